@@ -1,0 +1,261 @@
+#include "Platform/Dispatch/DispatchQueue.hpp"
+
+#include "Platform/Dispatch/DispatchGroup.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Dispatch/WorkerPool.hpp"
+#include "Platform/Log/OSLog.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Static initialisation runs on the main thread, before any thread of ours exists.
+const std::thread::id g_mainThreadId = std::this_thread::get_id();
+
+// The queues whose blocks the calling thread is running, innermost last.
+thread_local std::vector<const DispatchQueue*> t_currentQueues;
+
+struct CurrentQueueScope {
+    explicit CurrentQueueScope(const DispatchQueue* queue) { t_currentQueues.push_back(queue); }
+    ~CurrentQueueScope() { t_currentQueues.pop_back(); }
+};
+
+// Runs blocks one at a time, in order. Its drains run on the target queue or the worker pool.
+class SerialQueue final : public DispatchQueue {
+public:
+    SerialQueue(std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target)
+        : DispatchQueue(std::move(label), qos, Attributes::serial, std::move(target))
+    {
+    }
+
+    void async(std::function<void()> block) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_blocks.push_back(std::move(block));
+            if (m_draining)
+                return;
+            m_draining = true;
+        }
+        scheduleDrain();
+    }
+
+private:
+    // A bounded batch per drain keeps a busy queue from starving others on the same target.
+    static constexpr int kBatch = 16;
+
+    void scheduleDrain()
+    {
+        auto self = std::static_pointer_cast<SerialQueue>(shared_from_this());
+        auto drain = [self] { self->drain(); };
+        if (m_target)
+            m_target->async(std::move(drain));
+        else
+            detail::submitToWorkerPool(std::move(drain));
+    }
+
+    void drain()
+    {
+        CurrentQueueScope scope(this);
+        for (int i = 0; i < kBatch; ++i) {
+            std::function<void()> block;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_blocks.empty()) {
+                    m_draining = false;
+                    return;
+                }
+                block = std::move(m_blocks.front());
+                m_blocks.pop_front();
+            }
+            block();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_blocks.empty()) {
+                m_draining = false;
+                return;
+            }
+        }
+        scheduleDrain();
+    }
+
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_blocks;
+    bool m_draining = false;
+};
+
+// Hands each block to its target or the worker pool at once.
+class ConcurrentQueue final : public DispatchQueue {
+public:
+    ConcurrentQueue(std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target)
+        : DispatchQueue(std::move(label), qos, Attributes::concurrent, std::move(target))
+    {
+    }
+
+    void async(std::function<void()> block) override
+    {
+        auto self = shared_from_this();
+        auto run = [self, block = std::move(block)] {
+            CurrentQueueScope scope(self.get());
+            block();
+        };
+        if (m_target)
+            m_target->async(std::move(run));
+        else
+            detail::submitToWorkerPool(std::move(run));
+    }
+};
+
+class MainQueue final : public DispatchQueue {
+public:
+    MainQueue()
+        : DispatchQueue("com.apple.main-thread", DispatchQoS::userInteractive(), Attributes::serial, nullptr)
+    {
+    }
+
+    void async(std::function<void()> block) override
+    {
+        RunLoop::main().perform([this, block = std::move(block)] {
+            CurrentQueueScope scope(this);
+            block();
+        });
+    }
+};
+
+} // namespace
+
+std::string description(QoSClass qosClass)
+{
+    switch (qosClass) {
+    case QoSClass::background: return "background";
+    case QoSClass::utility: return "utility";
+    case QoSClass::default_: return "default";
+    case QoSClass::userInitiated: return "userInitiated";
+    case QoSClass::userInteractive: return "userInteractive";
+    case QoSClass::unspecified: return "unspecified";
+    }
+    return "unspecified";
+}
+
+DispatchClock::duration dispatchInterval(double seconds)
+{
+    using namespace std::chrono;
+    if (!(seconds > 0))
+        return DispatchClock::duration::zero();
+    constexpr double limit = 1e9; // about 31 years; keeps the arithmetic far from overflow
+    return duration_cast<DispatchClock::duration>(duration<double>(std::min(seconds, limit)));
+}
+
+bool isMainThread()
+{
+    return std::this_thread::get_id() == g_mainThreadId;
+}
+
+DispatchQueue::DispatchQueue(std::string label, DispatchQoS qos, Attributes attributes,
+    std::shared_ptr<DispatchQueue> target)
+    : m_label(std::move(label))
+    , m_qos(qos)
+    , m_attributes(attributes)
+    , m_target(std::move(target))
+{
+}
+
+std::shared_ptr<DispatchQueue> DispatchQueue::make(std::string label, DispatchQoS qos, Attributes attributes,
+    std::shared_ptr<DispatchQueue> target)
+{
+    if (attributes == Attributes::serial)
+        return std::make_shared<SerialQueue>(std::move(label), qos, std::move(target));
+    return std::make_shared<ConcurrentQueue>(std::move(label), qos, std::move(target));
+}
+
+std::shared_ptr<DispatchQueue> DispatchQueue::main()
+{
+    static auto* queue = new std::shared_ptr<DispatchQueue>(std::make_shared<MainQueue>());
+    return *queue;
+}
+
+std::shared_ptr<DispatchQueue> DispatchQueue::global(QoSClass qosClass)
+{
+    static auto* queues = [] {
+        auto* list = new std::vector<std::shared_ptr<DispatchQueue>>;
+        for (auto qos : { QoSClass::background, QoSClass::utility, QoSClass::default_, QoSClass::userInitiated,
+                 QoSClass::userInteractive, QoSClass::unspecified })
+            list->push_back(std::make_shared<ConcurrentQueue>(
+                "com.apple.root." + description(qos) + "-qos", DispatchQoS { qos, 0 }, nullptr));
+        return list;
+    }();
+    return (*queues)[static_cast<size_t>(qosClass)];
+}
+
+void DispatchQueue::async(std::shared_ptr<DispatchWorkItem> item)
+{
+    async([item = std::move(item)] { item->perform(); });
+}
+
+void DispatchQueue::async(DispatchGroup& group, std::function<void()> block)
+{
+    group.enter();
+    async([&group, block = std::move(block)] {
+        block();
+        group.leave();
+    });
+}
+
+void DispatchQueue::sync(const std::function<void()>& block)
+{
+    if (this == main().get() && isMainThread()) {
+        block();
+        return;
+    }
+    if (isSerial() && isCurrent()) {
+        std::fprintf(stderr, "DispatchQueue::sync called on queue \"%s\" already owned by the current thread\n",
+            m_label.c_str());
+        std::abort();
+    }
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    async([&] {
+        block();
+        std::lock_guard lock(mutex);
+        done = true;
+        condition.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    condition.wait(lock, [&] { return done; });
+}
+
+void DispatchQueue::asyncAfter(DispatchTime deadline, std::function<void()> block)
+{
+    if (deadline <= DispatchTime::now()) {
+        async(std::move(block));
+        return;
+    }
+    detail::scheduleTimed(deadline, [self = shared_from_this(), block = std::move(block)]() mutable {
+        self->async(std::move(block));
+    });
+}
+
+void DispatchQueue::asyncAfter(DispatchTime deadline, std::shared_ptr<DispatchWorkItem> item)
+{
+    asyncAfter(deadline, [item = std::move(item)] { item->perform(); });
+}
+
+bool DispatchQueue::isCurrent() const
+{
+    if (this == main().get() && isMainThread())
+        return true;
+    return std::find(t_currentQueues.begin(), t_currentQueues.end(), this) != t_currentQueues.end();
+}
+
+} // namespace platform

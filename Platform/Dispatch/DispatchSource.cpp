@@ -1,0 +1,265 @@
+#include "Platform/Dispatch/DispatchSource.hpp"
+
+#include "Platform/Dispatch/WorkerPool.hpp"
+
+#include <atomic>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// What timer and data-add sources share: suspension counts, cancellation and the delivery of one
+// merged event at a time on the queue.
+class SourceCore : public std::enable_shared_from_this<SourceCore> {
+public:
+    explicit SourceCore(std::shared_ptr<DispatchQueue> queue) : m_queue(std::move(queue)) { }
+    virtual ~SourceCore() = default;
+
+    void setEventHandler(std::function<void()> handler)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_cancelled)
+            m_handler = std::move(handler);
+    }
+
+    void setCancelHandler(std::function<void()> handler)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_cancelled)
+            m_cancelHandler = std::move(handler);
+    }
+
+    void resume()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_suspendCount == 0)
+            return; // over-resume: ignored
+        if (--m_suspendCount > 0)
+            return;
+        m_activated = true;
+        resumedLocked();
+        if (m_cancelled)
+            deliverCancelLocked();
+        else if (m_pending > 0)
+            enqueueLocked();
+    }
+
+    void suspend()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_suspendCount;
+    }
+
+    void cancel()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_cancelled)
+            return;
+        m_cancelled = true;
+        m_handler = nullptr;
+        cancelledLocked();
+        if (m_suspendCount == 0)
+            deliverCancelLocked();
+    }
+
+    bool isCancelled() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_cancelled;
+    }
+
+    std::uint64_t data() const { return m_data.load(std::memory_order_acquire); }
+
+protected:
+    // Adds to the merged count and enqueues one delivery if none waits. Caller holds the lock.
+    void signalLocked(std::uint64_t amount)
+    {
+        if (m_cancelled)
+            return;
+        m_pending += amount;
+        if (m_suspendCount == 0)
+            enqueueLocked();
+    }
+
+    virtual void resumedLocked() { }
+    virtual void cancelledLocked() { }
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<DispatchQueue> m_queue;
+    int m_suspendCount = 1;
+    bool m_activated = false;
+    bool m_cancelled = false;
+    std::uint64_t m_pending = 0;
+
+private:
+    void enqueueLocked()
+    {
+        if (m_eventQueued)
+            return;
+        m_eventQueued = true;
+        m_queue->async([self = shared_from_this()] { self->deliver(); });
+    }
+
+    void deliver()
+    {
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(m_mutex);
+            m_eventQueued = false;
+            if (m_cancelled || m_suspendCount > 0 || m_pending == 0)
+                return;
+            m_data.store(m_pending, std::memory_order_release);
+            m_pending = 0;
+            handler = m_handler;
+        }
+        if (handler)
+            handler();
+    }
+
+    void deliverCancelLocked()
+    {
+        auto handler = std::move(m_cancelHandler);
+        m_cancelHandler = nullptr;
+        if (handler)
+            m_queue->async(std::move(handler));
+    }
+
+    std::function<void()> m_handler;
+    std::function<void()> m_cancelHandler;
+    bool m_eventQueued = false;
+    std::atomic<std::uint64_t> m_data { 0 };
+};
+
+} // namespace
+
+struct DispatchSourceTimer::State final : SourceCore {
+    using SourceCore::SourceCore;
+
+    void schedule(DispatchTime deadline, double repeating)
+    {
+        std::lock_guard lock(m_mutex);
+        disarmLocked();
+        m_deadline = deadline;
+        m_interval = dispatchInterval(repeating);
+        m_hasDeadline = true;
+        m_pending = 0;
+        armLocked();
+    }
+
+    void resumedLocked() override { armLocked(); }
+    void cancelledLocked() override { disarmLocked(); }
+
+    void armLocked()
+    {
+        if (!m_activated || m_cancelled || !m_hasDeadline || m_timedId != 0)
+            return;
+        std::weak_ptr<SourceCore> weak = shared_from_this();
+        m_timedId = detail::scheduleTimed(m_deadline, [weak] {
+            if (auto self = weak.lock())
+                static_cast<State*>(self.get())->fire();
+        });
+    }
+
+    void disarmLocked()
+    {
+        if (m_timedId != 0)
+            detail::cancelTimed(m_timedId);
+        m_timedId = 0;
+    }
+
+    void fire()
+    {
+        std::lock_guard lock(m_mutex);
+        m_timedId = 0;
+        if (m_cancelled)
+            return;
+        std::uint64_t ticks = 1;
+        if (m_interval > DispatchClock::duration::zero()) {
+            // Deadlines that passed while we were late merge into this tick; the phase is kept.
+            auto now = DispatchClock::now();
+            auto next = m_deadline.uptime + m_interval;
+            if (next <= now) {
+                auto missed = (now - next) / m_interval + 1;
+                ticks += static_cast<std::uint64_t>(missed);
+                next += m_interval * missed;
+            }
+            m_deadline = { next };
+            armLocked();
+        } else {
+            m_hasDeadline = false;
+        }
+        signalLocked(ticks);
+    }
+
+    DispatchTime m_deadline;
+    DispatchClock::duration m_interval {};
+    bool m_hasDeadline = false;
+    std::uint64_t m_timedId = 0;
+};
+
+std::shared_ptr<DispatchSourceTimer> DispatchSourceTimer::make(std::shared_ptr<DispatchQueue> queue)
+{
+    return std::shared_ptr<DispatchSourceTimer>(new DispatchSourceTimer(std::move(queue)));
+}
+
+DispatchSourceTimer::DispatchSourceTimer(std::shared_ptr<DispatchQueue> queue)
+    : m_state(std::make_shared<State>(std::move(queue)))
+{
+}
+
+DispatchSourceTimer::~DispatchSourceTimer()
+{
+    m_state->cancel();
+}
+
+void DispatchSourceTimer::schedule(DispatchTime deadline, double repeatingSeconds, double /*leewaySeconds*/)
+{
+    m_state->schedule(deadline, repeatingSeconds);
+}
+
+void DispatchSourceTimer::setEventHandler(std::function<void()> handler) { m_state->setEventHandler(std::move(handler)); }
+void DispatchSourceTimer::setCancelHandler(std::function<void()> handler) { m_state->setCancelHandler(std::move(handler)); }
+void DispatchSourceTimer::resume() { m_state->resume(); }
+void DispatchSourceTimer::suspend() { m_state->suspend(); }
+void DispatchSourceTimer::cancel() { m_state->cancel(); }
+bool DispatchSourceTimer::isCancelled() const { return m_state->isCancelled(); }
+std::uint64_t DispatchSourceTimer::data() const { return m_state->data(); }
+
+struct DispatchSourceUserDataAdd::State final : SourceCore {
+    using SourceCore::SourceCore;
+
+    void add(std::uint64_t value)
+    {
+        if (value == 0)
+            return;
+        std::lock_guard lock(m_mutex);
+        signalLocked(value);
+    }
+};
+
+std::shared_ptr<DispatchSourceUserDataAdd> DispatchSourceUserDataAdd::make(std::shared_ptr<DispatchQueue> queue)
+{
+    return std::shared_ptr<DispatchSourceUserDataAdd>(new DispatchSourceUserDataAdd(std::move(queue)));
+}
+
+DispatchSourceUserDataAdd::DispatchSourceUserDataAdd(std::shared_ptr<DispatchQueue> queue)
+    : m_state(std::make_shared<State>(std::move(queue)))
+{
+}
+
+DispatchSourceUserDataAdd::~DispatchSourceUserDataAdd()
+{
+    m_state->cancel();
+}
+
+void DispatchSourceUserDataAdd::add(std::uint64_t value) { m_state->add(value); }
+void DispatchSourceUserDataAdd::setEventHandler(std::function<void()> handler) { m_state->setEventHandler(std::move(handler)); }
+void DispatchSourceUserDataAdd::setCancelHandler(std::function<void()> handler) { m_state->setCancelHandler(std::move(handler)); }
+void DispatchSourceUserDataAdd::resume() { m_state->resume(); }
+void DispatchSourceUserDataAdd::suspend() { m_state->suspend(); }
+void DispatchSourceUserDataAdd::cancel() { m_state->cancel(); }
+bool DispatchSourceUserDataAdd::isCancelled() const { return m_state->isCancelled(); }
+std::uint64_t DispatchSourceUserDataAdd::data() const { return m_state->data(); }
+
+} // namespace platform

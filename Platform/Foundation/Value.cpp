@@ -1,0 +1,139 @@
+#include "Platform/Foundation/Value.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+
+namespace platform {
+
+Date Date::now()
+{
+    using namespace std::chrono;
+    auto seconds = duration<double>(system_clock::now().time_since_epoch()).count();
+    return fromUnix(seconds);
+}
+
+std::optional<bool> Value::boolValue() const
+{
+    if (auto value = std::get_if<bool>(&m_storage))
+        return *value;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> Value::integerValue() const
+{
+    if (auto value = std::get_if<std::int64_t>(&m_storage))
+        return *value;
+    return std::nullopt;
+}
+
+std::optional<double> Value::realValue() const
+{
+    if (auto value = std::get_if<double>(&m_storage))
+        return *value;
+    return std::nullopt;
+}
+
+std::optional<Date> Value::dateValue() const
+{
+    if (auto value = std::get_if<Date>(&m_storage))
+        return *value;
+    return std::nullopt;
+}
+
+std::optional<double> Value::numberAsDouble() const
+{
+    if (auto value = std::get_if<std::int64_t>(&m_storage))
+        return static_cast<double>(*value);
+    if (auto value = std::get_if<double>(&m_storage))
+        return *value;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> Value::numberAsInteger() const
+{
+    if (auto value = std::get_if<std::int64_t>(&m_storage))
+        return *value;
+    if (auto value = std::get_if<double>(&m_storage)) {
+        if (!std::isfinite(*value) || std::trunc(*value) != *value)
+            return std::nullopt;
+        if (*value < -9.2233720368547758e18 || *value >= 9.2233720368547758e18)
+            return std::nullopt;
+        return static_cast<std::int64_t>(*value);
+    }
+    return std::nullopt;
+}
+
+const Value* Value::find(const std::string& key) const
+{
+    auto dictionary = dictionaryValue();
+    if (!dictionary)
+        return nullptr;
+    auto it = dictionary->find(key);
+    return it == dictionary->end() ? nullptr : &it->second;
+}
+
+namespace {
+
+std::string formatDouble(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    // Shortest text that reads back to the same double.
+    char buffer[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+        if (std::strtod(buffer, nullptr) == value)
+            break;
+    }
+    return buffer;
+}
+
+void describe(const Value& value, std::ostringstream& out, int depth)
+{
+    std::string indent(static_cast<size_t>(depth) * 4, ' ');
+    switch (value.kind()) {
+    case Value::Kind::null: out << "<null>"; break;
+    case Value::Kind::boolean: out << (*value.boolValue() ? "1" : "0"); break;
+    case Value::Kind::integer: out << *value.integerValue(); break;
+    case Value::Kind::real: out << formatDouble(*value.realValue()); break;
+    case Value::Kind::string: out << *value.stringValue(); break;
+    case Value::Kind::data: out << "{length = " << value.dataValue()->size() << " bytes}"; break;
+    case Value::Kind::date: out << formatDouble(value.dateValue()->timeIntervalSinceReferenceDate); break;
+    case Value::Kind::array: {
+        out << "(\n";
+        auto& array = *value.arrayValue();
+        for (size_t i = 0; i < array.size(); ++i) {
+            out << indent << "    ";
+            describe(array[i], out, depth + 1);
+            out << (i + 1 < array.size() ? ",\n" : "\n");
+        }
+        out << indent << ")";
+        break;
+    }
+    case Value::Kind::dictionary: {
+        out << "{\n";
+        for (auto& [key, member] : *value.dictionaryValue()) {
+            out << indent << "    " << key << " = ";
+            describe(member, out, depth + 1);
+            out << ";\n";
+        }
+        out << indent << "}";
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::string Value::description() const
+{
+    std::ostringstream out;
+    describe(*this, out, 0);
+    return out.str();
+}
+
+} // namespace platform

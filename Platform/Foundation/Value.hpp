@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class Value;
+using Data = std::vector<std::uint8_t>;
+using ValueArray = std::vector<Value>;
+using ValueDictionary = std::map<std::string, Value>;
+
+// A point in time as seconds since 2001-01-01 00:00:00 UTC, the reference date of
+// property lists, kept as a double like the platform's date.
+struct Date {
+    double timeIntervalSinceReferenceDate = 0;
+
+    static constexpr double referenceDateUnixOffset = 978307200.0;
+
+    static Date now();
+    static Date fromUnix(double secondsSince1970) { return { secondsSince1970 - referenceDateUnixOffset }; }
+    double timeIntervalSince1970() const { return timeIntervalSinceReferenceDate + referenceDateUnixOffset; }
+    double timeIntervalSince(Date other) const
+    {
+        return timeIntervalSinceReferenceDate - other.timeIntervalSinceReferenceDate;
+    }
+    auto operator<=>(const Date&) const = default;
+};
+
+// The dynamic value that stands for the platform's "any" values: property-list objects,
+// JSON values, user-information entries. Booleans, integers and doubles stay apart.
+class Value {
+public:
+    enum class Kind { null, boolean, integer, real, string, data, date, array, dictionary };
+
+    Value() = default;
+    Value(std::nullptr_t) { }
+    Value(bool value) : m_storage(value) { }
+    Value(int value) : m_storage(static_cast<std::int64_t>(value)) { }
+    Value(long value) : m_storage(static_cast<std::int64_t>(value)) { }
+    Value(long long value) : m_storage(static_cast<std::int64_t>(value)) { }
+    Value(unsigned value) : m_storage(static_cast<std::int64_t>(value)) { }
+    Value(double value) : m_storage(value) { }
+    Value(const char* value) : m_storage(std::string(value)) { }
+    Value(std::string value) : m_storage(std::move(value)) { }
+    Value(std::string_view value) : m_storage(std::string(value)) { }
+    Value(Data value) : m_storage(std::move(value)) { }
+    Value(Date value) : m_storage(value) { }
+    Value(ValueArray value) : m_storage(std::move(value)) { }
+    Value(ValueDictionary value) : m_storage(std::move(value)) { }
+
+    Kind kind() const { return static_cast<Kind>(m_storage.index()); }
+    bool isNull() const { return kind() == Kind::null; }
+    bool isBool() const { return kind() == Kind::boolean; }
+    bool isInteger() const { return kind() == Kind::integer; }
+    bool isReal() const { return kind() == Kind::real; }
+    bool isNumber() const { return isInteger() || isReal(); }
+    bool isString() const { return kind() == Kind::string; }
+    bool isData() const { return kind() == Kind::data; }
+    bool isDate() const { return kind() == Kind::date; }
+    bool isArray() const { return kind() == Kind::array; }
+    bool isDictionary() const { return kind() == Kind::dictionary; }
+
+    // Exact accessors: a value of another kind gives nothing.
+    std::optional<bool> boolValue() const;
+    std::optional<std::int64_t> integerValue() const;
+    std::optional<double> realValue() const;
+    const std::string* stringValue() const { return std::get_if<std::string>(&m_storage); }
+    const Data* dataValue() const { return std::get_if<Data>(&m_storage); }
+    std::optional<Date> dateValue() const;
+    const ValueArray* arrayValue() const { return std::get_if<ValueArray>(&m_storage); }
+    ValueArray* arrayValue() { return std::get_if<ValueArray>(&m_storage); }
+    const ValueDictionary* dictionaryValue() const { return std::get_if<ValueDictionary>(&m_storage); }
+    ValueDictionary* dictionaryValue() { return std::get_if<ValueDictionary>(&m_storage); }
+
+    // Numeric reading as the platform's number object allows: integers and doubles convert,
+    // a double converts to an integer only when it is whole and in range.
+    std::optional<double> numberAsDouble() const;
+    std::optional<std::int64_t> numberAsInteger() const;
+
+    // Dictionary member, or nullptr when this is not a dictionary or the key is absent.
+    const Value* find(const std::string& key) const;
+
+    // Description in the platform's style, for logs.
+    std::string description() const;
+
+    bool operator==(const Value& other) const = default;
+
+private:
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, ValueArray, ValueDictionary>
+        m_storage;
+};
+
+} // namespace platform

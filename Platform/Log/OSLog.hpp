@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The kinds of entry the unified log knows; each maps to a journal priority.
+enum class LogType { default_, info, debug, error, fault };
+
+// A handle naming where entries go: a subsystem (reverse-DNS text) and a category.
+struct OSLog {
+    std::string subsystem;
+    std::string category;
+};
+
+// One entry as written, as a test capture sees it.
+struct LogEntry {
+    std::string subsystem;
+    std::string category;
+    LogType type = LogType::default_;
+    std::string message;
+};
+
+// Writes one entry. Goes to the systemd journal (MESSAGE, PRIORITY, SYSLOG_IDENTIFIER,
+// SUBSYSTEM, CATEGORY) when a journal runs, otherwise to standard error. Thread-safe.
+void osLog(const OSLog& log, LogType type, std::string_view message);
+
+// The NSLog counterpart: one line on standard error and, where a journal runs, in the journal
+// under the process's name.
+void NSLog(std::string_view message);
+
+// Journal priority (syslog level) for a log type.
+int journalPriority(LogType type);
+
+// Whether entries go to the journal in this process.
+bool journalAvailable();
+
+// Observers that see every entry written while they are installed (tests read entries this
+// way). Returns a token for removeLogObserver.
+using LogObserver = std::function<void(const LogEntry&)>;
+int addLogObserver(LogObserver observer);
+void removeLogObserver(int token);
+
+// When set, entries go only to observers: keeps expected error lines out of test output.
+void setLogEchoSuppressed(bool suppressed);
+
+} // namespace platform

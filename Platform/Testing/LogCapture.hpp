@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/Log/OSLog.hpp"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+// Records every log entry written while it lives. Entries are not echoed to standard error
+// unless `echo` is true, so expected error lines stay out of test output.
+class LogCapture {
+public:
+    explicit LogCapture(bool echo = false);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogEntry> entries() const;
+    std::vector<std::string> messages() const;
+    // Whether some entry's message contains `text`.
+    bool contains(const std::string& text) const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<LogEntry> m_entries;
+    int m_token = 0;
+    bool m_echo;
+};
+
+} // namespace platform::testing

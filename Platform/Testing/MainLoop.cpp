@@ -1,0 +1,17 @@
+#include "Platform/Testing/MainLoop.hpp"
+
+#include "Platform/Dispatch/RunLoop.hpp"
+
+namespace platform::testing {
+
+bool spinMainLoopUntil(const std::function<bool()>& condition, double timeoutSeconds)
+{
+    return RunLoop::main().runUntil(condition, timeoutSeconds);
+}
+
+void spinMainLoop(double seconds)
+{
+    RunLoop::main().runFor(seconds);
+}
+
+} // namespace platform::testing

@@ -1,0 +1,92 @@
+# Helpers that add the project's libraries, their tests and their resource bundles.
+# Sources are globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS
+# makes the build notice new files.
+
+set(MUV_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+
+function(_muv_glob out)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARGN})
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# Adds a test executable from the .cpp files under `dir`, labelled `label`.
+function(_muv_add_test_executable name dir label)
+  if(NOT MUV_BUILD_TESTS)
+    return()
+  endif()
+  _muv_glob(sources ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} PlatformTesting GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    LABELS ${label}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0")
+endfunction()
+
+# platform_add_library(<Folder> [DEPS targets...])
+# Target Platform<Folder> from Platform/<Folder>, its tests from Platform/<Folder>/Tests.
+function(platform_add_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(dir ${PROJECT_SOURCE_DIR}/Platform/${folder})
+  _muv_glob(sources ${dir}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/Tests/")
+  set(target Platform${folder})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${MUV_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  _muv_add_test_executable(${target}Tests ${dir}/Tests ${target} ${target})
+endfunction()
+
+# library_add(<Name> [DEPS targets...]): a general facility under Libraries/<Name>.
+function(library_add name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(dir ${PROJECT_SOURCE_DIR}/Libraries/${name})
+  _muv_glob(sources ${dir}/Sources/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${dir}/Sources)
+  target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  _muv_add_test_executable(${name}Tests ${dir}/Tests ${name} ${name})
+endfunction()
+
+# muv_add_module(<Module> [DEPS targets...])
+# Library <Module> from Packages/<Module>/Sources/<Module>; headers are included as
+# "<Module>/...". Tests from Packages/<Module>/Tests/<Module>Tests, labelled <Module>.
+# A Resources folder becomes the bundle <Module>_<Module>.bundle in the build tree.
+function(muv_add_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(dir ${PROJECT_SOURCE_DIR}/Packages/${name})
+  _muv_glob(sources ${dir}/Sources/${name}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${dir}/Sources)
+  target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(EXISTS ${dir}/Resources)
+    muv_add_resource_bundle(${name} ${dir}/Resources)
+  endif()
+  _muv_add_test_executable(${name}Tests ${dir}/Tests/${name}Tests ${name} ${name})
+endfunction()
+
+# Copies a module's resources into ${CMAKE_BINARY_DIR}/Resources/<Module>_<Module>.bundle,
+# the place the bundle lookup finds next to the module's code in the build tree.
+function(muv_add_resource_bundle name resources)
+  set(bundle ${CMAKE_BINARY_DIR}/Resources/${name}_${name}.bundle)
+  _muv_glob(files ${resources}/*)
+  set(outputs)
+  foreach(file ${files})
+    file(RELATIVE_PATH rel ${resources} ${file})
+    set(out ${bundle}/${rel})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${out}
+      DEPENDS ${file} VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  add_custom_target(${name}_bundle ALL DEPENDS ${outputs})
+  add_dependencies(${name} ${name}_bundle)
+  target_compile_definitions(${name} PRIVATE MUV_RESOURCE_ROOT="${CMAKE_BINARY_DIR}/Resources")
+endfunction()
