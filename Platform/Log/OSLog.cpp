@@ -127,12 +127,13 @@ void osLog(const OSLog& log, LogType type, std::string_view message)
     notifyObservers(entry);
     if (g_echoSuppressed.load(std::memory_order_relaxed))
         return;
-    if (journalAvailable()) {
-        sd_journal_send("MESSAGE=%s", entry.message.c_str(), "PRIORITY=%d", journalPriority(type),
-            "SYSLOG_IDENTIFIER=%s", log.subsystem.c_str(), "SUBSYSTEM=%s", log.subsystem.c_str(), "CATEGORY=%s",
-            log.category.c_str(), nullptr);
+    // A journal socket left by a journal that no longer runs refuses the entry: fall back then.
+    if (journalAvailable()
+        && sd_journal_send("MESSAGE=%s", entry.message.c_str(), "PRIORITY=%d", journalPriority(type),
+               "SYSLOG_IDENTIFIER=%s", log.subsystem.c_str(), "SUBSYSTEM=%s", log.subsystem.c_str(),
+               "CATEGORY=%s", log.category.c_str(), nullptr)
+            >= 0)
         return;
-    }
     writeToStandardError(timestamp() + " " + processName() + " [" + log.subsystem + ":" + log.category + "] <"
         + typeName(type) + "> " + entry.message);
 }
