@@ -24,185 +24,186 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void fail(int error, const std::string& path)
-{
-    throw Error::posix(error, path);
-}
+    [[noreturn]] void fail(int error, const std::string& path)
+    {
+        throw Error::posix(error, path);
+    }
 
-[[noreturn]] void fail(const std::error_code& error, const std::string& path)
-{
-    throw Error::posix(error.value() ? error.value() : EIO, path);
-}
+    [[noreturn]] void fail(const std::error_code& error, const std::string& path)
+    {
+        throw Error::posix(error.value() ? error.value() : EIO, path);
+    }
 
-Date dateFrom(const struct timespec& time)
-{
-    return Date::fromUnix(static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9);
-}
+    Date dateFrom(const struct timespec& time)
+    {
+        return Date::fromUnix(static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9);
+    }
 
-std::optional<Date> birthTime(const std::string& path, bool followLinks)
-{
-    struct statx info {};
-    int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_BTIME))
-        return std::nullopt;
-    return Date::fromUnix(static_cast<double>(info.stx_btime.tv_sec) + static_cast<double>(info.stx_btime.tv_nsec) / 1e9);
-}
+    std::optional<Date> birthTime(const std::string& path, bool followLinks)
+    {
+        struct statx info { };
+        int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
+        if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_BTIME))
+            return std::nullopt;
+        return Date::fromUnix(
+            static_cast<double>(info.stx_btime.tv_sec) + static_cast<double>(info.stx_btime.tv_nsec) / 1e9);
+    }
 
-std::string lastComponent(const std::string& path)
-{
-    auto trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
+    std::string lastComponent(const std::string& path)
+    {
+        auto trimmed = path;
+        while (trimmed.size() > 1 && trimmed.back() == '/')
+            trimmed.pop_back();
+        auto slash = trimmed.rfind('/');
+        return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    }
 
-std::string extensionOf(const std::string& name)
-{
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
-        return {};
-    return name.substr(dot + 1);
-}
+    std::string extensionOf(const std::string& name)
+    {
+        auto dot = name.rfind('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+            return {};
+        return name.substr(dot + 1);
+    }
 
-std::mutex& packageMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
+    std::mutex& packageMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
 
-std::set<std::string>& packageExtensions()
-{
-    static std::set<std::string> extensions { "app", "bundle", "framework", "plugin" };
-    return extensions;
-}
+    std::set<std::string>& packageExtensions()
+    {
+        static std::set<std::string> extensions { "app", "bundle", "framework", "plugin" };
+        return extensions;
+    }
 
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+    std::string environment(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    }
 
-std::string dataHome()
-{
-    auto value = environment("XDG_DATA_HOME");
-    if (!value.empty() && value.front() == '/')
-        return value;
-    auto home = homeDirectory();
-    return home.empty() ? std::string() : home + "/.local/share";
-}
-
-// Reads one folder of $XDG_CONFIG_HOME/user-dirs.dirs ("XDG_DOCUMENTS_DIR="$HOME/Documents"").
-std::string userDirectory(const std::string& key, const std::string& fallbackName)
-{
-    auto home = homeDirectory();
-    if (home.empty())
-        return {};
-    auto configHome = environment("XDG_CONFIG_HOME");
-    if (configHome.empty() || configHome.front() != '/')
-        configHome = home + "/.config";
-    std::ifstream stream(configHome + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(stream, line)) {
-        if (line.rfind(key + "=", 0) != 0)
-            continue;
-        auto value = line.substr(key.size() + 1);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        if (value.rfind("$HOME", 0) == 0)
-            value = home + value.substr(5);
+    std::string dataHome()
+    {
+        auto value = environment("XDG_DATA_HOME");
         if (!value.empty() && value.front() == '/')
             return value;
+        auto home = homeDirectory();
+        return home.empty() ? std::string() : home + "/.local/share";
     }
-    return home + "/" + fallbackName;
-}
 
-std::string absolutePath(const Url& url)
-{
-    auto path = url.path();
-    if (path.empty() || path.front() != '/')
-        path = fs::absolute(path).string();
-    return path;
-}
-
-// The item's path with its folder resolved (the item itself, possibly a link, is kept).
-std::string resolvedItemPath(const std::string& path)
-{
-    fs::path item(path);
-    std::error_code error;
-    auto parent = fs::weakly_canonical(item.parent_path(), error);
-    if (error)
-        parent = item.parent_path();
-    if (item.filename().empty())
-        return parent.string();
-    return (parent / item.filename()).string();
-}
-
-bool isInside(const std::string& folder, const std::string& item)
-{
-    if (folder.empty())
-        return false;
-    std::error_code error;
-    auto root = fs::weakly_canonical(folder, error).string();
-    if (error)
-        root = folder;
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    return item.size() > root.size() && item.compare(0, root.size(), root) == 0 && item[root.size()] == '/';
-}
-
-// The mount point (top folder) of the file system holding `path`.
-std::string topDirectory(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return "/";
-    auto device = info.st_dev;
-    fs::path current(path);
-    while (current.has_parent_path() && current != current.root_path()) {
-        auto parent = current.parent_path();
-        struct stat parentInfo {};
-        if (::stat(parent.c_str(), &parentInfo) != 0 || parentInfo.st_dev != device)
-            break;
-        current = parent;
+    // Reads one folder of $XDG_CONFIG_HOME/user-dirs.dirs ("XDG_DOCUMENTS_DIR="$HOME/Documents"").
+    std::string userDirectory(const std::string& key, const std::string& fallbackName)
+    {
+        auto home = homeDirectory();
+        if (home.empty())
+            return {};
+        auto configHome = environment("XDG_CONFIG_HOME");
+        if (configHome.empty() || configHome.front() != '/')
+            configHome = home + "/.config";
+        std::ifstream stream(configHome + "/user-dirs.dirs");
+        std::string line;
+        while (std::getline(stream, line)) {
+            if (line.rfind(key + "=", 0) != 0)
+                continue;
+            auto value = line.substr(key.size() + 1);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            if (value.rfind("$HOME", 0) == 0)
+                value = home + value.substr(5);
+            if (!value.empty() && value.front() == '/')
+                return value;
+        }
+        return home + "/" + fallbackName;
     }
-    struct stat currentInfo {};
-    if (::stat(current.c_str(), &currentInfo) == 0 && S_ISDIR(currentInfo.st_mode))
-        return current.string();
-    return current.parent_path().string();
-}
 
-std::string homeTrash()
-{
-    auto data = dataHome();
-    return data.empty() ? std::string() : data + "/Trash";
-}
+    std::string absolutePath(const Url& url)
+    {
+        auto path = url.path();
+        if (path.empty() || path.front() != '/')
+            path = fs::absolute(path).string();
+        return path;
+    }
 
-// $topdir/.Trash/$uid is used only when .Trash is a real folder with the sticky bit.
-std::string sharedTopTrash(const std::string& top)
-{
-    struct stat info {};
-    auto shared = top + "/.Trash";
-    if (::lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX))
-        return shared + "/" + std::to_string(::getuid());
-    return {};
-}
+    // The item's path with its folder resolved (the item itself, possibly a link, is kept).
+    std::string resolvedItemPath(const std::string& path)
+    {
+        fs::path item(path);
+        std::error_code error;
+        auto parent = fs::weakly_canonical(item.parent_path(), error);
+        if (error)
+            parent = item.parent_path();
+        if (item.filename().empty())
+            return parent.string();
+        return (parent / item.filename()).string();
+    }
 
-std::string trashInfoDate()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
-    return buffer;
-}
+    bool isInside(const std::string& folder, const std::string& item)
+    {
+        if (folder.empty())
+            return false;
+        std::error_code error;
+        auto root = fs::weakly_canonical(folder, error).string();
+        if (error)
+            root = folder;
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        return item.size() > root.size() && item.compare(0, root.size(), root) == 0 && item[root.size()] == '/';
+    }
 
-void makeFolder(const std::string& path, mode_t mode)
-{
-    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
-        fail(errno, path);
-}
+    // The mount point (top folder) of the file system holding `path`.
+    std::string topDirectory(const std::string& path)
+    {
+        struct stat info { };
+        if (::lstat(path.c_str(), &info) != 0)
+            return "/";
+        auto device = info.st_dev;
+        fs::path current(path);
+        while (current.has_parent_path() && current != current.root_path()) {
+            auto parent = current.parent_path();
+            struct stat parentInfo { };
+            if (::stat(parent.c_str(), &parentInfo) != 0 || parentInfo.st_dev != device)
+                break;
+            current = parent;
+        }
+        struct stat currentInfo { };
+        if (::stat(current.c_str(), &currentInfo) == 0 && S_ISDIR(currentInfo.st_mode))
+            return current.string();
+        return current.parent_path().string();
+    }
+
+    std::string homeTrash()
+    {
+        auto data = dataHome();
+        return data.empty() ? std::string() : data + "/Trash";
+    }
+
+    // $topdir/.Trash/$uid is used only when .Trash is a real folder with the sticky bit.
+    std::string sharedTopTrash(const std::string& top)
+    {
+        struct stat info { };
+        auto shared = top + "/.Trash";
+        if (::lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX))
+            return shared + "/" + std::to_string(::getuid());
+        return {};
+    }
+
+    std::string trashInfoDate()
+    {
+        std::time_t now = std::time(nullptr);
+        std::tm local {};
+        ::localtime_r(&now, &local);
+        char buffer[32];
+        std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
+        return buffer;
+    }
+
+    void makeFolder(const std::string& path, mode_t mode)
+    {
+        if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
+            fail(errno, path);
+    }
 
 } // namespace
 
@@ -211,7 +212,7 @@ std::string homeDirectory()
     auto home = environment("HOME");
     if (!home.empty())
         return home;
-    struct passwd entry {};
+    struct passwd entry { };
     struct passwd* result = nullptr;
     char buffer[4096];
     if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &result) == 0 && result && result->pw_dir)
@@ -227,7 +228,7 @@ FileManager& FileManager::defaultManager()
 
 bool FileManager::fileExists(const std::string& path, bool* isDirectory) const
 {
-    struct stat info {};
+    struct stat info { };
     if (path.empty() || ::stat(path.c_str(), &info) != 0)
         return false;
     if (isDirectory)
@@ -243,7 +244,7 @@ bool FileManager::isReadableFile(const std::string& path) const
 void FileManager::removeItem(const Url& url) const
 {
     auto path = url.path();
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         fail(errno, path);
     std::error_code error;
@@ -256,7 +257,7 @@ void FileManager::copyItem(const Url& from, const Url& to) const
 {
     auto source = from.path();
     auto destination = to.path();
-    struct stat info {};
+    struct stat info { };
     if (::lstat(destination.c_str(), &info) == 0)
         fail(EEXIST, destination);
     std::error_code error;
@@ -269,7 +270,7 @@ void FileManager::moveItem(const Url& from, const Url& to) const
 {
     auto source = from.path();
     auto destination = to.path();
-    struct stat info {};
+    struct stat info { };
     if (::lstat(destination.c_str(), &info) == 0)
         fail(EEXIST, destination);
     if (::rename(source.c_str(), destination.c_str()) == 0)
@@ -298,7 +299,7 @@ void FileManager::createDirectory(const Url& url, bool withIntermediateDirectori
         if (::mkdir(current.c_str(), 0777) == 0)
             continue;
         int error = errno;
-        struct stat info {};
+        struct stat info { };
         if (error == EEXIST && ::stat(current.c_str(), &info) == 0) {
             if (S_ISDIR(info.st_mode))
                 continue;
@@ -350,7 +351,7 @@ std::string FileManager::destinationOfSymbolicLink(const std::string& path) cons
 
 FileAttributes FileManager::attributesOfItem(const std::string& path) const
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         fail(errno, path);
     FileAttributes attributes;
@@ -370,7 +371,7 @@ FileAttributes FileManager::attributesOfItem(const std::string& path) const
 URLResourceValues FileManager::resourceValues(const Url& url, const std::set<URLResourceKey>& keys) const
 {
     auto path = url.path();
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         fail(errno, path);
     auto name = lastComponent(path);
@@ -445,7 +446,7 @@ Data FileManager::contents(const std::string& path, std::size_t limit) const
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         fail(errno, path);
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
@@ -524,7 +525,7 @@ std::vector<std::string> FileManager::trashDirectories(const Url& url) const
 URLRelationship FileManager::trashRelationship(const Url& url) const
 {
     auto path = resolvedItemPath(absolutePath(url));
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         fail(errno, path);
     for (const auto& folder : trashDirectories(url)) {
@@ -537,7 +538,7 @@ URLRelationship FileManager::trashRelationship(const Url& url) const
 Url FileManager::trashItem(const Url& url) const
 {
     auto path = resolvedItemPath(absolutePath(url));
-    struct stat item {};
+    struct stat item { };
     if (::lstat(path.c_str(), &item) != 0)
         fail(errno, path);
 
@@ -549,7 +550,7 @@ Url FileManager::trashItem(const Url& url) const
         std::error_code ignored;
         fs::create_directories(home + "/files", ignored);
         fs::create_directories(home + "/info", ignored);
-        struct stat homeInfo {};
+        struct stat homeInfo { };
         if (::stat(home.c_str(), &homeInfo) == 0 && homeInfo.st_dev == item.st_dev)
             trash = home;
     }
@@ -571,8 +572,8 @@ Url FileManager::trashItem(const Url& url) const
     auto extension = extensionOf(name);
     auto stem = extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
     for (int attempt = 1; attempt < 10000; ++attempt) {
-        std::string candidate = attempt == 1 ? name
-                                             : stem + " " + std::to_string(attempt) + (extension.empty() ? "" : "." + extension);
+        std::string candidate
+            = attempt == 1 ? name : stem + " " + std::to_string(attempt) + (extension.empty() ? "" : "." + extension);
         auto record = trash + "/info/" + candidate + ".trashinfo";
         int fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -580,11 +581,12 @@ Url FileManager::trashItem(const Url& url) const
                 continue;
             fail(errno, record);
         }
-        auto text = "[Trash Info]\nPath=" + Url::percentEncode(infoPath, "/") + "\nDeletionDate=" + trashInfoDate() + "\n";
+        auto text
+            = "[Trash Info]\nPath=" + Url::percentEncode(infoPath, "/") + "\nDeletionDate=" + trashInfoDate() + "\n";
         bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ::close(fd);
         auto destination = trash + "/files/" + candidate;
-        struct stat existing {};
+        struct stat existing { };
         if (::lstat(destination.c_str(), &existing) == 0) {
             ::unlink(record.c_str());
             continue;

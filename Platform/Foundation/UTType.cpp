@@ -16,147 +16,161 @@ namespace platform {
 
 namespace {
 
-std::string lowercased(std::string text)
-{
-    for (auto& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::vector<std::string> mimeDirectories()
-{
-    std::vector<std::string> folders;
-    const char* home = std::getenv("HOME");
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome)
-        folders.push_back(std::string(dataHome) + "/mime");
-    else if (home && *home)
-        folders.push_back(std::string(home) + "/.local/share/mime");
-    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
-    std::stringstream stream(dirs);
-    std::string dir;
-    while (std::getline(stream, dir, ':')) {
-        if (!dir.empty())
-            folders.push_back(dir + "/mime");
-    }
-    return folders;
-}
-
-struct Glob {
-    int weight;
-    std::string type;
-    std::string pattern;
-    bool caseSensitive;
-};
-
-// The database, read once. Earlier folders take precedence over later ones.
-struct MimeDatabase {
-    std::map<std::string, std::pair<int, std::string>> extensions; // lower-cased "wav" -> (weight, type)
-    std::map<std::string, std::vector<std::string>> typeExtensions; // type -> extensions in order
-    std::vector<Glob> otherGlobs;
-    std::map<std::string, std::vector<std::string>> parents;
-    std::map<std::string, std::string> aliases;
-    std::set<std::string> knownTypes;
-    std::vector<std::string> folders;
-
-    void addExtension(const std::string& extension, int weight, const std::string& type)
+    std::string lowercased(std::string text)
     {
-        auto key = lowercased(extension);
-        auto found = extensions.find(key);
-        if (found == extensions.end() || found->second.first < weight)
-            extensions[key] = { weight, type };
-        auto& list = typeExtensions[type];
-        if (std::find(list.begin(), list.end(), extension) == list.end())
-            list.push_back(extension);
-        knownTypes.insert(type);
+        for (auto& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
     }
 
-    void readGlobs(const std::string& path)
+    std::vector<std::string> mimeDirectories()
     {
-        std::ifstream stream(path);
-        std::string line;
-        while (std::getline(stream, line)) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            std::vector<std::string> fields;
-            std::stringstream fieldStream(line);
-            std::string field;
-            while (std::getline(fieldStream, field, ':'))
-                fields.push_back(field);
-            if (fields.size() < 3)
-                continue;
-            int weight = std::atoi(fields[0].c_str());
-            const auto& type = fields[1];
-            const auto& pattern = fields[2];
-            bool caseSensitive = fields.size() > 3 && fields[3].find("cs") != std::string::npos;
-            bool simpleExtension = pattern.size() > 2 && pattern[0] == '*' && pattern[1] == '.'
-                && pattern.find_first_of("*?[", 1) == std::string::npos && pattern.find('.', 2) == std::string::npos;
-            if (simpleExtension && !caseSensitive)
-                addExtension(pattern.substr(2), weight, type);
-            else
-                otherGlobs.push_back({ weight, type, pattern, caseSensitive });
+        std::vector<std::string> folders;
+        const char* home = std::getenv("HOME");
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        if (dataHome && *dataHome)
+            folders.push_back(std::string(dataHome) + "/mime");
+        else if (home && *home)
+            folders.push_back(std::string(home) + "/.local/share/mime");
+        const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+        std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+        std::stringstream stream(dirs);
+        std::string dir;
+        while (std::getline(stream, dir, ':')) {
+            if (!dir.empty())
+                folders.push_back(dir + "/mime");
+        }
+        return folders;
+    }
+
+    struct Glob {
+        int weight;
+        std::string type;
+        std::string pattern;
+        bool caseSensitive;
+    };
+
+    // The database, read once. Earlier folders take precedence over later ones.
+    struct MimeDatabase {
+        std::map<std::string, std::pair<int, std::string>> extensions; // lower-cased "wav" -> (weight, type)
+        std::map<std::string, std::vector<std::string>> typeExtensions; // type -> extensions in order
+        std::vector<Glob> otherGlobs;
+        std::map<std::string, std::vector<std::string>> parents;
+        std::map<std::string, std::string> aliases;
+        std::set<std::string> knownTypes;
+        std::vector<std::string> folders;
+
+        void addExtension(const std::string& extension, int weight, const std::string& type)
+        {
+            auto key = lowercased(extension);
+            auto found = extensions.find(key);
+            if (found == extensions.end() || found->second.first < weight)
+                extensions[key] = { weight, type };
+            auto& list = typeExtensions[type];
+            if (std::find(list.begin(), list.end(), extension) == list.end())
+                list.push_back(extension);
             knownTypes.insert(type);
         }
-    }
 
-    void readPairs(const std::string& path, bool isAlias)
-    {
-        std::ifstream stream(path);
-        std::string first, second;
-        while (stream >> first >> second) {
-            if (isAlias)
-                aliases.emplace(first, second);
-            else
-                parents[first].push_back(second);
+        void readGlobs(const std::string& path)
+        {
+            std::ifstream stream(path);
+            std::string line;
+            while (std::getline(stream, line)) {
+                if (line.empty() || line[0] == '#')
+                    continue;
+                std::vector<std::string> fields;
+                std::stringstream fieldStream(line);
+                std::string field;
+                while (std::getline(fieldStream, field, ':'))
+                    fields.push_back(field);
+                if (fields.size() < 3)
+                    continue;
+                int weight = std::atoi(fields[0].c_str());
+                const auto& type = fields[1];
+                const auto& pattern = fields[2];
+                bool caseSensitive = fields.size() > 3 && fields[3].find("cs") != std::string::npos;
+                bool simpleExtension = pattern.size() > 2 && pattern[0] == '*' && pattern[1] == '.'
+                    && pattern.find_first_of("*?[", 1) == std::string::npos
+                    && pattern.find('.', 2) == std::string::npos;
+                if (simpleExtension && !caseSensitive)
+                    addExtension(pattern.substr(2), weight, type);
+                else
+                    otherGlobs.push_back({ weight, type, pattern, caseSensitive });
+                knownTypes.insert(type);
+            }
         }
-    }
 
-    void addBuiltIns()
-    {
-        // Used only when no database is installed.
-        const std::pair<const char*, const char*> table[] = {
-            { "wav", "audio/x-wav" }, { "aif", "audio/x-aiff" }, { "aiff", "audio/x-aiff" }, { "mp3", "audio/mpeg" },
-            { "m4a", "audio/mp4" }, { "caf", "audio/x-caf" }, { "flac", "audio/flac" }, { "mp4", "video/mp4" },
-            { "mov", "video/quicktime" }, { "png", "image/png" }, { "jpg", "image/jpeg" }, { "jpeg", "image/jpeg" },
-            { "txt", "text/plain" }, { "xml", "application/xml" }, { "json", "application/json" },
-            { "plist", "application/x-plist" }, { "pdf", "application/pdf" }, { "zip", "application/zip" },
-        };
-        for (const auto& [extension, type] : table)
-            addExtension(extension, 50, type);
-        parents["application/xml"].push_back("text/plain");
-        parents["application/json"].push_back("text/plain");
-    }
-};
-
-const MimeDatabase& database()
-{
-    static const MimeDatabase db = [] {
-        MimeDatabase db;
-        auto folders = mimeDirectories();
-        // Read from the lowest precedence up, so that earlier folders override later ones.
-        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-            std::ifstream probe(*it + "/globs2");
-            if (!probe)
-                continue;
-            db.folders.insert(db.folders.begin(), *it);
-            db.readGlobs(*it + "/globs2");
-            db.readPairs(*it + "/subclasses", false);
-            db.readPairs(*it + "/aliases", true);
+        void readPairs(const std::string& path, bool isAlias)
+        {
+            std::ifstream stream(path);
+            std::string first, second;
+            while (stream >> first >> second) {
+                if (isAlias)
+                    aliases.emplace(first, second);
+                else
+                    parents[first].push_back(second);
+            }
         }
-        if (db.folders.empty())
-            db.addBuiltIns();
+
+        void addBuiltIns()
+        {
+            // Used only when no database is installed.
+            const std::pair<const char*, const char*> table[] = {
+                { "wav", "audio/x-wav" },
+                { "aif", "audio/x-aiff" },
+                { "aiff", "audio/x-aiff" },
+                { "mp3", "audio/mpeg" },
+                { "m4a", "audio/mp4" },
+                { "caf", "audio/x-caf" },
+                { "flac", "audio/flac" },
+                { "mp4", "video/mp4" },
+                { "mov", "video/quicktime" },
+                { "png", "image/png" },
+                { "jpg", "image/jpeg" },
+                { "jpeg", "image/jpeg" },
+                { "txt", "text/plain" },
+                { "xml", "application/xml" },
+                { "json", "application/json" },
+                { "plist", "application/x-plist" },
+                { "pdf", "application/pdf" },
+                { "zip", "application/zip" },
+            };
+            for (const auto& [extension, type] : table)
+                addExtension(extension, 50, type);
+            parents["application/xml"].push_back("text/plain");
+            parents["application/json"].push_back("text/plain");
+        }
+    };
+
+    const MimeDatabase& database()
+    {
+        static const MimeDatabase db = [] {
+            MimeDatabase db;
+            auto folders = mimeDirectories();
+            // Read from the lowest precedence up, so that earlier folders override later ones.
+            for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+                std::ifstream probe(*it + "/globs2");
+                if (!probe)
+                    continue;
+                db.folders.insert(db.folders.begin(), *it);
+                db.readGlobs(*it + "/globs2");
+                db.readPairs(*it + "/subclasses", false);
+                db.readPairs(*it + "/aliases", true);
+            }
+            if (db.folders.empty())
+                db.addBuiltIns();
+            return db;
+        }();
         return db;
-    }();
-    return db;
-}
+    }
 
-std::string canonical(const std::string& type)
-{
-    const auto& db = database();
-    auto alias = db.aliases.find(type);
-    return alias == db.aliases.end() ? type : alias->second;
-}
+    std::string canonical(const std::string& type)
+    {
+        const auto& db = database();
+        auto alias = db.aliases.find(type);
+        return alias == db.aliases.end() ? type : alias->second;
+    }
 
 } // namespace
 

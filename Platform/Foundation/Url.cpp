@@ -10,77 +10,78 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view pathAllowed = "!$&'()*+,;=:@/";
-constexpr std::string_view queryValueAllowed = "!$'()*,;:@/?";
+    constexpr std::string_view pathAllowed = "!$&'()*+,;=:@/";
+    constexpr std::string_view queryValueAllowed = "!$'()*,;:@/?";
 
-bool isUnreserved(unsigned char c)
-{
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
+    bool isUnreserved(unsigned char c)
+    {
+        return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    }
 
-bool isAllowedInURLText(unsigned char c)
-{
-    if (c <= 0x20 || c >= 0x7f)
-        return false;
-    switch (c) {
-    case '"':
-    case '<':
-    case '>':
-    case '\\':
-    case '^':
-    case '`':
-    case '{':
-    case '|':
-    case '}':
-        return false;
-    default:
+    bool isAllowedInURLText(unsigned char c)
+    {
+        if (c <= 0x20 || c >= 0x7f)
+            return false;
+        switch (c) {
+        case '"':
+        case '<':
+        case '>':
+        case '\\':
+        case '^':
+        case '`':
+        case '{':
+        case '|':
+        case '}':
+            return false;
+        default:
+            return true;
+        }
+    }
+
+    bool hasValidEscapes(std::string_view text)
+    {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '%')
+                continue;
+            if (i + 2 >= text.size())
+                return false;
+            if (!std::isxdigit(static_cast<unsigned char>(text[i + 1]))
+                || !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+                return false;
+            i += 2;
+        }
         return true;
     }
-}
 
-bool hasValidEscapes(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%')
-            continue;
-        if (i + 2 >= text.size())
-            return false;
-        if (!std::isxdigit(static_cast<unsigned char>(text[i + 1])) || !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
-            return false;
-        i += 2;
+    std::string currentDirectory()
+    {
+        char buffer[PATH_MAX];
+        if (::getcwd(buffer, sizeof buffer))
+            return buffer;
+        return "/";
     }
-    return true;
-}
 
-std::string currentDirectory()
-{
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer))
-        return buffer;
-    return "/";
-}
-
-bool isExistingDirectory(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Splits a decoded path into its components, dropping empty ones.
-std::vector<std::string> splitComponents(std::string_view path)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (end > start)
-            out.emplace_back(path.substr(start, end - start));
-        start = end + 1;
+    bool isExistingDirectory(const std::string& path)
+    {
+        struct stat info { };
+        return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
-    return out;
-}
+
+    // Splits a decoded path into its components, dropping empty ones.
+    std::vector<std::string> splitComponents(std::string_view path)
+    {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            auto end = path.find('/', start);
+            if (end == std::string_view::npos)
+                end = path.size();
+            if (end > start)
+                out.emplace_back(path.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    }
 
 } // namespace
 
@@ -219,7 +220,8 @@ std::optional<Url> Url::fromString(std::string_view text)
     std::string_view rest = text;
     auto colon = rest.find(':');
     auto firstDelimiter = rest.find_first_of("/?#");
-    if (colon != std::string_view::npos && colon > 0 && (firstDelimiter == std::string_view::npos || colon < firstDelimiter)
+    if (colon != std::string_view::npos && colon > 0
+        && (firstDelimiter == std::string_view::npos || colon < firstDelimiter)
         && std::isalpha(static_cast<unsigned char>(rest[0]))) {
         bool valid = true;
         for (char c : rest.substr(0, colon)) {
@@ -251,7 +253,8 @@ std::optional<Url> Url::fromString(std::string_view text)
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
         // A port must be digits.
         auto hostPart = authority->substr(authority->rfind('@') == std::string::npos ? 0 : authority->rfind('@') + 1);
-        if (auto portColon = hostPart.rfind(':'); portColon != std::string::npos && hostPart.find(']') == std::string::npos) {
+        if (auto portColon = hostPart.rfind(':');
+            portColon != std::string::npos && hostPart.find(']') == std::string::npos) {
             auto port = hostPart.substr(portColon + 1);
             for (char c : port) {
                 if (!std::isdigit(static_cast<unsigned char>(c)))
@@ -356,7 +359,8 @@ Url Url::appendingPathComponent(std::string_view component, bool isDirectory) co
 {
     if (isFileURL()) {
         auto base = path();
-        return fileURLWithPath(base == "/" ? "/" + std::string(component) : base + "/" + std::string(component), isDirectory);
+        return fileURLWithPath(
+            base == "/" ? "/" + std::string(component) : base + "/" + std::string(component), isDirectory);
     }
     Url copy = *this;
     std::string encoded = percentEncode(component, pathAllowed);
