@@ -21,6 +21,11 @@ namespace platform {
 // Resolving finds the item by its path: an item there whose device or inode differs from the
 // recorded ones (the file was replaced) still resolves and is reported stale; no item at the
 // path is a failure. A moved item is not followed.
+// Creation and resolution options are accepted for the callers' sake; security scopes do not
+// exist here, so no option changes what is written or how it resolves.
+enum class BookmarkCreationOptions : std::uint64_t { none = 0, withSecurityScope = 1u << 11 };
+enum class BookmarkResolutionOptions : std::uint64_t { none = 0, withoutUI = 1u << 8, withSecurityScope = 1u << 10 };
+
 class Bookmark {
 public:
     static constexpr std::int64_t currentVersion = 1;
