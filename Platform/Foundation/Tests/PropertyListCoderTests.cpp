@@ -42,11 +42,6 @@ Settings sample()
     return { "Mix <A> & B", -3.5, true, { 1, 2 }, std::nullopt };
 }
 
-bool hasPython()
-{
-    return std::system("python3 -c 'import plistlib' >/dev/null 2>&1") == 0;
-}
-
 } // namespace
 
 TEST(PropertyListCoder, RoundTripsInBothFormatsAndDetectsTheFormat)
@@ -77,20 +72,27 @@ TEST(PropertyListCoder, ReportsNullsAndForeignBytes)
 
 TEST(PropertyListCoder, AnIndependentReaderReadsWhatWeWrite)
 {
-    if (!hasPython())
-        GTEST_SKIP() << "python3 with plistlib is not installed";
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not installed";
     TestFolder folder;
+    std::string paths;
     for (auto format : { PropertyList::Format::binary, PropertyList::Format::xml }) {
         PropertyListEncoder encoder;
         encoder.outputFormat = format;
         auto data = encoder.encode(sample());
-        auto path = folder / "settings.plist";
+        auto path = folder / (format == PropertyList::Format::xml ? "xml.plist" : "binary.plist");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        std::string script = "import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-                             "sys.exit(0 if d=={'name':'Mix <A> & B','gain':-3.5,'enabled':True,'channels':[1,2]} "
-                             "and type(d['channels'][0]) is int and type(d['enabled']) is bool else 1)";
-        auto command = "python3 -c \"" + script + "\" " + path;
-        EXPECT_EQ(std::system(command.c_str()), 0) << (format == PropertyList::Format::xml ? "xml" : "binary");
+        paths += " " + path;
     }
+    // One interpreter start checks both files: every value, and that kinds stayed apart.
+    std::string script = "import plistlib,sys\n"
+                         "want={'name':'Mix <A> & B','gain':-3.5,'enabled':True,'channels':[1,2]}\n"
+                         "for p in sys.argv[1:]:\n"
+                         " d=plistlib.load(open(p,'rb'))\n"
+                         " assert d==want and type(d['channels'][0]) is int and type(d['enabled']) is bool, p\n";
+    auto scriptPath = folder / "check.py";
+    std::ofstream(scriptPath) << script;
+    auto command = "python3 " + scriptPath + paths;
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
