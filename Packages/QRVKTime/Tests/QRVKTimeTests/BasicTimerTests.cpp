@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace QRVKTime;
-using namespace QRVKTime::testing;
+using namespace QRVKTime::test;
 
 namespace {
 

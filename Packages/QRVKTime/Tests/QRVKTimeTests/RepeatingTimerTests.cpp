@@ -9,7 +9,7 @@
 #include <thread>
 
 using namespace QRVKTime;
-using namespace QRVKTime::testing;
+using namespace QRVKTime::test;
 using platform::DispatchQoS;
 
 namespace {

@@ -71,7 +71,7 @@ TEST(TimerFactory, ResumingBeforeAHandlerIsAssignedCallsNothing)
         auto timer = TimerFactory::createTimer(type);
         timer->resume();
         EXPECT_EQ(timer->state(), TimerState::resumed);
-        QRVKTime::testing::letTimePass(0.03);
+        QRVKTime::test::letTimePass(0.03);
         timer->suspend();
     }
 }

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-namespace QRVKTime::testing {
+namespace QRVKTime::test {
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,13 +49,13 @@ inline TimerEventHandler handlerFor(const std::shared_ptr<TickLog>& log)
 
 inline bool waitUntil(const std::function<bool()>& condition, double seconds = 5.0)
 {
-    return platform::testing::spinMainLoopUntil(condition, seconds);
+    return platform::test::spinMainLoopUntil(condition, seconds);
 }
 
 // Lets time pass (serving the main loop) to show that something does not happen in it.
 inline void letTimePass(double seconds)
 {
-    platform::testing::spinMainLoop(seconds);
+    platform::test::spinMainLoop(seconds);
 }
 
 inline double secondsBetween(Clock::time_point from, Clock::time_point to)
@@ -63,4 +63,4 @@ inline double secondsBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-} // namespace QRVKTime::testing
+} // namespace QRVKTime::test
