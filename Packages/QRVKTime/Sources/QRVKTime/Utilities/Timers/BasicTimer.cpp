@@ -16,13 +16,6 @@ BasicTimer::BasicTimer(double timeInterval, int leeway, TimerEventHandler eventH
 {
 }
 
-BasicTimer::~BasicTimer()
-{
-    // Only reached when no run-loop timer holds us; an invalidated one may still be stored.
-    if (m_timer)
-        m_timer->invalidate();
-}
-
 TimerFactory::TimerType BasicTimer::timerType() const
 {
     return TimerFactory::TimerType::basic(m_timeInterval, m_leeway);

@@ -15,7 +15,6 @@ namespace QRVKTime {
 class BasicTimer final : public TimerModel, public std::enable_shared_from_this<BasicTimer> {
 public:
     static std::shared_ptr<BasicTimer> make(double timeInterval, int leeway, TimerEventHandler eventHandler = nullptr);
-    ~BasicTimer() override;
 
     // `basic` with the interval and the leeway.
     TimerFactory::TimerType timerType() const;
