@@ -4,6 +4,11 @@
 #include <ostream>
 #include <string>
 
+namespace platform {
+class Encoder;
+class Decoder;
+} // namespace platform
+
 namespace QRVKTime {
 
 // A meter such as 4/4: beats per bar over the note value of one beat.
@@ -27,6 +32,10 @@ public:
     std::int64_t denominator() const { return m_denominator; }
 
     bool operator==(const TimeSignature&) const = default;
+
+    // Keyed coding: "numerator" and "denominator", stored values taken unchecked.
+    void encode(platform::Encoder& encoder) const;
+    static TimeSignature decode(const platform::Decoder& decoder);
 
     // "4/4".
     std::string description() const;

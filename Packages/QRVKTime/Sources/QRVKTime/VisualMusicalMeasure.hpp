@@ -2,6 +2,11 @@
 
 #include "QRVKTime/TimeSignature.hpp"
 
+namespace platform {
+class Encoder;
+class Decoder;
+} // namespace platform
+
 namespace QRVKTime {
 
 // The widths in pixels of one subdivision, one beat and one bar at a horizontal scale.
@@ -23,6 +28,11 @@ public:
     double pixelsPerBar() const { return m_pixelsPerBar; }
 
     bool operator==(const VisualMusicalMeasure&) const = default;
+
+    // Keyed coding: the signature as a nested object, then the numbers; stored values are taken as
+    // they are, nothing derived again.
+    void encode(platform::Encoder& encoder) const;
+    static VisualMusicalMeasure decode(const platform::Decoder& decoder);
 
 private:
     VisualMusicalMeasure(const TimeSignature& timeSignature, double tempo, double pixelsPerSubdivision,

@@ -5,6 +5,11 @@
 
 #include <optional>
 
+namespace platform {
+class Encoder;
+class Decoder;
+} // namespace platform
+
 namespace QRVKTime {
 
 // The timeline scale shared by the timeline views: pixels per second, an optional tempo and an
@@ -42,6 +47,11 @@ public:
 
     // Pixels per second, tempo and signature; the derived measure is not compared.
     bool operator==(const VisualMusicalTime& other) const;
+
+    // Keyed coding: "_pixelsPerSecond" always, "_tempo", "timeSignature" and "visualMeasure" only
+    // when present. Decoding takes the stored values unchecked.
+    void encode(platform::Encoder& encoder) const;
+    static VisualMusicalTime decode(const platform::Decoder& decoder);
 
 private:
     VisualMusicalTime() = default;
