@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Foundation/Value.hpp"
+
+#include <filesystem>
+#include <optional>
+
+namespace platform {
+
+// Property-list serialisation through libplist: binary and XML, the format detected on read.
+// Reading never crashes on bad input: it throws platform::Error (domain NSCocoaErrorDomain,
+// code 3840, "The data couldn’t be read because it isn’t in the correct format.").
+class PropertyList {
+public:
+    enum class Format { xml, binary };
+
+    // Largest input accepted by `read`; property lists from outside are refused above it.
+    static constexpr std::size_t maximumSize = 256 * 1024 * 1024;
+
+    // Serialises `value`. Null values cannot be written: throws platform::Error.
+    static Data write(const Value& value, Format format = Format::binary);
+    static std::string writeXML(const Value& value);
+
+    // Parses data in either format; `detected`, when given, receives the format found.
+    static Value read(const Data& data, Format* detected = nullptr);
+    static Value read(std::string_view text, Format* detected = nullptr);
+
+    // File conveniences; reading a missing or unreadable file throws a POSIX-domain error.
+    static Value readFile(const std::filesystem::path& path, Format* detected = nullptr);
+    // Writes atomically (temporary file, then rename).
+    static void writeFile(const std::filesystem::path& path, const Value& value, Format format = Format::binary);
+};
+
+} // namespace platform
