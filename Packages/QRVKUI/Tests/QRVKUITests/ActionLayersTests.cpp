@@ -1,4 +1,4 @@
-#include "QRVKUI/Extensions/FontExtensions.hpp"
+#include "QRVKUtils/Extensions/AppKit/FontExtensions.hpp"
 #include "QRVKUI/Layers/ActionLayers.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <functional>
 
 using namespace QRVKUI;
+using namespace QRVKUtils;
 using platform::Layer;
 
 namespace {

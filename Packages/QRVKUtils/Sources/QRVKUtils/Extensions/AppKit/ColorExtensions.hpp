@@ -14,7 +14,7 @@
 
 // The kit's look helpers: the shared dark appearance, colour texts and shades, random colours,
 // ready-made shadows and the layer path of a bezier path.
-namespace QRVKUI {
+namespace QRVKUtils {
 
 // The dark appearance, looked up once; the same object on every read.
 const std::shared_ptr<platform::Appearance>& darkAppearance();
@@ -61,4 +61,4 @@ std::shared_ptr<platform::Shadow> dropShadow();
 // The layer path with the bezier path's moves, lines, curves and closes.
 platform::Path toCGPath(const platform::BezierPath& path);
 
-} // namespace QRVKUI
+} // namespace QRVKUtils

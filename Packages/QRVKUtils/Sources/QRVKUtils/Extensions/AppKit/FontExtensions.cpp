@@ -1,4 +1,4 @@
-#include "QRVKUI/Extensions/FontExtensions.hpp"
+#include "QRVKUtils/Extensions/AppKit/FontExtensions.hpp"
 
 #include "QRVKUtils/Logging/Log.hpp"
 
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-namespace QRVKUI {
+namespace QRVKUtils {
 
 using platform::ControlSize;
 using platform::Font;
@@ -116,4 +116,4 @@ std::shared_ptr<Font> createFont(const std::filesystem::path& url, double size)
     return font;
 }
 
-} // namespace QRVKUI
+} // namespace QRVKUtils

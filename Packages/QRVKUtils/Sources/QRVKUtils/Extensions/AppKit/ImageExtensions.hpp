@@ -14,7 +14,7 @@
 // Image operations of the kit: tinting, redrawing at a size, fitting, cropping, rotating, encoding,
 // loading off the main thread, and the application icon. Unless said otherwise they return a new
 // image and leave the receiver as it was. Drawing ones run on the calling thread.
-namespace QRVKUI {
+namespace QRVKUtils {
 
 // The application icon, looked up once.
 const std::shared_ptr<platform::Image>& applicationImage();
@@ -65,4 +65,4 @@ void exportImage(
 void contentsOf(const std::filesystem::path& url, platform::QoSClass qos,
     std::function<void(std::shared_ptr<platform::Image>)> completion);
 
-} // namespace QRVKUI
+} // namespace QRVKUtils

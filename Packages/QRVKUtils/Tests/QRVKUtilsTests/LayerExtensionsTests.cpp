@@ -1,10 +1,10 @@
-#include "QRVKUI/Extensions/LayerExtensions.hpp"
+#include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace QRVKUI;
+using namespace QRVKUtils;
 using namespace platform;
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 // The interface's shared fonts, each made once on first read, and text measuring in a font.
-namespace QRVKUI {
+namespace QRVKUtils {
 
 const std::shared_ptr<platform::Font>& miniSystemFont();
 const std::shared_ptr<platform::Font>& miniBoldSystemFont();
@@ -33,4 +33,4 @@ double widthFor(const platform::Font& font, const std::string& text);
 // "Couldn't create font" when the file is missing, unreadable or not a font.
 std::shared_ptr<platform::Font> createFont(const std::filesystem::path& url, double size);
 
-} // namespace QRVKUI
+} // namespace QRVKUtils

@@ -1,5 +1,5 @@
-#include "QRVKUI/Extensions/ColorExtensions.hpp"
-#include "QRVKUI/Extensions/FontExtensions.hpp"
+#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
+#include "QRVKUtils/Extensions/AppKit/FontExtensions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-using namespace QRVKUI;
+using namespace QRVKUtils;
 using platform::Color;
 
 TEST(ColorExtensions, DarkerAndLighterBlendTowardBlackAndWhite)

@@ -1,4 +1,4 @@
-#include "QRVKUI/Extensions/ImageExtensions.hpp"
+#include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Error.hpp"
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace QRVKUI;
+using namespace QRVKUtils;
 using namespace platform;
 
 namespace {

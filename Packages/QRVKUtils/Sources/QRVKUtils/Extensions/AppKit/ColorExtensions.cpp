@@ -1,4 +1,4 @@
-#include "QRVKUI/Extensions/ColorExtensions.hpp"
+#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
 #include <openssl/rand.h>
 
@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-namespace QRVKUI {
+namespace QRVKUtils {
 
 using namespace platform;
 
@@ -245,4 +245,4 @@ Path toCGPath(const BezierPath& bezier)
     return path;
 }
 
-} // namespace QRVKUI
+} // namespace QRVKUtils

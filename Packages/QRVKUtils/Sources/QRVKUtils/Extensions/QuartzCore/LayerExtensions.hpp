@@ -8,7 +8,7 @@
 
 // Operations the kit adds to layers: fades, centring, frame setters that skip unchanged values,
 // rasterising and contents-scale propagation. Main thread only.
-namespace QRVKUI {
+namespace QRVKUtils {
 
 // Opacity from 0 to 1 under the animation key "opacity"; the model opacity becomes 1.
 void opacityFadeIn(platform::Layer& layer, double duration);
@@ -38,4 +38,4 @@ platform::CGImageRef rasterize(platform::Layer& layer, std::optional<platform::S
 // Sets contentsScale on the layer, then on each sublayer's tree in order.
 void updateRecursive(platform::Layer& layer, double contentsScale);
 
-} // namespace QRVKUI
+} // namespace QRVKUtils

@@ -1,4 +1,4 @@
-#include "QRVKUI/Extensions/ImageExtensions.hpp"
+#include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include "QRVKUtils/Extensions/Foundation/NSErrorExtensions.hpp"
 
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace QRVKUI {
+namespace QRVKUtils {
 
 using namespace platform;
 
@@ -254,4 +254,4 @@ void contentsOf(const std::filesystem::path& url, QoSClass qos, std::function<vo
     });
 }
 
-} // namespace QRVKUI
+} // namespace QRVKUtils

@@ -1,4 +1,4 @@
-#include "QRVKUI/Extensions/LayerExtensions.hpp"
+#include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
 #include "QRVKUtils/Logging/Log.hpp"
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace QRVKUI {
+namespace QRVKUtils {
 
 using namespace platform;
 
@@ -140,4 +140,4 @@ void updateRecursive(Layer& layer, double contentsScale)
         updateRecursive(*sublayer, contentsScale);
 }
 
-} // namespace QRVKUI
+} // namespace QRVKUtils
