@@ -171,8 +171,10 @@ namespace {
     private:
         void reportGeometry()
         {
-            if (m_reportGeometry)
-                m_client.surfaceGeometryChanged(x(), y(), width(), height());
+            if (m_reportGeometry) {
+                auto area = geometry();
+                m_client.surfaceGeometryChanged(area.x(), area.y(), area.width(), area.height());
+            }
         }
 
         void mouse(QMouseEvent* event, SurfaceEvent::Kind kind, int clicks)
@@ -271,7 +273,12 @@ namespace {
         void show() override { m_widget->show(); }
         void hide() override { m_widget->hide(); }
         bool isVisible() const override { return m_widget->isVisible(); }
-        void raise() override { m_widget->raise(); }
+        void raise() override
+        {
+            // The offscreen platform stacks nothing and complains when asked to.
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                m_widget->raise();
+        }
 
         void activate() override
         {
