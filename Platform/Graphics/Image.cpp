@@ -1,5 +1,7 @@
 #include "Platform/Graphics/Image.hpp"
 
+#include "Platform/Foundation/Bundle.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -122,6 +124,7 @@ std::shared_ptr<Image> Image::named(const std::string& name)
             return it->second;
         paths = registry().searchPaths;
     }
+    paths.insert(paths.begin(), Bundle::main()->resourcePath());
     // A name is a file name, never a path: anything that could leave the folders is refused.
     if (name.find('/') != std::string::npos || name == "." || name == "..")
         return nullptr;

@@ -31,11 +31,11 @@ public:
     // A bitmap image; a zero size means one point per pixel.
     static std::shared_ptr<Image> withCGImage(const CGImageRef& image, Size size = {});
 
-    // The image registered under `name`, else a file of that name (".svg", ".png", ".pdf"-less
-    // lookup) in the named-image folders, else a system image. Found images are registered, so
-    // later lookups give the same object. nullptr when there is none.
+    // The image registered under `name`, else a file of that name (as is, or with ".svg", ".png",
+    // ".tiff", ".jpg") in the main bundle's resources or the named-image folders, else a system image. Found images are
+    // registered, so later lookups give the same object. nullptr when there is none.
     static std::shared_ptr<Image> named(const std::string& name);
-    // Folders searched by `named`, in order (the main bundle's resources first).
+    // Folders searched by `named` after the main bundle's resources, in order.
     static void setNamedImageSearchPaths(std::vector<std::filesystem::path> paths);
     // Registers the image under a name (replacing the old holder of the name); an empty name removes
     // the image's registration. Returns false when the name is taken by another image.

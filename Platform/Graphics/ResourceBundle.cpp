@@ -1,9 +1,9 @@
 #include "Platform/Graphics/ResourceBundle.hpp"
 
+#include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <cstdlib>
-#include <mutex>
 
 namespace platform {
 
@@ -21,10 +21,11 @@ std::string ResourceBundle::bundleName(const std::string& module)
 
 std::vector<std::filesystem::path> ResourceBundle::searchFolders(const std::filesystem::path& codeResourceRoot)
 {
-    std::vector<std::filesystem::path> folders { mainBundleResources() };
+    const auto main = Bundle::main();
+    std::vector<std::filesystem::path> folders { main->resourcePath() };
     if (!codeResourceRoot.empty())
         folders.push_back(codeResourceRoot);
-    folders.push_back(mainBundleFolder());
+    folders.push_back(main->bundlePath());
     return folders;
 }
 
@@ -51,22 +52,6 @@ std::filesystem::path ResourceBundle::require(const std::string& module, const s
     osLog({ "com.muvola.platform", "Bundle" }, LogType::fault, message);
     NSLog(message);
     std::abort();
-}
-
-std::filesystem::path ResourceBundle::mainBundleFolder()
-{
-    std::lock_guard lock(s_mutex);
-    if (s_mainFolder)
-        return *s_mainFolder;
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : executable.parent_path();
-}
-
-void ResourceBundle::setMainBundleFolder(std::filesystem::path folder)
-{
-    std::lock_guard lock(s_mutex);
-    s_mainFolder = std::move(folder);
 }
 
 } // namespace platform

@@ -9,7 +9,7 @@ namespace platform {
 
 // Finds a module's resource bundle "<Module>_<Module>.bundle", in this order: beside the main
 // bundle's resources, beside the module's code (the build tree's Resources folder that the build
-// compiles into the module), and in the main bundle's folder.
+// compiles into the module), and in the main bundle's folder (Bundle::main()).
 class ResourceBundle {
 public:
     // "<module>_<module>.bundle".
@@ -22,12 +22,6 @@ public:
     // The bundle's folder; a missing bundle ends the process with "unable to find bundle named
     // <module>_<module>", as the build always provides it.
     static std::filesystem::path require(const std::string& module, const std::filesystem::path& codeResourceRoot);
-
-    // The main bundle's folder (the executable's folder unless set) and its resources folder
-    // ("Resources" inside it).
-    static std::filesystem::path mainBundleFolder();
-    static void setMainBundleFolder(std::filesystem::path folder);
-    static std::filesystem::path mainBundleResources() { return mainBundleFolder() / "Resources"; }
 };
 
 } // namespace platform

@@ -362,12 +362,18 @@ void Painter::endGroup(const GroupOptions& options)
     QImage& image = *group.ownImage;
 
     if (options.mask) {
+        // Destination-in touches only the pixels a fill covers, so the mask is drawn whole as an image.
+        QImage mask = makeImage(image.width(), image.height());
+        {
+            QPainter maskPainter(&mask);
+            maskPainter.setRenderHint(QPainter::Antialiasing);
+            maskPainter.setWorldTransform(
+                toQ(options.maskTransform) * QTransform::fromTranslate(-group.offset.x(), -group.offset.y()));
+            maskPainter.fillPath(toQ(*options.mask, false), Qt::black);
+        }
         QPainter masker(&image);
-        masker.setRenderHint(QPainter::Antialiasing);
         masker.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        masker.setWorldTransform(
-            toQ(options.maskTransform) * QTransform::fromTranslate(-group.offset.x(), -group.offset.y()));
-        masker.fillPath(toQ(*options.mask, false), Qt::black);
+        masker.drawImage(0, 0, mask);
     }
 
     QPainter& parent = m_impl->painter();
