@@ -2,7 +2,7 @@
 
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Animation.hpp"
-#include "QRVKUI/Extensions/LayerExtensions.hpp"
+#include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
 #include <cmath>
 #include <vector>
@@ -10,6 +10,7 @@
 namespace QRVKUI {
 
 using namespace platform;
+using namespace QRVKUtils;
 
 namespace {
 
@@ -282,13 +283,13 @@ void sizeTo(View& view, Size size, double duration)
 void opacityFadeIn(View& view, double duration)
 {
     if (auto& layer = view.layer())
-        opacityFadeIn(*layer, duration);
+        QRVKUtils::opacityFadeIn(*layer, duration);
 }
 
 void opacityFadeOut(View& view, double duration)
 {
     if (auto& layer = view.layer())
-        opacityFadeOut(*layer, duration);
+        QRVKUtils::opacityFadeOut(*layer, duration);
 }
 
 void enableCursorRects(View& view)

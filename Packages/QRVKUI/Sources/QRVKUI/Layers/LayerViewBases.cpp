@@ -1,13 +1,14 @@
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 
 #include "Platform/AppKit/Window.hpp"
-#include "QRVKUI/Extensions/LayerExtensions.hpp"
+#include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
 #include <vector>
 
 namespace QRVKUI {
 
 using namespace platform;
+using namespace QRVKUtils;
 
 void LayerViewModel::updateLayerBackingScaleFactor()
 {
