@@ -132,8 +132,12 @@ void Cell::setStringValue(const std::string& text)
 
 double Cell::doubleValue() const
 {
-    if (m_objectValue.isNumber() || m_objectValue.isBool())
-        return m_objectValue.realValue().value_or(m_objectValue.boolValue().value_or(false) ? 1 : 0);
+    if (m_objectValue.isInteger())
+        return double(*m_objectValue.integerValue());
+    if (m_objectValue.isReal())
+        return *m_objectValue.realValue();
+    if (m_objectValue.isBool())
+        return *m_objectValue.boolValue() ? 1 : 0;
     return leadingNumber(stringValue());
 }
 
