@@ -227,8 +227,8 @@ TEST_F(ControlTest, KeyEquivalentClicksOnlyOnItsKeyAndModifiers)
 {
     button->setAction("play:");
     auto key = [&](const std::string& characters, ModifierFlags flags) {
-        return Event::keyEvent(EventType::keyDown, {}, flags, Event::uptime(), window->windowNumber(), characters,
-            characters, false, 36);
+        return Event::keyEvent(
+            EventType::keyDown, {}, flags, Event::uptime(), window->windowNumber(), characters, characters, false, 36);
     };
     // Without a key equivalent no key clicks the button.
     deliver({ key("\r", {}), key("", {}) });
@@ -236,7 +236,8 @@ TEST_F(ControlTest, KeyEquivalentClicksOnlyOnItsKeyAndModifiers)
 
     button->setKeyEquivalent("p");
     button->setKeyEquivalentModifierMask(ModifierFlags::command);
-    deliver({ key("p", {}), key("p", ModifierFlags::command | ModifierFlags::shift), key("P", ModifierFlags::command) });
+    deliver(
+        { key("p", {}), key("p", ModifierFlags::command | ModifierFlags::shift), key("P", ModifierFlags::command) });
     EXPECT_EQ(controller->received, (std::vector<std::string> { "play:button" }));
 }
 

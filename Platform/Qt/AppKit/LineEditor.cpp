@@ -137,7 +137,11 @@ namespace {
                 m_surface->setFocus(Qt::OtherFocusReason);
         }
         bool isEditing() const override { return m_edit ? m_edit->isVisible() : false; }
-        bool hasKeyboardFocus() const override { return m_edit ? m_edit->hasFocus() : false; }
+        // The focus widget of its window: it has the keyboard whenever the window has.
+        bool hasKeyboardFocus() const override
+        {
+            return m_edit && m_edit->isVisible() && m_edit->window()->focusWidget() == m_edit.data();
+        }
 
         void typeText(const std::string& text) override
         {

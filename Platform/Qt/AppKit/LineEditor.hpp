@@ -46,6 +46,7 @@ public:
     // Hides the editor and gives the keyboard back to the surface.
     virtual void end() = 0;
     virtual bool isEditing() const = 0;
+    // Whether the editor takes the keyboard whenever its window has it.
     virtual bool hasKeyboardFocus() const = 0;
 
     // Input as the keyboard and the edit menu deliver it: each character is a key press to the
