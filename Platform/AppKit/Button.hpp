@@ -171,6 +171,7 @@ public:
     // button without a key equivalent matches nothing.
     bool performKeyEquivalent(const Event& event) override;
     bool acceptsFirstResponder() const override { return false; }
+    bool tracksMouse() const override { return true; }
 };
 
 } // namespace platform

@@ -123,7 +123,7 @@ std::optional<XMLElementModel> Coder::property(const std::string& key, const cha
             continue;
         m_read.insert(key);
         if (child.name() != type)
-            fail("property '" + key + "' is a " + child.name() + ", expected a " + type);
+            fail("property '" + key + "' is written as <" + child.name() + ">, expected <" + type + ">");
         return child;
     }
     return std::nullopt;

@@ -149,6 +149,10 @@ void Control::draw(const Rect&)
 
 void Control::mouseDown(const Event& event)
 {
+    if (!tracksMouse()) {
+        View::mouseDown(event);
+        return;
+    }
     if (!isEnabled())
         return;
     adoptCell();

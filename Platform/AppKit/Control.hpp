@@ -90,9 +90,12 @@ public:
     // Drawing goes through the cell.
     void draw(const Rect& dirtyRect) override;
 
-    // Tracks the mouse until it goes up (through Application::nextEvent), highlighted while inside;
-    // a mouse-up inside counts as a click. Disabled controls ignore the mouse.
+    // For controls that track (tracksMouse): follows the mouse until it goes up (through
+    // Application::nextEvent), highlighted while inside; a mouse-up inside counts as a click.
+    // Disabled controls ignore the mouse. Other controls pass the event on like any view.
     void mouseDown(const Event& event) override;
+    // Whether a mouse-down starts a click (buttons); plain controls draw and handle events themselves.
+    virtual bool tracksMouse() const { return false; }
 
     // Hooks of a click, for subclasses: the effect on the state (none here) and whether tracking
     // highlights the control.
