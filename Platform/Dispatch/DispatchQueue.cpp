@@ -18,131 +18,137 @@ namespace platform {
 
 namespace {
 
-// Static initialisation runs on the main thread, before any thread of ours exists.
-const std::thread::id g_mainThreadId = std::this_thread::get_id();
+    // Static initialisation runs on the main thread, before any thread of ours exists.
+    const std::thread::id g_mainThreadId = std::this_thread::get_id();
 
-// The queues whose blocks the calling thread is running, innermost last.
-thread_local std::vector<const DispatchQueue*> t_currentQueues;
+    // The queues whose blocks the calling thread is running, innermost last.
+    thread_local std::vector<const DispatchQueue*> t_currentQueues;
 
-struct CurrentQueueScope {
-    explicit CurrentQueueScope(const DispatchQueue* queue) { t_currentQueues.push_back(queue); }
-    ~CurrentQueueScope() { t_currentQueues.pop_back(); }
-};
+    struct CurrentQueueScope {
+        explicit CurrentQueueScope(const DispatchQueue* queue) { t_currentQueues.push_back(queue); }
+        ~CurrentQueueScope() { t_currentQueues.pop_back(); }
+    };
 
-// Runs blocks one at a time, in order. Its drains run on the target queue or the worker pool.
-class SerialQueue final : public DispatchQueue {
-public:
-    SerialQueue(std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target)
-        : DispatchQueue(std::move(label), qos, Attributes::serial, std::move(target))
-    {
-    }
-
-    void async(std::function<void()> block) override
-    {
+    // Runs blocks one at a time, in order. Its drains run on the target queue or the worker pool.
+    class SerialQueue final : public DispatchQueue {
+    public:
+        SerialQueue(std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target)
+            : DispatchQueue(std::move(label), qos, Attributes::serial, std::move(target))
         {
-            std::lock_guard lock(m_mutex);
-            m_blocks.push_back(std::move(block));
-            if (m_draining)
-                return;
-            m_draining = true;
         }
-        scheduleDrain();
-    }
 
-private:
-    // A bounded batch per drain keeps a busy queue from starving others on the same target.
-    static constexpr int kBatch = 16;
+        void async(std::function<void()> block) override
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_blocks.push_back(std::move(block));
+                if (m_draining)
+                    return;
+                m_draining = true;
+            }
+            scheduleDrain();
+        }
 
-    void scheduleDrain()
-    {
-        auto self = std::static_pointer_cast<SerialQueue>(shared_from_this());
-        auto drain = [self] { self->drain(); };
-        if (m_target)
-            m_target->async(std::move(drain));
-        else
-            detail::submitToWorkerPool(std::move(drain));
-    }
+    private:
+        // A bounded batch per drain keeps a busy queue from starving others on the same target.
+        static constexpr int kBatch = 16;
 
-    void drain()
-    {
-        CurrentQueueScope scope(this);
-        for (int i = 0; i < kBatch; ++i) {
-            std::function<void()> block;
+        void scheduleDrain()
+        {
+            auto self = std::static_pointer_cast<SerialQueue>(shared_from_this());
+            auto drain = [self] { self->drain(); };
+            if (m_target)
+                m_target->async(std::move(drain));
+            else
+                detail::submitToWorkerPool(std::move(drain));
+        }
+
+        void drain()
+        {
+            CurrentQueueScope scope(this);
+            for (int i = 0; i < kBatch; ++i) {
+                std::function<void()> block;
+                {
+                    std::lock_guard lock(m_mutex);
+                    if (m_blocks.empty()) {
+                        m_draining = false;
+                        return;
+                    }
+                    block = std::move(m_blocks.front());
+                    m_blocks.pop_front();
+                }
+                block();
+            }
             {
                 std::lock_guard lock(m_mutex);
                 if (m_blocks.empty()) {
                     m_draining = false;
                     return;
                 }
-                block = std::move(m_blocks.front());
-                m_blocks.pop_front();
             }
-            block();
+            scheduleDrain();
         }
+
+        std::mutex m_mutex;
+        std::deque<std::function<void()>> m_blocks;
+        bool m_draining = false;
+    };
+
+    // Hands each block to its target or the worker pool at once.
+    class ConcurrentQueue final : public DispatchQueue {
+    public:
+        ConcurrentQueue(std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target)
+            : DispatchQueue(std::move(label), qos, Attributes::concurrent, std::move(target))
         {
-            std::lock_guard lock(m_mutex);
-            if (m_blocks.empty()) {
-                m_draining = false;
-                return;
-            }
         }
-        scheduleDrain();
-    }
 
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_blocks;
-    bool m_draining = false;
-};
+        void async(std::function<void()> block) override
+        {
+            auto self = shared_from_this();
+            auto run = [self, block = std::move(block)] {
+                CurrentQueueScope scope(self.get());
+                block();
+            };
+            if (m_target)
+                m_target->async(std::move(run));
+            else
+                detail::submitToWorkerPool(std::move(run));
+        }
+    };
 
-// Hands each block to its target or the worker pool at once.
-class ConcurrentQueue final : public DispatchQueue {
-public:
-    ConcurrentQueue(std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target)
-        : DispatchQueue(std::move(label), qos, Attributes::concurrent, std::move(target))
-    {
-    }
+    class MainQueue final : public DispatchQueue {
+    public:
+        MainQueue()
+            : DispatchQueue("com.apple.main-thread", DispatchQoS::userInteractive(), Attributes::serial, nullptr)
+        {
+        }
 
-    void async(std::function<void()> block) override
-    {
-        auto self = shared_from_this();
-        auto run = [self, block = std::move(block)] {
-            CurrentQueueScope scope(self.get());
-            block();
-        };
-        if (m_target)
-            m_target->async(std::move(run));
-        else
-            detail::submitToWorkerPool(std::move(run));
-    }
-};
-
-class MainQueue final : public DispatchQueue {
-public:
-    MainQueue()
-        : DispatchQueue("com.apple.main-thread", DispatchQoS::userInteractive(), Attributes::serial, nullptr)
-    {
-    }
-
-    void async(std::function<void()> block) override
-    {
-        RunLoop::main().perform([this, block = std::move(block)] {
-            CurrentQueueScope scope(this);
-            block();
-        });
-    }
-};
+        void async(std::function<void()> block) override
+        {
+            RunLoop::main().perform([this, block = std::move(block)] {
+                CurrentQueueScope scope(this);
+                block();
+            });
+        }
+    };
 
 } // namespace
 
 std::string description(QoSClass qosClass)
 {
     switch (qosClass) {
-    case QoSClass::background: return "background";
-    case QoSClass::utility: return "utility";
-    case QoSClass::default_: return "default";
-    case QoSClass::userInitiated: return "userInitiated";
-    case QoSClass::userInteractive: return "userInteractive";
-    case QoSClass::unspecified: return "unspecified";
+    case QoSClass::background:
+        return "background";
+    case QoSClass::utility:
+        return "utility";
+    case QoSClass::default_:
+        return "default";
+    case QoSClass::userInitiated:
+        return "userInitiated";
+    case QoSClass::userInteractive:
+        return "userInteractive";
+    case QoSClass::unspecified:
+        return "unspecified";
     }
     return "unspecified";
 }
@@ -161,8 +167,8 @@ bool isMainThread()
     return std::this_thread::get_id() == g_mainThreadId;
 }
 
-DispatchQueue::DispatchQueue(std::string label, DispatchQoS qos, Attributes attributes,
-    std::shared_ptr<DispatchQueue> target)
+DispatchQueue::DispatchQueue(
+    std::string label, DispatchQoS qos, Attributes attributes, std::shared_ptr<DispatchQueue> target)
     : m_label(std::move(label))
     , m_qos(qos)
     , m_attributes(attributes)
@@ -170,8 +176,8 @@ DispatchQueue::DispatchQueue(std::string label, DispatchQoS qos, Attributes attr
 {
 }
 
-std::shared_ptr<DispatchQueue> DispatchQueue::make(std::string label, DispatchQoS qos, Attributes attributes,
-    std::shared_ptr<DispatchQueue> target)
+std::shared_ptr<DispatchQueue> DispatchQueue::make(
+    std::string label, DispatchQoS qos, Attributes attributes, std::shared_ptr<DispatchQueue> target)
 {
     if (attributes == Attributes::serial)
         return std::make_shared<SerialQueue>(std::move(label), qos, std::move(target));
@@ -241,9 +247,8 @@ void DispatchQueue::asyncAfter(DispatchTime deadline, std::function<void()> bloc
         async(std::move(block));
         return;
     }
-    detail::scheduleTimed(deadline, [self = shared_from_this(), block = std::move(block)]() mutable {
-        self->async(std::move(block));
-    });
+    detail::scheduleTimed(
+        deadline, [self = shared_from_this(), block = std::move(block)]() mutable { self->async(std::move(block)); });
 }
 
 void DispatchQueue::asyncAfter(DispatchTime deadline, std::shared_ptr<DispatchWorkItem> item)

@@ -9,127 +9,130 @@ namespace platform {
 
 namespace {
 
-// What timer and data-add sources share: suspension counts, cancellation and the delivery of one
-// merged event at a time on the queue.
-class SourceCore : public std::enable_shared_from_this<SourceCore> {
-public:
-    explicit SourceCore(std::shared_ptr<DispatchQueue> queue) : m_queue(std::move(queue)) { }
-    virtual ~SourceCore() = default;
+    // What timer and data-add sources share: suspension counts, cancellation and the delivery of one
+    // merged event at a time on the queue.
+    class SourceCore : public std::enable_shared_from_this<SourceCore> {
+    public:
+        explicit SourceCore(std::shared_ptr<DispatchQueue> queue)
+            : m_queue(std::move(queue))
+        {
+        }
+        virtual ~SourceCore() = default;
 
-    void setEventHandler(std::function<void()> handler)
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_cancelled)
-            m_handler = std::move(handler);
-    }
-
-    void setCancelHandler(std::function<void()> handler)
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_cancelled)
-            m_cancelHandler = std::move(handler);
-    }
-
-    void resume()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_suspendCount == 0)
-            return; // over-resume: ignored
-        if (--m_suspendCount > 0)
-            return;
-        m_activated = true;
-        resumedLocked();
-        if (m_cancelled)
-            deliverCancelLocked();
-        else if (m_pending > 0)
-            enqueueLocked();
-    }
-
-    void suspend()
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_suspendCount;
-    }
-
-    void cancel()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_cancelled)
-            return;
-        m_cancelled = true;
-        m_handler = nullptr;
-        cancelledLocked();
-        if (m_suspendCount == 0)
-            deliverCancelLocked();
-    }
-
-    bool isCancelled() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_cancelled;
-    }
-
-    std::uint64_t data() const { return m_data.load(std::memory_order_acquire); }
-
-protected:
-    // Adds to the merged count and enqueues one delivery if none waits. Caller holds the lock.
-    void signalLocked(std::uint64_t amount)
-    {
-        if (m_cancelled)
-            return;
-        m_pending += amount;
-        if (m_suspendCount == 0)
-            enqueueLocked();
-    }
-
-    virtual void resumedLocked() { }
-    virtual void cancelledLocked() { }
-
-    mutable std::mutex m_mutex;
-    std::shared_ptr<DispatchQueue> m_queue;
-    int m_suspendCount = 1;
-    bool m_activated = false;
-    bool m_cancelled = false;
-    std::uint64_t m_pending = 0;
-
-private:
-    void enqueueLocked()
-    {
-        if (m_eventQueued)
-            return;
-        m_eventQueued = true;
-        m_queue->async([self = shared_from_this()] { self->deliver(); });
-    }
-
-    void deliver()
-    {
-        std::function<void()> handler;
+        void setEventHandler(std::function<void()> handler)
         {
             std::lock_guard lock(m_mutex);
-            m_eventQueued = false;
-            if (m_cancelled || m_suspendCount > 0 || m_pending == 0)
-                return;
-            m_data.store(m_pending, std::memory_order_release);
-            m_pending = 0;
-            handler = m_handler;
+            if (!m_cancelled)
+                m_handler = std::move(handler);
         }
-        if (handler)
-            handler();
-    }
 
-    void deliverCancelLocked()
-    {
-        auto handler = std::move(m_cancelHandler);
-        m_cancelHandler = nullptr;
-        if (handler)
-            m_queue->async(std::move(handler));
-    }
+        void setCancelHandler(std::function<void()> handler)
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_cancelled)
+                m_cancelHandler = std::move(handler);
+        }
 
-    std::function<void()> m_handler;
-    std::function<void()> m_cancelHandler;
-    bool m_eventQueued = false;
-    std::atomic<std::uint64_t> m_data { 0 };
-};
+        void resume()
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_suspendCount == 0)
+                return; // over-resume: ignored
+            if (--m_suspendCount > 0)
+                return;
+            m_activated = true;
+            resumedLocked();
+            if (m_cancelled)
+                deliverCancelLocked();
+            else if (m_pending > 0)
+                enqueueLocked();
+        }
+
+        void suspend()
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_suspendCount;
+        }
+
+        void cancel()
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_cancelled)
+                return;
+            m_cancelled = true;
+            m_handler = nullptr;
+            cancelledLocked();
+            if (m_suspendCount == 0)
+                deliverCancelLocked();
+        }
+
+        bool isCancelled() const
+        {
+            std::lock_guard lock(m_mutex);
+            return m_cancelled;
+        }
+
+        std::uint64_t data() const { return m_data.load(std::memory_order_acquire); }
+
+    protected:
+        // Adds to the merged count and enqueues one delivery if none waits. Caller holds the lock.
+        void signalLocked(std::uint64_t amount)
+        {
+            if (m_cancelled)
+                return;
+            m_pending += amount;
+            if (m_suspendCount == 0)
+                enqueueLocked();
+        }
+
+        virtual void resumedLocked() { }
+        virtual void cancelledLocked() { }
+
+        mutable std::mutex m_mutex;
+        std::shared_ptr<DispatchQueue> m_queue;
+        int m_suspendCount = 1;
+        bool m_activated = false;
+        bool m_cancelled = false;
+        std::uint64_t m_pending = 0;
+
+    private:
+        void enqueueLocked()
+        {
+            if (m_eventQueued)
+                return;
+            m_eventQueued = true;
+            m_queue->async([self = shared_from_this()] { self->deliver(); });
+        }
+
+        void deliver()
+        {
+            std::function<void()> handler;
+            {
+                std::lock_guard lock(m_mutex);
+                m_eventQueued = false;
+                if (m_cancelled || m_suspendCount > 0 || m_pending == 0)
+                    return;
+                m_data.store(m_pending, std::memory_order_release);
+                m_pending = 0;
+                handler = m_handler;
+            }
+            if (handler)
+                handler();
+        }
+
+        void deliverCancelLocked()
+        {
+            auto handler = std::move(m_cancelHandler);
+            m_cancelHandler = nullptr;
+            if (handler)
+                m_queue->async(std::move(handler));
+        }
+
+        std::function<void()> m_handler;
+        std::function<void()> m_cancelHandler;
+        bool m_eventQueued = false;
+        std::atomic<std::uint64_t> m_data { 0 };
+    };
 
 } // namespace
 
@@ -218,13 +221,34 @@ void DispatchSourceTimer::schedule(DispatchTime deadline, double repeatingSecond
     m_state->schedule(deadline, repeatingSeconds);
 }
 
-void DispatchSourceTimer::setEventHandler(std::function<void()> handler) { m_state->setEventHandler(std::move(handler)); }
-void DispatchSourceTimer::setCancelHandler(std::function<void()> handler) { m_state->setCancelHandler(std::move(handler)); }
-void DispatchSourceTimer::resume() { m_state->resume(); }
-void DispatchSourceTimer::suspend() { m_state->suspend(); }
-void DispatchSourceTimer::cancel() { m_state->cancel(); }
-bool DispatchSourceTimer::isCancelled() const { return m_state->isCancelled(); }
-std::uint64_t DispatchSourceTimer::data() const { return m_state->data(); }
+void DispatchSourceTimer::setEventHandler(std::function<void()> handler)
+{
+    m_state->setEventHandler(std::move(handler));
+}
+void DispatchSourceTimer::setCancelHandler(std::function<void()> handler)
+{
+    m_state->setCancelHandler(std::move(handler));
+}
+void DispatchSourceTimer::resume()
+{
+    m_state->resume();
+}
+void DispatchSourceTimer::suspend()
+{
+    m_state->suspend();
+}
+void DispatchSourceTimer::cancel()
+{
+    m_state->cancel();
+}
+bool DispatchSourceTimer::isCancelled() const
+{
+    return m_state->isCancelled();
+}
+std::uint64_t DispatchSourceTimer::data() const
+{
+    return m_state->data();
+}
 
 struct DispatchSourceUserDataAdd::State final : SourceCore {
     using SourceCore::SourceCore;
@@ -253,13 +277,37 @@ DispatchSourceUserDataAdd::~DispatchSourceUserDataAdd()
     m_state->cancel();
 }
 
-void DispatchSourceUserDataAdd::add(std::uint64_t value) { m_state->add(value); }
-void DispatchSourceUserDataAdd::setEventHandler(std::function<void()> handler) { m_state->setEventHandler(std::move(handler)); }
-void DispatchSourceUserDataAdd::setCancelHandler(std::function<void()> handler) { m_state->setCancelHandler(std::move(handler)); }
-void DispatchSourceUserDataAdd::resume() { m_state->resume(); }
-void DispatchSourceUserDataAdd::suspend() { m_state->suspend(); }
-void DispatchSourceUserDataAdd::cancel() { m_state->cancel(); }
-bool DispatchSourceUserDataAdd::isCancelled() const { return m_state->isCancelled(); }
-std::uint64_t DispatchSourceUserDataAdd::data() const { return m_state->data(); }
+void DispatchSourceUserDataAdd::add(std::uint64_t value)
+{
+    m_state->add(value);
+}
+void DispatchSourceUserDataAdd::setEventHandler(std::function<void()> handler)
+{
+    m_state->setEventHandler(std::move(handler));
+}
+void DispatchSourceUserDataAdd::setCancelHandler(std::function<void()> handler)
+{
+    m_state->setCancelHandler(std::move(handler));
+}
+void DispatchSourceUserDataAdd::resume()
+{
+    m_state->resume();
+}
+void DispatchSourceUserDataAdd::suspend()
+{
+    m_state->suspend();
+}
+void DispatchSourceUserDataAdd::cancel()
+{
+    m_state->cancel();
+}
+bool DispatchSourceUserDataAdd::isCancelled() const
+{
+    return m_state->isCancelled();
+}
+std::uint64_t DispatchSourceUserDataAdd::data() const
+{
+    return m_state->data();
+}
 
 } // namespace platform

@@ -18,9 +18,13 @@ struct DispatchTime {
 
     friend DispatchTime operator+(DispatchTime time, double seconds)
     {
-        return { time.uptime + std::chrono::duration_cast<DispatchClock::duration>(std::chrono::duration<double>(seconds)) };
+        return { time.uptime
+            + std::chrono::duration_cast<DispatchClock::duration>(std::chrono::duration<double>(seconds)) };
     }
-    friend DispatchTime operator+(DispatchTime time, DispatchClock::duration interval) { return { time.uptime + interval }; }
+    friend DispatchTime operator+(DispatchTime time, DispatchClock::duration interval)
+    {
+        return { time.uptime + interval };
+    }
     auto operator<=>(const DispatchTime&) const = default;
 };
 

@@ -9,7 +9,10 @@ namespace platform {
 // A block of work that can be cancelled before it runs. Cancelling does not stop a run that has begun.
 class DispatchWorkItem {
 public:
-    explicit DispatchWorkItem(std::function<void()> block) : m_block(std::move(block)) { }
+    explicit DispatchWorkItem(std::function<void()> block)
+        : m_block(std::move(block))
+    {
+    }
 
     static std::shared_ptr<DispatchWorkItem> make(std::function<void()> block)
     {

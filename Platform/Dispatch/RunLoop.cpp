@@ -26,7 +26,10 @@ RunLoop& RunLoop::main()
     return *loop;
 }
 
-RunLoop::RunLoop() : m_state(std::make_unique<State>()) { }
+RunLoop::RunLoop()
+    : m_state(std::make_unique<State>())
+{
+}
 
 void RunLoop::perform(std::function<void()> block)
 {
@@ -186,8 +189,8 @@ void RunLoop::removeTimer(const RunLoopTimer* timer)
     std::erase_if(m_state->timers, [timer](auto& entry) { return entry.get() == timer; });
 }
 
-std::shared_ptr<RunLoopTimer> RunLoopTimer::scheduledTimer(double intervalSeconds, bool repeats,
-    std::function<void(RunLoopTimer&)> block)
+std::shared_ptr<RunLoopTimer> RunLoopTimer::scheduledTimer(
+    double intervalSeconds, bool repeats, std::function<void(RunLoopTimer&)> block)
 {
     auto timer = std::make_shared<RunLoopTimer>(intervalSeconds, repeats, std::move(block));
     RunLoop::main().addTimer(timer);
@@ -212,7 +215,7 @@ void RunLoopTimer::invalidate()
     // The block may hold the timer's owner, and invalidate may be called from inside the block:
     // release it later, on the main loop, never while it runs.
     if (m_block)
-        RunLoop::main().perform([block = std::move(m_block)] { });
+        RunLoop::main().perform([block = std::move(m_block)] {});
     m_block = nullptr;
 }
 

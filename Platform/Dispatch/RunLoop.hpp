@@ -64,8 +64,8 @@ private:
 // while the loop was busy are skipped, not fired in a burst.
 class RunLoopTimer : public std::enable_shared_from_this<RunLoopTimer> {
 public:
-    static std::shared_ptr<RunLoopTimer> scheduledTimer(double intervalSeconds, bool repeats,
-        std::function<void(RunLoopTimer&)> block);
+    static std::shared_ptr<RunLoopTimer> scheduledTimer(
+        double intervalSeconds, bool repeats, std::function<void(RunLoopTimer&)> block);
 
     RunLoopTimer(double intervalSeconds, bool repeats, std::function<void(RunLoopTimer&)> block);
 

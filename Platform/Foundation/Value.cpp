@@ -76,56 +76,70 @@ const Value* Value::find(const std::string& key) const
 
 namespace {
 
-std::string formatDouble(double value)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
-    // Shortest text that reads back to the same double.
-    char buffer[64];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-        if (std::strtod(buffer, nullptr) == value)
-            break;
+    std::string formatDouble(double value)
+    {
+        if (std::isnan(value))
+            return "nan";
+        if (std::isinf(value))
+            return value > 0 ? "inf" : "-inf";
+        // Shortest text that reads back to the same double.
+        char buffer[64];
+        for (int precision = 1; precision <= 17; ++precision) {
+            std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+            if (std::strtod(buffer, nullptr) == value)
+                break;
+        }
+        return buffer;
     }
-    return buffer;
-}
 
-void describe(const Value& value, std::ostringstream& out, int depth)
-{
-    std::string indent(static_cast<size_t>(depth) * 4, ' ');
-    switch (value.kind()) {
-    case Value::Kind::null: out << "<null>"; break;
-    case Value::Kind::boolean: out << (*value.boolValue() ? "1" : "0"); break;
-    case Value::Kind::integer: out << *value.integerValue(); break;
-    case Value::Kind::real: out << formatDouble(*value.realValue()); break;
-    case Value::Kind::string: out << *value.stringValue(); break;
-    case Value::Kind::data: out << "{length = " << value.dataValue()->size() << " bytes}"; break;
-    case Value::Kind::date: out << formatDouble(value.dateValue()->timeIntervalSinceReferenceDate); break;
-    case Value::Kind::array: {
-        out << "(\n";
-        auto& array = *value.arrayValue();
-        for (size_t i = 0; i < array.size(); ++i) {
-            out << indent << "    ";
-            describe(array[i], out, depth + 1);
-            out << (i + 1 < array.size() ? ",\n" : "\n");
+    void describe(const Value& value, std::ostringstream& out, int depth)
+    {
+        std::string indent(static_cast<size_t>(depth) * 4, ' ');
+        switch (value.kind()) {
+        case Value::Kind::null:
+            out << "<null>";
+            break;
+        case Value::Kind::boolean:
+            out << (*value.boolValue() ? "1" : "0");
+            break;
+        case Value::Kind::integer:
+            out << *value.integerValue();
+            break;
+        case Value::Kind::real:
+            out << formatDouble(*value.realValue());
+            break;
+        case Value::Kind::string:
+            out << *value.stringValue();
+            break;
+        case Value::Kind::data:
+            out << "{length = " << value.dataValue()->size() << " bytes}";
+            break;
+        case Value::Kind::date:
+            out << formatDouble(value.dateValue()->timeIntervalSinceReferenceDate);
+            break;
+        case Value::Kind::array: {
+            out << "(\n";
+            auto& array = *value.arrayValue();
+            for (size_t i = 0; i < array.size(); ++i) {
+                out << indent << "    ";
+                describe(array[i], out, depth + 1);
+                out << (i + 1 < array.size() ? ",\n" : "\n");
+            }
+            out << indent << ")";
+            break;
         }
-        out << indent << ")";
-        break;
-    }
-    case Value::Kind::dictionary: {
-        out << "{\n";
-        for (auto& [key, member] : *value.dictionaryValue()) {
-            out << indent << "    " << key << " = ";
-            describe(member, out, depth + 1);
-            out << ";\n";
+        case Value::Kind::dictionary: {
+            out << "{\n";
+            for (auto& [key, member] : *value.dictionaryValue()) {
+                out << indent << "    " << key << " = ";
+                describe(member, out, depth + 1);
+                out << ";\n";
+            }
+            out << indent << "}";
+            break;
         }
-        out << indent << "}";
-        break;
+        }
     }
-    }
-}
 
 } // namespace
 

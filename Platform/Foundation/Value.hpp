@@ -41,19 +41,58 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) { }
-    Value(bool value) : m_storage(value) { }
-    Value(int value) : m_storage(static_cast<std::int64_t>(value)) { }
-    Value(long value) : m_storage(static_cast<std::int64_t>(value)) { }
-    Value(long long value) : m_storage(static_cast<std::int64_t>(value)) { }
-    Value(unsigned value) : m_storage(static_cast<std::int64_t>(value)) { }
-    Value(double value) : m_storage(value) { }
-    Value(const char* value) : m_storage(std::string(value)) { }
-    Value(std::string value) : m_storage(std::move(value)) { }
-    Value(std::string_view value) : m_storage(std::string(value)) { }
-    Value(Data value) : m_storage(std::move(value)) { }
-    Value(Date value) : m_storage(value) { }
-    Value(ValueArray value) : m_storage(std::move(value)) { }
-    Value(ValueDictionary value) : m_storage(std::move(value)) { }
+    Value(bool value)
+        : m_storage(value)
+    {
+    }
+    Value(int value)
+        : m_storage(static_cast<std::int64_t>(value))
+    {
+    }
+    Value(long value)
+        : m_storage(static_cast<std::int64_t>(value))
+    {
+    }
+    Value(long long value)
+        : m_storage(static_cast<std::int64_t>(value))
+    {
+    }
+    Value(unsigned value)
+        : m_storage(static_cast<std::int64_t>(value))
+    {
+    }
+    Value(double value)
+        : m_storage(value)
+    {
+    }
+    Value(const char* value)
+        : m_storage(std::string(value))
+    {
+    }
+    Value(std::string value)
+        : m_storage(std::move(value))
+    {
+    }
+    Value(std::string_view value)
+        : m_storage(std::string(value))
+    {
+    }
+    Value(Data value)
+        : m_storage(std::move(value))
+    {
+    }
+    Value(Date value)
+        : m_storage(value)
+    {
+    }
+    Value(ValueArray value)
+        : m_storage(std::move(value))
+    {
+    }
+    Value(ValueDictionary value)
+        : m_storage(std::move(value))
+    {
+    }
 
     Kind kind() const { return static_cast<Kind>(m_storage.index()); }
     bool isNull() const { return kind() == Kind::null; }

@@ -1,7 +1,7 @@
 #include "Platform/Log/OSLog.hpp"
 
-#include <systemd/sd-journal.h>
 #include <syslog.h>
+#include <systemd/sd-journal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,92 +15,102 @@ namespace platform {
 
 namespace {
 
-struct Observers {
-    std::mutex mutex;
-    std::map<int, LogObserver> observers;
-    int nextToken = 1;
-};
+    struct Observers {
+        std::mutex mutex;
+        std::map<int, LogObserver> observers;
+        int nextToken = 1;
+    };
 
-Observers& observers()
-{
-    static Observers instance;
-    return instance;
-}
-
-std::atomic<bool> g_echoSuppressed { false };
-
-const char* typeName(LogType type)
-{
-    switch (type) {
-    case LogType::default_: return "Default";
-    case LogType::info: return "Info";
-    case LogType::debug: return "Debug";
-    case LogType::error: return "Error";
-    case LogType::fault: return "Fault";
-    }
-    return "Default";
-}
-
-std::string processName()
-{
-    static const std::string name = [] {
-        char buffer[4096];
-        auto length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        if (length <= 0)
-            return std::string("process");
-        std::string path(buffer, static_cast<size_t>(length));
-        auto slash = path.rfind('/');
-        return slash == std::string::npos ? path : path.substr(slash + 1);
-    }();
-    return name;
-}
-
-std::string timestamp()
-{
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    auto seconds = system_clock::to_time_t(now);
-    auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local {};
-    localtime_r(&seconds, &local);
-    char buffer[64];
-    auto length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
-    std::snprintf(buffer + length, sizeof buffer - length, ".%03lld", static_cast<long long>(millis));
-    return buffer;
-}
-
-void notifyObservers(const LogEntry& entry)
-{
-    auto& state = observers();
-    std::vector<LogObserver> copies;
+    Observers& observers()
     {
-        std::lock_guard lock(state.mutex);
-        for (auto& [token, observer] : state.observers)
-            copies.push_back(observer);
+        static Observers instance;
+        return instance;
     }
-    for (auto& observer : copies)
-        observer(entry);
-}
 
-// One write call per line so that concurrent entries do not interleave mid-line.
-void writeToStandardError(const std::string& line)
-{
-    std::string text = line;
-    text.push_back('\n');
-    auto unused = ::write(STDERR_FILENO, text.data(), text.size());
-    (void)unused;
-}
+    std::atomic<bool> g_echoSuppressed { false };
+
+    const char* typeName(LogType type)
+    {
+        switch (type) {
+        case LogType::default_:
+            return "Default";
+        case LogType::info:
+            return "Info";
+        case LogType::debug:
+            return "Debug";
+        case LogType::error:
+            return "Error";
+        case LogType::fault:
+            return "Fault";
+        }
+        return "Default";
+    }
+
+    std::string processName()
+    {
+        static const std::string name = [] {
+            char buffer[4096];
+            auto length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+            if (length <= 0)
+                return std::string("process");
+            std::string path(buffer, static_cast<size_t>(length));
+            auto slash = path.rfind('/');
+            return slash == std::string::npos ? path : path.substr(slash + 1);
+        }();
+        return name;
+    }
+
+    std::string timestamp()
+    {
+        using namespace std::chrono;
+        auto now = system_clock::now();
+        auto seconds = system_clock::to_time_t(now);
+        auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+        std::tm local {};
+        localtime_r(&seconds, &local);
+        char buffer[64];
+        auto length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+        std::snprintf(buffer + length, sizeof buffer - length, ".%03lld", static_cast<long long>(millis));
+        return buffer;
+    }
+
+    void notifyObservers(const LogEntry& entry)
+    {
+        auto& state = observers();
+        std::vector<LogObserver> copies;
+        {
+            std::lock_guard lock(state.mutex);
+            for (auto& [token, observer] : state.observers)
+                copies.push_back(observer);
+        }
+        for (auto& observer : copies)
+            observer(entry);
+    }
+
+    // One write call per line so that concurrent entries do not interleave mid-line.
+    void writeToStandardError(const std::string& line)
+    {
+        std::string text = line;
+        text.push_back('\n');
+        auto unused = ::write(STDERR_FILENO, text.data(), text.size());
+        (void)unused;
+    }
 
 } // namespace
 
 int journalPriority(LogType type)
 {
     switch (type) {
-    case LogType::debug: return LOG_DEBUG;
-    case LogType::info: return LOG_INFO;
-    case LogType::default_: return LOG_NOTICE;
-    case LogType::error: return LOG_ERR;
-    case LogType::fault: return LOG_CRIT;
+    case LogType::debug:
+        return LOG_DEBUG;
+    case LogType::info:
+        return LOG_INFO;
+    case LogType::default_:
+        return LOG_NOTICE;
+    case LogType::error:
+        return LOG_ERR;
+    case LogType::fault:
+        return LOG_CRIT;
     }
     return LOG_NOTICE;
 }
@@ -117,12 +127,13 @@ void osLog(const OSLog& log, LogType type, std::string_view message)
     notifyObservers(entry);
     if (g_echoSuppressed.load(std::memory_order_relaxed))
         return;
-    if (journalAvailable()) {
-        sd_journal_send("MESSAGE=%s", entry.message.c_str(), "PRIORITY=%d", journalPriority(type),
-            "SYSLOG_IDENTIFIER=%s", log.subsystem.c_str(), "SUBSYSTEM=%s", log.subsystem.c_str(),
-            "CATEGORY=%s", log.category.c_str(), nullptr);
+    // A journal socket left by a journal that no longer runs refuses the entry: fall back then.
+    if (journalAvailable()
+        && sd_journal_send("MESSAGE=%s", entry.message.c_str(), "PRIORITY=%d", journalPriority(type),
+               "SYSLOG_IDENTIFIER=%s", log.subsystem.c_str(), "SUBSYSTEM=%s", log.subsystem.c_str(),
+               "CATEGORY=%s", log.category.c_str(), nullptr)
+            >= 0)
         return;
-    }
     writeToStandardError(timestamp() + " " + processName() + " [" + log.subsystem + ":" + log.category + "] <"
         + typeName(type) + "> " + entry.message);
 }

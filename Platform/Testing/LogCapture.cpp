@@ -1,8 +1,9 @@
 #include "Platform/Testing/LogCapture.hpp"
 
-namespace platform::testing {
+namespace platform::test {
 
-LogCapture::LogCapture(bool echo) : m_echo(echo)
+LogCapture::LogCapture(bool echo)
+    : m_echo(echo)
 {
     m_token = addLogObserver([this](const LogEntry& entry) {
         std::lock_guard lock(m_mutex);
@@ -49,4 +50,4 @@ void LogCapture::clear()
     m_entries.clear();
 }
 
-} // namespace platform::testing
+} // namespace platform::test

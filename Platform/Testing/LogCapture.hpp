@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::testing {
+namespace platform::test {
 
 // Records every log entry written while it lives. Entries are not echoed to standard error
 // unless `echo` is true, so expected error lines stay out of test output.
@@ -30,4 +30,4 @@ private:
     bool m_echo;
 };
 
-} // namespace platform::testing
+} // namespace platform::test

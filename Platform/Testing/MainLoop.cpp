@@ -2,7 +2,7 @@
 
 #include "Platform/Dispatch/RunLoop.hpp"
 
-namespace platform::testing {
+namespace platform::test {
 
 bool spinMainLoopUntil(const std::function<bool()>& condition, double timeoutSeconds)
 {
@@ -14,4 +14,4 @@ void spinMainLoop(double seconds)
     RunLoop::main().runFor(seconds);
 }
 
-} // namespace platform::testing
+} // namespace platform::test

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace platform::testing {
+namespace platform::test {
 
 // Spins the main run loop until `condition` holds or `timeoutSeconds` pass. Returns whether it held.
 bool spinMainLoopUntil(const std::function<bool()>& condition, double timeoutSeconds = 5.0);
@@ -10,4 +10,4 @@ bool spinMainLoopUntil(const std::function<bool()>& condition, double timeoutSec
 // Spins the main run loop for a while, serving main-queue work and run-loop timers.
 void spinMainLoop(double seconds);
 
-} // namespace platform::testing
+} // namespace platform::test

@@ -7,6 +7,6 @@ int main(int argc, char** argv)
 {
     // Interface tests draw offscreen; no display is needed.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    testing::InitGoogleMock(&argc, argv);
+    ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,208 @@
+#include "Platform/Dispatch/DispatchGroup.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Waits for `group` without hoping: a stuck queue fails the test instead of hanging it.
+void waitFor(DispatchGroup& group)
+{
+    ASSERT_TRUE(group.wait(DispatchTime::now() + 10.0)) << "work did not finish";
+}
+
+} // namespace
+
+TEST(DispatchQueue, SerialQueueRunsBlocksOneAtATimeInOrder)
+{
+    auto queue = DispatchQueue::make("test.serial");
+    DispatchGroup group;
+    std::vector<int> order;
+    std::atomic<int> running { 0 };
+    std::atomic<bool> overlapped { false };
+    for (int i = 0; i < 500; ++i) {
+        queue->async(group, [&, i] {
+            if (running.fetch_add(1) != 0)
+                overlapped = true;
+            order.push_back(i);
+            running.fetch_sub(1);
+        });
+    }
+    waitFor(group);
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(order.size(), 500u);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(order[static_cast<size_t>(i)], i);
+}
+
+TEST(DispatchQueue, ConcurrentQueueRunsBlocksTogether)
+{
+    auto queue = DispatchQueue::make("test.concurrent", DispatchQoS::default_(), DispatchQueue::Attributes::concurrent);
+    DispatchGroup group;
+    std::mutex mutex;
+    std::condition_variable condition;
+    int arrived = 0;
+    // Two blocks that each wait for the other: they finish only if they run at the same time.
+    for (int i = 0; i < 2; ++i) {
+        queue->async(group, [&] {
+            std::unique_lock lock(mutex);
+            ++arrived;
+            condition.notify_all();
+            condition.wait_for(lock, std::chrono::seconds(5), [&] { return arrived == 2; });
+        });
+    }
+    waitFor(group);
+    EXPECT_EQ(arrived, 2);
+}
+
+TEST(DispatchQueue, SerialQueuesSharingASerialTargetNeverOverlap)
+{
+    auto target = DispatchQueue::make("test.target");
+    auto first = DispatchQueue::make("test.first", DispatchQoS::utility(), DispatchQueue::Attributes::serial, target);
+    auto second = DispatchQueue::make("test.second", DispatchQoS::utility(), DispatchQueue::Attributes::serial, target);
+    DispatchGroup group;
+    std::atomic<int> running { 0 };
+    std::atomic<bool> overlapped { false };
+    std::atomic<bool> onTarget { true };
+    auto block = [&] {
+        if (running.fetch_add(1) != 0)
+            overlapped = true;
+        if (!target->isCurrent())
+            onTarget = false;
+        std::this_thread::yield();
+        running.fetch_sub(1);
+    };
+    for (int i = 0; i < 200; ++i) {
+        first->async(group, block);
+        second->async(group, block);
+    }
+    waitFor(group);
+    EXPECT_FALSE(overlapped);
+    EXPECT_TRUE(onTarget);
+}
+
+TEST(DispatchQueue, AsyncAfterNeverRunsEarly)
+{
+    auto queue = DispatchQueue::make("test.after");
+    DispatchGroup group;
+    std::vector<double> lateness;
+    std::mutex mutex;
+    for (double delay : { 0.02, 0.05, 0.01 }) {
+        auto deadline = DispatchTime::now() + delay;
+        group.enter();
+        queue->asyncAfter(deadline, [&, deadline] {
+            std::lock_guard lock(mutex);
+            lateness.push_back(std::chrono::duration<double>(DispatchClock::now() - deadline.uptime).count());
+            group.leave();
+        });
+    }
+    waitFor(group);
+    ASSERT_EQ(lateness.size(), 3u);
+    for (double late : lateness)
+        EXPECT_GE(late, 0.0);
+}
+
+TEST(DispatchQueue, CancelledWorkItemsDoNotRun)
+{
+    auto queue = DispatchQueue::make("test.cancel");
+    std::atomic<int> runs { 0 };
+    auto cancelled = DispatchWorkItem::make([&] { ++runs; });
+    auto delayed = DispatchWorkItem::make([&] { ++runs; });
+    auto kept = DispatchWorkItem::make([&] { runs += 10; });
+
+    DispatchGroup gate;
+    gate.enter();
+    queue->async([&] { gate.wait(DispatchTime::now() + 5.0); }); // hold the queue while we cancel
+    queue->async(cancelled);
+    queue->asyncAfter(DispatchTime::now() + 0.01, delayed);
+    queue->async(kept);
+    cancelled->cancel();
+    delayed->cancel();
+    gate.leave();
+
+    DispatchGroup done;
+    done.enter();
+    queue->asyncAfter(DispatchTime::now() + 0.06, [&] { done.leave(); });
+    waitFor(done);
+    EXPECT_EQ(runs, 10);
+    EXPECT_TRUE(cancelled->isCancelled());
+}
+
+TEST(DispatchQueue, MainQueueRunsWorkFromWorkerThreadsOnTheMainThread)
+{
+    ASSERT_TRUE(isMainThread());
+    std::atomic<int> onMain { 0 };
+    std::atomic<int> elsewhere { 0 };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i) {
+        workers.emplace_back([&] {
+            EXPECT_FALSE(isMainThread());
+            for (int j = 0; j < 25; ++j)
+                DispatchQueue::main()->async([&] { (isMainThread() ? onMain : elsewhere)++; });
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return onMain + elsewhere == 100; }));
+    EXPECT_EQ(onMain, 100);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(DispatchQueue, SyncWaitsForTheBlockAndMainSyncFromMainRunsInline)
+{
+    auto queue = DispatchQueue::make("test.sync");
+    int value = 0;
+    queue->sync([&] { value = 42; });
+    EXPECT_EQ(value, 42);
+    DispatchQueue::main()->sync([&] { value = 7; });
+    EXPECT_EQ(value, 7);
+}
+
+TEST(DispatchGroup, NotifyRunsOnceAllWorkHasLeft)
+{
+    auto queue = DispatchQueue::make("test.group", DispatchQoS::default_(), DispatchQueue::Attributes::concurrent);
+    DispatchGroup group;
+    std::atomic<int> finished { 0 };
+    std::atomic<int> seenByNotify { -1 };
+    for (int i = 0; i < 20; ++i)
+        queue->async(group, [&] { ++finished; });
+    group.notify(DispatchQueue::main(), [&] { seenByNotify = finished.load(); });
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return seenByNotify >= 0; }));
+    EXPECT_EQ(seenByNotify, 20);
+}
+
+TEST(RunLoopTimer, RepeatingTimerFiresOnTheMainThreadUntilInvalidated)
+{
+    int fired = 0;
+    auto timer = RunLoopTimer::scheduledTimer(0.005, true, [&](RunLoopTimer& self) {
+        EXPECT_TRUE(isMainThread());
+        if (++fired == 3)
+            self.invalidate();
+    });
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !timer->isValid(); }));
+    test::spinMainLoop(0.03);
+    EXPECT_EQ(fired, 3);
+}
+
+TEST(RunLoopTimer, OneShotTimerFiresOnceNoEarlierThanItsInterval)
+{
+    auto start = DispatchClock::now();
+    std::vector<double> firedAfter;
+    auto timer = RunLoopTimer::scheduledTimer(0.02, false, [&](RunLoopTimer&) {
+        firedAfter.push_back(std::chrono::duration<double>(DispatchClock::now() - start).count());
+    });
+    test::spinMainLoop(0.08);
+    ASSERT_EQ(firedAfter.size(), 1u);
+    EXPECT_GE(firedAfter[0], 0.02);
+    EXPECT_FALSE(timer->isValid());
+}

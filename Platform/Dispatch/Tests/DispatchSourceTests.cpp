@@ -1,0 +1,141 @@
+#include "Platform/Dispatch/DispatchSource.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+// Counts events and lets a test wait for a number of them with a bound.
+struct TickCounter {
+    std::mutex mutex;
+    std::condition_variable condition;
+    int ticks = 0;
+
+    void tick()
+    {
+        std::lock_guard lock(mutex);
+        ++ticks;
+        condition.notify_all();
+    }
+    bool waitFor(int count, double seconds = 5)
+    {
+        std::unique_lock lock(mutex);
+        return condition.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return ticks >= count; });
+    }
+    int value()
+    {
+        std::lock_guard lock(mutex);
+        return ticks;
+    }
+};
+
+// Runs an empty block on `queue` and waits for it: everything queued before it has run.
+void flush(const std::shared_ptr<DispatchQueue>& queue)
+{
+    queue->sync([] {});
+}
+
+} // namespace
+
+TEST(DispatchSourceTimer, StartsSuspendedAndTicksAfterResume)
+{
+    auto queue = DispatchQueue::make("test.timer");
+    auto timer = DispatchSourceTimer::make(queue);
+    TickCounter counter;
+    timer->setEventHandler([&] { counter.tick(); });
+    timer->schedule(DispatchTime::now(), 0.005);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a suspended source must stay silent
+    EXPECT_EQ(counter.value(), 0);
+    timer->resume();
+    EXPECT_TRUE(counter.waitFor(3));
+}
+
+TEST(DispatchSourceTimer, TicksMissedWhileTheQueueIsBusyMergeIntoOne)
+{
+    auto queue = DispatchQueue::make("test.busy");
+    auto timer = DispatchSourceTimer::make(queue);
+    TickCounter counter;
+    std::atomic<std::uint64_t> merged { 0 };
+    timer->setEventHandler([&] {
+        merged = timer->data();
+        counter.tick();
+        timer->cancel(); // one event is all this test looks at
+    });
+    timer->schedule(DispatchTime::now() + 0.002, 0.002);
+    std::mutex block;
+    block.lock();
+    queue->async([&] { std::lock_guard hold(block); }); // the queue is busy for a while
+    timer->resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    block.unlock();
+    ASSERT_TRUE(counter.waitFor(1));
+    EXPECT_EQ(counter.value(), 1) << "missed ticks must not arrive as a burst";
+    EXPECT_GT(merged.load(), 1u);
+}
+
+TEST(DispatchSourceTimer, NoEventAfterCancelOrDestruction)
+{
+    auto queue = DispatchQueue::make("test.release");
+    for (int state = 0; state < 3; ++state) { // running, suspended, never started
+        auto counter = std::make_shared<std::atomic<int>>(0);
+        auto cancelled = std::make_shared<std::atomic<int>>(0);
+        {
+            auto timer = DispatchSourceTimer::make(queue);
+            timer->setEventHandler([counter] { ++*counter; });
+            timer->setCancelHandler([cancelled] { ++*cancelled; });
+            timer->schedule(DispatchTime::now(), 0.001);
+            if (state != 2)
+                timer->resume();
+            if (state == 1)
+                timer->suspend();
+        }
+        auto seen = counter->load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        flush(queue);
+        EXPECT_EQ(counter->load(), seen) << "state " << state;
+        EXPECT_LE(cancelled->load(), 1);
+    }
+}
+
+TEST(DispatchSourceTimer, CancelHandlerRunsOnceOnTheQueue)
+{
+    auto queue = DispatchQueue::make("test.cancelhandler");
+    auto timer = DispatchSourceTimer::make(queue);
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> onQueue { false };
+    timer->setCancelHandler([&] {
+        ++calls;
+        onQueue = queue->isCurrent();
+    });
+    timer->resume();
+    timer->cancel();
+    timer->cancel();
+    flush(queue);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(onQueue);
+    EXPECT_TRUE(timer->isCancelled());
+}
+
+TEST(DispatchSourceUserDataAdd, AddsMergeIntoOneEventWithTheirSum)
+{
+    auto queue = DispatchQueue::make("test.dataadd");
+    auto source = DispatchSourceUserDataAdd::make(queue);
+    std::atomic<std::uint64_t> total { 0 };
+    std::atomic<int> events { 0 };
+    source->setEventHandler([&] {
+        total += source->data();
+        ++events;
+    });
+    source->add(3);
+    source->add(4); // added while suspended: held until resume
+    source->resume();
+    flush(queue);
+    EXPECT_EQ(total, 7u);
+    EXPECT_EQ(events, 1);
+}
