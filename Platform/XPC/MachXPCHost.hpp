@@ -16,7 +16,7 @@
 namespace platform {
 
 namespace detail {
-class XPCChannel;
+    class XPCChannel;
 }
 
 // A host published under a name in the user's runtime folder. Clients register an anonymous
@@ -54,8 +54,8 @@ private:
 
     MachXPCHost(std::string name, ConnectionHandler handler);
     void acceptClients();
-    void handleRegistrationFrame(const std::shared_ptr<detail::XPCChannel>& channel, const Data& payload,
-        std::vector<detail::UniqueFd> fds);
+    void handleRegistrationFrame(
+        const std::shared_ptr<detail::XPCChannel>& channel, const Data& payload, std::vector<detail::UniqueFd> fds);
     void deliverPending();
     void forgetChannel(const std::shared_ptr<detail::XPCChannel>& channel);
 

@@ -10,24 +10,24 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kClassKey = "class";
-constexpr const char* kValuesKey = "values";
+    constexpr const char* kClassKey = "class";
+    constexpr const char* kValuesKey = "values";
 
-struct Registry {
-    std::mutex mutex;
-    std::map<std::string, XPCClassRegistry::Factory> factories;
-};
+    struct Registry {
+        std::mutex mutex;
+        std::map<std::string, XPCClassRegistry::Factory> factories;
+    };
 
-Registry& registry()
-{
-    static Registry instance;
-    return instance;
-}
+    Registry& registry()
+    {
+        static Registry instance;
+        return instance;
+    }
 
-[[noreturn]] void refuse(const std::string& message)
-{
-    throw Error::withDescription(XPCErrorDomain, 1, message);
-}
+    [[noreturn]] void refuse(const std::string& message)
+    {
+        throw Error::withDescription(XPCErrorDomain, 1, message);
+    }
 
 } // namespace
 
@@ -94,8 +94,8 @@ Data XPCKeyedUnarchiver::decodeData(const std::string& key) const
     refuse("The value for key \"" + key + "\" is not data");
 }
 
-std::shared_ptr<XPCSecureCoding> XPCKeyedUnarchiver::unarchivedObject(const Value& archive,
-    const std::vector<std::string>& allowedClasses)
+std::shared_ptr<XPCSecureCoding> XPCKeyedUnarchiver::unarchivedObject(
+    const Value& archive, const std::vector<std::string>& allowedClasses)
 {
     auto* className = archive.find(kClassKey);
     auto* values = archive.find(kValuesKey);

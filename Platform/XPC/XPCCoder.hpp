@@ -48,7 +48,10 @@ private:
 // holding a value of another type throws platform::Error (the archive is refused).
 class XPCKeyedUnarchiver {
 public:
-    explicit XPCKeyedUnarchiver(ValueDictionary values) : m_values(std::move(values)) { }
+    explicit XPCKeyedUnarchiver(ValueDictionary values)
+        : m_values(std::move(values))
+    {
+    }
 
     bool containsValue(const std::string& key) const { return m_values.count(key) != 0; }
     bool decodeBool(const std::string& key) const;
@@ -60,8 +63,8 @@ public:
     // Builds the object an archive describes. Throws platform::Error (domain "XPCCoder") when the
     // archive is malformed, its class is not in `allowedClasses` or not registered; nothing of the
     // class is constructed in those cases.
-    static std::shared_ptr<XPCSecureCoding> unarchivedObject(const Value& archive,
-        const std::vector<std::string>& allowedClasses);
+    static std::shared_ptr<XPCSecureCoding> unarchivedObject(
+        const Value& archive, const std::vector<std::string>& allowedClasses);
 
 private:
     const Value* find(const std::string& key) const;

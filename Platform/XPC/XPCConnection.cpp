@@ -17,47 +17,47 @@ using detail::xpcLogError;
 
 namespace {
 
-std::atomic<std::uint64_t> g_connectionCount { 0 };
+    std::atomic<std::uint64_t> g_connectionCount { 0 };
 
-std::string makeLabel(const char* kind)
-{
-    return std::string("com.muvola.xpc.connection.") + kind + "." + std::to_string(++g_connectionCount);
-}
-
-bool argumentsMatch(const std::vector<XPCArgumentValue>& values, const std::vector<XPCArgument>& declared)
-{
-    if (values.size() != declared.size())
-        return false;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!matches(values[i], declared[i].kind))
-            return false;
+    std::string makeLabel(const char* kind)
+    {
+        return std::string("com.muvola.xpc.connection.") + kind + "." + std::to_string(++g_connectionCount);
     }
-    return true;
-}
 
-// Hands our end of a new socket pair to the listener behind a connector.
-bool sendToConnector(int connector, int fd)
-{
-    char byte = 'c';
-    iovec vector { &byte, 1 };
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-    msghdr message {};
-    message.msg_iov = &vector;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    auto* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
-    for (;;) {
-        if (sendmsg(connector, &message, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
-            return true;
-        if (errno != EINTR)
+    bool argumentsMatch(const std::vector<XPCArgumentValue>& values, const std::vector<XPCArgument>& declared)
+    {
+        if (values.size() != declared.size())
             return false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!matches(values[i], declared[i].kind))
+                return false;
+        }
+        return true;
     }
-}
+
+    // Hands our end of a new socket pair to the listener behind a connector.
+    bool sendToConnector(int connector, int fd)
+    {
+        char byte = 'c';
+        iovec vector { &byte, 1 };
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+        msghdr message {};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        auto* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+        for (;;) {
+            if (sendmsg(connector, &message, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+                return true;
+            if (errno != EINTR)
+                return false;
+        }
+    }
 
 } // namespace
 
@@ -130,6 +130,18 @@ void XPCConnection::startChannelLocked()
         m_queue->async([self, generation] { self->handleChannelEnd(generation); });
         return;
     }
+    m_channel->start({
+        [self, generation](Data payload, std::vector<UniqueFd> fds) {
+            if (!fds.empty())
+                xpcLogError("XPC: " + self->m_label + " received descriptors it does not use; closed them");
+            self->m_queue->async(
+                [self, generation, payload = std::move(payload)] { self->handleFrame(payload, generation); });
+        },
+        [self, generation](XPCChannel::EndReason) {
+            self->m_queue->async([self, generation] { self->handleChannelEnd(generation); });
+        },
+    });
+    // Started first, so that a failure here ends the channel through its handlers.
     if (m_pendingPeerEnd.isValid()) {
         if (!sendToConnector(m_endpoint->descriptor(), m_pendingPeerEnd.get())) {
             xpcLogError("XPC: cannot reach the listener of " + m_label + ": " + std::strerror(errno));
@@ -137,18 +149,6 @@ void XPCConnection::startChannelLocked()
         }
         m_pendingPeerEnd.reset();
     }
-    m_channel->start({
-        [self, generation](Data payload, std::vector<UniqueFd> fds) {
-            if (!fds.empty())
-                xpcLogError("XPC: " + self->m_label + " received descriptors it does not use; closed them");
-            self->m_queue->async([self, generation, payload = std::move(payload)] {
-                self->handleFrame(payload, generation);
-            });
-        },
-        [self, generation](XPCChannel::EndReason) {
-            self->m_queue->async([self, generation] { self->handleChannelEnd(generation); });
-        },
-    });
 }
 
 void XPCConnection::setExportedInterface(std::shared_ptr<const XPCInterface> interface)
@@ -296,7 +296,7 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     if (method.reply) {
         message.replyId = m_nextReplyId++;
         if (!reply)
-            reply = [](std::vector<XPCArgumentValue>) { };
+            reply = [](std::vector<XPCArgumentValue>) {};
         m_pendingReplies.emplace(message.replyId, PendingReply { m_generation, *method.reply, std::move(reply) });
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
@@ -377,8 +377,8 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     object->handleCall(*method, std::move(arguments), std::move(reply));
 }
 
-void XPCConnection::sendReply(std::uint64_t replyId, const std::vector<XPCArgument>& declared,
-    std::vector<XPCArgumentValue> arguments)
+void XPCConnection::sendReply(
+    std::uint64_t replyId, const std::vector<XPCArgument>& declared, std::vector<XPCArgumentValue> arguments)
 {
     if (!argumentsMatch(arguments, declared)) {
         xpcLogError("XPC: not sending a reply on " + m_label + ": its values do not match the interface");

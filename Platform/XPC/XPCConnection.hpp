@@ -15,7 +15,7 @@
 namespace platform {
 
 namespace detail {
-class XPCChannel;
+    class XPCChannel;
 }
 
 class XPCConnection;
@@ -112,8 +112,8 @@ private:
     void handleCall(XPCRawMessage& message);
     void handleReply(XPCRawMessage& message);
     void handleChannelEnd(std::uint64_t generation);
-    void sendReply(std::uint64_t replyId, const std::vector<XPCArgument>& declared,
-        std::vector<XPCArgumentValue> arguments);
+    void sendReply(
+        std::uint64_t replyId, const std::vector<XPCArgument>& declared, std::vector<XPCArgumentValue> arguments);
     void finishInvalidation();
 
     std::shared_ptr<DispatchQueue> m_queue;

@@ -16,7 +16,10 @@ public:
     int descriptor() const { return m_fd.get(); }
     detail::UniqueFd duplicateDescriptor() const;
 
-    explicit XPCEndpoint(detail::UniqueFd fd) : m_fd(std::move(fd)) { }
+    explicit XPCEndpoint(detail::UniqueFd fd)
+        : m_fd(std::move(fd))
+    {
+    }
 
 private:
     detail::UniqueFd m_fd;

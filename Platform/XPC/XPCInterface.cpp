@@ -7,13 +7,20 @@ namespace platform {
 std::string description(XPCArgumentKind kind)
 {
     switch (kind) {
-    case XPCArgumentKind::double_: return "double";
-    case XPCArgumentKind::int64: return "int64";
-    case XPCArgumentKind::boolean: return "bool";
-    case XPCArgumentKind::optionalData: return "data";
-    case XPCArgumentKind::string: return "string";
-    case XPCArgumentKind::mediaTime: return "media time";
-    case XPCArgumentKind::object: return "object";
+    case XPCArgumentKind::double_:
+        return "double";
+    case XPCArgumentKind::int64:
+        return "int64";
+    case XPCArgumentKind::boolean:
+        return "bool";
+    case XPCArgumentKind::optionalData:
+        return "data";
+    case XPCArgumentKind::string:
+        return "string";
+    case XPCArgumentKind::mediaTime:
+        return "media time";
+    case XPCArgumentKind::object:
+        return "object";
     }
     return "unknown";
 }
@@ -21,12 +28,18 @@ std::string description(XPCArgumentKind kind)
 bool matches(const XPCArgumentValue& value, XPCArgumentKind kind)
 {
     switch (kind) {
-    case XPCArgumentKind::double_: return std::holds_alternative<double>(value);
-    case XPCArgumentKind::int64: return std::holds_alternative<std::int64_t>(value);
-    case XPCArgumentKind::boolean: return std::holds_alternative<bool>(value);
-    case XPCArgumentKind::optionalData: return std::holds_alternative<std::optional<Data>>(value);
-    case XPCArgumentKind::string: return std::holds_alternative<std::string>(value);
-    case XPCArgumentKind::mediaTime: return std::holds_alternative<XPCMediaTime>(value);
+    case XPCArgumentKind::double_:
+        return std::holds_alternative<double>(value);
+    case XPCArgumentKind::int64:
+        return std::holds_alternative<std::int64_t>(value);
+    case XPCArgumentKind::boolean:
+        return std::holds_alternative<bool>(value);
+    case XPCArgumentKind::optionalData:
+        return std::holds_alternative<std::optional<Data>>(value);
+    case XPCArgumentKind::string:
+        return std::holds_alternative<std::string>(value);
+    case XPCArgumentKind::mediaTime:
+        return std::holds_alternative<XPCMediaTime>(value);
     case XPCArgumentKind::object: {
         auto* object = std::get_if<std::shared_ptr<XPCSecureCoding>>(&value);
         return object && *object;

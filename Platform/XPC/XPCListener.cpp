@@ -71,8 +71,10 @@ void XPCListener::invalidate()
     if (m_loopId != 0)
         detail::XPCIOLoop::shared().remove(m_loopId, m_connector.get());
     m_loopId = 0;
-    // Closing our end makes every later connection attempt through the endpoint fail at once.
-    ::shutdown(m_connector.get(), SHUT_RDWR);
+    // Closing our end makes every later connection attempt through the endpoint fail at once. The loop
+    // thread closes it, after any read of it that is running now.
+    auto connector = std::make_shared<UniqueFd>(std::move(m_connector));
+    detail::XPCIOLoop::shared().post([connector] { connector->reset(); });
 }
 
 bool XPCListener::isInvalidated() const
@@ -126,8 +128,7 @@ void XPCListener::readConnector()
         m_queue->async([weakSelf, connection] {
             auto self = weakSelf.lock();
             auto delegate = self ? self->delegate() : nullptr;
-            if (!self || self->isInvalidated() || !delegate
-                || !delegate->shouldAcceptNewConnection(*self, connection))
+            if (!self || self->isInvalidated() || !delegate || !delegate->shouldAcceptNewConnection(*self, connection))
                 connection->invalidate();
         });
     }

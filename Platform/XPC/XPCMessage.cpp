@@ -11,12 +11,12 @@ namespace platform {
 
 namespace XPCFrame {
 
-std::array<std::uint8_t, headerSize> header(std::size_t payloadSize)
-{
-    auto size = static_cast<std::uint32_t>(payloadSize);
-    return { static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-        static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24) };
-}
+    std::array<std::uint8_t, headerSize> header(std::size_t payloadSize)
+    {
+        auto size = static_cast<std::uint32_t>(payloadSize);
+        return { static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+            static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24) };
+    }
 
 } // namespace XPCFrame
 
@@ -69,226 +69,228 @@ std::optional<Data> XPCFrameReader::nextFrame()
 
 namespace {
 
-constexpr const char* kTypeKey = "type";
-constexpr const char* kSelectorKey = "selector";
-constexpr const char* kReplyIdKey = "id";
-constexpr const char* kArgumentsKey = "arguments";
+    constexpr const char* kTypeKey = "type";
+    constexpr const char* kSelectorKey = "selector";
+    constexpr const char* kReplyIdKey = "id";
+    constexpr const char* kArgumentsKey = "arguments";
 
-[[noreturn]] void refuse(const std::string& message)
-{
-    throw Error::withDescription(XPCErrorDomain, 2, message);
-}
-
-bool isValidUTF8(const std::string& text)
-{
-    auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t i = 0, n = text.size();
-    while (i < n) {
-        unsigned char c = bytes[i];
-        std::size_t extra;
-        std::uint32_t point;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            point = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            point = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            point = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= n)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-            point = (point << 6) | (bytes[i + k] & 0x3F);
-        }
-        static constexpr std::uint32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
-        if (point < minimum[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        i += extra + 1;
+    [[noreturn]] void refuse(const std::string& message)
+    {
+        throw Error::withDescription(XPCErrorDomain, 2, message);
     }
-    return true;
-}
 
-Value encodeArgument(const XPCArgumentValue& argument)
-{
-    return std::visit(
-        [](const auto& value) -> Value {
-            using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, double>) {
-                return value;
-            } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                return static_cast<long long>(value);
-            } else if constexpr (std::is_same_v<T, bool>) {
-                return value;
-            } else if constexpr (std::is_same_v<T, std::optional<Data>>) {
-                // Absent data differs from empty data: an empty array stands for absent.
-                ValueArray array;
-                if (value)
-                    array.emplace_back(*value);
-                return array;
-            } else if constexpr (std::is_same_v<T, std::string>) {
-                return value;
-            } else if constexpr (std::is_same_v<T, XPCMediaTime>) {
-                return ValueDictionary { { "value", static_cast<long long>(value.value) },
-                    { "timescale", static_cast<long long>(value.timescale) },
-                    { "flags", static_cast<long long>(value.flags) }, { "epoch", static_cast<long long>(value.epoch) } };
+    bool isValidUTF8(const std::string& text)
+    {
+        auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        std::size_t i = 0, n = text.size();
+        while (i < n) {
+            unsigned char c = bytes[i];
+            std::size_t extra;
+            std::uint32_t point;
+            if (c < 0x80) {
+                ++i;
+                continue;
+            } else if ((c & 0xE0) == 0xC0) {
+                extra = 1;
+                point = c & 0x1F;
+            } else if ((c & 0xF0) == 0xE0) {
+                extra = 2;
+                point = c & 0x0F;
+            } else if ((c & 0xF8) == 0xF0) {
+                extra = 3;
+                point = c & 0x07;
             } else {
-                if (!value)
-                    return ValueDictionary {};
-                return XPCKeyedArchiver::archivedValue(*value);
+                return false;
             }
-        },
-        argument);
-}
+            if (i + extra >= n)
+                return false;
+            for (std::size_t k = 1; k <= extra; ++k) {
+                if ((bytes[i + k] & 0xC0) != 0x80)
+                    return false;
+                point = (point << 6) | (bytes[i + k] & 0x3F);
+            }
+            static constexpr std::uint32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
+            if (point < minimum[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+                return false;
+            i += extra + 1;
+        }
+        return true;
+    }
 
-std::int64_t integerField(const Value& dictionary, const char* key, std::int64_t minimum, std::int64_t maximum)
-{
-    auto* field = dictionary.find(key);
-    auto number = field ? field->integerValue() : std::nullopt;
-    if (!number || *number < minimum || *number > maximum)
-        refuse(std::string("The media time's \"") + key + "\" is missing or out of range");
-    return *number;
-}
+    Value encodeArgument(const XPCArgumentValue& argument)
+    {
+        return std::visit(
+            [](const auto& value) -> Value {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, double>) {
+                    return value;
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    return static_cast<long long>(value);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    return value;
+                } else if constexpr (std::is_same_v<T, std::optional<Data>>) {
+                    // Absent data differs from empty data: an empty array stands for absent.
+                    ValueArray array;
+                    if (value)
+                        array.emplace_back(*value);
+                    return array;
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    return value;
+                } else if constexpr (std::is_same_v<T, XPCMediaTime>) {
+                    return ValueDictionary { { "value", static_cast<long long>(value.value) },
+                        { "timescale", static_cast<long long>(value.timescale) },
+                        { "flags", static_cast<long long>(value.flags) },
+                        { "epoch", static_cast<long long>(value.epoch) } };
+                } else {
+                    if (!value)
+                        return ValueDictionary {};
+                    return XPCKeyedArchiver::archivedValue(*value);
+                }
+            },
+            argument);
+    }
 
-XPCArgumentValue decodeArgument(const Value& value, const XPCArgument& declared, std::size_t index)
-{
-    auto wrongKind = [&]() -> XPCArgumentValue {
-        refuse("Argument " + std::to_string(index) + " is not of kind " + description(declared.kind));
-    };
-    switch (declared.kind) {
-    case XPCArgumentKind::double_:
-        if (auto number = value.realValue())
-            return *number;
+    std::int64_t integerField(const Value& dictionary, const char* key, std::int64_t minimum, std::int64_t maximum)
+    {
+        auto* field = dictionary.find(key);
+        auto number = field ? field->integerValue() : std::nullopt;
+        if (!number || *number < minimum || *number > maximum)
+            refuse(std::string("The media time's \"") + key + "\" is missing or out of range");
+        return *number;
+    }
+
+    XPCArgumentValue decodeArgument(const Value& value, const XPCArgument& declared, std::size_t index)
+    {
+        auto wrongKind = [&]() -> XPCArgumentValue {
+            refuse("Argument " + std::to_string(index) + " is not of kind " + description(declared.kind));
+        };
+        switch (declared.kind) {
+        case XPCArgumentKind::double_:
+            if (auto number = value.realValue())
+                return *number;
+            return wrongKind();
+        case XPCArgumentKind::int64:
+            if (auto number = value.integerValue())
+                return *number;
+            return wrongKind();
+        case XPCArgumentKind::boolean:
+            if (auto flag = value.boolValue())
+                return *flag;
+            return wrongKind();
+        case XPCArgumentKind::optionalData: {
+            auto* array = value.arrayValue();
+            if (!array || array->size() > 1)
+                return wrongKind();
+            if (array->empty())
+                return std::optional<Data> {};
+            auto* data = (*array)[0].dataValue();
+            if (!data)
+                return wrongKind();
+            return std::optional<Data> { *data };
+        }
+        case XPCArgumentKind::string: {
+            auto* text = value.stringValue();
+            if (!text)
+                return wrongKind();
+            if (!isValidUTF8(*text))
+                refuse("Argument " + std::to_string(index) + " is not UTF-8 text");
+            return *text;
+        }
+        case XPCArgumentKind::mediaTime: {
+            if (!value.isDictionary())
+                return wrongKind();
+            XPCMediaTime time;
+            time.value = integerField(
+                value, "value", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+            time.timescale = static_cast<std::int32_t>(integerField(value, "timescale",
+                std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+            time.flags = static_cast<std::uint32_t>(
+                integerField(value, "flags", 0, std::numeric_limits<std::uint32_t>::max()));
+            time.epoch = integerField(
+                value, "epoch", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+            return time;
+        }
+        case XPCArgumentKind::object:
+            if (!value.isDictionary())
+                return wrongKind();
+            return XPCKeyedUnarchiver::unarchivedObject(value, declared.allowedClasses);
+        }
         return wrongKind();
-    case XPCArgumentKind::int64:
-        if (auto number = value.integerValue())
-            return *number;
-        return wrongKind();
-    case XPCArgumentKind::boolean:
-        if (auto flag = value.boolValue())
-            return *flag;
-        return wrongKind();
-    case XPCArgumentKind::optionalData: {
-        auto* array = value.arrayValue();
-        if (!array || array->size() > 1)
-            return wrongKind();
-        if (array->empty())
-            return std::optional<Data> {};
-        auto* data = (*array)[0].dataValue();
-        if (!data)
-            return wrongKind();
-        return std::optional<Data> { *data };
     }
-    case XPCArgumentKind::string: {
-        auto* text = value.stringValue();
-        if (!text)
-            return wrongKind();
-        if (!isValidUTF8(*text))
-            refuse("Argument " + std::to_string(index) + " is not UTF-8 text");
-        return *text;
-    }
-    case XPCArgumentKind::mediaTime: {
-        if (!value.isDictionary())
-            return wrongKind();
-        XPCMediaTime time;
-        time.value = integerField(value, "value", std::numeric_limits<std::int64_t>::min(),
-            std::numeric_limits<std::int64_t>::max());
-        time.timescale = static_cast<std::int32_t>(integerField(value, "timescale",
-            std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-        time.flags = static_cast<std::uint32_t>(integerField(value, "flags", 0, std::numeric_limits<std::uint32_t>::max()));
-        time.epoch = integerField(value, "epoch", std::numeric_limits<std::int64_t>::min(),
-            std::numeric_limits<std::int64_t>::max());
-        return time;
-    }
-    case XPCArgumentKind::object:
-        if (!value.isDictionary())
-            return wrongKind();
-        return XPCKeyedUnarchiver::unarchivedObject(value, declared.allowedClasses);
-    }
-    return wrongKind();
-}
 
 } // namespace
 
 namespace XPCMessageCoder {
 
-Data encode(const XPCMessage& message)
-{
-    ValueArray arguments;
-    arguments.reserve(message.arguments.size());
-    for (auto& argument : message.arguments)
-        arguments.push_back(encodeArgument(argument));
-    ValueDictionary envelope {
-        { kTypeKey, message.type == XPCMessage::Type::call ? "call" : "reply" },
-        { kArgumentsKey, std::move(arguments) },
-    };
-    if (message.type == XPCMessage::Type::call)
-        envelope[kSelectorKey] = message.selector;
-    if (message.replyId != 0)
-        envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
-    return PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
-}
+    Data encode(const XPCMessage& message)
+    {
+        ValueArray arguments;
+        arguments.reserve(message.arguments.size());
+        for (auto& argument : message.arguments)
+            arguments.push_back(encodeArgument(argument));
+        ValueDictionary envelope {
+            { kTypeKey, message.type == XPCMessage::Type::call ? "call" : "reply" },
+            { kArgumentsKey, std::move(arguments) },
+        };
+        if (message.type == XPCMessage::Type::call)
+            envelope[kSelectorKey] = message.selector;
+        if (message.replyId != 0)
+            envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
+        return PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
+    }
 
-XPCRawMessage decodeEnvelope(const Data& payload)
-{
-    Value value;
-    try {
-        value = PropertyList::read(payload);
-    } catch (const Error&) {
-        refuse("The frame is not a property list");
+    XPCRawMessage decodeEnvelope(const Data& payload)
+    {
+        Value value;
+        try {
+            value = PropertyList::read(payload);
+        } catch (const Error&) {
+            refuse("The frame is not a property list");
+        }
+        auto* dictionary = value.dictionaryValue();
+        if (!dictionary)
+            refuse("The frame is not a message");
+        XPCRawMessage message;
+        auto* type = value.find(kTypeKey);
+        if (!type || !type->stringValue())
+            refuse("The message has no type");
+        if (*type->stringValue() == "call")
+            message.type = XPCMessage::Type::call;
+        else if (*type->stringValue() == "reply")
+            message.type = XPCMessage::Type::reply;
+        else
+            refuse("The message type \"" + *type->stringValue() + "\" is unknown");
+        if (auto* id = value.find(kReplyIdKey)) {
+            auto number = id->integerValue();
+            if (!number || *number <= 0)
+                refuse("The message's reply id is not a positive integer");
+            message.replyId = static_cast<std::uint64_t>(*number);
+        } else if (message.type == XPCMessage::Type::reply) {
+            refuse("The reply has no id");
+        }
+        if (message.type == XPCMessage::Type::call) {
+            auto* selector = value.find(kSelectorKey);
+            if (!selector || !selector->stringValue() || !isValidUTF8(*selector->stringValue()))
+                refuse("The call has no selector");
+            message.selector = *selector->stringValue();
+        }
+        auto* arguments = value.find(kArgumentsKey);
+        if (!arguments || !arguments->arrayValue())
+            refuse("The message has no arguments");
+        message.arguments = std::move(*(*dictionary)[kArgumentsKey].arrayValue());
+        return message;
     }
-    auto* dictionary = value.dictionaryValue();
-    if (!dictionary)
-        refuse("The frame is not a message");
-    XPCRawMessage message;
-    auto* type = value.find(kTypeKey);
-    if (!type || !type->stringValue())
-        refuse("The message has no type");
-    if (*type->stringValue() == "call")
-        message.type = XPCMessage::Type::call;
-    else if (*type->stringValue() == "reply")
-        message.type = XPCMessage::Type::reply;
-    else
-        refuse("The message type \"" + *type->stringValue() + "\" is unknown");
-    if (auto* id = value.find(kReplyIdKey)) {
-        auto number = id->integerValue();
-        if (!number || *number <= 0)
-            refuse("The message's reply id is not a positive integer");
-        message.replyId = static_cast<std::uint64_t>(*number);
-    } else if (message.type == XPCMessage::Type::reply) {
-        refuse("The reply has no id");
-    }
-    if (message.type == XPCMessage::Type::call) {
-        auto* selector = value.find(kSelectorKey);
-        if (!selector || !selector->stringValue() || !isValidUTF8(*selector->stringValue()))
-            refuse("The call has no selector");
-        message.selector = *selector->stringValue();
-    }
-    auto* arguments = value.find(kArgumentsKey);
-    if (!arguments || !arguments->arrayValue())
-        refuse("The message has no arguments");
-    message.arguments = std::move(*(*dictionary)[kArgumentsKey].arrayValue());
-    return message;
-}
 
-std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared)
-{
-    if (values.size() != declared.size())
-        refuse("Expected " + std::to_string(declared.size()) + " arguments, got " + std::to_string(values.size()));
-    std::vector<XPCArgumentValue> result;
-    result.reserve(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        result.push_back(decodeArgument(values[i], declared[i], i));
-    return result;
-}
+    std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared)
+    {
+        if (values.size() != declared.size())
+            refuse("Expected " + std::to_string(declared.size()) + " arguments, got " + std::to_string(values.size()));
+        std::vector<XPCArgumentValue> result;
+        result.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            result.push_back(decodeArgument(values[i], declared[i], i));
+        return result;
+    }
 
 } // namespace XPCMessageCoder
 

@@ -15,10 +15,10 @@ namespace platform {
 // A frame on the wire is a 4-byte little-endian payload length followed by the payload, a binary
 // property list.
 namespace XPCFrame {
-inline constexpr std::size_t headerSize = 4;
-// Large enough for Final Cut Pro XML of tens of megabytes; a longer length prefix breaks the stream.
-inline constexpr std::size_t maximumPayloadSize = 128u * 1024 * 1024;
-std::array<std::uint8_t, headerSize> header(std::size_t payloadSize);
+    inline constexpr std::size_t headerSize = 4;
+    // Large enough for Final Cut Pro XML of tens of megabytes; a longer length prefix breaks the stream.
+    inline constexpr std::size_t maximumPayloadSize = 128u * 1024 * 1024;
+    std::array<std::uint8_t, headerSize> header(std::size_t payloadSize);
 } // namespace XPCFrame
 
 // Splits a byte stream into frame payloads.
@@ -71,14 +71,14 @@ struct XPCRawMessage {
 };
 
 namespace XPCMessageCoder {
-// The payload of a message (a binary property list).
-Data encode(const XPCMessage& message);
-// Decodes the envelope of a payload. Throws platform::Error (XPCErrorDomain) when the payload is not a
-// property list or not a message.
-XPCRawMessage decodeEnvelope(const Data& payload);
-// Checks and decodes arguments against their declaration: count, kinds, UTF-8 text, allowed classes.
-// Throws platform::Error (XPCErrorDomain) describing the first fault.
-std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared);
+    // The payload of a message (a binary property list).
+    Data encode(const XPCMessage& message);
+    // Decodes the envelope of a payload. Throws platform::Error (XPCErrorDomain) when the payload is not a
+    // property list or not a message.
+    XPCRawMessage decodeEnvelope(const Data& payload);
+    // Checks and decodes arguments against their declaration: count, kinds, UTF-8 text, allowed classes.
+    // Throws platform::Error (XPCErrorDomain) describing the first fault.
+    std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared);
 } // namespace XPCMessageCoder
 
 } // namespace platform

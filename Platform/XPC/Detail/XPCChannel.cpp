@@ -143,9 +143,9 @@ bool XPCIOLoop::isLoopThread() const
 }
 
 namespace {
-constexpr std::size_t kReadChunk = 256 * 1024;
-constexpr std::size_t kMaximumPendingFds = 16;
-constexpr int kReadsPerEvent = 64;
+    constexpr std::size_t kReadChunk = 256 * 1024;
+    constexpr std::size_t kMaximumPendingFds = 16;
+    constexpr int kReadsPerEvent = 64;
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(UniqueFd fd, std::string label)
@@ -170,9 +170,10 @@ void XPCChannel::start(Handlers handlers)
     m_started = true;
     m_handlers = std::move(handlers);
     auto self = shared_from_this();
-    std::uint32_t events = EPOLLIN | EPOLLRDHUP | (m_outgoing.empty() ? 0 : EPOLLOUT);
+    std::uint32_t events = EPOLLIN | EPOLLRDHUP | (m_outgoing.empty() ? 0u : static_cast<std::uint32_t>(EPOLLOUT));
     m_watchingWrites = !m_outgoing.empty();
-    m_loopId = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->handleEvents(events); });
+    m_loopId
+        = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->handleEvents(events); });
     if (m_loopId == 0) {
         m_ending = true;
         XPCIOLoop::shared().post([self] { self->end(EndReason::failed); });
@@ -282,7 +283,8 @@ void XPCChannel::updateInterestLocked()
     if (want == m_watchingWrites || m_loopId == 0)
         return;
     m_watchingWrites = want;
-    XPCIOLoop::shared().modify(m_loopId, m_fd.get(), EPOLLIN | EPOLLRDHUP | (want ? EPOLLOUT : 0));
+    XPCIOLoop::shared().modify(
+        m_loopId, m_fd.get(), EPOLLIN | EPOLLRDHUP | (want ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
 }
 
 void XPCChannel::close()

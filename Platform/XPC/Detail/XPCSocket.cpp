@@ -16,19 +16,19 @@ namespace platform::detail {
 
 namespace {
 
-std::atomic<long long> g_peerUserOverride { -1 };
+    std::atomic<long long> g_peerUserOverride { -1 };
 
-void ensurePrivateDirectory(const std::filesystem::path& path)
-{
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        throw Error::posix(errno, path.string());
-    struct stat info { };
-    if (lstat(path.c_str(), &info) != 0)
-        throw Error::posix(errno, path.string());
-    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0)
-        throw Error::withDescription(NSPOSIXErrorDomain, EACCES,
-            "The folder " + path.string() + " is not a private folder of this user");
-}
+    void ensurePrivateDirectory(const std::filesystem::path& path)
+    {
+        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            throw Error::posix(errno, path.string());
+        struct stat info { };
+        if (lstat(path.c_str(), &info) != 0)
+            throw Error::posix(errno, path.string());
+        if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0)
+            throw Error::withDescription(
+                NSPOSIXErrorDomain, EACCES, "The folder " + path.string() + " is not a private folder of this user");
+    }
 
 } // namespace
 
@@ -80,8 +80,8 @@ bool checkPeerUser(int fd, const std::string& what)
     auto uid = peerUserID(fd);
     if (uid && *uid == geteuid())
         return true;
-    xpcLogError("XPC: refused " + what + ": peer user id "
-        + (uid ? std::to_string(*uid) : std::string("unknown")) + " is not " + std::to_string(geteuid()));
+    xpcLogError("XPC: refused " + what + ": peer user id " + (uid ? std::to_string(*uid) : std::string("unknown"))
+        + " is not " + std::to_string(geteuid()));
     return false;
 }
 
