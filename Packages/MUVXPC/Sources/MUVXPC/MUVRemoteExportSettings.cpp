@@ -41,8 +41,8 @@ std::string shortestDescription(double value)
     auto magnitude = std::fabs(value);
     // Plain notation between 1e-4 and 2^53, exponent notation outside, as the platform prints doubles.
     bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 9007199254740992.0);
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-        plain ? std::chars_format::fixed : std::chars_format::scientific);
+    auto result = std::to_chars(
+        buffer, buffer + sizeof buffer, value, plain ? std::chars_format::fixed : std::chars_format::scientific);
     std::string text(buffer, result.ptr);
     if (plain && text.find('.') == std::string::npos)
         text += ".0";

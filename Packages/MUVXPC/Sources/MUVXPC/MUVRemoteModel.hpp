@@ -56,17 +56,17 @@ public:
     virtual void muvRemoteSeekToNextMarker() = 0;
 
     // Content and selection.
-    virtual void muvRemoteShareDescriptionWithData(Data data, std::int64_t options,
-        std::function<void(std::optional<Data> envelope)> reply)
+    virtual void muvRemoteShareDescriptionWithData(
+        Data data, std::int64_t options, std::function<void(std::optional<Data> envelope)> reply)
         = 0;
     virtual void muvRemoteCreateAudioFrom(std::string text, std::function<void(bool created)> reply) = 0;
     virtual void muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool created)> reply) = 0;
     virtual void muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data> fcpxml)> reply) = 0;
-    virtual void muvRemoteImportReconformAudioWithExportSettings(Settings settings,
-        std::function<void(std::optional<Data> fcpxml)> reply)
+    virtual void muvRemoteImportReconformAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data> fcpxml)> reply)
         = 0;
-    virtual void muvRemoteBounceAudioWithExportSettings(Settings settings,
-        std::function<void(std::optional<Data> envelope)> reply)
+    virtual void muvRemoteBounceAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data> envelope)> reply)
         = 0;
     virtual void muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply) = 0;
     virtual void muvRemoteSetInPointAt(double seconds) = 0;
@@ -83,7 +83,10 @@ std::shared_ptr<const platform::XPCInterface> MUVRemoteModelInterface();
 // Calls the peer's exported MUVRemoteModel through a connection.
 class MUVRemoteModelProxy final : public MUVRemoteModel {
 public:
-    explicit MUVRemoteModelProxy(std::shared_ptr<platform::XPCProxy> proxy) : m_proxy(std::move(proxy)) { }
+    explicit MUVRemoteModelProxy(std::shared_ptr<platform::XPCProxy> proxy)
+        : m_proxy(std::move(proxy))
+    {
+    }
 
     void muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t)> reply) override;
     void muvRemoteMovePlayheadTo(double seconds) override;
@@ -98,15 +101,15 @@ public:
     void muvRemoteStepForward() override;
     void muvRemoteSeekToPreviousMarker() override;
     void muvRemoteSeekToNextMarker() override;
-    void muvRemoteShareDescriptionWithData(Data data, std::int64_t options,
-        std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteShareDescriptionWithData(
+        Data data, std::int64_t options, std::function<void(std::optional<Data>)> reply) override;
     void muvRemoteCreateAudioFrom(std::string text, std::function<void(bool)> reply) override;
     void muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool)> reply) override;
     void muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data>)> reply) override;
-    void muvRemoteImportReconformAudioWithExportSettings(Settings settings,
-        std::function<void(std::optional<Data>)> reply) override;
-    void muvRemoteBounceAudioWithExportSettings(Settings settings,
-        std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteImportReconformAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteBounceAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data>)> reply) override;
     void muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply) override;
     void muvRemoteSetInPointAt(double seconds) override;
     void muvRemoteSetOutPointAt(double seconds) override;
@@ -120,7 +123,10 @@ private:
 // Exports a MUVRemoteModel on a connection: turns checked calls into calls of the model.
 class MUVRemoteModelExportedObject final : public platform::XPCExportedObject {
 public:
-    explicit MUVRemoteModelExportedObject(std::shared_ptr<MUVRemoteModel> model) : m_model(std::move(model)) { }
+    explicit MUVRemoteModelExportedObject(std::shared_ptr<MUVRemoteModel> model)
+        : m_model(std::move(model))
+    {
+    }
     void handleCall(const platform::XPCMethod& method, std::vector<platform::XPCArgumentValue> arguments,
         platform::XPCReply reply) override;
 

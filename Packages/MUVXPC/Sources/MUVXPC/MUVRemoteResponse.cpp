@@ -10,24 +10,21 @@ namespace MUVXPC::MUVRemoteResponse {
 // document model of the platform layer is not used here so that the peer's text meets only these options.
 namespace {
 
-// Attribute white space is kept as written, so property values come back exactly.
-constexpr unsigned kParseOptions
-    = (pugi::parse_default & ~pugi::parse_wconv_attribute) | pugi::parse_trim_pcdata | pugi::parse_doctype;
+    // Attribute white space is kept as written, so property values come back exactly.
+    constexpr unsigned kParseOptions
+        = (pugi::parse_default & ~pugi::parse_wconv_attribute) | pugi::parse_trim_pcdata | pugi::parse_doctype;
 
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-};
+    struct StringWriter : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    };
 
 } // namespace
 
-std::optional<platform::Data> create(const std::optional<platform::Error>& error, const std::optional<Properties>& properties)
+std::optional<platform::Data> create(
+    const std::optional<platform::Error>& error, const std::optional<Properties>& properties)
 {
     pugi::xml_document document;
-    auto declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "utf-8";
-    declaration.append_attribute("standalone") = "no";
     auto root = document.append_child("muvremote");
     if (properties) {
         auto element = root.append_child("properties");
@@ -41,6 +38,7 @@ std::optional<platform::Data> create(const std::optional<platform::Error>& error
     }
     StringWriter writer;
     document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    // The declaration is written by hand: pugixml would leave out standalone="no".
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>" + writer.text;
     return platform::Data(text.begin(), text.end());
 }

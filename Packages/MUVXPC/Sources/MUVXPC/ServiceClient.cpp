@@ -7,10 +7,11 @@ namespace MUVXPC {
 
 using platform::NSLog;
 
-std::shared_ptr<ServiceClient> ServiceClient::make(std::string identifier, std::string hostName,
-    std::shared_ptr<MUVRemoteModel> delegate)
+std::shared_ptr<ServiceClient> ServiceClient::make(
+    std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
 {
-    return std::shared_ptr<ServiceClient>(new ServiceClient(std::move(identifier), std::move(hostName), std::move(delegate)));
+    return std::shared_ptr<ServiceClient>(
+        new ServiceClient(std::move(identifier), std::move(hostName), std::move(delegate)));
 }
 
 ServiceClient::ServiceClient(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
@@ -119,8 +120,8 @@ void ServiceClient::start(std::function<void(bool)> completionHandler)
     setCurrentListener(listener); // an earlier listener is released without being invalidated
 
     std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
-    platform::MachXPCService::registerListener(listener, m_identifier, m_hostName,
-        [weakSelf, completionHandler = std::move(completionHandler)](bool result) {
+    platform::MachXPCService::registerListener(
+        listener, m_identifier, m_hostName, [weakSelf, completionHandler = std::move(completionHandler)](bool result) {
             auto self = weakSelf.lock();
             if (!self)
                 return;
@@ -131,7 +132,8 @@ void ServiceClient::start(std::function<void(bool)> completionHandler)
         });
 }
 
-bool ServiceClient::shouldAcceptNewConnection(platform::XPCListener&, std::shared_ptr<platform::XPCConnection> connection)
+bool ServiceClient::shouldAcceptNewConnection(
+    platform::XPCListener&, std::shared_ptr<platform::XPCConnection> connection)
 {
     auto model = delegate();
     if (!model) {

@@ -22,8 +22,8 @@ public:
     using Handler = std::function<void()>;
     using ConnectionHandler = std::function<void(bool)>;
 
-    static std::shared_ptr<ServiceClient> make(std::string identifier, std::string hostName,
-        std::shared_ptr<MUVRemoteModel> delegate);
+    static std::shared_ptr<ServiceClient> make(
+        std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate);
     ~ServiceClient() override;
 
     const std::string& hostName() const { return m_hostName; }
@@ -44,8 +44,8 @@ public:
     // the client is already connected or has been released.
     void start(std::function<void(bool)> completionHandler = nullptr);
     // listener(_:shouldAcceptNewConnection:)
-    bool shouldAcceptNewConnection(platform::XPCListener& listener,
-        std::shared_ptr<platform::XPCConnection> connection) override;
+    bool shouldAcceptNewConnection(
+        platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection) override;
     void invalidate();
 
 private:

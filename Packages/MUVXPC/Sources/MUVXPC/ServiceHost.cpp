@@ -98,13 +98,14 @@ void ServiceHost::start()
     }
     if (!host()) {
         std::weak_ptr<ServiceHost> weakSelf = shared_from_this();
-        auto named = platform::MachXPCHost::initWithName(m_identifier,
-            [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+        auto named = platform::MachXPCHost::initWithName(
+            m_identifier, [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
                 if (auto self = weakSelf.lock())
                     self->connectToClient(identifier, std::move(endpoint));
             });
         if (!named)
-            throw platform::Error::withDescription("MUVXPC", 1, "☎️ Unable to create new host named " + m_identifier);
+            throw platform::Error::withDescription(
+                "MUVXPC", 1, "☎️ Unable to create new host named " + m_identifier);
         NSLog("☎️ Created host with identifier " + m_identifier + " xpcHost " + named->debugDescription());
         std::lock_guard lock(m_mutex);
         m_host = std::move(named);
@@ -126,8 +127,7 @@ void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr
     std::weak_ptr<platform::XPCConnection> weakConnection = connection;
     auto self = shared_from_this();
     connection->setInterruptionHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
-    connection->setInvalidationHandler(
-        [self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
+    connection->setInvalidationHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
     {
         std::lock_guard lock(m_mutex);
         m_connection = connection; // an earlier one is released without being invalidated

@@ -49,7 +49,10 @@ public:
     void dispose();
 
 private:
-    explicit ServiceHost(std::string identifier) : m_identifier(std::move(identifier)) { }
+    explicit ServiceHost(std::string identifier)
+        : m_identifier(std::move(identifier))
+    {
+    }
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
     void runOnMain(Handler ServiceHost::*handler);
 
