@@ -31,8 +31,9 @@ const XPCInterface& interface()
     using K = XPCArgumentKind;
     static const XPCInterface table("Fuzz",
         {
-            { "all:", { { K::double_ }, { K::int64 }, { K::boolean }, { K::optionalData }, { K::string }, { K::mediaTime },
-                          { K::object, { "Sample" } } },
+            { "all:",
+                { { K::double_ }, { K::int64 }, { K::boolean }, { K::optionalData }, { K::string }, { K::mediaTime },
+                    { K::object, { "Sample" } } },
                 std::vector<XPCArgument> { { K::optionalData }, { K::mediaTime } } },
             { "none", {}, std::nullopt },
         });
@@ -49,9 +50,10 @@ void writeSeeds(const char* folder)
         file.write(reinterpret_cast<const char*>(header.data()), header.size());
         file.write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
     };
-    write("call", { XPCMessage::Type::call, "all:", 1,
-                      { 1.5, std::int64_t { -2 }, true, std::optional<Data>(Data { 9 }), std::string("é"),
-                          XPCMediaTime { 1001, 30000, 1, 0 }, std::make_shared<Sample>() } });
+    write("call",
+        { XPCMessage::Type::call, "all:", 1,
+            { 1.5, std::int64_t { -2 }, true, std::optional<Data>(Data { 9 }), std::string("é"),
+                XPCMediaTime { 1001, 30000, 1, 0 }, std::make_shared<Sample>() } });
     write("reply", { XPCMessage::Type::reply, "", 7, { std::optional<Data> {}, XPCMediaTime { 1, 600, 1, 0 } } });
     write("none", { XPCMessage::Type::call, "none", 0, {} });
 }
@@ -82,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             auto message = XPCMessageCoder::decodeEnvelope(*payload);
             if (message.type == XPCMessage::Type::call) {
                 if (auto* method = interface().method(message.selector))
-                    XPCMessageCoder::decodeArguments(message.arguments, method->arguments);
+                    XPCMessageCoder::decodeArguments(message, method->arguments);
             } else {
-                XPCMessageCoder::decodeArguments(message.arguments, *interface().method("all:")->reply);
+                XPCMessageCoder::decodeArguments(message, *interface().method("all:")->reply);
             }
         } catch (const Error&) {
         }

@@ -356,7 +356,7 @@ void XPCConnection::handleCall(XPCRawMessage& message)
         return drop("the call's reply does not match the interface");
     std::vector<XPCArgumentValue> arguments;
     try {
-        arguments = XPCMessageCoder::decodeArguments(message.arguments, method->arguments);
+        arguments = XPCMessageCoder::decodeArguments(message, method->arguments);
     } catch (const Error& error) {
         return drop(error.localizedDescription());
     }
@@ -415,7 +415,7 @@ void XPCConnection::handleReply(XPCRawMessage& message)
     }
     std::vector<XPCArgumentValue> arguments;
     try {
-        arguments = XPCMessageCoder::decodeArguments(message.arguments, pending.declared);
+        arguments = XPCMessageCoder::decodeArguments(message, pending.declared);
     } catch (const Error& error) {
         xpcLogError("XPC: dropped a reply on " + m_label + ": " + error.localizedDescription());
         return;

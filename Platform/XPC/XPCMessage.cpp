@@ -73,6 +73,8 @@ namespace {
     constexpr const char* kSelectorKey = "selector";
     constexpr const char* kReplyIdKey = "id";
     constexpr const char* kArgumentsKey = "arguments";
+    constexpr const char* kAttachmentsKey = "attachments";
+    constexpr const char* kAttachmentKey = "attachment";
 
     [[noreturn]] void refuse(const std::string& message)
     {
@@ -117,10 +119,10 @@ namespace {
         return true;
     }
 
-    Value encodeArgument(const XPCArgumentValue& argument)
+    Value encodeArgument(const XPCArgumentValue& argument, std::vector<const Data*>& attachments)
     {
         return std::visit(
-            [](const auto& value) -> Value {
+            [&attachments](const auto& value) -> Value {
                 using T = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<T, double>) {
                     return value;
@@ -131,8 +133,13 @@ namespace {
                 } else if constexpr (std::is_same_v<T, std::optional<Data>>) {
                     // Absent data differs from empty data: an empty array stands for absent.
                     ValueArray array;
-                    if (value)
+                    if (value && value->size() >= XPCMessageCoder::attachmentThreshold) {
+                        array.emplace_back(
+                            ValueDictionary { { kAttachmentKey, static_cast<long long>(attachments.size()) } });
+                        attachments.push_back(&*value);
+                    } else if (value) {
                         array.emplace_back(*value);
+                    }
                     return array;
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     return value;
@@ -159,7 +166,8 @@ namespace {
         return *number;
     }
 
-    XPCArgumentValue decodeArgument(const Value& value, const XPCArgument& declared, std::size_t index)
+    XPCArgumentValue decodeArgument(const Value& value, const XPCArgument& declared, std::size_t index,
+        std::vector<std::optional<Data>>* attachments)
     {
         auto wrongKind = [&]() -> XPCArgumentValue {
             refuse("Argument " + std::to_string(index) + " is not of kind " + description(declared.kind));
@@ -183,6 +191,16 @@ namespace {
                 return wrongKind();
             if (array->empty())
                 return std::optional<Data> {};
+            if (auto* reference = (*array)[0].find(kAttachmentKey)) {
+                auto number = reference->integerValue();
+                if (!attachments || !number || *number < 0 || static_cast<std::uint64_t>(*number) >= attachments->size()
+                    || !(*attachments)[static_cast<std::size_t>(*number)])
+                    refuse("Argument " + std::to_string(index) + " names a missing attachment");
+                auto& attachment = (*attachments)[static_cast<std::size_t>(*number)];
+                std::optional<Data> data = std::move(attachment);
+                attachment.reset(); // each attachment is used once
+                return data;
+            }
             auto* data = (*array)[0].dataValue();
             if (!data)
                 return wrongKind();
@@ -225,9 +243,10 @@ namespace XPCMessageCoder {
     Data encode(const XPCMessage& message)
     {
         ValueArray arguments;
+        std::vector<const Data*> attachments;
         arguments.reserve(message.arguments.size());
         for (auto& argument : message.arguments)
-            arguments.push_back(encodeArgument(argument));
+            arguments.push_back(encodeArgument(argument, attachments));
         ValueDictionary envelope {
             { kTypeKey, message.type == XPCMessage::Type::call ? "call" : "reply" },
             { kArgumentsKey, std::move(arguments) },
@@ -236,14 +255,38 @@ namespace XPCMessageCoder {
             envelope[kSelectorKey] = message.selector;
         if (message.replyId != 0)
             envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
-        return PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
+        std::size_t attachedSize = 0;
+        if (!attachments.empty()) {
+            ValueArray lengths;
+            for (auto* attachment : attachments) {
+                lengths.emplace_back(static_cast<long long>(attachment->size()));
+                attachedSize += attachment->size();
+            }
+            envelope[kAttachmentsKey] = std::move(lengths);
+        }
+        auto list = PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
+        Data payload;
+        payload.reserve(4 + list.size() + attachedSize);
+        auto header = XPCFrame::header(list.size());
+        payload.insert(payload.end(), header.begin(), header.end());
+        payload.insert(payload.end(), list.begin(), list.end());
+        for (auto* attachment : attachments)
+            payload.insert(payload.end(), attachment->begin(), attachment->end());
+        return payload;
     }
 
     XPCRawMessage decodeEnvelope(const Data& payload)
     {
+        if (payload.size() < 4)
+            refuse("The frame is too short");
+        std::size_t listSize
+            = payload[0] | (payload[1] << 8) | (payload[2] << 16) | (static_cast<std::size_t>(payload[3]) << 24);
+        if (listSize > payload.size() - 4)
+            refuse("The frame's message is longer than the frame");
         Value value;
         try {
-            value = PropertyList::read(payload);
+            value = PropertyList::read(
+                Data(payload.begin() + 4, payload.begin() + 4 + static_cast<std::ptrdiff_t>(listSize)));
         } catch (const Error&) {
             refuse("The frame is not a property list");
         }
@@ -278,18 +321,49 @@ namespace XPCMessageCoder {
         if (!arguments || !arguments->arrayValue())
             refuse("The message has no arguments");
         message.arguments = std::move(*(*dictionary)[kArgumentsKey].arrayValue());
+        std::size_t offset = 4 + listSize;
+        if (auto* lengths = value.find(kAttachmentsKey)) {
+            if (!lengths->arrayValue())
+                refuse("The message's attachments are not a list");
+            for (auto& length : *lengths->arrayValue()) {
+                auto number = length.integerValue();
+                if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > payload.size() - offset)
+                    refuse("An attachment is longer than the frame");
+                auto begin = payload.begin() + static_cast<std::ptrdiff_t>(offset);
+                message.attachments.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(*number));
+                offset += static_cast<std::size_t>(*number);
+            }
+        }
+        if (offset != payload.size())
+            refuse("The frame has bytes after its message");
         return message;
     }
 
-    std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared)
+    static std::vector<XPCArgumentValue> decodeAll(const ValueArray& values, const std::vector<XPCArgument>& declared,
+        std::vector<std::optional<Data>>* attachments)
     {
         if (values.size() != declared.size())
             refuse("Expected " + std::to_string(declared.size()) + " arguments, got " + std::to_string(values.size()));
         std::vector<XPCArgumentValue> result;
         result.reserve(values.size());
         for (std::size_t i = 0; i < values.size(); ++i)
-            result.push_back(decodeArgument(values[i], declared[i], i));
+            result.push_back(decodeArgument(values[i], declared[i], i, attachments));
         return result;
+    }
+
+    std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared)
+    {
+        std::vector<std::optional<Data>> attachments;
+        attachments.reserve(message.attachments.size());
+        for (auto& attachment : message.attachments)
+            attachments.emplace_back(std::move(attachment));
+        message.attachments.clear();
+        return decodeAll(message.arguments, declared, &attachments);
+    }
+
+    std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared)
+    {
+        return decodeAll(values, declared, nullptr);
     }
 
 } // namespace XPCMessageCoder

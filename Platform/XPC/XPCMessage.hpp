@@ -12,8 +12,10 @@
 
 namespace platform {
 
-// A frame on the wire is a 4-byte little-endian payload length followed by the payload, a binary
-// property list.
+// A frame on the wire is a 4-byte little-endian payload length followed by the payload. The payload is
+// a 4-byte little-endian length, a binary property list of that length (the message), then the bytes of
+// the message's large data arguments one after another ("attachments", their lengths listed in the
+// message): libplist copies large data several times over, the attachments go by as they are.
 namespace XPCFrame {
     inline constexpr std::size_t headerSize = 4;
     // Large enough for Final Cut Pro XML of tens of megabytes; a longer length prefix breaks the stream.
@@ -68,16 +70,21 @@ struct XPCRawMessage {
     std::string selector;
     std::uint64_t replyId = 0;
     ValueArray arguments;
+    std::vector<Data> attachments;
 };
 
 namespace XPCMessageCoder {
-    // The payload of a message (a binary property list).
+    // Data arguments of at least this size travel as attachments.
+    inline constexpr std::size_t attachmentThreshold = 16 * 1024;
+    // The payload of a message.
     Data encode(const XPCMessage& message);
     // Decodes the envelope of a payload. Throws platform::Error (XPCErrorDomain) when the payload is not a
     // property list or not a message.
     XPCRawMessage decodeEnvelope(const Data& payload);
-    // Checks and decodes arguments against their declaration: count, kinds, UTF-8 text, allowed classes.
-    // Throws platform::Error (XPCErrorDomain) describing the first fault.
+    // Checks and decodes arguments against their declaration: count, kinds, UTF-8 text, allowed classes,
+    // attachments (each used once). Throws platform::Error (XPCErrorDomain) describing the first fault.
+    std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared);
+    // The same for arguments that come without attachments.
     std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared);
 } // namespace XPCMessageCoder
 

@@ -269,7 +269,11 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
         ValueDictionary message { { "type", "call" }, { "selector", selector }, { "arguments", std::move(arguments) } };
         if (id)
             message["id"] = id;
-        return PropertyList::write(Value(std::move(message)));
+        auto list = PropertyList::write(Value(std::move(message)));
+        auto header = XPCFrame::header(list.size());
+        Data payload(header.begin(), header.end());
+        payload.insert(payload.end(), list.begin(), list.end());
+        return payload;
     };
     auto foreignObject = XPCKeyedArchiver::archivedValue(Settings {});
     writeFrame(fd, Data { 0xde, 0xad, 0xbe, 0xef });

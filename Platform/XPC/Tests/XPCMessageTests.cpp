@@ -19,6 +19,15 @@ Data framed(const Data& payload)
     return bytes;
 }
 
+// A property list as a message payload: its length, then the list.
+Data prefixed(const Data& list)
+{
+    auto header = XPCFrame::header(list.size());
+    Data bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), list.begin(), list.end());
+    return bytes;
+}
+
 std::vector<XPCArgumentValue> echoArguments(std::optional<Data> data)
 {
     auto settings = std::make_shared<Settings>();
@@ -41,7 +50,7 @@ TEST(XPCMessage, EveryArgumentKindRoundTrips)
         auto raw = XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(message));
         EXPECT_EQ(raw.selector, "echo:");
         EXPECT_EQ(raw.replyId, 42u);
-        auto decoded = XPCMessageCoder::decodeArguments(raw.arguments, method->arguments);
+        auto decoded = XPCMessageCoder::decodeArguments(raw, method->arguments);
         ASSERT_EQ(decoded.size(), 7u);
         EXPECT_EQ(std::get<double>(decoded[0]), -2.25);
         EXPECT_EQ(std::get<std::int64_t>(decoded[1]), -9000000000);
@@ -98,7 +107,7 @@ TEST(XPCMessage, MissingKeysDecodeAsZero)
 TEST(XPCMessage, MalformedMessagesAreRefused)
 {
     auto* ping = testInterface()->method("ping:");
-    auto encode = [](const Value& value) { return PropertyList::write(value); };
+    auto encode = [](const Value& value) { return prefixed(PropertyList::write(value)); };
     struct Case {
         const char* name;
         Data payload;
@@ -114,6 +123,17 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         { "negative id",
             encode(Value(ValueDictionary { { "type", "reply" }, { "id", -4 }, { "arguments", ValueArray {} } })) },
         { "no arguments", encode(Value(ValueDictionary { { "type", "call" }, { "selector", "ping:" } })) },
+        { "message longer than the frame", Data { 200, 0, 0, 0, 1 } },
+        { "attachment longer than the frame",
+            encode(Value(ValueDictionary { { "type", "call" }, { "selector", "x" }, { "arguments", ValueArray {} },
+                { "attachments", ValueArray { 5 } } })) },
+        { "bytes after the message",
+            [&] {
+                auto bytes = encode(
+                    Value(ValueDictionary { { "type", "call" }, { "selector", "x" }, { "arguments", ValueArray {} } }));
+                bytes.push_back(0);
+                return bytes;
+            }() },
     };
     for (auto& c : envelopes)
         EXPECT_THROW(XPCMessageCoder::decodeEnvelope(c.payload), Error) << c.name;
@@ -134,7 +154,7 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         0x91, 0x94, 0x9a, 0x9c, 0xa1, 0xa6, 0xab, 0xb0, 0xb5, 0xb8, 0xc1, 0xc6, 0xcb, 0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x25, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd0 };
-    EXPECT_THROW(XPCMessageCoder::decodeEnvelope(nonTextKey), Error);
+    EXPECT_THROW(XPCMessageCoder::decodeEnvelope(prefixed(nonTextKey)), Error);
 
     struct ArgumentCase {
         const char* name;
@@ -148,6 +168,7 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         { "double for integer", { 1.5 }, ping->arguments },
         { "integer for double", { 1 }, { { K::double_ } } },
         { "two data items", { ValueArray { Data {}, Data {} } }, { { K::optionalData } } },
+        { "missing attachment", { ValueArray { ValueDictionary { { "attachment", 0 } } } }, { { K::optionalData } } },
         { "text that is not UTF-8", { std::string("\xff\xfe") }, { { K::string } } },
         { "time without timescale", { ValueDictionary { { "value", 1 }, { "flags", 1 }, { "epoch", 0 } } },
             { { K::mediaTime } } },
