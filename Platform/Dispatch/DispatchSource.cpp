@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -19,18 +20,20 @@ namespace {
         }
         virtual ~SourceCore() = default;
 
+        // Handlers are released after the lock: their captures may own objects whose destruction
+        // calls back into this source.
         void setEventHandler(std::function<void()> handler)
         {
             std::lock_guard lock(m_mutex);
             if (!m_cancelled)
-                m_handler = std::move(handler);
+                std::swap(m_handler, handler);
         }
 
         void setCancelHandler(std::function<void()> handler)
         {
             std::lock_guard lock(m_mutex);
             if (!m_cancelled)
-                m_cancelHandler = std::move(handler);
+                std::swap(m_cancelHandler, handler);
         }
 
         void resume()
@@ -56,11 +59,12 @@ namespace {
 
         void cancel()
         {
+            std::function<void()> released; // destroyed after the lock is let go
             std::lock_guard lock(m_mutex);
             if (m_cancelled)
                 return;
             m_cancelled = true;
-            m_handler = nullptr;
+            released = std::exchange(m_handler, nullptr);
             cancelledLocked();
             if (m_suspendCount == 0)
                 deliverCancelLocked();

@@ -1,0 +1,100 @@
+#include "QRVKTime/Utilities/Timers/OneShotTimer.hpp"
+
+#include "TimerTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace QRVKTime;
+using namespace QRVKTime::test;
+using platform::DispatchQoS;
+
+namespace {
+
+constexpr double kInterval = 0.05;
+
+std::shared_ptr<OneShotTimer> makeTimer()
+{
+    return OneShotTimer::make(kInterval, DispatchQoS::default_());
+}
+
+} // namespace
+
+TEST(OneShotTimer, EachResumeRestartsTheCountdownAndOnlyOneTickComes)
+{
+    auto timer = makeTimer();
+    auto log = std::make_shared<TickLog>();
+    timer->setEventHandler(handlerFor(log));
+    timer->resume();
+    letTimePass(0.6 * kInterval);
+    auto lastResume = Clock::now();
+    timer->resume();
+    ASSERT_TRUE(waitUntil([&] { return log->count >= 1; }));
+    EXPECT_GE(secondsBetween(lastResume, log->snapshot().front()), kInterval);
+    EXPECT_EQ(log->onMainThread, 0);
+    letTimePass(2 * kInterval);
+    EXPECT_EQ(log->count, 1);
+    // It stays resumed after its tick and ticks again only when resumed again.
+    EXPECT_EQ(timer->state(), TimerState::resumed);
+    timer->resume();
+    EXPECT_TRUE(waitUntil([&] { return log->count == 2; }));
+}
+
+TEST(OneShotTimer, WithoutAHandlerResumeSchedulesNothingUntilOneIsAssigned)
+{
+    auto timer = makeTimer();
+    timer->resume();
+    EXPECT_EQ(timer->state(), TimerState::resumed);
+    auto log = std::make_shared<TickLog>();
+    timer->setEventHandler(handlerFor(log));
+    letTimePass(2 * kInterval);
+    EXPECT_EQ(log->count, 0);
+    timer->resume();
+    EXPECT_TRUE(waitUntil([&] { return log->count == 1; }));
+}
+
+TEST(OneShotTimer, SuspendDisposeOrReleaseBeforeTheTickCancelsIt)
+{
+    enum class Ending { suspend, dispose, release };
+    for (auto ending : { Ending::suspend, Ending::dispose, Ending::release }) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        auto timer = makeTimer();
+        auto log = std::make_shared<TickLog>();
+        timer->setEventHandler(handlerFor(log));
+        timer->resume();
+        letTimePass(0.5 * kInterval);
+        switch (ending) {
+        case Ending::suspend:
+            timer->suspend();
+            break;
+        case Ending::dispose:
+            timer->dispose();
+            break;
+        case Ending::release:
+            timer.reset();
+            break;
+        }
+        if (timer) {
+            EXPECT_EQ(timer->state(), TimerState::suspended);
+        }
+        if (ending == Ending::dispose) {
+            EXPECT_FALSE(timer->eventHandler());
+        }
+        letTimePass(2 * kInterval);
+        EXPECT_EQ(log->count, 0);
+    }
+}
+
+TEST(OneShotTimer, APendingTickCallsTheHandlerItWasScheduledWith)
+{
+    auto timer = makeTimer();
+    auto first = std::make_shared<TickLog>();
+    auto second = std::make_shared<TickLog>();
+    timer->setEventHandler(handlerFor(first));
+    timer->resume();
+    timer->setEventHandler(handlerFor(second));
+    ASSERT_TRUE(waitUntil([&] { return first->count == 1; }));
+    EXPECT_EQ(second->count, 0);
+    timer->resume();
+    ASSERT_TRUE(waitUntil([&] { return second->count == 1; }));
+    EXPECT_EQ(first->count, 1);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Platform/Foundation/Bundle.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class TestFolder {
+public:
+    TestFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qrvk-test-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~TestFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+    std::string write(const std::string& name, const std::string& contents = "x") const
+    {
+        auto path = m_path / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << contents;
+        return path.string();
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Installs a main bundle for the scope.
+class MainBundleScope {
+public:
+    MainBundleScope(std::filesystem::path path, platform::ValueDictionary info)
+    {
+        platform::Bundle::setMainBundleForTesting(platform::Bundle::make(std::move(path), std::move(info)));
+    }
+    ~MainBundleScope() { platform::Bundle::setMainBundleForTesting(nullptr); }
+};
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};

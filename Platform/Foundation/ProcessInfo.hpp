@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Facts about the process and the machine, from uname, sysconf, /proc and /etc/os-release.
+// Reads the system on every call; callers that keep a fact cache it themselves.
+class ProcessInfo {
+public:
+    // Physical memory in bytes (sysconf pages × page size).
+    static std::uint64_t physicalMemory();
+    // Processors online.
+    static int activeProcessorCount();
+    // The uname machine field as raw bytes, zero bytes included ("x86_64", "aarch64"); nothing
+    // when uname fails.
+    static std::optional<std::string> machineField();
+    // The processor's marketing name: "model name" of /proc/cpuinfo (x86), else its "Model" or
+    // "Hardware" line (ARM boards), else the uname machine text.
+    static std::string processorName();
+    // The operating system's name from os-release ("Debian GNU/Linux"), else "Linux".
+    static std::string operatingSystemName();
+    // "Version <VERSION_ID> (Kernel <uname release>)", the parts known.
+    static std::string operatingSystemVersionString();
+
+    static int processIdentifier();
+    // The program's arguments as it was started (/proc/self/cmdline), program first.
+    static std::vector<std::string> arguments();
+    // The running executable's absolute path (/proc/self/exe).
+    static std::string executablePath();
+
+    // Parsers, exposed for tests with fixed input.
+    static std::map<std::string, std::string> parseOSRelease(const std::string& text);
+    static std::optional<std::string> processorNameFromCpuinfo(const std::string& text);
+};
+
+} // namespace platform

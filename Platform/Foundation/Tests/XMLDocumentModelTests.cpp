@@ -1,0 +1,111 @@
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/XMLDocumentModel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using platform::XMLDocumentModel;
+using platform::XMLElementModel;
+
+TEST(XMLDocumentModel, ParsesTreeWithTrimmedTextAttributesAndParents)
+{
+    auto document = XMLDocumentModel::parse(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<root a=\"1\" b=\"x &amp; y\">\n  <item>  first  </item>\n  <group><item>second</item></group>\n</root>");
+    EXPECT_EQ(document.options().characterEncoding, "UTF-8");
+    EXPECT_EQ(document.options().standalone, true);
+    auto root = document.rootElement();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->name(), "root");
+    EXPECT_EQ(
+        root->attributes(), (std::vector<std::pair<std::string, std::string>> { { "a", "1" }, { "b", "x & y" } }));
+    auto children = root->children();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0].stringValue(), "first");
+    EXPECT_EQ(children[0].parent(), root);
+    EXPECT_EQ(root->stringValue(), "firstsecond");
+    // firstChild looks at direct children only; the descendant search goes deep, in order.
+    EXPECT_FALSE(children[1].firstChild("group"));
+    EXPECT_EQ(root->firstChild("item")->stringValue(), "first");
+    auto items = root->elements("item");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].stringValue(), "second");
+    EXPECT_FALSE(root->parent());
+}
+
+TEST(XMLDocumentModel, KeepsPrefixedNamesAndDoesNotExpandDocumentTypeEntities)
+{
+    auto document = XMLDocumentModel::parse("<!DOCTYPE r [<!ENTITY boom \"BOOM\">]>"
+                                            "<ns:r xmlns:ns=\"urn:x\"><ns:c>&boom;</ns:c></ns:r>");
+    auto root = document.rootElement();
+    EXPECT_EQ(root->name(), "ns:r");
+    EXPECT_EQ(root->attributeValue("xmlns:ns"), "urn:x");
+    EXPECT_EQ(root->firstChild("ns:c")->stringValue(), "&boom;");
+}
+
+TEST(XMLDocumentModel, RefusesMalformedTextWithAnError)
+{
+    for (const char* text : { "", "<a><b></a>", "just text", "<a x=\"1></a>" }) {
+        try {
+            XMLDocumentModel::parse(text);
+            ADD_FAILURE() << "parsed: " << text;
+        } catch (const platform::Error& error) {
+            EXPECT_EQ(error.domain(), XMLDocumentModel::errorDomain);
+            EXPECT_FALSE(error.localizedDescription().empty());
+        }
+    }
+}
+
+TEST(XMLDocumentModel, WritesCompactTextAndDeclaration)
+{
+    XMLElementModel root("plist");
+    root.setAttribute("version", "1.0");
+    auto dict = root.addChild("dict");
+    dict.addChild("key", "a<b");
+    dict.addChild("data");
+    EXPECT_EQ(root.xmlString(), "<plist version=\"1.0\"><dict><key>a&lt;b</key><data/></dict></plist>");
+    XMLDocumentModel document(root);
+    EXPECT_EQ(document.xmlString(),
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+        "<plist version=\"1.0\"><dict><key>a&lt;b</key><data/></dict></plist>");
+}
+
+TEST(XMLDocumentModel, WriteThenParseGivesTheSameTree)
+{
+    auto path = std::filesystem::temp_directory_path() / ("xml-model-" + std::to_string(::getpid()) + ".xml");
+    XMLElementModel root("library");
+    root.setAttribute("name", "main");
+    root.addChild("book", "One").setAttribute("id", "1");
+    root.addChild("book", "Two");
+    root.write(path);
+    std::ifstream stream(path);
+    std::stringstream text;
+    text << stream.rdbuf();
+    auto parsed = XMLDocumentModel::parse(text.str()).rootElement();
+    EXPECT_EQ(parsed->xmlString(), root.xmlString());
+    std::filesystem::remove(path);
+    EXPECT_THROW(root.write("/nonexistent-folder/x.xml"), platform::Error);
+}
+
+TEST(XMLElementModel, AttributeGivesNothingForEmptyValues)
+{
+    auto root = XMLDocumentModel::parse("<a empty=\"\" full=\"v\"/>").rootElement();
+    EXPECT_EQ(root->attribute("full"), "v");
+    EXPECT_FALSE(root->attribute("empty"));
+    EXPECT_EQ(root->attributeValue("empty"), "");
+    EXPECT_FALSE(root->attribute("missing"));
+}
+
+TEST(XMLElementModel, HandlesOutliveTheirDocument)
+{
+    std::optional<XMLElementModel> child;
+    {
+        auto document = XMLDocumentModel::parse("<a><b>kept</b></a>");
+        child = document.rootElement()->firstChild("b");
+    }
+    EXPECT_EQ(child->stringValue(), "kept");
+    EXPECT_EQ(child->parent()->name(), "a");
+}

@@ -1,0 +1,97 @@
+#include "Platform/Foundation/XMLDocumentModel.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+
+#include <pugixml.hpp>
+
+namespace platform {
+
+namespace {
+
+    pugi::xml_node rootNode(const pugi::xml_document& document)
+    {
+        for (auto child : document.children()) {
+            if (child.type() == pugi::node_element)
+                return child;
+        }
+        return {};
+    }
+
+    Error parseError(std::int64_t code, const std::string& description)
+    {
+        return Error::withDescription(XMLDocumentModel::errorDomain, code, description);
+    }
+
+} // namespace
+
+XMLDocumentModel::XMLDocumentModel(Options options)
+    : m_document(std::make_shared<pugi::xml_document>())
+    , m_options(std::move(options))
+{
+}
+
+XMLDocumentModel::XMLDocumentModel(const XMLElementModel& root, Options options)
+    : XMLDocumentModel(std::move(options))
+{
+    setRootElement(root);
+}
+
+XMLDocumentModel XMLDocumentModel::parse(std::string_view text, Options options)
+{
+    if (text.size() > maximumSize)
+        throw parseError(pugi::status_out_of_memory, "The XML text is too large.");
+    XMLDocumentModel document(std::move(options));
+    // parse_doctype is left out on purpose: the document type is skipped and defines nothing.
+    const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute
+        | pugi::parse_declaration | pugi::parse_trim_pcdata;
+    auto result = document.m_document->load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
+    if (!result) {
+        throw parseError(result.status,
+            std::string("The XML text could not be parsed: ") + result.description() + " at offset "
+                + std::to_string(result.offset) + ".");
+    }
+    if (!rootNode(*document.m_document))
+        throw parseError(pugi::status_no_document_element, "The XML text has no root element.");
+    for (auto child : document.m_document->children()) {
+        if (child.type() != pugi::node_declaration)
+            continue;
+        if (auto version = child.attribute("version"))
+            document.m_options.version = version.value();
+        if (auto encoding = child.attribute("encoding"))
+            document.m_options.characterEncoding = encoding.value();
+        if (auto standalone = child.attribute("standalone"))
+            document.m_options.standalone = std::string(standalone.value()) == "yes";
+        document.m_document->remove_child(child);
+        break;
+    }
+    return document;
+}
+
+std::optional<XMLElementModel> XMLDocumentModel::rootElement() const
+{
+    auto root = rootNode(*m_document);
+    if (!root)
+        return std::nullopt;
+    return XMLElementModel(m_document, root.internal_object());
+}
+
+XMLElementModel XMLDocumentModel::setRootElement(const XMLElementModel& root)
+{
+    if (auto old = rootNode(*m_document))
+        m_document->remove_child(old);
+    auto copy = m_document->append_copy(pugi::xml_node(root.m_node));
+    return XMLElementModel(m_document, copy.internal_object());
+}
+
+std::string XMLDocumentModel::xmlString() const
+{
+    std::string text = "<?xml version=\"" + m_options.version + "\" encoding=\"" + m_options.characterEncoding + "\"";
+    if (m_options.standalone)
+        text += std::string(" standalone=\"") + (*m_options.standalone ? "yes" : "no") + "\"";
+    text += "?>\n";
+    if (auto root = rootElement())
+        text += root->xmlString();
+    return text;
+}
+
+} // namespace platform

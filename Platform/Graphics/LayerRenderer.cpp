@@ -1,0 +1,202 @@
+#include "Platform/Graphics/LayerRenderer.hpp"
+
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/Image.hpp"
+#include "Platform/Graphics/Layer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+    // A layer's bounds space and everything its unmasked sublayers cover, in that space.
+    Rect subtreeExtent(const Layer& layer)
+    {
+        const Rect bounds = layer.presented("bounds", layer.bounds());
+        Rect extent = bounds;
+        if (layer.masksToBounds())
+            return extent;
+        const bool flipped = layer.isGeometryFlipped();
+        for (const auto& sub : layer.sublayers()) {
+            if (sub->isHidden())
+                continue;
+            const Rect subBounds = sub->presented("bounds", sub->bounds());
+            const Point position = sub->presented("position", sub->position());
+            const Point anchor = sub->presented("anchorPoint", sub->anchorPoint());
+            const Rect child = subtreeExtent(*sub);
+            Rect placed = child.offsetBy(position.x - anchor.x * subBounds.size.width - subBounds.origin.x,
+                position.y - anchor.y * subBounds.size.height - subBounds.origin.y);
+            if (flipped)
+                placed = Rect { placed.minX(), bounds.minY() + bounds.maxY() - placed.maxY(), placed.width(),
+                    placed.height() };
+            extent = extent.united(placed);
+        }
+        return extent;
+    }
+
+    Path shapeOf(const Layer& layer, const Rect& bounds)
+    {
+        const double radius = layer.presented("cornerRadius", layer.cornerRadius());
+        return radius > 0 ? Path::roundedRect(bounds, radius, layer.maskedCorners()) : Path::rect(bounds);
+    }
+
+    void drawContents(Layer& layer, GraphicsContext& context, const Rect& bounds)
+    {
+        const LayerContents& contents = layer.contents();
+        if (std::holds_alternative<std::monostate>(contents))
+            return;
+        const bool yUp = context.ctm().m22 < 0;
+        if (const auto* image = std::get_if<std::shared_ptr<Image>>(&contents); image && *image) {
+            const Size size = (*image)->size();
+            const Rect target = rectForContentsGravity(layer.contentsGravity(), size, bounds, yUp);
+            GraphicsContext::CurrentScope scope(context);
+            (*image)->drawInRect(target);
+        } else if (const auto* cg = std::get_if<CGImageRef>(&contents); cg && *cg) {
+            const double scale = layer.contentsScale();
+            const Size size { (*cg)->width() / scale, (*cg)->height() / scale };
+            const Rect target = rectForContentsGravity(layer.contentsGravity(), size, bounds, yUp);
+            context.drawBitmap((*cg)->bitmap(), target, std::nullopt, true);
+        }
+    }
+
+    void drawLayer(Layer& layer, qt::Painter& painter, const AffineTransform& toDevice);
+
+    void drawTree(Layer& layer, qt::Painter& painter, const AffineTransform& toDevice)
+    {
+        const Rect bounds = layer.presented("bounds", layer.bounds());
+        const double opacity = std::clamp(layer.presented("opacity", double(layer.opacity())), 0.0, 1.0);
+        const double cornerRadius = layer.presented("cornerRadius", layer.cornerRadius());
+        const bool roundedMask = layer.masksToBounds() && cornerRadius > 0;
+        const double shadowOpacity = layer.presented("shadowOpacity", double(layer.shadowOpacity()));
+        // Masking to bounds cuts the shadow away, as it lies outside them.
+        const bool shadow = shadowOpacity > 0 && !layer.masksToBounds();
+        const bool group = opacity < 1 || roundedMask || shadow;
+
+        painter.save();
+        painter.setTransform(toQtTransform(toDevice));
+        if (group) {
+            Rect deviceRect = toDevice.applyToRect(subtreeExtent(layer));
+            if (shadow) {
+                const double margin = layer.shadowRadius() * 2 * std::hypot(toDevice.m11, toDevice.m12)
+                    + std::hypot(layer.shadowOffset().width, layer.shadowOffset().height) * 2 + 2;
+                deviceRect = deviceRect.insetBy(-margin, -margin);
+            }
+            painter.beginGroup({ deviceRect.minX(), deviceRect.minY(), deviceRect.width(), deviceRect.height() });
+        }
+
+        const Path shape = shapeOf(layer, bounds);
+        if (auto background = layer.backgroundColor()) {
+            const Color color = layer.presented("backgroundColor", *background);
+            if (color.alphaComponent() > 0)
+                painter.fillPath(shape.toPathData(), toRgba(color));
+        }
+        if (layer.masksToBounds() && !roundedMask)
+            painter.clipToRect({ bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height });
+
+        {
+            GraphicsContext context(painter, toDevice.m22 > 0);
+            drawContents(layer, context, bounds);
+            layer.drawInContext(context);
+        }
+
+        if (!layer.sublayers().empty()) {
+            AffineTransform childSpace = toDevice;
+            if (layer.isGeometryFlipped())
+                childSpace = AffineTransform { 1, 0, 0, -1, 0, bounds.minY() + bounds.maxY() }.concatenating(toDevice);
+            // Copies keep the walk safe from drawing code that edits the tree.
+            const auto sublayers = layer.sublayers();
+            for (const auto& sub : sublayers)
+                drawLayer(*sub, painter, childSpace);
+        }
+
+        const double borderWidth = layer.presented("borderWidth", layer.borderWidth());
+        if (borderWidth > 0 && layer.borderColor()) {
+            const Color color = layer.presented("borderColor", *layer.borderColor());
+            Path ring = shape;
+            const Rect inner = bounds.standardized().insetBy(borderWidth, borderWidth);
+            if (inner.width() > 0 && inner.height() > 0)
+                ring.addPath(cornerRadius > 0
+                        ? Path::roundedRect(inner, std::max(0.0, cornerRadius - borderWidth), layer.maskedCorners())
+                        : Path::rect(inner));
+            painter.fillPath(ring.toPathData(), toRgba(color), true);
+        }
+
+        if (group) {
+            qt::GroupOptions options;
+            options.opacity = opacity;
+            if (roundedMask) {
+                options.mask = shape.toPathData();
+                options.maskTransform = toQtTransform(toDevice);
+            }
+            if (shadow) {
+                const double scale = std::hypot(toDevice.m11, toDevice.m12);
+                const Size offset = layer.presented("shadowOffset", layer.shadowOffset());
+                const Size deviceOffset = toDevice.applyToSize(offset);
+                Color color = layer.presented("shadowColor", layer.shadowColor());
+                color = color.withAlphaComponent(color.alphaComponent() * std::clamp(shadowOpacity, 0.0, 1.0));
+                options.shadow
+                    = qt::GroupShadow { toRgba(color), layer.presented("shadowRadius", layer.shadowRadius()) * scale,
+                          deviceOffset.width, deviceOffset.height };
+            }
+            painter.endGroup(options);
+        }
+        painter.restore();
+    }
+
+    void drawLayer(Layer& layer, qt::Painter& painter, const AffineTransform& parentSpace)
+    {
+        if (layer.isHidden())
+            return;
+        layer.markPresented();
+        if (layer.presented("opacity", double(layer.opacity())) <= 0)
+            return;
+        const Rect bounds = layer.presented("bounds", layer.bounds());
+        const Point position = layer.presented("position", layer.position());
+        const Point anchor = layer.presented("anchorPoint", layer.anchorPoint());
+        const AffineTransform place
+            = AffineTransform::translation(position.x - anchor.x * bounds.size.width - bounds.origin.x,
+                position.y - anchor.y * bounds.size.height - bounds.origin.y);
+        drawTree(layer, painter, place.concatenating(parentSpace));
+    }
+
+} // namespace
+
+qt::Bitmap LayerRenderer::render(Layer& root, double scale, std::optional<Color> background)
+{
+    const Rect bounds = root.presented("bounds", root.bounds()).standardized();
+    const int width = static_cast<int>(std::ceil(bounds.width() * scale - 1e-9));
+    const int height = static_cast<int>(std::ceil(bounds.height() * scale - 1e-9));
+    qt::Bitmap bitmap(width, height);
+    if (bitmap.isNull())
+        return bitmap;
+    if (background)
+        bitmap.fill(toRgba(*background));
+    qt::Painter painter(bitmap);
+    // The root's bounds space is y-up: its maximum-y edge is the top row.
+    const AffineTransform toDevice { scale, 0, 0, -scale, -bounds.minX() * scale, bounds.maxY() * scale };
+    if (!root.isHidden()) {
+        root.markPresented();
+        drawTree(root, painter, toDevice);
+    }
+    return bitmap;
+}
+
+CGImageRef LayerRenderer::renderImage(Layer& root, double scale)
+{
+    qt::Bitmap bitmap = render(root, scale);
+    if (bitmap.isNull())
+        return nullptr;
+    return std::make_shared<const CGImage>(std::move(bitmap));
+}
+
+void LayerRenderer::renderInContext(Layer& layer, GraphicsContext& context)
+{
+    if (layer.isHidden())
+        return;
+    layer.markPresented();
+    drawTree(layer, context.painter(), context.ctm());
+}
+
+} // namespace platform

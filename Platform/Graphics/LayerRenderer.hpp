@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/Graphics/CGImage.hpp"
+#include "Platform/Graphics/Color.hpp"
+#include "Platform/Qt/Graphics/Bitmap.hpp"
+
+#include <optional>
+
+namespace platform {
+
+class GraphicsContext;
+class Layer;
+
+// Draws layer trees with QPainter: background, contents, the layer's own drawing, sublayers, then
+// the border; subtree opacity, rounded masks and shadows are composited through offscreen groups.
+// Shows presentation values, so running animations appear as a person would see them.
+class LayerRenderer {
+public:
+    // The layer's bounds drawn into a new premultiplied ARGB bitmap of bounds size × scale pixels,
+    // over `background` (transparent when absent). The root's own frame is not applied.
+    static qt::Bitmap render(Layer& root, double scale, std::optional<Color> background = std::nullopt);
+    static CGImageRef renderImage(Layer& root, double scale);
+    // Draws the tree into the context's current user space, taken as the layer's bounds space.
+    static void renderInContext(Layer& layer, GraphicsContext& context);
+};
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#include "Platform/Graphics/ResourceBundle.hpp"
+
+#include "Platform/Foundation/Bundle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace platform;
+
+TEST(ResourceBundle, LooksBesideTheMainResourcesThenTheCodeThenTheMainFolder)
+{
+    const auto root = std::filesystem::temp_directory_path() / "muv-resource-bundles";
+    std::filesystem::remove_all(root);
+    const auto main = root / "Main";
+    const auto code = root / "Code";
+    std::filesystem::create_directories(main / "Resources");
+    std::filesystem::create_directories(code / "Kit_Kit.bundle");
+    std::filesystem::create_directories(main / "Kit_Kit.bundle");
+    Bundle::setMainBundleForTesting(Bundle::at(main));
+
+    EXPECT_EQ(ResourceBundle::bundleName("Kit"), "Kit_Kit.bundle");
+    EXPECT_EQ(ResourceBundle::find("Kit", code), code / "Kit_Kit.bundle");
+    std::filesystem::create_directories(main / "Resources" / "Kit_Kit.bundle");
+    EXPECT_EQ(ResourceBundle::find("Kit", code), main / "Resources" / "Kit_Kit.bundle");
+    EXPECT_EQ(ResourceBundle::find("Other", code), std::nullopt);
+    EXPECT_EQ(ResourceBundle::find("../Code/Kit", code), std::nullopt);
+
+    Bundle::setMainBundleForTesting(nullptr);
+    std::filesystem::remove_all(root);
+}
+
+TEST(ResourceBundleDeathTest, MissingBundleIsFatalWithItsName)
+{
+    EXPECT_DEATH(ResourceBundle::require("Nowhere", "/nonexistent"), "unable to find bundle named Nowhere_Nowhere");
+}

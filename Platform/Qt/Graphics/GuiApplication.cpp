@@ -1,0 +1,29 @@
+#include "Platform/Qt/Graphics/GuiApplication.hpp"
+
+#include "Platform/Dispatch/DispatchQueue.hpp"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+namespace platform::qt {
+
+bool ensureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return true;
+    if (!isMainThread())
+        return false;
+    // Without a display the offscreen platform draws everything the same way.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The application object keeps references to argc and argv for its whole life.
+    static int argc = 1;
+    static char name[] = "muvola";
+    static char* argv[] = { name, nullptr };
+    // A widget application, so that menus and hosted editors work when windows come later.
+    static auto* application = new QApplication(argc, argv);
+    return application != nullptr;
+}
+
+} // namespace platform::qt
