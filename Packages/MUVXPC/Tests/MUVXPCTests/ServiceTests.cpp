@@ -125,14 +125,16 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
         EXPECT_TRUE(platform::isMainThread());
         ++completions;
     });
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1 && completions == 1; }));
+    // The client accepts the host's connection on its own queue, maybe after the host has reported it.
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        return counters->connected == 1 && completions == 1 && log.contains("☎️🧑🦰 Client connection resumed");
+    }));
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
     EXPECT_TRUE(host->remoteClientProxy());
     EXPECT_EQ(clientFlags, 1);
     EXPECT_TRUE(log.contains("☎️ Client first connected to com.example.replace"));
     EXPECT_TRUE(log.contains("☎️🧑🦰 Client connected: true"));
-    EXPECT_TRUE(log.contains("☎️🧑🦰 Client connection resumed"));
 
     // Already running / already connected: logged, nothing else.
     host->start();
@@ -225,6 +227,6 @@ TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
     drainMain();
     EXPECT_FALSE(completed);
     host->dispose();
-    host.reset();
-    EXPECT_TRUE(log.contains("* { ☎️🗑 ServiceHost com.example.nodelegate }"));
+    host.reset(); // the last reference goes once the ended connection lets its callbacks go
+    EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains("* { ☎️🗑 ServiceHost com.example.nodelegate }"); }));
 }
