@@ -53,8 +53,8 @@ void writeSeeds(const char* folder)
     write("call",
         { XPCMessage::Type::call, "all:", 1,
             { 1.5, std::int64_t { -2 }, true, std::optional<Data>(Data { 9 }), std::string("é"),
-                XPCMediaTime { 1001, 30000, 1, 0 }, std::make_shared<Sample>() } });
-    write("reply", { XPCMessage::Type::reply, "", 7, { std::optional<Data> {}, XPCMediaTime { 1, 600, 1, 0 } } });
+                CMTime { 1001, 30000, 1, 0 }, std::make_shared<Sample>() } });
+    write("reply", { XPCMessage::Type::reply, "", 7, { std::optional<Data> {}, CMTime { 1, 600, 1, 0 } } });
     write("none", { XPCMessage::Type::call, "none", 0, {} });
 }
 

@@ -39,7 +39,7 @@ bool matches(const XPCArgumentValue& value, XPCArgumentKind kind)
     case XPCArgumentKind::string:
         return std::holds_alternative<std::string>(value);
     case XPCArgumentKind::mediaTime:
-        return std::holds_alternative<XPCMediaTime>(value);
+        return std::holds_alternative<CMTime>(value);
     case XPCArgumentKind::object: {
         auto* object = std::get_if<std::shared_ptr<XPCSecureCoding>>(&value);
         return object && *object;

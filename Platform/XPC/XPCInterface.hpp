@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Value.hpp"
+#include "Platform/Media/CMTime.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -12,15 +13,6 @@
 namespace platform {
 
 class XPCSecureCoding;
-
-// A media time as it crosses the link: 64-bit value, 32-bit timescale, 32-bit flags, 64-bit epoch.
-struct XPCMediaTime {
-    std::int64_t value = 0;
-    std::int32_t timescale = 0;
-    std::uint32_t flags = 0;
-    std::int64_t epoch = 0;
-    bool operator==(const XPCMediaTime&) const = default;
-};
 
 // The kinds of value a selector may take or answer with.
 enum class XPCArgumentKind { double_, int64, boolean, optionalData, string, mediaTime, object };
@@ -34,7 +26,7 @@ struct XPCArgument {
 };
 
 // One value of a call or a reply. `std::optional<Data>` is data that may be absent.
-using XPCArgumentValue = std::variant<double, std::int64_t, bool, std::optional<Data>, std::string, XPCMediaTime,
+using XPCArgumentValue = std::variant<double, std::int64_t, bool, std::optional<Data>, std::string, CMTime,
     std::shared_ptr<XPCSecureCoding>>;
 
 // Whether `value` holds the kind `kind` names (an object must be present).

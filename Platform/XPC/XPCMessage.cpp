@@ -143,7 +143,7 @@ namespace {
                     return array;
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     return value;
-                } else if constexpr (std::is_same_v<T, XPCMediaTime>) {
+                } else if constexpr (std::is_same_v<T, CMTime>) {
                     return ValueDictionary { { "value", static_cast<long long>(value.value) },
                         { "timescale", static_cast<long long>(value.timescale) },
                         { "flags", static_cast<long long>(value.flags) },
@@ -217,7 +217,7 @@ namespace {
         case XPCArgumentKind::mediaTime: {
             if (!value.isDictionary())
                 return wrongKind();
-            XPCMediaTime time;
+            CMTime time;
             time.value = integerField(
                 value, "value", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
             time.timescale = static_cast<std::int32_t>(integerField(value, "timescale",

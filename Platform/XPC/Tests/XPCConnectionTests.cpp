@@ -164,7 +164,7 @@ TEST_F(XPCConnectionTest, EchoCarriesEveryKindAcrossTheSocket)
     std::atomic<bool> done { false };
     std::vector<XPCArgumentValue> answer;
     connection->remoteObjectProxy()->send("echo:",
-        { 0.5, std::int64_t { 2 }, false, std::optional<Data> {}, std::string("ä"), XPCMediaTime { 1, 600, 1, 0 },
+        { 0.5, std::int64_t { 2 }, false, std::optional<Data> {}, std::string("ä"), CMTime { 1, 600, 1, 0 },
             settings },
         [&](std::vector<XPCArgumentValue> reply) {
             answer = std::move(reply);
@@ -250,7 +250,7 @@ TEST_F(XPCConnectionTest, SendsNeverBlockWhenThePeerDoesNotRead)
     auto proxy = connection->remoteObjectProxy();
     for (int i = 0; i < 64; ++i) {
         proxy->send("echo:",
-            { 0.0, std::int64_t { i }, true, std::optional<Data>(Data(1 << 20, 7)), std::string(), XPCMediaTime {},
+            { 0.0, std::int64_t { i }, true, std::optional<Data>(Data(1 << 20, 7)), std::string(), CMTime {},
                 std::make_shared<Settings>() },
             nullptr);
     }

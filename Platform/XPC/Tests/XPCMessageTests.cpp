@@ -35,7 +35,7 @@ std::vector<XPCArgumentValue> echoArguments(std::optional<Data> data)
     settings->count = -3;
     settings->rate = 44100.5;
     return { -2.25, std::int64_t { -9000000000 }, true, std::move(data), std::string("héllo <&>"),
-        XPCMediaTime { -1001, 30000, 1, 0 }, settings };
+        CMTime { -1001, 30000, 1, 0 }, settings };
 }
 
 } // namespace
@@ -57,7 +57,7 @@ TEST(XPCMessage, EveryArgumentKindRoundTrips)
         EXPECT_TRUE(std::get<bool>(decoded[2]));
         EXPECT_EQ(std::get<std::optional<Data>>(decoded[3]), data); // absent stays absent, empty stays empty
         EXPECT_EQ(std::get<std::string>(decoded[4]), "héllo <&>");
-        EXPECT_EQ(std::get<XPCMediaTime>(decoded[5]), (XPCMediaTime { -1001, 30000, 1, 0 }));
+        EXPECT_EQ(std::get<CMTime>(decoded[5]), (CMTime { -1001, 30000, 1, 0 }));
         auto settings = std::dynamic_pointer_cast<Settings>(std::get<std::shared_ptr<XPCSecureCoding>>(decoded[6]));
         ASSERT_TRUE(settings);
         EXPECT_FALSE(settings->enabled);

@@ -121,7 +121,8 @@ namespace {
                 } },
             { { "muvRemoteTimelineFPSWithCompletionHandler:", {}, kinds({ kTime }) },
                 [](MUVRemoteModel& model, Arguments&, platform::XPCReply& reply) {
-                    model.muvRemoteTimelineFPSWithCompletionHandler([reply](MUVMediaTime time) { reply({ time }); });
+                    model.muvRemoteTimelineFPSWithCompletionHandler(
+                        [reply](platform::CMTime time) { reply({ time }); });
                 } },
             { { "muvRemotePlayAt:", kinds({ kDouble }), std::nullopt },
                 [](MUVRemoteModel& model, Arguments& arguments, platform::XPCReply&) {
@@ -263,11 +264,11 @@ void MUVRemoteModelProxy::muvRemoteTimelineDurationWithCompletionHandler(std::fu
     });
 }
 
-void MUVRemoteModelProxy::muvRemoteTimelineFPSWithCompletionHandler(std::function<void(MUVMediaTime)> reply)
+void MUVRemoteModelProxy::muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply)
 {
     m_proxy->send("muvRemoteTimelineFPSWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
         if (reply)
-            reply(std::get<MUVMediaTime>(values[0]));
+            reply(std::get<platform::CMTime>(values[0]));
     });
 }
 

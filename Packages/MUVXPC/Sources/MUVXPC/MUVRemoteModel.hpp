@@ -25,7 +25,6 @@ std::int64_t rawValue(DescriptionImportMode mode);
 std::optional<DescriptionImportMode> importModeFromRawValue(std::int64_t rawValue);
 
 // The media time of a frame duration as it crosses the link.
-using MUVMediaTime = platform::XPCMediaTime;
 
 // Everything that crosses the link between the extension and the main application: transport and
 // playhead calls followed by content and selection calls. The main application implements it; the
@@ -45,7 +44,8 @@ public:
         std::function<void(double seconds, std::int64_t state)> reply)
         = 0;
     virtual void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double seconds)> reply) = 0;
-    virtual void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(MUVMediaTime frameDuration)> reply) = 0;
+    virtual void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime frameDuration)> reply)
+        = 0;
     virtual void muvRemotePlayAt(double seconds) = 0;
     virtual void muvRemoteStop() = 0;
     virtual void muvRemoteSeekToStart() = 0;
@@ -92,7 +92,7 @@ public:
     void muvRemoteMovePlayheadTo(double seconds) override;
     void muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply) override;
     void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply) override;
-    void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(MUVMediaTime)> reply) override;
+    void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply) override;
     void muvRemotePlayAt(double seconds) override;
     void muvRemoteStop() override;
     void muvRemoteSeekToStart() override;

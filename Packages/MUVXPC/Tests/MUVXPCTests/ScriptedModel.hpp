@@ -32,7 +32,7 @@ public:
         reply(12.5, 2);
     }
     void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply) override { reply(300); }
-    void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(MUVMediaTime)> reply) override
+    void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply) override
     {
         reply({ 1001, 30000, 1, 0 });
     }

@@ -114,13 +114,13 @@ TEST(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
     Box<std::int64_t> playState;
     Box<std::pair<double, std::int64_t>> playhead;
     Box<double> duration;
-    Box<MUVMediaTime> fps;
+    Box<platform::CMTime> fps;
     Box<std::optional<Data>> share, imported, reconform, bounce;
     Box<bool> audio, trigger, replaced;
     proxy->muvRemoteGetPlayStateWithCompletionHandler([&](std::int64_t state) { playState.set(state); });
     proxy->muvRemotePlayheadTimeWithCompletionHandler([&](double t, std::int64_t s) { playhead.set({ t, s }); });
     proxy->muvRemoteTimelineDurationWithCompletionHandler([&](double seconds) { duration.set(seconds); });
-    proxy->muvRemoteTimelineFPSWithCompletionHandler([&](MUVMediaTime time) { fps.set(time); });
+    proxy->muvRemoteTimelineFPSWithCompletionHandler([&](platform::CMTime time) { fps.set(time); });
     proxy->muvRemoteShareDescriptionWithData(Data(1000, 'f'), rawValue(DescriptionImportMode::reconformData),
         [&](std::optional<Data> data) { share.set(std::move(data)); });
     proxy->muvRemoteCreateAudioFrom("drums", [&](bool ok) { audio.set(ok); });
@@ -143,7 +143,7 @@ TEST(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
     EXPECT_EQ(*playState.value, 1);
     EXPECT_EQ(*playhead.value, (std::pair<double, std::int64_t> { 12.5, 2 }));
     EXPECT_EQ(*duration.value, 300);
-    EXPECT_EQ(*fps.value, (MUVMediaTime { 1001, 30000, 1, 0 }));
+    EXPECT_EQ(*fps.value, (platform::CMTime { 1001, 30000, 1, 0 }));
     EXPECT_EQ(MUVRemoteResponse::parse(**share.value),
         (MUVRemoteResponse::Properties { { "options", "3" }, { "size", "1000" } }));
     EXPECT_TRUE(*audio.value);
