@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/Graphics/Geometry.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A display. Frames are in screen coordinates: points, y up from the primary screen's bottom left.
+class Screen {
+public:
+    // Every screen, the primary one first.
+    static std::vector<std::shared_ptr<Screen>> screens();
+    // The screen of the key window, else the primary one.
+    static std::shared_ptr<Screen> main();
+
+    Rect frame() const { return m_frame; }
+    // The frame without the desktop's panels and docks.
+    Rect visibleFrame() const { return m_visibleFrame; }
+    double backingScaleFactor() const { return m_scale; }
+    const std::string& localizedName() const { return m_name; }
+
+    // Conversion between screen coordinates and the desktop's global coordinates (y down from the
+    // primary screen's top left).
+    static Rect rectFromGlobalTopLeft(const Rect& rect);
+    static Rect rectToGlobalTopLeft(const Rect& rect);
+
+    Screen(std::string name, const Rect& frame, const Rect& visibleFrame, double scale);
+
+private:
+    std::string m_name;
+    Rect m_frame;
+    Rect m_visibleFrame;
+    double m_scale;
+};
+
+} // namespace platform

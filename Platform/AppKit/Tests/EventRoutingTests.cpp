@@ -1,0 +1,259 @@
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/View.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/AppKit/WindowController.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class FlippedTestView : public View {
+public:
+    using View::View;
+    bool isFlipped() const override { return true; }
+};
+
+// Records the hooks that reach it.
+class RecordingView : public View {
+public:
+    using View::View;
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    bool acceptsFirst = false;
+    bool handlesKeyEquivalent = false;
+
+    void note(const std::string& what)
+    {
+        if (log)
+            log->push_back(name + "." + what);
+    }
+    bool acceptsFirstResponder() const override { return acceptsFirst; }
+    void keyDown(const Event& event) override
+    {
+        note("keyDown");
+        View::keyDown(event);
+    }
+    bool performKeyEquivalent(const Event& event) override
+    {
+        note("performKeyEquivalent");
+        return handlesKeyEquivalent || View::performKeyEquivalent(event);
+    }
+    void mouseEntered(const Event&) override { note("mouseEntered"); }
+    void mouseExited(const Event&) override { note("mouseExited"); }
+    void mouseMoved(const Event&) override { note("mouseMoved"); }
+};
+
+// Tracks the mouse inside mouseDown, as a button does, until the mouse goes up.
+class TrackingView : public View {
+public:
+    using View::View;
+    std::vector<std::string> seen;
+    bool returned = false;
+
+    void mouseDown(const Event&) override
+    {
+        seen.push_back("down");
+        auto mask = EventType::leftMouseDragged | EventType::leftMouseUp;
+        for (;;) {
+            auto next = Application::shared()->nextEvent(mask, DispatchTime::now() + 5);
+            if (!next)
+                break;
+            if (next->type() == EventType::leftMouseUp) {
+                seen.push_back("up");
+                break;
+            }
+            seen.push_back("dragged " + std::to_string(int(next->locationInWindow().x)));
+        }
+        returned = true;
+    }
+    void mouseUp(const Event&) override { seen.push_back("mouseUp hook"); }
+};
+
+class ReturnCatchingController : public WindowController {
+public:
+    using WindowController::WindowController;
+    std::vector<std::uint16_t> keys;
+    void keyDown(const Event& event) override { keys.push_back(event.keyCode()); }
+};
+
+std::shared_ptr<Event> mouse(EventType type, Point location, const Window& window)
+{
+    return Event::mouseEvent(type, location, {}, Event::uptime(), window.windowNumber());
+}
+
+std::shared_ptr<Event> key(
+    std::uint16_t code, const std::string& characters, const Window& window, ModifierFlags flags = {})
+{
+    return Event::keyEvent(
+        EventType::keyDown, {}, flags, Event::uptime(), window.windowNumber(), characters, characters, false, code);
+}
+
+class EventRoutingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = Application::shared();
+        window = Window::make(Rect(100, 100, 200, 100), { StyleMask::titled });
+        window->makeKeyAndOrderFront();
+    }
+    void TearDown() override
+    {
+        window->close();
+        test::spinMainLoop(0.01);
+    }
+
+    // Posts the events and lets the main loop dispatch them.
+    void deliver(const std::vector<std::shared_ptr<Event>>& events)
+    {
+        for (auto& event : events)
+            app->postEvent(event, false);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+    }
+
+    std::shared_ptr<Application> app;
+    std::shared_ptr<Window> window;
+};
+
+TEST_F(EventRoutingTest, HitTestingFollowsFlippedAndUnflippedCoordinates)
+{
+    // A y-up superview holds a view at its bottom; a flipped one holds a view at its top.
+    auto up = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto bottomChild = std::make_shared<View>(Rect(0, 0, 100, 20));
+    up->addSubview(bottomChild);
+    auto flipped = std::make_shared<FlippedTestView>(Rect(100, 0, 100, 100));
+    auto topChild = std::make_shared<View>(Rect(0, 0, 100, 20));
+    flipped->addSubview(topChild);
+    window->contentView()->addSubview(up);
+    window->contentView()->addSubview(flipped);
+
+    struct Case {
+        Point windowPoint;
+        std::shared_ptr<View> expected;
+    };
+    const Case cases[] = {
+        { { 50, 10 }, bottomChild }, // bottom of the y-up view
+        { { 50, 90 }, up },
+        { { 150, 90 }, topChild }, // top of the flipped view (window y is up)
+        { { 150, 10 }, flipped },
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(window->contentView()->hitTest(c.windowPoint), c.expected)
+            << c.windowPoint.x << "," << c.windowPoint.y;
+        // The conversion agrees with the hit.
+        auto local = c.expected->convertPointFromView(c.windowPoint, nullptr);
+        EXPECT_TRUE(c.expected->mouseInRect(local, c.expected->bounds()));
+    }
+    // The y-up child's origin is its bottom left, 20 below the flipped parent's top.
+    EXPECT_EQ(topChild->convertPointToView({ 0, 0 }, nullptr), (Point { 100, 80 }));
+    EXPECT_EQ(topChild->convertPointToView({ 0, 20 }, nullptr), (Point { 100, 100 }));
+    EXPECT_EQ(bottomChild->convertPointToView({ 0, 0 }, nullptr), (Point { 0, 0 }));
+    topChild->setHidden(true);
+    EXPECT_EQ(window->contentView()->hitTest({ 150, 90 }), flipped);
+}
+
+TEST_F(EventRoutingTest, MouseDownTracksUntilMouseUpThroughNextEvent)
+{
+    auto view = std::make_shared<TrackingView>(Rect(0, 0, 200, 100));
+    window->contentView()->addSubview(view);
+    deliver({ mouse(EventType::leftMouseDown, { 10, 10 }, *window),
+        mouse(EventType::leftMouseDragged, { 20, 10 }, *window),
+        mouse(EventType::leftMouseDragged, { 30, 10 }, *window), mouse(EventType::leftMouseUp, { 30, 10 }, *window) });
+    EXPECT_TRUE(view->returned);
+    // The loop took the drags and the mouse-up; the mouse-up hook never ran.
+    EXPECT_EQ(view->seen, (std::vector<std::string> { "down", "dragged 20", "dragged 30", "up" }));
+}
+
+TEST_F(EventRoutingTest, TrackingAreasReportEnteredMovedAndExited)
+{
+    std::vector<std::string> log;
+    auto view = std::make_shared<RecordingView>(Rect(50, 0, 50, 50));
+    view->log = &log;
+    view->name = "v";
+    window->contentView()->addSubview(view);
+    view->addTrackingArea(TrackingArea::make(view->bounds(),
+        { TrackingAreaOptions::mouseEnteredAndExited | TrackingAreaOptions::mouseMoved
+            | TrackingAreaOptions::activeAlways },
+        view));
+    deliver({ mouse(EventType::mouseMoved, { 10, 10 }, *window), mouse(EventType::mouseMoved, { 60, 10 }, *window),
+        mouse(EventType::mouseMoved, { 70, 10 }, *window), mouse(EventType::mouseMoved, { 150, 10 }, *window) });
+    EXPECT_EQ(log, (std::vector<std::string> { "v.mouseEntered", "v.mouseMoved", "v.mouseExited" }));
+}
+
+TEST_F(EventRoutingTest, KeyEquivalentsComeBeforeKeyDown)
+{
+    std::vector<std::string> log;
+    auto focus = std::make_shared<RecordingView>(Rect(0, 0, 50, 50));
+    focus->log = &log;
+    focus->name = "focus";
+    focus->acceptsFirst = true;
+    auto sibling = std::make_shared<RecordingView>(Rect(60, 0, 50, 50));
+    sibling->log = &log;
+    sibling->name = "sibling";
+    window->contentView()->addSubview(focus);
+    window->contentView()->addSubview(sibling);
+    ASSERT_TRUE(window->makeFirstResponder(focus));
+
+    deliver({ key(0x0D, "w", *window, ModifierFlags::command) });
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "focus.performKeyEquivalent", "sibling.performKeyEquivalent", "focus.keyDown" }));
+
+    log.clear();
+    sibling->handlesKeyEquivalent = true;
+    deliver({ key(0x0D, "w", *window, ModifierFlags::command) });
+    EXPECT_EQ(log, (std::vector<std::string> { "focus.performKeyEquivalent", "sibling.performKeyEquivalent" }));
+}
+
+TEST_F(EventRoutingTest, UnhandledReturnIsOfferedBackAlongTheChain)
+{
+    auto controller = std::make_shared<ReturnCatchingController>(window);
+    ASSERT_EQ(controller->window(), window);
+    auto focus = std::make_shared<RecordingView>(Rect(0, 0, 50, 50));
+    focus->acceptsFirst = true;
+    window->contentView()->addSubview(focus);
+    window->makeFirstResponder(focus);
+    deliver({ key(0x24, "\r", *window) });
+    EXPECT_EQ(controller->keys, (std::vector<std::uint16_t> { 0x24 }));
+}
+
+TEST_F(EventRoutingTest, LocalMonitorConsumesOrPassesKeys)
+{
+    std::vector<std::string> log;
+    auto focus = std::make_shared<RecordingView>(Rect(0, 0, 50, 50));
+    focus->log = &log;
+    focus->name = "focus";
+    focus->acceptsFirst = true;
+    window->contentView()->addSubview(focus);
+    window->makeFirstResponder(focus);
+    auto monitor = app->addLocalMonitorForEvents(EventMask::of(EventType::keyDown),
+        [](const std::shared_ptr<Event>& event) { return event->keyCode() == 0x35 ? nullptr : event; });
+    deliver({ key(0x35, "\x1b", *window), key(0x00, "a", *window) });
+    app->removeMonitor(monitor);
+    // Escape was consumed; "a" went through key equivalents and on to keyDown.
+    EXPECT_EQ(log, (std::vector<std::string> { "focus.performKeyEquivalent", "focus.keyDown" }));
+    log.clear();
+    deliver({ key(0x35, "\x1b", *window) });
+    EXPECT_EQ(log.back(), "focus.keyDown");
+}
+
+TEST_F(EventRoutingTest, FirstResponderRefusalKeepsTheCurrentOne)
+{
+    auto accepting = std::make_shared<RecordingView>(Rect(0, 0, 10, 10));
+    accepting->acceptsFirst = true;
+    auto refusing = std::make_shared<RecordingView>(Rect(0, 0, 10, 10));
+    window->contentView()->addSubview(accepting);
+    window->contentView()->addSubview(refusing);
+    EXPECT_TRUE(window->makeFirstResponder(accepting));
+    EXPECT_FALSE(window->makeFirstResponder(refusing));
+    EXPECT_EQ(window->firstResponder(), window);
+    window->makeFirstResponder(accepting);
+    accepting->removeFromSuperview();
+    EXPECT_EQ(window->firstResponder(), window);
+}
+
+} // namespace

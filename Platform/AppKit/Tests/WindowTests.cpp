@@ -1,0 +1,184 @@
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/View.hpp"
+#include "Platform/AppKit/ViewController.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// Draws a red square at its bottom left, in its own coordinates.
+class SquareView : public View {
+public:
+    using View::View;
+    void draw(const Rect&) override
+    {
+        if (auto* context = GraphicsContext::current()) {
+            context->setFillColor(Color::sRGB(1, 0, 0));
+            context->fillRect(Rect(0, 0, 10, 10));
+        }
+    }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { app = Application::shared(); }
+    std::shared_ptr<Application> app;
+};
+
+bool near(const Color& color, double r, double g, double b)
+{
+    return std::abs(color.redComponent() - r) < 0.02 && std::abs(color.greenComponent() - g) < 0.02
+        && std::abs(color.blueComponent() - b) < 0.02;
+}
+
+TEST_F(WindowTest, OffscreenWindowDrawsWhatTheViewTreeHolds)
+{
+    auto window = Window::make(Rect(0, 0, 100, 60), { StyleMask::titled });
+    window->setBackingScaleFactor(2);
+    window->setBackgroundColor(Color::sRGB(0, 0, 1));
+    auto box = std::make_shared<View>(Rect(50, 0, 50, 30));
+    box->layer()->setBackgroundColor(Color::sRGB(0, 1, 0));
+    auto square = std::make_shared<SquareView>(Rect(0, 30, 20, 20));
+    window->contentView()->addSubview(box);
+    window->contentView()->addSubview(square);
+    window->makeKeyAndOrderFront();
+    ASSERT_NE(window->surface(), nullptr);
+    EXPECT_TRUE(window->surface()->isVisible());
+
+    auto image = window->renderContent();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixelsWide(), 200);
+    ASSERT_EQ(image->pixelsHigh(), 120);
+    // Pixel rows run top down; the window's y runs bottom up.
+    EXPECT_TRUE(near(image->colorAtX(150, 100), 0, 1, 0)); // the box at the bottom right
+    EXPECT_TRUE(near(image->colorAtX(10, 10), 0, 0, 1)); // background at the top left
+    EXPECT_TRUE(near(image->colorAtX(5, 120 - 2 * 30 - 5), 1, 0, 0)); // the drawn square's corner
+    EXPECT_TRUE(near(image->colorAtX(5, 120 - 2 * 30 - 25), 0, 0, 1)); // above it
+    window->close();
+}
+
+TEST_F(WindowTest, SheetSitsAtTheTopCentreAndRunsItsCompletionOnce)
+{
+    auto parent = Window::make(Rect(100, 100, 400, 300), { StyleMask::titled });
+    parent->makeKeyAndOrderFront();
+    auto sheet = Window::make(Rect(0, 0, 200, 100), { StyleMask::titled });
+    std::vector<long> answers;
+    parent->beginSheet(sheet, [&](ModalResponse response) { answers.push_back(response.rawValue); });
+    EXPECT_EQ(parent->attachedSheet(), sheet);
+    EXPECT_EQ(sheet->sheetParent(), parent);
+    EXPECT_TRUE(sheet->isKeyWindow());
+    auto parentContent = parent->contentRectForFrameRect(parent->frame());
+    EXPECT_EQ(sheet->frame(), Rect(200, parentContent.maxY() - 100, 200, 100));
+
+    // A second sheet waits for the first.
+    auto second = Window::make(Rect(0, 0, 100, 50), { StyleMask::titled });
+    std::vector<long> secondAnswers;
+    parent->beginSheet(second, [&](ModalResponse response) { secondAnswers.push_back(response.rawValue); });
+    EXPECT_EQ(parent->attachedSheet(), sheet);
+
+    parent->endSheet(sheet, ModalResponse::OK);
+    parent->endSheet(sheet, ModalResponse::cancel);
+    EXPECT_EQ(answers, (std::vector<long> { 1 }));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(parent->attachedSheet(), second);
+    second->close(); // closed without endSheet: ended as aborted
+    EXPECT_EQ(secondAnswers, (std::vector<long> { -1001 }));
+    EXPECT_EQ(parent->attachedSheet(), nullptr);
+    parent->close();
+}
+
+TEST_F(WindowTest, ModalSessionAnswersTheCodeItWasStoppedWith)
+{
+    auto window = Window::make(Rect(0, 0, 100, 100), { StyleMask::titled });
+    auto session = app->beginModalSession(window);
+    EXPECT_EQ(app->modalWindow(), window);
+    EXPECT_TRUE(window->isModalPanel());
+    EXPECT_EQ(app->runModalSession(session), ModalResponse::continue_);
+    app->stopModalWithCode(ModalResponse::OK);
+    EXPECT_EQ(app->runModalSession(session), ModalResponse::OK);
+    app->endModalSession(session);
+    EXPECT_EQ(app->modalWindow(), nullptr);
+    window->close();
+}
+
+TEST_F(WindowTest, RunModalReturnsTheStopCode)
+{
+    auto window = Window::make(Rect(0, 0, 100, 100), { StyleMask::titled });
+    int ticks = 0;
+    auto timer = RunLoopTimer::scheduledTimer(0.01, true, [&](RunLoopTimer& t) {
+        // Run-loop timers keep firing inside the modal loop.
+        if (++ticks == 2) {
+            t.invalidate();
+            Application::shared()->stopModalWithCode(ModalResponse::cancel);
+        }
+    });
+    EXPECT_EQ(app->runModalForWindow(window), ModalResponse::cancel);
+    EXPECT_EQ(ticks, 2);
+    window->close();
+}
+
+TEST_F(WindowTest, FrameIsSavedAndRestoredByName)
+{
+    auto root = std::filesystem::temp_directory_path() / ("views-defaults-" + std::to_string(::getpid()));
+    UserDefaults::setRootForTesting(root);
+    auto window = Window::make(Rect(10, 20, 300, 200), { StyleMask::titled | StyleMask::resizable });
+    EXPECT_TRUE(window->setFrameAutosaveName("Test Panel"));
+    window->setFrame(Rect(40, 50, 320, 240), true);
+    window->saveFrameUsingName("Test Panel");
+    auto again = Window::make(Rect(0, 0, 100, 100), { StyleMask::titled | StyleMask::resizable });
+    EXPECT_TRUE(again->setFrameAutosaveName("Test Panel"));
+    EXPECT_EQ(again->frame(), Rect(40, 50, 320, 240));
+    UserDefaults::setRootForTesting({});
+    std::filesystem::remove_all(root);
+}
+
+class LoadingController : public ViewController {
+public:
+    int loads = 0;
+    int appeared = 0;
+    void loadView() override { setView(std::make_shared<View>(Rect(0, 0, 120, 80))); }
+    void viewDidLoad() override { ++loads; }
+    void viewDidAppear() override { ++appeared; }
+};
+
+TEST_F(WindowTest, ContentViewControllerLoadsOnceAndSizesTheWindow)
+{
+    auto controller = std::make_shared<LoadingController>();
+    EXPECT_FALSE(controller->isViewLoaded());
+    auto window = Window::make(Rect(0, 0, 10, 10), { StyleMask::titled });
+    window->setContentViewController(controller);
+    EXPECT_EQ(controller->loads, 1);
+    controller->view();
+    EXPECT_EQ(controller->loads, 1);
+    EXPECT_EQ(window->contentRectForFrameRect(window->frame()).size, (Size { 120, 80 }));
+    window->orderFront();
+    EXPECT_EQ(controller->appeared, 1);
+    // The controller sits between its view and the window.
+    EXPECT_EQ(controller->view()->nextResponder(), controller);
+    EXPECT_EQ(controller->nextResponder(), window);
+    window->close();
+}
+
+TEST_F(WindowTest, ScreensAreYUpFromThePrimaryBottomLeft)
+{
+    auto screens = Screen::screens();
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens.front()->frame().origin, (Point { 0, 0 }));
+    auto global = Screen::rectToGlobalTopLeft(Rect(0, 0, 10, 10));
+    EXPECT_EQ(global.origin.y, screens.front()->frame().height() - 10);
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+#pragma once
+
+#include "Platform/AppKit/Responder.hpp"
+#include "Platform/Graphics/Color.hpp"
+#include "Platform/Graphics/Geometry.hpp"
+#include "Platform/Qt/Graphics/Bitmap.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace qt {
+    class WindowSurface;
+}
+
+class Appearance;
+class BitmapImageRep;
+class Screen;
+class View;
+class ViewController;
+class Window;
+class WindowController;
+class WindowSurfaceBridge;
+
+// The answer of a modal loop or a sheet: the platform's values.
+struct ModalResponse {
+    long rawValue = 0;
+
+    static const ModalResponse OK;
+    static const ModalResponse cancel;
+    static const ModalResponse stop;
+    static const ModalResponse abort;
+    static const ModalResponse continue_;
+
+    constexpr bool operator==(const ModalResponse&) const = default;
+};
+
+inline constexpr ModalResponse ModalResponse::OK { 1 };
+inline constexpr ModalResponse ModalResponse::cancel { 0 };
+inline constexpr ModalResponse ModalResponse::stop { -1000 };
+inline constexpr ModalResponse ModalResponse::abort { -1001 };
+inline constexpr ModalResponse ModalResponse::continue_ { -1002 };
+
+// The window's decorations and behaviour, with the platform's bit values.
+struct StyleMask {
+    std::uint64_t rawValue = 0;
+
+    static constexpr std::uint64_t borderless = 0;
+    static constexpr std::uint64_t titled = 1 << 0;
+    static constexpr std::uint64_t closable = 1 << 1;
+    static constexpr std::uint64_t miniaturizable = 1 << 2;
+    static constexpr std::uint64_t resizable = 1 << 3;
+    static constexpr std::uint64_t utilityWindow = 1 << 4;
+    static constexpr std::uint64_t docModalWindow = 1 << 6;
+    static constexpr std::uint64_t nonactivatingPanel = 1 << 7;
+    static constexpr std::uint64_t unifiedTitleAndToolbar = 1 << 12;
+    static constexpr std::uint64_t hudWindow = 1 << 13;
+    static constexpr std::uint64_t fullScreen = 1 << 14;
+    static constexpr std::uint64_t fullSizeContentView = 1 << 15;
+
+    bool contains(std::uint64_t bits) const { return (rawValue & bits) == bits; }
+    bool operator==(const StyleMask&) const = default;
+};
+
+// Window levels (stacking bands), with the platform's values.
+enum class WindowLevel : int {
+    normal = 0,
+    floating = 3,
+    submenu = 3,
+    tornOffMenu = 3,
+    modalPanel = 8,
+    mainMenu = 24,
+    statusBar = 25,
+    popUpMenu = 101,
+    screenSaver = 1000,
+};
+
+// Optional notifications of a window to an object of the program. Held weakly.
+class WindowDelegate {
+public:
+    virtual ~WindowDelegate() = default;
+    virtual bool windowShouldClose(Window&) { return true; }
+    virtual void windowWillClose(Window&) { }
+    virtual void windowDidBecomeKey(Window&) { }
+    virtual void windowDidResignKey(Window&) { }
+    virtual void windowDidBecomeMain(Window&) { }
+    virtual void windowDidResignMain(Window&) { }
+    virtual void windowDidResize(Window&) { }
+    virtual void windowDidMove(Window&) { }
+    virtual void windowWillBeginSheet(Window&) { }
+    virtual void windowDidEndSheet(Window&) { }
+};
+
+// The notifications a window posts to NotificationCenter::defaultCenter() (object: the window).
+namespace WindowNotification {
+    inline constexpr const char* didBecomeKey = "NSWindowDidBecomeKeyNotification";
+    inline constexpr const char* didResignKey = "NSWindowDidResignKeyNotification";
+    inline constexpr const char* didBecomeMain = "NSWindowDidBecomeMainNotification";
+    inline constexpr const char* didResignMain = "NSWindowDidResignMainNotification";
+    inline constexpr const char* willClose = "NSWindowWillCloseNotification";
+    inline constexpr const char* didResize = "NSWindowDidResizeNotification";
+    inline constexpr const char* didMove = "NSWindowDidMoveNotification";
+} // namespace WindowNotification
+
+// A top-level window: a frame on the screen (y up from the primary screen's bottom left), a content
+// view drawn through its layer tree by one Qt surface, a first responder and the events the surface
+// delivers. Sheets are windows attached to a parent. Main thread only.
+class Window : public Responder {
+public:
+    // A window whose content area is `contentRect` (screen coordinates).
+    static std::shared_ptr<Window> make(const Rect& contentRect, StyleMask styleMask);
+
+    Window(const Rect& contentRect, StyleMask styleMask);
+    ~Window() override;
+
+    std::string className() const override { return "Window"; }
+
+    // Identity.
+    int windowNumber() const { return m_windowNumber; }
+
+    // Frame (the whole window, title bar included) and content.
+    Rect frame() const { return m_frame; }
+    virtual void setFrame(const Rect& frame, bool display);
+    void setFrameOrigin(Point origin);
+    void setFrameTopLeftPoint(Point point);
+    void setContentSize(Size size);
+    Rect contentRectForFrameRect(const Rect& frame) const;
+    Rect frameRectForContentRect(const Rect& content) const;
+    // Height of the title bar the window draws (0 without one, or with a full-size content view).
+    double titlebarHeight() const;
+    void center();
+    Size minSize() const { return m_minSize; }
+    void setMinSize(Size size) { m_minSize = size; }
+    Size maxSize() const { return m_maxSize; }
+    void setMaxSize(Size size) { m_maxSize = size; }
+
+    // Content.
+    std::shared_ptr<View> contentView() const { return m_contentView; }
+    virtual void setContentView(const std::shared_ptr<View>& view);
+    std::shared_ptr<ViewController> contentViewController() const { return m_contentViewController; }
+    // Shows the controller's view as content and sizes the window to it.
+    virtual void setContentViewController(const std::shared_ptr<ViewController>& controller);
+
+    // Look.
+    const std::string& title() const { return m_title; }
+    void setTitle(std::string title);
+    bool titlebarAppearsTransparent() const { return m_titlebarTransparent; }
+    void setTitlebarAppearsTransparent(bool transparent);
+    bool titleVisibility() const { return m_titleVisible; }
+    void setTitleVisibility(bool visible) { m_titleVisible = visible; }
+    std::optional<Color> backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<Color> color);
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
+    bool hasShadow() const { return m_hasShadow; }
+    void setHasShadow(bool shadow) { m_hasShadow = shadow; }
+    const std::shared_ptr<Appearance>& appearance() const { return m_appearance; }
+    void setAppearance(std::shared_ptr<Appearance> appearance);
+    // The window's own appearance, else the application's.
+    std::shared_ptr<Appearance> effectiveAppearance() const;
+    WindowLevel level() const { return m_level; }
+    void setLevel(WindowLevel level);
+    StyleMask styleMask() const { return m_styleMask; }
+    void setStyleMask(StyleMask mask);
+    bool isMovableByWindowBackground() const { return m_movableByBackground; }
+    void setMovableByWindowBackground(bool movable) { m_movableByBackground = movable; }
+    bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores) { m_ignoresMouseEvents = ignores; }
+    bool acceptsMouseMovedEvents() const { return m_acceptsMouseMoved; }
+    void setAcceptsMouseMovedEvents(bool accepts) { m_acceptsMouseMoved = accepts; }
+
+    // Pixels per point of the window's screen (settable for offscreen drawing and tests).
+    double backingScaleFactor() const;
+    void setBackingScaleFactor(double scale);
+    std::shared_ptr<Screen> screen() const;
+
+    // Ordering and key and main status.
+    bool isVisible() const { return m_visible; }
+    virtual void orderFront();
+    virtual void orderOut();
+    void makeKeyAndOrderFront();
+    void makeKeyWindow();
+    void makeMainWindow();
+    bool isKeyWindow() const;
+    bool isMainWindow() const;
+    virtual bool canBecomeKeyWindow() const;
+    virtual bool canBecomeMainWindow() const;
+    // Hooks run when the window gains or loses key or main status.
+    virtual void becomeKeyWindow();
+    virtual void resignKeyWindow();
+    virtual void becomeMainWindow();
+    virtual void resignMainWindow();
+    // Closes the window: tells the delegate and observers, orders it out and detaches its sheets.
+    virtual void close();
+    // Closes as the close button would: asks the delegate first.
+    void performClose();
+    // Whether the window is shown as an application-modal panel now.
+    bool isModalPanel() const { return m_modalPanel; }
+    void setModalPanel(bool modal) { m_modalPanel = modal; }
+
+    // First responder.
+    std::shared_ptr<Responder> firstResponder() const { return m_firstResponder.lock(); }
+    // Makes `responder` (nullptr: the window) first responder when the current one resigns and the
+    // new one accepts and becomes; answers whether it did.
+    virtual bool makeFirstResponder(const std::shared_ptr<Responder>& responder);
+    std::shared_ptr<View> initialFirstResponder() const { return m_initialFirstResponder.lock(); }
+    void setInitialFirstResponder(const std::shared_ptr<View>& view) { m_initialFirstResponder = view; }
+
+    // Events.
+    // Dispatches an event of this window: mouse events to the view under the mouse (drags and
+    // mouse-ups to the view that took the mouse-down), key-downs first as key equivalents through the
+    // view tree, then to the first responder.
+    virtual void sendEvent(const std::shared_ptr<Event>& event);
+    // Offers a key-down to the content view tree as a key equivalent.
+    bool performKeyEquivalent(const Event& event) override;
+    // Lets the user drag the window with the mouse from a mouse-down.
+    virtual void performWindowDrag(const Event& event);
+    // The mouse location in the window's base coordinates, as the last event said.
+    Point mouseLocationOutsideOfEventStream() const { return m_lastMouseLocation; }
+
+    // Coordinates.
+    Point convertPointToScreen(Point point) const;
+    Point convertPointFromScreen(Point point) const;
+    Rect convertRectToScreen(const Rect& rect) const;
+    Rect convertRectFromScreen(const Rect& rect) const;
+
+    // Layout and display.
+    void setNeedsLayout();
+    // Solves the content view tree's constraints and runs `layout` where needed.
+    void layoutIfNeeded();
+    // Lays out and solves the constraints of a view tree outside a window.
+    static void layoutTree(View& root);
+    bool viewsNeedDisplay() const { return m_viewsNeedDisplay; }
+    void setViewsNeedDisplay(bool needs);
+    void displayIfNeeded();
+    void display();
+    // The window's content as a person would see it: background and view tree at the backing scale.
+    std::shared_ptr<BitmapImageRep> renderContent();
+
+    // Cursor rectangles.
+    bool areCursorRectsEnabled() const { return m_cursorRectsEnabled; }
+    void enableCursorRects() { m_cursorRectsEnabled = true; }
+    void disableCursorRects() { m_cursorRectsEnabled = false; }
+    void invalidateCursorRectsForView(View& view);
+    void resetCursorRects();
+
+    // Frame autosave through the standard user defaults ("NSWindow Frame <name>").
+    const std::string& frameAutosaveName() const { return m_frameAutosaveName; }
+    // Sets the name and restores a frame saved under it; false for an empty name.
+    bool setFrameAutosaveName(const std::string& name);
+    void saveFrameUsingName(const std::string& name) const;
+    bool setFrameUsingName(const std::string& name);
+    static void removeFrameUsingName(const std::string& name);
+
+    // Delegate and controller (both held weakly).
+    std::shared_ptr<WindowDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<WindowDelegate>& delegate) { m_delegate = delegate; }
+    std::shared_ptr<WindowController> windowController() const { return m_windowController.lock(); }
+    void setWindowController(const std::shared_ptr<WindowController>& controller);
+
+    // Child windows move with their parent and stay above it.
+    const std::vector<std::shared_ptr<Window>>& childWindows() const { return m_childWindows; }
+    void addChildWindow(const std::shared_ptr<Window>& child, int ordered = 1);
+    void removeChildWindow(const std::shared_ptr<Window>& child);
+    std::shared_ptr<Window> parentWindow() const { return m_parentWindow.lock(); }
+
+    // Sheets: a window-modal child placed at the top centre of the window's content. A second sheet
+    // waits until the first ends. The completion runs once, with the code endSheet gives.
+    void beginSheet(const std::shared_ptr<Window>& sheet, std::function<void(ModalResponse)> completion = {});
+    void endSheet(const std::shared_ptr<Window>& sheet, ModalResponse returnCode = ModalResponse::stop);
+    std::shared_ptr<Window> attachedSheet() const;
+    const std::vector<std::shared_ptr<Window>>& sheets() const { return m_sheets; }
+    std::shared_ptr<Window> sheetParent() const { return m_sheetParent.lock(); }
+    bool isSheet() const { return !m_sheetParent.expired(); }
+
+    // Called by the view tree.
+    void viewGeometryDidChange(View& view);
+    void viewWillLeaveWindow(View& view);
+
+    // The Qt surface showing the window (nullptr until first shown).
+    qt::WindowSurface* surface() const;
+
+protected:
+    // Passes unhandled key-downs along: to the window controller, then the application.
+    void keyDown(const Event& event) override;
+
+private:
+    friend class Application;
+    friend class WindowSurfaceBridge;
+    friend class View;
+
+    void updateSurfaceGeometry();
+    void ensureSurface();
+    qt::Bitmap renderBitmap(double scale);
+    void dispatchMouse(const std::shared_ptr<Event>& event);
+    void updateTracking(const Event& event, bool dragging);
+    void exitAllTrackingAreas(const Event* event);
+    void updateCursor(Point location);
+    void updateToolTip(Point location);
+    void setKeyStatus(bool key);
+    void setMainStatus(bool main);
+    void postNotification(const char* name);
+    std::shared_ptr<Window> selfWindow() { return std::static_pointer_cast<Window>(shared_from_this()); }
+
+    int m_windowNumber;
+    Rect m_frame;
+    Size m_minSize;
+    Size m_maxSize { 1e6, 1e6 };
+    StyleMask m_styleMask;
+    std::shared_ptr<View> m_contentView;
+    std::shared_ptr<ViewController> m_contentViewController;
+    std::string m_title;
+    bool m_titlebarTransparent = false;
+    bool m_titleVisible = true;
+    std::optional<Color> m_backgroundColor;
+    bool m_opaque = true;
+    bool m_hasShadow = true;
+    std::shared_ptr<Appearance> m_appearance;
+    WindowLevel m_level = WindowLevel::normal;
+    bool m_movableByBackground = false;
+    bool m_ignoresMouseEvents = false;
+    bool m_acceptsMouseMoved = false;
+    std::optional<double> m_backingScaleFactor;
+    bool m_visible = false;
+    bool m_modalPanel = false;
+    std::weak_ptr<Responder> m_firstResponder;
+    std::weak_ptr<View> m_initialFirstResponder;
+    std::weak_ptr<View> m_mouseDownView;
+    Point m_lastMouseLocation;
+    bool m_needsLayout = true;
+    bool m_viewsNeedDisplay = true;
+    bool m_cursorRectsEnabled = true;
+    bool m_cursorRectsValid = false;
+    std::weak_ptr<View> m_toolTipView;
+    std::string m_frameAutosaveName;
+    std::weak_ptr<WindowDelegate> m_delegate;
+    std::weak_ptr<WindowController> m_windowController;
+    std::vector<std::shared_ptr<Window>> m_childWindows;
+    std::weak_ptr<Window> m_parentWindow;
+    std::vector<std::shared_ptr<Window>> m_sheets; // attached first, then the waiting ones
+    std::vector<std::function<void(ModalResponse)>> m_sheetCompletions;
+    std::weak_ptr<Window> m_sheetParent;
+    std::unique_ptr<WindowSurfaceBridge> m_bridge;
+};
+
+// A window for auxiliary controls: it may float above documents and become key only when needed.
+class Panel : public Window {
+public:
+    static std::shared_ptr<Panel> make(const Rect& contentRect, StyleMask styleMask);
+    using Window::Window;
+
+    std::string className() const override { return "Panel"; }
+
+    bool isFloatingPanel() const { return m_floating; }
+    void setFloatingPanel(bool floating);
+    bool becomesKeyOnlyIfNeeded() const { return m_keyOnlyIfNeeded; }
+    void setBecomesKeyOnlyIfNeeded(bool on) { m_keyOnlyIfNeeded = on; }
+    bool worksWhenModal() const { return m_worksWhenModal; }
+    void setWorksWhenModal(bool on) { m_worksWhenModal = on; }
+    bool hidesOnDeactivate() const { return m_hidesOnDeactivate; }
+    void setHidesOnDeactivate(bool on) { m_hidesOnDeactivate = on; }
+
+    bool canBecomeMainWindow() const override { return false; }
+
+private:
+    bool m_floating = false;
+    bool m_keyOnlyIfNeeded = false;
+    bool m_worksWhenModal = false;
+    bool m_hidesOnDeactivate = true;
+};
+
+} // namespace platform

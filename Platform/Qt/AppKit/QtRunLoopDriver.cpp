@@ -1,0 +1,91 @@
+#include "Platform/Qt/AppKit/QtRunLoopDriver.hpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+namespace platform::qt {
+
+namespace {
+
+    int millisecondsUntil(const DispatchTime& deadline)
+    {
+        auto remaining = deadline.uptime - DispatchTime::now().uptime;
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+        return int(std::clamp<long long>(ms, 0, INT_MAX / 2));
+    }
+
+} // namespace
+
+struct QtRunLoopDriver::Impl {
+    QObject context; // owns the queued calls and the timer; lives on the main thread
+    QTimer timer;
+    std::atomic<bool> pending { false };
+
+    Impl()
+    {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, &context, [this] { service(); });
+    }
+
+    void service()
+    {
+        pending.store(false);
+        RunLoop::main().drain();
+        armTimer();
+    }
+
+    void armTimer()
+    {
+        if (auto next = RunLoop::main().nextTimerDeadline())
+            timer.start(millisecondsUntil(*next));
+        else
+            timer.stop();
+    }
+};
+
+QtRunLoopDriver::QtRunLoopDriver()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+QtRunLoopDriver::~QtRunLoopDriver() = default;
+
+void QtRunLoopDriver::wake()
+{
+    // One queued call at a time is enough: it drains everything that arrived before it runs.
+    if (m_impl->pending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        &m_impl->context, [impl = m_impl.get()] { impl->service(); }, Qt::QueuedConnection);
+}
+
+void QtRunLoopDriver::runFor(double seconds, const std::function<bool()>& stopRequested)
+{
+    auto deadline = DispatchTime::now() + std::max(seconds, 0.0);
+    // Work queued before the loop started runs at once.
+    m_impl->service();
+    QEventLoop loop;
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    deadlineTimer.setTimerType(Qt::PreciseTimer);
+    bool expired = false;
+    QObject::connect(&deadlineTimer, &QTimer::timeout, &loop, [&] { expired = true; });
+    deadlineTimer.start(millisecondsUntil(deadline));
+    while (!expired && !(stopRequested && stopRequested())) {
+        if (DispatchTime::now() >= deadline)
+            break;
+        // Blocks until an event arrives: a wake, a timer, the deadline or input.
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+}
+
+} // namespace platform::qt

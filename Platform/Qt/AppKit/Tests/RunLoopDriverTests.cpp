@@ -1,0 +1,75 @@
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Qt/AppKit/QtApplication.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+class RunLoopDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(qt::ensureApplication()); }
+};
+
+TEST_F(RunLoopDriverTest, InstallsItselfWithTheApplicationObject)
+{
+    EXPECT_NE(RunLoop::main().driver(), nullptr);
+    EXPECT_TRUE(qt::isWidgetApplication());
+}
+
+TEST_F(RunLoopDriverTest, MainQueueWorkFromAnotherThreadRuns)
+{
+    std::atomic<bool> ran = false;
+    std::thread worker([&] { DispatchQueue::main()->async([&] { ran = isMainThread(); }); });
+    worker.join();
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return ran.load(); }, 5));
+}
+
+// Menus and modal dialogs run Qt loops of their own; main-queue work and run-loop timers must still
+// run inside them.
+TEST_F(RunLoopDriverTest, TimersAndMainQueueRunInsideANestedQtLoop)
+{
+    QEventLoop nested;
+    int ticks = 0;
+    bool blockRan = false;
+    auto timer = RunLoopTimer::scheduledTimer(0.01, true, [&](RunLoopTimer& t) {
+        if (++ticks == 3) {
+            t.invalidate();
+            nested.quit();
+        }
+    });
+    std::thread worker([&] { DispatchQueue::main()->async([&] { blockRan = true; }); });
+    // A guard against a hang: the nested loop gives up after five seconds.
+    QTimer::singleShot(5000, &nested, [&] { nested.exit(1); });
+    EXPECT_EQ(nested.exec(), 0);
+    worker.join();
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return blockRan; }, 5));
+}
+
+TEST_F(RunLoopDriverTest, RunUntilReturnsOnceTheConditionHolds)
+{
+    bool done = false;
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.02, [&] { done = true; });
+    auto started = DispatchTime::now();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done; }, 5));
+    EXPECT_LT((DispatchTime::now().uptime - started.uptime), std::chrono::seconds(4));
+}
+
+TEST_F(RunLoopDriverTest, StopEndsRun)
+{
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.02, [] { RunLoop::main().stop(); });
+    RunLoop::main().run();
+    SUCCEED();
+}
+
+} // namespace

@@ -1,0 +1,367 @@
+#include "Platform/Qt/AppKit/WindowSurface.hpp"
+
+#include "Platform/Qt/AppKit/KeyMapping.hpp"
+#include "Platform/Qt/AppKit/QtApplication.hpp"
+#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+
+namespace platform::qt {
+
+namespace {
+
+    double uptimeSeconds()
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    Qt::CursorShape qtCursor(CursorShape shape)
+    {
+        switch (shape) {
+        case CursorShape::arrow:
+            return Qt::ArrowCursor;
+        case CursorShape::iBeam:
+            return Qt::IBeamCursor;
+        case CursorShape::pointingHand:
+            return Qt::PointingHandCursor;
+        case CursorShape::closedHand:
+            return Qt::ClosedHandCursor;
+        case CursorShape::openHand:
+            return Qt::OpenHandCursor;
+        case CursorShape::resizeLeftRight:
+            return Qt::SizeHorCursor;
+        case CursorShape::resizeUpDown:
+            return Qt::SizeVerCursor;
+        case CursorShape::crosshair:
+            return Qt::CrossCursor;
+        case CursorShape::forbidden:
+            return Qt::ForbiddenCursor;
+        case CursorShape::dragLink:
+            return Qt::DragLinkCursor;
+        case CursorShape::dragCopy:
+            return Qt::DragCopyCursor;
+        case CursorShape::blank:
+            return Qt::BlankCursor;
+        }
+        return Qt::ArrowCursor;
+    }
+
+    int buttonIndex(Qt::MouseButton button)
+    {
+        switch (button) {
+        case Qt::LeftButton:
+            return 0;
+        case Qt::RightButton:
+            return 1;
+        default:
+            return 2;
+        }
+    }
+
+    std::uint64_t buttonBits(Qt::MouseButtons buttons)
+    {
+        std::uint64_t bits = 0;
+        if (buttons & Qt::LeftButton)
+            bits |= 1;
+        if (buttons & Qt::RightButton)
+            bits |= 2;
+        if (buttons & ~(Qt::LeftButton | Qt::RightButton))
+            bits |= 4;
+        return bits;
+    }
+
+    class SurfaceWidget final : public QWidget {
+    public:
+        explicit SurfaceWidget(WindowSurfaceClient& client)
+            : m_client(client)
+        {
+            setMouseTracking(true);
+            setFocusPolicy(Qt::StrongFocus);
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        }
+
+        bool m_reportGeometry = true;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            double scale = devicePixelRatioF();
+            Bitmap bitmap = m_client.surfaceRender(scale);
+            QPainter painter(this);
+            if (bitmap.isNull()) {
+                painter.fillRect(rect(), Qt::transparent);
+                return;
+            }
+            QImage image = bitmap.impl().image;
+            image.setDevicePixelRatio(scale);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPointF(0, 0), image);
+        }
+
+        void mousePressEvent(QMouseEvent* event) override { mouse(event, SurfaceEvent::Kind::mouseDown, 1); }
+        void mouseDoubleClickEvent(QMouseEvent* event) override { mouse(event, SurfaceEvent::Kind::mouseDown, 2); }
+        void mouseReleaseEvent(QMouseEvent* event) override { mouse(event, SurfaceEvent::Kind::mouseUp, m_clicks); }
+        void mouseMoveEvent(QMouseEvent* event) override { mouse(event, SurfaceEvent::Kind::mouseMoved, 0); }
+
+        void leaveEvent(QEvent*) override
+        {
+            SurfaceEvent out;
+            out.kind = SurfaceEvent::Kind::mouseExited;
+            out.x = -1;
+            out.y = -1;
+            out.modifierFlags = modifierFlagsFromQt(int(QGuiApplication::keyboardModifiers()));
+            out.timestamp = uptimeSeconds();
+            m_client.surfaceEvent(out);
+        }
+
+        void wheelEvent(QWheelEvent* event) override
+        {
+            SurfaceEvent out;
+            out.kind = SurfaceEvent::Kind::scrollWheel;
+            out.x = event->position().x();
+            out.y = event->position().y();
+            out.modifierFlags = modifierFlagsFromQt(int(event->modifiers()));
+            out.buttons = buttonBits(event->buttons());
+            out.timestamp = uptimeSeconds();
+            if (!event->pixelDelta().isNull()) {
+                out.hasPreciseScrollingDeltas = true;
+                out.scrollDeltaX = event->pixelDelta().x();
+                out.scrollDeltaY = event->pixelDelta().y();
+            } else {
+                // One wheel notch (120 units) scrolls one line.
+                out.scrollDeltaX = event->angleDelta().x() / 120.0;
+                out.scrollDeltaY = event->angleDelta().y() / 120.0;
+            }
+            m_client.surfaceEvent(out);
+            event->accept();
+        }
+
+        void keyPressEvent(QKeyEvent* event) override { key(event, true); }
+        void keyReleaseEvent(QKeyEvent* event) override { key(event, false); }
+
+        bool focusNextPrevChild(bool) override { return false; } // Tab belongs to the views
+
+        void closeEvent(QCloseEvent* event) override
+        {
+            event->ignore();
+            m_client.surfaceCloseRequested();
+        }
+
+        void moveEvent(QMoveEvent*) override { reportGeometry(); }
+        void resizeEvent(QResizeEvent*) override { reportGeometry(); }
+
+        void changeEvent(QEvent* event) override
+        {
+            if (event->type() == QEvent::ActivationChange)
+                m_client.surfaceActivationChanged(isActiveWindow());
+            QWidget::changeEvent(event);
+        }
+
+    private:
+        void reportGeometry()
+        {
+            if (m_reportGeometry) {
+                auto area = geometry();
+                m_client.surfaceGeometryChanged(area.x(), area.y(), area.width(), area.height());
+            }
+        }
+
+        void mouse(QMouseEvent* event, SurfaceEvent::Kind kind, int clicks)
+        {
+            SurfaceEvent out;
+            out.kind = kind;
+            out.button = buttonIndex(event->button());
+            out.buttons = buttonBits(event->buttons());
+            out.x = event->position().x();
+            out.y = event->position().y();
+            out.modifierFlags = modifierFlagsFromQt(int(event->modifiers()));
+            if (kind == SurfaceEvent::Kind::mouseDown)
+                m_clicks = clicks;
+            out.clickCount = kind == SurfaceEvent::Kind::mouseMoved
+                ? 0
+                : (kind == SurfaceEvent::Kind::mouseDown ? clicks : m_clicks);
+            out.timestamp = uptimeSeconds();
+            m_client.surfaceEvent(out);
+            event->accept();
+        }
+
+        void key(QKeyEvent* event, bool down)
+        {
+            int qtKey = event->key();
+            bool keypad = event->modifiers() & Qt::KeypadModifier;
+            SurfaceEvent out;
+            out.modifierFlags = modifierFlagsFromQt(int(event->modifiers()));
+            out.timestamp = uptimeSeconds();
+            out.isARepeat = event->isAutoRepeat();
+            out.keyCode = virtualKeyCodeFromQt(qtKey, keypad).value_or(0xFFFF);
+            if (isModifierKey(qtKey)) {
+                out.kind = SurfaceEvent::Kind::flagsChanged;
+                m_client.surfaceEvent(out);
+                event->accept();
+                return;
+            }
+            out.kind = down ? SurfaceEvent::Kind::keyDown : SurfaceEvent::Kind::keyUp;
+            if (isFunctionKey(qtKey))
+                out.modifierFlags |= modifierBits::function;
+            std::string special = specialKeyCharacters(qtKey, keypad);
+            std::string text = event->text().toStdString();
+            bool printable = !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f;
+            std::string ignoring;
+            if (!special.empty())
+                ignoring = special;
+            else if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+                ignoring = char((event->modifiers() & Qt::ShiftModifier ? 'A' : 'a') + (qtKey - Qt::Key_A));
+            else if (printable)
+                ignoring = text;
+            else if (qtKey >= 0x20 && qtKey < 0x7f)
+                ignoring = char(qtKey);
+            out.charactersIgnoringModifiers = ignoring;
+            // Ctrl plays Command, which does not change the characters typed.
+            out.characters = printable && !(event->modifiers() & Qt::ControlModifier) ? text : ignoring;
+            m_client.surfaceEvent(out);
+            event->accept();
+        }
+
+        WindowSurfaceClient& m_client;
+        int m_clicks = 1;
+    };
+
+    class QtWindowSurface final : public WindowSurface {
+    public:
+        QtWindowSurface(WindowSurfaceClient& client, const Options& options)
+            : m_widget(new SurfaceWidget(client))
+        {
+            setOptions(options);
+        }
+
+        ~QtWindowSurface() override { delete m_widget; }
+
+        void setGeometry(double x, double y, double width, double height) override
+        {
+            m_widget->m_reportGeometry = false;
+            m_widget->setGeometry(int(std::lround(x)), int(std::lround(y)), std::max(1, int(std::lround(width))),
+                std::max(1, int(std::lround(height))));
+            m_widget->m_reportGeometry = true;
+        }
+
+        void setOptions(const Options& options) override
+        {
+            Qt::WindowFlags flags = options.tool ? Qt::Tool : Qt::Window;
+            if (options.frameless)
+                flags |= Qt::FramelessWindowHint;
+            if (options.staysOnTop)
+                flags |= Qt::WindowStaysOnTopHint;
+            bool visible = m_widget->isVisible();
+            m_widget->setWindowFlags(flags);
+            m_widget->setAttribute(Qt::WA_TranslucentBackground, options.transparentBackground);
+            if (visible)
+                m_widget->show();
+        }
+
+        void setTitle(const std::string& title) override { m_widget->setWindowTitle(QString::fromStdString(title)); }
+        void show() override { m_widget->show(); }
+        void hide() override { m_widget->hide(); }
+        bool isVisible() const override { return m_widget->isVisible(); }
+        void raise() override
+        {
+            // The offscreen platform stacks nothing and complains when asked to.
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                m_widget->raise();
+        }
+
+        void activate() override
+        {
+            m_widget->activateWindow();
+            m_widget->setFocus(Qt::OtherFocusReason);
+        }
+
+        void setTransientParent(WindowSurface* parent) override
+        {
+            m_widget->winId();
+            if (auto* handle = m_widget->windowHandle()) {
+                QWindow* parentWindow = nullptr;
+                if (parent) {
+                    auto* parentWidget = static_cast<QWidget*>(parent->nativeWidget());
+                    parentWidget->winId();
+                    parentWindow = parentWidget->windowHandle();
+                }
+                handle->setTransientParent(parentWindow);
+            }
+        }
+
+        void update() override { m_widget->update(); }
+        void setCursor(CursorShape shape) override { m_widget->setCursor(qtCursor(shape)); }
+
+        void showToolTip(const std::string& text, double x, double y) override
+        {
+            if (text.empty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(
+                    m_widget->mapToGlobal(QPoint(int(x), int(y))), QString::fromStdString(text), m_widget);
+        }
+
+        bool startSystemMove() override
+        {
+            auto* handle = m_widget->windowHandle();
+            return handle && handle->startSystemMove();
+        }
+
+        double devicePixelRatio() const override { return m_widget->devicePixelRatioF(); }
+        void* nativeWidget() override { return m_widget; }
+
+    private:
+        SurfaceWidget* m_widget;
+    };
+
+} // namespace
+
+std::unique_ptr<WindowSurface> WindowSurface::make(WindowSurfaceClient& client, const Options& options)
+{
+    if (!ensureApplication())
+        return nullptr;
+    return std::make_unique<QtWindowSurface>(client, options);
+}
+
+std::vector<ScreenInfo> screens()
+{
+    std::vector<ScreenInfo> result;
+    if (ensureApplication()) {
+        auto* primary = QGuiApplication::primaryScreen();
+        auto list = QGuiApplication::screens();
+        if (primary)
+            list.removeAll(primary), list.prepend(primary);
+        for (auto* screen : list) {
+            ScreenInfo info;
+            info.name = screen->name().toStdString();
+            auto geometry = screen->geometry();
+            auto available = screen->availableGeometry();
+            info.x = geometry.x();
+            info.y = geometry.y();
+            info.width = geometry.width();
+            info.height = geometry.height();
+            info.availableX = available.x();
+            info.availableY = available.y();
+            info.availableWidth = available.width();
+            info.availableHeight = available.height();
+            info.devicePixelRatio = screen->devicePixelRatio();
+            result.push_back(info);
+        }
+    }
+    if (result.empty())
+        result.push_back({ "default", 0, 0, 1920, 1080, 0, 0, 1920, 1080, 1 });
+    return result;
+}
+
+} // namespace platform::qt

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Platform/Qt/Graphics/Bitmap.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::qt {
+
+// One input event of a surface, in points from the surface's top-left corner (y down).
+struct SurfaceEvent {
+    enum class Kind { mouseDown, mouseUp, mouseMoved, mouseExited, scrollWheel, keyDown, keyUp, flagsChanged };
+
+    Kind kind = Kind::mouseMoved;
+    // 0 left, 1 right, 2 other.
+    int button = 0;
+    // Bits of the buttons held (bit 0 left, bit 1 right, bit 2 other).
+    std::uint64_t buttons = 0;
+    double x = 0;
+    double y = 0;
+    // The platform's modifier bits (see KeyMapping.hpp).
+    std::uint64_t modifierFlags = 0;
+    int clickCount = 1;
+    std::uint16_t keyCode = 0;
+    std::string characters;
+    std::string charactersIgnoringModifiers;
+    bool isARepeat = false;
+    double scrollDeltaX = 0;
+    double scrollDeltaY = 0;
+    bool hasPreciseScrollingDeltas = false;
+    // Seconds since system start-up.
+    double timestamp = 0;
+};
+
+// The pointer shapes a surface can show.
+enum class CursorShape {
+    arrow,
+    iBeam,
+    pointingHand,
+    closedHand,
+    openHand,
+    resizeLeftRight,
+    resizeUpDown,
+    crosshair,
+    forbidden,
+    dragLink,
+    dragCopy,
+    blank
+};
+
+// What a surface asks of the window it shows.
+class WindowSurfaceClient {
+public:
+    virtual ~WindowSurfaceClient() = default;
+    virtual void surfaceEvent(const SurfaceEvent& event) = 0;
+    // The content drawn at `scale` pixels per point, as a bitmap of the surface's size.
+    virtual Bitmap surfaceRender(double scale) = 0;
+    // The system moved or resized the surface (global coordinates, y down, points).
+    virtual void surfaceGeometryChanged(double x, double y, double width, double height) = 0;
+    // The user asked to close the surface; the window decides.
+    virtual void surfaceCloseRequested() = 0;
+    virtual void surfaceActivationChanged(bool active) = 0;
+};
+
+// A top-level Qt window that shows one window of ours: it paints what the client renders and turns
+// Qt's input into SurfaceEvents. Main thread only.
+class WindowSurface {
+public:
+    struct Options {
+        bool frameless = false;
+        bool tool = false; // panels: no task-bar entry
+        bool transparentBackground = false;
+        bool staysOnTop = false;
+    };
+
+    static std::unique_ptr<WindowSurface> make(WindowSurfaceClient& client, const Options& options);
+    virtual ~WindowSurface() = default;
+
+    // Content rectangle in global coordinates (y down, points).
+    virtual void setGeometry(double x, double y, double width, double height) = 0;
+    virtual void setOptions(const Options& options) = 0;
+    virtual void setTitle(const std::string& title) = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual bool isVisible() const = 0;
+    virtual void raise() = 0;
+    virtual void activate() = 0;
+    // Another surface this one stays above (sheets, child windows); nullptr for none.
+    virtual void setTransientParent(WindowSurface* parent) = 0;
+    // Asks for a repaint soon.
+    virtual void update() = 0;
+    virtual void setCursor(CursorShape shape) = 0;
+    // Shows a tooltip at a point of the surface (points, y down); an empty text hides it.
+    virtual void showToolTip(const std::string& text, double x, double y) = 0;
+    // Lets the window system move the surface with the mouse (a drag by the window's background).
+    virtual bool startSystemMove() = 0;
+    virtual double devicePixelRatio() const = 0;
+    // The Qt widget, for hosting native editors over a view (Platform/Qt only).
+    virtual void* nativeWidget() = 0;
+};
+
+// A screen of the desktop, in global coordinates (y down, points).
+struct ScreenInfo {
+    std::string name;
+    double x = 0, y = 0, width = 0, height = 0;
+    double availableX = 0, availableY = 0, availableWidth = 0, availableHeight = 0;
+    double devicePixelRatio = 1;
+};
+
+// The screens, the primary one first; one default screen when the system reports none.
+std::vector<ScreenInfo> screens();
+
+} // namespace platform::qt
