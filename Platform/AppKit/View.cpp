@@ -459,7 +459,10 @@ void View::updateLayerGeometry()
 {
     m_layer->setGeometryFlipped(isFlipped());
     m_layer->setBounds(m_bounds);
-    m_layer->setPosition(m_frame.origin);
+    // The position is the anchor point's place in the superview (the origin for the usual anchor).
+    auto anchor = m_layer->anchorPoint();
+    m_layer->setPosition(
+        { m_frame.origin.x + anchor.x * m_frame.size.width, m_frame.origin.y + anchor.y * m_frame.size.height });
 }
 
 void View::prepareLayersForDisplay()

@@ -2,7 +2,7 @@
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdlib>
 
@@ -21,7 +21,8 @@ bool ensureGuiApplication()
     static int argc = 1;
     static char name[] = "muvola";
     static char* argv[] = { name, nullptr };
-    static auto* application = new QGuiApplication(argc, argv);
+    // A widget application, so that menus and hosted editors work when windows come later.
+    static auto* application = new QApplication(argc, argv);
     return application != nullptr;
 }
 
