@@ -1,5 +1,5 @@
-#include "QRVKUtils/Extensions/AppKit/FontExtensions.hpp"
 #include "QRVKUI/Layers/ActionLayers.hpp"
+#include "QRVKUtils/Extensions/AppKit/FontExtensions.hpp"
 
 #include <gtest/gtest.h>
 
