@@ -76,22 +76,6 @@ const Value* Value::find(const std::string& key) const
 
 namespace {
 
-    std::string formatDouble(double value)
-    {
-        if (std::isnan(value))
-            return "nan";
-        if (std::isinf(value))
-            return value > 0 ? "inf" : "-inf";
-        // Shortest text that reads back to the same double.
-        char buffer[64];
-        for (int precision = 1; precision <= 17; ++precision) {
-            std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-            if (std::strtod(buffer, nullptr) == value)
-                break;
-        }
-        return buffer;
-    }
-
     void describe(const Value& value, std::ostringstream& out, int depth)
     {
         std::string indent(static_cast<size_t>(depth) * 4, ' ');
@@ -106,7 +90,7 @@ namespace {
             out << *value.integerValue();
             break;
         case Value::Kind::real:
-            out << formatDouble(*value.realValue());
+            out << shortestText(*value.realValue());
             break;
         case Value::Kind::string:
             out << *value.stringValue();
@@ -115,7 +99,7 @@ namespace {
             out << "{length = " << value.dataValue()->size() << " bytes}";
             break;
         case Value::Kind::date:
-            out << formatDouble(value.dateValue()->timeIntervalSinceReferenceDate);
+            out << shortestText(value.dateValue()->timeIntervalSinceReferenceDate);
             break;
         case Value::Kind::array: {
             out << "(\n";
@@ -142,6 +126,21 @@ namespace {
     }
 
 } // namespace
+
+std::string shortestText(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    char buffer[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+        if (std::strtod(buffer, nullptr) == value)
+            break;
+    }
+    return buffer;
+}
 
 std::string Value::description() const
 {

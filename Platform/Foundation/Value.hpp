@@ -136,4 +136,8 @@ private:
         m_storage;
 };
 
+// The shortest decimal text that reads back to the same double ("0.1", "1e+16", "3"); "nan",
+// "inf" and "-inf" for the special values.
+std::string shortestText(double value);
+
 } // namespace platform

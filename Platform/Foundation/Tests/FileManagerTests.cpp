@@ -1,7 +1,8 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 
-#include "TestFolder.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+using namespace platform::test;
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,6 @@
 using namespace platform;
 
 namespace {
-
-// A fresh folder under the temporary directory, removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "muv-test-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(m_path); }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 Value sampleValue()
 {
@@ -93,7 +79,7 @@ TEST(PropertyList, BadInputThrowsTheFormatError)
 
 TEST(Bundle, ReadsIdentifierInfoAndResourcesFromItsFolder)
 {
-    TemporaryFolder folder;
+    test::TestFolder folder;
     PropertyList::writeFile(folder.path() / "Info.plist",
         Value(ValueDictionary {
             { "CFBundleIdentifier", Value("com.example.thing") }, { "CFBundleShortVersionString", Value("2.4.1") } }),
@@ -126,7 +112,7 @@ class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override { UserDefaults::setRootForTesting(m_folder.path()); }
     void TearDown() override { UserDefaults::setRootForTesting({}); }
-    TemporaryFolder m_folder;
+    test::TestFolder m_folder;
 };
 
 TEST_F(UserDefaultsTest, TypedReadersFollowThePlatformConversions)

@@ -4,7 +4,8 @@
 #include "Platform/Foundation/Workspace.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
-#include "TestFolder.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+using namespace platform::test;
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Url.hpp"
 
-#include "TestFolder.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+using namespace platform::test;
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
+#include "Platform/Testing/TestFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,52 +18,10 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace platform::test;
 using namespace MUVBase;
 
 namespace {
-
-class TestFolder {
-public:
-    TestFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "muvbase-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TestFolder() { std::filesystem::remove_all(m_path); }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-    std::string write(const std::string& name, const std::string& contents) const
-    {
-        auto path = m_path / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << contents;
-        return path.string();
-    }
-
-private:
-    std::filesystem::path m_path;
-};
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 InternalApplication decodeJSON(const std::string& text)
 {

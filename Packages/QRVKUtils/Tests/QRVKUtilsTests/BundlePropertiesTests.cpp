@@ -4,7 +4,8 @@
 
 #include "Platform/Testing/MainLoop.hpp"
 
-#include "TestSupport.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+using namespace platform::test;
 
 #include <gtest/gtest.h>
 

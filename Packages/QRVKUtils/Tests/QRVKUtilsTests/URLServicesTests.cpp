@@ -4,7 +4,8 @@
 #include "Platform/Foundation/Base64.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
-#include "TestSupport.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+using namespace platform::test;
 
 #include <gtest/gtest.h>
 

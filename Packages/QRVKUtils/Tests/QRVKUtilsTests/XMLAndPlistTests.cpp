@@ -5,7 +5,8 @@
 
 #include "Platform/Testing/LogCapture.hpp"
 
-#include "TestSupport.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+using namespace platform::test;
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/Thread.hpp"
+#include "Platform/Foundation/Value.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <atomic>
@@ -134,19 +135,9 @@ namespace detail {
 
     std::string describeDouble(double value)
     {
-        if (std::isnan(value))
-            return "nan";
-        if (std::isinf(value))
-            return value > 0 ? "inf" : "-inf";
-        char buffer[64];
-        for (int precision = 1; precision <= 17; ++precision) {
-            std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-            if (std::strtod(buffer, nullptr) == value)
-                break;
-        }
-        std::string text = buffer;
+        auto text = platform::shortestText(value);
         // Whole numbers read "3.0", as the platform prints doubles.
-        if (text.find_first_of(".e") == std::string::npos)
+        if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos)
             text += ".0";
         return text;
     }

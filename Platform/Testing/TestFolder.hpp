@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Platform/Foundation/Bundle.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+
+namespace platform::test {
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class TestFolder {
@@ -55,8 +59,24 @@ public:
         else
             ::unsetenv(m_name);
     }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+
+// Installs a main bundle for the scope.
+class MainBundleScope {
+public:
+    MainBundleScope(std::filesystem::path path, ValueDictionary info)
+    {
+        Bundle::setMainBundleForTesting(Bundle::make(std::move(path), std::move(info)));
+    }
+    ~MainBundleScope() { Bundle::setMainBundleForTesting(nullptr); }
+    MainBundleScope(const MainBundleScope&) = delete;
+    MainBundleScope& operator=(const MainBundleScope&) = delete;
+};
+
+} // namespace platform::test
