@@ -1,6 +1,7 @@
 #include "Platform/AppKit/Window.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/ViewController.hpp"
@@ -430,6 +431,7 @@ std::shared_ptr<Screen> Window::screen() const
 void Window::ensureSurface()
 {
     auto& surface = m_bridge->ensure();
+    installDraggingDestination(*this);
     surface.setTitle(m_title);
     if (auto parent = sheetParent())
         surface.setTransientParent(parent->surface());

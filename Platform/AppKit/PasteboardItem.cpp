@@ -1,0 +1,213 @@
+#include "Platform/AppKit/PasteboardItem.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Log/OSLog.hpp"
+
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+    bool isValidUTF8(const Data& bytes)
+    {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            unsigned char c = bytes[i];
+            std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+            if (length == 0 || i + length > bytes.size())
+                return false;
+            for (std::size_t k = 1; k < length; ++k)
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+            i += length;
+        }
+        return true;
+    }
+
+} // namespace
+
+std::string describeTypes(const std::vector<PasteboardType>& types)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < types.size(); ++i)
+        text += (i ? ", " : "") + types[i].rawValue;
+    return text + "]";
+}
+
+std::shared_ptr<PasteboardItem> PasteboardItem::make()
+{
+    return std::make_shared<PasteboardItem>();
+}
+
+std::shared_ptr<PasteboardItem> PasteboardItem::withWriter(
+    std::shared_ptr<const PasteboardWriting> writer, const Pasteboard& pasteboard)
+{
+    auto item = make();
+    for (auto& type : writer->writableTypesForPasteboard(pasteboard))
+        if (!item->find(type))
+            item->m_entries.push_back({ type, std::nullopt, false, {} });
+    item->m_writer = std::move(writer);
+    return item;
+}
+
+PasteboardItem::Entry* PasteboardItem::find(const PasteboardType& type) const
+{
+    for (auto& entry : m_entries)
+        if (entry.type == type)
+            return &entry;
+    return nullptr;
+}
+
+std::vector<PasteboardType> PasteboardItem::types() const
+{
+    std::vector<PasteboardType> types;
+    for (auto& entry : m_entries)
+        types.push_back(entry.type);
+    return types;
+}
+
+std::optional<PasteboardType> PasteboardItem::availableTypeFromArray(const std::vector<PasteboardType>& types) const
+{
+    for (auto& type : types)
+        if (find(type))
+            return type;
+    return std::nullopt;
+}
+
+bool PasteboardItem::hasType(const PasteboardType& type) const
+{
+    return find(type) != nullptr;
+}
+
+void PasteboardItem::set(const PasteboardType& type, Value value)
+{
+    if (auto* entry = find(type)) {
+        entry->value = std::move(value);
+        entry->resolved = true;
+        entry->provider = {};
+        return;
+    }
+    m_entries.push_back({ type, std::move(value), true, {} });
+}
+
+bool PasteboardItem::setDataForType(Data data, const PasteboardType& type)
+{
+    set(type, Value(std::move(data)));
+    return true;
+}
+
+bool PasteboardItem::setStringForType(std::string string, const PasteboardType& type)
+{
+    set(type, Value(std::move(string)));
+    return true;
+}
+
+bool PasteboardItem::setPropertyListForType(Value propertyList, const PasteboardType& type)
+{
+    if (propertyList.isNull())
+        return false;
+    set(type, std::move(propertyList));
+    return true;
+}
+
+void PasteboardItem::addPromisedType(const PasteboardType& type, Provider provider)
+{
+    if (auto* entry = find(type)) {
+        entry->value.reset();
+        entry->resolved = false;
+        entry->provider = std::move(provider);
+        return;
+    }
+    m_entries.push_back({ type, std::nullopt, false, std::move(provider) });
+}
+
+const std::optional<Value>* PasteboardItem::resolvedValue(const PasteboardType& type) const
+{
+    auto* entry = find(type);
+    if (!entry)
+        return nullptr;
+    if (!entry->resolved) {
+        // Marked first, so that a provider reading the same type cannot recurse.
+        entry->resolved = true;
+        if (entry->provider) {
+            auto provider = std::move(entry->provider);
+            entry->provider = {};
+            provider(const_cast<PasteboardItem&>(*this), type);
+            entry = find(type);
+        } else if (m_writer) {
+            entry->value = m_writer->pasteboardPropertyListForType(type);
+            if (entry->value && entry->value->isNull())
+                entry->value.reset();
+        }
+    }
+    return &entry->value;
+}
+
+std::optional<Data> PasteboardItem::dataForType(const PasteboardType& type) const
+{
+    auto* value = resolvedValue(type);
+    if (!value || !*value)
+        return std::nullopt;
+    if (auto* data = (*value)->dataValue())
+        return *data;
+    if (auto* string = (*value)->stringValue())
+        return Data(string->begin(), string->end());
+    try {
+        auto xml = PropertyList::writeXML(**value);
+        return Data(xml.begin(), xml.end());
+    } catch (const Error& error) {
+        NSLog("Pasteboard value for " + type.rawValue + " cannot be written: " + error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> PasteboardItem::stringForType(const PasteboardType& type) const
+{
+    auto* value = resolvedValue(type);
+    if (!value || !*value)
+        return std::nullopt;
+    if (auto* string = (*value)->stringValue())
+        return *string;
+    if (auto* data = (*value)->dataValue(); data && isValidUTF8(*data))
+        return std::string(data->begin(), data->end());
+    return std::nullopt;
+}
+
+std::optional<Value> PasteboardItem::propertyListForType(const PasteboardType& type) const
+{
+    auto* value = resolvedValue(type);
+    if (!value || !*value)
+        return std::nullopt;
+    auto* data = (*value)->dataValue();
+    if (!data)
+        return **value;
+    try {
+        return PropertyList::read(*data);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<PasteboardType> PasteboardItem::writableTypesForPasteboard(const Pasteboard&) const
+{
+    return types();
+}
+
+std::optional<Value> PasteboardItem::pasteboardPropertyListForType(const PasteboardType& type) const
+{
+    auto* value = resolvedValue(type);
+    if (!value)
+        return std::nullopt;
+    return *value;
+}
+
+std::string PasteboardItem::description() const
+{
+    std::ostringstream out;
+    out << "<PasteboardItem " << static_cast<const void*>(this) << " " << describeTypes(types()) << ">";
+    return out.str();
+}
+
+} // namespace platform

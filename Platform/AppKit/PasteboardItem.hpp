@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Platform/AppKit/PasteboardType.hpp"
+#include "Platform/Foundation/Value.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Pasteboard;
+
+// An object that can go on a pasteboard: it names the types it offers and makes the value of one type
+// only when a reader asks for it. The value is Data for raw bytes, a string for text, or any other
+// property-list value (written to the pasteboard as an XML property list).
+class PasteboardWriting {
+public:
+    virtual ~PasteboardWriting() = default;
+    virtual std::vector<PasteboardType> writableTypesForPasteboard(const Pasteboard& pasteboard) const = 0;
+    virtual std::optional<Value> pasteboardPropertyListForType(const PasteboardType& type) const = 0;
+};
+
+// One item of a pasteboard: values by type, in the order the types were added. Values come from the
+// setters, from a writer asked once per type on first read, or from the pasteboard's owner for types
+// that were declared without data. Main thread only.
+class PasteboardItem : public PasteboardWriting, public std::enable_shared_from_this<PasteboardItem> {
+public:
+    // Asks for a declared type's value; the owner answers by setting it on the item.
+    using Provider = std::function<void(PasteboardItem&, const PasteboardType&)>;
+
+    static std::shared_ptr<PasteboardItem> make();
+    // An item offering the writer's types, whose values the writer makes when they are read.
+    static std::shared_ptr<PasteboardItem> withWriter(
+        std::shared_ptr<const PasteboardWriting> writer, const Pasteboard& pasteboard);
+
+    // Types in order, each once.
+    std::vector<PasteboardType> types() const;
+    // The first of `types` that the item offers.
+    std::optional<PasteboardType> availableTypeFromArray(const std::vector<PasteboardType>& types) const;
+    bool hasType(const PasteboardType& type) const;
+
+    // Setting a value for a type replaces its value in place, or adds the type at the end.
+    bool setDataForType(Data data, const PasteboardType& type);
+    bool setStringForType(std::string string, const PasteboardType& type);
+    bool setPropertyListForType(Value propertyList, const PasteboardType& type);
+    // Offers `type` without a value yet; `provider` is asked for it on first read.
+    void addPromisedType(const PasteboardType& type, Provider provider);
+
+    // The raw bytes: text as UTF-8, a property list other than data or text as an XML property list.
+    std::optional<Data> dataForType(const PasteboardType& type) const;
+    // Text, or bytes that are valid UTF-8.
+    std::optional<std::string> stringForType(const PasteboardType& type) const;
+    // A property list: text as a string, bytes parsed as a property list.
+    std::optional<Value> propertyListForType(const PasteboardType& type) const;
+
+    // PasteboardWriting: an item written to another pasteboard offers its own types and values.
+    std::vector<PasteboardType> writableTypesForPasteboard(const Pasteboard& pasteboard) const override;
+    std::optional<Value> pasteboardPropertyListForType(const PasteboardType& type) const override;
+
+    std::string description() const;
+
+private:
+    struct Entry {
+        PasteboardType type;
+        std::optional<Value> value;
+        bool resolved = true;
+        Provider provider;
+    };
+
+    Entry* find(const PasteboardType& type) const;
+    const std::optional<Value>* resolvedValue(const PasteboardType& type) const;
+    void set(const PasteboardType& type, Value value);
+
+    mutable std::vector<Entry> m_entries;
+    std::shared_ptr<const PasteboardWriting> m_writer;
+};
+
+} // namespace platform

@@ -1,0 +1,160 @@
+#include "Platform/Qt/AppKit/MimeDataImpl.hpp"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+
+namespace platform::qt {
+
+namespace {
+
+    constexpr const char* fileURLIdentifier = "public.file-url";
+    constexpr const char* urlIdentifier = "public.url";
+    constexpr const char* textIdentifier = "public.utf8-plain-text";
+    constexpr const char* uriListMime = "text/uri-list";
+    constexpr const char* textMime = "text/plain;charset=utf-8";
+
+    struct Mapping {
+        const char* identifier;
+        const char* mimeType;
+    };
+
+    // Identifiers with a MIME type of their own; the rest travel under their own name.
+    constexpr std::array mappings {
+        Mapping { fileURLIdentifier, uriListMime },
+        Mapping { urlIdentifier, uriListMime },
+        Mapping { textIdentifier, textMime },
+        Mapping { "public.html", "text/html" },
+        Mapping { "public.rtf", "text/rtf" },
+        Mapping { "public.png", "image/png" },
+        Mapping { "public.tiff", "image/tiff" },
+        Mapping { "public.jpeg", "image/jpeg" },
+        Mapping { "com.adobe.pdf", "application/pdf" },
+    };
+
+    Bytes toBytes(const QByteArray& array)
+    {
+        return Bytes(array.begin(), array.end());
+    }
+
+    // Formats Qt adds for its own use, never a pasteboard type.
+    bool isInternalFormat(const QString& format)
+    {
+        return format.startsWith(QLatin1String("application/x-qt-"));
+    }
+
+} // namespace
+
+std::string mimeTypeForIdentifier(const std::string& identifier)
+{
+    for (auto& mapping : mappings)
+        if (identifier == mapping.identifier)
+            return mapping.mimeType;
+    return identifier;
+}
+
+std::string identifierForMimeType(const std::string& mimeType)
+{
+    if (mimeType == "text/plain" || mimeType == "text/plain;charset=UTF-8")
+        return textIdentifier;
+    for (auto& mapping : mappings)
+        if (mimeType == mapping.mimeType)
+            return mapping.identifier;
+    return mimeType;
+}
+
+OutgoingMimeData::OutgoingMimeData(std::vector<OutgoingItem> items)
+    : m_items(std::move(items))
+{
+}
+
+QStringList OutgoingMimeData::formats() const
+{
+    QStringList formats;
+    for (auto& item : m_items)
+        for (auto& identifier : item.identifiers) {
+            auto format = QString::fromStdString(mimeTypeForIdentifier(identifier));
+            if (!formats.contains(format))
+                formats.append(format);
+            // Readers that ask for plain text without a character set get the same UTF-8 text.
+            if (identifier == textIdentifier && !formats.contains(QLatin1String("text/plain")))
+                formats.append(QStringLiteral("text/plain"));
+        }
+    return formats;
+}
+
+bool OutgoingMimeData::hasFormat(const QString& mimeType) const
+{
+    return formats().contains(mimeType);
+}
+
+QVariant OutgoingMimeData::retrieveData(const QString& mimeType, QMetaType) const
+{
+    auto mime = mimeType.toStdString();
+    if (mime == uriListMime) {
+        // One line per item: its file URL, else its URL.
+        QByteArray list;
+        for (auto& item : m_items) {
+            for (const char* identifier : { fileURLIdentifier, urlIdentifier }) {
+                if (std::find(item.identifiers.begin(), item.identifiers.end(), identifier) == item.identifiers.end())
+                    continue;
+                if (auto bytes = item.data(identifier)) {
+                    list.append(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+                    list.append("\r\n");
+                    break;
+                }
+            }
+        }
+        return list.isEmpty() ? QVariant() : QVariant(list);
+    }
+    auto identifier = identifierForMimeType(mime);
+    for (auto& item : m_items) {
+        if (std::find(item.identifiers.begin(), item.identifiers.end(), identifier) == item.identifiers.end())
+            continue;
+        if (auto bytes = item.data(identifier))
+            return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+        return {};
+    }
+    return {};
+}
+
+std::vector<std::string> MimeDataSource::identifiers() const
+{
+    std::vector<std::string> identifiers;
+    for (auto& format : m_data.formats()) {
+        if (isInternalFormat(format))
+            continue;
+        auto identifier = identifierForMimeType(format.toStdString());
+        if (std::find(identifiers.begin(), identifiers.end(), identifier) == identifiers.end())
+            identifiers.push_back(identifier);
+    }
+    return identifiers;
+}
+
+std::vector<IncomingItem> MimeDataSource::items() const
+{
+    std::vector<IncomingItem> items;
+    auto formats = m_data.formats();
+    if (formats.contains(QLatin1String(uriListMime))) {
+        for (auto& url : m_data.urls()) {
+            auto text = url.toString(QUrl::FullyEncoded).toUtf8();
+            items.push_back({ { { url.isLocalFile() ? fileURLIdentifier : urlIdentifier, toBytes(text) } } });
+        }
+    }
+    std::vector<std::string> seen;
+    for (auto& format : formats) {
+        if (isInternalFormat(format) || format == QLatin1String(uriListMime))
+            continue;
+        auto identifier = identifierForMimeType(format.toStdString());
+        if (std::find(seen.begin(), seen.end(), identifier) != seen.end())
+            continue;
+        seen.push_back(identifier);
+        if (items.empty())
+            items.emplace_back();
+        items.front().values.emplace_back(identifier, toBytes(m_data.data(format)));
+    }
+    return items;
+}
+
+} // namespace platform::qt

@@ -1,0 +1,40 @@
+#pragma once
+
+// Private to Platform/Qt: QMimeData over pasteboard items, and reading one back.
+
+#include "Platform/Qt/AppKit/MimePayload.hpp"
+
+#include <QMimeData>
+
+namespace platform::qt {
+
+// Offers the items' types as MIME formats and asks an item for its bytes only when a format is read.
+class OutgoingMimeData final : public QMimeData {
+public:
+    explicit OutgoingMimeData(std::vector<OutgoingItem> items);
+
+    QStringList formats() const override;
+    bool hasFormat(const QString& mimeType) const override;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+private:
+    std::vector<OutgoingItem> m_items;
+};
+
+// Reads a QMimeData for as long as it lives.
+class MimeDataSource final : public IncomingSource {
+public:
+    explicit MimeDataSource(const QMimeData& data)
+        : m_data(data)
+    {
+    }
+    std::vector<std::string> identifiers() const override;
+    std::vector<IncomingItem> items() const override;
+
+private:
+    const QMimeData& m_data;
+};
+
+} // namespace platform::qt

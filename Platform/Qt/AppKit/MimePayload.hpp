@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::qt {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Pasteboard type identifiers and MIME types: a file URL travels as text/uri-list, plain text as
+// text/plain;charset=utf-8, HTML, PNG and the like as their MIME types, and any other identifier as a
+// MIME type of its own name.
+std::string mimeTypeForIdentifier(const std::string& identifier);
+// The identifier for a MIME type; for text/uri-list that is the file-URL type.
+std::string identifierForMimeType(const std::string& mimeType);
+
+// One pasteboard item on its way out: its type identifiers in order and a function that makes the
+// bytes of one identifier when the receiver asks for it.
+struct OutgoingItem {
+    std::vector<std::string> identifiers;
+    std::function<std::optional<Bytes>(const std::string& identifier)> data;
+};
+
+// One pasteboard item coming in: identifiers with their bytes, in order.
+struct IncomingItem {
+    std::vector<std::pair<std::string, Bytes>> values;
+};
+
+// What a drop or the clipboard offers; valid only during the call that hands it over.
+class IncomingSource {
+public:
+    virtual ~IncomingSource() = default;
+    // Identifiers on offer, without reading any data.
+    virtual std::vector<std::string> identifiers() const = 0;
+    // Reads everything: one item per URL of a URI list, the other values on the first item.
+    virtual std::vector<IncomingItem> items() const = 0;
+};
+
+// Drag operations with the platform's bits (copy 1, link 2, generic 4, private 8, move 16, delete 32).
+using OperationMask = std::uint64_t;
+
+} // namespace platform::qt
