@@ -100,8 +100,8 @@ void TimelineScrubberView::clearSelection()
 
 void TimelineScrubberView::clearEvents()
 {
-    for (auto& sublayer : std::vector(m_scrubberLayer->eventsLayer()->sublayers()))
-        sublayer->removeFromSuperlayer();
+    // One assignment: removing markers one by one searches the list each time.
+    m_scrubberLayer->eventsLayer()->setSublayers({});
 }
 
 void TimelineScrubberView::setEvents(const std::vector<TimelineScrubberEventLayer::Event>& events)
