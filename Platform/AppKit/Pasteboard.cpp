@@ -126,6 +126,8 @@ long Pasteboard::addTypes(const std::vector<PasteboardType>& types, std::shared_
             old->pasteboardChangedOwner(*this);
         changed();
     }
+    if (types.empty())
+        return m_changeCount;
     auto& item = firstItem();
     std::weak_ptr<Pasteboard> weak = weak_from_this();
     for (auto& type : types) {

@@ -48,7 +48,8 @@ public:
     // Clears the contents and offers `types` in one item whose data the owner supplies when asked
     // (or the setters give beforehand). Answers the new change count.
     long declareTypes(const std::vector<PasteboardType>& types, std::shared_ptr<PasteboardOwner> owner);
-    // Adds types to the declared item (making it when there is none); answers the change count.
+    // Adds types to the declared item (making it when there is none; no types make no item); answers
+    // the change count.
     long addTypes(const std::vector<PasteboardType>& types, std::shared_ptr<PasteboardOwner> owner);
     // Appends one item per object: pasteboard items as they are, other writers as items whose values
     // they make when read. Answers whether anything was written.

@@ -16,7 +16,9 @@ namespace {
         {
             std::unique_lock lock(m_mutex);
             m_work.push_back(std::move(work));
-            if (m_idle == 0 && m_threads < kMaxThreads) {
+            // Workers woken for earlier work still count as idle until they take it: compare with
+            // the backlog, so new work never waits behind a block that is itself waiting.
+            if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads) {
                 ++m_threads;
                 std::thread([this] { loop(); }).detach();
             } else {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace platform {
@@ -128,13 +129,19 @@ namespace {
             plist_dict_iter iterator = nullptr;
             plist_dict_new_iter(node, &iterator);
             for (;;) {
+                // libplist asserts when a key is not a key node, which a hostile binary list can
+                // make: take the value first and check its key before reading it.
                 char* key = nullptr;
                 plist_t item = nullptr;
-                plist_dict_next_item(node, iterator, &key, &item);
-                if (!item) {
-                    free(key);
+                plist_dict_next_item(node, iterator, nullptr, &item);
+                if (!item)
                     break;
+                plist_t keyNode = plist_dict_item_get_key(item);
+                if (!keyNode || plist_get_node_type(keyNode) != PLIST_KEY) {
+                    free(iterator);
+                    throw formatError();
                 }
+                plist_get_key_val(keyNode, &key);
                 std::string name = key ? key : "";
                 free(key);
                 dictionary.insert_or_assign(std::move(name), fromNode(item, depth + 1));
@@ -145,6 +152,88 @@ namespace {
         default:
             throw formatError();
         }
+    }
+
+    // libplist asserts, aborting the process, on a dictionary key that is not text or holds a NUL
+    // character; a binary list from outside can hold either. Such lists are refused before libplist
+    // parses them. Objects outside the offset table's bounds are refused too (libplist would refuse them).
+    std::uint64_t readBigEndian(const std::uint8_t* bytes, unsigned count)
+    {
+        std::uint64_t value = 0;
+        for (unsigned i = 0; i < count; ++i)
+            value = (value << 8) | bytes[i];
+        return value;
+    }
+
+    bool binaryKeysAreText(const std::uint8_t* bytes, std::size_t size)
+    {
+        constexpr std::size_t headerSize = 8, trailerSize = 32;
+        if (size < headerSize + trailerSize)
+            return false;
+        const std::uint8_t* trailer = bytes + size - trailerSize;
+        unsigned offsetSize = trailer[6], referenceSize = trailer[7];
+        std::uint64_t count = readBigEndian(trailer + 8, 8), table = readBigEndian(trailer + 24, 8);
+        if (offsetSize == 0 || offsetSize > 8 || referenceSize == 0 || referenceSize > 8 || count == 0)
+            return false;
+        if (table < headerSize || table > size - trailerSize || count > (size - trailerSize - table) / offsetSize)
+            return false;
+        auto objectOffset = [&](std::uint64_t index) -> std::optional<std::uint64_t> {
+            if (index >= count)
+                return std::nullopt;
+            auto offset = readBigEndian(bytes + table + index * offsetSize, offsetSize);
+            if (offset < headerSize || offset >= table)
+                return std::nullopt;
+            return offset;
+        };
+        // A count is the marker's low nibble, or 0xF followed by an integer object.
+        auto readCount = [&](std::uint64_t& position, unsigned low) -> std::optional<std::uint64_t> {
+            if (low != 0xF)
+                return low;
+            if (position >= table || (bytes[position] & 0xF0) != 0x10)
+                return std::nullopt;
+            unsigned width = 1u << (bytes[position] & 0xF);
+            ++position;
+            if (width > 8 || position + width > table)
+                return std::nullopt;
+            auto value = readBigEndian(bytes + position, width);
+            position += width;
+            return value;
+        };
+        for (std::uint64_t i = 0; i < count; ++i) {
+            auto offset = objectOffset(i);
+            if (!offset)
+                return false;
+            std::uint64_t position = *offset;
+            unsigned marker = bytes[position++];
+            if ((marker & 0xF0) != 0xD0)
+                continue;
+            auto entries = readCount(position, marker & 0xF);
+            if (!entries || *entries > (table - position) / referenceSize)
+                return false;
+            for (std::uint64_t k = 0; k < *entries; ++k) {
+                auto keyOffset = objectOffset(readBigEndian(bytes + position + k * referenceSize, referenceSize));
+                if (!keyOffset)
+                    return false;
+                std::uint64_t keyPosition = *keyOffset;
+                unsigned keyMarker = bytes[keyPosition++];
+                unsigned kind = keyMarker >> 4;
+                if (kind != 0x5 && kind != 0x6)
+                    return false;
+                auto length = readCount(keyPosition, keyMarker & 0xF);
+                if (!length || *length > size)
+                    return false;
+                std::uint64_t byteLength = kind == 0x5 ? *length : *length * 2;
+                if (keyPosition + byteLength > table)
+                    return false;
+                for (std::uint64_t j = 0; j < byteLength; j += (kind == 0x5 ? 1 : 2)) {
+                    bool nul = kind == 0x5 ? bytes[keyPosition + j] == 0
+                                           : (bytes[keyPosition + j] == 0 && bytes[keyPosition + j + 1] == 0);
+                    if (nul)
+                        return false;
+                }
+            }
+        }
+        return true;
     }
 
 } // namespace
@@ -180,6 +269,8 @@ Value PropertyList::read(const Data& data, Format* detected)
     auto length = static_cast<uint32_t>(data.size());
     bool binary = plist_is_binary(bytes, length);
     plist_t node = nullptr;
+    if (binary && !binaryKeysAreText(data.data(), data.size()))
+        throw formatError();
     if (binary)
         plist_from_bin(bytes, length, &node);
     else

@@ -54,6 +54,8 @@ TEST(DispatchSourceTimer, StartsSuspendedAndTicksAfterResume)
     EXPECT_EQ(counter.value(), 0);
     timer->resume();
     EXPECT_TRUE(counter.waitFor(3));
+    timer->cancel();
+    flush(queue); // no handler may outlive the counter it uses
 }
 
 TEST(DispatchSourceTimer, TicksMissedWhileTheQueueIsBusyMergeIntoOne)
@@ -63,9 +65,9 @@ TEST(DispatchSourceTimer, TicksMissedWhileTheQueueIsBusyMergeIntoOne)
     TickCounter counter;
     std::atomic<std::uint64_t> merged { 0 };
     timer->setEventHandler([&] {
-        merged = timer->data();
+        if (counter.value() == 0)
+            merged = timer->data(); // the first event is the one that follows the busy stretch
         counter.tick();
-        timer->cancel(); // one event is all this test looks at
     });
     timer->schedule(DispatchTime::now() + 0.002, 0.002);
     std::mutex block;
@@ -75,8 +77,9 @@ TEST(DispatchSourceTimer, TicksMissedWhileTheQueueIsBusyMergeIntoOne)
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     block.unlock();
     ASSERT_TRUE(counter.waitFor(1));
-    EXPECT_EQ(counter.value(), 1) << "missed ticks must not arrive as a burst";
-    EXPECT_GT(merged.load(), 1u);
+    timer->cancel();
+    flush(queue);
+    EXPECT_GT(merged.load(), 5u) << "ticks missed while the queue was busy arrive merged in one event, not as a burst";
 }
 
 TEST(DispatchSourceTimer, NoEventAfterCancelOrDestruction)

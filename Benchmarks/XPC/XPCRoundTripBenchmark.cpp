@@ -1,0 +1,199 @@
+// A call with a reply over the link, beside a raw socket ping-pong of the same bytes, in the same run;
+// and a reply of 8 MB both ways. The raw ping-pong is the floor: the link's goal is twice that.
+#include "Platform/XPC/XPCConnection.hpp"
+#include "Platform/XPC/XPCListener.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+constexpr std::size_t kLargeReply = 8u * 1024 * 1024;
+
+std::shared_ptr<const XPCInterface> interface()
+{
+    using K = XPCArgumentKind;
+    static auto table = std::make_shared<const XPCInterface>("Bench",
+        std::vector<XPCMethod> {
+            { "ping:", { { K::double_ } }, std::vector<XPCArgument> { { K::double_ }, { K::int64 } } },
+            { "large", {}, std::vector<XPCArgument> { { K::optionalData } } },
+        });
+    return table;
+}
+
+struct Answerer : XPCExportedObject, XPCListenerDelegate {
+    Data large = Data(kLargeReply, 'x');
+    std::vector<std::shared_ptr<XPCConnection>> connections;
+    void handleCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments, XPCReply reply) override
+    {
+        if (method.selector == "ping:")
+            reply({ std::get<double>(arguments[0]), std::int64_t { 1 } });
+        else
+            reply({ std::optional<Data>(large) });
+    }
+    bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
+    {
+        connection->setExportedInterface(interface());
+        connection->setExportedObject(std::shared_ptr<XPCExportedObject>(shared, this));
+        connection->resume();
+        connections.push_back(connection);
+        return true;
+    }
+    std::shared_ptr<Answerer> shared;
+};
+
+struct Link {
+    std::shared_ptr<Answerer> answerer = std::make_shared<Answerer>();
+    std::shared_ptr<XPCListener> listener = XPCListener::anonymousListener();
+    std::shared_ptr<XPCConnection> connection;
+    std::shared_ptr<XPCProxy> proxy;
+    Link()
+    {
+        answerer->shared = answerer;
+        listener->setDelegate(answerer);
+        listener->resume();
+        connection = XPCConnection::make(listener->endpoint());
+        connection->setRemoteObjectInterface(interface());
+        connection->resume();
+        proxy = connection->remoteObjectProxy();
+    }
+    ~Link()
+    {
+        connection->invalidate();
+        for (auto& accepted : answerer->connections)
+            accepted->invalidate();
+        listener->invalidate();
+        answerer->shared.reset();
+    }
+};
+
+struct Waiter {
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    void signal()
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+        condition.notify_one();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        condition.wait(lock, [&] { return done; });
+        done = false;
+    }
+};
+
+void BM_LinkCallRoundTrip(benchmark::State& state)
+{
+    Link link;
+    Waiter waiter;
+    for (auto _ : state) {
+        link.proxy->send("ping:", { 1.5 }, [&](std::vector<XPCArgumentValue>) { waiter.signal(); });
+        waiter.wait();
+    }
+}
+
+void BM_LinkReply8MB(benchmark::State& state)
+{
+    Link link;
+    Waiter waiter;
+    for (auto _ : state) {
+        link.proxy->send("large", {}, [&](std::vector<XPCArgumentValue> reply) {
+            benchmark::DoNotOptimize(reply);
+            waiter.signal();
+        });
+        waiter.wait();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeReply));
+}
+
+// Frames of the sizes the link writes for the same call and reply.
+Data frame(const XPCMessage& message)
+{
+    auto payload = XPCMessageCoder::encode(message);
+    auto header = XPCFrame::header(payload.size());
+    Data bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+bool readExactly(int fd, std::uint8_t* bytes, std::size_t count)
+{
+    while (count > 0) {
+        auto received = read(fd, bytes, count);
+        if (received <= 0)
+            return false;
+        bytes += received;
+        count -= static_cast<std::size_t>(received);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t count)
+{
+    while (count > 0) {
+        auto written = write(fd, bytes, count);
+        if (written <= 0)
+            return false;
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A peer thread that reads each request frame and answers with the reply bytes.
+void rawPingPong(benchmark::State& state, const Data& request, const Data& reply)
+{
+    int fds[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
+    std::thread peer([fd = fds[1], &reply, size = request.size()] {
+        Data buffer(size);
+        while (readExactly(fd, buffer.data(), buffer.size()))
+            if (!writeAll(fd, reply.data(), reply.size()))
+                break;
+    });
+    Data answer(reply.size());
+    for (auto _ : state) {
+        writeAll(fds[0], request.data(), request.size());
+        readExactly(fds[0], answer.data(), answer.size());
+    }
+    shutdown(fds[0], SHUT_RDWR);
+    peer.join();
+    close(fds[0]);
+    close(fds[1]);
+}
+
+void BM_RawSocketPingPong(benchmark::State& state)
+{
+    auto request = frame({ XPCMessage::Type::call, "ping:", 1, { 1.5 } });
+    auto reply = frame({ XPCMessage::Type::reply, "", 1, { 1.5, std::int64_t { 1 } } });
+    rawPingPong(state, request, reply);
+}
+
+void BM_RawSocket8MB(benchmark::State& state)
+{
+    auto request = frame({ XPCMessage::Type::call, "large", 1, {} });
+    auto reply = frame({ XPCMessage::Type::reply, "", 1, { std::optional<Data>(Data(kLargeReply, 'x')) } });
+    rawPingPong(state, request, reply);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeReply));
+}
+
+} // namespace
+
+BENCHMARK(BM_RawSocketPingPong)->UseRealTime();
+BENCHMARK(BM_LinkCallRoundTrip)->UseRealTime();
+BENCHMARK(BM_RawSocket8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkReply8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,125 @@
+#include "MUVUtils/Extensions/AppKit/DraggingInfoExtensions.hpp"
+
+#include "Platform/AppKit/Pasteboard.hpp"
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/XMLDocumentModel.hpp"
+#include "QRVKUtils/Extensions/AppKit/PasteboardExtensions.hpp"
+#include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
+
+#include <algorithm>
+
+namespace MUVUtils {
+
+using platform::PasteboardType;
+namespace Log = QRVKUtils::Log;
+
+namespace {
+
+    std::string joined(const std::vector<std::string>& strings)
+    {
+        std::string text = "[";
+        for (std::size_t i = 0; i < strings.size(); ++i)
+            text += (i ? ", " : "") + strings[i];
+        return text + "]";
+    }
+
+} // namespace
+
+std::optional<std::vector<std::string>> toStringArray(const platform::DraggingInfo& info)
+{
+    auto pasteboard = info.draggingPasteboard();
+    auto items = pasteboard ? pasteboard->pasteboardItems() : std::vector<std::shared_ptr<platform::PasteboardItem>> {};
+    auto types = pasteboard ? pasteboard->types() : std::vector<PasteboardType> {};
+    if (items.empty() || types.empty()) {
+        Log::error("pasteboardItems is empty or nil");
+        return std::nullopt;
+    }
+    Log::debug(platform::describeTypes(types));
+
+    std::vector<std::string> strings;
+    for (auto& item : items) {
+        // The item's own file URL first: the pasteboard's first type may be another one the item has.
+        auto type = item->availableTypeFromArray({ PasteboardType::fileURL });
+        if (!type)
+            type = item->availableTypeFromArray(types);
+        if (!type) {
+            Log::error("Failed to determine type for", item);
+            continue;
+        }
+        if (auto string = item->stringForType(*type)) {
+            Log::debug("STRING", *string, "forType", *type);
+            strings.push_back(*string);
+        } else if (auto data = item->dataForType(*type)) {
+            Log::debug("DATA", std::to_string(data->size()) + " bytes");
+        } else if (auto list = item->propertyListForType(*type)) {
+            Log::debug("LIST", list->description());
+        }
+    }
+
+    std::vector<std::string> result;
+    for (auto& string : strings)
+        if (!string.empty() && std::find(result.begin(), result.end(), string) == result.end())
+            result.push_back(string);
+    Log::debug("FINAL", joined(result));
+    if (result.empty())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<std::vector<platform::Url>> toURLArray(const platform::DraggingInfo& info)
+{
+    auto strings = toStringArray(info);
+    if (!strings) {
+        Log::error("Failed to convert draggingPasteboard to string array");
+        return std::nullopt;
+    }
+    Log::debug(joined(*strings));
+
+    std::vector<platform::Url> urls;
+    for (auto& string : *strings) {
+        std::optional<platform::Url> url;
+        if (string.starts_with("{")) {
+            Log::error("JSON found in URL array:\n" + string);
+        } else if (string.starts_with("http") || string.starts_with("file")) {
+            url = platform::Url::fromString(string);
+        } else if (platform::FileManager::defaultManager().fileExists(string)) {
+            // A dropped path only ever becomes a file URL: nothing here opens or runs it.
+            url = QRVKUtils::fileURLWithPath(
+                string, std::nullopt, platform::BookmarkResolutionOptions::withSecurityScope);
+        }
+        if (url && std::find(urls.begin(), urls.end(), *url) == urls.end())
+            urls.push_back(*url);
+    }
+    return urls;
+}
+
+std::optional<platform::Url> toURL(const platform::DraggingInfo& info)
+{
+    auto urls = toURLArray(info);
+    if (!urls || urls->empty())
+        return std::nullopt;
+    return urls->front();
+}
+
+std::optional<std::vector<platform::XMLElementModel>> toXMLElementArray(const platform::DraggingInfo& info)
+{
+    auto strings = toStringArray(info);
+    if (!strings) {
+        Log::error("No pasteboard items");
+        return std::nullopt;
+    }
+    std::vector<platform::XMLElementModel> elements;
+    for (auto& string : *strings) {
+        try {
+            if (auto root = platform::XMLDocumentModel::parse(string).rootElement())
+                elements.push_back(*root);
+        } catch (const platform::Error&) {
+            // Not XML: skipped without an entry.
+        }
+    }
+    return elements;
+}
+
+} // namespace MUVUtils

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "MUVXPC/MUVRemoteExportSettings.hpp"
+
+#include "Platform/Foundation/Value.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
+#include "Platform/XPC/XPCInterface.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace MUVXPC {
+
+// The play state of the main application's transport, as a reply carries it.
+enum class MUVRemotePlayState : std::int64_t { stopped = 0, playing = 1, scrubbing = 2 };
+std::int64_t rawValue(MUVRemotePlayState state);
+std::optional<MUVRemotePlayState> playStateFromRawValue(std::int64_t rawValue);
+
+// How the main application takes shared material (the options of the share call). 2 names no mode.
+enum class DescriptionImportMode : std::int64_t { allData = 0, onlySettings = 1, reconformData = 3 };
+std::int64_t rawValue(DescriptionImportMode mode);
+std::optional<DescriptionImportMode> importModeFromRawValue(std::int64_t rawValue);
+
+// The media time of a frame duration as it crosses the link.
+
+// Everything that crosses the link between the extension and the main application: transport and
+// playhead calls followed by content and selection calls. The main application implements it; the
+// extension calls it through a proxy. A reply callback is called once by the implementer; on the calling
+// side it runs on the connection's queue, never when the connection ends first.
+class MUVRemoteModel {
+public:
+    using Data = platform::Data;
+    using Settings = std::shared_ptr<MUVRemoteExportSettings>;
+
+    virtual ~MUVRemoteModel() = default;
+
+    // Transport and playhead.
+    virtual void muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t state)> reply) = 0;
+    virtual void muvRemoteMovePlayheadTo(double seconds) = 0;
+    virtual void muvRemotePlayheadTimeWithCompletionHandler(
+        std::function<void(double seconds, std::int64_t state)> reply)
+        = 0;
+    virtual void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double seconds)> reply) = 0;
+    virtual void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime frameDuration)> reply)
+        = 0;
+    virtual void muvRemotePlayAt(double seconds) = 0;
+    virtual void muvRemoteStop() = 0;
+    virtual void muvRemoteSeekToStart() = 0;
+    virtual void muvRemoteSeekToEnd() = 0;
+    virtual void muvRemoteStepBack() = 0;
+    virtual void muvRemoteStepForward() = 0;
+    virtual void muvRemoteSeekToPreviousMarker() = 0;
+    virtual void muvRemoteSeekToNextMarker() = 0;
+
+    // Content and selection.
+    virtual void muvRemoteShareDescriptionWithData(
+        Data data, std::int64_t options, std::function<void(std::optional<Data> envelope)> reply)
+        = 0;
+    virtual void muvRemoteCreateAudioFrom(std::string text, std::function<void(bool created)> reply) = 0;
+    virtual void muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool created)> reply) = 0;
+    virtual void muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data> fcpxml)> reply) = 0;
+    virtual void muvRemoteImportReconformAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data> fcpxml)> reply)
+        = 0;
+    virtual void muvRemoteBounceAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data> envelope)> reply)
+        = 0;
+    virtual void muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply) = 0;
+    virtual void muvRemoteSetInPointAt(double seconds) = 0;
+    virtual void muvRemoteSetOutPointAt(double seconds) = 0;
+    virtual void muvRemoteClearSelection() = 0;
+    virtual void muvRemoteRequestTimelineSummaryWithCompletionHandler(
+        std::function<void(std::optional<Data> summary)> reply)
+        = 0;
+};
+
+// The protocol's table of selectors, shared by both sides ("MUVRemoteModel").
+std::shared_ptr<const platform::XPCInterface> MUVRemoteModelInterface();
+
+// Calls the peer's exported MUVRemoteModel through a connection.
+class MUVRemoteModelProxy final : public MUVRemoteModel {
+public:
+    explicit MUVRemoteModelProxy(std::shared_ptr<platform::XPCProxy> proxy)
+        : m_proxy(std::move(proxy))
+    {
+    }
+
+    void muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t)> reply) override;
+    void muvRemoteMovePlayheadTo(double seconds) override;
+    void muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply) override;
+    void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply) override;
+    void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply) override;
+    void muvRemotePlayAt(double seconds) override;
+    void muvRemoteStop() override;
+    void muvRemoteSeekToStart() override;
+    void muvRemoteSeekToEnd() override;
+    void muvRemoteStepBack() override;
+    void muvRemoteStepForward() override;
+    void muvRemoteSeekToPreviousMarker() override;
+    void muvRemoteSeekToNextMarker() override;
+    void muvRemoteShareDescriptionWithData(
+        Data data, std::int64_t options, std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteCreateAudioFrom(std::string text, std::function<void(bool)> reply) override;
+    void muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool)> reply) override;
+    void muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteImportReconformAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteBounceAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply) override;
+    void muvRemoteSetInPointAt(double seconds) override;
+    void muvRemoteSetOutPointAt(double seconds) override;
+    void muvRemoteClearSelection() override;
+    void muvRemoteRequestTimelineSummaryWithCompletionHandler(std::function<void(std::optional<Data>)> reply) override;
+
+private:
+    std::shared_ptr<platform::XPCProxy> m_proxy;
+};
+
+// Exports a MUVRemoteModel on a connection: turns checked calls into calls of the model.
+class MUVRemoteModelExportedObject final : public platform::XPCExportedObject {
+public:
+    explicit MUVRemoteModelExportedObject(std::shared_ptr<MUVRemoteModel> model)
+        : m_model(std::move(model))
+    {
+    }
+    void handleCall(const platform::XPCMethod& method, std::vector<platform::XPCArgumentValue> arguments,
+        platform::XPCReply reply) override;
+
+private:
+    std::shared_ptr<MUVRemoteModel> m_model;
+};
+
+} // namespace MUVXPC

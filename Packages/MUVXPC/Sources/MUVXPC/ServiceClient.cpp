@@ -1,0 +1,203 @@
+#include "MUVXPC/ServiceClient.hpp"
+
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Log/OSLog.hpp"
+
+namespace MUVXPC {
+
+using platform::NSLog;
+
+std::shared_ptr<ServiceClient> ServiceClient::make(
+    std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
+{
+    return std::shared_ptr<ServiceClient>(
+        new ServiceClient(std::move(identifier), std::move(hostName), std::move(delegate)));
+}
+
+ServiceClient::ServiceClient(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
+    : m_hostName(std::move(hostName))
+    , m_identifier(std::move(identifier))
+    , m_delegate(std::move(delegate))
+{
+}
+
+ServiceClient::~ServiceClient()
+{
+    NSLog("* { ServiceClient " + m_identifier + " }");
+    std::lock_guard lock(m_mutex);
+    m_delegate.reset();
+    m_interruptionHandler = nullptr;
+    m_invalidationHandler = nullptr;
+}
+
+std::shared_ptr<MUVRemoteModel> ServiceClient::delegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate;
+}
+
+void ServiceClient::setDelegate(std::shared_ptr<MUVRemoteModel> delegate)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = std::move(delegate);
+}
+
+bool ServiceClient::isConnected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_isConnected;
+}
+
+ServiceClient::Handler ServiceClient::interruptionHandler() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interruptionHandler;
+}
+
+void ServiceClient::setInterruptionHandler(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_interruptionHandler = std::move(handler);
+}
+
+ServiceClient::Handler ServiceClient::invalidationHandler() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_invalidationHandler;
+}
+
+void ServiceClient::setInvalidationHandler(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_invalidationHandler = std::move(handler);
+}
+
+ServiceClient::ConnectionHandler ServiceClient::connectionHandler() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_connectionHandler;
+}
+
+void ServiceClient::setConnectionHandler(ConnectionHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_connectionHandler = std::move(handler);
+}
+
+std::shared_ptr<platform::XPCListener> ServiceClient::currentListener() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_currentListener;
+}
+
+void ServiceClient::setCurrentListener(std::shared_ptr<platform::XPCListener> listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_currentListener = std::move(listener);
+}
+
+void ServiceClient::setIsConnected(bool connected)
+{
+    ConnectionHandler handler;
+    {
+        std::lock_guard lock(m_mutex);
+        m_isConnected = connected;
+        handler = m_connectionHandler;
+    }
+    if (handler)
+        handler(connected);
+}
+
+void ServiceClient::start(std::function<void(bool)> completionHandler)
+{
+    if (isConnected()) {
+        NSLog("☎️🧑🦰 Client is already connected");
+        return;
+    }
+    auto listener = platform::XPCListener::anonymousListener();
+    listener->setDelegate(weak_from_this());
+    listener->resume();
+    setCurrentListener(listener); // an earlier listener is released without being invalidated
+
+    std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
+    platform::MachXPCService::registerListener(
+        listener, m_identifier, m_hostName, [weakSelf, completionHandler = std::move(completionHandler)](bool result) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            NSLog(std::string("☎️🧑🦰 Client connected: ") + (result ? "true" : "false"));
+            self->setIsConnected(result);
+            if (completionHandler)
+                platform::DispatchQueue::main()->async([completionHandler, result] { completionHandler(result); });
+        });
+}
+
+bool ServiceClient::shouldAcceptNewConnection(
+    platform::XPCListener&, std::shared_ptr<platform::XPCConnection> connection)
+{
+    auto model = delegate();
+    if (!model) {
+        NSLog("☎️🧑🦰 Error: delegate is nil, no connection will be made");
+        return false;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_connection = connection; // an earlier one is released without being invalidated
+    }
+    std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
+    std::weak_ptr<platform::XPCConnection> weakConnection = connection;
+    connection->setInterruptionHandler([weakSelf, weakConnection] {
+        if (auto self = weakSelf.lock())
+            self->connectionEnded(weakConnection.lock(), true);
+    });
+    connection->setInvalidationHandler([weakSelf, weakConnection] {
+        if (auto self = weakSelf.lock())
+            self->connectionEnded(weakConnection.lock(), false);
+    });
+    connection->setExportedInterface(MUVRemoteModelInterface());
+    connection->setExportedObject(std::make_shared<MUVRemoteModelExportedObject>(std::move(model)));
+    connection->resume();
+    NSLog("☎️🧑🦰 Client connection resumed");
+    return true;
+}
+
+void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
+{
+    {
+        // A connection that a newer one replaced no longer speaks for the client.
+        std::lock_guard lock(m_mutex);
+        if (!connection || connection != m_connection)
+            return;
+    }
+    setIsConnected(false);
+    if (!interrupted)
+        invalidate();
+    std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
+    platform::DispatchQueue::main()->async([weakSelf, interrupted] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        auto handler = interrupted ? self->interruptionHandler() : self->invalidationHandler();
+        if (handler)
+            handler();
+    });
+}
+
+void ServiceClient::invalidate()
+{
+    std::shared_ptr<platform::XPCConnection> connection;
+    std::shared_ptr<platform::XPCListener> listener;
+    {
+        std::lock_guard lock(m_mutex);
+        connection = m_connection;
+        listener = std::move(m_currentListener);
+    }
+    if (connection)
+        connection->invalidate();
+    if (listener) {
+        listener->setDelegate({});
+        listener->invalidate();
+    }
+}
+
+} // namespace MUVXPC

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "MUVXPC/MUVRemoteModel.hpp"
+
+#include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCListener.hpp"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace MUVXPC {
+
+// The main application's end of the link: registers an anonymous listener with the extension's named
+// host and exports its delegate on every connection the host opens. Registration and connection
+// callbacks run on the link's queues; the completion, interruption and invalidation handlers run on the
+// main thread, each in a task of its own; `connectionHandler` runs at once on the thread that changes
+// `isConnected`.
+class ServiceClient : public platform::XPCListenerDelegate, public std::enable_shared_from_this<ServiceClient> {
+public:
+    using Handler = std::function<void()>;
+    using ConnectionHandler = std::function<void(bool)>;
+
+    static std::shared_ptr<ServiceClient> make(
+        std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate);
+    ~ServiceClient() override;
+
+    const std::string& hostName() const { return m_hostName; }
+    const std::string& identifier() const { return m_identifier; }
+    std::shared_ptr<MUVRemoteModel> delegate() const;
+    void setDelegate(std::shared_ptr<MUVRemoteModel> delegate);
+    bool isConnected() const;
+    Handler interruptionHandler() const;
+    void setInterruptionHandler(Handler handler);
+    Handler invalidationHandler() const;
+    void setInvalidationHandler(Handler handler);
+    ConnectionHandler connectionHandler() const;
+    void setConnectionHandler(ConnectionHandler handler);
+    std::shared_ptr<platform::XPCListener> currentListener() const;
+    void setCurrentListener(std::shared_ptr<platform::XPCListener> listener);
+
+    // Registers with the host; `completionHandler` runs on the main thread with the result, except when
+    // the client is already connected or has been released.
+    void start(std::function<void(bool)> completionHandler = nullptr);
+    // listener(_:shouldAcceptNewConnection:)
+    bool shouldAcceptNewConnection(
+        platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection) override;
+    void invalidate();
+
+private:
+    ServiceClient(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate);
+    void setIsConnected(bool connected);
+    void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
+
+    const std::string m_hostName;
+    const std::string m_identifier;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<MUVRemoteModel> m_delegate;
+    bool m_isConnected = false;
+    std::shared_ptr<platform::XPCConnection> m_connection;
+    Handler m_interruptionHandler;
+    Handler m_invalidationHandler;
+    ConnectionHandler m_connectionHandler;
+    std::shared_ptr<platform::XPCListener> m_currentListener;
+};
+
+} // namespace MUVXPC

@@ -1,0 +1,234 @@
+#include "MUVXPC/ServiceHost.hpp"
+
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Log/OSLog.hpp"
+
+namespace MUVXPC {
+
+using platform::NSLog;
+
+std::shared_ptr<ServiceHost> ServiceHost::make(std::string identifier)
+{
+    return std::shared_ptr<ServiceHost>(new ServiceHost(std::move(identifier)));
+}
+
+ServiceHost::~ServiceHost()
+{
+    NSLog("* { ☎️🗑 ServiceHost " + m_identifier + " }");
+}
+
+std::shared_ptr<MUVRemoteModel> ServiceHost::remoteClientProxy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_remoteClientProxy;
+}
+
+std::optional<std::string> ServiceHost::remoteClientIdentifier() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_remoteClientIdentifier;
+}
+
+bool ServiceHost::isConnected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_isConnected;
+}
+
+std::shared_ptr<platform::MachXPCHost> ServiceHost::host() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_host;
+}
+
+std::shared_ptr<platform::XPCConnection> ServiceHost::connection() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_connection;
+}
+
+bool ServiceHost::isResumed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_isResumed;
+}
+
+ServiceHost::Handler ServiceHost::connectionHandler() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_connectionHandler;
+}
+
+void ServiceHost::setConnectionHandler(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_connectionHandler = std::move(handler);
+}
+
+ServiceHost::Handler ServiceHost::interruptionHandler() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interruptionHandler;
+}
+
+void ServiceHost::setInterruptionHandler(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_interruptionHandler = std::move(handler);
+}
+
+ServiceHost::Handler ServiceHost::invalidationHandler() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_invalidationHandler;
+}
+
+void ServiceHost::setInvalidationHandler(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_invalidationHandler = std::move(handler);
+}
+
+void ServiceHost::start()
+{
+    if (isConnected()) {
+        NSLog("☎️ Host is already running");
+        return;
+    }
+    if (!host()) {
+        std::weak_ptr<ServiceHost> weakSelf = shared_from_this();
+        auto named = platform::MachXPCHost::initWithName(
+            m_identifier, [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+                if (auto self = weakSelf.lock())
+                    self->connectToClient(identifier, std::move(endpoint));
+            });
+        if (!named)
+            throw platform::Error::withDescription(
+                "MUVXPC", 1, "☎️ Unable to create new host named " + m_identifier);
+        NSLog("☎️ Created host with identifier " + m_identifier + " xpcHost " + named->debugDescription());
+        std::lock_guard lock(m_mutex);
+        m_host = std::move(named);
+    }
+    resume();
+}
+
+void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
+{
+    auto connection = platform::XPCConnection::make(std::move(endpoint));
+    connection->setRemoteObjectInterface(MUVRemoteModelInterface());
+    connection->setExportedInterface(MUVRemoteModelInterface());
+    std::shared_ptr<MUVRemoteModel> proxy;
+    auto xpcProxy = connection->remoteObjectProxy();
+    if (xpcProxy && xpcProxy->interface().protocolName() == MUVRemoteModelInterface()->protocolName())
+        proxy = std::make_shared<MUVRemoteModelProxy>(std::move(xpcProxy));
+
+    // The callbacks name their connection, so that those of a replaced connection change nothing.
+    std::weak_ptr<platform::XPCConnection> weakConnection = connection;
+    auto self = shared_from_this();
+    connection->setInterruptionHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
+    connection->setInvalidationHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
+    {
+        std::lock_guard lock(m_mutex);
+        m_connection = connection; // an earlier one is released without being invalidated
+        m_remoteClientProxy = std::move(proxy);
+    }
+    connection->resume();
+    NSLog("☎️ Client " + identifier + " connected to " + m_identifier);
+    {
+        std::lock_guard lock(m_mutex);
+        m_isConnected = true;
+        m_remoteClientIdentifier = identifier;
+    }
+    runOnMain(&ServiceHost::m_connectionHandler);
+}
+
+void ServiceHost::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!connection || connection != m_connection)
+            return;
+        m_isConnected = false;
+    }
+    runOnMain(interrupted ? &ServiceHost::m_interruptionHandler : &ServiceHost::m_invalidationHandler);
+}
+
+void ServiceHost::runOnMain(Handler ServiceHost::*handler)
+{
+    // The handler is read when the task runs, so that dispose() on the main thread silences it.
+    platform::DispatchQueue::main()->async([self = shared_from_this(), handler] {
+        Handler current;
+        {
+            std::lock_guard lock(self->m_mutex);
+            current = (*self).*handler;
+        }
+        if (current)
+            current();
+    });
+}
+
+void ServiceHost::resume()
+{
+    std::shared_ptr<platform::MachXPCHost> named;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_isResumed)
+            return;
+        m_isResumed = true;
+        named = m_host;
+    }
+    NSLog("☎️ Resuming host: " + m_identifier);
+    if (named)
+        named->resume();
+}
+
+void ServiceHost::suspend()
+{
+    std::shared_ptr<platform::MachXPCHost> named;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_isResumed)
+            return;
+        m_isResumed = false;
+        named = m_host;
+    }
+    NSLog("☎️ Suspending host: " + m_identifier);
+    if (named)
+        named->suspend();
+}
+
+void ServiceHost::invalidate()
+{
+    if (auto current = connection())
+        current->invalidate();
+}
+
+void ServiceHost::dispose()
+{
+    NSLog("☎️🗑 disposing host: " + m_identifier);
+    if (auto current = connection()) {
+        current->invalidate();
+        current->setRemoteObjectInterface(nullptr);
+        current->setExportedInterface(nullptr);
+        current->setInterruptionHandler(nullptr);
+        current->setInvalidationHandler(nullptr);
+    }
+    std::shared_ptr<platform::MachXPCHost> named;
+    {
+        std::lock_guard lock(m_mutex);
+        m_connection.reset();
+        m_remoteClientProxy.reset();
+        m_connectionHandler = nullptr;
+        m_interruptionHandler = nullptr;
+        m_invalidationHandler = nullptr;
+        m_isConnected = false;
+        // Reset, so that a host started again is resumed.
+        m_isResumed = false;
+        named = std::move(m_host);
+    }
+    if (named)
+        named->dispose();
+}
+
+} // namespace MUVXPC

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "MUVXPC/MUVRemoteModel.hpp"
+
+#include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace MUVXPC {
+
+// The extension's end of the link: publishes a named host, connects back to each client that registers
+// and keeps a proxy of the object the client exports. Owner calls (start, dispose, handler setters) come
+// from the main thread; the named host and the connection call in on their own queues; the three
+// handlers always run on the main thread, each in a task of its own, read when the task runs.
+class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
+public:
+    using Handler = std::function<void()>;
+
+    static std::shared_ptr<ServiceHost> make(std::string identifier);
+    ~ServiceHost();
+
+    const std::string& identifier() const { return m_identifier; }
+    std::shared_ptr<MUVRemoteModel> remoteClientProxy() const;
+    std::optional<std::string> remoteClientIdentifier() const;
+    bool isConnected() const;
+    std::shared_ptr<platform::MachXPCHost> host() const;
+    std::shared_ptr<platform::XPCConnection> connection() const;
+    bool isResumed() const;
+
+    Handler connectionHandler() const;
+    void setConnectionHandler(Handler handler);
+    Handler interruptionHandler() const;
+    void setInterruptionHandler(Handler handler);
+    Handler invalidationHandler() const;
+    void setInvalidationHandler(Handler handler);
+
+    // Publishes and resumes the named host. Throws platform::Error ("MUVXPC", 1) when it cannot be made.
+    void start();
+    // The named host's callback, on its queue.
+    void connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint);
+    void resume();
+    void suspend();
+    void invalidate();
+    void dispose();
+
+private:
+    explicit ServiceHost(std::string identifier)
+        : m_identifier(std::move(identifier))
+    {
+    }
+    void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
+    void runOnMain(Handler ServiceHost::*handler);
+
+    const std::string m_identifier;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<MUVRemoteModel> m_remoteClientProxy;
+    std::optional<std::string> m_remoteClientIdentifier;
+    bool m_isConnected = false;
+    std::shared_ptr<platform::MachXPCHost> m_host;
+    std::shared_ptr<platform::XPCConnection> m_connection;
+    Handler m_connectionHandler;
+    Handler m_interruptionHandler;
+    Handler m_invalidationHandler;
+    bool m_isResumed = false;
+};
+
+} // namespace MUVXPC

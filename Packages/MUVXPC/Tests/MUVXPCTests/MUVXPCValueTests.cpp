@@ -1,0 +1,159 @@
+#include "MUVXPC/MUVRemoteExportSettings.hpp"
+#include "MUVXPC/MUVRemoteModel.hpp"
+#include "MUVXPC/MUVRemoteResponse.hpp"
+
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace MUVXPC;
+using platform::Data;
+
+namespace {
+Data bytes(const std::string& text)
+{
+    return Data(text.begin(), text.end());
+}
+std::string text(const Data& data)
+{
+    return std::string(data.begin(), data.end());
+}
+} // namespace
+
+TEST(MUVRemoteValues, PlayStateAndImportModeRawValues)
+{
+    struct Case {
+        std::int64_t raw;
+        std::optional<MUVRemotePlayState> state;
+        std::optional<DescriptionImportMode> mode;
+    };
+    Case cases[] = {
+        { -1, std::nullopt, std::nullopt },
+        { 0, MUVRemotePlayState::stopped, DescriptionImportMode::allData },
+        { 1, MUVRemotePlayState::playing, DescriptionImportMode::onlySettings },
+        { 2, MUVRemotePlayState::scrubbing, std::nullopt },
+        { 3, std::nullopt, DescriptionImportMode::reconformData },
+        { 4, std::nullopt, std::nullopt },
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(playStateFromRawValue(c.raw), c.state) << c.raw;
+        EXPECT_EQ(importModeFromRawValue(c.raw), c.mode) << c.raw;
+        if (c.state) {
+            EXPECT_EQ(rawValue(*c.state), c.raw);
+        }
+        if (c.mode) {
+            EXPECT_EQ(rawValue(*c.mode), c.raw);
+        }
+    }
+}
+
+TEST(MUVRemoteValues, ProtocolTableListsEverySelectorInOrder)
+{
+    auto interface = MUVRemoteModelInterface();
+    EXPECT_EQ(interface->protocolName(), "MUVRemoteModel");
+    ASSERT_EQ(interface->methods().size(), 24u);
+    EXPECT_EQ(interface->methods().front().selector, "muvRemoteGetPlayStateWithCompletionHandler:");
+    EXPECT_EQ(interface->methods()[13].selector, "muvRemoteShareDescriptionWithData:options:completionHandler:");
+    EXPECT_EQ(interface->methods().back().selector, "muvRemoteRequestTimelineSummaryWithCompletionHandler:");
+    for (auto& method : interface->methods())
+        EXPECT_EQ(method.selector.rfind("muvRemote", 0), 0u) << method.selector;
+}
+
+TEST(MUVRemoteExportSettings, DescribesItselfAndRoundTrips)
+{
+    MUVRemoteExportSettings settings;
+    EXPECT_EQ(settings.description(),
+        "MUVRemoteExportSettings: preserveEffectsTails: true, channels: 2, bitDepth: 24, sampleRate: 48000.0");
+    EXPECT_TRUE(MUVRemoteExportSettings::supportsSecureCoding());
+
+    settings.setPreserveEffectsTails(false);
+    settings.setChannels(-6);
+    settings.setBitDepth(0);
+    settings.setSampleRate(44100.25);
+    MUVRemoteModelInterface(); // registers the class
+    auto archive = platform::XPCKeyedArchiver::archivedValue(settings);
+    EXPECT_EQ(
+        archive.find("class")->stringValue() ? *archive.find("class")->stringValue() : "", "MUVRemoteExportSettings");
+    auto decoded = std::dynamic_pointer_cast<MUVRemoteExportSettings>(
+        platform::XPCKeyedUnarchiver::unarchivedObject(archive, { "MUVRemoteExportSettings" }));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->description(),
+        "MUVRemoteExportSettings: preserveEffectsTails: false, channels: -6, bitDepth: 0, sampleRate: 44100.25");
+}
+
+TEST(MUVRemoteExportSettings, AMissingKeyReplacesTheDefaultWithZero)
+{
+    MUVRemoteModelInterface();
+    platform::Value archive(platform::ValueDictionary {
+        { "class", "MUVRemoteExportSettings" }, { "values", platform::ValueDictionary { { "channels", 1 } } } });
+    auto decoded = std::dynamic_pointer_cast<MUVRemoteExportSettings>(
+        platform::XPCKeyedUnarchiver::unarchivedObject(archive, { "MUVRemoteExportSettings" }));
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(decoded->preserveEffectsTails());
+    EXPECT_EQ(decoded->channels(), 1);
+    EXPECT_EQ(decoded->bitDepth(), 0);
+    EXPECT_EQ(decoded->sampleRate(), 0.0);
+}
+
+TEST(MUVRemoteExportSettings, SampleRateTextIsTheShortestThatReadsBack)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    Case cases[] = { { 48000, "48000.0" }, { 0, "0.0" }, { 0.1, "0.1" }, { 44100.5, "44100.5" }, { -2, "-2.0" },
+        { 1e16, "1e+16" } };
+    for (auto& c : cases)
+        EXPECT_EQ(shortestDescription(c.value), c.text);
+}
+
+TEST(MUVRemoteResponse, CreateAndParse)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+    EXPECT_EQ(text(*MUVRemoteResponse::create(std::nullopt, std::nullopt)), declaration + "<muvremote/>");
+    EXPECT_EQ(MUVRemoteResponse::parse(*MUVRemoteResponse::create(std::nullopt, std::nullopt)),
+        MUVRemoteResponse::Properties {});
+    auto empty = *MUVRemoteResponse::create(std::nullopt, MUVRemoteResponse::Properties {});
+    EXPECT_NE(text(empty).find("<properties/>"), std::string::npos);
+    EXPECT_EQ(MUVRemoteResponse::parse(empty), MUVRemoteResponse::Properties {});
+
+    MUVRemoteResponse::Properties tricky { { "bookmarkData", "a<b>&\"c'\td\ne" }, { "startTime", "1.5" } };
+    EXPECT_EQ(MUVRemoteResponse::parse(*MUVRemoteResponse::create(std::nullopt, tricky)), tricky);
+
+    auto both = *MUVRemoteResponse::create(platform::Error::withDescription("Render", 42, "Render failed"),
+        MUVRemoteResponse::Properties { { "a", "1" } });
+    EXPECT_LT(text(both).find("<properties"), text(both).find("<error code=\"42\">Render failed</error>"));
+    try {
+        MUVRemoteResponse::parse(both);
+        FAIL() << "an error envelope must throw";
+    } catch (const platform::Error& error) {
+        EXPECT_EQ(error.domain(), "MUVXPC");
+        EXPECT_EQ(error.code(), 1);
+        EXPECT_EQ(error.localizedDescription(), "Render failed");
+    }
+}
+
+TEST(MUVRemoteResponse, ReadsWhateverTheRootIsAndRefusesWhatIsNotAnEnvelope)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::optional<MUVRemoteResponse::Properties> expected;
+    };
+    Case cases[] = {
+        { "other root", "<answer><properties a=\"1\"/></answer>", MUVRemoteResponse::Properties { { "a", "1" } } },
+        { "blank error", "<r><error code=\"3\">  \n </error><properties a=\"1\"/></r>",
+            MUVRemoteResponse::Properties { { "a", "1" } } },
+        { "first properties only", "<r><properties a=\"1\"/><properties b=\"2\"/></r>",
+            MUVRemoteResponse::Properties { { "a", "1" } } },
+        { "empty data", "", std::nullopt },
+        { "not XML", "muvremote", std::nullopt },
+        { "unclosed", "<muvremote><properties a=\"1\">", std::nullopt },
+        { "document type", "<!DOCTYPE r [<!ENTITY e \"boom\">]><r><properties a=\"&e;\"/></r>", std::nullopt },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(MUVRemoteResponse::parse(bytes(c.xml)), c.expected) << c.name;
+    Data huge = bytes("<r><properties a=\"");
+    huge.resize(MUVRemoteResponse::maximumSize + 1, 'x');
+    EXPECT_EQ(MUVRemoteResponse::parse(huge), std::nullopt);
+}

@@ -1,0 +1,232 @@
+#include "ScriptedModel.hpp"
+
+#include "MUVXPC/ServiceClient.hpp"
+#include "MUVXPC/ServiceHost.hpp"
+
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace muvxpctest;
+using platform::test::LogCapture;
+using platform::test::spinMainLoopUntil;
+
+namespace {
+
+void useTemporaryRuntimeFolder()
+{
+    static bool done = [] {
+        char pattern[] = "/tmp/muvxpc-tests-XXXXXX";
+        setenv("XDG_RUNTIME_DIR", mkdtemp(pattern), 1);
+        return true;
+    }();
+    (void)done;
+}
+
+std::size_t count(const LogCapture& log, const std::string& message)
+{
+    auto messages = log.messages();
+    return static_cast<std::size_t>(std::count(messages.begin(), messages.end(), message));
+}
+
+// Runs a block on the main queue and waits for it, so tasks queued before it have run.
+void drainMain()
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    platform::DispatchQueue::main()->async([done] { *done = true; });
+    spinMainLoopUntil([done] { return done->load(); });
+}
+
+struct Counters {
+    std::atomic<int> connected { 0 }, interrupted { 0 }, invalidated { 0 };
+    std::atomic<bool> offMain { false };
+};
+
+std::shared_ptr<Counters> watch(const std::shared_ptr<ServiceHost>& host)
+{
+    auto counters = std::make_shared<Counters>();
+    auto check = [counters] {
+        if (!platform::isMainThread())
+            counters->offMain = true;
+    };
+    host->setConnectionHandler([counters, check] { check(), ++counters->connected; });
+    host->setInterruptionHandler([counters, check] { check(), ++counters->interrupted; });
+    host->setInvalidationHandler([counters, check] { check(), ++counters->invalidated; });
+    return counters;
+}
+
+class ServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { useTemporaryRuntimeFolder(); }
+};
+
+} // namespace
+
+TEST_F(ServiceTest, StartingTwicePublishesAndResumesOnce)
+{
+    LogCapture log;
+    auto host = ServiceHost::make("com.example.start-twice");
+    host->suspend(); // never started: nothing
+    host->start();
+    host->start();
+    EXPECT_TRUE(host->isResumed());
+    EXPECT_EQ(count(log, "☎️ Resuming host: com.example.start-twice"), 1u);
+    auto messages = log.messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                  [](auto& m) {
+                      return m.rfind(
+                                 "☎️ Created host with identifier com.example.start-twice xpcHost <MachXPCHost", 0)
+                          == 0;
+                  }),
+        1);
+    EXPECT_EQ(messages.size(), 2u);
+    host->dispose();
+}
+
+TEST_F(ServiceTest, StartFailsWhenTheNameIsTaken)
+{
+    auto other = platform::MachXPCHost::initWithName("com.example.taken", nullptr);
+    ASSERT_TRUE(other);
+    LogCapture log;
+    auto host = ServiceHost::make("com.example.taken");
+    try {
+        host->start();
+        FAIL() << "start must throw";
+    } catch (const platform::Error& error) {
+        EXPECT_EQ(error.domain(), "MUVXPC");
+        EXPECT_EQ(error.code(), 1);
+        EXPECT_EQ(error.localizedDescription(), "☎️ Unable to create new host named com.example.taken");
+    }
+    EXPECT_FALSE(host->host());
+    EXPECT_FALSE(host->isResumed());
+    other->dispose();
+}
+
+TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
+{
+    LogCapture log;
+    auto host = ServiceHost::make("com.example.replace");
+    auto counters = watch(host);
+    host->start();
+
+    auto first = ServiceClient::make("first", "com.example.replace", std::make_shared<ScriptedModel>());
+    std::atomic<int> completions { 0 };
+    std::atomic<int> clientFlags { 0 };
+    first->setConnectionHandler([&](bool connected) { clientFlags += connected ? 1 : -100; });
+    first->start([&](bool ok) {
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(platform::isMainThread());
+        ++completions;
+    });
+    // The client accepts the host's connection on its own queue, maybe after the host has reported it.
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        return counters->connected == 1 && completions == 1 && log.contains("☎️🧑🦰 Client connection resumed");
+    }));
+    EXPECT_TRUE(host->isConnected());
+    EXPECT_EQ(host->remoteClientIdentifier(), "first");
+    EXPECT_TRUE(host->remoteClientProxy());
+    EXPECT_EQ(clientFlags, 1);
+    EXPECT_TRUE(log.contains("☎️ Client first connected to com.example.replace"));
+    EXPECT_TRUE(log.contains("☎️🧑🦰 Client connected: true"));
+
+    // Already running / already connected: logged, nothing else.
+    host->start();
+    first->start([&](bool) { ++completions; });
+    drainMain();
+    EXPECT_EQ(count(log, "☎️ Host is already running"), 1u);
+    EXPECT_EQ(count(log, "☎️🧑🦰 Client is already connected"), 1u);
+    EXPECT_EQ(completions, 1);
+
+    // A second registration replaces the connection and the proxy.
+    auto replaced = host->connection();
+    auto second = ServiceClient::make("second", "com.example.replace", std::make_shared<ScriptedModel>());
+    second->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2; }));
+    EXPECT_EQ(host->remoteClientIdentifier(), "second");
+    EXPECT_NE(host->connection(), replaced);
+    EXPECT_FALSE(replaced->isInvalidated());
+    EXPECT_TRUE(first->isConnected());
+
+    // The replaced connection ending no longer marks the live link disconnected.
+    first->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return replaced->isInvalidated(); }));
+    auto marker = std::make_shared<std::atomic<bool>>(false);
+    replaced->queue()->async([marker] { *marker = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return marker->load(); }));
+    drainMain();
+    EXPECT_TRUE(host->isConnected());
+    EXPECT_EQ(counters->invalidated, 0);
+
+    // The live one ending does.
+    second->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1; }));
+    EXPECT_FALSE(host->isConnected());
+    EXPECT_FALSE(counters->offMain);
+    host->dispose();
+}
+
+TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
+{
+    LogCapture log;
+    auto host = ServiceHost::make("com.example.dispose");
+    auto counters = watch(host);
+    host->start();
+    auto client = ServiceClient::make("client", "com.example.dispose", std::make_shared<ScriptedModel>());
+    client->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }));
+
+    // The peer goes away; its invalidation reaches the host's state, but the owner disposes before the
+    // main-thread task runs.
+    client->invalidate();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host->isConnected() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_FALSE(host->isConnected());
+    host->dispose();
+    drainMain();
+    EXPECT_EQ(counters->invalidated, 0);
+    EXPECT_TRUE(log.contains("☎️🗑 disposing host: com.example.dispose"));
+    EXPECT_FALSE(host->isResumed());
+    EXPECT_FALSE(host->host());
+
+    // Started again, the host is published and resumed, and a client connects.
+    counters = watch(host);
+    host->start();
+    EXPECT_TRUE(host->isResumed());
+    auto again = ServiceClient::make("again", "com.example.dispose", std::make_shared<ScriptedModel>());
+    again->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }));
+    host->dispose();
+}
+
+TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
+{
+    LogCapture log;
+    auto host = ServiceHost::make("com.example.nodelegate");
+    auto counters = watch(host);
+    host->start();
+    auto client = ServiceClient::make("nobody", "com.example.nodelegate", nullptr);
+    client->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1; }));
+    EXPECT_TRUE(log.contains("☎️🧑🦰 Error: delegate is nil, no connection will be made"));
+    EXPECT_FALSE(host->isConnected());
+
+    std::atomic<bool> completed { false };
+    auto released = ServiceClient::make("released", "com.example.nodelegate", std::make_shared<ScriptedModel>());
+    released->start([&](bool) { completed = true; });
+    released.reset();
+    EXPECT_TRUE(log.contains("* { ServiceClient released }"));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 2; }));
+    drainMain();
+    EXPECT_FALSE(completed);
+    host->dispose();
+    host.reset(); // the last reference goes once the ended connection lets its callbacks go
+    EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains("* { ☎️🗑 ServiceHost com.example.nodelegate }"); }));
+}

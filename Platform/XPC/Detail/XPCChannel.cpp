@@ -1,0 +1,406 @@
+#include "Platform/XPC/Detail/XPCChannel.hpp"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+
+namespace platform::detail {
+
+struct XPCIOLoop::State {
+    int epollFd = -1;
+    int wakeFd = -1;
+    std::mutex mutex;
+    std::unordered_map<std::uint64_t, std::shared_ptr<Handler>> handlers;
+    std::deque<std::function<void()>> posted;
+    std::uint64_t nextId = 1;
+    std::thread::id threadId;
+
+    void run()
+    {
+        epoll_event events[64];
+        for (;;) {
+            int count = epoll_wait(epollFd, events, 64, -1);
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                xpcLogError(std::string("XPC: the IO loop failed: ") + std::strerror(errno));
+                return;
+            }
+            for (int i = 0; i < count; ++i) {
+                auto id = events[i].data.u64;
+                if (id == 0) {
+                    std::uint64_t value;
+                    while (read(wakeFd, &value, sizeof value) > 0) { }
+                    std::deque<std::function<void()>> blocks;
+                    {
+                        std::lock_guard lock(mutex);
+                        blocks.swap(posted);
+                    }
+                    for (auto& block : blocks)
+                        block();
+                    continue;
+                }
+                std::shared_ptr<Handler> handler;
+                {
+                    std::lock_guard lock(mutex);
+                    auto it = handlers.find(id);
+                    if (it != handlers.end())
+                        handler = it->second;
+                }
+                if (handler)
+                    (*handler)(events[i].events);
+            }
+        }
+    }
+};
+
+XPCIOLoop& XPCIOLoop::shared()
+{
+    // Never destroyed: the loop's thread runs until the process ends.
+    static XPCIOLoop* loop = new XPCIOLoop();
+    return *loop;
+}
+
+XPCIOLoop::XPCIOLoop()
+    : m_state(new State)
+{
+    m_state->epollFd = epoll_create1(EPOLL_CLOEXEC);
+    m_state->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.u64 = 0;
+    epoll_ctl(m_state->epollFd, EPOLL_CTL_ADD, m_state->wakeFd, &event);
+    std::thread thread([state = m_state] { state->run(); });
+    m_state->threadId = thread.get_id();
+    thread.detach();
+}
+
+std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
+{
+    std::uint64_t id;
+    {
+        std::lock_guard lock(m_state->mutex);
+        id = m_state->nextId++;
+        m_state->handlers.emplace(id, std::make_shared<Handler>(std::move(handler)));
+    }
+    epoll_event event {};
+    event.events = events;
+    event.data.u64 = id;
+    if (epoll_ctl(m_state->epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
+        xpcLogError(std::string("XPC: cannot watch a socket: ") + std::strerror(errno));
+        std::lock_guard lock(m_state->mutex);
+        m_state->handlers.erase(id);
+        return 0;
+    }
+    return id;
+}
+
+void XPCIOLoop::modify(std::uint64_t id, int fd, std::uint32_t events)
+{
+    epoll_event event {};
+    event.events = events;
+    event.data.u64 = id;
+    epoll_ctl(m_state->epollFd, EPOLL_CTL_MOD, fd, &event);
+}
+
+void XPCIOLoop::remove(std::uint64_t id, int fd)
+{
+    epoll_ctl(m_state->epollFd, EPOLL_CTL_DEL, fd, nullptr);
+    std::shared_ptr<Handler> handler;
+    {
+        std::lock_guard lock(m_state->mutex);
+        auto it = m_state->handlers.find(id);
+        if (it == m_state->handlers.end())
+            return;
+        handler = std::move(it->second);
+        m_state->handlers.erase(it);
+    }
+    // The handler may hold the last reference to its owner: release it on the loop thread, after any
+    // event being handled now.
+    post([handler = std::move(handler)]() mutable { handler.reset(); });
+}
+
+void XPCIOLoop::post(std::function<void()> block)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->posted.push_back(std::move(block));
+    }
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = write(m_state->wakeFd, &one, sizeof one);
+}
+
+bool XPCIOLoop::isLoopThread() const
+{
+    return std::this_thread::get_id() == m_state->threadId;
+}
+
+namespace {
+    constexpr std::size_t kReadChunk = 256 * 1024;
+    constexpr std::size_t kMaximumPendingFds = 16;
+    constexpr int kReadsPerEvent = 64;
+} // namespace
+
+std::shared_ptr<XPCChannel> XPCChannel::make(UniqueFd fd, std::string label)
+{
+    return std::shared_ptr<XPCChannel>(new XPCChannel(std::move(fd), std::move(label)));
+}
+
+XPCChannel::XPCChannel(UniqueFd fd, std::string label)
+    : m_fd(std::move(fd))
+    , m_label(std::move(label))
+{
+    setNonBlocking(m_fd.get());
+}
+
+XPCChannel::~XPCChannel() = default;
+
+void XPCChannel::start(Handlers handlers)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_started || m_ending)
+        return;
+    m_started = true;
+    m_handlers = std::move(handlers);
+    auto self = shared_from_this();
+    std::uint32_t events = EPOLLIN | EPOLLRDHUP | (m_outgoing.empty() ? 0u : static_cast<std::uint32_t>(EPOLLOUT));
+    m_watchingWrites = !m_outgoing.empty();
+    m_loopId
+        = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->handleEvents(events); });
+    if (m_loopId == 0) {
+        m_ending = true;
+        XPCIOLoop::shared().post([self] { self->end(EndReason::failed); });
+    }
+}
+
+bool XPCChannel::send(Data payload, UniqueFd passedFd)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_ending)
+        return false;
+    if (payload.size() > XPCFrame::maximumPayloadSize) {
+        xpcLogError("XPC: not sending a frame of " + std::to_string(payload.size()) + " bytes on " + m_label
+            + ": over the frame limit");
+        return false;
+    }
+    if (m_queuedBytes + payload.size() > maximumQueuedBytes) {
+        xpcLogError("XPC: output queue of " + m_label + " is full; a message was dropped");
+        return false;
+    }
+    Outgoing outgoing { XPCFrame::header(payload.size()), std::move(payload), 0, std::move(passedFd) };
+    m_queuedBytes += outgoing.size();
+    bool wasEmpty = m_outgoing.empty();
+    m_outgoing.push_back(std::move(outgoing));
+    if (!m_started || !wasEmpty)
+        return true;
+    if (!flushLocked()) {
+        m_ending = true;
+        auto self = shared_from_this();
+        XPCIOLoop::shared().post([self] { self->end(EndReason::failed); });
+        return true;
+    }
+    updateInterestLocked();
+    return true;
+}
+
+bool XPCChannel::flushLocked()
+{
+    while (!m_outgoing.empty()) {
+        iovec vectors[32];
+        int count = 0;
+        int passFd = -1;
+        std::size_t index = 0;
+        for (auto& item : m_outgoing) {
+            if (count >= 30)
+                break;
+            if (item.fd.isValid() && item.offset == 0) {
+                if (index > 0)
+                    break; // a descriptor travels with the first byte of its own frame
+                passFd = item.fd.get();
+            }
+            std::size_t offset = item.offset;
+            if (offset < item.header.size()) {
+                vectors[count++] = { item.header.data() + offset, item.header.size() - offset };
+                offset = 0;
+            } else {
+                offset -= item.header.size();
+            }
+            if (offset < item.payload.size())
+                vectors[count++] = { item.payload.data() + offset, item.payload.size() - offset };
+            ++index;
+        }
+        msghdr message {};
+        message.msg_iov = vectors;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        if (passFd >= 0) {
+            std::memset(control, 0, sizeof control);
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            auto* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(header), &passFd, sizeof(int));
+        }
+        auto written = sendmsg(m_fd.get(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return true;
+            return false;
+        }
+        auto remaining = static_cast<std::size_t>(written);
+        while (remaining > 0 && !m_outgoing.empty()) {
+            auto& item = m_outgoing.front();
+            if (remaining && item.fd.isValid())
+                item.fd.reset(); // passed with this write
+            auto left = item.size() - item.offset;
+            if (remaining >= left) {
+                remaining -= left;
+                m_queuedBytes -= item.size();
+                m_outgoing.pop_front();
+            } else {
+                item.offset += remaining;
+                remaining = 0;
+            }
+        }
+    }
+    return true;
+}
+
+void XPCChannel::updateInterestLocked()
+{
+    bool want = !m_outgoing.empty();
+    if (want == m_watchingWrites || m_loopId == 0)
+        return;
+    m_watchingWrites = want;
+    XPCIOLoop::shared().modify(
+        m_loopId, m_fd.get(), EPOLLIN | EPOLLRDHUP | (want ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
+}
+
+void XPCChannel::close()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_ending)
+        return;
+    m_ending = true;
+    auto self = shared_from_this();
+    XPCIOLoop::shared().post([self] { self->end(EndReason::closed); });
+}
+
+void XPCChannel::handleEvents(std::uint32_t events)
+{
+    if (m_ended)
+        return;
+    if (events & EPOLLOUT) {
+        std::lock_guard lock(m_mutex);
+        if (!flushLocked()) {
+            m_ending = true;
+        } else {
+            updateInterestLocked();
+        }
+    }
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        readAvailable();
+    bool ending;
+    {
+        std::lock_guard lock(m_mutex);
+        ending = m_ending;
+    }
+    if (ending && !m_ended)
+        end(EndReason::failed);
+}
+
+void XPCChannel::readAvailable()
+{
+    if (m_readBuffer.size() < kReadChunk)
+        m_readBuffer.resize(kReadChunk);
+    for (int round = 0; round < kReadsPerEvent && !m_ended; ++round) {
+        iovec vector { m_readBuffer.data(), m_readBuffer.size() };
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
+        msghdr message {};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        auto received = recvmsg(m_fd.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            end(errno == ECONNRESET ? EndReason::peerClosed : EndReason::failed);
+            return;
+        }
+        for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+                continue;
+            auto count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < count; ++i) {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+                m_receivedFds.emplace_back(fd);
+            }
+        }
+        if ((message.msg_flags & MSG_CTRUNC) || m_receivedFds.size() > kMaximumPendingFds) {
+            xpcLogError("XPC: " + m_label + " passed too many descriptors; closing it");
+            end(EndReason::brokenStream);
+            return;
+        }
+        if (received == 0) {
+            end(EndReason::peerClosed);
+            return;
+        }
+        if (!m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received))) {
+            xpcLogError("XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
+                + " (limit " + std::to_string(XPCFrame::maximumPayloadSize) + "); closing it");
+        }
+        while (auto payload = m_reader.nextFrame()) {
+            if (m_ended)
+                return;
+            std::vector<UniqueFd> fds;
+            fds.swap(m_receivedFds);
+            if (m_handlers.frame)
+                m_handlers.frame(std::move(*payload), std::move(fds));
+        }
+        if (m_reader.isBroken()) {
+            end(EndReason::brokenStream);
+            return;
+        }
+        if (static_cast<std::size_t>(received) < m_readBuffer.size())
+            return;
+    }
+}
+
+void XPCChannel::end(EndReason reason)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+        m_outgoing.clear();
+        m_queuedBytes = 0;
+        if (m_loopId != 0)
+            XPCIOLoop::shared().remove(m_loopId, m_fd.get());
+    }
+    // Closing here wakes the peer at once; the descriptor number is not reused before removal above.
+    ::shutdown(m_fd.get(), SHUT_RDWR);
+    m_receivedFds.clear();
+    auto handlers = std::move(m_handlers);
+    m_handlers = {};
+    if (handlers.ended)
+        handlers.ended(reason);
+}
+
+} // namespace platform::detail

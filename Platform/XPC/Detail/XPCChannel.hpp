@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Platform/Foundation/Value.hpp"
+#include "Platform/XPC/Detail/XPCSocket.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::detail {
+
+// The one thread per process that waits on every socket of the link (epoll). Handlers run on it
+// and must not block.
+class XPCIOLoop {
+public:
+    using Handler = std::function<void(std::uint32_t events)>;
+
+    static XPCIOLoop& shared();
+
+    // Watches `fd`; returns the id that names the registration. Any thread.
+    std::uint64_t add(int fd, std::uint32_t events, Handler handler);
+    // Changes the events watched. Any thread.
+    void modify(std::uint64_t id, int fd, std::uint32_t events);
+    // Stops watching; the handler is released on the loop thread. Any thread.
+    void remove(std::uint64_t id, int fd);
+    // Runs a block on the loop thread.
+    void post(std::function<void()> block);
+    bool isLoopThread() const;
+
+    struct State;
+
+private:
+    XPCIOLoop();
+    State* m_state;
+};
+
+// A framed, non-blocking stream socket. Frames arrive on the IO loop's thread in order; sends queue
+// without blocking and are written by the caller when the socket takes them at once, else by the loop.
+class XPCChannel : public std::enable_shared_from_this<XPCChannel> {
+public:
+    enum class EndReason { peerClosed, closed, brokenStream, failed };
+
+    struct Handlers {
+        // A complete payload, with the descriptors that arrived since the previous frame.
+        std::function<void(Data payload, std::vector<UniqueFd> fds)> frame;
+        // Runs once, when the channel ends for any reason.
+        std::function<void(EndReason reason)> ended;
+    };
+
+    // Largest amount of queued output; a send beyond it is refused.
+    static constexpr std::size_t maximumQueuedBytes = 512u * 1024 * 1024;
+
+    static std::shared_ptr<XPCChannel> make(UniqueFd fd, std::string label);
+    ~XPCChannel();
+
+    // Starts reading. The loop keeps the channel alive until it ends.
+    void start(Handlers handlers);
+    // Queues one frame, optionally passing a descriptor with it (the channel takes ownership).
+    // Returns false when the channel has ended or its queue is full. Never blocks.
+    bool send(Data payload, UniqueFd passedFd = {});
+    // Ends the channel; `ended` follows on the loop thread unless it ended already.
+    void close();
+
+    const std::string& label() const { return m_label; }
+    int fd() const { return m_fd.get(); }
+
+private:
+    XPCChannel(UniqueFd fd, std::string label);
+
+    struct Outgoing {
+        std::array<std::uint8_t, XPCFrame::headerSize> header;
+        Data payload;
+        std::size_t offset = 0;
+        UniqueFd fd;
+        std::size_t size() const { return header.size() + payload.size(); }
+    };
+
+    void handleEvents(std::uint32_t events);
+    void readAvailable();
+    // Writes what the socket takes. Called with m_mutex held. Returns false on a write error.
+    bool flushLocked();
+    void updateInterestLocked();
+    void end(EndReason reason);
+
+    UniqueFd m_fd;
+    std::string m_label;
+    std::uint64_t m_loopId = 0;
+
+    std::mutex m_mutex;
+    std::deque<Outgoing> m_outgoing;
+    std::size_t m_queuedBytes = 0;
+    bool m_watchingWrites = false;
+    bool m_ending = false;
+    bool m_started = false;
+
+    // Loop thread only.
+    Handlers m_handlers;
+    XPCFrameReader m_reader;
+    std::vector<std::uint8_t> m_readBuffer;
+    std::vector<UniqueFd> m_receivedFds;
+    bool m_ended = false;
+};
+
+} // namespace platform::detail

@@ -1,0 +1,104 @@
+#include "Platform/XPC/Detail/XPCSocket.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/XPC/XPCTesting.hpp"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform::detail {
+
+namespace {
+
+    std::atomic<long long> g_peerUserOverride { -1 };
+
+    void ensurePrivateDirectory(const std::filesystem::path& path)
+    {
+        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            throw Error::posix(errno, path.string());
+        struct stat info { };
+        if (lstat(path.c_str(), &info) != 0)
+            throw Error::posix(errno, path.string());
+        if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0)
+            throw Error::withDescription(
+                NSPOSIXErrorDomain, EACCES, "The folder " + path.string() + " is not a private folder of this user");
+    }
+
+} // namespace
+
+void UniqueFd::reset(int fd)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+const OSLog& xpcLog()
+{
+    static const OSLog log { "com.muvola.xpc", "link" };
+    return log;
+}
+
+void xpcLogError(const std::string& message)
+{
+    osLog(xpcLog(), LogType::error, message);
+}
+
+std::filesystem::path xpcRuntimeDirectory()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::filesystem::path folder;
+    if (runtime && *runtime == '/') {
+        folder = std::filesystem::path(runtime) / "muvola-xpc";
+    } else {
+        folder = "/tmp/muvola-xpc-" + std::to_string(geteuid());
+    }
+    ensurePrivateDirectory(folder);
+    return folder;
+}
+
+std::optional<uid_t> peerUserID(int fd)
+{
+    struct ucred credentials { };
+    socklen_t length = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return std::nullopt;
+    auto override = g_peerUserOverride.load();
+    if (override >= 0)
+        return static_cast<uid_t>(override);
+    return credentials.uid;
+}
+
+bool checkPeerUser(int fd, const std::string& what)
+{
+    auto uid = peerUserID(fd);
+    if (uid && *uid == geteuid())
+        return true;
+    xpcLogError("XPC: refused " + what + ": peer user id " + (uid ? std::to_string(*uid) : std::string("unknown"))
+        + " is not " + std::to_string(geteuid()));
+    return false;
+}
+
+void setNonBlocking(int fd)
+{
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+} // namespace platform::detail
+
+namespace platform::XPCTesting {
+
+void setPeerUserIDOverride(std::optional<uid_t> uid)
+{
+    detail::g_peerUserOverride = uid ? static_cast<long long>(*uid) : -1;
+}
+
+} // namespace platform::XPCTesting

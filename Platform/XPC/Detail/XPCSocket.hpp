@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Platform/Log/OSLog.hpp"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace platform::detail {
+
+// Owns one file descriptor.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd)
+        : m_fd(fd)
+    {
+    }
+    UniqueFd(UniqueFd&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other)
+            reset(std::exchange(other.m_fd, -1));
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+// The link's log handle.
+const OSLog& xpcLog();
+void xpcLogError(const std::string& message);
+
+// The per-user folder of the link's sockets: "muvola-xpc" under $XDG_RUNTIME_DIR, else a private
+// "/tmp/muvola-xpc-<uid>". Created with mode 0700; refused (platform::Error) when it is not a
+// directory of ours that only we can enter.
+std::filesystem::path xpcRuntimeDirectory();
+
+// The user id of the peer of a Unix-domain socket (the test override applied).
+std::optional<uid_t> peerUserID(int fd);
+// Whether the peer runs as this process's user; logs a refusal naming `what` otherwise.
+bool checkPeerUser(int fd, const std::string& what);
+
+void setNonBlocking(int fd);
+
+} // namespace platform::detail

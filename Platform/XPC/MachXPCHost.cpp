@@ -1,0 +1,370 @@
+#include "Platform/XPC/MachXPCHost.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/XPC/Detail/XPCChannel.hpp"
+
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+namespace platform {
+
+using detail::UniqueFd;
+using detail::XPCChannel;
+using detail::xpcLogError;
+
+namespace {
+
+    constexpr std::size_t kMaximumClients = 64;
+    constexpr std::size_t kMaximumIdentifierLength = 1024;
+    constexpr std::size_t kMaximumAnswerSize = 64 * 1024;
+    std::atomic<double> g_registrationTimeout { 5.0 };
+
+    Data registrationAnswer(bool result)
+    {
+        return PropertyList::write(Value(ValueDictionary { { "type", "registered" }, { "result", result } }));
+    }
+
+    bool makeAddress(const std::filesystem::path& path, sockaddr_un& address)
+    {
+        std::memset(&address, 0, sizeof address);
+        address.sun_family = AF_UNIX;
+        auto text = path.string();
+        if (text.size() >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+        return true;
+    }
+
+} // namespace
+
+bool MachXPCHost::isValidName(const std::string& name)
+{
+    if (name.empty() || name.size() > 80 || name[0] == '.')
+        return false;
+    for (char c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'
+            || c == '_';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+std::filesystem::path MachXPCHost::socketPath(const std::string& name)
+{
+    return detail::xpcRuntimeDirectory() / (name + ".sock");
+}
+
+MachXPCHost::MachXPCHost(std::string name, ConnectionHandler handler)
+    : m_name(std::move(name))
+    , m_queue(DispatchQueue::make("com.muvola.xpc.host." + m_name))
+    , m_handler(std::move(handler))
+{
+}
+
+std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(const std::string& name, ConnectionHandler handler)
+{
+    if (!isValidName(name)) {
+        xpcLogError("XPC: cannot publish \"" + name + "\": not a valid host name");
+        return nullptr;
+    }
+    std::filesystem::path folder;
+    try {
+        folder = detail::xpcRuntimeDirectory();
+    } catch (const Error& error) {
+        xpcLogError("XPC: cannot publish " + name + ": " + error.localizedDescription());
+        return nullptr;
+    }
+    auto host = std::shared_ptr<MachXPCHost>(new MachXPCHost(name, std::move(handler)));
+    host->m_path = folder / (name + ".sock");
+    auto lockPath = folder / (name + ".lock");
+    // The lock is held for the host's life: a live host keeps it, a dead one's is released by the kernel.
+    host->m_lock = UniqueFd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!host->m_lock.isValid()) {
+        xpcLogError("XPC: cannot publish " + name + ": " + std::strerror(errno));
+        return nullptr;
+    }
+    if (flock(host->m_lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        xpcLogError("XPC: cannot publish " + name + ": a running host holds the name");
+        return nullptr;
+    }
+    sockaddr_un address;
+    if (!makeAddress(host->m_path, address)) {
+        xpcLogError("XPC: cannot publish " + name + ": the socket path is too long");
+        return nullptr;
+    }
+    unlink(host->m_path.c_str()); // left by a host that died
+    host->m_socket = UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!host->m_socket.isValid()
+        || bind(host->m_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || listen(host->m_socket.get(), 64) != 0) {
+        xpcLogError("XPC: cannot publish " + name + ": " + std::strerror(errno));
+        return nullptr;
+    }
+    std::weak_ptr<MachXPCHost> weakHost = host;
+    std::lock_guard lock(host->m_mutex);
+    host->m_loopId = detail::XPCIOLoop::shared().add(host->m_socket.get(), EPOLLIN, [weakHost](std::uint32_t) {
+        if (auto self = weakHost.lock())
+            self->acceptClients();
+    });
+    return host;
+}
+
+MachXPCHost::~MachXPCHost()
+{
+    dispose();
+}
+
+void MachXPCHost::acceptClients()
+{
+    for (;;) {
+        UniqueFd client(accept4(m_socket.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!client.isValid())
+            return;
+        if (!detail::checkPeerUser(client.get(), "a registration with host " + m_name))
+            continue;
+        std::lock_guard lock(m_mutex);
+        if (m_disposed)
+            return;
+        if (m_clients.size() >= kMaximumClients) {
+            xpcLogError("XPC: host " + m_name + " has too many registrations in progress; refused one");
+            continue;
+        }
+        auto channel = XPCChannel::make(std::move(client), "registration with " + m_name);
+        m_clients.insert(channel);
+        std::weak_ptr<MachXPCHost> weakSelf = shared_from_this();
+        std::weak_ptr<XPCChannel> weakChannel = channel;
+        channel->start({
+            [weakSelf, weakChannel](Data payload, std::vector<UniqueFd> fds) {
+                auto self = weakSelf.lock();
+                auto channel = weakChannel.lock();
+                if (self && channel)
+                    self->handleRegistrationFrame(channel, payload, std::move(fds));
+            },
+            [weakSelf, weakChannel](XPCChannel::EndReason) {
+                auto self = weakSelf.lock();
+                auto channel = weakChannel.lock();
+                if (self && channel)
+                    self->forgetChannel(channel);
+            },
+        });
+    }
+}
+
+void MachXPCHost::forgetChannel(const std::shared_ptr<XPCChannel>& channel)
+{
+    std::lock_guard lock(m_mutex);
+    m_clients.erase(channel);
+}
+
+void MachXPCHost::handleRegistrationFrame(
+    const std::shared_ptr<XPCChannel>& channel, const Data& payload, std::vector<UniqueFd> fds)
+{
+    auto refuse = [&](const std::string& why) {
+        xpcLogError("XPC: host " + m_name + " dropped a registration: " + why);
+        channel->send(registrationAnswer(false));
+        channel->close();
+    };
+    Value message;
+    try {
+        message = PropertyList::read(payload);
+    } catch (const Error&) {
+        return refuse("it is not a property list");
+    }
+    auto* type = message.find("type");
+    auto* identifier = message.find("identifier");
+    if (!type || !type->stringValue() || *type->stringValue() != "register" || !identifier || !identifier->stringValue()
+        || identifier->stringValue()->empty() || identifier->stringValue()->size() > kMaximumIdentifierLength)
+        return refuse("it is not a registration");
+    if (fds.size() != 1)
+        return refuse("it carries no endpoint");
+    auto endpoint = XPCEndpoint::fromDescriptor(std::move(fds[0]));
+    if (!endpoint)
+        return refuse("its endpoint is not a listener's");
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_disposed)
+            return;
+        m_pending.push_back({ *identifier->stringValue(), std::move(endpoint), channel });
+    }
+    auto self = shared_from_this();
+    m_queue->async([self] { self->deliverPending(); });
+}
+
+void MachXPCHost::deliverPending()
+{
+    for (;;) {
+        std::lock_guard running(m_handlerMutex);
+        Registration registration;
+        ConnectionHandler handler;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_disposed || !m_resumed || m_pending.empty())
+                return;
+            registration = std::move(m_pending.front());
+            m_pending.pop_front();
+            handler = m_handler;
+        }
+        if (handler)
+            handler(registration.identifier, registration.endpoint);
+        registration.channel->send(registrationAnswer(true));
+    }
+}
+
+void MachXPCHost::resume()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_disposed || m_resumed)
+            return;
+        m_resumed = true;
+    }
+    auto self = shared_from_this();
+    m_queue->async([self] { self->deliverPending(); });
+}
+
+void MachXPCHost::suspend()
+{
+    std::lock_guard lock(m_mutex);
+    m_resumed = false;
+}
+
+void MachXPCHost::dispose()
+{
+    ConnectionHandler released;
+    std::set<std::shared_ptr<XPCChannel>> clients;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_disposed)
+            return;
+        m_disposed = true;
+        m_resumed = false;
+        released = std::move(m_handler);
+        m_handler = nullptr;
+        if (m_loopId != 0)
+            detail::XPCIOLoop::shared().remove(m_loopId, m_socket.get());
+        m_loopId = 0;
+        if (m_socket.isValid())
+            unlink(m_path.c_str());
+        m_socket.reset();
+        m_lock.reset();
+        m_pending.clear();
+        clients.swap(m_clients);
+    }
+    for (auto& client : clients)
+        client->close();
+    // Wait for a handler that is running now, unless it is the caller.
+    if (!m_queue->isCurrent())
+        std::lock_guard running(m_handlerMutex);
+}
+
+std::string MachXPCHost::debugDescription() const
+{
+    std::lock_guard lock(m_mutex);
+    std::ostringstream text;
+    text << "<MachXPCHost: " << static_cast<const void*>(this) << "; name = " << m_name
+         << "; socket = " << m_path.string() << "; "
+         << (m_disposed ? "disposed" : (m_resumed ? "resumed" : "suspended")) << ">";
+    return text.str();
+}
+
+void MachXPCService::setRegistrationTimeout(double seconds)
+{
+    g_registrationTimeout = seconds;
+}
+
+void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
+    const std::string& hostName, std::function<void(bool)> completionHandler)
+{
+    auto work
+        = [listener = std::move(listener), identifier, hostName, completionHandler = std::move(completionHandler)] {
+              auto attempt = [&]() -> bool {
+                  auto fail = [&](const std::string& why) {
+                      xpcLogError("XPC: registration of " + identifier + " with " + hostName + " failed: " + why);
+                      return false;
+                  };
+                  if (!listener || listener->isInvalidated() || !listener->endpoint())
+                      return fail("the listener is invalid");
+                  if (!MachXPCHost::isValidName(hostName))
+                      return fail("not a valid host name");
+                  sockaddr_un address;
+                  try {
+                      if (!makeAddress(MachXPCHost::socketPath(hostName), address))
+                          return fail("the socket path is too long");
+                  } catch (const Error& error) {
+                      return fail(error.localizedDescription());
+                  }
+                  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+                  if (!fd.isValid() || connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                      return fail(std::string("no host answers: ") + std::strerror(errno));
+                  if (!detail::checkPeerUser(fd.get(), "host " + hostName))
+                      return fail("the host runs as another user");
+                  double timeout = g_registrationTimeout;
+                  timeval limit { static_cast<time_t>(timeout),
+                      static_cast<suseconds_t>((timeout - static_cast<time_t>(timeout)) * 1e6) };
+                  setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+                  setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+
+                  Data payload = PropertyList::write(
+                      Value(ValueDictionary { { "type", "register" }, { "identifier", identifier } }));
+                  auto header = XPCFrame::header(payload.size());
+                  iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
+                  auto endpointFd = listener->endpoint()->duplicateDescriptor();
+                  int passed = endpointFd.get();
+                  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+                  msghdr message {};
+                  message.msg_iov = vectors;
+                  message.msg_iovlen = 2;
+                  message.msg_control = control;
+                  message.msg_controllen = sizeof control;
+                  auto* cmsg = CMSG_FIRSTHDR(&message);
+                  cmsg->cmsg_level = SOL_SOCKET;
+                  cmsg->cmsg_type = SCM_RIGHTS;
+                  cmsg->cmsg_len = CMSG_LEN(sizeof(int));
+                  std::memcpy(CMSG_DATA(cmsg), &passed, sizeof(int));
+                  auto total = header.size() + payload.size();
+                  if (sendmsg(fd.get(), &message, MSG_NOSIGNAL) != static_cast<ssize_t>(total))
+                      return fail(std::string("cannot send: ") + std::strerror(errno));
+
+                  XPCFrameReader reader(kMaximumAnswerSize);
+                  std::uint8_t buffer[4096];
+                  for (;;) {
+                      auto received = recv(fd.get(), buffer, sizeof buffer, 0);
+                      if (received < 0 && errno == EINTR)
+                          continue;
+                      if (received < 0)
+                          return fail("no answer in time");
+                      if (received == 0)
+                          return fail("the host closed the registration");
+                      if (!reader.append(buffer, static_cast<std::size_t>(received)))
+                          return fail("the host's answer is too long");
+                      if (auto answer = reader.nextFrame()) {
+                          try {
+                              auto value = PropertyList::read(*answer);
+                              auto* result = value.find("result");
+                              if (result && result->boolValue().value_or(false))
+                                  return true;
+                          } catch (const Error&) {
+                          }
+                          return fail("the host refused it");
+                      }
+                  }
+              };
+              bool result = attempt();
+              if (completionHandler)
+                  completionHandler(result);
+          };
+    DispatchQueue::global()->async(std::move(work));
+}
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/XPC/Detail/XPCSocket.hpp"
+#include "Platform/XPC/XPCEndpoint.hpp"
+#include "Platform/XPC/XPCListener.hpp"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace platform {
+
+namespace detail {
+    class XPCChannel;
+}
+
+// A host published under a name in the user's runtime folder. Clients register an anonymous
+// listener's endpoint with it (MachXPCService); the host's handler then receives the client's
+// identifier and endpoint, once per registration, on the host's own queue.
+// - Registrations wait while the host is suspended (it starts suspended).
+// - Only peers of this user are accepted; others are refused and logged.
+// - After `dispose()` returns no handler runs and the name is free again.
+class MachXPCHost : public std::enable_shared_from_this<MachXPCHost> {
+public:
+    using ConnectionHandler = std::function<void(const std::string& identifier, std::shared_ptr<XPCEndpoint> endpoint)>;
+
+    // Publishes `name`. Gives nothing when the name is not a plain file name, no runtime folder can
+    // be had, or a live host holds the name. A socket left by a host that died is replaced.
+    static std::shared_ptr<MachXPCHost> initWithName(const std::string& name, ConnectionHandler handler);
+    ~MachXPCHost();
+
+    void resume();
+    void suspend();
+    void dispose();
+
+    const std::string& name() const { return m_name; }
+    std::string debugDescription() const;
+
+    // Path of the socket a host of `name` listens on. Throws platform::Error without a runtime folder.
+    static std::filesystem::path socketPath(const std::string& name);
+    static bool isValidName(const std::string& name);
+
+private:
+    struct Registration {
+        std::string identifier;
+        std::shared_ptr<XPCEndpoint> endpoint;
+        std::shared_ptr<detail::XPCChannel> channel;
+    };
+
+    MachXPCHost(std::string name, ConnectionHandler handler);
+    void acceptClients();
+    void handleRegistrationFrame(
+        const std::shared_ptr<detail::XPCChannel>& channel, const Data& payload, std::vector<detail::UniqueFd> fds);
+    void deliverPending();
+    void forgetChannel(const std::shared_ptr<detail::XPCChannel>& channel);
+
+    std::string m_name;
+    std::filesystem::path m_path;
+    std::shared_ptr<DispatchQueue> m_queue;
+
+    mutable std::mutex m_mutex;
+    ConnectionHandler m_handler;
+    detail::UniqueFd m_lock;
+    detail::UniqueFd m_socket;
+    std::uint64_t m_loopId = 0;
+    std::set<std::shared_ptr<detail::XPCChannel>> m_clients;
+    std::deque<Registration> m_pending;
+    bool m_resumed = false;
+    bool m_disposed = false;
+    // Held while the handler runs, so that dispose() can wait for a running handler.
+    std::recursive_mutex m_handlerMutex;
+};
+
+// Registers listeners with named hosts.
+class MachXPCService {
+public:
+    // Registers `listener`'s endpoint under `identifier` with the host named `hostName`. The completion
+    // runs once, on a queue of the service, with whether the host took the registration.
+    static void registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
+        const std::string& hostName, std::function<void(bool)> completionHandler);
+
+    // How long a registration waits for the host's answer (5 seconds unless changed).
+    static void setRegistrationTimeout(double seconds);
+};
+
+} // namespace platform

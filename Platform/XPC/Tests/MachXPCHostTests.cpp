@@ -1,0 +1,190 @@
+#include "XPCTestSupport.hpp"
+
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCListener.hpp"
+#include "Platform/XPC/XPCTesting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+using namespace platform;
+using namespace xpctest;
+using platform::test::LogCapture;
+using platform::test::spinMainLoopUntil;
+
+namespace {
+
+struct Registrations {
+    std::mutex mutex;
+    std::vector<std::string> identifiers;
+    std::vector<std::shared_ptr<XPCEndpoint>> endpoints;
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex);
+        return identifiers.size();
+    }
+};
+
+std::shared_ptr<MachXPCHost> publish(const std::string& name, const std::shared_ptr<Registrations>& registrations)
+{
+    return MachXPCHost::initWithName(name, [registrations](const std::string& identifier, auto endpoint) {
+        std::lock_guard lock(registrations->mutex);
+        registrations->identifiers.push_back(identifier);
+        registrations->endpoints.push_back(std::move(endpoint));
+    });
+}
+
+struct Result {
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> value { false };
+};
+
+std::shared_ptr<Result> registerWith(const std::string& host, const std::string& identifier,
+    std::shared_ptr<XPCListener> listener = XPCListener::anonymousListener())
+{
+    auto result = std::make_shared<Result>();
+    MachXPCService::registerListener(listener, identifier, host, [result](bool ok) {
+        result->value = ok;
+        ++result->calls;
+    });
+    return result;
+}
+
+class MachXPCHostTest : public ::testing::Test {
+protected:
+    void SetUp() override { useTemporaryRuntimeFolder(); }
+    void TearDown() override
+    {
+        XPCTesting::setPeerUserIDOverride(std::nullopt);
+        MachXPCService::setRegistrationTimeout(5);
+    }
+};
+
+} // namespace
+
+TEST_F(MachXPCHostTest, RegistrationReachesTheHandlerWithAWorkingEndpoint)
+{
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.register", registrations);
+    ASSERT_TRUE(host);
+    EXPECT_NE(host->debugDescription().find("com.example.register"), std::string::npos);
+    struct stat info { };
+    ASSERT_EQ(stat(MachXPCHost::socketPath("com.example.register").parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    host->resume();
+
+    auto listener = XPCListener::anonymousListener();
+    struct Delegate : XPCListenerDelegate {
+        std::atomic<int> accepted { 0 };
+        bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
+        {
+            connection->setExportedInterface(testInterface());
+            connection->setExportedObject(std::make_shared<Recorder>());
+            connection->resume();
+            ++accepted;
+            return true;
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    listener->setDelegate(delegate);
+    listener->resume();
+    auto result = registerWith("com.example.register", "client-1", listener);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return result->calls == 1 && registrations->count() == 1; }));
+    EXPECT_TRUE(result->value);
+    EXPECT_EQ(registrations->identifiers[0], "client-1");
+
+    // The host side connects back through the endpoint it received.
+    auto connection = XPCConnection::make(registrations->endpoints[0]);
+    connection->setRemoteObjectInterface(testInterface());
+    connection->resume();
+    std::atomic<std::int64_t> answer { 0 };
+    connection->remoteObjectProxy()->send(
+        "ping:", { std::int64_t { 1 } }, [&](auto reply) { answer = std::get<std::int64_t>(reply[0]); });
+    EXPECT_TRUE(spinMainLoopUntil([&] { return answer == 2; }));
+    EXPECT_EQ(delegate->accepted, 1);
+    connection->invalidate();
+    host->dispose();
+}
+
+TEST_F(MachXPCHostTest, ALiveNameCannotBePublishedTwiceButADeadHostsSocketIsReplaced)
+{
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto first = publish("com.example.twice", registrations);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(publish("com.example.twice", registrations));
+    EXPECT_TRUE(log.contains("a running host holds the name"));
+    first->dispose();
+    EXPECT_FALSE(std::filesystem::exists(MachXPCHost::socketPath("com.example.twice")));
+
+    // A socket file nobody listens on, as a crashed host leaves it.
+    auto path = MachXPCHost::socketPath("com.example.stale");
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    auto replaced = publish("com.example.stale", registrations);
+    ASSERT_TRUE(replaced);
+    replaced->resume();
+    auto result = registerWith("com.example.stale", "after-crash");
+    EXPECT_TRUE(spinMainLoopUntil([&] { return result->calls == 1 && registrations->count() == 1; }));
+    EXPECT_TRUE(result->value);
+    replaced->dispose();
+}
+
+TEST_F(MachXPCHostTest, SuspendHoldsRegistrationsAndDisposeSilencesTheHandler)
+{
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.suspend", registrations);
+    ASSERT_TRUE(host);
+    auto held = registerWith("com.example.suspend", "held");
+    host->resume();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return held->calls == 1; }));
+    EXPECT_EQ(registrations->count(), 1u);
+
+    host->suspend();
+    auto waiting = registerWith("com.example.suspend", "waiting");
+    // The registration is read but not delivered; disposing now must drop it without a handler call.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return host->debugDescription().find("suspended") != std::string::npos; }));
+    host->dispose();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return waiting->calls == 1; }));
+    EXPECT_FALSE(waiting->value);
+    EXPECT_EQ(registrations->count(), 1u);
+    host->resume(); // nothing after dispose
+    EXPECT_EQ(registrations->count(), 1u);
+
+    auto absent = registerWith("com.example.suspend", "too-late");
+    ASSERT_TRUE(spinMainLoopUntil([&] { return absent->calls == 1; }));
+    EXPECT_FALSE(absent->value);
+}
+
+TEST_F(MachXPCHostTest, BadNamesAndForeignPeersAreRefused)
+{
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    for (std::string name :
+        { std::string(), std::string("../escape"), std::string("a/b"), std::string(".hidden"), std::string(200, 'x') })
+        EXPECT_FALSE(publish(name, registrations)) << name;
+
+    auto host = publish("com.example.foreign", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    XPCTesting::setPeerUserIDOverride(getuid() + 1);
+    auto result = registerWith("com.example.foreign", "intruder");
+    ASSERT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }));
+    EXPECT_FALSE(result->value);
+    EXPECT_EQ(registrations->count(), 0u);
+    EXPECT_TRUE(log.contains("peer user id"));
+    host->dispose();
+}

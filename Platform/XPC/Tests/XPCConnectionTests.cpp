@@ -1,0 +1,333 @@
+#include "XPCTestSupport.hpp"
+
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/XPC/XPCListener.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
+#include "Platform/XPC/XPCTesting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+using namespace platform;
+using namespace xpctest;
+using platform::test::LogCapture;
+using platform::test::spinMainLoopUntil;
+
+namespace {
+
+// Accepts every connection, exporting a Recorder.
+struct AcceptingDelegate : XPCListenerDelegate {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<XPCConnection>> connections;
+    std::vector<std::shared_ptr<Recorder>> recorders;
+    std::shared_ptr<std::atomic<int>> invalidationCount = std::make_shared<std::atomic<int>>(0);
+    bool resumeConnections = true;
+    int invalidations() const { return invalidationCount->load(); }
+
+    bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
+    {
+        auto recorder = std::make_shared<Recorder>();
+        recorder->expectedQueue = connection->queue();
+        connection->setExportedInterface(testInterface());
+        connection->setExportedObject(recorder);
+        connection->setInvalidationHandler([count = invalidationCount] { ++*count; });
+        if (resumeConnections)
+            connection->resume();
+        std::lock_guard lock(mutex);
+        connections.push_back(connection);
+        recorders.push_back(recorder);
+        return true;
+    }
+    std::shared_ptr<Recorder> recorder(std::size_t index)
+    {
+        std::lock_guard lock(mutex);
+        return index < recorders.size() ? recorders[index] : nullptr;
+    }
+    std::shared_ptr<XPCConnection> connection(std::size_t index)
+    {
+        std::lock_guard lock(mutex);
+        return index < connections.size() ? connections[index] : nullptr;
+    }
+};
+
+class XPCConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Settings::registerClass();
+        listener = XPCListener::anonymousListener();
+        delegate = std::make_shared<AcceptingDelegate>();
+        listener->setDelegate(delegate);
+        listener->resume();
+    }
+    void TearDown() override
+    {
+        XPCTesting::setPeerUserIDOverride(std::nullopt);
+        listener->invalidate();
+        std::lock_guard lock(delegate->mutex);
+        for (auto& connection : delegate->connections)
+            connection->invalidate();
+    }
+
+    std::shared_ptr<XPCConnection> connect()
+    {
+        auto connection = XPCConnection::make(listener->endpoint());
+        connection->setRemoteObjectInterface(testInterface());
+        return connection;
+    }
+
+    // A raw stream into the listener, for writing bytes no proxy would write.
+    int rawConnect()
+    {
+        int fds[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        char byte = 'c';
+        iovec vector { &byte, 1 };
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+        msghdr message {};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        auto* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fds[1], sizeof(int));
+        EXPECT_EQ(sendmsg(listener->endpoint()->descriptor(), &message, 0), 1);
+        close(fds[1]);
+        return fds[0];
+    }
+    static void writeFrame(int fd, const Data& payload)
+    {
+        auto header = XPCFrame::header(payload.size());
+        ASSERT_EQ(write(fd, header.data(), header.size()), 4);
+        if (!payload.empty()) {
+            ASSERT_EQ(write(fd, payload.data(), payload.size()), static_cast<ssize_t>(payload.size()));
+        }
+    }
+
+    std::shared_ptr<XPCListener> listener;
+    std::shared_ptr<AcceptingDelegate> delegate;
+};
+
+} // namespace
+
+TEST_F(XPCConnectionTest, CallsArriveInOrderOneAtATimeAndRepliesRunOnceOnTheConnectionQueue)
+{
+    auto connection = connect();
+    auto proxy = connection->remoteObjectProxy();
+    constexpr int kCalls = 400;
+    std::mutex mutex;
+    std::vector<std::int64_t> answers;
+    std::atomic<bool> replyOffQueue { false };
+    // Calls sent before resume wait for it.
+    for (int i = 0; i < kCalls; ++i) {
+        if (i == 10)
+            connection->resume();
+        proxy->send("ping:", { std::int64_t { i } }, [&, connection](std::vector<XPCArgumentValue> reply) {
+            if (!connection->queue()->isCurrent())
+                replyOffQueue = true;
+            std::lock_guard lock(mutex);
+            answers.push_back(std::get<std::int64_t>(reply[0]));
+        });
+    }
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        std::lock_guard lock(mutex);
+        return answers.size() == kCalls;
+    }));
+    auto recorder = delegate->recorder(0);
+    ASSERT_TRUE(recorder);
+    std::lock_guard lock(recorder->mutex);
+    for (int i = 0; i < kCalls; ++i) {
+        EXPECT_EQ(recorder->numbers[i], i);
+        EXPECT_EQ(answers[i], i + 1);
+    }
+    EXPECT_FALSE(recorder->overlapped);
+    EXPECT_FALSE(recorder->offQueue);
+    EXPECT_FALSE(replyOffQueue);
+    connection->invalidate();
+}
+
+TEST_F(XPCConnectionTest, EchoCarriesEveryKindAcrossTheSocket)
+{
+    auto connection = connect();
+    connection->resume();
+    auto settings = std::make_shared<Settings>();
+    settings->count = 99;
+    std::atomic<bool> done { false };
+    std::vector<XPCArgumentValue> answer;
+    connection->remoteObjectProxy()->send("echo:",
+        { 0.5, std::int64_t { 2 }, false, std::optional<Data> {}, std::string("ä"), CMTime { 1, 600, 1, 0 },
+            settings },
+        [&](std::vector<XPCArgumentValue> reply) {
+            answer = std::move(reply);
+            done = true;
+        });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return done.load(); }));
+    EXPECT_FALSE(std::get<std::optional<Data>>(answer[3]).has_value());
+    EXPECT_EQ(std::get<std::string>(answer[4]), "ä");
+    EXPECT_EQ(std::dynamic_pointer_cast<Settings>(std::get<std::shared_ptr<XPCSecureCoding>>(answer[6]))->count, 99);
+    connection->invalidate();
+}
+
+TEST_F(XPCConnectionTest, PeerLossInvalidatesOnceAndDropsPendingRepliesUnrun)
+{
+    auto connection = connect();
+    std::atomic<int> invalidations { 0 };
+    std::atomic<bool> handlerOffQueue { false };
+    connection->setInvalidationHandler([&, queue = connection->queue()] {
+        if (!queue->isCurrent())
+            handlerOffQueue = true;
+        ++invalidations;
+    });
+    connection->resume();
+    auto capture = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = capture;
+    std::atomic<bool> replyRan { false };
+    connection->remoteObjectProxy()->send(
+        "never", {}, [capture, &replyRan](std::vector<XPCArgumentValue>) { replyRan = true; });
+    capture.reset();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
+
+    delegate->connection(0)->invalidate(); // the peer goes away
+    ASSERT_TRUE(spinMainLoopUntil([&] { return invalidations == 1 && delegate->invalidations() == 1; }));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(replyRan);
+    EXPECT_FALSE(handlerOffQueue);
+
+    connection->invalidate();
+    connection->invalidate();
+    // A message after invalidation is dropped and its reply released at once.
+    auto late = std::make_shared<int>(2);
+    std::weak_ptr<int> lateWatch = late;
+    connection->remoteObjectProxy()->send("never", {}, [late](std::vector<XPCArgumentValue>) {});
+    late.reset();
+    EXPECT_TRUE(lateWatch.expired());
+    auto marker = std::make_shared<std::atomic<bool>>(false);
+    connection->queue()->async([marker] { *marker = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return marker->load(); }));
+    EXPECT_EQ(invalidations, 1);
+}
+
+TEST_F(XPCConnectionTest, InterruptionDropsRepliesAndReconnects)
+{
+    auto connection = connect();
+    std::atomic<int> interruptions { 0 }, invalidations { 0 };
+    connection->setInterruptionHandler([&] { ++interruptions; });
+    connection->setInvalidationHandler([&] { ++invalidations; });
+    connection->resume();
+    std::atomic<bool> replyRan { false };
+    auto proxy = connection->remoteObjectProxy();
+    proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { replyRan = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
+
+    connection->simulateInterruption();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return interruptions == 1 && delegate->invalidations() == 1; }));
+
+    std::atomic<std::int64_t> answer { 0 };
+    proxy->send("ping:", { std::int64_t { 41 } },
+        [&](std::vector<XPCArgumentValue> reply) { answer = std::get<std::int64_t>(reply[0]); });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return answer == 42; }));
+    EXPECT_FALSE(replyRan);
+    EXPECT_EQ(invalidations, 0);
+    connection->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return invalidations == 1; }));
+    EXPECT_EQ(interruptions, 1);
+}
+
+TEST_F(XPCConnectionTest, SendsNeverBlockWhenThePeerDoesNotRead)
+{
+    delegate->resumeConnections = false; // accepted but never read
+    auto connection = connect();
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    for (int i = 0; i < 64; ++i) {
+        proxy->send("echo:",
+            { 0.0, std::int64_t { i }, true, std::optional<Data>(Data(1 << 20, 7)), std::string(), CMTime {},
+                std::make_shared<Settings>() },
+            nullptr);
+    }
+    SUCCEED(); // reaching here is the point: 64 MB were queued without waiting for the reader
+    connection->invalidate();
+}
+
+TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeepsWorking)
+{
+    LogCapture log;
+    int fd = rawConnect();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
+    auto recorder = delegate->recorder(0);
+
+    auto call = [](const char* selector, ValueArray arguments, long long id = 0) {
+        ValueDictionary message { { "type", "call" }, { "selector", selector }, { "arguments", std::move(arguments) } };
+        if (id)
+            message["id"] = id;
+        auto list = PropertyList::write(Value(std::move(message)));
+        auto header = XPCFrame::header(list.size());
+        Data payload(header.begin(), header.end());
+        payload.insert(payload.end(), list.begin(), list.end());
+        return payload;
+    };
+    auto foreignObject = XPCKeyedArchiver::archivedValue(Settings {});
+    writeFrame(fd, Data { 0xde, 0xad, 0xbe, 0xef });
+    writeFrame(fd, call("launchMissiles", {}));
+    writeFrame(fd, call("ping:", { "not a number" }, 1));
+    writeFrame(fd, call("ping:", { 5 })); // answering selector without a reply id
+    writeFrame(fd, call("strict:", { foreignObject }));
+    writeFrame(fd, call("note:", { "still here" }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return recorder->callCount() == 1; }));
+    {
+        std::lock_guard lock(recorder->mutex);
+        EXPECT_EQ(recorder->calls, std::vector<std::string> { "note:" });
+    }
+    EXPECT_TRUE(log.contains("undecodable message"));
+    EXPECT_TRUE(log.contains("dropped a call of launchMissiles"));
+    EXPECT_TRUE(log.contains("is not of kind int64"));
+    EXPECT_TRUE(log.contains("reply does not match"));
+    EXPECT_TRUE(log.contains("\"TestSettings\" is not allowed"));
+
+    // A length prefix over the cap ends that connection, with a log line; others are unaffected.
+    std::uint8_t oversized[] = { 0xff, 0xff, 0xff, 0xff };
+    ASSERT_EQ(write(fd, oversized, 4), 4);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));
+    EXPECT_TRUE(log.contains("refused a frame of 4294967295 bytes"));
+    close(fd);
+
+    auto connection = connect();
+    connection->resume();
+    std::atomic<bool> answered { false };
+    connection->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [&](auto) { answered = true; });
+    EXPECT_TRUE(spinMainLoopUntil([&] { return answered.load(); }));
+    connection->invalidate();
+}
+
+TEST_F(XPCConnectionTest, ListenerRefusesAPeerOfAnotherUser)
+{
+    LogCapture log;
+    XPCTesting::setPeerUserIDOverride(getuid() + 1);
+    auto connection = connect();
+    std::atomic<bool> invalidated { false };
+    connection->setInvalidationHandler([&] { invalidated = true; });
+    connection->resume();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return invalidated.load(); }));
+    EXPECT_TRUE(log.contains("refused a connection to a listener"));
+    EXPECT_EQ(delegate->recorder(0), nullptr);
+}
+
+TEST_F(XPCConnectionTest, AnInvalidatedListenerTurnsNewConnectionsAway)
+{
+    LogCapture log;
+    listener->invalidate();
+    auto connection = connect();
+    std::atomic<bool> invalidated { false };
+    connection->setInvalidationHandler([&] { invalidated = true; });
+    connection->resume();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return invalidated.load(); }));
+}

@@ -1,0 +1,218 @@
+#include "XPCTestSupport.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace xpctest;
+
+namespace {
+
+Data framed(const Data& payload)
+{
+    auto header = XPCFrame::header(payload.size());
+    Data bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+// A property list as a message payload: its length, then the list.
+Data prefixed(const Data& list)
+{
+    auto header = XPCFrame::header(list.size());
+    Data bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), list.begin(), list.end());
+    return bytes;
+}
+
+std::vector<XPCArgumentValue> echoArguments(std::optional<Data> data)
+{
+    auto settings = std::make_shared<Settings>();
+    settings->enabled = false;
+    settings->count = -3;
+    settings->rate = 44100.5;
+    return { -2.25, std::int64_t { -9000000000 }, true, std::move(data), std::string("héllo <&>"),
+        CMTime { -1001, 30000, 1, 0 }, settings };
+}
+
+} // namespace
+
+TEST(XPCMessage, EveryArgumentKindRoundTrips)
+{
+    Settings::registerClass();
+    auto* method = testInterface()->method("echo:");
+    for (auto data :
+        { std::optional<Data> {}, std::optional<Data> { Data {} }, std::optional<Data> { Data { 0, 1, 255 } } }) {
+        XPCMessage message { XPCMessage::Type::call, "echo:", 42, echoArguments(data) };
+        auto raw = XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(message));
+        EXPECT_EQ(raw.selector, "echo:");
+        EXPECT_EQ(raw.replyId, 42u);
+        auto decoded = XPCMessageCoder::decodeArguments(raw, method->arguments);
+        ASSERT_EQ(decoded.size(), 7u);
+        EXPECT_EQ(std::get<double>(decoded[0]), -2.25);
+        EXPECT_EQ(std::get<std::int64_t>(decoded[1]), -9000000000);
+        EXPECT_TRUE(std::get<bool>(decoded[2]));
+        EXPECT_EQ(std::get<std::optional<Data>>(decoded[3]), data); // absent stays absent, empty stays empty
+        EXPECT_EQ(std::get<std::string>(decoded[4]), "héllo <&>");
+        EXPECT_EQ(std::get<CMTime>(decoded[5]), (CMTime { -1001, 30000, 1, 0 }));
+        auto settings = std::dynamic_pointer_cast<Settings>(std::get<std::shared_ptr<XPCSecureCoding>>(decoded[6]));
+        ASSERT_TRUE(settings);
+        EXPECT_FALSE(settings->enabled);
+        EXPECT_EQ(settings->count, -3);
+        EXPECT_EQ(settings->rate, 44100.5);
+    }
+}
+
+TEST(XPCMessage, ArchivesAreCheckedBeforeAnythingIsBuilt)
+{
+    Settings::registerClass();
+    auto archive = XPCKeyedArchiver::archivedValue(Settings {});
+    struct Case {
+        const char* name;
+        Value archive;
+        std::vector<std::string> allowed;
+    };
+    ValueDictionary unknownClass = *archive.dictionaryValue();
+    unknownClass["class"] = "Unregistered";
+    ValueDictionary wrongType = *archive.dictionaryValue();
+    (*wrongType["values"].dictionaryValue())["count"] = "seven";
+    Case cases[] = {
+        { "class outside the allow-list", archive, { "OtherClass" } },
+        { "class not registered", Value(unknownClass), { "Unregistered" } },
+        { "not an archive", Value(ValueDictionary { { "values", ValueDictionary {} } }), { "TestSettings" } },
+    };
+    for (auto& c : cases) {
+        int before = Settings::constructed;
+        EXPECT_THROW(XPCKeyedUnarchiver::unarchivedObject(c.archive, c.allowed), Error) << c.name;
+        EXPECT_EQ(Settings::constructed, before) << c.name;
+    }
+    EXPECT_THROW(XPCKeyedUnarchiver::unarchivedObject(Value(wrongType), { "TestSettings" }), Error);
+}
+
+TEST(XPCMessage, MissingKeysDecodeAsZero)
+{
+    Settings::registerClass();
+    Value archive(ValueDictionary { { "class", "TestSettings" }, { "values", ValueDictionary { { "count", 1 } } } });
+    auto settings
+        = std::dynamic_pointer_cast<Settings>(XPCKeyedUnarchiver::unarchivedObject(archive, { "TestSettings" }));
+    ASSERT_TRUE(settings);
+    EXPECT_FALSE(settings->enabled);
+    EXPECT_EQ(settings->count, 1);
+    EXPECT_EQ(settings->rate, 0.0);
+}
+
+TEST(XPCMessage, MalformedMessagesAreRefused)
+{
+    auto* ping = testInterface()->method("ping:");
+    auto encode = [](const Value& value) { return prefixed(PropertyList::write(value)); };
+    struct Case {
+        const char* name;
+        Data payload;
+    };
+    Case envelopes[] = {
+        { "garbage", Data { 'n', 'o', 'p', 'e' } },
+        { "empty", Data {} },
+        { "not a dictionary", encode(Value(ValueArray { 1, 2 })) },
+        { "unknown type", encode(Value(ValueDictionary { { "type", "shout" }, { "arguments", ValueArray {} } })) },
+        { "call without selector",
+            encode(Value(ValueDictionary { { "type", "call" }, { "arguments", ValueArray {} } })) },
+        { "reply without id", encode(Value(ValueDictionary { { "type", "reply" }, { "arguments", ValueArray {} } })) },
+        { "negative id",
+            encode(Value(ValueDictionary { { "type", "reply" }, { "id", -4 }, { "arguments", ValueArray {} } })) },
+        { "no arguments", encode(Value(ValueDictionary { { "type", "call" }, { "selector", "ping:" } })) },
+        { "message longer than the frame", Data { 200, 0, 0, 0, 1 } },
+        { "attachment longer than the frame",
+            encode(Value(ValueDictionary { { "type", "call" }, { "selector", "x" }, { "arguments", ValueArray {} },
+                { "attachments", ValueArray { 5 } } })) },
+        { "bytes after the message",
+            [&] {
+                auto bytes = encode(
+                    Value(ValueDictionary { { "type", "call" }, { "selector", "x" }, { "arguments", ValueArray {} } }));
+                bytes.push_back(0);
+                return bytes;
+            }() },
+    };
+    for (auto& c : envelopes)
+        EXPECT_THROW(XPCMessageCoder::decodeEnvelope(c.payload), Error) << c.name;
+    // Found by the fuzzer: a binary list whose dictionary has a key that is not text.
+    Data nonTextKey { 0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd4, 0x01, 0x20, 0x21, 0x23, 0x02, 0x0d, 0x22,
+        0x24, 0x59, 0x61, 0x72, 0x67, 0x75, 0x6d, 0x65, 0x6e, 0x74, 0x73, 0xa7, 0x03, 0x04, 0x05, 0x06, 0x08, 0x09,
+        0x12, 0x22, 0x3f, 0xc0, 0x00, 0x00, 0x13, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfe, 0x09, 0xa1, 0x07,
+        0x41, 0x09, 0x61, 0x00, 0xe9, 0xd4, 0x0a, 0x0c, 0x0e, 0x10, 0x0b, 0x0d, 0x0f, 0x11, 0x55, 0x65, 0x70, 0x6f,
+        0x63, 0x68, 0x10, 0x00, 0x55, 0x66, 0x73, 0x10, 0x01, 0x59, 0x67, 0x6c, 0x61, 0x00, 0x00, 0x7f, 0xfc, 0xf7,
+        0x70, 0x11, 0x70, 0x65, 0x11, 0x75, 0x30, 0x55, 0x76, 0x61, 0x6c, 0x75, 0x65, 0x11, 0x03, 0xe9, 0xd2, 0x13,
+        0x15, 0x14, 0x16, 0x55, 0x63, 0x6c, 0x61, 0x73, 0x73, 0x56, 0x53, 0x61, 0x6d, 0x70, 0x6c, 0x65, 0x56, 0x76,
+        0x61, 0x6c, 0x75, 0x65, 0x73, 0xd5, 0x17, 0x19, 0x1b, 0x1c, 0x1e, 0x18, 0x1a, 0x05, 0x1d, 0x1f, 0x54, 0x62,
+        0x6c, 0x6f, 0x01, 0x42, 0x62, 0x02, 0x55, 0x63, 0x6f, 0x75, 0x72, 0x74, 0x10, 0x02, 0x54, 0x66, 0x6c, 0x61,
+        0x67, 0x54, 0x6e, 0x61, 0x6d, 0x65, 0x54, 0x74, 0x65, 0x78, 0x74, 0x54, 0x72, 0x61, 0x74, 0x65, 0x22, 0x47,
+        0x3b, 0x80, 0x00, 0x52, 0x69, 0x64, 0x58, 0x73, 0x65, 0x6c, 0x65, 0x63, 0x74, 0x6f, 0x72, 0x54, 0x61, 0x6c,
+        0x6c, 0x3a, 0x54, 0x74, 0x79, 0x70, 0x65, 0x54, 0x63, 0x61, 0x6c, 0x6c, 0x08, 0x11, 0x1b, 0x23, 0x28, 0x31,
+        0x32, 0x61, 0x36, 0x39, 0x42, 0x48, 0x4a, 0x50, 0x52, 0x5c, 0x5f, 0x65, 0x68, 0x6d, 0x73, 0x7a, 0x81, 0x8c,
+        0x91, 0x94, 0x9a, 0x9c, 0xa1, 0xa6, 0xab, 0xb0, 0xb5, 0xb8, 0xc1, 0xc6, 0xcb, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x25, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd0 };
+    EXPECT_THROW(XPCMessageCoder::decodeEnvelope(prefixed(nonTextKey)), Error);
+
+    struct ArgumentCase {
+        const char* name;
+        ValueArray values;
+        std::vector<XPCArgument> declared;
+    };
+    using K = XPCArgumentKind;
+    ArgumentCase arguments[] = {
+        { "too few", {}, ping->arguments },
+        { "too many", { 1, 2 }, ping->arguments },
+        { "double for integer", { 1.5 }, ping->arguments },
+        { "integer for double", { 1 }, { { K::double_ } } },
+        { "two data items", { ValueArray { Data {}, Data {} } }, { { K::optionalData } } },
+        { "missing attachment", { ValueArray { ValueDictionary { { "attachment", 0 } } } }, { { K::optionalData } } },
+        { "text that is not UTF-8", { std::string("\xff\xfe") }, { { K::string } } },
+        { "time without timescale", { ValueDictionary { { "value", 1 }, { "flags", 1 }, { "epoch", 0 } } },
+            { { K::mediaTime } } },
+        { "time with a timescale beyond 32 bits",
+            { ValueDictionary { { "value", 1 }, { "timescale", 1LL << 40 }, { "flags", 1 }, { "epoch", 0 } } },
+            { { K::mediaTime } } },
+        { "object that is text", { "TestSettings" }, { { K::object, { "TestSettings" } } } },
+    };
+    for (auto& c : arguments)
+        EXPECT_THROW(XPCMessageCoder::decodeArguments(c.values, c.declared), Error) << c.name;
+}
+
+TEST(XPCMessage, FrameReaderSplitsAStreamFedByteByByte)
+{
+    Data first { 1, 2, 3 }, second {}, third(70000, 9);
+    Data stream;
+    for (auto* payload : { &first, &second, &third }) {
+        auto bytes = framed(*payload);
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+    }
+    XPCFrameReader reader;
+    std::vector<Data> frames;
+    for (auto byte : stream) {
+        ASSERT_TRUE(reader.append(&byte, 1));
+        while (auto frame = reader.nextFrame())
+            frames.push_back(std::move(*frame));
+    }
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], first);
+    EXPECT_EQ(frames[1], second);
+    EXPECT_EQ(frames[2], third);
+}
+
+TEST(XPCMessage, FrameReaderRefusesALengthOverTheCap)
+{
+    XPCFrameReader reader(1024);
+    Data bytes = framed(Data(10, 1));
+    Data huge { 0xff, 0xff, 0xff, 0x7f, 1, 2, 3 };
+    bytes.insert(bytes.end(), huge.begin(), huge.end());
+    EXPECT_FALSE(reader.append(bytes.data(), bytes.size()));
+    EXPECT_TRUE(reader.isBroken());
+    EXPECT_EQ(reader.refusedLength(), 0x7fffffffu);
+    // The frame before the broken prefix still comes out.
+    auto frame = reader.nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), 10u);
+}

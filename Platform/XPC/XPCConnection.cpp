@@ -1,0 +1,463 @@
+#include "Platform/XPC/XPCConnection.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/XPC/Detail/XPCChannel.hpp"
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+using detail::UniqueFd;
+using detail::XPCChannel;
+using detail::xpcLogError;
+
+namespace {
+
+    std::atomic<std::uint64_t> g_connectionCount { 0 };
+
+    std::string makeLabel(const char* kind)
+    {
+        return std::string("com.muvola.xpc.connection.") + kind + "." + std::to_string(++g_connectionCount);
+    }
+
+    bool argumentsMatch(const std::vector<XPCArgumentValue>& values, const std::vector<XPCArgument>& declared)
+    {
+        if (values.size() != declared.size())
+            return false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!matches(values[i], declared[i].kind))
+                return false;
+        }
+        return true;
+    }
+
+    // Hands our end of a new socket pair to the listener behind a connector.
+    bool sendToConnector(int connector, int fd)
+    {
+        char byte = 'c';
+        iovec vector { &byte, 1 };
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+        msghdr message {};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        auto* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+        for (;;) {
+            if (sendmsg(connector, &message, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+                return true;
+            if (errno != EINTR)
+                return false;
+        }
+    }
+
+} // namespace
+
+XPCProxy::XPCProxy(std::shared_ptr<XPCConnection> connection, std::shared_ptr<const XPCInterface> interface)
+    : m_connection(std::move(connection))
+    , m_interface(std::move(interface))
+{
+}
+
+void XPCProxy::send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
+    std::function<void(std::vector<XPCArgumentValue>)> reply) const
+{
+    auto* method = m_interface->method(selector);
+    if (!method) {
+        xpcLogError("XPC: not sending " + selector + ": not in " + m_interface->protocolName());
+        return;
+    }
+    m_connection->sendCall(*method, std::move(arguments), std::move(reply));
+}
+
+std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> endpoint)
+{
+    auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(std::move(endpoint), makeLabel("out")));
+    std::lock_guard lock(connection->m_mutex);
+    connection->openChannelLocked();
+    return connection;
+}
+
+std::shared_ptr<XPCConnection> XPCConnection::accepted(UniqueFd socket)
+{
+    auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(nullptr, makeLabel("in")));
+    connection->m_channel = XPCChannel::make(std::move(socket), connection->m_label);
+    connection->m_generation = 1;
+    return connection;
+}
+
+XPCConnection::XPCConnection(std::shared_ptr<XPCEndpoint> endpoint, std::string label)
+    : m_queue(DispatchQueue::make(label))
+    , m_label(std::move(label))
+    , m_endpoint(std::move(endpoint))
+{
+}
+
+XPCConnection::~XPCConnection()
+{
+    // Only a connection that never started, or whose channel ended, can get here.
+    if (m_channel)
+        m_channel->close();
+}
+
+bool XPCConnection::openChannelLocked()
+{
+    int fds[2];
+    ++m_generation;
+    if (!m_endpoint || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        xpcLogError("XPC: cannot make a socket for " + m_label + ": " + std::strerror(errno));
+        m_channel.reset();
+        return false;
+    }
+    m_channel = XPCChannel::make(UniqueFd(fds[0]), m_label);
+    m_pendingPeerEnd = UniqueFd(fds[1]);
+    return true;
+}
+
+void XPCConnection::startChannelLocked()
+{
+    auto self = shared_from_this();
+    auto generation = m_generation;
+    if (!m_channel) {
+        m_queue->async([self, generation] { self->handleChannelEnd(generation); });
+        return;
+    }
+    m_channel->start({
+        [self, generation](Data payload, std::vector<UniqueFd> fds) {
+            if (!fds.empty())
+                xpcLogError("XPC: " + self->m_label + " received descriptors it does not use; closed them");
+            self->m_queue->async(
+                [self, generation, payload = std::move(payload)] { self->handleFrame(payload, generation); });
+        },
+        [self, generation](XPCChannel::EndReason) {
+            self->m_queue->async([self, generation] { self->handleChannelEnd(generation); });
+        },
+    });
+    // Started first, so that a failure here ends the channel through its handlers.
+    if (m_pendingPeerEnd.isValid()) {
+        if (!sendToConnector(m_endpoint->descriptor(), m_pendingPeerEnd.get())) {
+            xpcLogError("XPC: cannot reach the listener of " + m_label + ": " + std::strerror(errno));
+            m_channel->close();
+        }
+        m_pendingPeerEnd.reset();
+    }
+}
+
+void XPCConnection::setExportedInterface(std::shared_ptr<const XPCInterface> interface)
+{
+    std::lock_guard lock(m_mutex);
+    m_exportedInterface = std::move(interface);
+}
+
+std::shared_ptr<const XPCInterface> XPCConnection::exportedInterface() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_exportedInterface;
+}
+
+void XPCConnection::setExportedObject(std::shared_ptr<XPCExportedObject> object)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_invalidated)
+        m_exportedObject = std::move(object);
+}
+
+void XPCConnection::setRemoteObjectInterface(std::shared_ptr<const XPCInterface> interface)
+{
+    std::lock_guard lock(m_mutex);
+    m_remoteInterface = std::move(interface);
+}
+
+std::shared_ptr<const XPCInterface> XPCConnection::remoteObjectInterface() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_remoteInterface;
+}
+
+std::shared_ptr<XPCProxy> XPCConnection::remoteObjectProxy()
+{
+    auto interface = remoteObjectInterface();
+    if (!interface)
+        return nullptr;
+    return std::make_shared<XPCProxy>(shared_from_this(), std::move(interface));
+}
+
+void XPCConnection::setInterruptionHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_invalidated)
+        m_interruptionHandler = std::move(handler);
+}
+
+void XPCConnection::setInvalidationHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_invalidated)
+        m_invalidationHandler = std::move(handler);
+}
+
+void XPCConnection::resume()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_resumed || m_invalidating)
+        return;
+    m_resumed = true;
+    startChannelLocked();
+}
+
+void XPCConnection::invalidate()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_invalidating)
+            return;
+        m_invalidating = true;
+        if (m_channel)
+            m_channel->close();
+    }
+    auto self = shared_from_this();
+    m_queue->async([self] { self->finishInvalidation(); });
+}
+
+bool XPCConnection::isInvalidated() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_invalidating;
+}
+
+void XPCConnection::simulateInterruption()
+{
+    std::map<std::uint64_t, PendingReply> dropped;
+    bool reconnects;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_invalidating)
+            return;
+        if (m_channel)
+            m_channel->close();
+        dropped.swap(m_pendingReplies);
+        reconnects = m_endpoint != nullptr;
+        if (reconnects) {
+            openChannelLocked();
+            if (m_resumed)
+                startChannelLocked();
+        } else {
+            ++m_generation;
+            m_invalidating = true;
+        }
+    }
+    dropped.clear();
+    auto self = shared_from_this();
+    m_queue->async([self, reconnects] {
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(self->m_mutex);
+            if (self->m_invalidated)
+                return;
+            handler = self->m_interruptionHandler;
+        }
+        if (handler)
+            handler();
+        if (!reconnects)
+            self->finishInvalidation();
+    });
+}
+
+void XPCConnection::simulatePeerLoss()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_channel)
+        m_channel->close();
+}
+
+void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
+    std::function<void(std::vector<XPCArgumentValue>)> reply)
+{
+    if (!argumentsMatch(arguments, method.arguments)) {
+        xpcLogError("XPC: not sending " + method.selector + ": its arguments do not match the interface");
+        return;
+    }
+    XPCMessage message;
+    message.type = XPCMessage::Type::call;
+    message.selector = method.selector;
+    message.arguments = std::move(arguments);
+    Data payload;
+    std::unique_lock lock(m_mutex);
+    if (m_invalidating)
+        return;
+    if (method.reply) {
+        message.replyId = m_nextReplyId++;
+        if (!reply)
+            reply = [](std::vector<XPCArgumentValue>) {};
+        m_pendingReplies.emplace(message.replyId, PendingReply { m_generation, *method.reply, std::move(reply) });
+    }
+    // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
+    try {
+        payload = XPCMessageCoder::encode(message);
+    } catch (const Error& error) {
+        m_pendingReplies.erase(message.replyId);
+        lock.unlock();
+        xpcLogError("XPC: cannot encode " + method.selector + ": " + error.localizedDescription());
+        return;
+    }
+    if (!m_channel || !m_channel->send(std::move(payload))) {
+        auto node = m_pendingReplies.extract(message.replyId);
+        lock.unlock();
+        return;
+    }
+}
+
+void XPCConnection::handleFrame(const Data& payload, std::uint64_t generation)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (generation != m_generation || m_invalidating)
+            return;
+    }
+    XPCRawMessage message;
+    try {
+        message = XPCMessageCoder::decodeEnvelope(payload);
+    } catch (const Error& error) {
+        xpcLogError("XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription());
+        return;
+    }
+    if (message.type == XPCMessage::Type::call)
+        handleCall(message);
+    else
+        handleReply(message);
+}
+
+void XPCConnection::handleCall(XPCRawMessage& message)
+{
+    std::shared_ptr<const XPCInterface> interface;
+    std::shared_ptr<XPCExportedObject> object;
+    {
+        std::lock_guard lock(m_mutex);
+        interface = m_exportedInterface;
+        object = m_exportedObject;
+    }
+    auto drop = [&](const std::string& why) {
+        xpcLogError("XPC: dropped a call of " + message.selector + " on " + m_label + ": " + why);
+    };
+    if (!interface || !object)
+        return drop("nothing is exported");
+    auto* method = interface->method(message.selector);
+    if (!method)
+        return drop("the selector is not in " + interface->protocolName());
+    if (method->reply.has_value() != (message.replyId != 0))
+        return drop("the call's reply does not match the interface");
+    std::vector<XPCArgumentValue> arguments;
+    try {
+        arguments = XPCMessageCoder::decodeArguments(message, method->arguments);
+    } catch (const Error& error) {
+        return drop(error.localizedDescription());
+    }
+    XPCReply reply;
+    if (method->reply) {
+        std::weak_ptr<XPCConnection> weakSelf = shared_from_this();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        reply = [weakSelf, answered, id = message.replyId, declared = *method->reply, selector = method->selector](
+                    std::vector<XPCArgumentValue> arguments) {
+            if (answered->exchange(true)) {
+                xpcLogError("XPC: ignored a second reply to " + selector);
+                return;
+            }
+            if (auto self = weakSelf.lock())
+                self->sendReply(id, declared, std::move(arguments));
+        };
+    }
+    object->handleCall(*method, std::move(arguments), std::move(reply));
+}
+
+void XPCConnection::sendReply(
+    std::uint64_t replyId, const std::vector<XPCArgument>& declared, std::vector<XPCArgumentValue> arguments)
+{
+    if (!argumentsMatch(arguments, declared)) {
+        xpcLogError("XPC: not sending a reply on " + m_label + ": its values do not match the interface");
+        return;
+    }
+    XPCMessage message;
+    message.type = XPCMessage::Type::reply;
+    message.replyId = replyId;
+    message.arguments = std::move(arguments);
+    Data payload;
+    try {
+        payload = XPCMessageCoder::encode(message);
+    } catch (const Error& error) {
+        xpcLogError("XPC: cannot encode a reply: " + error.localizedDescription());
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    if (!m_invalidating && m_channel)
+        m_channel->send(std::move(payload));
+}
+
+void XPCConnection::handleReply(XPCRawMessage& message)
+{
+    PendingReply pending;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_pendingReplies.find(message.replyId);
+        if (it == m_pendingReplies.end()) {
+            xpcLogError("XPC: dropped a reply to an unknown call on " + m_label);
+            return;
+        }
+        pending = std::move(it->second);
+        m_pendingReplies.erase(it);
+    }
+    std::vector<XPCArgumentValue> arguments;
+    try {
+        arguments = XPCMessageCoder::decodeArguments(message, pending.declared);
+    } catch (const Error& error) {
+        xpcLogError("XPC: dropped a reply on " + m_label + ": " + error.localizedDescription());
+        return;
+    }
+    pending.callback(std::move(arguments));
+}
+
+void XPCConnection::handleChannelEnd(std::uint64_t generation)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (generation != m_generation)
+            return;
+    }
+    finishInvalidation();
+}
+
+void XPCConnection::finishInvalidation()
+{
+    std::map<std::uint64_t, PendingReply> dropped;
+    std::function<void()> handler;
+    std::function<void()> interruption;
+    std::shared_ptr<XPCExportedObject> object;
+    std::shared_ptr<XPCChannel> channel;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_invalidated)
+            return;
+        m_invalidated = m_invalidating = true;
+        dropped.swap(m_pendingReplies);
+        handler = std::move(m_invalidationHandler);
+        interruption = std::move(m_interruptionHandler);
+        m_invalidationHandler = nullptr;
+        m_interruptionHandler = nullptr;
+        object = std::move(m_exportedObject);
+        channel = m_channel;
+    }
+    if (channel)
+        channel->close();
+    dropped.clear();
+    if (handler)
+        handler();
+}
+
+} // namespace platform

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/XPC/XPCEndpoint.hpp"
+#include "Platform/XPC/XPCInterface.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace detail {
+    class XPCChannel;
+}
+
+class XPCConnection;
+
+// Answers a call. Call it once, from any thread; later calls are ignored.
+using XPCReply = std::function<void(std::vector<XPCArgumentValue> arguments)>;
+
+// The object a connection exports: receives the calls of its exported interface, one at a time, on
+// the connection's queue, already checked against the interface.
+class XPCExportedObject {
+public:
+    virtual ~XPCExportedObject() = default;
+    // `reply` is empty when the method does not answer.
+    virtual void handleCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments, XPCReply reply) = 0;
+};
+
+// Sends calls of a connection's remote interface.
+class XPCProxy {
+public:
+    XPCProxy(std::shared_ptr<XPCConnection> connection, std::shared_ptr<const XPCInterface> interface);
+
+    const XPCInterface& interface() const { return *m_interface; }
+    XPCConnection& connection() const { return *m_connection; }
+
+    // Sends a call without waiting. `reply` runs once, on the connection's queue, when the answer comes;
+    // it never runs when the connection ends first, and is then destroyed. A call that does not match
+    // the interface is dropped with a log line.
+    void send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
+        std::function<void(std::vector<XPCArgumentValue>)> reply = nullptr) const;
+
+private:
+    std::shared_ptr<XPCConnection> m_connection;
+    std::shared_ptr<const XPCInterface> m_interface;
+};
+
+// A two-way link to a peer, in the shape of the platform's XPC connections.
+// - Nothing flows before `resume()`; calls sent before it wait.
+// - Calls arrive in order and the exported object runs them one at a time on `queue()`; reply
+//   callbacks run there too.
+// - The peer ending, `invalidate()` or a broken stream invalidate the connection: pending replies are
+//   dropped unrun, the invalidation handler runs once on the queue, and then every handler and the
+//   exported object are released.
+// - An interruption (a transport reset) drops pending replies and runs the interruption handler; a
+//   connection made from an endpoint then reconnects, an accepted one is invalidated.
+// - A resumed connection stays alive until it is invalidated, even without outside references.
+class XPCConnection : public std::enable_shared_from_this<XPCConnection> {
+public:
+    // A connection to the listener behind `endpoint` (initWithListenerEndpoint).
+    static std::shared_ptr<XPCConnection> make(std::shared_ptr<XPCEndpoint> endpoint);
+    ~XPCConnection();
+
+    void setExportedInterface(std::shared_ptr<const XPCInterface> interface);
+    std::shared_ptr<const XPCInterface> exportedInterface() const;
+    void setExportedObject(std::shared_ptr<XPCExportedObject> object);
+    void setRemoteObjectInterface(std::shared_ptr<const XPCInterface> interface);
+    std::shared_ptr<const XPCInterface> remoteObjectInterface() const;
+    // A proxy for the remote interface; nothing when none is set.
+    std::shared_ptr<XPCProxy> remoteObjectProxy();
+
+    void setInterruptionHandler(std::function<void()> handler);
+    void setInvalidationHandler(std::function<void()> handler);
+
+    void resume();
+    // Idempotent.
+    void invalidate();
+    bool isInvalidated() const;
+
+    // The serial queue of this connection's calls, replies and handlers.
+    const std::shared_ptr<DispatchQueue>& queue() const { return m_queue; }
+
+    // Test hooks: a transport reset, or the link lost as when the peer ends.
+    void simulateInterruption();
+    void simulatePeerLoss();
+
+    // Used by XPCProxy.
+    void sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
+        std::function<void(std::vector<XPCArgumentValue>)> reply);
+
+private:
+    friend class XPCListener;
+    struct PendingReply {
+        std::uint64_t generation = 0;
+        std::vector<XPCArgument> declared;
+        std::function<void(std::vector<XPCArgumentValue>)> callback;
+    };
+
+    XPCConnection(std::shared_ptr<XPCEndpoint> endpoint, std::string label);
+    // An accepted connection over a received socket.
+    static std::shared_ptr<XPCConnection> accepted(detail::UniqueFd socket);
+
+    bool openChannelLocked();
+    void startChannelLocked();
+    void handleFrame(const Data& payload, std::uint64_t generation);
+    void handleCall(XPCRawMessage& message);
+    void handleReply(XPCRawMessage& message);
+    void handleChannelEnd(std::uint64_t generation);
+    void sendReply(
+        std::uint64_t replyId, const std::vector<XPCArgument>& declared, std::vector<XPCArgumentValue> arguments);
+    void finishInvalidation();
+
+    std::shared_ptr<DispatchQueue> m_queue;
+    std::string m_label;
+    std::shared_ptr<XPCEndpoint> m_endpoint;
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<detail::XPCChannel> m_channel;
+    detail::UniqueFd m_pendingPeerEnd;
+    std::uint64_t m_generation = 0;
+    std::shared_ptr<const XPCInterface> m_exportedInterface;
+    std::shared_ptr<XPCExportedObject> m_exportedObject;
+    std::shared_ptr<const XPCInterface> m_remoteInterface;
+    std::function<void()> m_interruptionHandler;
+    std::function<void()> m_invalidationHandler;
+    std::map<std::uint64_t, PendingReply> m_pendingReplies;
+    std::uint64_t m_nextReplyId = 1;
+    bool m_resumed = false;
+    bool m_invalidating = false;
+    bool m_invalidated = false;
+};
+
+} // namespace platform

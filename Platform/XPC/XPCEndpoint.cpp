@@ -1,0 +1,25 @@
+#include "Platform/XPC/XPCEndpoint.hpp"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+
+namespace platform {
+
+std::shared_ptr<XPCEndpoint> XPCEndpoint::fromDescriptor(detail::UniqueFd fd)
+{
+    int type = 0, domain = 0;
+    socklen_t length = sizeof type;
+    if (!fd.isValid() || getsockopt(fd.get(), SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_SEQPACKET)
+        return nullptr;
+    length = sizeof domain;
+    if (getsockopt(fd.get(), SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0 || domain != AF_UNIX)
+        return nullptr;
+    return std::make_shared<XPCEndpoint>(std::move(fd));
+}
+
+detail::UniqueFd XPCEndpoint::duplicateDescriptor() const
+{
+    return detail::UniqueFd(fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
+}
+
+} // namespace platform

@@ -1,0 +1,137 @@
+#include "Platform/XPC/XPCListener.hpp"
+
+#include "Platform/XPC/Detail/XPCChannel.hpp"
+
+#include <sys/epoll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+using detail::UniqueFd;
+using detail::xpcLogError;
+
+std::shared_ptr<XPCListener> XPCListener::anonymousListener()
+{
+    auto listener = std::shared_ptr<XPCListener>(new XPCListener);
+    listener->m_queue = DispatchQueue::make("com.muvola.xpc.listener");
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
+        xpcLogError(std::string("XPC: cannot make a listener: ") + std::strerror(errno));
+        listener->m_invalidated = true;
+        return listener;
+    }
+    listener->m_connector = UniqueFd(fds[0]);
+    detail::setNonBlocking(fds[0]);
+    listener->m_endpoint = std::make_shared<XPCEndpoint>(UniqueFd(fds[1]));
+    return listener;
+}
+
+XPCListener::~XPCListener()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_loopId != 0)
+        detail::XPCIOLoop::shared().remove(m_loopId, m_connector.get());
+}
+
+void XPCListener::setDelegate(std::weak_ptr<XPCListenerDelegate> delegate)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<XPCListenerDelegate> XPCListener::delegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate.lock();
+}
+
+void XPCListener::resume()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_resumed || m_invalidated)
+        return;
+    m_resumed = true;
+    std::weak_ptr<XPCListener> weakSelf = shared_from_this();
+    m_loopId = detail::XPCIOLoop::shared().add(m_connector.get(), EPOLLIN, [weakSelf](std::uint32_t) {
+        if (auto self = weakSelf.lock())
+            self->readConnector();
+    });
+}
+
+void XPCListener::invalidate()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_invalidated)
+        return;
+    m_invalidated = true;
+    m_delegate.reset();
+    if (m_loopId != 0)
+        detail::XPCIOLoop::shared().remove(m_loopId, m_connector.get());
+    m_loopId = 0;
+    // Closing our end makes every later connection attempt through the endpoint fail at once. The loop
+    // thread closes it, after any read of it that is running now.
+    auto connector = std::make_shared<UniqueFd>(std::move(m_connector));
+    detail::XPCIOLoop::shared().post([connector] { connector->reset(); });
+}
+
+bool XPCListener::isInvalidated() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_invalidated;
+}
+
+// Loop thread: each packet carries one socket of a new connection.
+void XPCListener::readConnector()
+{
+    for (int round = 0; round < 64; ++round) {
+        char byte;
+        iovec vector { &byte, 1 };
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+        msghdr message {};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        auto received = recvmsg(m_connector.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (received < 0 && errno == EINTR)
+            continue;
+        if (received <= 0)
+            return;
+        std::vector<UniqueFd> fds;
+        for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+                continue;
+            auto count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < count; ++i) {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+                fds.emplace_back(fd);
+            }
+        }
+        if (fds.size() != 1) {
+            xpcLogError("XPC: a listener received a malformed connection request; dropped it");
+            continue;
+        }
+        int type = 0;
+        socklen_t length = sizeof type;
+        if (getsockopt(fds[0].get(), SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+            xpcLogError("XPC: a listener received something that is not a stream socket; dropped it");
+            continue;
+        }
+        if (!detail::checkPeerUser(fds[0].get(), "a connection to a listener"))
+            continue;
+        auto connection = XPCConnection::accepted(std::move(fds[0]));
+        std::weak_ptr<XPCListener> weakSelf = shared_from_this();
+        m_queue->async([weakSelf, connection] {
+            auto self = weakSelf.lock();
+            auto delegate = self ? self->delegate() : nullptr;
+            if (!self || self->isInvalidated() || !delegate || !delegate->shouldAcceptNewConnection(*self, connection))
+                connection->invalidate();
+        });
+    }
+}
+
+} // namespace platform

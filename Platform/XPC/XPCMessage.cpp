@@ -1,0 +1,371 @@
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/XPC/XPCCoder.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+namespace XPCFrame {
+
+    std::array<std::uint8_t, headerSize> header(std::size_t payloadSize)
+    {
+        auto size = static_cast<std::uint32_t>(payloadSize);
+        return { static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+            static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24) };
+    }
+
+} // namespace XPCFrame
+
+bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
+{
+    while (count > 0 && !m_broken) {
+        if (!m_expected) {
+            auto take = std::min(count, XPCFrame::headerSize - m_headerFill);
+            std::copy_n(bytes, take, m_header.begin() + static_cast<std::ptrdiff_t>(m_headerFill));
+            m_headerFill += take;
+            bytes += take;
+            count -= take;
+            if (m_headerFill < XPCFrame::headerSize)
+                break;
+            std::uint64_t length = m_header[0] | (m_header[1] << 8) | (m_header[2] << 16)
+                | (static_cast<std::uint64_t>(m_header[3]) << 24);
+            m_headerFill = 0;
+            if (length > m_maximumPayloadSize) {
+                m_broken = true;
+                m_refusedLength = length;
+                break;
+            }
+            m_expected = static_cast<std::size_t>(length);
+            m_current.clear();
+            // Grow with the bytes that arrive, not with what the prefix promises.
+            m_current.reserve(std::min<std::size_t>(*m_expected, 1u << 20));
+        }
+        auto take = std::min(count, *m_expected - m_current.size());
+        m_current.insert(m_current.end(), bytes, bytes + take);
+        bytes += take;
+        count -= take;
+        if (m_current.size() == *m_expected) {
+            m_ready.push_back(std::move(m_current));
+            m_current = {};
+            m_expected.reset();
+        }
+    }
+    return !m_broken;
+}
+
+std::optional<Data> XPCFrameReader::nextFrame()
+{
+    if (m_readyHead >= m_ready.size()) {
+        m_ready.clear();
+        m_readyHead = 0;
+        return std::nullopt;
+    }
+    return std::move(m_ready[m_readyHead++]);
+}
+
+namespace {
+
+    constexpr const char* kTypeKey = "type";
+    constexpr const char* kSelectorKey = "selector";
+    constexpr const char* kReplyIdKey = "id";
+    constexpr const char* kArgumentsKey = "arguments";
+    constexpr const char* kAttachmentsKey = "attachments";
+    constexpr const char* kAttachmentKey = "attachment";
+
+    [[noreturn]] void refuse(const std::string& message)
+    {
+        throw Error::withDescription(XPCErrorDomain, 2, message);
+    }
+
+    bool isValidUTF8(const std::string& text)
+    {
+        auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        std::size_t i = 0, n = text.size();
+        while (i < n) {
+            unsigned char c = bytes[i];
+            std::size_t extra;
+            std::uint32_t point;
+            if (c < 0x80) {
+                ++i;
+                continue;
+            } else if ((c & 0xE0) == 0xC0) {
+                extra = 1;
+                point = c & 0x1F;
+            } else if ((c & 0xF0) == 0xE0) {
+                extra = 2;
+                point = c & 0x0F;
+            } else if ((c & 0xF8) == 0xF0) {
+                extra = 3;
+                point = c & 0x07;
+            } else {
+                return false;
+            }
+            if (i + extra >= n)
+                return false;
+            for (std::size_t k = 1; k <= extra; ++k) {
+                if ((bytes[i + k] & 0xC0) != 0x80)
+                    return false;
+                point = (point << 6) | (bytes[i + k] & 0x3F);
+            }
+            static constexpr std::uint32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
+            if (point < minimum[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+                return false;
+            i += extra + 1;
+        }
+        return true;
+    }
+
+    Value encodeArgument(const XPCArgumentValue& argument, std::vector<const Data*>& attachments)
+    {
+        return std::visit(
+            [&attachments](const auto& value) -> Value {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, double>) {
+                    return value;
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    return static_cast<long long>(value);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    return value;
+                } else if constexpr (std::is_same_v<T, std::optional<Data>>) {
+                    // Absent data differs from empty data: an empty array stands for absent.
+                    ValueArray array;
+                    if (value && value->size() >= XPCMessageCoder::attachmentThreshold) {
+                        array.emplace_back(
+                            ValueDictionary { { kAttachmentKey, static_cast<long long>(attachments.size()) } });
+                        attachments.push_back(&*value);
+                    } else if (value) {
+                        array.emplace_back(*value);
+                    }
+                    return array;
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    return value;
+                } else if constexpr (std::is_same_v<T, CMTime>) {
+                    return ValueDictionary { { "value", static_cast<long long>(value.value) },
+                        { "timescale", static_cast<long long>(value.timescale) },
+                        { "flags", static_cast<long long>(value.flags) },
+                        { "epoch", static_cast<long long>(value.epoch) } };
+                } else {
+                    if (!value)
+                        return ValueDictionary {};
+                    return XPCKeyedArchiver::archivedValue(*value);
+                }
+            },
+            argument);
+    }
+
+    std::int64_t integerField(const Value& dictionary, const char* key, std::int64_t minimum, std::int64_t maximum)
+    {
+        auto* field = dictionary.find(key);
+        auto number = field ? field->integerValue() : std::nullopt;
+        if (!number || *number < minimum || *number > maximum)
+            refuse(std::string("The media time's \"") + key + "\" is missing or out of range");
+        return *number;
+    }
+
+    XPCArgumentValue decodeArgument(const Value& value, const XPCArgument& declared, std::size_t index,
+        std::vector<std::optional<Data>>* attachments)
+    {
+        auto wrongKind = [&]() -> XPCArgumentValue {
+            refuse("Argument " + std::to_string(index) + " is not of kind " + description(declared.kind));
+        };
+        switch (declared.kind) {
+        case XPCArgumentKind::double_:
+            if (auto number = value.realValue())
+                return *number;
+            return wrongKind();
+        case XPCArgumentKind::int64:
+            if (auto number = value.integerValue())
+                return *number;
+            return wrongKind();
+        case XPCArgumentKind::boolean:
+            if (auto flag = value.boolValue())
+                return *flag;
+            return wrongKind();
+        case XPCArgumentKind::optionalData: {
+            auto* array = value.arrayValue();
+            if (!array || array->size() > 1)
+                return wrongKind();
+            if (array->empty())
+                return std::optional<Data> {};
+            if (auto* reference = (*array)[0].find(kAttachmentKey)) {
+                auto number = reference->integerValue();
+                if (!attachments || !number || *number < 0 || static_cast<std::uint64_t>(*number) >= attachments->size()
+                    || !(*attachments)[static_cast<std::size_t>(*number)])
+                    refuse("Argument " + std::to_string(index) + " names a missing attachment");
+                auto& attachment = (*attachments)[static_cast<std::size_t>(*number)];
+                std::optional<Data> data = std::move(attachment);
+                attachment.reset(); // each attachment is used once
+                return data;
+            }
+            auto* data = (*array)[0].dataValue();
+            if (!data)
+                return wrongKind();
+            return std::optional<Data> { *data };
+        }
+        case XPCArgumentKind::string: {
+            auto* text = value.stringValue();
+            if (!text)
+                return wrongKind();
+            if (!isValidUTF8(*text))
+                refuse("Argument " + std::to_string(index) + " is not UTF-8 text");
+            return *text;
+        }
+        case XPCArgumentKind::mediaTime: {
+            if (!value.isDictionary())
+                return wrongKind();
+            CMTime time;
+            time.value = integerField(
+                value, "value", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+            time.timescale = static_cast<std::int32_t>(integerField(value, "timescale",
+                std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+            time.flags = static_cast<std::uint32_t>(
+                integerField(value, "flags", 0, std::numeric_limits<std::uint32_t>::max()));
+            time.epoch = integerField(
+                value, "epoch", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+            return time;
+        }
+        case XPCArgumentKind::object:
+            if (!value.isDictionary())
+                return wrongKind();
+            return XPCKeyedUnarchiver::unarchivedObject(value, declared.allowedClasses);
+        }
+        return wrongKind();
+    }
+
+} // namespace
+
+namespace XPCMessageCoder {
+
+    Data encode(const XPCMessage& message)
+    {
+        ValueArray arguments;
+        std::vector<const Data*> attachments;
+        arguments.reserve(message.arguments.size());
+        for (auto& argument : message.arguments)
+            arguments.push_back(encodeArgument(argument, attachments));
+        ValueDictionary envelope {
+            { kTypeKey, message.type == XPCMessage::Type::call ? "call" : "reply" },
+            { kArgumentsKey, std::move(arguments) },
+        };
+        if (message.type == XPCMessage::Type::call)
+            envelope[kSelectorKey] = message.selector;
+        if (message.replyId != 0)
+            envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
+        std::size_t attachedSize = 0;
+        if (!attachments.empty()) {
+            ValueArray lengths;
+            for (auto* attachment : attachments) {
+                lengths.emplace_back(static_cast<long long>(attachment->size()));
+                attachedSize += attachment->size();
+            }
+            envelope[kAttachmentsKey] = std::move(lengths);
+        }
+        auto list = PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
+        Data payload;
+        payload.reserve(4 + list.size() + attachedSize);
+        auto header = XPCFrame::header(list.size());
+        payload.insert(payload.end(), header.begin(), header.end());
+        payload.insert(payload.end(), list.begin(), list.end());
+        for (auto* attachment : attachments)
+            payload.insert(payload.end(), attachment->begin(), attachment->end());
+        return payload;
+    }
+
+    XPCRawMessage decodeEnvelope(const Data& payload)
+    {
+        if (payload.size() < 4)
+            refuse("The frame is too short");
+        std::size_t listSize
+            = payload[0] | (payload[1] << 8) | (payload[2] << 16) | (static_cast<std::size_t>(payload[3]) << 24);
+        if (listSize > payload.size() - 4)
+            refuse("The frame's message is longer than the frame");
+        Value value;
+        try {
+            value = PropertyList::read(
+                Data(payload.begin() + 4, payload.begin() + 4 + static_cast<std::ptrdiff_t>(listSize)));
+        } catch (const Error&) {
+            refuse("The frame is not a property list");
+        }
+        auto* dictionary = value.dictionaryValue();
+        if (!dictionary)
+            refuse("The frame is not a message");
+        XPCRawMessage message;
+        auto* type = value.find(kTypeKey);
+        if (!type || !type->stringValue())
+            refuse("The message has no type");
+        if (*type->stringValue() == "call")
+            message.type = XPCMessage::Type::call;
+        else if (*type->stringValue() == "reply")
+            message.type = XPCMessage::Type::reply;
+        else
+            refuse("The message type \"" + *type->stringValue() + "\" is unknown");
+        if (auto* id = value.find(kReplyIdKey)) {
+            auto number = id->integerValue();
+            if (!number || *number <= 0)
+                refuse("The message's reply id is not a positive integer");
+            message.replyId = static_cast<std::uint64_t>(*number);
+        } else if (message.type == XPCMessage::Type::reply) {
+            refuse("The reply has no id");
+        }
+        if (message.type == XPCMessage::Type::call) {
+            auto* selector = value.find(kSelectorKey);
+            if (!selector || !selector->stringValue() || !isValidUTF8(*selector->stringValue()))
+                refuse("The call has no selector");
+            message.selector = *selector->stringValue();
+        }
+        auto* arguments = value.find(kArgumentsKey);
+        if (!arguments || !arguments->arrayValue())
+            refuse("The message has no arguments");
+        message.arguments = std::move(*(*dictionary)[kArgumentsKey].arrayValue());
+        std::size_t offset = 4 + listSize;
+        if (auto* lengths = value.find(kAttachmentsKey)) {
+            if (!lengths->arrayValue())
+                refuse("The message's attachments are not a list");
+            for (auto& length : *lengths->arrayValue()) {
+                auto number = length.integerValue();
+                if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > payload.size() - offset)
+                    refuse("An attachment is longer than the frame");
+                auto begin = payload.begin() + static_cast<std::ptrdiff_t>(offset);
+                message.attachments.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(*number));
+                offset += static_cast<std::size_t>(*number);
+            }
+        }
+        if (offset != payload.size())
+            refuse("The frame has bytes after its message");
+        return message;
+    }
+
+    static std::vector<XPCArgumentValue> decodeAll(const ValueArray& values, const std::vector<XPCArgument>& declared,
+        std::vector<std::optional<Data>>* attachments)
+    {
+        if (values.size() != declared.size())
+            refuse("Expected " + std::to_string(declared.size()) + " arguments, got " + std::to_string(values.size()));
+        std::vector<XPCArgumentValue> result;
+        result.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            result.push_back(decodeArgument(values[i], declared[i], i, attachments));
+        return result;
+    }
+
+    std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared)
+    {
+        std::vector<std::optional<Data>> attachments;
+        attachments.reserve(message.attachments.size());
+        for (auto& attachment : message.attachments)
+            attachments.emplace_back(std::move(attachment));
+        message.attachments.clear();
+        return decodeAll(message.arguments, declared, &attachments);
+    }
+
+    std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared)
+    {
+        return decodeAll(values, declared, nullptr);
+    }
+
+} // namespace XPCMessageCoder
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Platform/Foundation/Value.hpp"
+#include "Platform/XPC/XPCInterface.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A frame on the wire is a 4-byte little-endian payload length followed by the payload. The payload is
+// a 4-byte little-endian length, a binary property list of that length (the message), then the bytes of
+// the message's large data arguments one after another ("attachments", their lengths listed in the
+// message): libplist copies large data several times over, the attachments go by as they are.
+namespace XPCFrame {
+    inline constexpr std::size_t headerSize = 4;
+    // Large enough for Final Cut Pro XML of tens of megabytes; a longer length prefix breaks the stream.
+    inline constexpr std::size_t maximumPayloadSize = 128u * 1024 * 1024;
+    std::array<std::uint8_t, headerSize> header(std::size_t payloadSize);
+} // namespace XPCFrame
+
+// Splits a byte stream into frame payloads.
+class XPCFrameReader {
+public:
+    explicit XPCFrameReader(std::size_t maximumPayloadSize = XPCFrame::maximumPayloadSize)
+        : m_maximumPayloadSize(maximumPayloadSize)
+    {
+    }
+
+    // Adds received bytes. Returns false once a length prefix is over the cap: the frame boundaries
+    // are lost and the stream must be closed.
+    bool append(const std::uint8_t* bytes, std::size_t count);
+    // The next complete payload, in order.
+    std::optional<Data> nextFrame();
+    bool isBroken() const { return m_broken; }
+    // Length announced by the prefix that broke the stream.
+    std::uint64_t refusedLength() const { return m_refusedLength; }
+
+private:
+    bool parseHeaders();
+
+    std::size_t m_maximumPayloadSize;
+    std::array<std::uint8_t, XPCFrame::headerSize> m_header {};
+    std::size_t m_headerFill = 0;
+    std::optional<std::size_t> m_expected;
+    Data m_current;
+    std::vector<Data> m_ready;
+    std::size_t m_readyHead = 0;
+    bool m_broken = false;
+    std::uint64_t m_refusedLength = 0;
+};
+
+// One message of a connection: a call of a selector (with a reply id when it answers) or the reply
+// to an earlier call.
+struct XPCMessage {
+    enum class Type { call, reply };
+    Type type = Type::call;
+    std::string selector;
+    std::uint64_t replyId = 0; // 0: the call expects no reply
+    std::vector<XPCArgumentValue> arguments;
+};
+
+// A message whose envelope decoded, before its arguments are checked against an interface.
+struct XPCRawMessage {
+    XPCMessage::Type type = XPCMessage::Type::call;
+    std::string selector;
+    std::uint64_t replyId = 0;
+    ValueArray arguments;
+    std::vector<Data> attachments;
+};
+
+namespace XPCMessageCoder {
+    // Data arguments of at least this size travel as attachments.
+    inline constexpr std::size_t attachmentThreshold = 16 * 1024;
+    // The payload of a message.
+    Data encode(const XPCMessage& message);
+    // Decodes the envelope of a payload. Throws platform::Error (XPCErrorDomain) when the payload is not a
+    // property list or not a message.
+    XPCRawMessage decodeEnvelope(const Data& payload);
+    // Checks and decodes arguments against their declaration: count, kinds, UTF-8 text, allowed classes,
+    // attachments (each used once). Throws platform::Error (XPCErrorDomain) describing the first fault.
+    std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared);
+    // The same for arguments that come without attachments.
+    std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared);
+} // namespace XPCMessageCoder
+
+} // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace platform::XPCTesting {
+
+// Makes every peer credential read in this process report `uid` (nothing: the real one), so tests
+// can present a peer of another user without a second account.
+void setPeerUserIDOverride(std::optional<uid_t> uid);
+
+} // namespace platform::XPCTesting
