@@ -7,48 +7,29 @@
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
-extern char** environ;
-
 using namespace muvxpctest;
+using platform::test::ChildProcess;
 using platform::test::spinMainLoopUntil;
 
 namespace {
 
 constexpr const char* kHostName = "com.muvola.test.TwoProcess";
 
-pid_t spawnPeer()
+// Starts a copy of this test program that serves as the main application.
+ChildProcess spawnPeer()
 {
-    if (!std::getenv("XDG_RUNTIME_DIR")
-        || std::string(std::getenv("XDG_RUNTIME_DIR")).find("muvxpc-peer") == std::string::npos) {
-        char pattern[] = "/tmp/muvxpc-peer-XXXXXX";
-        setenv("XDG_RUNTIME_DIR", mkdtemp(pattern), 1);
-    }
-    setenv("MUVXPC_PEER_HOST", kHostName, 1);
-    const char* arguments[] = { "/proc/self/exe", "--gtest_filter=MUVXPCPeer.DISABLED_ServeAsMainApplication",
-        "--gtest_also_run_disabled_tests", "--gtest_brief=1", nullptr };
-    pid_t pid = 0;
-    int status = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(arguments), environ);
-    unsetenv("MUVXPC_PEER_HOST");
-    return status == 0 ? pid : -1;
-}
-
-void killPeer(pid_t pid)
-{
-    kill(pid, SIGKILL);
-    int status;
-    waitpid(pid, &status, 0);
+    platform::test::ScopedEnvironment peerHost("MUVXPC_PEER_HOST", kHostName);
+    return ChildProcess("/proc/self/exe",
+        { "--gtest_filter=MUVXPCPeer.DISABLED_ServeAsMainApplication", "--gtest_also_run_disabled_tests",
+            "--gtest_brief=1" });
 }
 
 struct Counters {
@@ -56,20 +37,7 @@ struct Counters {
     std::atomic<bool> offMain { false };
 };
 
-template <typename T> struct Box {
-    std::mutex mutex;
-    std::optional<T> value;
-    void set(T v)
-    {
-        std::lock_guard lock(mutex);
-        value = std::move(v);
-    }
-    bool has()
-    {
-        std::lock_guard lock(mutex);
-        return value.has_value();
-    }
-};
+template <typename T> using Box = platform::test::ReplyBox<T>;
 
 std::string text(const std::optional<Data>& data)
 {
@@ -102,9 +70,10 @@ TEST(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
     };
     host->setConnectionHandler([counters, check] { check(), ++counters->connected; });
     host->setInvalidationHandler([counters, check] { check(), ++counters->invalidated; });
-    pid_t peer = spawnPeer(); // the folder is chosen before the host publishes
+    platform::test::PrivateRuntimeFolder runtime; // before the host publishes
+    auto peer = spawnPeer();
     host->start();
-    ASSERT_GT(peer, 0);
+    ASSERT_TRUE(peer.started());
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }, 20));
     EXPECT_EQ(host->remoteClientIdentifier(), "com.muvola.MUV");
     auto proxy = host->remoteClientProxy();
@@ -140,19 +109,19 @@ TEST(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
                 && trigger.has() && imported.has() && reconform.has() && bounce.has() && replaced.has();
         },
         20));
-    EXPECT_EQ(*playState.value, 1);
-    EXPECT_EQ(*playhead.value, (std::pair<double, std::int64_t> { 12.5, 2 }));
-    EXPECT_EQ(*duration.value, 300);
-    EXPECT_EQ(*fps.value, (platform::CMTime { 1001, 30000, 1, 0 }));
-    EXPECT_EQ(MUVRemoteResponse::parse(**share.value),
+    EXPECT_EQ(playState.value(), 1);
+    EXPECT_EQ(playhead.value(), (std::pair<double, std::int64_t> { 12.5, 2 }));
+    EXPECT_EQ(duration.value(), 300);
+    EXPECT_EQ(fps.value(), (platform::CMTime { 1001, 30000, 1, 0 }));
+    EXPECT_EQ(MUVRemoteResponse::parse(*share.value()),
         (MUVRemoteResponse::Properties { { "options", "3" }, { "size", "1000" } }));
-    EXPECT_TRUE(*audio.value);
-    EXPECT_TRUE(*trigger.value);
-    ASSERT_TRUE(*imported.value);
-    EXPECT_EQ((*imported.value)->size(), ScriptedModel::importSize);
-    EXPECT_EQ(text(*reconform.value),
+    EXPECT_TRUE(audio.value());
+    EXPECT_TRUE(trigger.value());
+    ASSERT_TRUE(imported.value());
+    EXPECT_EQ(imported.value()->size(), ScriptedModel::importSize);
+    EXPECT_EQ(text(reconform.value()),
         "MUVRemoteExportSettings: preserveEffectsTails: true, channels: 2, bitDepth: 24, sampleRate: 48000.0");
-    EXPECT_EQ(MUVRemoteResponse::parse(**bounce.value)->at("endTime"), "6");
+    EXPECT_EQ(MUVRemoteResponse::parse(*bounce.value())->at("endTime"), "6");
 
     // A burst of one-way calls keeps its order; the summary answers with what the peer saw.
     std::string expected;
@@ -175,7 +144,7 @@ TEST(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
     Box<std::optional<Data>> summary;
     proxy->muvRemoteRequestTimelineSummaryWithCompletionHandler([&](std::optional<Data> data) { summary.set(data); });
     ASSERT_TRUE(spinMainLoopUntil([&] { return summary.has(); }, 20));
-    EXPECT_EQ(text(*summary.value), expected);
+    EXPECT_EQ(text(summary.value()), expected);
 
     // The peer dies with a call pending: invalidation on the main thread, the reply dropped unrun.
     auto capture = std::make_shared<int>(0);
@@ -187,20 +156,20 @@ TEST(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
     proxy->muvRemoteCreateTriggerFrom("fence", [&](bool ok) { fence.set(ok); }); // "hold" has arrived
     ASSERT_TRUE(spinMainLoopUntil([&] { return fence.has(); }, 20));
     proxy.reset();
-    killPeer(peer);
+    peer.killAndWait();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1; }, 20));
     EXPECT_FALSE(host->isConnected());
     EXPECT_FALSE(heldReplyRan);
     EXPECT_TRUE(captureWatch.expired());
 
     // A new main application registers again.
-    pid_t second = spawnPeer();
-    ASSERT_GT(second, 0);
+    auto second = spawnPeer();
+    ASSERT_TRUE(second.started());
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2; }, 20));
     Box<double> again;
     host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { again.set(s); });
     EXPECT_TRUE(spinMainLoopUntil([&] { return again.has(); }, 20));
     EXPECT_FALSE(counters->offMain);
-    killPeer(second);
+    second.killAndWait();
     host->dispose();
 }

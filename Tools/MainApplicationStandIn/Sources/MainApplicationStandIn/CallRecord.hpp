@@ -1,0 +1,58 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace MainApplicationStandIn {
+
+// One call the stand-in received, with its arguments as text.
+struct RecordedCall {
+    // Position in the record, from 0.
+    std::size_t index = 0;
+    std::string selector;
+    std::vector<std::string> arguments;
+    // Why an argument was refused; nothing when the call was carried out.
+    std::optional<std::string> refusal;
+
+    bool accepted() const { return !refusal; }
+    // "selector arg1 arg2", with " (refused: reason)" after a refused call.
+    std::string description() const;
+    // One JSON object: {"index", "selector", "arguments", "refusal"}.
+    std::string jsonLine() const;
+};
+
+// Every call in the order received, for tests and for the program's record file. Thread-safe.
+class CallRecord {
+public:
+    using Observer = std::function<void(const RecordedCall&)>;
+
+    // Appends a call, numbering it; observers run on the caller's thread, outside the record's lock.
+    RecordedCall append(
+        std::string selector, std::vector<std::string> arguments, std::optional<std::string> refusal = std::nullopt);
+
+    std::vector<RecordedCall> calls() const;
+    std::vector<std::string> selectors() const;
+    std::size_t count() const;
+
+    // Blocks until a call of `selector` at position `from` or later is recorded, or `timeoutSeconds`
+    // pass. Wait only on a thread the call does not need (the link delivers on its own queue).
+    std::optional<RecordedCall> waitForCall(const std::string& selector, double timeoutSeconds, std::size_t from = 0);
+
+    int addObserver(Observer observer);
+    void removeObserver(int token);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<RecordedCall> m_calls;
+    std::map<int, Observer> m_observers;
+    int m_nextToken = 1;
+};
+
+} // namespace MainApplicationStandIn

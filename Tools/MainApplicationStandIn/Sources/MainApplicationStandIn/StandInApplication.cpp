@@ -1,0 +1,122 @@
+#include "MainApplicationStandIn/StandInApplication.hpp"
+
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Log/OSLog.hpp"
+
+#include <cerrno>
+
+namespace MainApplicationStandIn {
+
+namespace {
+
+    const platform::OSLog& applicationLog()
+    {
+        static const platform::OSLog log { "com.muvola.MUV", "StandIn" };
+        return log;
+    }
+
+    StandInConfiguration configuration(const StandInOptions& options)
+    {
+        StandInConfiguration configuration;
+        configuration.duration = options.duration;
+        configuration.frameDuration = options.frameDuration;
+        configuration.regionCount = options.regionCount;
+        configuration.sequenceStart = options.sequenceStart;
+        configuration.fixturesFolder = options.resolvedFixturesFolder();
+        configuration.outputFolder = options.outputFolder;
+        return configuration;
+    }
+
+} // namespace
+
+std::shared_ptr<StandInApplication> StandInApplication::make(const StandInOptions& options)
+{
+    return std::shared_ptr<StandInApplication>(new StandInApplication(options));
+}
+
+StandInApplication::StandInApplication(const StandInOptions& options)
+    : m_options(options)
+    , m_model(std::make_shared<StandInModel>(configuration(options)))
+    , m_client(MUVXPC::ServiceClient::make(options.identifier, options.hostName, m_model))
+{
+    if (options.recordFile) {
+        m_recordStream.open(*options.recordFile, std::ios::app);
+        if (!m_recordStream)
+            throw platform::Error::posix(errno ? errno : EIO, options.recordFile->string());
+        m_recordToken = m_model->record().addObserver([this](const RecordedCall& call) {
+            std::lock_guard lock(m_recordMutex);
+            m_recordStream << call.jsonLine() << '\n' << std::flush;
+        });
+    }
+}
+
+StandInApplication::~StandInApplication()
+{
+    if (m_recordToken)
+        m_model->record().removeObserver(m_recordToken);
+    m_client->setConnectionHandler(nullptr);
+    m_client->setInterruptionHandler(nullptr);
+    m_client->setInvalidationHandler(nullptr);
+    m_client->invalidate();
+}
+
+void StandInApplication::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    std::weak_ptr<StandInApplication> weak = weak_from_this();
+    auto linkEnded = [weak] {
+        if (auto self = weak.lock()) {
+            platform::osLog(applicationLog(), platform::LogType::info, "The link to the panel ended");
+            self->scheduleRegistration();
+        }
+    };
+    m_client->setInterruptionHandler(linkEnded);
+    m_client->setInvalidationHandler(linkEnded);
+    if (m_options.play)
+        m_model->timeline().playAt(m_model->timeline().playheadTime());
+    registerWithHost();
+}
+
+void StandInApplication::stop()
+{
+    m_running = false;
+    m_client->setInterruptionHandler(nullptr);
+    m_client->setInvalidationHandler(nullptr);
+    m_client->invalidate();
+}
+
+void StandInApplication::registerWithHost()
+{
+    if (!m_running || m_client->isConnected())
+        return;
+    std::weak_ptr<StandInApplication> weak = weak_from_this();
+    m_client->start([weak](bool registered) {
+        auto self = weak.lock();
+        if (!self || !self->m_running)
+            return;
+        if (registered)
+            platform::osLog(applicationLog(), platform::LogType::info,
+                "Registered with " + self->m_options.hostName + " as " + self->m_options.identifier);
+        else
+            self->scheduleRegistration();
+    });
+}
+
+void StandInApplication::scheduleRegistration()
+{
+    if (!m_running || m_registrationScheduled)
+        return;
+    m_registrationScheduled = true;
+    std::weak_ptr<StandInApplication> weak = weak_from_this();
+    platform::DispatchQueue::main()->asyncAfter(platform::DispatchTime::now() + retryInterval, [weak] {
+        if (auto self = weak.lock()) {
+            self->m_registrationScheduled = false;
+            self->registerWithHost();
+        }
+    });
+}
+
+} // namespace MainApplicationStandIn

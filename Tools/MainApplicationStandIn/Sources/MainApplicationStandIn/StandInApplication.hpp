@@ -1,0 +1,52 @@
+#pragma once
+
+#include "MainApplicationStandIn/StandInModel.hpp"
+#include "MainApplicationStandIn/StandInOptions.hpp"
+
+#include "MUVXPC/ServiceClient.hpp"
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace MainApplicationStandIn {
+
+// The program: the model exported through a ServiceClient registered with the panel's host. It keeps
+// registering until a host takes it, and again whenever the link ends, so the panel and the stand-in
+// may start in either order and either may restart. Main thread only.
+class StandInApplication : public std::enable_shared_from_this<StandInApplication> {
+public:
+    // Seconds between registration attempts while no host answers.
+    static constexpr double retryInterval = 0.5;
+
+    // Throws platform::Error when the output folder or the record file cannot be made.
+    static std::shared_ptr<StandInApplication> make(const StandInOptions& options);
+    ~StandInApplication();
+
+    const StandInOptions& options() const { return m_options; }
+    const std::shared_ptr<StandInModel>& model() const { return m_model; }
+    const std::shared_ptr<MUVXPC::ServiceClient>& client() const { return m_client; }
+    bool isConnected() const { return m_client->isConnected(); }
+
+    // Registers with the host (and starts playing when asked).
+    void start();
+    // Stops registering and ends the link.
+    void stop();
+
+private:
+    explicit StandInApplication(const StandInOptions& options);
+    void registerWithHost();
+    void scheduleRegistration();
+
+    StandInOptions m_options;
+    std::shared_ptr<StandInModel> m_model;
+    std::shared_ptr<MUVXPC::ServiceClient> m_client;
+    bool m_running = false;
+    bool m_registrationScheduled = false;
+    std::mutex m_recordMutex;
+    std::ofstream m_recordStream;
+    int m_recordToken = 0;
+};
+
+} // namespace MainApplicationStandIn

@@ -1,0 +1,56 @@
+// The main application's stand-in: registers with the panel's named host and answers every remote
+// call from a simulated timeline until SIGINT or SIGTERM.
+#include "MainApplicationStandIn/StandInApplication.hpp"
+
+#include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Foundation/Error.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <iostream>
+#include <thread>
+
+using namespace MainApplicationStandIn;
+
+int main(int argc, char** argv)
+{
+    // Block the stop signals before any thread exists, so that every thread inherits the mask and
+    // only the waiter below takes them; stopping then happens on the main thread, between tasks.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    StandInOptions options;
+    try {
+        options = StandInOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const platform::Error& error) {
+        std::cerr << "MainApplicationStandIn: " << error.localizedDescription() << "\n\n" << StandInOptions::usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << StandInOptions::usage();
+        return 0;
+    }
+
+    std::thread([stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        platform::RunLoop::main().perform([] { platform::RunLoop::main().stop(); });
+    }).detach();
+
+    std::shared_ptr<StandInApplication> application;
+    try {
+        application = StandInApplication::make(options);
+    } catch (const platform::Error& error) {
+        std::cerr << "MainApplicationStandIn: " << error.localizedDescription() << "\n";
+        return 1;
+    }
+    application->start();
+    platform::RunLoop::main().run();
+    application->stop();
+    application.reset(); // removes the temporary output folder
+    return 0;
+}
