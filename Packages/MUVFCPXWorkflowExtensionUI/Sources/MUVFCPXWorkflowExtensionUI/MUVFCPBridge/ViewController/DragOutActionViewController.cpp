@@ -180,11 +180,24 @@ bool DragOutActionViewController::setOutlet(const std::string& name, const Outle
     return dragOutOutlets().set(*this, name, value) || ViewController::setOutlet(name, value);
 }
 
+std::shared_ptr<DragOutActionView> DragOutActionView::make(const Rect& frame)
+{
+    auto view = std::make_shared<DragOutActionView>(frame);
+    view->initialize();
+    return view;
+}
+
+std::shared_ptr<DragOutActionView> DragOutActionView::decode(const Coder& coder)
+{
+    auto view = std::make_shared<DragOutActionView>(coder);
+    view->initialize();
+    return view;
+}
+
 DragOutActionView::DragOutActionView(const Rect& frame)
     : QRVKUI::LayerControl(frame)
     , m_controller(std::make_shared<DragOutActionViewController>())
 {
-    initialize();
 }
 
 DragOutActionView::DragOutActionView(const Coder& coder)

@@ -91,6 +91,9 @@ const char* description(DragOutActionViewController::Mode mode);
 // and passes its enabled state on to the controller's controls.
 class DragOutActionView : public QRVKUI::LayerControl {
 public:
+    // Made through these two: hosting the controller's view needs the container shared.
+    static std::shared_ptr<DragOutActionView> make(const platform::Rect& frame);
+    static std::shared_ptr<DragOutActionView> decode(const platform::Coder& coder);
     explicit DragOutActionView(const platform::Rect& frame);
     explicit DragOutActionView(const platform::Coder& coder);
 

@@ -57,8 +57,14 @@ void registerInterfaceClasses()
         registerFramed<VURIV::DragOutView>(registry, "VURIV.DragOutView");
         registry.registerClass<FocusButton>("MUVFCPXWorkflowExtensionUI.FocusButton");
         registry.registerClass<DragInView>("MUVFCPXWorkflowExtensionUI.DragInView");
-        registry.registerClass<DragOutActionView>("MUVFCPXWorkflowExtensionUI.DragOutActionView");
-        registry.registerClass<SearchActionView>("MUVFCPXWorkflowExtensionUI.SearchActionView");
+        registry.registerClass(
+            "MUVFCPXWorkflowExtensionUI.DragOutActionView",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(DragOutActionView::decode(coder)); },
+            nullptr);
+        registry.registerClass(
+            "MUVFCPXWorkflowExtensionUI.SearchActionView",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(SearchActionView::decode(coder)); },
+            nullptr);
         registry.registerClass<MUVFCPBridgeViewController>("MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController");
         return true;
     }();

@@ -204,11 +204,30 @@ bool SearchActionViewController::setOutlet(const std::string& name, const Outlet
     return searchOutlets().set(*this, name, value) || ViewController::setOutlet(name, value);
 }
 
+std::shared_ptr<SearchActionView> SearchActionView::make(const Rect& frame)
+{
+    auto view = std::make_shared<SearchActionView>(frame);
+    view->initialize();
+    return view;
+}
+
+std::shared_ptr<SearchActionView> SearchActionView::decode(const Coder& coder)
+{
+    auto view = std::make_shared<SearchActionView>(coder);
+    view->initialize();
+    return view;
+}
+
 SearchActionView::SearchActionView(const Rect& frame)
     : Control(frame)
     , m_controller(std::make_shared<SearchActionViewController>())
 {
+}
+
+void SearchActionView::initialize()
+{
     addSubview(m_controller->view());
+    m_controller->setContainer(std::static_pointer_cast<Control>(shared_from_this()));
 }
 
 SearchActionView::SearchActionView(const Coder& coder)
@@ -216,13 +235,6 @@ SearchActionView::SearchActionView(const Coder& coder)
 {
     if (auto mask = coder.autoresizingMask())
         setAutoresizingMask({ *mask });
-}
-
-void SearchActionView::viewDidMoveToSuperview()
-{
-    Control::viewDidMoveToSuperview();
-    // The controller learns its container once the container is shared (not in the constructor).
-    m_controller->setContainer(std::static_pointer_cast<Control>(shared_from_this()));
 }
 
 void SearchActionView::setEnabled(bool enabled)

@@ -90,6 +90,9 @@ private:
 // and passes its enabled state on to the search controls.
 class SearchActionView : public platform::Control {
 public:
+    // Made through these two: hosting the controller's view needs the container shared.
+    static std::shared_ptr<SearchActionView> make(const platform::Rect& frame);
+    static std::shared_ptr<SearchActionView> decode(const platform::Coder& coder);
     explicit SearchActionView(const platform::Rect& frame);
     explicit SearchActionView(const platform::Coder& coder);
 
@@ -98,9 +101,10 @@ public:
     const std::shared_ptr<SearchActionViewController>& controller() const { return m_controller; }
 
     void setEnabled(bool enabled) override;
-    void viewDidMoveToSuperview() override;
 
 private:
+    void initialize();
+
     std::shared_ptr<SearchActionViewController> m_controller;
 };
 
