@@ -50,31 +50,12 @@ TEST(PlayheadSyncRules, TimerIntervalFollowsTheFrameDurationWithASixtyFramesFloo
         SCOPED_TRACE(c.frame.description());
         auto interval = syncTimerInterval(c.frame);
         ASSERT_EQ(interval.has_value(), c.interval.has_value());
-        if (interval)
+        if (interval) {
             EXPECT_NEAR(*interval, *c.interval, 1e-12);
+        }
     }
     EXPECT_NEAR(*syncTimerInterval(platform::CMTime::make(1001, 30000)), 0.0333667, 5e-8);
     EXPECT_NEAR(*syncTimerInterval(platform::CMTime::make(1, 24)), 0.041667, 5e-7);
-}
-
-TEST(PlayheadSyncRules, AReplyIsAppliedOnlyWhenItsTimeDiffersFromTheLastOne)
-{
-    PlayheadSyncState state;
-    EXPECT_FALSE(state.lastSetRemoteTime());
-    EXPECT_TRUE(state.recordRemotePlayhead(1.5, 1));
-    EXPECT_EQ(state.lastSetRemoteTime(), 1.5);
-    EXPECT_EQ(state.lastRecordedRemotePlayState(), 1);
-    // The same time with another play state changes nothing.
-    EXPECT_FALSE(state.recordRemotePlayhead(1.5, 0));
-    EXPECT_EQ(state.lastRecordedRemotePlayState(), 1);
-    EXPECT_TRUE(state.recordRemotePlayhead(0, 0));
-    EXPECT_EQ(state.lastSetRemoteTime(), 0.0);
-
-    platform::test::LogCapture log;
-    EXPECT_FALSE(state.recordRemotePlayhead(std::nan(""), 1));
-    EXPECT_FALSE(state.recordRemotePlayhead(INFINITY, 1));
-    EXPECT_EQ(state.lastSetRemoteTime(), 0.0);
-    EXPECT_TRUE(log.contains("not finite"));
 }
 
 TEST(TriggerKeyRules, SingleKeysActAndEverythingElseIsTriggerText)

@@ -9,6 +9,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Error.hpp"
 
+#include <atomic>
 #include <cmath>
 
 namespace MUVFCPXWorkflowExtensionUI {
@@ -20,7 +21,8 @@ void MUVFCPBridgeViewController::startXPCHost()
 {
     if (!m_xpcHost) {
         Log::debug("☎️ MUVFCPBridgeViewController: creating ServiceHost: " + bundleID());
-        m_xpcHost = MUVXPC::ServiceHost::make(bundleID());
+        // Published atomically: the host's timeline callbacks read it on their own queue.
+        std::atomic_store(&m_xpcHost, MUVXPC::ServiceHost::make(bundleID()));
         std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
         m_xpcHost->setInvalidationHandler([weak] {
             auto self = weak.lock();
@@ -89,6 +91,12 @@ void MUVFCPBridgeViewController::requestRemoteTimelineUpdates()
         });
     }
     requestRemoteFrameRate();
+}
+
+std::shared_ptr<MUVXPC::MUVRemoteModel> MUVFCPBridgeViewController::remoteProxy() const
+{
+    auto host = std::atomic_load(&m_xpcHost);
+    return host ? host->remoteClientProxy() : nullptr;
 }
 
 void MUVFCPBridgeViewController::requestRemoteFrameRate()

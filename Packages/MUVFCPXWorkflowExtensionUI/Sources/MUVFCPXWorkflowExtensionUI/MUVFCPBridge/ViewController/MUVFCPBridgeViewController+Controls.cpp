@@ -1,26 +1,211 @@
-// Transport, selection, search and trigger controls. Minimal bodies until the controls land; the
-// interface file already sends these actions.
+// Transport, selection, search and trigger controls: one-way commands to the main application, with
+// the panel's own state following at once whether or not it answers.
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/TriggerKeys.hpp"
+
+#include "MUVInterchange/IAC/MUVURLCommand.hpp"
+#include "MUVXPC/MUVRemoteModel.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
+
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Foundation/Workspace.hpp"
 
 namespace MUVFCPXWorkflowExtensionUI {
 
-using platform::ActionSender;
+using namespace platform;
+namespace Log = QRVKUtils::Log;
+using Remote = MUVXPC::MUVRemoteModel;
 
-void MUVFCPBridgeViewController::handleMUVRemoteStatusButton(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::handlePlayButton(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::seekToStart(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::seekToEnd(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::seekToPreviousMarker(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::seekToNextMarker(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::stepBack(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::stepForward(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::handleTimelineSync(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::handleReplaceButton(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::handleSelectionButton(const std::shared_ptr<ActionSender>&) { }
-void MUVFCPBridgeViewController::handleTimelineReloadButton(const std::shared_ptr<ActionSender>&) { }
+void MUVFCPBridgeViewController::handleMUVRemoteStatusButton(const std::shared_ptr<ActionSender>&)
+{
+    const auto& url = MUVInterchange::MUVURLCommand::Preset::openfinalCutProExtension();
+    if (!Workspace::open(url))
+        Log::error("Failed to open", url);
+}
 
-void MUVFCPBridgeViewController::sendRemoteSearch(const std::string&) { }
+void MUVFCPBridgeViewController::handlePlayButton(const std::shared_ptr<ActionSender>& sender)
+{
+    auto window = isViewLoaded() ? view()->window() : nullptr;
+    if (auto responder = senderAs<Responder>(sender); responder && window)
+        window->makeFirstResponder(responder);
+    // With sync on, the main application first hears where the host's playhead is.
+    playheadTimeChanged();
+    auto control = senderAs<Control>(sender);
+    const bool playing = control && control->state() == ControlStateValue::on;
+    setRemoteIsPlaying(playing);
+    if (playButton)
+        playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
+    if (playing) {
+        if (auto proxy = remoteProxy())
+            proxy->muvRemotePlayAt(fcpPlayheadTime());
+        return;
+    }
+    if (timelineSync())
+        updatePlayheadFromRemote();
+    if (auto proxy = remoteProxy())
+        proxy->muvRemoteStop();
+}
 
-void MUVFCPBridgeViewController::actionTrigger(SearchActionViewController&, const std::string&) { }
+void MUVFCPBridgeViewController::sendTransportCommand(const std::function<void(Remote&)>& command)
+{
+    if (auto proxy = remoteProxy())
+        command(*proxy);
+    setRemoteIsPlaying(false);
+    if (playButton)
+        playButton->setState(ControlStateValue::off);
+    if (timelineSync() && !remoteIsPlaying())
+        updatePlayheadFromRemote();
+}
+
+void MUVFCPBridgeViewController::seekToStart(const std::shared_ptr<ActionSender>&)
+{
+    sendTransportCommand([](Remote& remote) { remote.muvRemoteSeekToStart(); });
+}
+
+void MUVFCPBridgeViewController::seekToEnd(const std::shared_ptr<ActionSender>&)
+{
+    sendTransportCommand([](Remote& remote) { remote.muvRemoteSeekToEnd(); });
+}
+
+void MUVFCPBridgeViewController::seekToPreviousMarker(const std::shared_ptr<ActionSender>&)
+{
+    sendTransportCommand([](Remote& remote) { remote.muvRemoteSeekToPreviousMarker(); });
+}
+
+void MUVFCPBridgeViewController::seekToNextMarker(const std::shared_ptr<ActionSender>&)
+{
+    sendTransportCommand([](Remote& remote) { remote.muvRemoteSeekToNextMarker(); });
+}
+
+void MUVFCPBridgeViewController::stepBack(const std::shared_ptr<ActionSender>&)
+{
+    sendTransportCommand([](Remote& remote) { remote.muvRemoteStepBack(); });
+}
+
+void MUVFCPBridgeViewController::stepForward(const std::shared_ptr<ActionSender>&)
+{
+    sendTransportCommand([](Remote& remote) { remote.muvRemoteStepForward(); });
+}
+
+void MUVFCPBridgeViewController::handleTimelineSync(const std::shared_ptr<ActionSender>& sender)
+{
+    auto control = senderAs<Control>(sender);
+    setTimelineSync(control && control->state() == ControlStateValue::on);
+}
+
+void MUVFCPBridgeViewController::replaceSelectedRegions()
+{
+    auto proxy = remoteProxy();
+    if (!proxy)
+        return;
+    // The request keeps the panel until its reply.
+    proxy->muvRemoteReplaceSelectedRegionsWithCompletionHandler([self = self()] {
+        DispatchQueue::main()->async([self] {
+            if (self->replaceButton)
+                self->replaceButton->setState(ControlStateValue::off);
+        });
+    });
+}
+
+void MUVFCPBridgeViewController::handleReplaceButton(const std::shared_ptr<ActionSender>&)
+{
+    replaceSelectedRegions();
+}
+
+void MUVFCPBridgeViewController::setInPoint()
+{
+    if (!timelineScrubberView)
+        return;
+    const double time = timelineScrubberView->time();
+    if (auto proxy = remoteProxy())
+        proxy->muvRemoteSetInPointAt(time);
+    timelineScrubberView->setLoopStart(time);
+}
+
+void MUVFCPBridgeViewController::setOutPoint()
+{
+    if (!timelineScrubberView)
+        return;
+    const double time = timelineScrubberView->time();
+    if (auto proxy = remoteProxy())
+        proxy->muvRemoteSetOutPointAt(time);
+    timelineScrubberView->setLoopEnd(time);
+}
+
+void MUVFCPBridgeViewController::clearSelection()
+{
+    if (auto proxy = remoteProxy())
+        proxy->muvRemoteClearSelection();
+    if (timelineScrubberView)
+        timelineScrubberView->clearSelection();
+    requestRemoteTimelineUpdates();
+}
+
+void MUVFCPBridgeViewController::handleSelectionButton(const std::shared_ptr<ActionSender>& sender)
+{
+    auto button = senderAs<Button>(sender);
+    if (!button)
+        return;
+    if (button == inPointButton)
+        setInPoint();
+    else if (button == outPointButton)
+        setOutPoint();
+    else if (button == clearSelectionButton)
+        clearSelection();
+}
+
+void MUVFCPBridgeViewController::handleTimelineReloadButton(const std::shared_ptr<ActionSender>&)
+{
+    requestRemoteTimelineUpdates();
+}
+
+void MUVFCPBridgeViewController::sendRemoteSearch(const std::string& string)
+{
+    auto proxy = remoteProxy();
+    if (!proxy)
+        return;
+    proxy->muvRemoteCreateAudioFrom(string,
+        [](bool created) { Log::debug(std::string("Response: Created audio: ") + (created ? "true" : "false")); });
+}
+
+void MUVFCPBridgeViewController::actionTrigger(SearchActionViewController&, const std::string& string)
+{
+    switch (triggerAction(string)) {
+    case TriggerAction::togglePlay:
+        if (playButton) {
+            playButton->setState(
+                playButton->state() == ControlStateValue::on ? ControlStateValue::off : ControlStateValue::on);
+            handlePlayButton(playButton);
+        }
+        return;
+    case TriggerAction::stepBack:
+        sendTransportCommand([](Remote& remote) { remote.muvRemoteStepBack(); });
+        return;
+    case TriggerAction::stepForward:
+        sendTransportCommand([](Remote& remote) { remote.muvRemoteStepForward(); });
+        return;
+    case TriggerAction::replace:
+        replaceSelectedRegions();
+        return;
+    case TriggerAction::inPoint:
+        setInPoint();
+        return;
+    case TriggerAction::outPoint:
+        setOutPoint();
+        return;
+    case TriggerAction::clearSelection:
+        clearSelection();
+        return;
+    case TriggerAction::createTrigger:
+        break;
+    }
+    auto proxy = remoteProxy();
+    if (!proxy)
+        return;
+    proxy->muvRemoteCreateTriggerFrom(trimmingBlanksAndLineBreaks(string),
+        [](bool created) { Log::debug(std::string("Response: Created triggers: ") + (created ? "true" : "false")); });
+}
 
 } // namespace MUVFCPXWorkflowExtensionUI

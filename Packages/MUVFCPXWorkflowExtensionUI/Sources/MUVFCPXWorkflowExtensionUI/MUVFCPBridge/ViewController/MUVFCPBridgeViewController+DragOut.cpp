@@ -1,13 +1,93 @@
-// Drag-out requests of the three tiles. Minimal bodies until the requests land; the tiles already
-// call them as their action handlers.
+// Drag-out requests of the three tiles: each asks the main application for an item, and its reply
+// becomes the tile's payload (FCPXML text, or the bounced file's URL).
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutReplies.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
+
+#include "MUVXPC/MUVRemoteModel.hpp"
+#include "MUVXPC/ServiceHost.hpp"
+
+#include "Platform/Dispatch/DispatchQueue.hpp"
 
 namespace MUVFCPXWorkflowExtensionUI {
 
-void MUVFCPBridgeViewController::importProject() { }
+using namespace platform;
 
-void MUVFCPBridgeViewController::importReconform() { }
+namespace {
 
-void MUVFCPBridgeViewController::bounce() { }
+    // Hands an import reply's text to its tile on the main thread; a reply without text returns
+    // the tile to idle rather than leaving it loading.
+    void applyImportReply(const std::shared_ptr<MUVFCPBridgeViewController>& self,
+        std::shared_ptr<DragOutActionView> MUVFCPBridgeViewController::*tile, std::optional<std::string> text)
+    {
+        DispatchQueue::main()->async([self, tile, text = std::move(text)] {
+            if (auto view = (*self).*tile)
+                view->controller()->setData(text);
+            if (text)
+                self->requestRemoteTimelineUpdates();
+        });
+    }
+
+} // namespace
+
+void MUVFCPBridgeViewController::importProject()
+{
+    if (!clientConnected() || !xpcHost())
+        return;
+    requestRemoteFrameRate();
+    if (auto proxy = remoteProxy())
+        proxy->muvRemoteImportProjectWithCompletionHandler(
+            [self = self()](std::optional<Data> data) { self->importAudioFromContainer(data); });
+}
+
+void MUVFCPBridgeViewController::importReconform()
+{
+    if (!clientConnected() || !xpcHost())
+        return;
+    requestRemoteFrameRate();
+    if (auto proxy = remoteProxy())
+        proxy->muvRemoteImportReconformAudioWithExportSettings(audioSettings(),
+            [self = self()](std::optional<Data> data) { self->importReconformAudioFromContainer(data); });
+}
+
+void MUVFCPBridgeViewController::bounce()
+{
+    if (!clientConnected() || !xpcHost())
+        return;
+    requestRemoteFrameRate();
+    if (auto proxy = remoteProxy())
+        proxy->muvRemoteBounceAudioWithExportSettings(
+            audioSettings(), [self = self()](std::optional<Data> data) { self->bounceAudioFromContainer(data); });
+}
+
+void MUVFCPBridgeViewController::importAudioFromContainer(const std::optional<Data>& data)
+{
+    applyImportReply(self(), &MUVFCPBridgeViewController::importProjectView, fcpxmlText(data));
+}
+
+void MUVFCPBridgeViewController::importReconformAudioFromContainer(const std::optional<Data>& data)
+{
+    applyImportReply(self(), &MUVFCPBridgeViewController::reconformProjectView, fcpxmlText(data));
+}
+
+void MUVFCPBridgeViewController::bounceAudioFromContainer(const std::optional<Data>& data)
+{
+    auto reply = decodeBounceReply(data);
+    DispatchQueue::main()->async([self = self(), reply = std::move(reply)] {
+        if (!reply) {
+            if (self->bounceProjectView)
+                self->bounceProjectView->controller()->setData(std::nullopt);
+            return;
+        }
+        if (self->bounceProjectView)
+            self->bounceProjectView->controller()->setData(reply->fileURL);
+        if (self->timelineScrubberView) {
+            if (reply->startTime)
+                self->timelineScrubberView->setLoopStart(*reply->startTime);
+            if (reply->endTime)
+                self->timelineScrubberView->setLoopEnd(*reply->endTime);
+        }
+        self->requestRemoteTimelineUpdates();
+    });
+}
 
 } // namespace MUVFCPXWorkflowExtensionUI

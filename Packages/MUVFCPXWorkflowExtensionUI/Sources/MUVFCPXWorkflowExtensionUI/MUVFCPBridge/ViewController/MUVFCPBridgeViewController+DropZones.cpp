@@ -1,17 +1,50 @@
 // The root view's events: the window moves that start and end the panel, and the drags that show the
-// drop zones. The hit test and the drop itself are minimal until the drop zones land.
+// drop zones, light the one under the pointer and send a drop to the main application.
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DropZones.hpp"
 
+#include "MUVUtils/Extensions/AppKit/PasteboardExtensions.hpp"
+#include "MUVXPC/MUVRemoteModel.hpp"
+#include "MUVXPC/MUVRemoteResponse.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 
+#include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/Error.hpp"
 
 namespace MUVFCPXWorkflowExtensionUI {
 
 using namespace platform;
 using Kind = VURIV::DragTargetEvent::Kind;
+namespace Log = QRVKUtils::Log;
+
+namespace {
+
+    // Every zone goes dark: a new drag or a finished drop starts from no lit zone.
+    void clearActiveZones(const MUVFCPBridgeViewController& panel)
+    {
+        for (const auto& zone :
+            { panel.dragInSendAllView, panel.dragInSendOnlySettingsView, panel.dragInSendReconformView })
+            if (zone)
+                zone->setActive(false);
+    }
+
+    std::string describe(const MUVXPC::MUVRemoteResponse::Properties& properties)
+    {
+        std::string text = "[";
+        for (const auto& [key, value] : properties) {
+            if (text.size() > 1)
+                text += ", ";
+            text += "\"" + key + "\": \"" + value + "\"";
+        }
+        return text + "]";
+    }
+
+} // namespace
 
 void MUVFCPBridgeViewController::setupDragTarget()
 {
@@ -38,6 +71,7 @@ bool MUVFCPBridgeViewController::handleDragTargetEvent(const VURIV::DragTargetEv
 {
     switch (event.kind) {
     case Kind::dragEntered:
+        clearActiveZones(*this);
         setDragInState(true);
         return true;
     case Kind::dragExited:
@@ -65,12 +99,62 @@ bool MUVFCPBridgeViewController::handleDragTargetEvent(const VURIV::DragTargetEv
     return false;
 }
 
-void MUVFCPBridgeViewController::updateDragInZones(Point) { }
+void MUVFCPBridgeViewController::updateDragInZones(Point location)
+{
+    if (!dragInView || !dragInSendAllView || !dragInSendOnlySettingsView || !dragInSendReconformView)
+        return;
+    auto window = isViewLoaded() ? view()->window() : nullptr;
+    auto content = window ? window->contentView() : nullptr;
+    if (!content)
+        return;
+    for (const auto& zone : { dragInSendAllView, dragInSendOnlySettingsView, dragInSendReconformView }) {
+        const Rect frame = dragInView->convertRectToView(zone->frame(), content.get());
+        zone->setActive(frame.contains(location));
+    }
+}
 
-bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo&)
+bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
 {
     setDragInState(false);
-    return false;
+    if (std::dynamic_pointer_cast<VURIV::DragOutView>(info.draggingSource()))
+        return false;
+    auto pasteboard = info.draggingPasteboard();
+    auto data = pasteboard ? MUVUtils::toFCPXMLData(*pasteboard) : std::nullopt;
+    if (!data)
+        return false;
+    // The zone under the drop point takes the drop, never one left lit by an earlier drag.
+    updateDragInZones(info.draggingLocation());
+    const auto zone = chosenDropZone(dragInSendAllView && dragInSendAllView->active(),
+        dragInSendOnlySettingsView && dragInSendOnlySettingsView->active(),
+        dragInSendReconformView && dragInSendReconformView->active());
+    clearActiveZones(*this);
+    if (!zone)
+        return false;
+    return handleDragEvent(*data, static_cast<int>(*zone));
+}
+
+bool MUVFCPBridgeViewController::handleDragEvent(const Data& data, int options)
+{
+    if (!clientConnected() || !xpcHost())
+        return false;
+    if (options < 0 || options > static_cast<int>(DropZone::sendReconform))
+        return false;
+    requestRemoteFrameRate();
+    auto proxy = remoteProxy();
+    if (!proxy)
+        return false;
+    const auto mode = importMode(static_cast<DropZone>(options));
+    proxy->muvRemoteShareDescriptionWithData(data, MUVXPC::rawValue(mode), [](std::optional<Data> reply) {
+        if (!reply)
+            return;
+        try {
+            if (auto properties = MUVXPC::MUVRemoteResponse::parse(*reply))
+                Log::debug(describe(*properties));
+        } catch (const Error& error) {
+            Log::error(error.localizedDescription());
+        }
+    });
+    return true;
 }
 
 } // namespace MUVFCPXWorkflowExtensionUI

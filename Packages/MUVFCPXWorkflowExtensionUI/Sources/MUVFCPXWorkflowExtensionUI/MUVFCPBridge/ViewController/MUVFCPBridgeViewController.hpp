@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,7 @@ class TimerModel;
 
 namespace MUVXPC {
 class MUVRemoteExportSettings;
+class MUVRemoteModel;
 class ServiceHost;
 } // namespace MUVXPC
 
@@ -159,17 +161,40 @@ public:
     // (Re)makes the sync timer for the main application's frame duration.
     virtual void updateSyncTimer(platform::CMTime cmTime);
     void handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event);
+    // Sends the host's playhead, as seconds from the sequence start, while sync is on. Any thread.
+    virtual void sendPlayheadToRemote(platform::CMTime time);
+    // The sync timer's tick, on the timer's queue: asks for the main application's playhead.
+    virtual void syncTimerFired();
+    // The same request from the main thread, after transport commands.
+    virtual void updatePlayheadFromRemote();
+    // A playhead reply, on the link's reply queue: moves the host's playhead when the time is new.
+    virtual void updateFCPPlayhead(double time, std::int64_t playState);
+
+    // Transport and selection commands.
+    // Sends a seek or step command, marks the main application stopped and, with sync on, fetches
+    // its new playhead at once.
+    void sendTransportCommand(const std::function<void(MUVXPC::MUVRemoteModel&)>& command);
+    void setInPoint();
+    void setOutPoint();
+    void clearSelection();
+    void replaceSelectedRegions();
 
     // Drag-out requests, the tiles' action handlers.
     virtual void importProject();
     virtual void importReconform();
     virtual void bounce();
+    // Their replies, on the link's reply queue.
+    void importAudioFromContainer(const std::optional<platform::Data>& data);
+    void importReconformAudioFromContainer(const std::optional<platform::Data>& data);
+    void bounceAudioFromContainer(const std::optional<platform::Data>& data);
 
     // Drop zones.
     virtual void setupDragTarget();
     bool handleDragTargetEvent(const VURIV::DragTargetEvent& event);
     virtual void updateDragInZones(platform::Point location);
     virtual bool handleDrop(const platform::DraggingInfo& info);
+    // Sends dropped Final Cut Pro XML with the index of the zone it went to; answers whether it went.
+    virtual bool handleDragEvent(const platform::Data& data, int options);
 
     // The search panel's reports.
     void sendRemoteSearch(const std::string& string) override;
@@ -189,6 +214,8 @@ protected:
     void makePlayButtonFirstResponder();
     // Sends the frame-rate request whose reply updates the sync timer.
     void requestRemoteFrameRate();
+    // The main application's object, when connected. Any thread: the host is published atomically.
+    std::shared_ptr<MUVXPC::MUVRemoteModel> remoteProxy() const;
 
     std::shared_ptr<QRVKTime::TimerModel> m_syncTimer;
     std::shared_ptr<MUVXPC::ServiceHost> m_xpcHost;
