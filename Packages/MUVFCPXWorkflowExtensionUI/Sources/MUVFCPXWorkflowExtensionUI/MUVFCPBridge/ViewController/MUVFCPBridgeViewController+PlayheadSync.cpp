@@ -20,6 +20,11 @@ namespace Log = QRVKUtils::Log;
 
 void MUVFCPBridgeViewController::playheadTimeChanged()
 {
+    reportHostPlayhead(true);
+}
+
+void MUVFCPBridgeViewController::reportHostPlayhead(bool skippingEcho)
+{
     if (!timelineScrubberView || timelineScrubberView->isDragging())
         return;
     auto host = fcp();
@@ -32,6 +37,13 @@ void MUVFCPBridgeViewController::playheadTimeChanged()
         Log::debug("playheadTimeChanged, setting fcpTimescale");
         setFcpTimescale(time.timescale);
     }
+    // The host reports the moves the panel makes for the main application's playhead too. Sending
+    // that time back would pull a playing main application back to where it was a tick ago, so the
+    // host time that the last applied reply produced is not sent on.
+    const auto applied = lastSetRemoteTime();
+    if (skippingEcho && applied
+        && time == CMTime::makeWithSeconds(timeline->sequenceTimeRange().start.seconds() + *applied, time.timescale))
+        return;
     sendPlayheadToRemote(time);
 }
 

@@ -214,6 +214,9 @@ protected:
     void makePlayButtonFirstResponder();
     // Sends the frame-rate request whose reply updates the sync timer.
     void requestRemoteFrameRate();
+    // What the host's playhead callback does; the play button runs it without skipping the host's
+    // report of a move the panel itself made.
+    void reportHostPlayhead(bool skippingEcho);
     // The main application's object, when connected. Any thread: the host is published atomically.
     std::shared_ptr<MUVXPC::MUVRemoteModel> remoteProxy() const;
 

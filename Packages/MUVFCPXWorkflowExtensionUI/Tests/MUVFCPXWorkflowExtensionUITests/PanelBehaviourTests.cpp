@@ -1,0 +1,347 @@
+// The panel's behaviour end to end inside the extension process: the panel shown in the host window
+// over a simulated editor timeline, the main application's stand-in connected over the real link.
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
+
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "MUVXPC/MUVRemoteExportSettings.hpp"
+#include "MUVXPC/ServiceClient.hpp"
+#include "MainApplicationStandIn/StandInModel.hpp"
+#include "QRVKTime/Utilities/Timers/TimerModel.hpp"
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
+#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/DraggingSession.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/Pasteboard.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/Url.hpp"
+#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/ProExtension/ExtensionMain.hpp"
+#include "Platform/ProExtension/FCPXHost.hpp"
+#include "Platform/ProExtension/HostWindow.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace platform;
+using MainApplicationStandIn::RecordedCall;
+using MainApplicationStandIn::StandInModel;
+using MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController;
+using Mode = MUVFCPXWorkflowExtensionUI::DragOutActionViewController::Mode;
+using platform::test::spinMainLoop;
+using platform::test::spinMainLoopUntil;
+
+namespace {
+
+constexpr const char* move = "muvRemoteMovePlayheadTo:";
+constexpr const char* playheadRequest = "muvRemotePlayheadTimeWithCompletionHandler:";
+constexpr const char* fps = "muvRemoteTimelineFPSWithCompletionHandler:";
+constexpr const char* duration = "muvRemoteTimelineDurationWithCompletionHandler:";
+constexpr const char* summary = "muvRemoteRequestTimelineSummaryWithCompletionHandler:";
+
+const std::string editorXML = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n"
+                              "<fcpxml version=\"1.10\"><resources/><library/></fcpxml>\n";
+
+class PanelBehaviour : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static const bool prepared = [] {
+            static test::TestFolder folder;
+            setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+            UserDefaults::setRootForTesting(folder.path() / "preferences");
+            // A host name of this process: parallel runs publish different names.
+            ValueDictionary info { { "CFBundleIdentifier",
+                Value("com.muvola.test.behaviour." + std::to_string(getpid())) } };
+            Bundle::setMainBundleForTesting(Bundle::make(folder.path() / "Panel.appex", info));
+            return true;
+        }();
+        (void)prepared;
+    }
+
+    void SetUp() override { UserDefaults::standard()->removePersistentDomain(); }
+
+    // Shows the panel over an editor sequence starting at one hour and connects a stand-in whose
+    // frames last `frameDuration` (a long one keeps sync ticks out of a test's record).
+    void connect(CMTime frameDuration)
+    {
+        timeline = FCPXTimeline::make(3600, 600, 2400);
+        setProExtensionHostSingleton(FCPXHost::make(timeline));
+        panel = std::make_shared<MUVFCPBridgeViewController>();
+        window = presentPrincipalViewController(panel);
+        ASSERT_TRUE(window);
+        MainApplicationStandIn::StandInConfiguration configuration;
+        configuration.frameDuration = frameDuration;
+        configuration.sequenceStart = 3600;
+        configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
+        model = std::make_shared<StandInModel>(configuration);
+        client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+        client->start();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected() && panel->syncTimer(); }));
+    }
+
+    void TearDown() override
+    {
+        if (client)
+            client->invalidate();
+        // The panel leaves its window: teardown withdraws the host's name for the next test.
+        if (panel)
+            panel->setIsVisible(false);
+        if (window)
+            window->panelWindow()->close();
+        spinMainLoop(0.05);
+        setProExtensionHostSingleton(FCPXHost::make());
+    }
+
+    // The host's playhead callbacks that are under way have run.
+    void drainHostCallbacks()
+    {
+        timeline->notificationQueue()->sync([] {});
+    }
+
+    std::vector<RecordedCall> callsFrom(std::size_t mark) const
+    {
+        auto calls = model->record().calls();
+        return { calls.begin() + std::ptrdiff_t(std::min(mark, calls.size())), calls.end() };
+    }
+
+    std::vector<std::string> selectorsFrom(std::size_t mark) const
+    {
+        std::vector<std::string> selectors;
+        for (const auto& call : callsFrom(mark))
+            selectors.push_back(call.selector);
+        return selectors;
+    }
+
+    // Spins until `count` calls have arrived since `mark`, then gives their selectors.
+    std::vector<std::string> awaitSelectors(std::size_t mark, std::size_t count)
+    {
+        spinMainLoopUntil([&] { return model->record().count() >= mark + count; });
+        return selectorsFrom(mark);
+    }
+
+    std::shared_ptr<FCPXTimeline> timeline;
+    std::shared_ptr<MUVFCPBridgeViewController> panel;
+    std::shared_ptr<HostWindow> window;
+    std::shared_ptr<StandInModel> model;
+    std::shared_ptr<MUVXPC::ServiceClient> client;
+};
+
+std::shared_ptr<Event> mouse(EventType type, const View& view, Point local)
+{
+    return Event::mouseEvent(
+        type, view.convertPointToView(local, nullptr), ModifierFlags {}, 0, view.window()->windowNumber());
+}
+
+Point centreInWindow(const View& view)
+{
+    auto frame = view.convertRectToView(view.bounds(), nullptr);
+    return { frame.midX(), frame.midY() };
+}
+
+} // namespace
+
+TEST_F(PanelBehaviour, HostPlayheadMovesSendSecondsFromTheSequenceStartOnlyWhileSyncedAndNotScrubbing)
+{
+    connect(CMTime::make(60, 1));
+    auto mark = model->record().count();
+    timeline->movePlayheadTo(CMTime::makeWithSeconds(3601.5, 2400));
+    auto call = model->record().waitForCall(move, 5, mark);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->arguments, std::vector<std::string> { "1.5" });
+    EXPECT_EQ(panel->fcpTimescale(), 2400);
+
+    panel->setTimelineSync(false);
+    mark = model->record().count();
+    timeline->movePlayheadTo(CMTime::makeWithSeconds(3602, 2400));
+    drainHostCallbacks();
+    panel->setTimelineSync(true);
+    // Turning sync on asks for the timeline again; a move that went out while off would come first.
+    EXPECT_EQ(awaitSelectors(mark, 3).front(), duration);
+
+    // Scrubbing sends its own times and moves the host, whose callbacks then send nothing.
+    auto& scrubber = *panel->timelineScrubberView;
+    const double width = scrubber.bounds().width();
+    mark = model->record().count();
+    scrubber.mouseDown(*mouse(EventType::leftMouseDown, scrubber, { width * 0.25, 2 }));
+    scrubber.mouseDragged(*mouse(EventType::leftMouseDragged, scrubber, { width * 0.5, 2 }));
+    drainHostCallbacks();
+    const double scrubbedTo = scrubber.time();
+    EXPECT_EQ(timeline->playheadTime(), CMTime::makeWithSeconds(3600 + scrubbedTo, 2400));
+    scrubber.mouseUp(*mouse(EventType::leftMouseUp, scrubber, { width * 0.5, 2 }));
+    drainHostCallbacks();
+    spinMainLoop(0.05);
+    auto calls = callsFrom(mark);
+    ASSERT_EQ(calls.size(), 2u) << ::testing::PrintToString(selectorsFrom(mark));
+    EXPECT_EQ(calls[0].selector, move);
+    EXPECT_EQ(calls[1].selector, move);
+    EXPECT_EQ(calls[1].arguments, std::vector<std::string> { MainApplicationStandIn::decimalText(scrubbedTo) });
+}
+
+TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesPace)
+{
+    connect(CMTime::make(1001, 30000));
+    EXPECT_NEAR(panel->syncTimer()->timeInterval(), 0.0333667, 5e-8);
+    EXPECT_EQ(panel->syncTimer()->state(), QRVKTime::TimerState::resumed);
+
+    // The host's timescale is learnt from its first playhead change.
+    const auto mark = model->record().count();
+    timeline->movePlayheadTo(CMTime::makeWithSeconds(3601, 2400));
+    ASSERT_TRUE(model->record().waitForCall(move, 5, mark));
+    model->timeline().movePlayheadTo(42.25);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == CMTime::make(3642 * 2400 + 600, 2400); }, 2))
+        << timeline->playheadTime();
+    EXPECT_EQ(timeline->playheadTime().timescale, 2400);
+    EXPECT_EQ(panel->lastSetRemoteTime(), 42.25);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() == 42.25; }, 2));
+
+    // While the main application plays, the host follows it and the host's reports of those moves
+    // are not sent back (they would pull playback back a tick).
+    const auto playing = model->record().count();
+    model->timeline().playAt(100);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime().seconds() > 3700.2; }, 3));
+    model->timeline().stop();
+    drainHostCallbacks();
+    auto selectors = selectorsFrom(playing);
+    EXPECT_EQ(std::count(selectors.begin(), selectors.end(), move), 0);
+
+    struct Case {
+        CMTime frame;
+        double interval;
+    };
+    for (const auto& c : { Case { CMTime::make(1, 120), 1.0 / 60 }, Case { CMTime::make(1, 24), 0.041667 } }) {
+        model->timeline().setFrameDuration(c.frame);
+        panel->handleTimelineReloadButton(panel->reloadTimelineButton);
+        EXPECT_TRUE(
+            spinMainLoopUntil([&] { return std::abs(panel->syncTimer()->timeInterval() - c.interval) < 5e-7; }, 2))
+            << c.frame;
+    }
+
+    panel->setTimelineSync(false);
+    EXPECT_EQ(panel->syncTimer()->state(), QRVKTime::TimerState::suspended);
+    // A tick under way may still land; after that the requests stop.
+    spinMainLoop(0.1);
+    const auto requests = [&] {
+        auto selectors = selectorsFrom(0);
+        return std::count(selectors.begin(), selectors.end(), playheadRequest);
+    };
+    const auto before = requests();
+    spinMainLoop(0.25);
+    EXPECT_EQ(requests(), before);
+}
+
+TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
+{
+    connect(CMTime::make(60, 1));
+    auto& scrubber = *panel->timelineScrubberView;
+    auto trigger = [&](const std::string& text) {
+        return [this, text] { panel->actionTrigger(*panel->searchActionView->controller(), text); };
+    };
+    auto press = [&](void (MUVFCPBridgeViewController::*action)(const std::shared_ptr<ActionSender>&),
+                     std::shared_ptr<Button> sender) { return [this, action, sender] { ((*panel).*action)(sender); }; };
+    auto play = [&](bool on) {
+        return [this, on] {
+            panel->playButton->setState(on ? ControlStateValue::on : ControlStateValue::off);
+            panel->handlePlayButton(panel->playButton);
+        };
+    };
+    using C = MUVFCPBridgeViewController;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> selectors;
+        std::vector<std::string> lastArguments;
+    };
+    const std::string seekStep[] = { "muvRemoteSeekToStart", "muvRemoteSeekToEnd", "muvRemoteSeekToPreviousMarker",
+        "muvRemoteSeekToNextMarker", "muvRemoteStepBack", "muvRemoteStepForward" };
+    const Case cases[] = {
+        { "play", play(true), { move, "muvRemotePlayAt:" }, { "3600" } },
+        { "stop", play(false), { move, playheadRequest, "muvRemoteStop" }, {} },
+        { "seek to start", press(&C::seekToStart, panel->seekToStartButton), { seekStep[0], playheadRequest }, {} },
+        { "seek to end", press(&C::seekToEnd, panel->seekToEndButton), { seekStep[1], playheadRequest }, {} },
+        { "previous marker", press(&C::seekToPreviousMarker, panel->previousMarkerButton),
+            { seekStep[2], playheadRequest }, {} },
+        { "next marker", press(&C::seekToNextMarker, panel->nextMarkerButton), { seekStep[3], playheadRequest }, {} },
+        { "step back", press(&C::stepBack, panel->stepBackButton), { seekStep[4], playheadRequest }, {} },
+        { "step forward", press(&C::stepForward, panel->stepForwardButton), { seekStep[5], playheadRequest }, {} },
+        { "in point", press(&C::handleSelectionButton, panel->inPointButton), { "muvRemoteSetInPointAt:" },
+            { "12.5" } },
+        { "out point", press(&C::handleSelectionButton, panel->outPointButton), { "muvRemoteSetOutPointAt:" },
+            { "12.5" } },
+        { "clear selection", press(&C::handleSelectionButton, panel->clearSelectionButton),
+            { "muvRemoteClearSelection", duration, summary, fps }, {} },
+        { "replace", press(&C::handleReplaceButton, panel->replaceButton),
+            { "muvRemoteReplaceSelectedRegionsWithCompletionHandler:" }, {} },
+        { "search", [this] { panel->sendRemoteSearch("rain on a tin roof"); },
+            { "muvRemoteCreateAudioFrom:completionHandler:" }, { "rain on a tin roof" } },
+        { "blank key plays", trigger(" "), { move, "muvRemotePlayAt:" }, {} },
+        { "blank key stops", trigger(" "), { move, playheadRequest, "muvRemoteStop" }, {} },
+        { "comma", trigger(","), { seekStep[4], playheadRequest }, {} },
+        { "full stop", trigger("."), { seekStep[5], playheadRequest }, {} },
+        { "slash", trigger("/"), { "muvRemoteReplaceSelectedRegionsWithCompletionHandler:" }, {} },
+        { "registered sign", trigger("\u00AE"), { "muvRemoteReplaceSelectedRegionsWithCompletionHandler:" }, {} },
+        { "i", trigger("i"), { "muvRemoteSetInPointAt:" }, { "12.5" } },
+        { "o", trigger("o"), { "muvRemoteSetOutPointAt:" }, { "12.5" } },
+        { "almost equal", trigger("\u2248"), { "muvRemoteClearSelection", duration, summary, fps }, {} },
+        { "two letters", trigger("io"), { "muvRemoteCreateTriggerFrom:completionHandler:" }, { "io" } },
+        { "capital I", trigger("I"), { "muvRemoteCreateTriggerFrom:completionHandler:" }, { "I" } },
+        { "padded text", trigger("  kick\n"), { "muvRemoteCreateTriggerFrom:completionHandler:" }, { "kick" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scrubber.update(12.5);
+        const auto mark = model->record().count();
+        c.act();
+        auto selectors = awaitSelectors(mark, c.selectors.size());
+        spinMainLoop(0.02);
+        EXPECT_EQ(selectorsFrom(mark), c.selectors);
+        auto calls = callsFrom(mark);
+        if (!c.lastArguments.empty() && !calls.empty()) {
+            EXPECT_EQ(calls.back().arguments, c.lastArguments);
+        }
+    }
+    // The local effects follow the commands.
+    EXPECT_EQ(scrubber.loopStart(), std::nullopt);
+    panel->handleSelectionButton(panel->inPointButton);
+    EXPECT_EQ(scrubber.loopStart(), 12.5);
+    panel->playButton->setState(ControlStateValue::on);
+    panel->handlePlayButton(panel->playButton);
+    EXPECT_TRUE(panel->remoteIsPlaying());
+    panel->seekToStart(panel->seekToStartButton);
+    EXPECT_FALSE(panel->remoteIsPlaying());
+    EXPECT_EQ(panel->playButton->state(), ControlStateValue::off);
+    panel->replaceButton->setState(ControlStateValue::on);
+    panel->handleReplaceButton(panel->replaceButton);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return panel->replaceButton->state() == ControlStateValue::off; }));
+}
+
+TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
+{
+    test::TestFolder folder;
+    const auto opened = folder / "opened";
+    folder.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+    std::filesystem::permissions(folder / "bin/xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder / "bin" + ":" + path).c_str(), 1);
+    connect(CMTime::make(60, 1));
+    panel->handleMUVRemoteStatusButton(panel->muvRemoteStatusButton);
+    EXPECT_TRUE(spinMainLoopUntil([&] {
+        std::error_code missing;
+        return std::filesystem::file_size(opened, missing) > 0 && !missing;
+    }));
+    setenv("PATH", path.c_str(), 1);
+    std::ifstream in(opened);
+    std::string url((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(url, "muvola://library?section=Extensions&subsection=finalCutPro");
+}
