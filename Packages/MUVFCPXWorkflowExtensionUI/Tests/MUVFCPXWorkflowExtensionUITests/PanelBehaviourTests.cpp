@@ -196,9 +196,9 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
     EXPECT_EQ(panel->syncTimer()->state(), QRVKTime::TimerState::resumed);
 
     // The host's timescale is learnt from its first playhead change.
-    const auto mark = model->record().count();
     timeline->movePlayheadTo(CMTime::makeWithSeconds(3601, 2400));
-    ASSERT_TRUE(model->record().waitForCall(move, 5, mark));
+    // The stand-in records a call before it acts on it.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->timeline().playheadTime() == 1; }));
     model->timeline().movePlayheadTo(42.25);
     ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == CMTime::make(3642 * 2400 + 600, 2400); }, 2))
         << timeline->playheadTime();
@@ -344,4 +344,180 @@ TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
     std::ifstream in(opened);
     std::string url((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(url, "muvola://library?section=Extensions&subsection=finalCutPro");
+}
+
+TEST_F(PanelBehaviour, DragOutTilesFetchTheirItemsAndOfferThemToTheEditor)
+{
+    connect(CMTime::make(60, 1));
+    auto backend = std::make_shared<SimulatedDraggingBackend>();
+    DraggingBackend::setCurrent(backend);
+    struct Tile {
+        const char* name;
+        std::shared_ptr<MUVFCPXWorkflowExtensionUI::DragOutActionView> view;
+        const char* request;
+        const char* fixture;
+    };
+    const Tile imports[] = {
+        { "import", panel->importProjectView, "muvRemoteImportProjectWithCompletionHandler:", "Project.fcpxml" },
+        { "reconform", panel->reconformProjectView,
+            "muvRemoteImportReconformAudioWithExportSettings:completionHandler:", "Reconform.fcpxml" },
+    };
+    for (const auto& tile : imports) {
+        SCOPED_TRACE(tile.name);
+        auto& controller = *tile.view->controller();
+        const auto mark = model->record().count();
+        controller.handleAction(controller.actionButton);
+        EXPECT_EQ(controller.mode(), Mode::loading);
+        ASSERT_TRUE(spinMainLoopUntil([&] { return controller.mode() == Mode::draggable; }));
+        auto calls = callsFrom(mark);
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0].selector, fps);
+        EXPECT_EQ(calls[1].selector, tile.request);
+        EXPECT_TRUE(calls[1].accepted());
+        // A successful reply asks for the timeline again.
+        EXPECT_EQ(awaitSelectors(mark, 5), (std::vector<std::string> { fps, tile.request, duration, summary, fps }));
+
+        // Dragging the tile offers its FCPXML under both of the editor's types.
+        auto& source = *controller.dragOutView;
+        source.mouseDown(*mouse(EventType::leftMouseDown, source, { 5, 5 }));
+        source.mouseDragged(*mouse(EventType::leftMouseDragged, source, { 20, 20 }));
+        auto session = backend->lastSession();
+        ASSERT_TRUE(session);
+        for (const auto& type :
+            { MUVUtils::PasteboardTypes::finalCutType_v10(), MUVUtils::PasteboardTypes::finalCutGeneralType() }) {
+            auto data = session->draggingPasteboard()->dataForType(type);
+            ASSERT_TRUE(data) << type.rawValue;
+            EXPECT_NE(std::string(data->begin(), data->end()).find("<fcpxml"), std::string::npos);
+        }
+        session->cancel();
+    }
+    // The reconform request carried the panel's export settings, decoded with their defaults.
+    auto reconform = model->record().waitForCall(imports[1].request, 1);
+    ASSERT_TRUE(reconform);
+    EXPECT_EQ(reconform->arguments,
+        std::vector<std::string> { "MUVRemoteExportSettings: preserveEffectsTails: true, channels: 2, bitDepth: 24, "
+                                   "sampleRate: 48000.0" });
+
+    // The bounce: an existing file offered by its file URL, and its span marked on the scrubber.
+    model->timeline().setInPoint(10);
+    model->timeline().setOutPoint(20);
+    auto& bounce = *panel->bounceProjectView->controller();
+    auto mark = model->record().count();
+    bounce.handleAction(bounce.actionButton);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return bounce.mode() == Mode::draggable; }));
+    EXPECT_EQ(selectorsFrom(mark)[0], fps);
+    EXPECT_EQ(selectorsFrom(mark)[1], "muvRemoteBounceAudioWithExportSettings:completionHandler:");
+    auto offered = bounce.dragOutView->string();
+    ASSERT_TRUE(offered);
+    auto url = Url::fromString(*offered);
+    ASSERT_TRUE(url && url->isFileURL()) << *offered;
+    EXPECT_TRUE(std::filesystem::is_regular_file(url->path()));
+    EXPECT_EQ(url->path(), std::filesystem::canonical(url->path()).string());
+    EXPECT_EQ(panel->timelineScrubberView->loopStart(), 10.0);
+    EXPECT_EQ(panel->timelineScrubberView->loopEnd(), 20.0);
+    bounce.dragOutView->mouseDown(*mouse(EventType::leftMouseDown, *bounce.dragOutView, { 5, 5 }));
+    bounce.dragOutView->mouseDragged(*mouse(EventType::leftMouseDragged, *bounce.dragOutView, { 20, 20 }));
+    ASSERT_TRUE(backend->lastSession());
+    auto fileURL = backend->lastSession()->draggingPasteboard()->dataForType(PasteboardType::fileURL);
+    ASSERT_TRUE(fileURL);
+    EXPECT_EQ(std::string(fileURL->begin(), fileURL->end()), *offered);
+    backend->lastSession()->cancel();
+
+    // An error envelope returns the tile to idle, which clears the scrubber's selection.
+    test::LogCapture log;
+    panel->audioSettings()->setSampleRate(1);
+    bounce.handleAction(bounce.actionButton);
+    EXPECT_EQ(bounce.mode(), Mode::loading);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return bounce.mode() == Mode::idle; }));
+    EXPECT_TRUE(log.contains("Failed to parse response:"));
+    EXPECT_EQ(panel->timelineScrubberView->loopStart(), std::nullopt);
+    DraggingBackend::setCurrent(nullptr);
+}
+
+TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
+{
+    connect(CMTime::make(60, 1));
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    const auto xml = platform::Data(editorXML.begin(), editorXML.end());
+    auto drop = [&](Point location, const std::shared_ptr<Pasteboard>& pasteboard,
+                    std::weak_ptr<DraggingSource> source = {}) {
+        DraggingInfo info(pasteboard, source, DragOperation::copy, 1);
+        info.setDraggingLocation(window->panelWindow(), location);
+        target->draggingEntered(info);
+        target->draggingUpdated(info);
+        return target->performDragOperation(info);
+    };
+    auto editorPasteboard = [&] {
+        auto pasteboard = Pasteboard::withUniqueName();
+        pasteboard->declareTypes({ MUVUtils::PasteboardTypes::finalCutType_v10() }, nullptr);
+        pasteboard->setDataForType(xml, MUVUtils::PasteboardTypes::finalCutType_v10());
+        return pasteboard;
+    };
+
+    struct Zone {
+        std::shared_ptr<MUVFCPXWorkflowExtensionUI::DragInView> view;
+        MUVXPC::DescriptionImportMode mode;
+    };
+    for (const auto& zone : { Zone { panel->dragInSendAllView, MUVXPC::DescriptionImportMode::allData },
+             Zone { panel->dragInSendOnlySettingsView, MUVXPC::DescriptionImportMode::onlySettings },
+             Zone { panel->dragInSendReconformView, MUVXPC::DescriptionImportMode::reconformData } }) {
+        SCOPED_TRACE(zone.view->title());
+        const auto mark = model->record().count();
+        EXPECT_TRUE(drop(centreInWindow(*zone.view), editorPasteboard()));
+        EXPECT_FALSE(panel->dragInState());
+        EXPECT_FALSE(zone.view->active());
+        auto shared
+            = model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 5, mark);
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(selectorsFrom(mark)[0], fps);
+        // The stand-in keeps the document just after recording the call.
+        ASSERT_TRUE(spinMainLoopUntil([&] {
+            auto last = model->lastSharedDescription();
+            return last && last->mode == zone.mode;
+        }));
+        EXPECT_EQ(model->lastSharedDescription()->data, xml);
+    }
+
+    const auto mark = model->record().count();
+    // The panel's own drag-outs, drops without editor XML and drops outside the zones send nothing.
+    auto own = std::make_shared<VURIV::DragOutView>();
+    EXPECT_FALSE(drop(centreInWindow(*panel->dragInSendAllView), editorPasteboard(), own));
+    auto text = Pasteboard::withUniqueName();
+    text->declareTypes({ PasteboardType::string }, nullptr);
+    text->setDataForType(xml, PasteboardType::string);
+    EXPECT_FALSE(drop(centreInWindow(*panel->dragInSendAllView), text));
+    EXPECT_FALSE(drop({ 2, 2 }, editorPasteboard()));
+    spinMainLoop(0.1);
+    EXPECT_EQ(model->record().count(), mark);
+
+    // A disconnected panel keeps its zones hidden and says why.
+    client->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }));
+    test::LogCapture log;
+    DraggingInfo info(editorPasteboard(), {}, DragOperation::copy, 2);
+    info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendAllView));
+    target->draggingEntered(info);
+    EXPECT_FALSE(panel->dragInState());
+    EXPECT_TRUE(panel->dragInView->isHidden());
+    EXPECT_TRUE(log.contains("Connect to MUV first"));
+}
+
+TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)
+{
+    connect(CMTime::make(1, 120));
+    ASSERT_TRUE(model->record().waitForCall(playheadRequest, 2));
+    std::weak_ptr<MUVFCPBridgeViewController> weak = panel;
+    panel->setIsVisible(false);
+    EXPECT_FALSE(panel->syncTimer());
+    // A tick under way may still finish; none follows.
+    spinMainLoop(0.05);
+    const auto count = model->record().count();
+    spinMainLoop(0.1);
+    EXPECT_EQ(model->record().count(), count);
+    // Nothing the timer handed out keeps the panel alive.
+    window->panelWindow()->close();
+    window.reset();
+    panel.reset();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return weak.expired(); }, 2));
 }
