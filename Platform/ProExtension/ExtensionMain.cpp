@@ -75,6 +75,7 @@ int ProExtensionMain(int, char**)
     auto observer = NotificationCenter::defaultCenter()->addObserver(WindowNotification::willClose,
         window->panelWindow().get(), nullptr, [application](const Notification&) { application->stop(); });
     application->run();
+    window->close();
     return 0;
 }
 

@@ -73,6 +73,8 @@ void registerInterfaceClasses()
 
 std::shared_ptr<Bundle> moduleBundle()
 {
+    // Every controller of this module takes its bundle from here before it loads its file.
+    registerInterfaceClasses();
     return InterfaceFile::moduleBundle("MUVFCPXWorkflowExtensionUI", MUV_RESOURCE_ROOT);
 }
 

@@ -23,7 +23,7 @@ public:
 // views it places. Safe to call more than once. Main thread only.
 void registerInterfaceClasses();
 
-// The module's resource bundle.
+// The module's resource bundle; registers the interface classes first.
 std::shared_ptr<platform::Bundle> moduleBundle();
 
 } // namespace MUVFCPXWorkflowExtensionUI

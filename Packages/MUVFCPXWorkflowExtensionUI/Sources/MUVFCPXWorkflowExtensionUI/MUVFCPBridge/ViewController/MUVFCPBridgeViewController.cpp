@@ -69,7 +69,7 @@ namespace {
 } // namespace
 
 MUVFCPBridgeViewController::MUVFCPBridgeViewController()
-    : FCPExtensionViewController(nibName, (registerInterfaceClasses(), moduleBundle()))
+    : FCPExtensionViewController(nibName, moduleBundle())
     , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
 {
 }
