@@ -85,10 +85,17 @@ StandInModel::StandInModel(StandInConfiguration configuration)
 
 StandInModel::~StandInModel()
 {
-    if (m_ownsOutputFolder) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_outputFolder, ignored);
-    }
+    removeTemporaryFiles();
+}
+
+void StandInModel::removeTemporaryFiles()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_ownsOutputFolder)
+        return;
+    m_ownsOutputFolder = false;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_outputFolder, ignored);
 }
 
 std::optional<StandInModel::SharedDescription> StandInModel::lastSharedDescription() const
