@@ -118,7 +118,7 @@ public:
         std::lock_guard lock(m_mutex);
         return m_value.has_value();
     }
-    // The value; call after has() held.
+    // A copy of the value; call after has() held.
     T value() const
     {
         std::lock_guard lock(m_mutex);

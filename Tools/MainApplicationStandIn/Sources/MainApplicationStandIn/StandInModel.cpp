@@ -147,9 +147,8 @@ void StandInModel::muvRemoteMovePlayheadTo(double seconds)
 void StandInModel::muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply)
 {
     note("muvRemotePlayheadTimeWithCompletionHandler:", {});
-    // Read together enough: a playhead that just reached the end reports the end and stopped.
-    auto state = m_timeline.playState();
-    reply(m_timeline.playheadTime(), MUVXPC::rawValue(state));
+    auto [seconds, state] = m_timeline.playhead();
+    reply(seconds, MUVXPC::rawValue(state));
 }
 
 void StandInModel::muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply)
