@@ -1,13 +1,194 @@
 #include "Platform/AppKit/Control.hpp"
 
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Coder.hpp"
+
 namespace platform {
+
+Control::Control()
+    : Control(Rect {})
+{
+}
+
+Control::Control(const Rect& frame)
+    : Control(frame, std::make_shared<Cell>())
+{
+}
+
+Control::Control(const Rect& frame, std::shared_ptr<Cell> cell)
+    : View(frame)
+    , m_cell(cell ? std::move(cell) : std::make_shared<Cell>())
+{
+}
+
+Control::Control(const Coder& coder)
+    : Control(coder, std::make_shared<Cell>())
+{
+}
+
+Control::Control(const Coder& coder, std::shared_ptr<Cell> cell)
+    : View(coder)
+    , m_cell(cell ? std::move(cell) : std::make_shared<Cell>())
+{
+    m_cell->decode(coder);
+}
+
+Control::~Control() = default;
+
+void Control::adoptCell()
+{
+    // The cell's control view is set lazily: a constructor cannot hand out shared_from_this.
+    if (!m_cell->controlView())
+        m_cell->setControlView(std::static_pointer_cast<View>(shared_from_this()));
+}
+
+void Control::setCell(std::shared_ptr<Cell> cell)
+{
+    if (!cell || cell == m_cell)
+        return;
+    m_cell = std::move(cell);
+    adoptCell();
+    setNeedsDisplay(true);
+}
 
 void Control::setEnabled(bool enabled)
 {
-    if (m_enabled == enabled)
+    if (m_cell->isEnabled() == enabled)
         return;
-    m_enabled = enabled;
+    m_cell->setEnabled(enabled);
     setNeedsDisplay(true);
+}
+
+void Control::setHighlighted(bool highlighted)
+{
+    if (m_cell->isHighlighted() == highlighted)
+        return;
+    m_cell->setHighlighted(highlighted);
+    setNeedsDisplay(true);
+}
+
+void Control::setState(ControlStateValue state)
+{
+    m_cell->setState(state);
+    setNeedsDisplay(true);
+}
+
+void Control::setObjectValue(Value value)
+{
+    m_cell->setObjectValue(std::move(value));
+    setNeedsDisplay(true);
+}
+
+void Control::setStringValue(const std::string& text)
+{
+    m_cell->setStringValue(text);
+    setNeedsDisplay(true);
+}
+
+void Control::setFormatter(std::shared_ptr<Formatter> formatter)
+{
+    m_cell->setFormatter(std::move(formatter));
+    setNeedsDisplay(true);
+}
+
+void Control::setFont(std::shared_ptr<Font> font)
+{
+    m_cell->setFont(std::move(font));
+    setNeedsDisplay(true);
+}
+
+void Control::setAlignment(TextAlignment alignment)
+{
+    m_cell->setAlignment(alignment);
+    setNeedsDisplay(true);
+}
+
+void Control::setControlSize(ControlSize size)
+{
+    m_cell->setControlSize(size);
+    setNeedsDisplay(true);
+}
+
+std::shared_ptr<ActionSender> Control::selfSender()
+{
+    return std::dynamic_pointer_cast<ActionSender>(shared_from_this());
+}
+
+bool Control::sendAction(const std::string& action, const std::shared_ptr<Responder>& target)
+{
+    if (action.empty())
+        return false;
+    return platform::sendAction(action, target, selfSender());
+}
+
+EventMask Control::sendActionOn(EventMask mask)
+{
+    auto old = m_sendActionMask;
+    m_sendActionMask = mask;
+    return old;
+}
+
+void Control::performClick()
+{
+    if (!isEnabled())
+        return;
+    clickDidFinish();
+    sendOwnAction();
+}
+
+void Control::sizeToFit()
+{
+    setFrameSize(m_cell->cellSize());
+}
+
+void Control::draw(const Rect&)
+{
+    adoptCell();
+    m_cell->drawWithFrame(bounds(), *this);
+}
+
+void Control::mouseDown(const Event& event)
+{
+    if (!tracksMouse()) {
+        View::mouseDown(event);
+        return;
+    }
+    if (!isEnabled())
+        return;
+    adoptCell();
+    // Keep the control alive through the loop even if an action removes it from its window.
+    auto self = std::static_pointer_cast<Control>(shared_from_this());
+    const bool sendsOnDown = m_sendActionMask.contains(EventType::leftMouseDown);
+    if (sendsOnDown)
+        sendOwnAction();
+    auto inside
+        = [&](const Event& e) { return mouseInRect(convertPointFromView(e.locationInWindow(), nullptr), bounds()); };
+    bool isInside = inside(event);
+    if (highlightsWhileTracking())
+        setHighlighted(isInside);
+    auto app = Application::shared();
+    auto mask = EventType::leftMouseDragged | EventType::leftMouseUp;
+    for (;;) {
+        // A mouse-up that never comes (a lost grab) ends the loop after a while.
+        auto next = app->nextEvent(mask, DispatchTime::now() + 60);
+        if (!next) {
+            setHighlighted(false);
+            return;
+        }
+        isInside = inside(*next);
+        if (next->type() == EventType::leftMouseUp)
+            break;
+        if (highlightsWhileTracking())
+            setHighlighted(isInside);
+        if (isInside && isContinuous() && m_sendActionMask.contains(EventType::leftMouseDragged))
+            sendOwnAction();
+    }
+    setHighlighted(false);
+    if (!isInside)
+        return;
+    clickDidFinish();
+    if (m_sendActionMask.contains(EventType::leftMouseUp))
+        sendOwnAction();
 }
 
 } // namespace platform

@@ -1,21 +1,119 @@
 #pragma once
 
+#include "Platform/AppKit/Action.hpp"
+#include "Platform/AppKit/Cell.hpp"
 #include "Platform/AppKit/View.hpp"
+
+#include <memory>
+#include <string>
 
 namespace platform {
 
-// The base of controls: a view with an enabled state. Target, action, values and cells build on it.
-class Control : public View {
+class Coder;
+
+// The base of controls: a view that keeps its value and look in a cell and reports to its owner by
+// target and action. The action is a selector name; with no target it goes along the responder
+// chain to the first object whose action table has it. Main thread only.
+class Control : public View, public ActionSender {
 public:
-    using View::View;
+    Control();
+    explicit Control(const Rect& frame);
+    Control(const Rect& frame, std::shared_ptr<Cell> cell);
+    // Decoding constructors: the view's properties, then the cell's.
+    explicit Control(const Coder& coder);
+    Control(const Coder& coder, std::shared_ptr<Cell> cell);
+    ~Control() override;
 
     std::string className() const override { return "Control"; }
 
-    virtual bool isEnabled() const { return m_enabled; }
+    const std::shared_ptr<Cell>& cell() const { return m_cell; }
+    void setCell(std::shared_ptr<Cell> cell);
+
+    virtual bool isEnabled() const { return m_cell->isEnabled(); }
     virtual void setEnabled(bool enabled);
+    bool isHighlighted() const { return m_cell->isHighlighted(); }
+    void setHighlighted(bool highlighted);
+
+    // State: mixed -1, off 0, on 1.
+    ControlStateValue state() const { return m_cell->state(); }
+    virtual void setState(ControlStateValue state);
+
+    // Values (see Cell).
+    const Value& objectValue() const { return m_cell->objectValue(); }
+    virtual void setObjectValue(Value value);
+    virtual std::string stringValue() const { return m_cell->stringValue(); }
+    virtual void setStringValue(const std::string& text);
+    double doubleValue() const { return m_cell->doubleValue(); }
+    void setDoubleValue(double value) { setObjectValue(Value(value)); }
+    float floatValue() const { return m_cell->floatValue(); }
+    void setFloatValue(float value) { setDoubleValue(value); }
+    std::int64_t integerValue() const { return m_cell->integerValue(); }
+    void setIntegerValue(std::int64_t value) { setObjectValue(Value(static_cast<long long>(value))); }
+    int intValue() const { return m_cell->intValue(); }
+    void setIntValue(int value) { setIntegerValue(value); }
+    double minValue() const { return m_cell->minValue(); }
+    void setMinValue(double value) { m_cell->setMinValue(value); }
+    double maxValue() const { return m_cell->maxValue(); }
+    void setMaxValue(double value) { m_cell->setMaxValue(value); }
+    const std::shared_ptr<Formatter>& formatter() const { return m_cell->formatter(); }
+    void setFormatter(std::shared_ptr<Formatter> formatter);
+
+    // Look.
+    std::shared_ptr<Font> font() const { return m_cell->font(); }
+    void setFont(std::shared_ptr<Font> font);
+    TextAlignment alignment() const { return m_cell->alignment(); }
+    void setAlignment(TextAlignment alignment);
+    ControlSize controlSize() const { return m_cell->controlSize(); }
+    void setControlSize(ControlSize size);
+    bool usesSingleLineMode() const { return m_cell->usesSingleLineMode(); }
+    void setUsesSingleLineMode(bool singleLine) { m_cell->setUsesSingleLineMode(singleLine); }
+    bool isContinuous() const { return m_cell->isContinuous(); }
+    void setContinuous(bool continuous) { m_cell->setContinuous(continuous); }
+
+    // Target and action. The target is held weakly; an empty action sends nothing.
+    std::shared_ptr<Responder> target() const { return m_target.lock(); }
+    void setTarget(const std::shared_ptr<Responder>& target) { m_target = target; }
+    const std::string& action() const { return m_action; }
+    void setAction(std::string action) { m_action = std::move(action); }
+    // Sends `action` to `target` (the responder chain when absent); answers whether it was handled.
+    virtual bool sendAction(const std::string& action, const std::shared_ptr<Responder>& target);
+    // The mouse events on which the action goes out (left mouse-up by default); answers the old mask.
+    EventMask sendActionOn(EventMask mask);
+    EventMask sendActionMask() const { return m_sendActionMask; }
+
+    // A click as the user would make it: highlight, the click's effect, the action.
+    virtual void performClick();
+
+    // Size that fits the content.
+    virtual void sizeToFit();
+
+    // Drawing goes through the cell.
+    void draw(const Rect& dirtyRect) override;
+
+    // For controls that track (tracksMouse): follows the mouse until it goes up (through
+    // Application::nextEvent), highlighted while inside; a mouse-up inside counts as a click.
+    // Disabled controls ignore the mouse. Other controls pass the event on like any view.
+    void mouseDown(const Event& event) override;
+    // Whether a mouse-down starts a click (buttons); plain controls draw and handle events themselves.
+    virtual bool tracksMouse() const { return false; }
+
+    // Hooks of a click, for subclasses: the effect on the state (none here) and whether tracking
+    // highlights the control.
+    virtual void clickDidFinish() { }
+    virtual bool highlightsWhileTracking() const { return true; }
+
+protected:
+    std::shared_ptr<ActionSender> selfSender();
+    // Sends the control's own action to its own target.
+    bool sendOwnAction() { return sendAction(m_action, target()); }
 
 private:
-    bool m_enabled = true;
+    void adoptCell();
+
+    std::shared_ptr<Cell> m_cell;
+    std::weak_ptr<Responder> m_target;
+    std::string m_action;
+    EventMask m_sendActionMask = EventMask::of(EventType::leftMouseUp);
 };
 
 } // namespace platform

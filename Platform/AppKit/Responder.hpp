@@ -4,8 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace platform {
+
+class ActionSender;
+class LayoutConstraint;
 
 // An object in the responder chain. Event hooks that a responder does not handle pass the event to
 // its next responder (held weakly: a view's is its superview or its view controller, a content view's
@@ -55,6 +59,15 @@ public:
     // Runs when an event hook reaches the end of the chain unhandled; `selector` names the hook
     // ("keyDown:", "mouseDown:", ...). The default does nothing, as there is no beep here.
     virtual void noResponderFor(const std::string& selector);
+
+    // Actions by selector name ("handlePlayButton:"), answered from the class's action table and then
+    // its base's (see Action.hpp). The defaults answer nothing.
+    virtual bool respondsToAction(const std::string& selector) const;
+    virtual bool performAction(const std::string& selector, const std::shared_ptr<ActionSender>& sender);
+    // Outlets by name, set by interface files; answers false when the class has no such outlet or the
+    // object has the wrong kind (see Action.hpp).
+    using OutletValue = std::variant<std::shared_ptr<Responder>, std::shared_ptr<LayoutConstraint>>;
+    virtual bool setOutlet(const std::string& name, const OutletValue& value);
 
     // A short name for logs.
     virtual std::string className() const { return "Responder"; }

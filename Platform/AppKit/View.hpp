@@ -16,6 +16,7 @@ namespace platform {
 
 class Appearance;
 class BitmapImageRep;
+class Coder;
 class GraphicsContext;
 class Window;
 
@@ -52,6 +53,8 @@ class View : public Responder {
 public:
     View();
     explicit View(const Rect& frame);
+    // Decoding constructor for interface files: frame, autoresizing and the view's own properties.
+    explicit View(const Coder& coder);
     ~View() override;
 
     std::string className() const override { return "View"; }

@@ -1,6 +1,7 @@
 #include "Platform/Graphics/Image.hpp"
 
 #include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Graphics/SystemImage.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -144,6 +145,8 @@ std::shared_ptr<Image> Image::named(const std::string& name)
     }
     if (!found && name == applicationIconName)
         found = defaultApplicationIcon();
+    if (!found)
+        found = systemImage(name);
     if (!found)
         return nullptr;
     std::lock_guard lock(registry().mutex);

@@ -20,6 +20,8 @@ class Image : public std::enable_shared_from_this<Image> {
 public:
     // The system's name of the application icon.
     static constexpr const char* applicationIconName = "NSApplicationIcon";
+    // The system's name of the round stop button drawn without a bezel.
+    static constexpr const char* stopProgressFreestandingTemplateName = "NSStopProgressFreestandingTemplate";
 
     // An empty image of a size, with no representation.
     static std::shared_ptr<Image> withSize(Size size);

@@ -92,7 +92,8 @@ public:
     void setBorderColor(std::optional<Color> color);
     double borderWidth() const { return m_borderWidth; }
     void setBorderWidth(double width);
-    double cornerRadius() const { return m_cornerRadius; }
+    // Virtual so that a layer may report another radius than it keeps (the renderer reads this).
+    virtual double cornerRadius() const { return m_cornerRadius; }
     virtual void setCornerRadius(double radius);
     // Which corners the radius rounds (CornerMask bits); all four by default.
     unsigned maskedCorners() const { return m_maskedCorners; }

@@ -10,6 +10,7 @@
 namespace QRVKUtils {
 
 using namespace platform;
+using namespace QRVKUtils;
 
 namespace {
 
@@ -282,13 +283,13 @@ void sizeTo(View& view, Size size, double duration)
 void opacityFadeIn(View& view, double duration)
 {
     if (auto& layer = view.layer())
-        opacityFadeIn(*layer, duration);
+        QRVKUtils::opacityFadeIn(*layer, duration);
 }
 
 void opacityFadeOut(View& view, double duration)
 {
     if (auto& layer = view.layer())
-        opacityFadeOut(*layer, duration);
+        QRVKUtils::opacityFadeOut(*layer, duration);
 }
 
 void enableCursorRects(View& view)

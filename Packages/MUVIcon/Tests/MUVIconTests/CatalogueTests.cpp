@@ -1,0 +1,161 @@
+#include "CatalogueTable.hpp"
+#include "ContactSheet.hpp"
+
+#include "MUVIcon/Detail/CatalogueBundle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace MUVIcon;
+using platform::Size;
+
+namespace {
+
+// The picture of an image at its own size, two pixels per point.
+std::optional<platform::qt::Bitmap> pixels(const platform::Image& image)
+{
+    const Size size = image.size();
+    return image.bitmapForPixelSize(static_cast<int>(size.width * 2), static_cast<int>(size.height * 2));
+}
+
+bool samePixels(const platform::qt::Bitmap& a, const platform::qt::Bitmap& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return false;
+    return true;
+}
+
+bool hasVisiblePixels(const platform::qt::Bitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            if ((bitmap.pixel(x, y) >> 24) > 0x40)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(Catalogue, EveryMemberLoadsItsResourceAtItsSize)
+{
+    for (const auto& member : catalogueMembers()) {
+        SCOPED_TRACE(member.name);
+        const ImagePtr& image = member.read();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(&member.read(), &image);
+        EXPECT_EQ(member.read(), image) << "a second read gives the same image";
+        EXPECT_EQ(image->size(), member.size);
+        const auto picture = pixels(*image);
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(hasVisiblePixels(*picture));
+        if (member.resource.empty())
+            continue;
+        // The member shows exactly the bundle's image of its resource name.
+        const ImagePtr byName = MUVIcon::image(member.resource);
+        ASSERT_TRUE(byName);
+        EXPECT_NE(byName, image) << "image(named:) keeps nothing";
+        const auto named = pixels(*byName);
+        ASSERT_TRUE(named);
+        EXPECT_TRUE(samePixels(*picture, *named));
+    }
+}
+
+TEST(Catalogue, PressedActiveAndDisabledPartnersDifferFromTheirBase)
+{
+    int partners = 0;
+    for (const auto& member : catalogueMembers()) {
+        if (!member.partner)
+            continue;
+        SCOPED_TRACE(member.name);
+        ++partners;
+        const ImagePtr& base = member.read();
+        const ImagePtr& partner = member.partner();
+        ASSERT_TRUE(base && partner);
+        EXPECT_EQ(partner->size(), base->size());
+        EXPECT_FALSE(samePixels(*pixels(*base), *pixels(*partner)));
+    }
+    EXPECT_EQ(partners, 45);
+}
+
+TEST(Catalogue, AliasesAreTheSameImageWhicheverIsReadFirst)
+{
+    // The alias first here, the member it copies first in the others.
+    const ImagePtr& drag = Zuvavu::importProjectDrag();
+    EXPECT_EQ(&drag, &Logo::muvApp());
+    const ImagePtr& disabled = Logo::muvAppDisabled();
+    EXPECT_EQ(&Logo::videoWatermark(), &disabled);
+    const ImagePtr& folder = Folder::folder();
+    EXPECT_EQ(&IAC::frameioFolder(), &folder);
+    EXPECT_EQ(FileType::muvProj(), FileType::muvStack());
+    ASSERT_TRUE(FileType::muvProj());
+}
+
+TEST(Catalogue, TheBundleHoldsExactlyTheCatalogueResources)
+{
+    std::set<std::string> listed;
+    for (const auto& member : catalogueMembers())
+        if (!member.resource.empty())
+            listed.insert(member.resource);
+    std::set<std::string> present;
+    for (const auto& entry : std::filesystem::directory_iterator(Detail::bundle()))
+        present.insert(entry.path().stem().string());
+    EXPECT_EQ(present, listed);
+}
+
+TEST(Catalogue, ImageNamedGivesNothingForUnknownOrUnsafeNames)
+{
+    EXPECT_FALSE(MUVIcon::image(""));
+    EXPECT_FALSE(MUVIcon::image("no-such-image"));
+    EXPECT_FALSE(MUVIcon::image("../MUVIcon_MUVIcon.bundle/transport-play"));
+    EXPECT_FALSE(MUVIcon::image("transport-play.svg"));
+    EXPECT_TRUE(MUVIcon::image("transport-play"));
+}
+
+TEST(Catalogue, ConvertsBetweenImagesAndBitmaps)
+{
+    auto bitmap = std::make_shared<const platform::CGImage>(platform::qt::Bitmap(64, 32));
+    const ImagePtr image = nsImage(bitmap);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size { 64, 32 }));
+
+    const auto cg = cgImage(*Transport::play());
+    ASSERT_TRUE(cg);
+    EXPECT_EQ(cg->width(), 24);
+    EXPECT_EQ(cg->height(), 24);
+}
+
+TEST(Catalogue, TheSystemImageIsATemplate)
+{
+    ASSERT_TRUE(macOS::stopProgressFreestandingTemplate());
+    EXPECT_TRUE(macOS::stopProgressFreestandingTemplate()->isTemplate());
+    EXPECT_EQ(macOS::stopProgressFreestandingTemplate(),
+        platform::Image::named(platform::Image::stopProgressFreestandingTemplateName));
+}
+
+TEST(CatalogueDeathTest, WithoutTheBundleOnlySystemImagesLoad)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Detail::setCodeResourceRoot("/nonexistent");
+            if (!macOS::stopProgressFreestandingTemplate())
+                std::exit(3);
+            Transport::play();
+        },
+        "unable to find bundle named MUVIcon_MUVIcon");
+}
+
+TEST(Catalogue, ContactSheetOfEveryMember)
+{
+    std::vector<ContactSheetItem> items;
+    for (const auto& member : catalogueMembers())
+        items.push_back({ member.name, member.read() });
+    const auto file = std::filesystem::path(MUV_ARTEFACT_DIR) / "MUVIconCatalogue.png";
+    ASSERT_TRUE(writeContactSheet(items, file));
+    EXPECT_GT(std::filesystem::file_size(file), 10000u);
+}

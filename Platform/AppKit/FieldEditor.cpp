@@ -1,0 +1,162 @@
+#include "Platform/AppKit/FieldEditor.hpp"
+
+#include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Qt/AppKit/LineEditor.hpp"
+
+namespace platform {
+
+class FieldEditor::Client final : public qt::LineEditorClient {
+public:
+    explicit Client(TextField& field)
+        : m_field(field)
+    {
+    }
+
+    void lineEditorTextEdited(const std::string& text) override { m_field.editorTextDidChange(text); }
+    void lineEditorReturnPressed() override { m_field.editorDidEnd(TextMovement::return_); }
+    void lineEditorTabPressed(bool backwards) override
+    {
+        m_field.editorDidEnd(backwards ? TextMovement::backtab : TextMovement::tab);
+    }
+    // Escape leaves the text as it is and keeps editing, as completion is not offered here.
+    void lineEditorEscapePressed() override { }
+
+private:
+    TextField& m_field;
+};
+
+FieldEditor::FieldEditor(TextField& field, const std::shared_ptr<Window>& window)
+    : m_field(field)
+    , m_window(window)
+    , m_client(std::make_unique<Client>(field))
+{
+    auto* surface = window ? window->surface() : nullptr;
+    if (!surface)
+        return;
+    m_native = qt::LineEditor::make(*surface, *m_client);
+    auto& cell = field.textFieldCell();
+    m_native->setFont(cell.font()->face());
+    auto textColor = cell.textColor().value_or(Color::controlTextColor());
+    auto background = cell.backgroundColor().value_or(Color::controlBackgroundColor());
+    m_native->setColors(toRgba(textColor), toRgba(background), cell.drawsBackground());
+    auto alignment = cell.alignment();
+    m_native->setAlignment(alignment == TextAlignment::center ? 1 : alignment == TextAlignment::right ? 2 : 0);
+    m_native->setPlaceholder(cell.placeholderString());
+    m_native->setReadOnly(!cell.isEditable());
+    m_native->setText(field.stringValue());
+    m_native->begin();
+}
+
+FieldEditor::~FieldEditor()
+{
+    if (m_native)
+        m_native->end();
+}
+
+bool FieldEditor::hasKeyboardFocus() const
+{
+    return m_native && m_native->hasKeyboardFocus();
+}
+
+std::string FieldEditor::string() const
+{
+    return m_native ? m_native->text() : m_text;
+}
+
+void FieldEditor::setString(const std::string& text)
+{
+    if (m_native)
+        m_native->setText(text);
+    else
+        m_text = text;
+}
+
+void FieldEditor::setFrameInWindow(const Rect& rect)
+{
+    auto window = m_window.lock();
+    if (!m_native || !window)
+        return;
+    double height = window->contentRectForFrameRect(window->frame()).size.height;
+    m_native->setGeometry(rect.minX(), height - rect.maxY(), rect.size.width, rect.size.height);
+}
+
+void FieldEditor::selectAll()
+{
+    if (m_native)
+        m_native->selectAll();
+}
+
+void FieldEditor::typeText(const std::string& text)
+{
+    if (m_native) {
+        m_native->typeText(text);
+        return;
+    }
+    for (char c : text) {
+        switch (c) {
+        case '\r':
+            m_field.editorDidEnd(TextMovement::return_);
+            break;
+        case '\t':
+            m_field.editorDidEnd(TextMovement::tab);
+            break;
+        case '\x1b':
+            break;
+        case '\b':
+            if (!m_text.empty()) {
+                // Remove one whole UTF-8 character.
+                auto end = m_text.size() - 1;
+                while (end > 0 && (static_cast<unsigned char>(m_text[end]) & 0xC0) == 0x80)
+                    --end;
+                m_text.erase(end);
+                m_field.editorTextDidChange(m_text);
+            }
+            break;
+        default:
+            m_text.push_back(c);
+            // Report whole characters only.
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0xC0)
+                m_field.editorTextDidChange(m_text);
+            break;
+        }
+        // The field may have ended this session (Return, Tab): stop typing into it.
+        if (m_field.currentEditor() != this)
+            return;
+    }
+}
+
+void FieldEditor::copy()
+{
+    if (m_native)
+        m_native->copy();
+}
+
+void FieldEditor::cut()
+{
+    if (m_native)
+        m_native->cut();
+}
+
+void FieldEditor::paste()
+{
+    if (m_native)
+        m_native->paste();
+}
+
+void FieldEditor::undo()
+{
+    if (m_native)
+        m_native->undo();
+}
+
+void FieldEditor::commitInputMethodText(const std::string& text)
+{
+    if (m_native)
+        m_native->commitInputMethodText(text);
+    else
+        typeText(text);
+}
+
+} // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform/Graphics/Geometry.hpp"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+namespace qt {
+    class LineEditor;
+}
+class TextField;
+class Window;
+
+// The editor of one editing session of a text field. In a window that is on screen it is a native
+// line editor over the field (selection, clipboard, undo, input methods); in a window without a
+// surface it keeps the text itself and takes input only through typeText. Made and owned by the
+// field. Main thread only.
+class FieldEditor {
+public:
+    FieldEditor(TextField& field, const std::shared_ptr<Window>& window);
+    ~FieldEditor();
+    FieldEditor(const FieldEditor&) = delete;
+    FieldEditor& operator=(const FieldEditor&) = delete;
+
+    // Whether a native editor shows the text.
+    bool isNative() const { return m_native != nullptr; }
+    // Whether the native editor has the keyboard.
+    bool hasKeyboardFocus() const;
+
+    std::string string() const;
+    // Replaces the text without reporting a change.
+    void setString(const std::string& text);
+    // Places the editor over `rect` (window base coordinates, y up).
+    void setFrameInWindow(const Rect& rect);
+    void selectAll();
+
+    // Input as the user gives it; each change reaches the field. "\r" is Return, "\t" Tab, "\x1b"
+    // Escape, "\b" Backspace.
+    void typeText(const std::string& text);
+    void copy();
+    void cut();
+    void paste();
+    void undo();
+    void commitInputMethodText(const std::string& text);
+
+private:
+    class Client;
+
+    TextField& m_field;
+    std::weak_ptr<Window> m_window;
+    std::unique_ptr<Client> m_client;
+    std::unique_ptr<qt::LineEditor> m_native;
+    std::string m_text;
+};
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/Control.hpp"
+
+namespace platform {
+
+// Shows one image, scaled and centred in its bounds.
+class ImageView : public Control {
+public:
+    ImageView();
+    explicit ImageView(const Rect& frame);
+    explicit ImageView(const Coder& coder);
+
+    std::string className() const override { return "ImageView"; }
+
+    const std::shared_ptr<Image>& image() const { return cell()->image(); }
+    void setImage(std::shared_ptr<Image> image);
+    ImageScaling imageScaling() const { return m_imageScaling; }
+    void setImageScaling(ImageScaling scaling);
+    bool isEditable() const { return cell()->isEditable(); }
+    void setEditable(bool editable) { cell()->setEditable(editable); }
+
+    // The rectangle the image takes in the bounds.
+    Rect imageRect() const;
+    void draw(const Rect& dirtyRect) override;
+    // An image view is no button: a click does nothing.
+    void mouseDown(const Event&) override { }
+
+private:
+    ImageScaling m_imageScaling = ImageScaling::scaleProportionallyDown;
+};
+
+} // namespace platform

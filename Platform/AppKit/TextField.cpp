@@ -1,0 +1,352 @@
+#include "Platform/AppKit/TextField.hpp"
+
+#include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/FieldEditor.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/Path.hpp"
+#include "Platform/Log/OSLog.hpp"
+
+#include <cmath>
+
+namespace platform {
+
+std::shared_ptr<Control> notificationControl(const Notification& notification)
+{
+    // Editing notifications carry their control as object; see TextField::notify.
+    return std::static_pointer_cast<Control>(notification.object);
+}
+
+TextFieldCell::TextFieldCell()
+{
+    setEditable(true);
+    setSelectable(true);
+    setBezeled(true);
+    m_drawsBackground = true;
+    setLineBreakMode(LineBreakMode::byClipping);
+    setUsesSingleLineMode(true);
+}
+
+void TextFieldCell::decode(const Coder& coder)
+{
+    Cell::decode(coder);
+    if (auto value = coder.decodeBool("drawsBackground"))
+        setDrawsBackground(*value);
+    if (auto value = coder.decodeColor("backgroundColor"))
+        setBackgroundColor(*value);
+    if (auto value = coder.decodeColor("textColor"))
+        setTextColor(*value);
+    if (auto value = coder.decodeString("placeholderString"))
+        setPlaceholderString(*value);
+    if (auto value = coder.decodeBool("sendsActionOnEndEditing"))
+        setSendsActionOnEndEditing(*value);
+}
+
+Rect TextFieldCell::titleRectForBounds(const Rect& bounds) const
+{
+    // Text sits two points in from a border or bezel, as the editor over it does.
+    return (isBezeled() || isBordered()) ? bounds.insetBy(2, 2) : bounds;
+}
+
+void TextFieldCell::drawWithFrame(const Rect& cellFrame, View& controlView)
+{
+    auto* context = GraphicsContext::current();
+    if (!context)
+        return;
+    if (m_drawsBackground) {
+        context->setFillColor(m_backgroundColor.value_or(Color::controlBackgroundColor()));
+        context->fillRect(cellFrame);
+    }
+    if (isBezeled() || isBordered()) {
+        context->setStrokeColor(isBezeled() ? Color::grayColor() : Color::controlTextColor());
+        context->strokePath(Path::rect(cellFrame.insetBy(0.5, 0.5)), {});
+    }
+    drawInteriorWithFrame(cellFrame, controlView);
+}
+
+void TextFieldCell::drawInteriorWithFrame(const Rect& cellFrame, View&)
+{
+    if (m_shownByEditor)
+        return;
+    auto rect = titleRectForBounds(cellFrame);
+    auto text = stringValue();
+    auto attributes = titleAttributes();
+    if (text.empty()) {
+        if (m_placeholder.empty())
+            return;
+        text = m_placeholder;
+        attributes.foregroundColor = Color::secondaryLabelColor();
+    }
+    drawInRect(text, rect, attributes);
+}
+
+TextField::TextField()
+    : TextField(Rect {})
+{
+}
+
+TextField::TextField(const Rect& frame)
+    : TextField(frame, std::make_shared<TextFieldCell>())
+{
+}
+
+TextField::TextField(const Rect& frame, std::shared_ptr<TextFieldCell> cell)
+    : Control(frame, cell ? std::move(cell) : std::make_shared<TextFieldCell>())
+{
+}
+
+TextField::TextField(const Coder& coder)
+    : TextField(coder, std::make_shared<TextFieldCell>())
+{
+}
+
+TextField::TextField(const Coder& coder, std::shared_ptr<TextFieldCell> cell)
+    : Control(coder, cell ? std::move(cell) : std::make_shared<TextFieldCell>())
+{
+}
+
+TextField::~TextField() = default;
+
+std::shared_ptr<TextField> TextField::labelWithString(const std::string& text)
+{
+    auto label = std::make_shared<TextField>();
+    label->setEditable(false);
+    label->setSelectable(false);
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    label->setStringValue(text);
+    label->sizeToFit();
+    return label;
+}
+
+TextFieldCell& TextField::textFieldCell() const
+{
+    return static_cast<TextFieldCell&>(*cell());
+}
+
+void TextField::setEditable(bool editable)
+{
+    cell()->setEditable(editable);
+}
+
+void TextField::setSelectable(bool selectable)
+{
+    cell()->setSelectable(selectable);
+}
+
+void TextField::setBordered(bool bordered)
+{
+    cell()->setBordered(bordered);
+    setNeedsDisplay(true);
+}
+
+void TextField::setBezeled(bool bezeled)
+{
+    cell()->setBezeled(bezeled);
+    setNeedsDisplay(true);
+}
+
+void TextField::setDrawsBackground(bool draws)
+{
+    textFieldCell().setDrawsBackground(draws);
+    setNeedsDisplay(true);
+}
+
+void TextField::setBackgroundColor(std::optional<Color> color)
+{
+    textFieldCell().setBackgroundColor(std::move(color));
+    setNeedsDisplay(true);
+}
+
+void TextField::setTextColor(std::optional<Color> color)
+{
+    textFieldCell().setTextColor(std::move(color));
+    setNeedsDisplay(true);
+}
+
+void TextField::setPlaceholderString(std::string text)
+{
+    textFieldCell().setPlaceholderString(std::move(text));
+    setNeedsDisplay(true);
+}
+
+void TextField::setObjectValue(Value value)
+{
+    Control::setObjectValue(std::move(value));
+    if (m_editor)
+        m_editor->setString(stringValue());
+}
+
+void TextField::setStringValue(const std::string& text)
+{
+    Control::setStringValue(text);
+    if (m_editor)
+        m_editor->setString(stringValue());
+}
+
+bool TextField::acceptsFirstResponder() const
+{
+    return isEnabled() && isSelectable();
+}
+
+bool TextField::becomeFirstResponder()
+{
+    beginEditing();
+    return true;
+}
+
+bool TextField::resignFirstResponder()
+{
+    endEditing(TextMovement::other);
+    return true;
+}
+
+void TextField::mouseDown(const Event&)
+{
+    // The window made the field first responder before this hook; a selectable field that did not
+    // take the keyboard (a refusal elsewhere) does nothing more.
+}
+
+void TextField::selectText()
+{
+    auto window = this->window();
+    if (!window)
+        return;
+    if (window->firstResponder().get() == this) {
+        if (m_editor)
+            m_editor->selectAll();
+        return;
+    }
+    window->makeFirstResponder(std::static_pointer_cast<Responder>(shared_from_this()));
+}
+
+bool TextField::abortEditing()
+{
+    if (!m_editor)
+        return false;
+    endEditing(TextMovement::cancel);
+    return true;
+}
+
+void TextField::beginEditing()
+{
+    if (m_editor || !isSelectable())
+        return;
+    m_didBegin = false;
+    m_valueAtBegin = objectValue();
+    m_editor = std::make_unique<FieldEditor>(*this, window());
+    textFieldCell().setShownByEditor(m_editor->isNative());
+    placeEditor();
+    setNeedsDisplay(true);
+}
+
+void TextField::placeEditor()
+{
+    if (m_editor)
+        m_editor->setFrameInWindow(convertRectToView(textFieldCell().titleRectForBounds(bounds()), nullptr));
+}
+
+void TextField::setFrameOrigin(const Point& origin)
+{
+    Control::setFrameOrigin(origin);
+    placeEditor();
+}
+
+void TextField::setFrameSize(const Size& size)
+{
+    Control::setFrameSize(size);
+    placeEditor();
+}
+
+void TextField::viewWillMoveToWindow(const std::shared_ptr<Window>& window)
+{
+    if (m_editor && window != this->window())
+        endEditing(TextMovement::other);
+    Control::viewWillMoveToWindow(window);
+}
+
+void TextField::notify(const char* name, ValueDictionary userInfo)
+{
+    Notification notification { name, std::static_pointer_cast<Control>(shared_from_this()), std::move(userInfo) };
+    if (auto delegate = m_delegate.lock()) {
+        if (name == ControlTextNotification::didBeginEditing)
+            delegate->controlTextDidBeginEditing(notification);
+        else if (name == ControlTextNotification::didChange)
+            delegate->controlTextDidChange(notification);
+        else
+            delegate->controlTextDidEndEditing(notification);
+    }
+    NotificationCenter::defaultCenter()->post(notification);
+}
+
+void TextField::editorTextDidChange(const std::string& text)
+{
+    if (!m_editor)
+        return;
+    // Keep the field alive while its delegate runs: the delegate may remove it.
+    auto self = shared_from_this();
+    Control::setStringValue(text);
+    if (!m_didBegin) {
+        m_didBegin = true;
+        notify(ControlTextNotification::didBeginEditing);
+    }
+    notify(ControlTextNotification::didChange);
+}
+
+void TextField::editorDidEnd(TextMovement movement)
+{
+    if (!m_editor)
+        return;
+    auto self = std::static_pointer_cast<TextField>(shared_from_this());
+    auto window = this->window();
+    if (movement == TextMovement::return_) {
+        // Return ends the session and sends the action; the field keeps the keyboard with its text
+        // selected, ready for more.
+        endEditing(movement);
+        if (window && window->firstResponder() == self)
+            beginEditing();
+        return;
+    }
+    // Tab and Backtab leave the field: the window takes the keyboard.
+    if (window && window->firstResponder() == self) {
+        m_pendingMovement = movement;
+        window->makeFirstResponder(nullptr);
+        m_pendingMovement.reset();
+    }
+    if (m_editor)
+        endEditing(movement);
+}
+
+void TextField::endEditing(TextMovement movement)
+{
+    if (!m_editor || m_ending)
+        return;
+    if (m_pendingMovement)
+        movement = *m_pendingMovement;
+    m_ending = true;
+    auto self = shared_from_this();
+    auto text = m_editor->string();
+    // The editor may be inside one of its own callbacks (Return pressed in the native editor):
+    // hide it now and let it go once the call has returned.
+    std::shared_ptr<FieldEditor> retired(std::move(m_editor));
+    DispatchQueue::main()->async([retired] {});
+    textFieldCell().setShownByEditor(false);
+    if (formatter() && !formatter()->objectValueForString(text)) {
+        // Text the formatter refuses does not become the value.
+        osLog({ "platform", "AppKit" }, LogType::error,
+            "text field: \"" + text + "\" refused by its formatter; value kept");
+        Control::setObjectValue(m_valueAtBegin);
+    } else if (stringValue() != text) {
+        Control::setStringValue(text);
+    }
+    bool changed = !(objectValue() == m_valueAtBegin);
+    notify(
+        ControlTextNotification::didEndEditing, { { ControlTextNotification::textMovementKey, Value(int(movement)) } });
+    m_ending = false;
+    setNeedsDisplay(true);
+    if (movement == TextMovement::return_ || (textFieldCell().sendsActionOnEndEditing() && changed))
+        sendOwnAction();
+}
+
+} // namespace platform

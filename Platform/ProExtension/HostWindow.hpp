@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/ProExtension/HostTimelineView.hpp"
+
+#include <memory>
+
+namespace platform {
+
+// The windows the host shows an extension in: the panel's own window, sized by the panel, and
+// below it the host's timeline strip as a child window that follows it.
+class HostWindow {
+public:
+    static constexpr double timelineHeight = 48;
+
+    // Makes both windows around `panelView` (not yet shown).
+    static std::shared_ptr<HostWindow> make(
+        const std::shared_ptr<View>& panelView, std::shared_ptr<FCPXTimeline> timeline);
+
+    const std::shared_ptr<Window>& panelWindow() const { return m_panelWindow; }
+    const std::shared_ptr<Window>& timelineWindow() const { return m_timelineWindow; }
+    const std::shared_ptr<HostTimelineView>& timelineView() const { return m_timelineView; }
+
+    // Shows both, the panel's window key; the strip is placed under the panel and as wide.
+    void show();
+    // Moves and sizes the strip to sit under the panel window.
+    void placeTimeline();
+
+private:
+    std::shared_ptr<Window> m_panelWindow;
+    std::shared_ptr<Window> m_timelineWindow;
+    std::shared_ptr<HostTimelineView> m_timelineView;
+};
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/ProExtension/HostWindow.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<Event> keyDown(std::uint16_t keyCode, const std::string& characters)
+{
+    return Event::keyEvent(
+        EventType::keyDown, Point {}, ModifierFlags {}, 0, 0, characters, characters, false, keyCode);
+}
+
+} // namespace
+
+TEST(HostTimelineView, MapsPointsToSequenceTimeAndFormatsTheText)
+{
+    auto timeline = FCPXTimeline::make(3600, 100, 600);
+    auto view = HostTimelineView::make(Rect { Point {}, Size { 280, 48 } }, timeline); // strip: x 72…272
+    struct Case {
+        double x;
+        double seconds;
+    };
+    for (auto test : { Case { 72, 0 }, Case { 172, 50 }, Case { 272, 100 }, Case { 10, 0 }, Case { 500, 100 } })
+        EXPECT_DOUBLE_EQ(view->relativeSecondsAt(Point { test.x, 20 }), test.seconds) << test.x;
+    EXPECT_EQ(HostTimelineView::timeText(0), "0:00.00");
+    EXPECT_EQ(HostTimelineView::timeText(61.5), "1:01.50");
+    EXPECT_EQ(HostTimelineView::timeText(-3), "0:00.00");
+}
+
+TEST(HostWindow, ClickingTheStripMovesTheHostPlayheadAndSpacePlaysAndStops)
+{
+    auto timeline = FCPXTimeline::make(3600, 100, 600);
+    auto panel = std::make_shared<View>(Rect { Point {}, Size { 280, 200 } });
+    auto host = HostWindow::make(panel, timeline);
+    host->show();
+    EXPECT_EQ(host->timelineWindow()->parentWindow(), host->panelWindow());
+    EXPECT_DOUBLE_EQ(host->timelineWindow()->frame().size.width, host->panelWindow()->frame().size.width);
+
+    auto& view = *host->timelineView();
+    auto inWindow = view.convertPointToView(Point { 172, 20 }, nullptr);
+    view.mouseDown(*Event::mouseEvent(EventType::leftMouseDown, inWindow, ModifierFlags {}, 0, 0));
+    EXPECT_DOUBLE_EQ(timeline->playheadTime().seconds(), 3650);
+
+    view.keyDown(*keyDown(49, " "));
+    EXPECT_TRUE(timeline->isPlaying());
+    view.keyDown(*keyDown(49, " "));
+    EXPECT_FALSE(timeline->isPlaying());
+    host->panelWindow()->close();
+}

@@ -1,0 +1,236 @@
+#include "Platform/Qt/AppKit/LineEditor.hpp"
+
+#include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Qt/Graphics/FontFaceImpl.hpp"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
+
+namespace platform::qt {
+
+namespace {
+
+    QColor toQColor(const Rgba& color)
+    {
+        return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
+    }
+
+    // Keeps Return, Tab and Escape for the field: they end or leave the editing rather than going
+    // to the widget focus chain.
+    class FieldLineEdit final : public QLineEdit {
+    public:
+        FieldLineEdit(QWidget* parent, LineEditorClient& client)
+            : QLineEdit(parent)
+            , m_client(client)
+        {
+            setFrame(false);
+            hide();
+        }
+
+    protected:
+        bool event(QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                switch (key->key()) {
+                case Qt::Key_Tab:
+                    m_client.lineEditorTabPressed(false);
+                    return true;
+                case Qt::Key_Backtab:
+                    m_client.lineEditorTabPressed(true);
+                    return true;
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    m_client.lineEditorReturnPressed();
+                    return true;
+                case Qt::Key_Escape:
+                    m_client.lineEditorEscapePressed();
+                    return true;
+                default:
+                    break;
+                }
+            }
+            return QLineEdit::event(event);
+        }
+
+    private:
+        LineEditorClient& m_client;
+    };
+
+    class QtLineEditor final : public LineEditor {
+    public:
+        QtLineEditor(WindowSurface& surface, LineEditorClient& client)
+            : m_surface(static_cast<QWidget*>(surface.nativeWidget()))
+            , m_edit(new FieldLineEdit(m_surface, client))
+        {
+            QObject::connect(m_edit, &QLineEdit::textEdited,
+                [&client](const QString& text) { client.lineEditorTextEdited(text.toStdString()); });
+        }
+
+        ~QtLineEditor() override { delete m_edit.data(); }
+
+        void setGeometry(double x, double y, double width, double height) override
+        {
+            if (!m_edit)
+                return;
+            m_edit->setGeometry(QRectF(x, y, width, height).toAlignedRect());
+        }
+        void setText(const std::string& text) override
+        {
+            if (m_edit)
+                m_edit->setText(QString::fromStdString(text));
+        }
+        std::string text() const override { return m_edit ? m_edit->text().toStdString() : std::string(); }
+        void setPlaceholder(const std::string& text) override
+        {
+            if (!m_edit)
+                return;
+            m_edit->setPlaceholderText(QString::fromStdString(text));
+        }
+        void setFont(const FontFace& font) override
+        {
+            if (m_edit)
+                m_edit->setFont(font.impl().font);
+        }
+        void setColors(const Rgba& text, const Rgba& background, bool drawsBackground) override
+        {
+            if (!m_edit)
+                return;
+            QPalette palette = m_edit->palette();
+            palette.setColor(QPalette::Text, toQColor(text));
+            palette.setColor(QPalette::Base, drawsBackground ? toQColor(background) : QColor(Qt::transparent));
+            m_edit->setPalette(palette);
+        }
+        void setAlignment(int alignment) override
+        {
+            if (!m_edit)
+                return;
+            m_edit->setAlignment(alignment == 1 ? Qt::AlignHCenter | Qt::AlignVCenter
+                    : alignment == 2            ? Qt::AlignRight | Qt::AlignVCenter
+                                                : Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        void setReadOnly(bool readOnly) override
+        {
+            if (m_edit)
+                m_edit->setReadOnly(readOnly);
+        }
+        void begin() override
+        {
+            if (!m_edit)
+                return;
+            m_edit->show();
+            m_edit->raise();
+            m_edit->setFocus(Qt::OtherFocusReason);
+            m_edit->selectAll();
+        }
+        void end() override
+        {
+            if (!m_edit)
+                return;
+            bool hadFocus = m_edit->hasFocus();
+            m_edit->hide();
+            if (hadFocus && m_surface)
+                m_surface->setFocus(Qt::OtherFocusReason);
+        }
+        bool isEditing() const override { return m_edit ? m_edit->isVisible() : false; }
+        // The focus widget of its window: it has the keyboard whenever the window has.
+        bool hasKeyboardFocus() const override
+        {
+            return m_edit && m_edit->isVisible() && m_edit->window()->focusWidget() == m_edit.data();
+        }
+
+        void typeText(const std::string& text) override
+        {
+            if (!m_edit)
+                return;
+            for (QChar c : QString::fromStdString(text)) {
+                int key = 0;
+                QString chars(c);
+                switch (c.unicode()) {
+                case '\r':
+                    key = Qt::Key_Return;
+                    break;
+                case '\t':
+                    key = Qt::Key_Tab;
+                    break;
+                case 0x1b:
+                    key = Qt::Key_Escape;
+                    break;
+                case '\b':
+                    key = Qt::Key_Backspace;
+                    break;
+                default:
+                    key = c.toUpper().unicode();
+                    break;
+                }
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, chars);
+                QApplication::sendEvent(m_edit, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, chars);
+                QApplication::sendEvent(m_edit, &release);
+            }
+        }
+        void selectAll() override
+        {
+            if (m_edit)
+                m_edit->selectAll();
+        }
+        // The editing operations as the user runs them: they report an edit like typing does.
+        void copy() override
+        {
+            if (m_edit)
+                m_edit->copy();
+        }
+        void cut() override
+        {
+            if (m_edit)
+                edit([this] { m_edit->cut(); });
+        }
+        void paste() override
+        {
+            if (m_edit)
+                edit([this] { m_edit->paste(); });
+        }
+        void undo() override
+        {
+            if (m_edit)
+                edit([this] { m_edit->undo(); });
+        }
+        void commitInputMethodText(const std::string& text) override
+        {
+            if (!m_edit)
+                return;
+            QInputMethodEvent event;
+            event.setCommitString(QString::fromStdString(text));
+            QApplication::sendEvent(m_edit, &event);
+        }
+
+    private:
+        // Qt reports programmatic cut, paste and undo through textChanged only; pass the change on
+        // as an edit.
+        template <class F> void edit(F operation)
+        {
+            if (!m_edit)
+                return;
+            auto before = m_edit->text();
+            operation();
+            if (m_edit->text() != before)
+                emit m_edit->textEdited(m_edit->text());
+        }
+
+        // The surface may go first (its window closed); the pointers then read null.
+        QPointer<QWidget> m_surface;
+        QPointer<FieldLineEdit> m_edit;
+    };
+
+} // namespace
+
+std::unique_ptr<LineEditor> LineEditor::make(WindowSurface& surface, LineEditorClient& client)
+{
+    return std::make_unique<QtLineEditor>(surface, client);
+}
+
+} // namespace platform::qt

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Platform/Qt/Graphics/FontFace.hpp"
+#include "Platform/Qt/Graphics/PaintTypes.hpp"
+
+#include <memory>
+#include <string>
+
+namespace platform::qt {
+
+class WindowSurface;
+
+// What a line editor reports to the field it edits.
+class LineEditorClient {
+public:
+    virtual ~LineEditorClient() = default;
+    // The user changed the text (typing, paste, cut, undo, input methods); not sent for setText.
+    virtual void lineEditorTextEdited(const std::string& text) = 0;
+    virtual void lineEditorReturnPressed() = 0;
+    // Tab or Shift-Tab: the user leaves the field for the next or previous one.
+    virtual void lineEditorTabPressed(bool backwards) = 0;
+    virtual void lineEditorEscapePressed() = 0;
+};
+
+// A native single-line editor placed over a rectangle of a window surface while a field is edited:
+// the platform's text entry with its selection, clipboard, undo and input methods. Main thread only.
+class LineEditor {
+public:
+    // An editor over `surface`, hidden until shown.
+    static std::unique_ptr<LineEditor> make(WindowSurface& surface, LineEditorClient& client);
+    virtual ~LineEditor() = default;
+
+    // The rectangle in the surface's points, from its top-left corner (y down).
+    virtual void setGeometry(double x, double y, double width, double height) = 0;
+    // Replaces the text without reporting an edit; the undo history starts again.
+    virtual void setText(const std::string& text) = 0;
+    virtual std::string text() const = 0;
+    virtual void setPlaceholder(const std::string& text) = 0;
+    virtual void setFont(const FontFace& font) = 0;
+    virtual void setColors(const Rgba& text, const Rgba& background, bool drawsBackground) = 0;
+    // 0 left, 1 centre, 2 right.
+    virtual void setAlignment(int alignment) = 0;
+    virtual void setReadOnly(bool readOnly) = 0;
+    // Shows the editor with keyboard focus and the whole text selected.
+    virtual void begin() = 0;
+    // Hides the editor and gives the keyboard back to the surface.
+    virtual void end() = 0;
+    virtual bool isEditing() const = 0;
+    // Whether the editor takes the keyboard whenever its window has it.
+    virtual bool hasKeyboardFocus() const = 0;
+
+    // Input as the keyboard and the edit menu deliver it: each character is a key press to the
+    // native editor ("\r" Return, "\t" Tab, "\x1b" Escape, "\b" Backspace).
+    virtual void typeText(const std::string& text) = 0;
+    virtual void selectAll() = 0;
+    virtual void copy() = 0;
+    virtual void cut() = 0;
+    virtual void paste() = 0;
+    virtual void undo() = 0;
+    // Text committed by an input method (a composed character).
+    virtual void commitInputMethodText(const std::string& text) = 0;
+};
+
+} // namespace platform::qt
