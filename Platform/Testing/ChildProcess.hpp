@@ -2,6 +2,7 @@
 
 #include "Platform/Testing/TestFolder.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,15 +24,24 @@ class ChildProcess {
 public:
     ChildProcess() = default;
     // Starts `path` with `arguments` after the program name; `pid()` is -1 when it cannot start.
-    ChildProcess(const std::string& path, const std::vector<std::string>& arguments)
+    // With `outputPath`, its standard output and error go to that file, for the test to show.
+    ChildProcess(const std::string& path, const std::vector<std::string>& arguments,
+        const std::optional<std::string>& outputPath = std::nullopt)
     {
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(path.c_str()));
         for (const auto& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (outputPath) {
+            posix_spawn_file_actions_addopen(&actions, 1, outputPath->c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0)
             m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~ChildProcess() { killAndWait(); }
     ChildProcess(ChildProcess&& other) noexcept { *this = std::move(other); }
@@ -108,7 +118,7 @@ public:
         std::lock_guard lock(m_mutex);
         return m_value.has_value();
     }
-    // The value; call after has() held.
+    // A copy of the value; call after has() held.
     T value() const
     {
         std::lock_guard lock(m_mutex);

@@ -51,6 +51,5 @@ int main(int argc, char** argv)
     application->start();
     platform::RunLoop::main().run();
     application->stop();
-    application.reset(); // removes the temporary output folder
     return 0;
 }

@@ -101,9 +101,15 @@ double SimulatedTimeline::playheadTime() const
 
 MUVXPC::MUVRemotePlayState SimulatedTimeline::playState() const
 {
+    return playhead().second;
+}
+
+std::pair<double, MUVXPC::MUVRemotePlayState> SimulatedTimeline::playhead() const
+{
     std::lock_guard lock(m_mutex);
-    bool playing = m_playing && positionLocked(m_clock()) < m_duration;
-    return playing ? MUVXPC::MUVRemotePlayState::playing : MUVXPC::MUVRemotePlayState::stopped;
+    double position = positionLocked(m_clock());
+    bool playing = m_playing && position < m_duration;
+    return { position, playing ? MUVXPC::MUVRemotePlayState::playing : MUVXPC::MUVRemotePlayState::stopped };
 }
 
 void SimulatedTimeline::movePlayheadTo(double seconds)

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace MainApplicationStandIn {
@@ -45,6 +46,8 @@ public:
     // Where the playhead is now, and whether it plays. Playback stops by itself at the end.
     double playheadTime() const;
     MUVXPC::MUVRemotePlayState playState() const;
+    // Both at one instant, as a reply carries them.
+    std::pair<double, MUVXPC::MUVRemotePlayState> playhead() const;
 
     // While playing, a move to within a frame of where the playhead already is changes nothing: it is
     // the panel echoing back a time it just read, and following it would hold playback back.

@@ -86,6 +86,7 @@ void StandInApplication::stop()
     m_client->setInterruptionHandler(nullptr);
     m_client->setInvalidationHandler(nullptr);
     m_client->invalidate();
+    m_model->removeTemporaryFiles();
 }
 
 void StandInApplication::registerWithHost()

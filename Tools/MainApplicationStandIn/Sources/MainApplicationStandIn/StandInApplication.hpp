@@ -31,7 +31,7 @@ public:
 
     // Registers with the host (and starts playing when asked).
     void start();
-    // Stops registering and ends the link.
+    // Stops registering, ends the link and removes the temporary rendered files.
     void stop();
 
 private:

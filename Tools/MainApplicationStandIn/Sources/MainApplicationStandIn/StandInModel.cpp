@@ -85,10 +85,17 @@ StandInModel::StandInModel(StandInConfiguration configuration)
 
 StandInModel::~StandInModel()
 {
-    if (m_ownsOutputFolder) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_outputFolder, ignored);
-    }
+    removeTemporaryFiles();
+}
+
+void StandInModel::removeTemporaryFiles()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_ownsOutputFolder)
+        return;
+    m_ownsOutputFolder = false;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_outputFolder, ignored);
 }
 
 std::optional<StandInModel::SharedDescription> StandInModel::lastSharedDescription() const
@@ -140,9 +147,8 @@ void StandInModel::muvRemoteMovePlayheadTo(double seconds)
 void StandInModel::muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply)
 {
     note("muvRemotePlayheadTimeWithCompletionHandler:", {});
-    // Read together enough: a playhead that just reached the end reports the end and stopped.
-    auto state = m_timeline.playState();
-    reply(m_timeline.playheadTime(), MUVXPC::rawValue(state));
+    auto [seconds, state] = m_timeline.playhead();
+    reply(seconds, MUVXPC::rawValue(state));
 }
 
 void StandInModel::muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply)

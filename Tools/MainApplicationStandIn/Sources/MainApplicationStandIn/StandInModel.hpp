@@ -50,6 +50,10 @@ public:
     SimulatedTimeline& timeline() { return m_timeline; }
     CallRecord& record() { return m_record; }
     const std::filesystem::path& outputFolder() const { return m_outputFolder; }
+    // Removes the temporary output folder with what was rendered into it (a folder given in the
+    // configuration stays). The link may hold the model after the program ends, so the program
+    // calls this rather than waiting for the model to go.
+    void removeTemporaryFiles();
     double sequenceStart() const { return m_configuration.sequenceStart; }
 
     // The document and import mode of the latest accepted share call.

@@ -1,0 +1,166 @@
+// The stand-in over the real link: in this process through its application object, and as its own
+// program in a second process, with this test process playing the panel's host.
+#include "MainApplicationStandIn/StandInApplication.hpp"
+
+#include "MUVXPC/MUVRemoteResponse.hpp"
+#include "MUVXPC/ServiceHost.hpp"
+
+#include "Platform/Foundation/Base64.hpp"
+#include "Platform/Foundation/Bookmark.hpp"
+#include "Platform/Foundation/XMLDocumentModel.hpp"
+#include "Platform/Testing/ChildProcess.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <fstream>
+
+using namespace MainApplicationStandIn;
+using MUVXPC::ServiceHost;
+using platform::Data;
+using platform::test::ReplyBox;
+using platform::test::spinMainLoopUntil;
+
+namespace {
+
+struct HostCounters {
+    std::atomic<int> connected { 0 }, invalidated { 0 };
+};
+
+std::shared_ptr<ServiceHost> startHost(const std::string& name, const std::shared_ptr<HostCounters>& counters)
+{
+    auto host = ServiceHost::make(name);
+    host->setConnectionHandler([counters] { ++counters->connected; });
+    host->setInvalidationHandler([counters] { ++counters->invalidated; });
+    host->start();
+    return host;
+}
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream stream(path);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+} // namespace
+
+TEST(StandInApplication, KeepsRegisteringUntilAHostTakesItAndAgainAfterTheLinkEnds)
+{
+    platform::test::LogCapture log;
+    platform::test::PrivateRuntimeFolder runtime;
+    StandInOptions options;
+    options.hostName = "com.muvola.test.StandInApplication";
+    options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    options.play = true;
+    auto application = StandInApplication::make(options);
+    application->start();
+    EXPECT_EQ(application->model()->timeline().playState(), MUVXPC::MUVRemotePlayState::playing);
+    // No host yet: the first registration fails.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return log.contains("Client connected: false"); }, 10));
+
+    auto counters = std::make_shared<HostCounters>();
+    auto host = startHost(options.hostName, counters);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }, 10));
+    ReplyBox<double> duration;
+    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }, 10));
+    EXPECT_EQ(duration.value(), 300);
+
+    // The panel goes away and comes back: the stand-in registers with the new host.
+    host->dispose();
+    auto again = std::make_shared<HostCounters>();
+    auto second = startHost(options.hostName, again);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return again->connected == 1; }, 10));
+    // The host connects back as soon as it takes the registration; the client learns of it a moment later.
+    EXPECT_TRUE(spinMainLoopUntil([&] { return application->isConnected(); }, 10));
+
+    application->stop();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return again->invalidated == 1; }, 10));
+    second->dispose();
+}
+
+TEST(StandInProgram, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSIGTERM)
+{
+    platform::test::LogCapture quiet;
+    platform::test::PrivateRuntimeFolder runtime;
+    platform::test::TestFolder folder;
+    const std::string hostName = "com.muvola.test.StandInProgram";
+    auto recordPath = folder.path() / "calls.jsonl";
+    auto outputPath = folder.path() / "output.txt";
+
+    // Started before the host exists, as a person may start it.
+    platform::test::ChildProcess standIn(MUV_STANDIN_EXECUTABLE,
+        { "--host", hostName, "--duration", "120", "--regions", "3", "--frame-duration", "1/25", "--record",
+            recordPath.string() },
+        outputPath.string());
+    ASSERT_TRUE(standIn.started());
+    auto counters = std::make_shared<HostCounters>();
+    auto host = startHost(hostName, counters);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }, 20)) << fileText(outputPath);
+    EXPECT_EQ(host->remoteClientIdentifier(), "com.muvola.MUV");
+    auto proxy = host->remoteClientProxy();
+    ASSERT_TRUE(proxy);
+
+    ReplyBox<double> duration;
+    ReplyBox<platform::CMTime> fps;
+    ReplyBox<std::optional<Data>> summary, bounce, badBounce;
+    ReplyBox<std::pair<double, std::int64_t>> playhead;
+    proxy->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
+    proxy->muvRemoteTimelineFPSWithCompletionHandler([&](platform::CMTime t) { fps.set(t); });
+    proxy->muvRemoteRequestTimelineSummaryWithCompletionHandler([&](std::optional<Data> d) { summary.set(d); });
+    proxy->muvRemoteSetInPointAt(10);
+    proxy->muvRemoteSetOutPointAt(20);
+    proxy->muvRemoteBounceAudioWithExportSettings(
+        std::make_shared<MUVXPC::MUVRemoteExportSettings>(), [&](std::optional<Data> d) { bounce.set(d); });
+    auto bad = std::make_shared<MUVXPC::MUVRemoteExportSettings>();
+    bad->setSampleRate(0);
+    proxy->muvRemoteBounceAudioWithExportSettings(bad, [&](std::optional<Data> d) { badBounce.set(d); });
+    proxy->muvRemoteSeekToEnd();
+    proxy->muvRemotePlayheadTimeWithCompletionHandler([&](double t, std::int64_t s) { playhead.set({ t, s }); });
+    ASSERT_TRUE(spinMainLoopUntil(
+        [&] {
+            return duration.has() && fps.has() && summary.has() && bounce.has() && badBounce.has() && playhead.has();
+        },
+        20));
+    EXPECT_EQ(duration.value(), 120);
+    EXPECT_EQ(fps.value(), platform::CMTime::make(1, 25));
+    auto summaryData = summary.value();
+    ASSERT_TRUE(summaryData);
+    auto regions = platform::XMLDocumentModel::parse(std::string(summaryData->begin(), summaryData->end()))
+                       .rootElement()
+                       ->children();
+    ASSERT_EQ(regions.size(), 3u);
+    EXPECT_EQ(regions[2].attributeValue("name"), "Region 3");
+    EXPECT_EQ(playhead.value(), std::make_pair(120.0, std::int64_t(0)));
+
+    auto properties = MUVXPC::MUVRemoteResponse::parse(*bounce.value());
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(properties->at("startTime"), "10");
+    EXPECT_EQ(properties->at("endTime"), "20");
+    auto bounced = platform::Bookmark::resolve(*platform::Base64::decode(properties->at("bookmarkData"))).url;
+    EXPECT_TRUE(std::filesystem::is_regular_file(bounced.fileSystemPath()));
+    EXPECT_THROW(MUVXPC::MUVRemoteResponse::parse(*badBounce.value()), platform::Error);
+
+    // SIGTERM: a clean exit, the link ends, the rendered files go with the temporary folder.
+    standIn.sendSignal(SIGTERM);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return standIn.hasExited(); }, 20));
+    EXPECT_TRUE(WIFEXITED(*standIn.status()) && WEXITSTATUS(*standIn.status()) == 0) << fileText(outputPath);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1; }, 20));
+    EXPECT_FALSE(std::filesystem::exists(bounced.fileSystemPath()));
+
+    std::vector<std::string> selectors;
+    std::ifstream record(recordPath);
+    for (std::string line; std::getline(record, line);)
+        selectors.push_back(nlohmann::json::parse(line).at("selector"));
+    EXPECT_EQ(selectors,
+        (std::vector<std::string> {
+            "muvRemoteTimelineDurationWithCompletionHandler:", "muvRemoteTimelineFPSWithCompletionHandler:",
+            "muvRemoteRequestTimelineSummaryWithCompletionHandler:", "muvRemoteSetInPointAt:",
+            "muvRemoteSetOutPointAt:", "muvRemoteBounceAudioWithExportSettings:completionHandler:",
+            "muvRemoteBounceAudioWithExportSettings:completionHandler:", "muvRemoteSeekToEnd",
+            "muvRemotePlayheadTimeWithCompletionHandler:" }));
+    host->dispose();
+}
