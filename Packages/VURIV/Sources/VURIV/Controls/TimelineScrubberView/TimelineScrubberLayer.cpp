@@ -1,0 +1,103 @@
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberLayer.hpp"
+
+#include "VURIV/Appearance/UIConstants.hpp"
+
+#include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
+
+#include <sstream>
+
+namespace VURIV {
+
+using namespace platform;
+
+BaseScrubberLayer::BaseScrubberLayer()
+{
+    BaseScrubberLayer::initialize();
+}
+
+void BaseScrubberLayer::initialize()
+{
+    setMasksToBounds(true);
+    setContentsGravity(ContentsGravity::bottomLeft);
+    setContentsScale(1.0);
+    // The layers draw only their background; a shape layer would otherwise fill its (empty) path.
+    setFillColor(std::nullopt);
+}
+
+// MARK: TimelineScrubberEventLayer
+
+std::string TimelineScrubberEventLayer::Event::description() const
+{
+    std::ostringstream out;
+    out << "Event(name: " << name.value_or("nil") << ", time: " << time << ", duration: " << duration << ")";
+    return out.str();
+}
+
+TimelineScrubberEventLayer::TimelineScrubberEventLayer() = default;
+
+TimelineScrubberEventLayer::TimelineScrubberEventLayer(Event event)
+{
+    setBackgroundColor(event.color);
+    auto frame = this->frame();
+    frame.size.width = 2;
+    setFrame(frame);
+    m_event = std::move(event);
+}
+
+// MARK: TimelineScrubberLayer
+
+TimelineScrubberLayer::TimelineScrubberLayer()
+    : m_positionLayer(std::make_shared<QRVKUI::ActionCAShapeLayer>())
+    , m_backgroundLayer(std::make_shared<QRVKUI::ActionCAShapeLayer>())
+    , m_playheadLayer(std::make_shared<BaseScrubberLayer>())
+    , m_selectionLayer(std::make_shared<BaseScrubberLayer>())
+    , m_eventsLayer(std::make_shared<BaseScrubberLayer>())
+    , m_bgColor(Color::sRGB(0, 0, 0, 1))
+    , m_positionColor(Color::sRGB(0.19607843, 0.19607843, 0.19607843, 1))
+    , m_selectionColor(Color::sRGB(1.0, 0.800116, 0.0063385311, 0.5))
+{
+    // The base constructor ran its own step before the parts existed; this one builds them.
+    TimelineScrubberLayer::initialize();
+}
+
+void TimelineScrubberLayer::initialize()
+{
+    BaseScrubberLayer::initialize();
+    for (auto* part : { m_positionLayer.get(), m_backgroundLayer.get() })
+        part->setFillColor(std::nullopt);
+
+    m_backgroundLayer->setCornerRadius(UIConstants::componentCornerRadiusMini);
+    m_backgroundLayer->setBackgroundColor(m_bgColor);
+    m_backgroundLayer->setMasksToBounds(true);
+
+    m_positionLayer->setBackgroundColor(m_positionColor);
+    m_selectionLayer->setBackgroundColor(m_selectionColor);
+    m_playheadLayer->setBackgroundColor(Color::whiteColor());
+    QRVKUtils::setFrameSize(*m_playheadLayer, { 4, 16 });
+
+    addSublayer(m_backgroundLayer);
+    m_backgroundLayer->addSublayer(m_positionLayer);
+    m_backgroundLayer->addSublayer(m_selectionLayer);
+    m_backgroundLayer->addSublayer(m_eventsLayer);
+    m_backgroundLayer->addSublayer(m_playheadLayer);
+
+    m_eventsLayer->setOpacity(0.6f);
+}
+
+void TimelineScrubberLayer::setFrameSize(Size size)
+{
+    QRVKUtils::setFrameSize(*this, size);
+
+    QRVKUtils::setFrameSize(*m_backgroundLayer, frame().size);
+    QRVKUtils::setFrameOrigin(*m_backgroundLayer, { m_backgroundLayer->frame().origin.x, 0 });
+
+    QRVKUtils::setFrameHeight(*m_positionLayer, size.height);
+    QRVKUtils::setFrameOrigin(*m_positionLayer, { m_positionLayer->frame().origin.x, 0 });
+
+    QRVKUtils::setFrameSize(*m_eventsLayer, size);
+
+    QRVKUtils::setFrameHeight(*m_playheadLayer, frame().size.height);
+    QRVKUtils::setFrameOrigin(*m_playheadLayer, { m_playheadLayer->frame().origin.x, 0 });
+}
+
+} // namespace VURIV

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "QRVKUI/Layers/ActionLayers.hpp"
+
+#include "Platform/Graphics/Color.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The layers that draw the timeline scrubber: a rounded dark strip, a bar from the left edge to the
+// playhead, a translucent loop band, one thin marker per timeline event and the playhead. They only
+// draw; TimelineScrubberView places them by time. Main thread only.
+namespace VURIV {
+
+// The scrubber's layers: animation-free, clipped to their bounds, contents at the bottom left.
+// Copying one (as a presentation copy) is not supported.
+class BaseScrubberLayer : public QRVKUI::ActionCAShapeLayer {
+public:
+    BaseScrubberLayer();
+    BaseScrubberLayer(const BaseScrubberLayer&) = delete;
+    explicit BaseScrubberLayer(const platform::Layer&) = delete;
+
+protected:
+    virtual void initialize();
+};
+
+// A marker of one timeline event.
+class TimelineScrubberEventLayer : public BaseScrubberLayer {
+public:
+    // A region of the timeline as the panel hands it to the scrubber; only `time` is drawn.
+    struct Event {
+        std::optional<std::string> name;
+        double time = 0;
+        double duration = 0;
+        platform::Color color;
+
+        std::string description() const;
+    };
+
+    TimelineScrubberEventLayer();
+    // A marker 2 wide in the event's colour (origin and height kept).
+    explicit TimelineScrubberEventLayer(Event event);
+
+    const std::optional<Event>& event() const { return m_event; }
+    // Only stores the record; the view places the marker.
+    void setEvent(std::optional<Event> event) { m_event = std::move(event); }
+
+private:
+    std::optional<Event> m_event;
+};
+
+// The strip with its parts. Tree, back to front: backgroundLayer holding positionLayer,
+// selectionLayer, eventsLayer (one event layer per event) and playheadLayer.
+class TimelineScrubberLayer : public BaseScrubberLayer {
+public:
+    TimelineScrubberLayer();
+
+    const std::shared_ptr<QRVKUI::ActionCAShapeLayer>& positionLayer() const { return m_positionLayer; }
+    const std::shared_ptr<QRVKUI::ActionCAShapeLayer>& backgroundLayer() const { return m_backgroundLayer; }
+    const std::shared_ptr<BaseScrubberLayer>& playheadLayer() const { return m_playheadLayer; }
+    const std::shared_ptr<BaseScrubberLayer>& selectionLayer() const { return m_selectionLayer; }
+    const std::shared_ptr<BaseScrubberLayer>& eventsLayer() const { return m_eventsLayer; }
+
+    // The colours are applied once, when the layer is made; writing them later only stores them.
+    const platform::Color& bgColor() const { return m_bgColor; }
+    void setBgColor(platform::Color color) { m_bgColor = color; }
+    const platform::Color& positionColor() const { return m_positionColor; }
+    void setPositionColor(platform::Color color) { m_positionColor = color; }
+    const platform::Color& selectionColor() const { return m_selectionColor; }
+    void setSelectionColor(platform::Color color) { m_selectionColor = color; }
+
+    // Resizes the strip and its parts; the bar's width and the playhead's x stay with the view.
+    void setFrameSize(platform::Size size);
+
+protected:
+    void initialize() override;
+
+private:
+    std::shared_ptr<QRVKUI::ActionCAShapeLayer> m_positionLayer;
+    std::shared_ptr<QRVKUI::ActionCAShapeLayer> m_backgroundLayer;
+    std::shared_ptr<BaseScrubberLayer> m_playheadLayer;
+    std::shared_ptr<BaseScrubberLayer> m_selectionLayer;
+    std::shared_ptr<BaseScrubberLayer> m_eventsLayer;
+    platform::Color m_bgColor;
+    platform::Color m_positionColor;
+    platform::Color m_selectionColor;
+};
+
+} // namespace VURIV

@@ -1,0 +1,238 @@
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
+
+#include <cmath>
+
+namespace VURIV {
+
+using namespace platform;
+namespace Log = QRVKUtils::Log;
+
+namespace {
+    // The platform's system pink; the view tints its own layer with it so that its area shows.
+    Color systemPink()
+    {
+        return Color::sRGB(1.0, 0.176, 0.333);
+    }
+} // namespace
+
+TimelineScrubberView::TimelineScrubberView()
+    : TimelineScrubberView(Rect())
+{
+}
+
+TimelineScrubberView::TimelineScrubberView(const Rect& frame)
+    : LayerControl(frame)
+    , m_scrubberLayer(std::make_shared<TimelineScrubberLayer>())
+{
+    initialize();
+}
+
+void TimelineScrubberView::initialize()
+{
+    setEnabled(true);
+    layer()->setBackgroundColor(systemPink().withAlphaComponent(0.1));
+    layer()->addSublayer(m_scrubberLayer);
+    QRVKUtils::setFrameOrigin(*m_scrubberLayer, { 0, 0 });
+    setFrameSize(frame().size);
+    updateLoopPoints();
+    updatePlayhead();
+    updateEventLayers();
+}
+
+bool TimelineScrubberView::isDragging() const
+{
+    std::lock_guard lock(m_timeMutex);
+    return m_isDragging;
+}
+
+double TimelineScrubberView::time() const
+{
+    std::lock_guard lock(m_timeMutex);
+    return m_time;
+}
+
+void TimelineScrubberView::setDuration(double duration)
+{
+    if (!std::isfinite(duration)) {
+        Log::error("Refused duration", duration);
+        return;
+    }
+    m_duration = duration < 0 ? 0 : duration;
+    Log::debug("Duration is now", m_duration);
+    if (m_duration > 0 && frame().width() > 0)
+        m_visualTime.setPixelsPerSecond(frame().width() / m_duration);
+    updateLoopPoints();
+    updatePlayhead();
+    updateEventLayers();
+}
+
+void TimelineScrubberView::setLoopStart(std::optional<double> start)
+{
+    if (start && !std::isfinite(*start)) {
+        Log::error("Refused loop start", *start);
+        return;
+    }
+    m_loopStart = start;
+    updateLoopPoints();
+}
+
+void TimelineScrubberView::setLoopEnd(std::optional<double> end)
+{
+    if (end && !std::isfinite(*end)) {
+        Log::error("Refused loop end", *end);
+        return;
+    }
+    m_loopEnd = end;
+    updateLoopPoints();
+}
+
+void TimelineScrubberView::clearSelection()
+{
+    setLoopStart(std::nullopt);
+    setLoopEnd(std::nullopt);
+    updateLoopPoints();
+}
+
+void TimelineScrubberView::clearEvents()
+{
+    // One assignment: removing markers one by one searches the list each time.
+    m_scrubberLayer->eventsLayer()->setSublayers({});
+}
+
+void TimelineScrubberView::setEvents(const std::vector<TimelineScrubberEventLayer::Event>& events)
+{
+    Log::debug("Events", events.size());
+    clearEvents();
+    auto& eventsLayer = *m_scrubberLayer->eventsLayer();
+    const double height = eventsLayer.frame().height() - 8;
+    std::vector<std::shared_ptr<Layer>> markers;
+    markers.reserve(events.size());
+    for (const auto& event : events) {
+        auto marker = std::make_shared<TimelineScrubberEventLayer>(event);
+        QRVKUtils::setFrameHeight(*marker, height);
+        QRVKUtils::setFrameOrigin(*marker, { marker->frame().origin.x, 4 });
+        markers.push_back(std::move(marker));
+    }
+    // One assignment keeps a long list linear.
+    eventsLayer.setSublayers(std::move(markers));
+    updateEventLayers();
+}
+
+void TimelineScrubberView::update(double time)
+{
+    if (!std::isfinite(time)) {
+        Log::error("invalid time", time);
+        return;
+    }
+    {
+        std::lock_guard lock(m_timeMutex);
+        if (m_isDragging)
+            return;
+        m_time = time;
+    }
+    auto weakSelf = std::weak_ptr(std::static_pointer_cast<TimelineScrubberView>(shared_from_this()));
+    DispatchQueue::main()->async([weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->updatePlayhead();
+    });
+}
+
+void TimelineScrubberView::setFrameSize(const Size& size)
+{
+    LayerControl::setFrameSize(size);
+    if (!(frame().width() > 0) || !m_scrubberLayer)
+        return;
+    m_scrubberLayer->setFrameSize(frame().size);
+    updateLoopPoints();
+    updatePlayhead();
+    updateEventLayers();
+}
+
+void TimelineScrubberView::updatePlayhead()
+{
+    const double x = time() * pixelsPerSecond();
+    if (!std::isfinite(x)) {
+        Log::error("invalid width");
+        return;
+    }
+    QRVKUtils::setFrameWidth(*m_scrubberLayer->positionLayer(), x);
+    auto& playhead = *m_scrubberLayer->playheadLayer();
+    QRVKUtils::setFrameOrigin(playhead, { x, playhead.frame().origin.y });
+}
+
+void TimelineScrubberView::updateLoopPoints()
+{
+    auto& band = *m_scrubberLayer->selectionLayer();
+    if (!m_loopStart) {
+        band.setHidden(true);
+        return;
+    }
+    const double start = *m_loopStart;
+    const double end = m_loopEnd.value_or(start + 0.5);
+    const double scale = pixelsPerSecond();
+    QRVKUtils::setFrameHeight(band, m_scrubberLayer->frame().height());
+    QRVKUtils::setFrameWidth(band, (end - start) * scale);
+    QRVKUtils::setFrameOrigin(band, { start * scale, band.frame().origin.y });
+    band.setHidden(false);
+}
+
+void TimelineScrubberView::updateEventLayers()
+{
+    const double scale = pixelsPerSecond();
+    for (auto& sublayer : m_scrubberLayer->eventsLayer()->sublayers()) {
+        auto* marker = dynamic_cast<TimelineScrubberEventLayer*>(sublayer.get());
+        if (!marker || !marker->event())
+            continue;
+        QRVKUtils::setFrameOrigin(*marker, { marker->event()->time * scale, marker->frame().origin.y });
+    }
+}
+
+double TimelineScrubberView::timeAt(const platform::Event& event) const
+{
+    const double width = frame().width();
+    if (!(width > 0))
+        return 0;
+    const Point local = convertPointFromView(event.locationInWindow(), nullptr);
+    double t = local.x / width * m_duration;
+    t = std::fmin(t, m_duration);
+    if (std::isnan(t) || t < 0)
+        return 0;
+    return t;
+}
+
+void TimelineScrubberView::scrub(const platform::Event& event, Event::Kind kind)
+{
+    if (!isEnabled())
+        return;
+    const double t = timeAt(event);
+    {
+        std::lock_guard lock(m_timeMutex);
+        m_isDragging = kind != Event::Kind::completed;
+        m_time = t;
+    }
+    updatePlayhead();
+    if (m_eventHandler)
+        m_eventHandler(Event { kind, t });
+}
+
+void TimelineScrubberView::mouseDown(const platform::Event& event)
+{
+    scrub(event, Event::Kind::started);
+}
+
+void TimelineScrubberView::mouseDragged(const platform::Event& event)
+{
+    scrub(event, Event::Kind::updated);
+}
+
+void TimelineScrubberView::mouseUp(const platform::Event& event)
+{
+    scrub(event, Event::Kind::completed);
+}
+
+} // namespace VURIV

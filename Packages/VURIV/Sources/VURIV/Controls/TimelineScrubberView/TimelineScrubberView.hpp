@@ -1,0 +1,105 @@
+#pragma once
+
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberLayer.hpp"
+
+#include "QRVKTime/VisualMusicalTime.hpp"
+#include "QRVKUI/Layers/LayerViewBases.hpp"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace VURIV {
+
+// The panel's strip-shaped timeline: maps a timeline of `duration` seconds onto its width, shows the
+// playhead with the bar before it, a loop band and one marker per event, and lets the user scrub.
+//
+// Main thread only, except `time()`, `isDragging()` and `update(time)`, which any thread may call:
+// the time and the dragging flag sit behind a small lock that is never held while drawing, so no
+// thread ever waits for the main thread.
+class TimelineScrubberView : public QRVKUI::LayerControl {
+public:
+    // What the user does while scrubbing; each carries the time under the pointer, in seconds.
+    struct Event {
+        enum class Kind { started, updated, completed };
+        Kind kind;
+        double time;
+
+        bool operator==(const Event&) const = default;
+    };
+    using EventHandler = std::function<void(const Event&)>;
+
+    TimelineScrubberView();
+    explicit TimelineScrubberView(const platform::Rect& frame);
+
+    std::string className() const override { return "VURIV.TimelineScrubberView"; }
+
+    const EventHandler& eventHandler() const { return m_eventHandler; }
+    void setEventHandler(EventHandler handler) { m_eventHandler = std::move(handler); }
+
+    const std::shared_ptr<TimelineScrubberLayer>& scrubberLayer() const { return m_scrubberLayer; }
+
+    // Kept for the owner; the view itself never reads it.
+    bool isPlaying() const { return m_isPlaying; }
+    void setIsPlaying(bool playing) { m_isPlaying = playing; }
+
+    // Any thread.
+    bool isDragging() const;
+    // The playhead's time in seconds. Any thread.
+    double time() const;
+
+    double duration() const { return m_duration; }
+    // A negative value stores 0; a value that is not finite is refused (logged, nothing changes).
+    // A positive duration on a view wider than 0 sets the scale to width ÷ duration.
+    void setDuration(double duration);
+
+    std::optional<double> loopStart() const { return m_loopStart; }
+    // A point that is not finite is refused (logged, nothing changes).
+    void setLoopStart(std::optional<double> start);
+    std::optional<double> loopEnd() const { return m_loopEnd; }
+    void setLoopEnd(std::optional<double> end);
+    // Clears both loop points: the band is hidden.
+    void clearSelection();
+
+    // Replaces every marker by one per event, in list order.
+    void setEvents(const std::vector<TimelineScrubberEventLayer::Event>& events);
+    void clearEvents();
+
+    // Moves the playhead from outside (a remote reply): ignored while the user drags, refused (logged)
+    // when not finite; otherwise stores the time at once and redraws on the main thread. Any thread.
+    void update(double time);
+
+    // The scale in use: points per second of timeline.
+    double pixelsPerSecond() const { return m_visualTime.pixelsPerSecond(); }
+
+    void setFrameSize(const platform::Size& size) override;
+    void mouseDown(const platform::Event& event) override;
+    void mouseDragged(const platform::Event& event) override;
+    void mouseUp(const platform::Event& event) override;
+
+    void updatePlayhead();
+    void updateLoopPoints();
+    void updateEventLayers();
+
+private:
+    void initialize();
+    void scrub(const platform::Event& event, Event::Kind kind);
+    double timeAt(const platform::Event& event) const;
+
+    EventHandler m_eventHandler;
+    std::shared_ptr<TimelineScrubberLayer> m_scrubberLayer;
+    bool m_isPlaying = false;
+    QRVKTime::VisualMusicalTime m_visualTime { 30 };
+    double m_duration = 60;
+    std::optional<double> m_loopStart;
+    std::optional<double> m_loopEnd;
+
+    // Written by the mouse handling (main thread) and update(time) (any thread).
+    mutable std::mutex m_timeMutex;
+    double m_time = 0;
+    bool m_isDragging = false;
+};
+
+} // namespace VURIV

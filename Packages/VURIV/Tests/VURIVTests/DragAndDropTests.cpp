@@ -1,0 +1,313 @@
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
+#include "VURIV/Views/DragTarget/DragOutViewData.hpp"
+#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+
+#include "Platform/AppKit/DraggingSession.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/Pasteboard.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Image.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+using namespace VURIV;
+
+namespace {
+
+const PasteboardType fcpxml { "com.apple.finalcutpro.xml" };
+const PasteboardType fcpxmlV10 { "com.apple.finalcutpro.xml.v1-10" };
+
+std::string text(const std::optional<Data>& data)
+{
+    return data ? std::string(data->begin(), data->end()) : std::string("nil");
+}
+
+// A drag source in another part of the program: anything that is not a DragOutView.
+class OtherSource : public View, public DraggingSource {
+public:
+    using View::View;
+    std::vector<DragOperation> endings;
+    DragOperation draggingSessionSourceOperationMaskForDraggingContext(DraggingSession&, DraggingContext) override
+    {
+        return DragOperation::copy;
+    }
+    void draggingSessionEndedAtPoint(DraggingSession&, Point, DragOperation operation) override
+    {
+        endings.push_back(operation);
+    }
+};
+
+class DragAndDropTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        backend = std::make_shared<SimulatedDraggingBackend>();
+        DraggingBackend::setCurrent(backend);
+        window = Window::make(Rect(0, 0, 400, 200), { StyleMask::titled });
+        content = std::make_shared<View>(Rect(0, 0, 400, 200));
+        window->setContentView(content);
+        target = std::make_shared<DragTargetView>(Rect(0, 0, 200, 200));
+        content->addSubview(target);
+        dragOut = std::make_shared<DragOutView>(Rect(300, 100, 60, 60));
+        content->addSubview(dragOut);
+        other = std::make_shared<OtherSource>(Rect(220, 0, 40, 40));
+        content->addSubview(other);
+        target->setEventHandler([this](const DragTargetEvent& event) {
+            std::string entry = description(event.kind);
+            if (event.kind == DragTargetEvent::Kind::dragComplete)
+                entry += " " + text(event.info->draggingPasteboard()->dataForType(fcpxml));
+            events.push_back(entry);
+            return takesDrops;
+        });
+    }
+    void TearDown() override { DraggingBackend::setCurrent(nullptr); }
+
+    std::shared_ptr<platform::Event> mouse(EventType type, Point location)
+    {
+        return platform::Event::mouseEvent(type, location, {}, 0, window->windowNumber());
+    }
+
+    std::shared_ptr<DraggingSession> dragFromOther(const std::string& payload)
+    {
+        std::vector<DraggingItem> items;
+        items.emplace_back(std::make_shared<DragOutViewData>(payload, std::vector { fcpxml, PasteboardType::string }));
+        return beginDraggingSession(*other, std::move(items), *mouse(EventType::leftMouseDragged, { 230, 10 }), other);
+    }
+
+    std::shared_ptr<SimulatedDraggingBackend> backend;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<View> content;
+    std::shared_ptr<DragTargetView> target;
+    std::shared_ptr<DragOutView> dragOut;
+    std::shared_ptr<OtherSource> other;
+    std::vector<std::string> events;
+    bool takesDrops = true;
+};
+
+TEST_F(DragAndDropTest, DropTargetReportsEventsInOrderAndTellsTheSourceWhetherTheDropWasTaken)
+{
+    struct Case {
+        const char* name;
+        bool handler;
+        bool takes;
+        DragOperation sourceHears;
+        std::vector<std::string> events;
+    };
+    const std::vector<std::string> all { "dragEntered", "dragUpdated", "dragUpdated",
+        "dragComplete <?xml version=\"1.0\"?><fcpxml/>" };
+    const Case cases[] = {
+        { "taken", true, true, DragOperation::copy, all },
+        { "ignored by its owner", true, false, DragOperation::none, all },
+        { "no owner", false, false, DragOperation::none, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        other->endings.clear();
+        takesDrops = c.takes;
+        if (!c.handler)
+            target->dispose();
+        auto session = dragFromOther("<fcpxml></fcpxml>");
+        // Entering and moving answer copy whether or not anyone listens.
+        EXPECT_EQ(session->moveTo(window, { 50, 50 }), DragOperation::copy);
+        EXPECT_EQ(session->moveTo(window, { 60, 50 }), DragOperation::copy);
+        EXPECT_EQ(session->moveTo(window, { 70, 50 }), DragOperation::copy);
+        EXPECT_EQ(session->drop(), c.sourceHears);
+        EXPECT_EQ(other->endings, std::vector { c.sourceHears });
+        EXPECT_EQ(events, c.events);
+    }
+}
+
+TEST_F(DragAndDropTest, DragLeavingTheTargetIsReportedWithItsInformation)
+{
+    DragTargetEvent exited { DragTargetEvent::Kind::mouseDown, nullptr, nullptr, nullptr, nullptr, {} };
+    target->setEventHandler([&](const DragTargetEvent& event) {
+        if (event.kind == DragTargetEvent::Kind::dragExited)
+            exited = event;
+        return true;
+    });
+    auto session = dragFromOther("<fcpxml/>");
+    session->moveTo(window, { 50, 50 });
+    session->moveTo(window, { 210, 50 });
+    ASSERT_EQ(exited.kind, DragTargetEvent::Kind::dragExited);
+    EXPECT_EQ(exited.view, target);
+    ASSERT_TRUE(exited.info);
+    // The event keeps what it was handed, also after the drag has moved on.
+    session->cancel();
+    EXPECT_EQ(exited.info->draggingLocation(), Point(210, 50));
+    EXPECT_TRUE(exited.info->draggingPasteboard()->types().size() >= 1);
+}
+
+TEST_F(DragAndDropTest, DropTargetRefusesDragsFromADragOutView)
+{
+    dragOut->setString("<fcpxml/>");
+    bool handlerRan = false;
+    dragOut->setDragOutHandler([&] { handlerRan = true; });
+    dragOut->mouseDown(*mouse(EventType::leftMouseDown, { 310, 110 }));
+    dragOut->mouseDragged(*mouse(EventType::leftMouseDragged, { 320, 110 }));
+    ASSERT_TRUE(dragOut->draggingSession());
+    EXPECT_TRUE(handlerRan);
+    auto session = backend->lastSession();
+
+    EXPECT_EQ(session->moveTo(window, { 50, 50 }), DragOperation::copy); // entering is still answered
+    EXPECT_EQ(session->moveTo(window, { 60, 50 }), DragOperation::none); // delete, outside the copy mask
+    EXPECT_EQ(session->drop(), DragOperation::none);
+    EXPECT_EQ(events, (std::vector<std::string> { "dragEntered", "dragExited" }));
+    // The session has ended, so the view may start the next drag.
+    EXPECT_FALSE(dragOut->draggingSession());
+}
+
+TEST_F(DragAndDropTest, DragOutStartsOnlyBeyondTwoPoints)
+{
+    struct Case {
+        double dx;
+        double dy;
+        bool starts;
+    };
+    const Case cases[] = {
+        { 2, 2, false },
+        { 2, 0, false },
+        { -2, -2, false },
+        { 2.5, 0, true },
+        { 0, -2.5, true },
+        { -3, 1, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        auto view = std::make_shared<DragOutView>(Rect(300, 100, 60, 60));
+        content->addSubview(view);
+        view->setString("<fcpxml/>");
+        view->mouseDown(*mouse(EventType::leftMouseDown, { 320, 120 }));
+        view->mouseDragged(*mouse(EventType::leftMouseDragged, { 320 + c.dx, 120 + c.dy }));
+        EXPECT_EQ(bool(view->draggingSession()), c.starts);
+        if (c.starts) {
+            // No image: a 50 × 50 frame centred on the pointer, in the view's coordinates, no contents.
+            const auto& item = view->draggingSession()->draggingItems().at(0);
+            EXPECT_EQ(item.draggingFrame(), Rect(20 + c.dx - 25, 20 + c.dy - 25, 50, 50));
+            EXPECT_FALSE(item.imageContents());
+            view->draggingSession()->cancel();
+        }
+        view->removeFromSuperview();
+    }
+}
+
+TEST_F(DragAndDropTest, DragOutNeedsAPayloadAndOneSessionAtATime)
+{
+    int began = 0;
+    dragOut->setDragOutHandler([&] { ++began; });
+    dragOut->mouseDown(*mouse(EventType::leftMouseDown, { 310, 110 }));
+    dragOut->mouseDragged(*mouse(EventType::leftMouseDragged, { 350, 150 }));
+    EXPECT_FALSE(dragOut->draggingSession());
+    EXPECT_EQ(began, 0);
+
+    dragOut->setString("/nowhere");
+    dragOut->setImage(Image::withSize({ 32, 16 }));
+    dragOut->mouseDragged(*mouse(EventType::leftMouseDragged, { 320, 110 }));
+    auto first = dragOut->draggingSession();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->draggingItems().at(0).draggingFrame(), Rect(4, 2, 32, 16));
+    dragOut->mouseDragged(*mouse(EventType::leftMouseDragged, { 330, 110 }));
+    EXPECT_EQ(dragOut->draggingSession(), first);
+    EXPECT_EQ(began, 1);
+
+    // After the end, the old mouse-down point still counts.
+    first->cancel();
+    dragOut->mouseDragged(*mouse(EventType::leftMouseDragged, { 313, 110 }));
+    ASSERT_TRUE(dragOut->draggingSession());
+    EXPECT_NE(dragOut->draggingSession(), first);
+    EXPECT_EQ(began, 2);
+    dragOut->draggingSession()->cancel();
+}
+
+TEST(DragOutViewData, PayloadPerType)
+{
+    test::TestFolder folder;
+    const auto file = folder.write("Bounce.wav");
+    const std::string fileURL = "file://" + file;
+    struct Case {
+        const char* name;
+        std::string string;
+        PasteboardType type;
+        std::string data;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "existing file by path", file, PasteboardType::fileURL, fileURL, nullptr },
+        { "existing file by URL", fileURL, PasteboardType::fileURL, fileURL, nullptr },
+        { "missing file", folder / "gone.wav", PasteboardType::fileURL, "nil", "Not found:" },
+        { "not a file URL", "https://example.com" + file, PasteboardType::fileURL, "nil", "Not found:" },
+        { "empty element compacted", "<fcpxml version=\"1.10\"><event></event></fcpxml>", fcpxml,
+            "<?xml version=\"1.0\"?><fcpxml version=\"1.10\"><event/></fcpxml>", nullptr },
+        { "same bytes for v1-10", "<fcpxml version=\"1.10\"><event></event></fcpxml>", fcpxmlV10,
+            "<?xml version=\"1.0\"?><fcpxml version=\"1.10\"><event/></fcpxml>", nullptr },
+        { "declaration and document type kept",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml><a>x</a></fcpxml>", fcpxml,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE fcpxml><fcpxml><a>x</a></fcpxml>", nullptr },
+        { "entities neither defined nor expanded",
+            "<!DOCTYPE fcpxml [<!ENTITY secret SYSTEM \"file:///etc/passwd\">]><fcpxml>&secret;</fcpxml>", fcpxml,
+            "<?xml version=\"1.0\"?><!DOCTYPE fcpxml><fcpxml>&amp;secret;</fcpxml>", nullptr },
+        { "malformed XML", "<fcpxml><event></fcpxml>", fcpxml, "nil", "Unable to parse XML" },
+        { "plain text", "<fcpxml/>", PasteboardType::string, "nil", "Failed to create data for type" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        DragOutViewData writer(c.string, { c.type });
+        EXPECT_EQ(text(writer.data(c.type)), c.data);
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
+    }
+
+    // The types are offered as given, order and repeats kept; no data is made until asked for.
+    DragOutView view(Rect(0, 0, 10, 10));
+    DragOutViewData writer("x", view.dragTypes());
+    auto pasteboard = Pasteboard::withUniqueName();
+    EXPECT_EQ(writer.writableTypesForPasteboard(*pasteboard),
+        (std::vector { fcpxmlV10, fcpxmlV10, fcpxml, PasteboardType::string }));
+}
+
+TEST_F(DragAndDropTest, DropTargetReportsFramesWindowMovesAndMouseDowns)
+{
+    auto view = std::make_shared<DragTargetView>(Rect(0, 0, 50, 50));
+    std::vector<DragTargetEvent> seen;
+    view->setEventHandler([&](const DragTargetEvent& event) {
+        seen.push_back(event);
+        return true;
+    });
+    view->setFrame(Rect(0, 0, 50, 50)); // unchanged, still reported
+    view->setFrame(Rect(5, 5, 60, 40));
+    content->addSubview(view);
+    view->mouseDown(*mouse(EventType::leftMouseDown, { 10, 10 }));
+    view->removeFromSuperview();
+
+    std::vector<std::string> kinds;
+    for (auto& event : seen)
+        kinds.push_back(description(event.kind));
+    EXPECT_EQ(kinds,
+        (std::vector<std::string> { "frameUpdated", "frameUpdated", "willMoveToWindow", "didMoveToWindow", "mouseDown",
+            "willMoveToWindow", "didMoveToWindow" }));
+    EXPECT_EQ(seen[1].frame, Rect(5, 5, 60, 40));
+    EXPECT_EQ(seen[2].window, window);
+    EXPECT_EQ(seen[3].window, window);
+    EXPECT_TRUE(seen[4].event);
+    EXPECT_FALSE(seen[5].window); // leaving its window
+    EXPECT_FALSE(seen[6].window);
+
+    view->setDragTypes({ fcpxml });
+    view->setDragTypes({ fcpxml });
+    EXPECT_EQ(view->registeredDraggedTypes(), std::vector<std::string> { fcpxml.rawValue });
+    view->setDragTypes({});
+    EXPECT_TRUE(view->registeredDraggedTypes().empty());
+    view->dispose();
+    view->setFrame(Rect(0, 0, 1, 1));
+    EXPECT_EQ(seen.size(), 7u);
+}
+
+} // namespace

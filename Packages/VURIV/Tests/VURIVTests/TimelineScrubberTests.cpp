@@ -1,0 +1,302 @@
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+
+#include "Snapshot.hpp"
+
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+using namespace platform;
+using namespace VURIV;
+using namespace VURIVTests;
+
+namespace {
+
+using Kind = TimelineScrubberView::Event::Kind;
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::shared_ptr<platform::Event> mouse(EventType type, double x)
+{
+    return platform::Event::mouseEvent(type, { x, 10 }, {}, 0, 0);
+}
+
+std::shared_ptr<TimelineScrubberView> scrubber(double width, std::optional<double> duration)
+{
+    auto view = std::make_shared<TimelineScrubberView>(Rect(0, 0, width, 20));
+    if (duration)
+        view->setDuration(*duration);
+    return view;
+}
+
+double playheadX(const TimelineScrubberView& view)
+{
+    return view.scrubberLayer()->playheadLayer()->frame().origin.x;
+}
+
+TEST(TimelineScrubberLayer, ResizingLaysOutStripPlayheadAndEvents)
+{
+    TimelineScrubberLayer layer;
+    layer.setFrameSize({ 300, 20 });
+    EXPECT_EQ(layer.backgroundLayer()->frame(), Rect(0, 0, 300, 20));
+    EXPECT_EQ(layer.backgroundLayer()->cornerRadius(), 4);
+    EXPECT_EQ(layer.playheadLayer()->frame(), Rect(0, 0, 4, 20));
+    EXPECT_EQ(layer.eventsLayer()->frame().size, Size(300, 20));
+    EXPECT_EQ(layer.positionLayer()->frame().height(), 20);
+    EXPECT_FLOAT_EQ(layer.eventsLayer()->opacity(), 0.6f);
+
+    // The colours are applied once; a later write is only stored.
+    layer.setBgColor(Color::sRGB(1, 0, 0));
+    EXPECT_EQ(layer.backgroundLayer()->backgroundColor(), Color::sRGB(0, 0, 0));
+}
+
+TEST(TimelineScrubberView, MapsTimeToXAndClicksBackToTime)
+{
+    struct Case {
+        double width;
+        std::optional<double> duration;
+        double clickX;
+        double reportedTime;
+        double playheadX;
+    };
+    const Case cases[] = {
+        { 600, 120, 300, 60, 300 }, // 5 points per second
+        { 600, 120, 150, 30, 150 }, { 600, 120, 900, 120, 600 }, // beyond the right edge: the duration
+        { 600, 120, -40, 0, 0 }, // beyond the left edge: 0
+        // Before a duration is written: 30 points per second, clicks mapped over 60 s.
+        { 600, std::nullopt, 300, 30, 900 }, { 0, 120, 50, 0, 0 }, // no width: always 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " click " << c.clickX);
+        auto view = scrubber(c.width, c.duration);
+        std::vector<TimelineScrubberView::Event> events;
+        view->setEventHandler([&](const auto& event) { events.push_back(event); });
+        view->mouseDown(*mouse(EventType::leftMouseDown, c.clickX));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], (TimelineScrubberView::Event { Kind::started, c.reportedTime }));
+        EXPECT_DOUBLE_EQ(view->time(), c.reportedTime);
+        EXPECT_DOUBLE_EQ(playheadX(*view), c.playheadX);
+        EXPECT_DOUBLE_EQ(view->scrubberLayer()->positionLayer()->frame().width(), c.playheadX);
+    }
+}
+
+TEST(TimelineScrubberView, DurationWritesKeepTheScaleSaneAndRefuseNonFiniteValues)
+{
+    struct Case {
+        double written;
+        double stored;
+        double pixelsPerSecond;
+        bool logged;
+    };
+    const Case cases[] = {
+        { 120, 120, 5, false },
+        { -5, 0, 30, false },
+        { 0, 0, 30, false },
+        { nan, 60, 30, true },
+        { inf, 60, 30, true },
+        { -inf, 60, 30, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        test::LogCapture log;
+        auto view = scrubber(600, std::nullopt);
+        view->setDuration(c.written);
+        EXPECT_DOUBLE_EQ(view->duration(), c.stored);
+        EXPECT_DOUBLE_EQ(view->pixelsPerSecond(), c.pixelsPerSecond);
+        EXPECT_EQ(log.contains("Refused duration"), c.logged);
+    }
+}
+
+TEST(TimelineScrubberView, LoopBandFollowsLoopPoints)
+{
+    struct Case {
+        std::optional<double> start;
+        std::optional<double> end;
+        bool hidden;
+        double minX;
+        double maxX;
+    };
+    // 10 points per second.
+    const Case cases[] = {
+        { 10, std::nullopt, false, 100, 105 }, // no end: half a second
+        { 10, 20, false, 100, 200 },
+        { std::nullopt, 20, true, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        auto view = scrubber(600, 60);
+        view->setLoopStart(c.start);
+        view->setLoopEnd(c.end);
+        auto& band = *view->scrubberLayer()->selectionLayer();
+        EXPECT_EQ(band.isHidden(), c.hidden);
+        if (c.hidden)
+            continue;
+        EXPECT_DOUBLE_EQ(band.frame().minX(), c.minX);
+        EXPECT_DOUBLE_EQ(band.frame().maxX(), c.maxX);
+        EXPECT_DOUBLE_EQ(band.frame().height(), 20);
+    }
+
+    auto view = scrubber(600, 60);
+    view->setLoopStart(10);
+    view->setLoopEnd(20);
+    test::LogCapture log;
+    view->setLoopStart(nan);
+    view->setLoopEnd(inf);
+    EXPECT_EQ(view->loopStart(), 10);
+    EXPECT_EQ(view->loopEnd(), 20);
+    EXPECT_EQ(view->scrubberLayer()->selectionLayer()->frame(), Rect(100, 0, 100, 20));
+    EXPECT_TRUE(log.contains("Refused loop start"));
+    EXPECT_TRUE(log.contains("Refused loop end"));
+
+    view->clearSelection();
+    EXPECT_FALSE(view->loopStart());
+    EXPECT_FALSE(view->loopEnd());
+    EXPECT_TRUE(view->scrubberLayer()->selectionLayer()->isHidden());
+}
+
+TEST(TimelineScrubberView, EventsBecomeColouredMarkersReplacingEarlierOnes)
+{
+    auto view = scrubber(600, 120);
+    view->setEvents({ { "Old", 1, 1, Color::whiteColor() } });
+    view->setEvents({
+        { "Intro", 12, 4, Color::sRGB(1, 0, 0) },
+        { std::nullopt, 60, 10, Color::sRGB(0, 1, 0) },
+        { "Outro", 90, 30, Color::sRGB(0, 0, 1) },
+    });
+    const auto& markers = view->scrubberLayer()->eventsLayer()->sublayers();
+    ASSERT_EQ(markers.size(), 3u);
+    const double expectedX[] = { 60, 300, 450 };
+    const Color expectedColor[] = { Color::sRGB(1, 0, 0), Color::sRGB(0, 1, 0), Color::sRGB(0, 0, 1) };
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(markers[i]->frame(), Rect(expectedX[i], 4, 2, 12));
+        EXPECT_EQ(markers[i]->backgroundColor(), expectedColor[i]);
+    }
+
+    // A new duration moves the markers with the scale.
+    view->setDuration(60);
+    EXPECT_DOUBLE_EQ(markers[1]->frame().minX(), 600);
+
+    view->setEvents({});
+    EXPECT_TRUE(view->scrubberLayer()->eventsLayer()->sublayers().empty());
+}
+
+TEST(TimelineScrubberView, ScrubbingReportsStartedUpdatedCompletedAndDisabledViewsIgnoreIt)
+{
+    auto view = scrubber(600, 120);
+    std::vector<TimelineScrubberView::Event> events;
+    view->setEventHandler([&](const auto& event) { events.push_back(event); });
+
+    view->mouseDown(*mouse(EventType::leftMouseDown, 100));
+    EXPECT_TRUE(view->isDragging());
+    view->mouseDragged(*mouse(EventType::leftMouseDragged, 200));
+    EXPECT_TRUE(view->isDragging());
+    view->mouseUp(*mouse(EventType::leftMouseUp, 250));
+    EXPECT_FALSE(view->isDragging());
+    const std::vector<TimelineScrubberView::Event> expected {
+        { Kind::started, 20 },
+        { Kind::updated, 40 },
+        { Kind::completed, 50 },
+    };
+    EXPECT_EQ(events, expected);
+
+    events.clear();
+    view->setEnabled(false);
+    view->mouseDown(*mouse(EventType::leftMouseDown, 300));
+    view->mouseUp(*mouse(EventType::leftMouseUp, 300));
+    EXPECT_TRUE(events.empty());
+    EXPECT_DOUBLE_EQ(view->time(), 50);
+}
+
+TEST(TimelineScrubberView, UpdateIsIgnoredWhileDraggingAndRefusesNonFiniteTimes)
+{
+    auto view = scrubber(600, 120);
+    view->update(30);
+    EXPECT_DOUBLE_EQ(view->time(), 30);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 150; }));
+
+    view->mouseDown(*mouse(EventType::leftMouseDown, 50));
+    view->update(100);
+    EXPECT_DOUBLE_EQ(view->time(), 10);
+    view->mouseUp(*mouse(EventType::leftMouseUp, 50));
+    view->update(100);
+    EXPECT_DOUBLE_EQ(view->time(), 100);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 500; }));
+
+    test::LogCapture log;
+    for (double bad : { nan, inf, -inf }) {
+        view->update(bad);
+        EXPECT_DOUBLE_EQ(view->time(), 100);
+    }
+    test::spinMainLoop(0.01);
+    EXPECT_DOUBLE_EQ(playheadX(*view), 500);
+    EXPECT_TRUE(log.contains("invalid time"));
+}
+
+TEST(TimelineScrubberView, UpdateFromAnotherThreadNeverOverridesTheUsersDrag)
+{
+    auto view = scrubber(600, 120);
+    std::atomic<bool> stop = false;
+    std::atomic<int> calls = 0;
+    // A remote reply queue hammering the playhead while the user drags on the main thread.
+    std::thread remote([&] {
+        while (!stop) {
+            view->update(100);
+            (void)view->isDragging();
+            ++calls;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        view->mouseDown(*mouse(EventType::leftMouseDown, 50));
+        // While the button is down the reply may not move the playhead, whatever the interleaving.
+        EXPECT_DOUBLE_EQ(view->time(), 10);
+        view->mouseDragged(*mouse(EventType::leftMouseDragged, 60));
+        EXPECT_DOUBLE_EQ(view->time(), 12);
+        view->mouseUp(*mouse(EventType::leftMouseUp, 60));
+        test::spinMainLoop(0);
+    }
+    // Replies that come after the last mouse-up move the playhead again.
+    const int afterDrags = calls;
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return calls > afterDrags + 10; }));
+    stop = true;
+    remote.join();
+    // The last reply lands after the drags, and its redraw reaches the main thread.
+    EXPECT_DOUBLE_EQ(view->time(), 100);
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 500; }));
+}
+
+TEST(TimelineScrubberView, ScreenshotShowsBarPlayheadLoopBandAndMarkers)
+{
+    auto view = scrubber(600, 120);
+    view->setEvents({
+        { "Intro", 12, 4, Color::sRGB(1, 0, 0) },
+        { "Verse", 60, 10, Color::sRGB(0, 1, 0) },
+        { "Outro", 90, 30, Color::sRGB(0, 0, 1) },
+    });
+    view->setLoopStart(40);
+    view->setLoopEnd(50);
+    view->update(20);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 100; }));
+
+    const auto image = snapshot(*view, 2);
+    keepArtefact(image, "TimelineScrubber");
+    ASSERT_EQ(image.width(), 1200);
+    ASSERT_EQ(image.height(), 40);
+    // Probes in points (x, y up), drawn at scale 2.
+    auto at = [&](double x, double y) { return rgbAt(image, int(x * 2), int((20 - y) * 2)); };
+    EXPECT_TRUE(near(at(50, 10), 0x323232)) << std::hex << at(50, 10); // bar before the playhead
+    EXPECT_TRUE(near(at(102, 10), 0xffffff)) << std::hex << at(102, 10); // playhead
+    EXPECT_TRUE(near(at(225, 10), 0x806601)) << std::hex << at(225, 10); // loop band over the strip
+    EXPECT_TRUE(near(at(61, 10), 0xad1414)) << std::hex << at(61, 10); // red marker over the bar
+    EXPECT_TRUE(near(at(301, 10), 0x009900)) << std::hex << at(301, 10); // green marker at 60 %
+    EXPECT_TRUE(near(at(301, 2), 0x000000)) << std::hex << at(301, 2); // markers keep 4 points free
+    EXPECT_TRUE(near(at(400, 10), 0x000000)) << std::hex << at(400, 10); // bare strip
+    EXPECT_LT(alphaAt(image, 0, 0), 60u); // the strip's rounded corner shows the view's faint tint
+}
+
+} // namespace
