@@ -1,5 +1,7 @@
 #include "Platform/ProExtension/HostWindow.hpp"
 
+#include "Platform/Graphics/Appearance.hpp"
+
 namespace platform {
 
 std::shared_ptr<HostWindow> HostWindow::make(
@@ -10,6 +12,8 @@ std::shared_ptr<HostWindow> HostWindow::make(
     host->m_panelWindow = Window::make(Rect { Point { 200, 300 }, size },
         StyleMask { StyleMask::titled | StyleMask::closable | StyleMask::miniaturizable });
     host->m_panelWindow->setTitle("Muvola");
+    // The editor is dark; its extension panels are too.
+    host->m_panelWindow->setAppearance(Appearance::named(Appearance::darkAquaName));
     if (panelView)
         host->m_panelWindow->setContentView(panelView);
 
@@ -30,6 +34,13 @@ void HostWindow::placeTimeline()
     m_timelineWindow->setFrame(
         Rect { Point { panel.origin.x, panel.origin.y - timelineHeight }, Size { panel.size.width, timelineHeight } },
         true);
+}
+
+void HostWindow::close()
+{
+    m_panelWindow->setContentView(nullptr);
+    m_timelineWindow->close();
+    m_panelWindow->close();
 }
 
 void HostWindow::show()

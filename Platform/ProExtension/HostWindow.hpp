@@ -25,6 +25,9 @@ public:
     void show();
     // Moves and sizes the strip to sit under the panel window.
     void placeTimeline();
+    // Ends the host's session with the extension: takes the panel's view out of its window (the
+    // extension tears down as its view leaves) and closes both windows. Safe to call again.
+    void close();
 
 private:
     std::shared_ptr<Window> m_panelWindow;

@@ -1,0 +1,213 @@
+#include "PanelFixture.hpp"
+
+#include "MUVXPC/MUVRemoteResponse.hpp"
+
+#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/ProExtension/ExtensionMain.hpp"
+#include "Platform/ProExtension/FCPXHost.hpp"
+#include "Platform/Qt/Graphics/Bitmap.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace panelTests {
+
+using namespace platform;
+
+std::vector<std::string> RecordingModel::calls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+}
+
+int RecordingModel::count(const std::string& call) const
+{
+    auto all = calls();
+    return int(std::count(all.begin(), all.end(), call));
+}
+
+void RecordingModel::note(std::string call)
+{
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back(std::move(call));
+}
+
+void RecordingModel::muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t)> reply)
+{
+    note("playState");
+    reply(0);
+}
+void RecordingModel::muvRemoteMovePlayheadTo(double seconds)
+{
+    note("move " + std::to_string(seconds));
+}
+void RecordingModel::muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply)
+{
+    note("playhead");
+    reply(0, 0);
+}
+void RecordingModel::muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply)
+{
+    note("duration");
+    reply(300);
+}
+void RecordingModel::muvRemoteTimelineFPSWithCompletionHandler(std::function<void(CMTime)> reply)
+{
+    note("fps");
+    reply(CMTime::make(1001, 30000));
+}
+void RecordingModel::muvRemotePlayAt(double)
+{
+    note("playAt");
+}
+void RecordingModel::muvRemoteStop()
+{
+    note("stop");
+}
+void RecordingModel::muvRemoteSeekToStart()
+{
+    note("seekToStart");
+}
+void RecordingModel::muvRemoteSeekToEnd()
+{
+    note("seekToEnd");
+}
+void RecordingModel::muvRemoteStepBack()
+{
+    note("stepBack");
+}
+void RecordingModel::muvRemoteStepForward()
+{
+    note("stepForward");
+}
+void RecordingModel::muvRemoteSeekToPreviousMarker()
+{
+    note("previousMarker");
+}
+void RecordingModel::muvRemoteSeekToNextMarker()
+{
+    note("nextMarker");
+}
+void RecordingModel::muvRemoteShareDescriptionWithData(
+    Data, std::int64_t, std::function<void(std::optional<Data>)> reply)
+{
+    note("share");
+    reply(std::nullopt);
+}
+void RecordingModel::muvRemoteCreateAudioFrom(std::string, std::function<void(bool)> reply)
+{
+    note("createAudio");
+    reply(true);
+}
+void RecordingModel::muvRemoteCreateTriggerFrom(std::string, std::function<void(bool)> reply)
+{
+    note("createTrigger");
+    reply(true);
+}
+void RecordingModel::muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data>)> reply)
+{
+    note("importProject");
+    reply(std::nullopt);
+}
+void RecordingModel::muvRemoteImportReconformAudioWithExportSettings(
+    Settings, std::function<void(std::optional<Data>)> reply)
+{
+    note("importReconform");
+    reply(std::nullopt);
+}
+void RecordingModel::muvRemoteBounceAudioWithExportSettings(Settings, std::function<void(std::optional<Data>)> reply)
+{
+    note("bounce");
+    reply(std::nullopt);
+}
+void RecordingModel::muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply)
+{
+    note("replace");
+    reply();
+}
+void RecordingModel::muvRemoteSetInPointAt(double)
+{
+    note("inPoint");
+}
+void RecordingModel::muvRemoteSetOutPointAt(double)
+{
+    note("outPoint");
+}
+void RecordingModel::muvRemoteClearSelection()
+{
+    note("clearSelection");
+}
+void RecordingModel::muvRemoteRequestTimelineSummaryWithCompletionHandler(
+    std::function<void(std::optional<Data>)> reply)
+{
+    note("summary");
+    reply(Data(summary.begin(), summary.end()));
+}
+
+void PanelTest::SetUpTestSuite()
+{
+    static const bool prepared = [] {
+        char pattern[] = "/tmp/muv-panel-tests-XXXXXX";
+        const std::filesystem::path folder = mkdtemp(pattern);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        UserDefaults::setRootForTesting(folder / "preferences");
+        // The built bundle, under a name of this process: the panel publishes its host by it.
+        auto built = Bundle::at(MUV_EXTENSION_BUNDLE);
+        auto info = built->infoDictionary();
+        info["CFBundleIdentifier"] = Value("com.muvola.test.panel." + std::to_string(getpid()));
+        Bundle::setMainBundleForTesting(Bundle::make(built->bundlePath(), info));
+        MUVFCPBridge::MUVFCPBridgeContainerViewController::registerClass();
+        return true;
+    }();
+    (void)prepared;
+}
+
+void PanelTest::SetUp()
+{
+    UserDefaults::standard()->removePersistentDomain();
+    timeline = FCPXTimeline::make(3600, 600, 2400);
+    setProExtensionHostSingleton(FCPXHost::make(timeline));
+}
+
+void PanelTest::TearDown()
+{
+    if (window)
+        window->close();
+    // Teardown tasks queued by the close run before the next test.
+    test::spinMainLoop(0.05);
+    setProExtensionHostSingleton(FCPXHost::make());
+}
+
+void PanelTest::showPanel()
+{
+    container = std::dynamic_pointer_cast<MUVFCPBridge::MUVFCPBridgeContainerViewController>(
+        makePrincipalViewController(*Bundle::main()));
+    ASSERT_TRUE(container);
+    panel = container->controller();
+    window = presentPrincipalViewController(container);
+}
+
+std::string keepScreenshot(Window& window, const std::string& name)
+{
+    namespace fs = std::filesystem;
+    auto rep = window.renderContent();
+    if (!rep)
+        return {};
+    const fs::path folder = fs::canonical("/proc/self/exe").parent_path() / "Artefacts";
+    fs::create_directories(folder);
+    const fs::path path = folder / (name + ".png");
+    if (auto data = rep->bitmap().encode(qt::Bitmap::FileFormat::png)) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data->data()), std::streamsize(data->size()));
+    }
+    return path.string();
+}
+
+} // namespace panelTests

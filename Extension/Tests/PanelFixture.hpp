@@ -1,0 +1,82 @@
+#pragma once
+
+#include "MUVFCPBridge/MUVFCPBridgeContainerViewController.hpp"
+
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
+#include "MUVXPC/MUVRemoteModel.hpp"
+
+#include "Platform/ProExtension/HostWindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace panelTests {
+
+// The main application as far as the panel sees it: fixed replies, every call recorded by selector.
+class RecordingModel : public MUVXPC::MUVRemoteModel {
+public:
+    std::string summary = "<timeline/>";
+
+    std::vector<std::string> calls() const;
+    int count(const std::string& call) const;
+
+    void muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t)> reply) override;
+    void muvRemoteMovePlayheadTo(double seconds) override;
+    void muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply) override;
+    void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply) override;
+    void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply) override;
+    void muvRemotePlayAt(double seconds) override;
+    void muvRemoteStop() override;
+    void muvRemoteSeekToStart() override;
+    void muvRemoteSeekToEnd() override;
+    void muvRemoteStepBack() override;
+    void muvRemoteStepForward() override;
+    void muvRemoteSeekToPreviousMarker() override;
+    void muvRemoteSeekToNextMarker() override;
+    void muvRemoteShareDescriptionWithData(
+        Data data, std::int64_t options, std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteCreateAudioFrom(std::string text, std::function<void(bool)> reply) override;
+    void muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool)> reply) override;
+    void muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteImportReconformAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteBounceAudioWithExportSettings(
+        Settings settings, std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply) override;
+    void muvRemoteSetInPointAt(double seconds) override;
+    void muvRemoteSetOutPointAt(double seconds) override;
+    void muvRemoteClearSelection() override;
+    void muvRemoteRequestTimelineSummaryWithCompletionHandler(std::function<void(std::optional<Data>)> reply) override;
+
+private:
+    void note(std::string call);
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
+// The extension as the host runs it: the bundle built next to the tests as the main bundle (under an
+// identifier of this test process, so parallel runs publish different names), a private runtime and
+// preferences folder, the principal controller made from the bundle and shown in the host window.
+class PanelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the panel and shows it in the host window.
+    void showPanel();
+
+    std::shared_ptr<platform::FCPXTimeline> timeline;
+    std::shared_ptr<MUVFCPBridge::MUVFCPBridgeContainerViewController> container;
+    std::shared_ptr<MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController> panel;
+    std::shared_ptr<platform::HostWindow> window;
+};
+
+// Keeps the window's content as a person would see it, as <test folder>/Artefacts/<name>.png; answers
+// the path.
+std::string keepScreenshot(platform::Window& window, const std::string& name);
+
+} // namespace panelTests

@@ -1,0 +1,237 @@
+// The panel as the host runs it, against a main application on the real link (a ServiceClient in this
+// process over the named host's socket).
+#include "PanelFixture.hpp"
+
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVIcon/Logo.hpp"
+#include "MUVIcon/MUVIcon.hpp"
+#include "MUVXPC/ServiceClient.hpp"
+#include "MUVXPC/ServiceHost.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberLayer.hpp"
+
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/ImageView.hpp"
+#include "Platform/AppKit/TextField.hpp"
+#include "Platform/Dispatch/DispatchTime.hpp"
+#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <chrono>
+
+using namespace panelTests;
+using namespace platform;
+using MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController;
+using platform::test::spinMainLoopUntil;
+
+namespace {
+
+std::vector<std::shared_ptr<Control>> controls(const MUVFCPBridgeViewController& panel)
+{
+    return { panel.timelineSyncButton, panel.seekToStartButton, panel.seekToEndButton, panel.previousMarkerButton,
+        panel.nextMarkerButton, panel.stepBackButton, panel.stepForwardButton, panel.playButton,
+        panel.timelineScrubberView, panel.importProjectView, panel.bounceProjectView, panel.reconformProjectView,
+        panel.searchActionView, panel.replaceButton, panel.inPointButton, panel.outPointButton,
+        panel.clearSelectionButton, panel.reloadTimelineButton };
+}
+
+void expectControlsEnabled(const MUVFCPBridgeViewController& panel, bool enabled)
+{
+    for (const auto& control : controls(panel)) {
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->isEnabled(), enabled) << control->className();
+    }
+}
+
+struct Marker {
+    std::optional<std::string> name;
+    double time;
+    double duration;
+    Color color;
+};
+
+std::vector<Marker> markers(const MUVFCPBridgeViewController& panel)
+{
+    std::vector<Marker> result;
+    for (const auto& layer : panel.timelineScrubberView->scrubberLayer()->eventsLayer()->sublayers())
+        if (auto marker = std::dynamic_pointer_cast<VURIV::TimelineScrubberEventLayer>(layer);
+            marker && marker->event())
+            result.push_back(
+                { marker->event()->name, marker->event()->time, marker->event()->duration, marker->event()->color });
+    return result;
+}
+
+std::shared_ptr<MUVXPC::ServiceClient> connect(
+    const std::shared_ptr<RecordingModel>& model, std::function<void(bool)> completion = nullptr)
+{
+    auto client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+    client->start(std::move(completion));
+    return client;
+}
+
+} // namespace
+
+TEST_F(PanelTest, StartsDisconnectedInTheHostWindowAndReadiesThePlayButton)
+{
+    const auto started = std::chrono::steady_clock::now();
+    showPanel();
+    ASSERT_TRUE(panel->isViewLoaded());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->clientConnected());
+    expectControlsEnabled(*panel, false);
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
+    EXPECT_EQ(panel->muvRemoteStatusButton->toolTip(), "Disconnected");
+    EXPECT_EQ(panel->muvRemoteStatusButton->image(), MUVIcon::Logo::muvAppDisabled());
+    EXPECT_EQ(panel->connectionStatusImageView->image(), MUVIcon::statusNone());
+    EXPECT_TRUE(panel->timelineSync());
+    EXPECT_EQ(panel->timelineSyncButton->state(), ControlStateValue::on);
+    EXPECT_TRUE(panel->uiView && !panel->uiView->isHidden());
+    EXPECT_TRUE(panel->dragInView && panel->dragInView->isHidden());
+    EXPECT_EQ(panel->dragInSendOnlySettingsView->title(), "Send session data");
+    EXPECT_EQ(panel->importProjectView->controller()->title(), "Import Project");
+    EXPECT_TRUE(panel->xpcHost() && panel->xpcHost()->isResumed());
+    // The window fits the panel.
+    EXPECT_EQ(window->panelWindow()->contentView()->frame().size, panel->view()->frame().size);
+
+    auto& panelWindow = *window->panelWindow();
+    EXPECT_NE(panelWindow.firstResponder(), panel->playButton);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panelWindow.firstResponder() == panel->playButton; }, 3));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(waited, 0.29);
+
+    const auto path = keepScreenshot(panelWindow, "PanelDisconnected");
+    EXPECT_FALSE(path.empty());
+    keepScreenshot(*window->timelineWindow(), "HostTimelineStrip");
+}
+
+TEST_F(PanelTest, ConnectingRequestsTheTimelineAndShowsTheRegionsDisconnectingReturnsToTheFirstState)
+{
+    test::LogCapture quiet;
+    showPanel();
+    auto model = std::make_shared<RecordingModel>();
+    model->summary = R"(<?xml version="1.0" encoding="utf-8"?>
+<summary>
+  <region start="0" duration="4.5" name="Intro" color="1,0,0,1"/>
+  <region start="12.5" duration="3" name="Verse" color="0, 1, 0, 1"/>
+  <region start="20" duration="2" color="0,0,1,1"/>
+  <region start=" 30" duration="2" name="Blank" color="0,0,1,1"/>
+  <region start="nan" duration="2" name="NaN" color="0,0,1,1"/>
+  <region start="40" duration="inf" name="Inf" color="0,0,1,1"/>
+  <region start="50" duration="1" name="Three" color="0,0,1"/>
+  <region start="60" duration="1" name="Five" color="0,0,1,1,1"/>
+  <other start="70" duration="1" name="Other" color="0,0,1,1"/>
+</summary>)";
+    auto client = connect(model);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    expectControlsEnabled(*panel, true);
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
+    EXPECT_EQ(panel->muvRemoteStatusButton->image(), MUVIcon::Logo::muvApp());
+    EXPECT_EQ(panel->connectionStatusImageView->image(), MUVIcon::statusAvailable());
+
+    ASSERT_TRUE(spinMainLoopUntil(
+        [&] { return markers(*panel).size() == 4 && panel->timelineScrubberView->duration() == 300; }, 10));
+    // The frame rate twice: once with the timeline, once more for the sync timer.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->count("fps") == 2; }, 5));
+    EXPECT_EQ(model->count("duration"), 1);
+    EXPECT_EQ(model->count("summary"), 1);
+    auto shown = markers(*panel);
+    ASSERT_EQ(shown.size(), 4u);
+    const Color black = Color::calibratedRGB(0, 0, 0, 1);
+    EXPECT_EQ(shown[0].name, "Intro");
+    EXPECT_EQ(shown[0].duration, 4.5);
+    EXPECT_EQ(shown[0].color, Color::calibratedRGB(1, 0, 0, 1));
+    EXPECT_EQ(shown[1].name, "Verse");
+    EXPECT_EQ(shown[1].time, 12.5);
+    EXPECT_EQ(shown[1].color, black) << "blanks after the commas leave one number";
+    EXPECT_EQ(shown[2].name, "Three");
+    EXPECT_EQ(shown[2].color, black);
+    EXPECT_EQ(shown[3].name, "Five");
+    EXPECT_EQ(shown[3].color, black);
+    keepScreenshot(*window->panelWindow(), "PanelConnected");
+
+    client->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }, 10));
+    expectControlsEnabled(*panel, false);
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
+    EXPECT_TRUE(markers(*panel).empty());
+
+    // A new registration connects the same panel again.
+    auto again = connect(model);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    again->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }, 10));
+}
+
+TEST_F(PanelTest, PreferencesLoadAsTrueWhenMissingAndAreSavedOnTeardown)
+{
+    showPanel();
+    EXPECT_TRUE(panel->timelineSync());
+    EXPECT_TRUE(panel->searchActionView->controller()->triggerMode());
+    panel->setTimelineSync(false);
+    panel->searchActionView->controller()->setTriggerMode(false);
+    window->close();
+    window.reset();
+    auto defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults->object("timelineSync"), Value(false));
+    EXPECT_EQ(defaults->object("triggerMode"), Value(false));
+
+    // A new panel loads what was saved.
+    showPanel();
+    EXPECT_FALSE(panel->timelineSync());
+    EXPECT_EQ(panel->timelineSyncButton->state(), ControlStateValue::off);
+    EXPECT_FALSE(panel->searchActionView->controller()->triggerMode());
+}
+
+TEST_F(PanelTest, TeardownWithdrawsTheHostAndNoHandlerRunsAfterwards)
+{
+    test::LogCapture log;
+    showPanel();
+    auto model = std::make_shared<RecordingModel>();
+    auto client = connect(model);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->count("fps") == 2; }, 5));
+
+    window->close();
+    window.reset();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(panel->view()->superview()) << "the panel's view leaves the tree";
+    EXPECT_FALSE(panel->searchActionView->controller()->delegate());
+    EXPECT_FALSE(panel->importProjectView->controller()->actionHandler());
+    EXPECT_FALSE(panel->syncTimer());
+
+    // The main application goes away: no handler of the torn-down panel runs.
+    log.clear();
+    client->invalidate();
+    test::spinMainLoop(0.3);
+    EXPECT_TRUE(panel->clientConnected()) << "teardown leaves the state; no disconnection reached the panel";
+    EXPECT_FALSE(log.contains("invalidationHandler"));
+
+    // The name is withdrawn: registering with it fails.
+    std::optional<bool> registered;
+    auto late = connect(model, [&](bool ok) { registered = ok; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return registered.has_value(); }, 10));
+    EXPECT_FALSE(*registered);
+}
+
+TEST_F(PanelTest, DragsOverADisconnectedPanelKeepTheDropZonesHidden)
+{
+    test::LogCapture log;
+    showPanel();
+    panel->setDragInState(true);
+    EXPECT_FALSE(panel->dragInState());
+    EXPECT_FALSE(panel->uiView->isHidden());
+    EXPECT_TRUE(panel->dragInView->isHidden());
+    EXPECT_TRUE(log.contains("Connect to MUV first"));
+}
+
+TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)
+{
+    showPanel();
+    // viewDidLoad forgets any timescale: nothing moves until the host's is known.
+    panel->moveFCPPlayhead(1.5);
+    EXPECT_EQ(timeline->playheadTime().seconds(), 3600);
+    panel->setFcpTimescale(timeline->playheadTime().timescale);
+    panel->moveFCPPlayhead(1.5);
+    EXPECT_EQ(timeline->playheadTime().seconds(), 3601.5);
+    EXPECT_EQ(timeline->playheadTime().timescale, 2400);
+}

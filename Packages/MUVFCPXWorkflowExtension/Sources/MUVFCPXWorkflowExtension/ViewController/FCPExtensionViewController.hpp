@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Platform/AppKit/ViewController.hpp"
+#include "Platform/ProExtension/FCPXHost.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class RunLoopTimer;
+}
+
+namespace VURIV {
+class DragTargetView;
+}
+
+namespace MUVFCPXWorkflowExtension {
+
+// The base of the panel's controllers: the one place that talks to the video editor's side. It finds
+// the host, reads the open timeline's playhead, sequence range and duration in seconds, moves the
+// host's playhead to a time relative to the sequence start, and gives a drop-target root view its
+// dark look and the editor's pasteboard types.
+//
+// The getters and moveFCPPlayhead may be called from any thread (playhead replies arrive on the
+// link's queue); they ask the host afresh each time. The rest is main thread only.
+class FCPExtensionViewController : public platform::ViewController {
+public:
+    FCPExtensionViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle);
+    ~FCPExtensionViewController() override;
+
+    std::string className() const override { return "MUVFCPXWorkflowExtension.FCPExtensionViewController"; }
+
+    // The root view as a drop target, or nothing when it is of another class.
+    virtual std::shared_ptr<VURIV::DragTargetView> dragTarget();
+
+    // A timer slot for subclasses.
+    virtual const std::shared_ptr<platform::RunLoopTimer>& dragStateTimer() const { return m_dragStateTimer; }
+    virtual void setDragStateTimer(std::shared_ptr<platform::RunLoopTimer> timer)
+    {
+        m_dragStateTimer = std::move(timer);
+    }
+
+    // The host, when the extension has one.
+    virtual std::shared_ptr<platform::FCPXHost> fcp() const;
+
+    // The timescale of the host's playhead, kept by subclasses as the playhead moves; the playhead is
+    // never moved before it is known. Any thread.
+    virtual std::optional<std::int32_t> fcpTimescale() const;
+    virtual void setFcpTimescale(std::optional<std::int32_t> timescale);
+
+    // Playhead seconds from the sequence start; nothing without a host or timeline.
+    virtual std::optional<double> fcpRelativeTime() const;
+    // The playhead's absolute seconds; 0 without a host or timeline, and 0 (logged) when the time is
+    // not a finite number, so it is never sent on.
+    virtual double fcpPlayheadTime() const;
+    // The sequence's duration in seconds; 0 without a host or timeline.
+    virtual double fcpDuration() const;
+    // Moves the host's playhead to the sequence start plus `relativeTime` seconds at the kept
+    // timescale; nothing without host, timeline or timescale.
+    virtual void moveFCPPlayhead(double relativeTime);
+
+    // Gives a drop-target root view the dark look, the background colour and the editor's pasteboard
+    // types.
+    void viewDidLoad() override;
+
+private:
+    std::shared_ptr<platform::RunLoopTimer> m_dragStateTimer;
+    // The timescale with its presence packed in one word: the top bit set means known.
+    std::atomic<std::uint64_t> m_fcpTimescale { 0 };
+};
+
+} // namespace MUVFCPXWorkflowExtension

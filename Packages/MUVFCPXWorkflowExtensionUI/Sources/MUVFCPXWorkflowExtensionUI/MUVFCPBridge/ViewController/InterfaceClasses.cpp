@@ -1,0 +1,81 @@
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/InterfaceClasses.hpp"
+
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
+
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
+#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+
+#include "Platform/AppKit/ClassRegistry.hpp"
+#include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
+
+#ifndef MUV_RESOURCE_ROOT
+#define MUV_RESOURCE_ROOT ""
+#endif
+
+namespace MUVFCPXWorkflowExtensionUI {
+
+using namespace platform;
+
+void FocusButton::keyDown(const Event& event)
+{
+    if (event.characters() == " " && isEnabled()) {
+        performClick();
+        return;
+    }
+    Button::keyDown(event);
+}
+
+namespace {
+
+    // The widget library's views are made from their frame; the file gives frame and autoresizing.
+    template <class T> void registerFramed(ClassRegistry& registry, const std::string& name)
+    {
+        registry.registerClass(
+            name,
+            [](const Coder& coder) {
+                auto view = std::make_shared<T>(coder.frame());
+                if (auto mask = coder.autoresizingMask())
+                    view->setAutoresizingMask({ *mask });
+                return std::static_pointer_cast<Responder>(view);
+            },
+            nullptr);
+    }
+
+} // namespace
+
+void registerInterfaceClasses()
+{
+    static const bool registered = [] {
+        auto& registry = ClassRegistry::shared();
+        registerFramed<VURIV::DragTargetView>(registry, "VURIV.DragTargetView");
+        registerFramed<VURIV::TimelineScrubberView>(registry, "VURIV.TimelineScrubberView");
+        registerFramed<VURIV::DragOutView>(registry, "VURIV.DragOutView");
+        registry.registerClass<FocusButton>("MUVFCPXWorkflowExtensionUI.FocusButton");
+        registry.registerClass<DragInView>("MUVFCPXWorkflowExtensionUI.DragInView");
+        registry.registerClass(
+            "MUVFCPXWorkflowExtensionUI.DragOutActionView",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(DragOutActionView::decode(coder)); },
+            nullptr);
+        registry.registerClass(
+            "MUVFCPXWorkflowExtensionUI.SearchActionView",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(SearchActionView::decode(coder)); },
+            nullptr);
+        registry.registerClass<MUVFCPBridgeViewController>("MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController");
+        return true;
+    }();
+    (void)registered;
+}
+
+std::shared_ptr<Bundle> moduleBundle()
+{
+    // Every controller of this module takes its bundle from here before it loads its file.
+    registerInterfaceClasses();
+    return InterfaceFile::moduleBundle("MUVFCPXWorkflowExtensionUI", MUV_RESOURCE_ROOT);
+}
+
+} // namespace MUVFCPXWorkflowExtensionUI

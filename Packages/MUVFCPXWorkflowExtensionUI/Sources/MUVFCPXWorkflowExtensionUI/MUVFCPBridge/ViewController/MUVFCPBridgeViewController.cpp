@@ -1,0 +1,475 @@
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
+
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+
+#include "MUVBase/Definitions/InternalApplication.hpp"
+#include "MUVIcon/Action.hpp"
+#include "MUVIcon/Logo.hpp"
+#include "MUVIcon/Transport.hpp"
+#include "MUVIcon/Zuvavu.hpp"
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "MUVXPC/MUVRemoteExportSettings.hpp"
+#include "MUVXPC/ServiceHost.hpp"
+#include "QRVKTime/Utilities/Timers/TimerModel.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
+#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/ImageView.hpp"
+#include "Platform/AppKit/StackView.hpp"
+#include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Graphics/Color.hpp"
+
+#include <sstream>
+
+namespace MUVFCPXWorkflowExtensionUI {
+
+using namespace platform;
+namespace Log = QRVKUtils::Log;
+using Mode = DragOutActionViewController::Mode;
+
+namespace {
+
+    constexpr const char* triggerModeKey = "triggerMode";
+    constexpr const char* timelineSyncKey = "timelineSync";
+
+    std::string describe(const MUVFCPBridgeViewController& controller)
+    {
+        std::ostringstream text;
+        text << "<" << controller.className() << ": " << &controller << ">";
+        return text.str();
+    }
+
+    template <class T> void setEnabledIfPresent(const std::shared_ptr<T>& control, bool enabled)
+    {
+        if (control)
+            control->setEnabled(enabled);
+    }
+
+    void setImages(const std::shared_ptr<Button>& button, const std::shared_ptr<Image>& image,
+        const std::shared_ptr<Image>& alternate)
+    {
+        if (!button)
+            return;
+        button->setImage(image);
+        button->setAlternateImage(alternate);
+    }
+
+    // A missing key reads as true; otherwise the stored Boolean.
+    bool preference(const UserDefaults& defaults, const std::string& key)
+    {
+        return defaults.object(key) ? defaults.boolean(key) : true;
+    }
+
+} // namespace
+
+MUVFCPBridgeViewController::MUVFCPBridgeViewController()
+    : FCPExtensionViewController(nibName, moduleBundle())
+    , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
+{
+}
+
+MUVFCPBridgeViewController::~MUVFCPBridgeViewController()
+{
+    Log::debug("* { 🗑 MUVFCPBridgeViewController }");
+}
+
+const std::string& MUVFCPBridgeViewController::bundleID()
+{
+    static const std::string identifier
+        = Bundle::main()->bundleIdentifier().value_or(MUVBase::bundleID(MUVBase::InternalApplication::muvfcpBridge));
+    return identifier;
+}
+
+const std::vector<std::shared_ptr<ImageButton>>& MUVFCPBridgeViewController::controlButtons()
+{
+    if (!m_controlButtons) {
+        m_controlButtons.emplace();
+        for (const auto& button : { clearSelectionButton, inPointButton, outPointButton, replaceButton })
+            if (button)
+                m_controlButtons->push_back(button);
+    }
+    return *m_controlButtons;
+}
+
+std::optional<double> MUVFCPBridgeViewController::lastSetRemoteTime() const
+{
+    std::lock_guard lock(m_lastSetRemoteTimeMutex);
+    return m_lastSetRemoteTime;
+}
+
+void MUVFCPBridgeViewController::setLastSetRemoteTime(std::optional<double> time)
+{
+    std::lock_guard lock(m_lastSetRemoteTimeMutex);
+    m_lastSetRemoteTime = time;
+}
+
+// MARK: - Loading and set-up
+
+void MUVFCPBridgeViewController::viewDidLoad()
+{
+    FCPExtensionViewController::viewDidLoad();
+    auto root = view();
+    root->setWantsLayer(true);
+    root->layer()->setBackgroundColor(Color::clearColor());
+    const auto version = m_buildProperties.fullApplicationVersion();
+    Log::debug("☎️", describe(*this), version);
+    if (versionField)
+        versionField->setStringValue(version.value_or(""));
+    setupDragTarget();
+    setupUI();
+    setFcpTimescale(std::nullopt);
+    setClientConnected(false);
+    setTimelineSync(true);
+    std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.3, [weak] {
+        if (auto self = weak.lock())
+            self->makePlayButtonFirstResponder();
+    });
+}
+
+void MUVFCPBridgeViewController::viewDidAppear()
+{
+    FCPExtensionViewController::viewDidAppear();
+    Log::debug("☎️", describe(*this), m_buildProperties.fullApplicationVersion());
+}
+
+void MUVFCPBridgeViewController::makePlayButtonFirstResponder()
+{
+    auto window = isViewLoaded() ? view()->window() : nullptr;
+    if (playButton && window)
+        window->makeFirstResponder(playButton);
+}
+
+void MUVFCPBridgeViewController::setupUI()
+{
+    if (!importProjectView || !reconformProjectView || !bounceProjectView || !searchActionView || !timelineScrubberView)
+        return;
+    setupControls();
+
+    using PasteboardTypes = std::vector<PasteboardType>;
+    PasteboardTypes fcpTypes = MUVUtils::PasteboardTypes::finalCutTypes();
+    fcpTypes.push_back(PasteboardType::string);
+    const PasteboardTypes fileTypes { PasteboardType::fileURL, PasteboardType::string };
+    std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
+
+    struct Tile {
+        std::shared_ptr<DragOutActionView> view;
+        const PasteboardTypes& types;
+        void (MUVFCPBridgeViewController::*request)();
+        std::map<Mode, std::string> titles;
+        std::map<Mode, std::shared_ptr<Image>> icons;
+    };
+    using namespace MUVIcon;
+    const Tile tiles[] = {
+        { importProjectView, fcpTypes, &MUVFCPBridgeViewController::importProject,
+            { { Mode::idle, "Import Project" }, { Mode::loading, "Loading..." }, { Mode::draggable, "Ready" },
+                { Mode::dragging, "Drag to an event..." } },
+            { { Mode::idle, Zuvavu::importProject() }, { Mode::loading, Zuvavu::importProject() },
+                { Mode::draggable, Zuvavu::importProjectActive() }, { Mode::dragging, Zuvavu::importProjectDrag() } } },
+        { reconformProjectView, fcpTypes, &MUVFCPBridgeViewController::importReconform,
+            { { Mode::idle, "Import Reconform" }, { Mode::loading, "Loading..." }, { Mode::draggable, "Ready" },
+                { Mode::dragging, "Drag to the timeline..." } },
+            { { Mode::idle, Zuvavu::reconform() }, { Mode::loading, Zuvavu::reconform() },
+                { Mode::draggable, Zuvavu::reconformActive() }, { Mode::dragging, Zuvavu::reconformActive() } } },
+        { bounceProjectView, fileTypes, &MUVFCPBridgeViewController::bounce,
+            { { Mode::idle, "Bounce" }, { Mode::loading, "Loading..." }, { Mode::draggable, "Ready" },
+                { Mode::dragging, "Drag to the timeline" } },
+            { { Mode::idle, Zuvavu::bounce() }, { Mode::loading, Zuvavu::bounce() },
+                { Mode::draggable, Zuvavu::bounceActive() }, { Mode::dragging, Zuvavu::bounceActive() } } },
+    };
+    for (const auto& tile : tiles) {
+        auto& controller = *tile.view->controller();
+        if (controller.dragOutView)
+            controller.dragOutView->setDragTypes(tile.types);
+        controller.setActionHandler([weak, request = tile.request] {
+            if (auto self = weak.lock())
+                ((*self).*request)();
+        });
+        controller.setTitles(tile.titles);
+        controller.setTitle(tile.titles.at(Mode::idle));
+        controller.setIcons(tile.icons);
+    }
+    bounceProjectView->controller()->setModeChangedHandler([weak](Mode mode) {
+        auto self = weak.lock();
+        if (self && mode == Mode::idle && self->timelineScrubberView)
+            self->timelineScrubberView->clearSelection();
+    });
+
+    searchActionView->controller()->setDelegate(self());
+    timelineScrubberView->setEventHandler([weak](const VURIV::TimelineScrubberView::Event& event) {
+        if (auto self = weak.lock())
+            self->handleScrubberEvent(event);
+    });
+}
+
+void MUVFCPBridgeViewController::setupControls()
+{
+    using namespace MUVIcon;
+    setImages(playButton, Transport::play(), Transport::playDown());
+    setImages(seekToStartButton, Transport::toBeginning(), Transport::toBeginningDown());
+    setImages(seekToEndButton, Transport::toEnd(), Transport::toEndDown());
+    setImages(previousMarkerButton, Transport::previousMarker(), Transport::previousMarkerDown());
+    setImages(nextMarkerButton, Transport::nextMarker(), Transport::nextMarkerDown());
+    setImages(stepBackButton, Transport::stepBack(), Transport::stepBackDown());
+    setImages(stepForwardButton, Transport::stepForward(), Transport::stepForwardDown());
+    if (muvRemoteStatusButton)
+        muvRemoteStatusButton->setToolTip("Open MUV");
+    if (timelineSyncButton) {
+        timelineSyncButton->setButtonType(ButtonType::toggle);
+        setImages(timelineSyncButton, Zuvavu::lock(), Zuvavu::lockActive());
+        timelineSyncButton->setToolTip("Lock timeline to MUV");
+    }
+    struct Tool {
+        const std::shared_ptr<Button>& button;
+        const std::shared_ptr<Image>& image;
+        const char* toolTip;
+    };
+    for (const auto& tool : { Tool { replaceButton, Zuvavu::replace(), "Replace selection in MUV" },
+             Tool { inPointButton, Zuvavu::setInPoint(), "Set in point in MUV" },
+             Tool { outPointButton, Zuvavu::setOutPoint(), "Set out point in MUV" },
+             Tool { clearSelectionButton, Zuvavu::clear(), "Clear selection in MUV" },
+             Tool { reloadTimelineButton, Zuvavu::reload(), "Refresh markers from MUV" } }) {
+        if (!tool.button)
+            continue;
+        tool.button->setImage(tool.image);
+        tool.button->setToolTip(tool.toolTip);
+    }
+    for (const auto& button : controlButtons())
+        button->setButtonType(ButtonType::momentaryChange);
+}
+
+// MARK: - State
+
+void MUVFCPBridgeViewController::setTimelineSync(bool sync)
+{
+    m_timelineSync = sync;
+    if (timelineSyncButton)
+        timelineSyncButton->setState(sync ? ControlStateValue::on : ControlStateValue::off);
+    if (!sync) {
+        if (m_syncTimer)
+            m_syncTimer->suspend();
+    } else {
+        if (m_syncTimer)
+            m_syncTimer->resume();
+        if (m_clientConnected)
+            requestRemoteTimelineUpdates();
+    }
+    Log::debug("timelineSync:", sync);
+}
+
+void MUVFCPBridgeViewController::setEnabled(bool enabled)
+{
+    m_isEnabled = enabled;
+    setEnabledIfPresent(timelineSyncButton, enabled);
+    setEnabledIfPresent(seekToStartButton, enabled);
+    setEnabledIfPresent(seekToEndButton, enabled);
+    setEnabledIfPresent(previousMarkerButton, enabled);
+    setEnabledIfPresent(nextMarkerButton, enabled);
+    setEnabledIfPresent(stepBackButton, enabled);
+    setEnabledIfPresent(stepForwardButton, enabled);
+    setEnabledIfPresent(playButton, enabled);
+    setEnabledIfPresent(timelineScrubberView, enabled);
+    setEnabledIfPresent(importProjectView, enabled);
+    setEnabledIfPresent(bounceProjectView, enabled);
+    setEnabledIfPresent(reconformProjectView, enabled);
+    setEnabledIfPresent(searchActionView, enabled);
+    setEnabledIfPresent(replaceButton, enabled);
+    setEnabledIfPresent(inPointButton, enabled);
+    setEnabledIfPresent(outPointButton, enabled);
+    setEnabledIfPresent(clearSelectionButton, enabled);
+    setEnabledIfPresent(reloadTimelineButton, enabled);
+    if (!enabled && timelineScrubberView)
+        timelineScrubberView->clearSelection();
+    Log::debug("isEnabled:", enabled);
+}
+
+void MUVFCPBridgeViewController::setClientConnected(bool connected)
+{
+    m_clientConnected = connected;
+    setEnabled(connected);
+    const std::string state = connected ? "Connected" : "Disconnected";
+    if (muvRemoteStatusButton) {
+        muvRemoteStatusButton->setToolTip(state);
+        muvRemoteStatusButton->setImage(connected ? MUVIcon::Logo::muvApp() : MUVIcon::Logo::muvAppDisabled());
+    }
+    if (connectionStatusImageView)
+        connectionStatusImageView->setImage(connected ? MUVIcon::statusAvailable() : MUVIcon::statusNone());
+    if (connected) {
+        requestRemoteTimelineUpdates();
+        requestRemoteFrameRate();
+        makePlayButtonFirstResponder();
+    } else if (timelineScrubberView) {
+        timelineScrubberView->clearEvents();
+    }
+    const std::string status = "MUV is " + std::string(connected ? "connected" : "disconnected");
+    if (statusField)
+        statusField->setStringValue(status);
+    Log::debug(describe(*this), connected, status);
+}
+
+void MUVFCPBridgeViewController::setIsVisible(bool visible)
+{
+    if (visible == m_isVisible)
+        return;
+    m_isVisible = visible;
+    Log::debug("☎️ MUVFCPBridgeViewController isVisible", visible);
+    if (!visible) {
+        dispose();
+        return;
+    }
+    auto host = fcp();
+    if (auto timeline = host ? host->timeline() : nullptr)
+        timeline->addTimelineObserver(std::static_pointer_cast<FCPXTimelineObserver>(self()));
+    startXPCHost();
+    loadPreferences();
+}
+
+void MUVFCPBridgeViewController::setDragInState(bool state)
+{
+    if (!m_clientConnected) {
+        // The short status message of the widget library takes this text once it is available; until
+        // then the log carries it.
+        Log::default_("Connect to MUV first");
+        state = false;
+    }
+    m_dragInState = state;
+    if (uiView)
+        uiView->setHidden(state);
+    if (dragInView)
+        dragInView->setHidden(!state);
+}
+
+// MARK: - Preferences
+
+void MUVFCPBridgeViewController::loadPreferences()
+{
+    auto defaults = UserDefaults::standard();
+    if (searchActionView)
+        searchActionView->controller()->setTriggerMode(preference(*defaults, triggerModeKey));
+    setTimelineSync(preference(*defaults, timelineSyncKey));
+}
+
+void MUVFCPBridgeViewController::savePreferences()
+{
+    auto defaults = UserDefaults::standard();
+    if (searchActionView)
+        defaults->set(triggerModeKey, Value(searchActionView->controller()->triggerMode()));
+    defaults->set(timelineSyncKey, Value(timelineSync()));
+    Log::debug(defaults->filePath().string() + " setting timelineSync to " + (timelineSync() ? "true" : "false"));
+}
+
+// MARK: - Teardown
+
+void MUVFCPBridgeViewController::dispose()
+{
+    Log::debug("☎️🗑 disposing", describe(*this));
+    savePreferences();
+    auto host = fcp();
+    if (auto timeline = host ? host->timeline() : nullptr)
+        timeline->removeTimelineObserver(std::static_pointer_cast<FCPXTimelineObserver>(self()));
+    if (m_xpcHost)
+        m_xpcHost->dispose();
+    // The timer's own release cancels it and waits out a tick in progress.
+    if (auto timer = std::exchange(m_syncTimer, nullptr))
+        timer->dispose();
+    if (searchActionView)
+        searchActionView->controller()->setDelegate(nullptr);
+    for (const auto& tile : { importProjectView, reconformProjectView, bounceProjectView }) {
+        if (!tile)
+            continue;
+        tile->controller()->setActionHandler(nullptr);
+        tile->controller()->setModeChangedHandler(nullptr);
+    }
+    auto target = dragTarget();
+    if (target)
+        target->dispose();
+    if (isViewLoaded())
+        view()->removeFromSuperview();
+}
+
+// MARK: - Names for interface files
+
+namespace {
+
+    const ActionTable<MUVFCPBridgeViewController>& bridgeActions()
+    {
+        using C = MUVFCPBridgeViewController;
+        static const ActionTable<C> table {
+            { "handleMUVRemoteStatusButton:", &C::handleMUVRemoteStatusButton },
+            { "handlePlayButton:", &C::handlePlayButton },
+            { "seekToStart:", &C::seekToStart },
+            { "seekToEnd:", &C::seekToEnd },
+            { "seekToPreviousMarker:", &C::seekToPreviousMarker },
+            { "seekToNextMarker:", &C::seekToNextMarker },
+            { "stepBack:", &C::stepBack },
+            { "stepForward:", &C::stepForward },
+            { "handleTimelineSync:", &C::handleTimelineSync },
+            { "handleReplaceButton:", &C::handleReplaceButton },
+            { "handleSelectionButton:", &C::handleSelectionButton },
+            { "handleTimelineReloadButton:", &C::handleTimelineReloadButton },
+        };
+        return table;
+    }
+
+    const OutletTable<MUVFCPBridgeViewController>& bridgeOutlets()
+    {
+        using C = MUVFCPBridgeViewController;
+        static const OutletTable<C> table {
+            { "bounceProjectView", &C::bounceProjectView },
+            { "importProjectView", &C::importProjectView },
+            { "reconformProjectView", &C::reconformProjectView },
+            { "searchActionView", &C::searchActionView },
+            { "statusField", &C::statusField },
+            { "timelineScrubberView", &C::timelineScrubberView },
+            { "transportView", &C::transportView },
+            { "uiView", &C::uiView },
+            { "versionField", &C::versionField },
+            { "muvRemoteStatusButton", &C::muvRemoteStatusButton },
+            { "clearSelectionButton", &C::clearSelectionButton },
+            { "connectionStatusImageView", &C::connectionStatusImageView },
+            { "dragInSendAllView", &C::dragInSendAllView },
+            { "dragInSendOnlySettingsView", &C::dragInSendOnlySettingsView },
+            { "dragInSendReconformView", &C::dragInSendReconformView },
+            { "dragInView", &C::dragInView },
+            { "dragOutView", &C::dragOutView },
+            { "inPointButton", &C::inPointButton },
+            { "nextMarkerButton", &C::nextMarkerButton },
+            { "outPointButton", &C::outPointButton },
+            { "playButton", &C::playButton },
+            { "previousMarkerButton", &C::previousMarkerButton },
+            { "reloadTimelineButton", &C::reloadTimelineButton },
+            { "replaceButton", &C::replaceButton },
+            { "seekToEndButton", &C::seekToEndButton },
+            { "seekToStartButton", &C::seekToStartButton },
+            { "stepBackButton", &C::stepBackButton },
+            { "stepForwardButton", &C::stepForwardButton },
+            { "timelineSyncButton", &C::timelineSyncButton },
+        };
+        return table;
+    }
+
+} // namespace
+
+bool MUVFCPBridgeViewController::respondsToAction(const std::string& selector) const
+{
+    return bridgeActions().contains(selector) || FCPExtensionViewController::respondsToAction(selector);
+}
+
+bool MUVFCPBridgeViewController::performAction(const std::string& selector, const std::shared_ptr<ActionSender>& sender)
+{
+    return bridgeActions().perform(*this, selector, sender)
+        || FCPExtensionViewController::performAction(selector, sender);
+}
+
+bool MUVFCPBridgeViewController::setOutlet(const std::string& name, const OutletValue& value)
+{
+    return bridgeOutlets().set(*this, name, value) || FCPExtensionViewController::setOutlet(name, value);
+}
+
+} // namespace MUVFCPXWorkflowExtensionUI

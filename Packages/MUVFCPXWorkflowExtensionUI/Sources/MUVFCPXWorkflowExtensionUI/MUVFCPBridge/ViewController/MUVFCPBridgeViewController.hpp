@@ -1,0 +1,211 @@
+#pragma once
+
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/InterfaceClasses.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
+
+#include "MUVFCPXWorkflowExtension/ViewController/FCPExtensionViewController.hpp"
+#include "QRVKUtils/Definitions/BundleProperties.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/DragTarget/DragEvents.hpp"
+
+#include "Platform/AppKit/Action.hpp"
+#include "Platform/Media/CMTime.hpp"
+#include "Platform/ProExtension/FCPXTimeline.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Button;
+class ImageView;
+class StackView;
+class TextField;
+class View;
+} // namespace platform
+
+namespace QRVKTime {
+class TimerModel;
+}
+
+namespace MUVXPC {
+class MUVRemoteExportSettings;
+class ServiceHost;
+} // namespace MUVXPC
+
+namespace MUVFCPXWorkflowExtensionUI {
+
+class DragInView;
+
+// The panel: transport, selection, search and drag-out tiles that remote-control the main application
+// from inside the video editor, and the drop zones that send it the editor's material. Its view and
+// outlets come from the interface file "MUVFCPBridgeViewController"; the root view is a drop target.
+//
+// Its behaviour is split by concern over several source files: set-up, state and teardown here; the
+// link to the main application in +Connection; playhead sync, the transport controls, drag-out
+// requests and drop zones in their own files. Main thread only, except the sync state, which the sync
+// timer's queue and the link's reply queue share (atomics, never waiting for the main thread).
+class MUVFCPBridgeViewController : public MUVFCPXWorkflowExtension::FCPExtensionViewController,
+                                   public platform::FCPXTimelineObserver,
+                                   public SearchActionViewControllerDelegate {
+public:
+    static constexpr const char* nibName = "MUVFCPBridgeViewController";
+
+    MUVFCPBridgeViewController();
+    ~MUVFCPBridgeViewController() override;
+
+    std::string className() const override { return "MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController"; }
+
+    // The main bundle's identifier, else the panel's own; names the link's host. Worked out once.
+    static const std::string& bundleID();
+
+    // Outlets, each may be absent.
+    std::shared_ptr<DragOutActionView> bounceProjectView;
+    std::shared_ptr<DragOutActionView> importProjectView;
+    std::shared_ptr<DragOutActionView> reconformProjectView;
+    std::shared_ptr<SearchActionView> searchActionView;
+    std::shared_ptr<platform::TextField> statusField;
+    std::shared_ptr<VURIV::TimelineScrubberView> timelineScrubberView;
+    std::shared_ptr<platform::StackView> transportView;
+    std::shared_ptr<platform::View> uiView;
+    std::shared_ptr<platform::TextField> versionField;
+    std::shared_ptr<platform::Button> muvRemoteStatusButton;
+    std::shared_ptr<ImageButton> clearSelectionButton;
+    std::shared_ptr<platform::ImageView> connectionStatusImageView;
+    std::shared_ptr<DragInView> dragInSendAllView;
+    std::shared_ptr<DragInView> dragInSendOnlySettingsView;
+    std::shared_ptr<DragInView> dragInSendReconformView;
+    std::shared_ptr<platform::View> dragInView;
+    std::shared_ptr<platform::View> dragOutView;
+    std::shared_ptr<ImageButton> inPointButton;
+    std::shared_ptr<platform::Button> nextMarkerButton;
+    std::shared_ptr<ImageButton> outPointButton;
+    std::shared_ptr<platform::Button> playButton;
+    std::shared_ptr<platform::Button> previousMarkerButton;
+    std::shared_ptr<platform::Button> reloadTimelineButton;
+    std::shared_ptr<ImageButton> replaceButton;
+    std::shared_ptr<platform::Button> seekToEndButton;
+    std::shared_ptr<platform::Button> seekToStartButton;
+    std::shared_ptr<platform::Button> stepBackButton;
+    std::shared_ptr<platform::Button> stepForwardButton;
+    std::shared_ptr<ImageButton> timelineSyncButton;
+
+    // clearSelectionButton, inPointButton, outPointButton, replaceButton, those present; worked out once.
+    const std::vector<std::shared_ptr<ImageButton>>& controlButtons();
+
+    // Actions (transport, selection and sync controls).
+    void handleMUVRemoteStatusButton(const std::shared_ptr<platform::ActionSender>& sender);
+    void handlePlayButton(const std::shared_ptr<platform::ActionSender>& sender);
+    void seekToStart(const std::shared_ptr<platform::ActionSender>& sender);
+    void seekToEnd(const std::shared_ptr<platform::ActionSender>& sender);
+    void seekToPreviousMarker(const std::shared_ptr<platform::ActionSender>& sender);
+    void seekToNextMarker(const std::shared_ptr<platform::ActionSender>& sender);
+    void stepBack(const std::shared_ptr<platform::ActionSender>& sender);
+    void stepForward(const std::shared_ptr<platform::ActionSender>& sender);
+    void handleTimelineSync(const std::shared_ptr<platform::ActionSender>& sender);
+    void handleReplaceButton(const std::shared_ptr<platform::ActionSender>& sender);
+    void handleSelectionButton(const std::shared_ptr<platform::ActionSender>& sender);
+    void handleTimelineReloadButton(const std::shared_ptr<platform::ActionSender>& sender);
+
+    // State. Each setter runs its whole effect on every assignment (isVisible only on a change).
+    const std::shared_ptr<QRVKTime::TimerModel>& syncTimer() const { return m_syncTimer; }
+    const std::shared_ptr<MUVXPC::ServiceHost>& xpcHost() const { return m_xpcHost; }
+    std::optional<double> lastSetRemoteTime() const;
+    void setLastSetRemoteTime(std::optional<double> time);
+    std::int64_t lastRecordedRemotePlayState() const { return m_lastRecordedRemotePlayState; }
+    void setLastRecordedRemotePlayState(std::int64_t state) { m_lastRecordedRemotePlayState = state; }
+    bool remoteIsPlaying() const { return m_remoteIsPlaying; }
+    void setRemoteIsPlaying(bool playing) { m_remoteIsPlaying = playing; }
+    // Any thread may read it.
+    bool timelineSync() const { return m_timelineSync; }
+    virtual void setTimelineSync(bool sync);
+    bool isEnabled() const { return m_isEnabled; }
+    virtual void setEnabled(bool enabled);
+    bool clientConnected() const { return m_clientConnected; }
+    virtual void setClientConnected(bool connected);
+    const std::shared_ptr<MUVXPC::MUVRemoteExportSettings>& audioSettings() const { return m_audioSettings; }
+    bool isVisible() const { return m_isVisible; }
+    virtual void setIsVisible(bool visible);
+    bool dragInState() const { return m_dragInState; }
+    virtual void setDragInState(bool state);
+    const QRVKUtils::BundleProperties& buildProperties() const { return m_buildProperties; }
+
+    void viewDidLoad() override;
+    void viewDidAppear() override;
+    virtual void setupUI();
+    virtual void setupControls();
+    // Tears the panel down once its view leaves the window: saves the preferences, stops observing
+    // the timeline, disposes the link, releases the sync timer, lets go of every callback handed out
+    // and takes the root view out of the tree.
+    virtual void dispose();
+    virtual void loadPreferences();
+    virtual void savePreferences();
+
+    // The link to the main application.
+    // Makes the link's host once, with its three handlers, and starts it.
+    virtual void startXPCHost();
+    // Asks the main application for its timeline duration, region summary and frame rate.
+    virtual void requestRemoteTimelineUpdates();
+
+    // Playhead sync.
+    void playheadTimeChanged() override;
+    void sequenceTimeRangeChanged() override;
+    void activeSequenceChanged() override;
+    // (Re)makes the sync timer for the main application's frame duration.
+    virtual void updateSyncTimer(platform::CMTime cmTime);
+    void handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event);
+
+    // Drag-out requests, the tiles' action handlers.
+    virtual void importProject();
+    virtual void importReconform();
+    virtual void bounce();
+
+    // Drop zones.
+    virtual void setupDragTarget();
+    bool handleDragTargetEvent(const VURIV::DragTargetEvent& event);
+    virtual void updateDragInZones(platform::Point location);
+    virtual bool handleDrop(const platform::DraggingInfo& info);
+
+    // The search panel's reports.
+    void sendRemoteSearch(const std::string& string) override;
+    void actionTrigger(SearchActionViewController& controller, const std::string& string) override;
+
+    bool respondsToAction(const std::string& selector) const override;
+    bool performAction(const std::string& selector, const std::shared_ptr<platform::ActionSender>& sender) override;
+    bool setOutlet(const std::string& name, const OutletValue& value) override;
+
+protected:
+    std::shared_ptr<MUVFCPBridgeViewController> self()
+    {
+        return std::static_pointer_cast<MUVFCPBridgeViewController>(shared_from_this());
+    }
+    std::weak_ptr<MUVFCPBridgeViewController> weakSelf() { return self(); }
+    // Makes the play button the first responder of the view's window, when both exist.
+    void makePlayButtonFirstResponder();
+    // Sends the frame-rate request whose reply updates the sync timer.
+    void requestRemoteFrameRate();
+
+    std::shared_ptr<QRVKTime::TimerModel> m_syncTimer;
+    std::shared_ptr<MUVXPC::ServiceHost> m_xpcHost;
+
+private:
+    mutable std::mutex m_lastSetRemoteTimeMutex;
+    std::optional<double> m_lastSetRemoteTime;
+    std::atomic<std::int64_t> m_lastRecordedRemotePlayState { 0 };
+    std::atomic<bool> m_remoteIsPlaying { false };
+    std::atomic<bool> m_timelineSync { true };
+    bool m_isEnabled = false;
+    bool m_clientConnected = false;
+    std::shared_ptr<MUVXPC::MUVRemoteExportSettings> m_audioSettings;
+    bool m_isVisible = false;
+    bool m_dragInState = false;
+    QRVKUtils::BundleProperties m_buildProperties;
+    std::optional<std::vector<std::shared_ptr<ImageButton>>> m_controlButtons;
+};
+
+} // namespace MUVFCPXWorkflowExtensionUI

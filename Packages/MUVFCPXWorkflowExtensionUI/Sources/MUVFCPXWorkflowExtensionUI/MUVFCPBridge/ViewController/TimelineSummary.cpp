@@ -1,0 +1,91 @@
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/TimelineSummary.hpp"
+
+#include "QRVKUtils/Logging/Log.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+namespace MUVFCPXWorkflowExtensionUI::TimelineSummary {
+
+using namespace platform;
+
+std::optional<double> number(const std::string& text)
+{
+    // strtod_l with the C locale: the process locale must not change what a decimal point is.
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) || text.find('\0') != std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = strtod_l(text.c_str(), &end, cLocale);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+Color color(const std::string& text)
+{
+    std::vector<double> components;
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = text.find(',', start);
+        if (auto value = number(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)))
+            components.push_back(*value);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (components.size() != 4)
+        return Color::calibratedRGB(0, 0, 0, 1);
+    return Color::calibratedRGB(components[0], components[1], components[2], components[3]);
+}
+
+std::optional<XMLDocumentModel> parse(const Data& data)
+{
+    if (data.size() > maximumSize) {
+        QRVKUtils::Log::error("Timeline summary too large:", data.size());
+        return std::nullopt;
+    }
+    try {
+        // The document model never reads a document type, so no entity is defined or expanded.
+        return XMLDocumentModel::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<Region> regions(const XMLDocumentModel& document)
+{
+    std::vector<Region> result;
+    auto root = document.rootElement();
+    if (!root)
+        return result;
+    for (const auto& element : root->children()) {
+        if (element.name() != "region")
+            continue;
+        auto start = element.attributeValue("start");
+        auto duration = element.attributeValue("duration");
+        auto name = element.attributeValue("name");
+        auto colorText = element.attributeValue("color");
+        if (!start || !duration || !name || !colorText)
+            continue;
+        auto startValue = number(*start);
+        auto durationValue = number(*duration);
+        if (!startValue || !durationValue)
+            continue;
+        Region region;
+        region.name = *name;
+        region.time = *startValue;
+        region.duration = *durationValue;
+        region.color = color(*colorText);
+        result.push_back(std::move(region));
+    }
+    return result;
+}
+
+} // namespace MUVFCPXWorkflowExtensionUI::TimelineSummary

@@ -1,0 +1,136 @@
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/InterfaceClasses.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
+
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "MUVUtils/Skin/MUVColor.hpp"
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
+#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/Pasteboard.hpp"
+#include "Platform/AppKit/TextField.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace MUVFCPXWorkflowExtensionUI;
+using namespace platform;
+using Mode = DragOutActionViewController::Mode;
+using Kind = VURIV::DragTargetEvent::Kind;
+
+namespace {
+
+struct Recorder : SearchActionViewControllerDelegate {
+    std::vector<std::string> searches, triggers;
+    void sendRemoteSearch(const std::string& string) override { searches.push_back(string); }
+    void actionTrigger(SearchActionViewController&, const std::string& string) override { triggers.push_back(string); }
+};
+
+DraggingInfo fcpxmlDrag(std::weak_ptr<DraggingSource> source = {})
+{
+    auto pasteboard = Pasteboard::withUniqueName();
+    pasteboard->declareTypes({ MUVUtils::PasteboardTypes::finalCutGeneralType() }, nullptr);
+    const std::string xml = "<fcpxml/>";
+    pasteboard->setDataForType(Data(xml.begin(), xml.end()), MUVUtils::PasteboardTypes::finalCutGeneralType());
+    return DraggingInfo(pasteboard, source, DragOperation::copy, 1);
+}
+
+} // namespace
+
+TEST(DragInView, LaysOutTheLogoAndTitleAndLightsUpWhenActive)
+{
+    auto zone = std::make_shared<DragInView>(Rect { 0, 0, 200, 100 });
+    EXPECT_EQ(zone->imageLayer()->frame(), (Rect { 90, 20, 20, 20 }));
+    EXPECT_EQ(zone->textLayer()->frame(), (Rect { 0, 50, 200, 14 }));
+    EXPECT_TRUE(zone->registeredDraggedTypes().empty());
+    EXPECT_EQ(zone->layer()->borderColor(), Color::calibratedRGB(0.42273474, 0.3658595, 0.18688792, 1));
+    zone->setActive(true);
+    EXPECT_EQ(zone->layer()->borderColor(), MUVUtils::MUVColor::secondaryColor());
+    EXPECT_EQ(zone->layer()->backgroundColor(), MUVUtils::MUVColor::backgroundLightColor());
+    zone->setActive(false);
+    EXPECT_EQ(zone->layer()->backgroundColor(), MUVUtils::MUVColor::backgroundMediumColor());
+}
+
+TEST(DragOutActionView, ModesRetitleTheTileSwapTheButtonsAndDisablingDropsThePayload)
+{
+    auto tile = DragOutActionView::make(Rect { 0, 0, 124, 80 });
+    auto& controller = *tile->controller();
+    std::vector<Mode> changes;
+    int actions = 0;
+    controller.setModeChangedHandler([&](Mode mode) { changes.push_back(mode); });
+    controller.setTitles({ { Mode::idle, "Bounce" }, { Mode::loading, "Loading..." }, { Mode::draggable, "Ready" },
+        { Mode::dragging, "Drag to the timeline" } });
+    controller.handleAction(nullptr);
+    EXPECT_EQ(controller.title(), "Loading...") << "no action handler: loading all the same";
+    controller.setActionHandler([&] { ++actions; });
+    controller.handleAction(nullptr);
+    EXPECT_EQ(actions, 1);
+    controller.setData("file:///tmp/bounce.wav");
+    EXPECT_EQ(controller.mode(), Mode::draggable);
+    EXPECT_TRUE(controller.actionButton->isHidden());
+    EXPECT_FALSE(controller.cancelButton->isHidden());
+    EXPECT_EQ(controller.dragOutView->string(), "file:///tmp/bounce.wav");
+    controller.dragOutView->dragOutHandler()();
+    controller.dragOutView->dragOutHandler()();
+    EXPECT_EQ(controller.titleField->stringValue(), "Drag to the timeline");
+    EXPECT_EQ(changes, (std::vector<Mode> { Mode::loading, Mode::draggable, Mode::dragging }));
+
+    tile->setEnabled(false);
+    EXPECT_EQ(controller.mode(), Mode::idle);
+    EXPECT_FALSE(controller.dragOutView->string());
+    EXPECT_EQ(tile->alphaValue(), 0.3);
+    EXPECT_FALSE(controller.actionButton->isEnabled());
+    tile->setEnabled(true);
+    EXPECT_EQ(tile->alphaValue(), 1.0);
+    EXPECT_TRUE(controller.actionButton->isEnabled());
+}
+
+TEST(SearchActionView, TriggerModeHandsOverEveryChangeSearchModeOnlyNonEmptyText)
+{
+    auto view = SearchActionView::make(Rect { 0, 0, 384, 40 });
+    auto& controller = *view->controller();
+    auto recorder = std::make_shared<Recorder>();
+    controller.setDelegate(recorder);
+    EXPECT_TRUE(controller.triggerMode());
+    EXPECT_FALSE(controller.searchButton->isEnabled());
+    controller.searchField->setStringValue("i");
+    controller.controlTextDidChange(Notification { "", std::static_pointer_cast<Control>(controller.searchField), {} });
+    EXPECT_EQ(recorder->triggers, std::vector<std::string> { "i" });
+    EXPECT_EQ(controller.searchField->stringValue(), "");
+
+    controller.handleTriggerModeButton(controller.searchModeButton);
+    EXPECT_FALSE(controller.triggerMode());
+    EXPECT_TRUE(controller.searchButton->isEnabled());
+    EXPECT_EQ(controller.searchField->placeholderString(), SearchActionViewController::searchText);
+    controller.search();
+    controller.searchField->setStringValue(" drums ");
+    controller.handleSearchButton(nullptr);
+    EXPECT_EQ(recorder->searches, std::vector<std::string> { " drums " });
+    EXPECT_EQ(controller.searchField->stringValue(), " drums ");
+}
+
+TEST(SearchActionView, EveryFinishedDragGivesTheFieldBackAsItsContainerIsEnabled)
+{
+    auto view = SearchActionView::make(Rect { 0, 0, 384, 40 });
+    auto& controller = *view->controller();
+    auto background = controller.backgroundView;
+    ASSERT_TRUE(background && background->eventHandler());
+    auto own = std::make_shared<VURIV::DragOutView>(Rect { 0, 0, 10, 10 });
+    struct Case {
+        bool containerEnabled;
+        DraggingInfo info;
+    };
+    auto plain = DraggingInfo(Pasteboard::withUniqueName(), {}, DragOperation::copy, 2);
+    for (const auto& test : { Case { true, fcpxmlDrag() }, Case { true, fcpxmlDrag(own) }, Case { true, plain },
+             Case { false, fcpxmlDrag() }, Case { false, plain } }) {
+        view->setEnabled(test.containerEnabled);
+        background->eventHandler()(VURIV::DragTargetEvent::dragEntered(background, test.info));
+        EXPECT_FALSE(controller.searchField->isEnabled());
+        EXPECT_FALSE(background->eventHandler()(VURIV::DragTargetEvent::dragComplete(background, test.info)));
+        EXPECT_EQ(controller.searchField->isEnabled(), test.containerEnabled);
+        background->eventHandler()(VURIV::DragTargetEvent::dragUpdated(background, test.info));
+        background->eventHandler()(VURIV::DragTargetEvent::dragExited(background, &test.info));
+        EXPECT_EQ(controller.searchField->isEnabled(), test.containerEnabled);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Platform/ProExtension/HostWindow.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class Bundle;
+class ViewController;
+
+// The key of the bundle's "NSExtension" dictionary that names the principal view controller's class.
+inline constexpr const char* principalViewControllerClassKey = "ProExtensionPrincipalViewControllerClass";
+
+// The class name the bundle's information dictionary gives under "NSExtension" →
+// "ProExtensionPrincipalViewControllerClass"; nothing (logged) when it is missing or not a text.
+std::optional<std::string> principalViewControllerClassName(const Bundle& bundle);
+
+// The principal view controller of `bundle`, made by name through the class registry with its
+// argument-free constructor (no interface file name, the main bundle); nothing (logged) when the
+// name is missing, unknown or names something that is not a view controller. Main thread only.
+std::shared_ptr<ViewController> makePrincipalViewController(const Bundle& bundle);
+
+// Shows the controller's view in a host window around the host's current timeline and answers the
+// window pair. Main thread only.
+std::shared_ptr<HostWindow> presentPrincipalViewController(const std::shared_ptr<ViewController>& controller);
+
+// The extension process's entry point: makes the application, the principal view controller of the
+// main bundle and its host window, then runs the application until its panel window closes. Answers
+// the process's exit status (1 when there is no principal view controller).
+int ProExtensionMain(int argc, char** argv);
+
+} // namespace platform
