@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Value.hpp"
+#include "Platform/Graphics/ControlStateValue.hpp"
 #include "Platform/Graphics/Color.hpp"
 #include "Platform/Graphics/Font.hpp"
 #include "Platform/Graphics/Geometry.hpp"
@@ -16,20 +17,6 @@ namespace platform {
 class Coder;
 class Image;
 class View;
-
-// A control's state, with the platform's values; any other number is kept as given.
-struct ControlStateValue {
-    long rawValue = 0;
-
-    static const ControlStateValue mixed;
-    static const ControlStateValue off;
-    static const ControlStateValue on;
-
-    constexpr bool operator==(const ControlStateValue&) const = default;
-};
-inline constexpr ControlStateValue ControlStateValue::mixed { -1 };
-inline constexpr ControlStateValue ControlStateValue::off { 0 };
-inline constexpr ControlStateValue ControlStateValue::on { 1 };
 
 // Turns values into text and back, for text fields that show numbers, dates and the like.
 class Formatter {

@@ -1,5 +1,6 @@
 #include "Platform/AppKit/DraggingSession.hpp"
 
+#include "Platform/AppKit/Detail/OutgoingItems.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/View.hpp"
@@ -230,24 +231,6 @@ namespace {
         return session;
     }
 
-    std::vector<qt::OutgoingItem> outgoingItems(const Pasteboard& pasteboard)
-    {
-        std::vector<qt::OutgoingItem> out;
-        for (auto& item : pasteboard.pasteboardItems()) {
-            qt::OutgoingItem outgoing;
-            for (auto& type : item->types())
-                outgoing.identifiers.push_back(type.rawValue);
-            std::weak_ptr<PasteboardItem> weak = item;
-            outgoing.data = [weak](const std::string& identifier) -> std::optional<qt::Bytes> {
-                if (auto item = weak.lock())
-                    return item->dataForType(PasteboardType(identifier));
-                return std::nullopt;
-            };
-            out.push_back(std::move(outgoing));
-        }
-        return out;
-    }
-
     // Qt's drag sessions: the drag runs in Qt's nested loop, started from the main queue so that
     // beginDraggingSession has returned (and the source has kept its session) before it can end.
     class QtDraggingBackend final : public DraggingBackend {
@@ -266,7 +249,8 @@ namespace {
                 // Qt asks once for what the drag allows anywhere; our own windows ask again as it moves.
                 auto allowed = session->sourceOperationMask(DraggingContext::outsideApplication)
                     | session->sourceOperationMask(DraggingContext::withinApplication);
-                auto result = qt::execDrag(*surface, outgoingItems(*session->draggingPasteboard()), allowed.rawValue);
+                auto result = qt::execDrag(*surface,
+                    detail::outgoingItems(session->draggingPasteboard()->pasteboardItems()), allowed.rawValue);
                 activeQtSession().reset();
                 // A drop on one of our windows was performed by the tracker; elsewhere Qt tells the result.
                 session->tracker().exit();

@@ -72,8 +72,9 @@ const char* description(EventType type)
     return "unknown";
 }
 
-std::shared_ptr<Event> Event::mouseEvent(EventType type, Point location, ModifierFlags flags, double timestamp,
-    int windowNumber, int eventNumber, int clickCount, float pressure)
+// The fields every kind of event has; the factories add their own.
+std::shared_ptr<Event> Event::make(
+    EventType type, Point location, ModifierFlags flags, double timestamp, int windowNumber)
 {
     std::shared_ptr<Event> event(new Event);
     event->m_type = type;
@@ -81,6 +82,13 @@ std::shared_ptr<Event> Event::mouseEvent(EventType type, Point location, Modifie
     event->m_flags = flags & ModifierFlags::deviceIndependentFlagsMask;
     event->m_timestamp = timestamp;
     event->m_windowNumber = windowNumber;
+    return event;
+}
+
+std::shared_ptr<Event> Event::mouseEvent(EventType type, Point location, ModifierFlags flags, double timestamp,
+    int windowNumber, int eventNumber, int clickCount, float pressure)
+{
+    auto event = make(type, location, flags, timestamp, windowNumber);
     event->m_eventNumber = eventNumber;
     event->m_clickCount = clickCount;
     event->m_pressure = pressure;
@@ -91,12 +99,7 @@ std::shared_ptr<Event> Event::keyEvent(EventType type, Point location, ModifierF
     int windowNumber, std::string characters, std::string charactersIgnoringModifiers, bool isARepeat,
     std::uint16_t keyCode)
 {
-    std::shared_ptr<Event> event(new Event);
-    event->m_type = type;
-    event->m_location = location;
-    event->m_flags = flags & ModifierFlags::deviceIndependentFlagsMask;
-    event->m_timestamp = timestamp;
-    event->m_windowNumber = windowNumber;
+    auto event = make(type, location, flags, timestamp, windowNumber);
     event->m_characters = std::move(characters);
     event->m_charactersIgnoringModifiers = std::move(charactersIgnoringModifiers);
     event->m_isARepeat = isARepeat;
@@ -107,12 +110,7 @@ std::shared_ptr<Event> Event::keyEvent(EventType type, Point location, ModifierF
 std::shared_ptr<Event> Event::enterExitEvent(EventType type, Point location, ModifierFlags flags, double timestamp,
     int windowNumber, int eventNumber, const std::shared_ptr<TrackingArea>& trackingArea)
 {
-    std::shared_ptr<Event> event(new Event);
-    event->m_type = type;
-    event->m_location = location;
-    event->m_flags = flags & ModifierFlags::deviceIndependentFlagsMask;
-    event->m_timestamp = timestamp;
-    event->m_windowNumber = windowNumber;
+    auto event = make(type, location, flags, timestamp, windowNumber);
     event->m_eventNumber = eventNumber;
     event->m_trackingArea = trackingArea;
     return event;
@@ -121,12 +119,7 @@ std::shared_ptr<Event> Event::enterExitEvent(EventType type, Point location, Mod
 std::shared_ptr<Event> Event::scrollEvent(Point location, ModifierFlags flags, double timestamp, int windowNumber,
     double scrollingDeltaX, double scrollingDeltaY, bool hasPreciseScrollingDeltas)
 {
-    std::shared_ptr<Event> event(new Event);
-    event->m_type = EventType::scrollWheel;
-    event->m_location = location;
-    event->m_flags = flags & ModifierFlags::deviceIndependentFlagsMask;
-    event->m_timestamp = timestamp;
-    event->m_windowNumber = windowNumber;
+    auto event = make(EventType::scrollWheel, location, flags, timestamp, windowNumber);
     event->m_deltaX = scrollingDeltaX;
     event->m_deltaY = scrollingDeltaY;
     event->m_precise = hasPreciseScrollingDeltas;
@@ -136,12 +129,7 @@ std::shared_ptr<Event> Event::scrollEvent(Point location, ModifierFlags flags, d
 std::shared_ptr<Event> Event::otherEvent(EventType type, Point location, ModifierFlags flags, double timestamp,
     int windowNumber, short subtype, std::int64_t data1, std::int64_t data2)
 {
-    std::shared_ptr<Event> event(new Event);
-    event->m_type = type;
-    event->m_location = location;
-    event->m_flags = flags & ModifierFlags::deviceIndependentFlagsMask;
-    event->m_timestamp = timestamp;
-    event->m_windowNumber = windowNumber;
+    auto event = make(type, location, flags, timestamp, windowNumber);
     event->m_subtype = subtype;
     event->m_data1 = data1;
     event->m_data2 = data2;

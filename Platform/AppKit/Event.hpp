@@ -177,6 +177,8 @@ public:
     std::string description() const;
 
 private:
+    static std::shared_ptr<Event> make(
+        EventType type, Point location, ModifierFlags flags, double timestamp, int windowNumber);
     Event() = default;
 
     EventType m_type = EventType::applicationDefined;

@@ -1,5 +1,7 @@
 #include "Platform/AppKit/Pasteboard.hpp"
 
+#include "Platform/AppKit/Detail/OutgoingItems.hpp"
+
 #include "Platform/Qt/AppKit/Clipboard.hpp"
 
 #include <algorithm>
@@ -16,24 +18,6 @@ namespace {
     {
         static std::map<std::string, std::shared_ptr<Pasteboard>> pasteboards;
         return pasteboards;
-    }
-
-    std::vector<qt::OutgoingItem> outgoingItems(const std::vector<std::shared_ptr<PasteboardItem>>& items)
-    {
-        std::vector<qt::OutgoingItem> out;
-        for (auto& item : items) {
-            qt::OutgoingItem outgoing;
-            for (auto& type : item->types())
-                outgoing.identifiers.push_back(type.rawValue);
-            std::weak_ptr<PasteboardItem> weak = item;
-            outgoing.data = [weak](const std::string& identifier) -> std::optional<qt::Bytes> {
-                if (auto item = weak.lock())
-                    return item->dataForType(PasteboardType(identifier));
-                return std::nullopt;
-            };
-            out.push_back(std::move(outgoing));
-        }
-        return out;
     }
 
 } // namespace
@@ -78,7 +62,7 @@ void Pasteboard::changed()
 void Pasteboard::contentsDidChange()
 {
     if (m_name == generalName)
-        qt::setClipboardItems(outgoingItems(m_items));
+        qt::setClipboardItems(detail::outgoingItems(m_items));
 }
 
 void Pasteboard::refreshFromSystem() const
@@ -264,5 +248,27 @@ std::string Pasteboard::description() const
     out << "<Pasteboard " << m_name << " items: " << m_items.size() << " types: " << describeTypes(types()) << ">";
     return out.str();
 }
+
+namespace detail {
+
+    std::vector<qt::OutgoingItem> outgoingItems(const std::vector<std::shared_ptr<PasteboardItem>>& items)
+    {
+        std::vector<qt::OutgoingItem> out;
+        for (auto& item : items) {
+            qt::OutgoingItem outgoing;
+            for (auto& type : item->types())
+                outgoing.identifiers.push_back(type.rawValue);
+            std::weak_ptr<PasteboardItem> weak = item;
+            outgoing.data = [weak](const std::string& identifier) -> std::optional<qt::Bytes> {
+                if (auto item = weak.lock())
+                    return item->dataForType(PasteboardType(identifier));
+                return std::nullopt;
+            };
+            out.push_back(std::move(outgoing));
+        }
+        return out;
+    }
+
+} // namespace detail
 
 } // namespace platform

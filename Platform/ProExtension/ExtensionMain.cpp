@@ -4,10 +4,15 @@
 #include "Platform/AppKit/ClassRegistry.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/ViewController.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/ProExtension/FCPXHost.hpp"
+
+#include <cstdlib>
+#include <fstream>
 
 namespace platform {
 
@@ -64,8 +69,56 @@ std::shared_ptr<HostWindow> presentPrincipalViewController(const std::shared_ptr
     return window;
 }
 
-int ProExtensionMain(int, char**)
+std::optional<ExtensionMainOptions> ExtensionMainOptions::parse(int argc, char** argv)
 {
+    ExtensionMainOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc)
+                return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (argument == "--screenshot") {
+            auto path = value();
+            if (!path || path->empty()) {
+                osLog({ "com.quorvane", "Extension" }, LogType::error, "--screenshot needs a file path");
+                return std::nullopt;
+            }
+            options.screenshotPath = *path;
+        } else if (argument == "--screenshot-delay") {
+            auto text = value();
+            char* end = nullptr;
+            double seconds = text ? std::strtod(text->c_str(), &end) : -1;
+            if (!text || end == text->c_str() || *end != 0 || !(seconds >= 0) || seconds > 3600) {
+                osLog(
+                    { "com.quorvane", "Extension" }, LogType::error, "--screenshot-delay needs seconds from 0 to 3600");
+                return std::nullopt;
+            }
+            options.screenshotDelay = seconds;
+        }
+        // Anything else belongs to the toolkit (Qt takes its own options) and is left alone.
+    }
+    return options;
+}
+
+bool writeScreenshot(HostWindow& window, const std::string& path)
+{
+    auto picture = window.panelWindow()->renderContent();
+    auto png = picture ? picture->representationUsingType(BitmapImageFileType::png) : std::nullopt;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!png || !file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()))) {
+        osLog({ "com.quorvane", "Extension" }, LogType::error, "Could not write the screenshot to " + path);
+        return false;
+    }
+    return true;
+}
+
+int ProExtensionMain(int argc, char** argv)
+{
+    auto options = ExtensionMainOptions::parse(argc, argv);
+    if (!options)
+        return 2;
     auto application = Application::shared();
     auto controller = makePrincipalViewController(*Bundle::main());
     if (!controller)
@@ -74,9 +127,18 @@ int ProExtensionMain(int, char**)
     // Closing the host's panel window ends the extension, as the host ending its session would.
     auto observer = NotificationCenter::defaultCenter()->addObserver(WindowNotification::willClose,
         window->panelWindow().get(), nullptr, [application](const Notification&) { application->stop(); });
+    int status = 0;
+    if (options->screenshotPath) {
+        // A picture of the panel as it stands after the delay (time for a peer to connect), then quit.
+        DispatchQueue::main()->asyncAfter(DispatchTime::now() + options->screenshotDelay, [&] {
+            if (!writeScreenshot(*window, *options->screenshotPath))
+                status = 1;
+            application->stop();
+        });
+    }
     application->run();
     window->close();
-    return 0;
+    return status;
 }
 
 } // namespace platform

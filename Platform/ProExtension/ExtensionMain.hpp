@@ -27,6 +27,19 @@ std::shared_ptr<ViewController> makePrincipalViewController(const Bundle& bundle
 // window pair. Main thread only.
 std::shared_ptr<HostWindow> presentPrincipalViewController(const std::shared_ptr<ViewController>& controller);
 
+// Options of the extension process: `--screenshot FILE` writes a PNG of the panel window after
+// `--screenshot-delay SECONDS` (default 3) and quits. Other arguments are left to the toolkit.
+struct ExtensionMainOptions {
+    std::optional<std::string> screenshotPath;
+    double screenshotDelay = 3;
+
+    // Nothing (logged) for a malformed option.
+    static std::optional<ExtensionMainOptions> parse(int argc, char** argv);
+};
+
+// Writes a PNG of the panel window as it is drawn now; false (logged) when it cannot.
+bool writeScreenshot(HostWindow& window, const std::string& path);
+
 // The extension process's entry point: makes the application, the principal view controller of the
 // main bundle and its host window, then runs the application until its panel window closes. Answers
 // the process's exit status (1 when there is no principal view controller).

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/ProExtension/ExtensionMain.hpp"
 #include "Platform/ProExtension/HostWindow.hpp"
 
 #include <gtest/gtest.h>
@@ -49,4 +50,25 @@ TEST(HostWindow, ClickingTheStripMovesTheHostPlayheadAndSpacePlaysAndStops)
     view.keyDown(*keyDown(49, " "));
     EXPECT_FALSE(timeline->isPlaying());
     host->panelWindow()->close();
+}
+
+TEST(ExtensionMainOptions, ReadsTheScreenshotOptionsAndRefusesMalformedOnes)
+{
+    auto parse = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "MUVFCPXWorkflowExtension");
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        return ExtensionMainOptions::parse(static_cast<int>(argv.size()), argv.data());
+    };
+    auto none = parse({});
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->screenshotPath);
+    auto shot = parse({ "--screenshot", "/tmp/panel.png", "--screenshot-delay", "0.5", "-platform", "offscreen" });
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->screenshotPath, "/tmp/panel.png");
+    EXPECT_DOUBLE_EQ(shot->screenshotDelay, 0.5);
+    for (auto bad : std::vector<std::vector<std::string>> { { "--screenshot" }, { "--screenshot-delay", "soon" },
+             { "--screenshot-delay", "-1" }, { "--screenshot-delay", "nan" } })
+        EXPECT_FALSE(parse(bad)) << bad[0];
 }

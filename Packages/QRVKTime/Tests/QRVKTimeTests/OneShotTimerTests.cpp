@@ -10,7 +10,8 @@ using platform::DispatchQoS;
 
 namespace {
 
-constexpr double kInterval = 0.05;
+// Long enough that a loaded machine does not overshoot the short waits between resumes.
+constexpr double kInterval = 0.2;
 
 std::shared_ptr<OneShotTimer> makeTimer()
 {
@@ -25,7 +26,7 @@ TEST(OneShotTimer, EachResumeRestartsTheCountdownAndOnlyOneTickComes)
     auto log = std::make_shared<TickLog>();
     timer->setEventHandler(handlerFor(log));
     timer->resume();
-    letTimePass(0.6 * kInterval);
+    letTimePass(0.25 * kInterval);
     auto lastResume = Clock::now();
     timer->resume();
     ASSERT_TRUE(waitUntil([&] { return log->count >= 1; }));

@@ -260,7 +260,9 @@ TEST(TimelineScrubberView, UpdateFromAnotherThreadNeverOverridesTheUsersDrag)
         view->mouseUp(*mouse(EventType::leftMouseUp, 60));
         test::spinMainLoop(0);
     }
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return calls > 1000; }));
+    // Replies that come after the last mouse-up move the playhead again.
+    const int afterDrags = calls;
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return calls > afterDrags + 10; }));
     stop = true;
     remote.join();
     // The last reply lands after the drags, and its redraw reaches the main thread.

@@ -2,6 +2,7 @@
 
 #include "VURIV/Views/DragTarget/DragOutViewData.hpp"
 
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/Graphics/Image.hpp"
@@ -16,10 +17,12 @@ using namespace platform;
 namespace Log = QRVKUtils::Log;
 
 namespace {
+    // The Final Cut Pro XML types, then plain text.
     std::vector<PasteboardType> defaultDragTypes()
     {
-        const PasteboardType v10 { "com.apple.finalcutpro.xml.v1-10" };
-        return { v10, v10, PasteboardType("com.apple.finalcutpro.xml"), PasteboardType::string };
+        auto types = MUVUtils::PasteboardTypes::finalCutTypes();
+        types.push_back(PasteboardType::string);
+        return types;
     }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "VURIV/Views/DragTarget/DragOutViewData.hpp"
 
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
@@ -15,9 +16,6 @@ using namespace platform;
 namespace Log = QRVKUtils::Log;
 
 namespace {
-    const PasteboardType finalCutGeneral { "com.apple.finalcutpro.xml" };
-    const PasteboardType finalCutV10 { "com.apple.finalcutpro.xml.v1-10" };
-
     // pugixml is used directly (not the document model) so that the declaration, the document type's
     // name and the text are written back as they came. It expands only the predefined entities and
     // character references, never reads a document type and fetches nothing.
@@ -76,7 +74,8 @@ std::optional<Data> DragOutViewData::data(const PasteboardType& type) const
 {
     if (type == PasteboardType::fileURL)
         return fileURLData();
-    if (type == finalCutGeneral || type == finalCutV10)
+    if (type == MUVUtils::PasteboardTypes::finalCutGeneralType()
+        || type == MUVUtils::PasteboardTypes::finalCutType_v10())
         return finalCutXMLData(type);
     Log::error("Failed to create data for type", type.rawValue);
     return std::nullopt;

@@ -2,23 +2,16 @@
 
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
 #include "Platform/AppKit/Window.hpp"
 
 namespace VURIV {
 
 using namespace platform;
 
-namespace {
-    std::vector<PasteboardType> defaultDragTypes()
-    {
-        return { PasteboardType::string, PasteboardType::fileURL, PasteboardType("NSFilenamesPboardType"),
-            PasteboardType("com.apple.finder.node") };
-    }
-} // namespace
-
 DragTargetView::DragTargetView(const Rect& frame)
     : LayerView(frame)
-    , m_dragTypes(defaultDragTypes())
+    , m_dragTypes(MUVUtils::PasteboardTypes::dragTypes())
 {
     setWantsLayer(true);
     registerTypes();

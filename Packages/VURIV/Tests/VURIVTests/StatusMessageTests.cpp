@@ -1,0 +1,145 @@
+#include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
+#include "VURIV/Views/StatusMessage/InformationView.hpp"
+
+#include "Snapshot.hpp"
+
+#include "MUVIcon/Action.hpp"
+#include "MUVUtils/Skin/MUVColor.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "QRVKUI/Layers/LayerViewBases.hpp"
+#include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace VURIV;
+using namespace VURIVTests;
+
+namespace {
+
+class StatusMessageTest : public ::testing::Test {
+protected:
+    void TearDown() override { StatusDialog::close(); }
+};
+
+TEST_F(StatusMessageTest, ASecondMessageReplacesTheFirstInPlaceAndRestartsItsTimer)
+{
+    auto first = std::make_shared<View>(Rect(0, 0, 400, 100));
+    auto second = std::make_shared<View>(Rect(0, 0, 600, 300));
+    auto& controller = StatusDialog::shared();
+    ASSERT_TRUE(controller->textField());
+    ASSERT_TRUE(controller->imageView());
+
+    StatusDialog::showQuickInformation("Connect to MUV first", 60, nullptr, first, nullptr);
+    auto view = controller->view();
+    EXPECT_EQ(view->superview(), first);
+    const Size size = view->frame().size;
+    EXPECT_EQ(view->frame().origin, Point((400 - size.width) / 2, (100 - size.height) / 2));
+    EXPECT_EQ(controller->textField()->stringValue(), "Connect to MUV first");
+    EXPECT_EQ(controller->imageView()->image(), QRVKUtils::applicationImage());
+    const auto firstTimer = controller->hideTimer();
+    ASSERT_TRUE(firstTimer);
+
+    StatusDialog::showQuickError("Dropped", 0.05, nullptr, second, nullptr);
+    EXPECT_EQ(view->superview(), first); // not moved
+    EXPECT_EQ(controller->textField()->stringValue(), "Dropped");
+    EXPECT_EQ(controller->imageView()->image(), MUVIcon::Action::errorDown());
+    EXPECT_FALSE(firstTimer->isValid());
+    ASSERT_TRUE(controller->hideTimer());
+    EXPECT_NE(controller->hideTimer(), firstTimer);
+    // The second timeout counts from the second call; then the message removes itself.
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !view->superview(); }, 5));
+
+    // Shown again over the same view, it is added anew.
+    StatusDialog::showQuickInformation("Again", 60, nullptr, first, nullptr);
+    EXPECT_EQ(view->superview(), first);
+    EXPECT_TRUE(view->layer()->animationForKey("opacity"));
+}
+
+TEST_F(StatusMessageTest, NothingIsShownWithoutAWindowOrContentView)
+{
+    auto& controller = StatusDialog::shared();
+    StatusDialog::close(); // harmless when nothing is shown
+    StatusDialog::showQuickInformation("Nowhere", 60, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(controller->view()->superview());
+    EXPECT_FALSE(controller->hideTimer());
+
+    // Not shown: a new time starts no timer.
+    controller->setTimeToDisplay(1);
+    EXPECT_FALSE(controller->hideTimer());
+}
+
+TEST_F(StatusMessageTest, SlidesInAtTheTopOfTheWindowsContentView)
+{
+    auto window = Window::make(Rect(0, 0, 500, 300), { StyleMask::titled });
+    window->setContentView(std::make_shared<View>(Rect(0, 0, 500, 300)));
+    StatusDialog::showQuickInformation("Top", 60, nullptr, nullptr, window);
+    auto view = StatusDialog::shared()->view();
+    ASSERT_EQ(view->superview(), window->contentView());
+    const Size size = view->frame().size;
+    EXPECT_EQ(view->frame().origin, Point(250 - size.width / 2, 300 - size.height));
+    EXPECT_TRUE(view->layer()->animationForKey("position"));
+
+    // The close button at the top left takes it away.
+    auto& close = StatusDialog::shared()->closeButton();
+    EXPECT_EQ(close->frame(), Rect(3, size.height - 19, 16, 16));
+    close->mouseDown(*platform::Event::mouseEvent(EventType::leftMouseDown, { 0, 0 }, {}, 0, 0));
+    EXPECT_FALSE(view->superview());
+    EXPECT_FALSE(StatusDialog::shared()->hideTimer());
+}
+
+TEST_F(StatusMessageTest, ScreenshotOverAView)
+{
+    auto background = std::make_shared<QRVKUI::LayerView>(Rect(0, 0, 400, 120));
+    background->setBackgroundColor(Color::sRGB(0.4, 0.5, 0.6));
+    StatusDialog::showQuickInformation("Connect to MUV first", 60, nullptr, background, nullptr);
+    auto view = StatusDialog::shared()->view();
+    // Drawn once the fade-in has run its course.
+    view->layer()->removeAllAnimations();
+    const auto image = snapshot(*background, 2);
+    keepArtefact(image, "StatusMessage");
+    const Rect frame = view->frame();
+    auto at = [&](double x, double y) { return rgbAt(image, int(x * 2), int((120 - y) * 2)); };
+    const Color grey = MUVUtils::MUVColor::darkModeGray();
+    const unsigned panel = unsigned(std::lround(grey.redComponent() * 255)) << 16
+        | unsigned(std::lround(grey.greenComponent() * 255)) << 8 | unsigned(std::lround(grey.blueComponent() * 255));
+    EXPECT_TRUE(near(at(frame.minX() + 10, frame.minY() + 4), panel))
+        << std::hex << at(frame.minX() + 10, frame.minY() + 4);
+    EXPECT_TRUE(near(at(5, 5), 0x667f99)) << std::hex << at(5, 5);
+    // The text field draws no background of its own: its right end shows the panel.
+    EXPECT_TRUE(near(at(frame.maxX() - 12, frame.midY()), panel)) << std::hex << at(frame.maxX() - 12, frame.midY());
+    // Some text is drawn in the text field's area.
+    bool light = false;
+    for (double x = frame.minX() + 62; x < frame.minX() + 200; x += 0.5)
+        light = light || (rgbAt(image, int(x * 2), int((120 - frame.midY()) * 2)) & 0xff) > 0x90;
+    EXPECT_TRUE(light);
+}
+
+TEST(TextFields, StringValueIsTheTooltipAndAlignedFieldsPlaceTheirText)
+{
+    auto field = std::make_shared<ToolTipTextField>(Rect(0, 0, 100, 20));
+    field->setStringValue("A long region name");
+    EXPECT_EQ(field->toolTip(), "A long region name");
+    field->setStringValue("");
+    EXPECT_EQ(field->toolTip(), "");
+
+    auto centred = std::make_shared<VerticallyCenteredTextField>(Rect(0, 0, 100, 40));
+    auto bottom = std::make_shared<BottomAlignedTextField>(Rect(0, 0, 100, 40));
+    EXPECT_EQ(centred->stringValue(), "");
+    EXPECT_EQ(centred->toolTip(), "");
+    const Rect bounds(0, 0, 100, 40);
+    for (auto* f : { static_cast<TextField*>(centred.get()), static_cast<TextField*>(bottom.get()) })
+        f->setStringValue("Line");
+    TextFieldCell plain;
+    plain.setStringValue("Line");
+    const Rect r = plain.titleRectForBounds(bounds);
+    const double h = centred->cell()->cellSize().height;
+    const Rect c = centred->cell()->titleRectForBounds(bounds);
+    const Rect b = bottom->cell()->titleRectForBounds(bounds);
+    EXPECT_DOUBLE_EQ(c.minY() - r.minY(), (r.height() - h) / 2);
+    EXPECT_DOUBLE_EQ(c.height(), h);
+    EXPECT_DOUBLE_EQ(b.minY() - r.minY(), r.height() - h);
+}
+
+} // namespace
