@@ -1,6 +1,7 @@
 #include "PanelFixture.hpp"
 
 #include "MUVXPC/MUVRemoteResponse.hpp"
+#include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
@@ -178,6 +179,8 @@ void PanelTest::SetUp()
 
 void PanelTest::TearDown()
 {
+    // The status message is shared by the process; the next test starts without one on screen.
+    VURIV::StatusDialog::close();
     if (window)
         window->close();
     // Teardown tasks queued by the close run before the next test.

@@ -3,17 +3,25 @@
 #include "PanelFixture.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVIcon/Action.hpp"
 #include "MUVIcon/Logo.hpp"
 #include "MUVIcon/MUVIcon.hpp"
+#include "MUVIcon/Zuvavu.hpp"
+#include "MUVUtils/Skin/MUVColor.hpp"
 #include "MUVXPC/ServiceClient.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberLayer.hpp"
+#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/ImageView.hpp"
+#include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/Qt/Graphics/Bitmap.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
@@ -213,15 +221,89 @@ TEST_F(PanelTest, TeardownWithdrawsTheHostAndNoHandlerRunsAfterwards)
     EXPECT_FALSE(*registered);
 }
 
-TEST_F(PanelTest, DragsOverADisconnectedPanelKeepTheDropZonesHidden)
+TEST_F(PanelTest, SelectionAndSyncButtonsAreImageButtonsWithTheirImagesTypesAndTooltips)
 {
-    test::LogCapture log;
     showPanel();
-    panel->setDragInState(true);
+    using namespace MUVIcon;
+    struct Case {
+        std::shared_ptr<VURIV::ImageButton> button;
+        std::shared_ptr<Image> image, alternateImage;
+        ButtonType type;
+        std::string toolTip;
+    };
+    for (const auto& test : {
+             Case { panel->timelineSyncButton, Zuvavu::lock(), Zuvavu::lockActive(), ButtonType::toggle,
+                 "Lock timeline to MUV" },
+             Case { panel->replaceButton, Zuvavu::replace(), nullptr, ButtonType::momentaryChange,
+                 "Replace selection in MUV" },
+             Case { panel->inPointButton, Zuvavu::setInPoint(), nullptr, ButtonType::momentaryChange,
+                 "Set in point in MUV" },
+             Case { panel->outPointButton, Zuvavu::setOutPoint(), nullptr, ButtonType::momentaryChange,
+                 "Set out point in MUV" },
+             Case { panel->clearSelectionButton, Zuvavu::clear(), nullptr, ButtonType::momentaryChange,
+                 "Clear selection in MUV" },
+         }) {
+        ASSERT_TRUE(test.button);
+        SCOPED_TRACE(test.toolTip);
+        EXPECT_EQ(test.button->image(), test.image);
+        EXPECT_EQ(test.button->alternateImage(), test.alternateImage);
+        EXPECT_EQ(test.button->buttonType(), test.type);
+        EXPECT_EQ(test.button->toolTip(), test.toolTip);
+        // The 24-point buttons draw their image 2 points in from every side.
+        EXPECT_EQ(test.button->imageSize(), (Size { 20, 20 }));
+        ASSERT_TRUE(test.button->imageLayer());
+        EXPECT_EQ(test.button->imageLayer()->frame(), (Rect { 2, 2, 20, 20 }));
+        EXPECT_EQ(test.button->alphaValue(), 0.5) << "disabled until the main application connects";
+    }
+    EXPECT_EQ(panel->controlButtons().size(), 4u);
+    EXPECT_EQ(panel->reloadTimelineButton->image(), MUVIcon::Zuvavu::reload());
+    EXPECT_EQ(panel->reloadTimelineButton->toolTip(), "Refresh markers from MUV");
+}
+
+TEST_F(PanelTest, DragsOverADisconnectedPanelShowTheConnectMessageAndKeepTheDropZonesHidden)
+{
+    showPanel();
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    DraggingInfo drag(Pasteboard::withUniqueName(), {}, DragOperation::copy, 1);
+    target->draggingEntered(drag);
     EXPECT_FALSE(panel->dragInState());
     EXPECT_FALSE(panel->uiView->isHidden());
     EXPECT_TRUE(panel->dragInView->isHidden());
-    EXPECT_TRUE(log.contains("Connect to MUV first"));
+
+    auto& message = *VURIV::StatusDialog::shared();
+    ASSERT_TRUE(message.isShown());
+    EXPECT_EQ(message.view()->superview(), panel->view());
+    EXPECT_EQ(message.textField()->stringValue(), "Connect to MUV first");
+    EXPECT_EQ(message.imageView()->image(), MUVIcon::Action::errorDown());
+    EXPECT_EQ(message.timeToDisplay(), 3.0);
+    EXPECT_EQ(message.view()->frame().midX(), panel->view()->bounds().midX()) << "centred over the panel";
+    EXPECT_EQ(message.view()->frame().midY(), panel->view()->bounds().midY());
+    const auto firstTimer = message.hideTimer();
+    ASSERT_TRUE(firstTimer && firstTimer->isValid());
+
+    // Drawn once the fade-in has run its course: the message's dark panel lies over the controls.
+    message.view()->layer()->removeAllAnimations();
+    auto& panelWindow = *window->panelWindow();
+    auto rep = panelWindow.renderContent();
+    ASSERT_TRUE(rep);
+    const double scale = rep->bitmap().width() / panelWindow.contentView()->frame().width();
+    const Rect onWindow = message.view()->convertRectToView(message.view()->bounds(), nullptr);
+    const auto shown = rep->bitmap().colorAt(int((onWindow.minX() + 10) * scale),
+        int((panelWindow.contentView()->frame().height() - onWindow.minY() - 4) * scale));
+    const Color grey = MUVUtils::MUVColor::darkModeGray();
+    EXPECT_NEAR(shown.red, grey.redComponent(), 0.02);
+    EXPECT_NEAR(shown.green, grey.greenComponent(), 0.02);
+    EXPECT_NEAR(shown.blue, grey.blueComponent(), 0.02);
+    keepScreenshot(panelWindow, "PanelConnectFirst");
+
+    // Leaving the panel tells the user again: the message stays and counts its time from now.
+    target->draggingExited(&drag);
+    EXPECT_TRUE(message.isShown());
+    EXPECT_EQ(message.view()->superview(), panel->view());
+    EXPECT_NE(message.hideTimer(), firstTimer);
+    EXPECT_FALSE(firstTimer->isValid());
+    EXPECT_TRUE(panel->dragInView->isHidden());
 }
 
 TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)

@@ -3,12 +3,14 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/InterfaceClasses.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
 
+#include "MUVIcon/Zuvavu.hpp"
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 
 #include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/TextField.hpp"
 
@@ -34,6 +36,19 @@ DraggingInfo fcpxmlDrag(std::weak_ptr<DraggingSource> source = {})
     const std::string xml = "<fcpxml/>";
     pasteboard->setDataForType(Data(xml.begin(), xml.end()), MUVUtils::PasteboardTypes::finalCutGeneralType());
     return DraggingInfo(pasteboard, source, DragOperation::copy, 1);
+}
+
+std::shared_ptr<Image> shownImage(const ImageButton& button)
+{
+    if (!button.imageLayer())
+        return nullptr;
+    auto* image = std::get_if<std::shared_ptr<Image>>(&button.imageLayer()->contents());
+    return image ? *image : nullptr;
+}
+
+std::shared_ptr<Event> mouse(EventType type)
+{
+    return Event::mouseEvent(type, { 5, 5 }, {}, 0, 0);
 }
 
 } // namespace
@@ -108,6 +123,43 @@ TEST(SearchActionView, TriggerModeHandsOverEveryChangeSearchModeOnlyNonEmptyText
     controller.handleSearchButton(nullptr);
     EXPECT_EQ(recorder->searches, std::vector<std::string> { " drums " });
     EXPECT_EQ(controller.searchField->stringValue(), " drums ");
+}
+
+TEST(SearchActionView, ModeButtonsShowTheModeInTheirImagesAndAClickSwitchesIt)
+{
+    auto view = SearchActionView::make(Rect { 0, 0, 384, 40 });
+    auto& controller = *view->controller();
+    struct Case {
+        std::shared_ptr<ImageButton> button;
+        std::shared_ptr<Image> image, alternateImage;
+    };
+    for (const auto& test :
+        { Case { controller.searchModeButton, MUVIcon::Zuvavu::search(), MUVIcon::Zuvavu::searchActive() },
+            Case { controller.triggerModeButton, MUVIcon::Zuvavu::triggers(), MUVIcon::Zuvavu::triggersActive() } }) {
+        ASSERT_TRUE(test.button);
+        EXPECT_EQ(test.button->imageSize(), (Size { 24, 24 }));
+        EXPECT_EQ(test.button->image(), test.image);
+        EXPECT_EQ(test.button->alternateImage(), test.alternateImage);
+        ASSERT_TRUE(test.button->imageLayer());
+        EXPECT_EQ(test.button->imageLayer()->frame(), (Rect { 0, 0, 24, 24 }));
+    }
+    EXPECT_EQ(shownImage(*controller.triggerModeButton), MUVIcon::Zuvavu::triggersActive());
+    EXPECT_EQ(shownImage(*controller.searchModeButton), MUVIcon::Zuvavu::search());
+
+    // The buttons act on mouse-down, through the action the interface file connects.
+    controller.searchModeButton->mouseDown(*mouse(EventType::leftMouseDown));
+    controller.searchModeButton->mouseUp(*mouse(EventType::leftMouseUp));
+    EXPECT_FALSE(controller.triggerMode());
+    EXPECT_EQ(shownImage(*controller.searchModeButton), MUVIcon::Zuvavu::searchActive());
+    EXPECT_EQ(shownImage(*controller.triggerModeButton), MUVIcon::Zuvavu::triggers());
+    controller.triggerModeButton->mouseDown(*mouse(EventType::leftMouseDown));
+    EXPECT_TRUE(controller.triggerMode());
+    EXPECT_EQ(controller.searchModeButton->state(), ControlStateValue::off);
+
+    view->setEnabled(false);
+    EXPECT_EQ(controller.triggerModeButton->alphaValue(), 0.5);
+    controller.searchModeButton->mouseDown(*mouse(EventType::leftMouseDown));
+    EXPECT_TRUE(controller.triggerMode()) << "a disabled mode button ignores the click";
 }
 
 TEST(SearchActionView, EveryFinishedDragGivesTheFieldBackAsItsContainerIsEnabled)

@@ -1,5 +1,6 @@
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 
+#include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
@@ -29,6 +30,12 @@ LayerControl::LayerControl()
 
 LayerControl::LayerControl(const Rect& frame)
     : Control(frame)
+{
+    initialize();
+}
+
+LayerControl::LayerControl(const Coder& coder)
+    : Control(coder)
 {
     initialize();
 }
@@ -90,6 +97,12 @@ LayerView::LayerView()
 
 LayerView::LayerView(const Rect& frame)
     : View(frame)
+{
+    initialize();
+}
+
+LayerView::LayerView(const Coder& coder)
+    : View(coder)
 {
     initialize();
 }

@@ -26,6 +26,8 @@ class LayerControl : public platform::Control, public LayerViewModel {
 public:
     LayerControl();
     explicit LayerControl(const platform::Rect& frame);
+    // From an interface file: the platform control's properties, then layer-backed as above.
+    explicit LayerControl(const platform::Coder& coder);
 
     std::string className() const override { return "QRVKUI.LayerControl"; }
 
@@ -60,6 +62,7 @@ class LayerView : public platform::View, public LayerViewModel {
 public:
     LayerView();
     explicit LayerView(const platform::Rect& frame);
+    explicit LayerView(const platform::Coder& coder);
 
     std::string className() const override { return "QRVKUI.LayerView"; }
 

@@ -2,6 +2,7 @@
 
 #include "VURIV/Appearance/UIConstants.hpp"
 
+#include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/TrackingArea.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
@@ -19,6 +20,26 @@ ImageButton::ImageButton(const Rect& frame)
     , m_backgroundLayer(std::make_shared<MUVStateBackgroundLayer>())
 {
     initialize();
+}
+
+ImageButton::ImageButton(const Coder& coder)
+    : LayerControl(coder)
+    , m_backgroundLayer(std::make_shared<MUVStateBackgroundLayer>())
+{
+    initialize();
+    if (auto raw = coder.decodeInteger("buttonType")) {
+        auto type = buttonTypeFromRawValue(long(*raw));
+        if (!type)
+            coder.fail("property 'buttonType': no button type " + std::to_string(*raw));
+        m_buttonType = *type;
+    }
+    if (auto image = coder.decodeImage("image"))
+        m_imageState.setImage(image);
+    if (auto image = coder.decodeImage("alternateImage"))
+        m_imageState.setAlternateImage(image);
+    if (auto size = coder.decodeSize("imageSize"))
+        m_imageSize = *size;
+    updateLayer();
 }
 
 void ImageButton::initialize()

@@ -26,6 +26,9 @@ class ImageButton : public QRVKUI::LayerControl {
 public:
     ImageButton();
     explicit ImageButton(const platform::Rect& frame);
+    // From an interface file: the control's own properties (tooltip, state, tag and the like), then
+    // the button's optional "buttonType", "image", "alternateImage" and "imageSize".
+    explicit ImageButton(const platform::Coder& coder);
 
     std::string className() const override { return "VURIV.ImageButton"; }
 

@@ -5,9 +5,7 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
 
-#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
-#include "VURIV/Views/DragTarget/DragOutView.hpp"
-#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/InterfaceClasses.hpp"
 
 #include "Platform/AppKit/ClassRegistry.hpp"
 #include "Platform/AppKit/Coder.hpp"
@@ -30,31 +28,11 @@ void FocusButton::keyDown(const Event& event)
     Button::keyDown(event);
 }
 
-namespace {
-
-    // The widget library's views are made from their frame; the file gives frame and autoresizing.
-    template <class T> void registerFramed(ClassRegistry& registry, const std::string& name)
-    {
-        registry.registerClass(
-            name,
-            [](const Coder& coder) {
-                auto view = std::make_shared<T>(coder.frame());
-                if (auto mask = coder.autoresizingMask())
-                    view->setAutoresizingMask({ *mask });
-                return std::static_pointer_cast<Responder>(view);
-            },
-            nullptr);
-    }
-
-} // namespace
-
 void registerInterfaceClasses()
 {
     static const bool registered = [] {
+        VURIV::registerClasses();
         auto& registry = ClassRegistry::shared();
-        registerFramed<VURIV::DragTargetView>(registry, "VURIV.DragTargetView");
-        registerFramed<VURIV::TimelineScrubberView>(registry, "VURIV.TimelineScrubberView");
-        registerFramed<VURIV::DragOutView>(registry, "VURIV.DragOutView");
         registry.registerClass<FocusButton>("MUVFCPXWorkflowExtensionUI.FocusButton");
         registry.registerClass<DragInView>("MUVFCPXWorkflowExtensionUI.DragInView");
         registry.registerClass(

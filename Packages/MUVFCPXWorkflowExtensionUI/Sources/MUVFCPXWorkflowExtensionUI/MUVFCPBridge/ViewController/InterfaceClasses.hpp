@@ -1,16 +1,17 @@
 #pragma once
 
+#include "VURIV/Buttons/ImageButton.hpp"
+
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 
 namespace MUVFCPXWorkflowExtensionUI {
 
-// The panel's image buttons. The nibs place platform buttons, which carry the same state, images,
-// tooltip and enabled state the panel uses.
-using ImageButton = platform::Button;
+// The panel's selection, sync and mode buttons are the widget library's image buttons.
+using VURIV::ImageButton;
 
-// A button that takes key focus, so the panel can leave its play button ready for the keyboard:
-// the space bar clicks it.
+// A platform button that takes key focus, so the panel can leave its play button ready for the
+// keyboard: the space bar clicks it.
 class FocusButton : public platform::Button {
 public:
     using platform::Button::Button;
@@ -19,8 +20,9 @@ public:
     void keyDown(const platform::Event& event) override;
 };
 
-// Registers the classes the panel's interface files name: the panel's own and the widget library's
-// views it places. Safe to call more than once. Main thread only.
+// Registers the classes the panel's interface files name: the panel's own, after the widget library
+// has registered the views of its own that the files place. Safe to call more than once. Main thread
+// only.
 void registerInterfaceClasses();
 
 // The module's resource bundle; registers the interface classes first.

@@ -14,6 +14,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/ImageView.hpp"
@@ -25,6 +26,7 @@
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Graphics/Color.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace MUVFCPXWorkflowExtensionUI {
@@ -51,13 +53,21 @@ namespace {
             control->setEnabled(enabled);
     }
 
-    void setImages(const std::shared_ptr<Button>& button, const std::shared_ptr<Image>& image,
-        const std::shared_ptr<Image>& alternate)
+    template <class B>
+    void setImages(
+        const std::shared_ptr<B>& button, const std::shared_ptr<Image>& image, const std::shared_ptr<Image>& alternate)
     {
         if (!button)
             return;
         button->setImage(image);
         button->setAlternateImage(alternate);
+    }
+
+    // The image fills the button but for a 2-point margin on every side.
+    Size insetImageSize(const ImageButton& button)
+    {
+        const Size size = button.frame().size;
+        return { std::max(0.0, size.width - 4), std::max(0.0, size.height - 4) };
     }
 
     // A missing key reads as true; otherwise the stored Boolean.
@@ -224,24 +234,30 @@ void MUVFCPBridgeViewController::setupControls()
         timelineSyncButton->setButtonType(ButtonType::toggle);
         setImages(timelineSyncButton, Zuvavu::lock(), Zuvavu::lockActive());
         timelineSyncButton->setToolTip("Lock timeline to MUV");
+        timelineSyncButton->setImageSize(insetImageSize(*timelineSyncButton));
     }
     struct Tool {
-        const std::shared_ptr<Button>& button;
+        const std::shared_ptr<ImageButton>& button;
         const std::shared_ptr<Image>& image;
         const char* toolTip;
     };
     for (const auto& tool : { Tool { replaceButton, Zuvavu::replace(), "Replace selection in MUV" },
              Tool { inPointButton, Zuvavu::setInPoint(), "Set in point in MUV" },
              Tool { outPointButton, Zuvavu::setOutPoint(), "Set out point in MUV" },
-             Tool { clearSelectionButton, Zuvavu::clear(), "Clear selection in MUV" },
-             Tool { reloadTimelineButton, Zuvavu::reload(), "Refresh markers from MUV" } }) {
+             Tool { clearSelectionButton, Zuvavu::clear(), "Clear selection in MUV" } }) {
         if (!tool.button)
             continue;
         tool.button->setImage(tool.image);
         tool.button->setToolTip(tool.toolTip);
     }
-    for (const auto& button : controlButtons())
+    if (reloadTimelineButton) {
+        reloadTimelineButton->setImage(Zuvavu::reload());
+        reloadTimelineButton->setToolTip("Refresh markers from MUV");
+    }
+    for (const auto& button : controlButtons()) {
+        button->setImageSize(insetImageSize(*button));
         button->setButtonType(ButtonType::momentaryChange);
+    }
 }
 
 // MARK: - State
@@ -333,9 +349,8 @@ void MUVFCPBridgeViewController::setIsVisible(bool visible)
 void MUVFCPBridgeViewController::setDragInState(bool state)
 {
     if (!m_clientConnected) {
-        // The short status message of the widget library takes this text once it is available; until
-        // then the log carries it.
-        Log::default_("Connect to MUV first");
+        VURIV::StatusDialog::showQuickInformation(
+            "Connect to MUV first", 3.0, MUVIcon::Action::errorDown(), view(), nullptr);
         state = false;
     }
     m_dragInState = state;

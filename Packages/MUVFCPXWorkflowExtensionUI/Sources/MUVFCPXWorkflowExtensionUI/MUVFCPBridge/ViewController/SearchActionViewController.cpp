@@ -39,10 +39,12 @@ void SearchActionViewController::viewDidLoad()
     if (searchModeButton) {
         searchModeButton->setImage(MUVIcon::Zuvavu::search());
         searchModeButton->setAlternateImage(MUVIcon::Zuvavu::searchActive());
+        searchModeButton->setImageSize(Size { 24, 24 });
     }
     if (triggerModeButton) {
         triggerModeButton->setImage(MUVIcon::Zuvavu::triggers());
         triggerModeButton->setAlternateImage(MUVIcon::Zuvavu::triggersActive());
+        triggerModeButton->setImageSize(Size { 24, 24 });
         triggerModeButton->setToolTip(triggerText);
     }
     auto self = std::static_pointer_cast<SearchActionViewController>(shared_from_this());

@@ -1,5 +1,6 @@
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
+#include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
@@ -27,6 +28,13 @@ TimelineScrubberView::TimelineScrubberView()
 
 TimelineScrubberView::TimelineScrubberView(const Rect& frame)
     : LayerControl(frame)
+    , m_scrubberLayer(std::make_shared<TimelineScrubberLayer>())
+{
+    initialize();
+}
+
+TimelineScrubberView::TimelineScrubberView(const Coder& coder)
+    : LayerControl(coder)
     , m_scrubberLayer(std::make_shared<TimelineScrubberLayer>())
 {
     initialize();

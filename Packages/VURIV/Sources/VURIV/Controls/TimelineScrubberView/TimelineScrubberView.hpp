@@ -33,6 +33,7 @@ public:
 
     TimelineScrubberView();
     explicit TimelineScrubberView(const platform::Rect& frame);
+    explicit TimelineScrubberView(const platform::Coder& coder);
 
     std::string className() const override { return "VURIV.TimelineScrubberView"; }
 

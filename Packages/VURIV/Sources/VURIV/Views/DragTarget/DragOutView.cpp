@@ -3,6 +3,7 @@
 #include "VURIV/Views/DragTarget/DragOutViewData.hpp"
 
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/Graphics/Image.hpp"
@@ -33,6 +34,12 @@ DragOutView::DragOutView()
 
 DragOutView::DragOutView(const Rect& frame)
     : LayerControl(frame)
+    , m_dragTypes(defaultDragTypes())
+{
+}
+
+DragOutView::DragOutView(const Coder& coder)
+    : LayerControl(coder)
     , m_dragTypes(defaultDragTypes())
 {
 }

@@ -23,6 +23,7 @@ class DragOutView : public QRVKUI::LayerControl, public platform::DraggingSource
 public:
     DragOutView();
     explicit DragOutView(const platform::Rect& frame);
+    explicit DragOutView(const platform::Coder& coder);
     ~DragOutView() override;
 
     std::string className() const override { return "VURIV.DragOutView"; }

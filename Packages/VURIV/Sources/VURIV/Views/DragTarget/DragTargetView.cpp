@@ -3,6 +3,7 @@
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Window.hpp"
 
 namespace VURIV {
@@ -11,6 +12,14 @@ using namespace platform;
 
 DragTargetView::DragTargetView(const Rect& frame)
     : LayerView(frame)
+    , m_dragTypes(MUVUtils::PasteboardTypes::dragTypes())
+{
+    setWantsLayer(true);
+    registerTypes();
+}
+
+DragTargetView::DragTargetView(const Coder& coder)
+    : LayerView(coder)
     , m_dragTypes(MUVUtils::PasteboardTypes::dragTypes())
 {
     setWantsLayer(true);

@@ -17,6 +17,7 @@ namespace VURIV {
 class DragTargetView : public QRVKUI::LayerView, public platform::DraggingDestination {
 public:
     explicit DragTargetView(const platform::Rect& frame);
+    explicit DragTargetView(const platform::Coder& coder);
 
     std::string className() const override { return "VURIV.DragTargetView"; }
 

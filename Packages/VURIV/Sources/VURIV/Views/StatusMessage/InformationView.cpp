@@ -1,11 +1,11 @@
 #include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "VURIV/Appearance/UIConstants.hpp"
+#include "VURIV/InterfaceClasses.hpp"
 
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
-#include "Platform/AppKit/ClassRegistry.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Animation.hpp"
@@ -15,17 +15,6 @@
 namespace VURIV {
 
 using namespace platform;
-
-void registerClasses()
-{
-    static const bool registered = [] {
-        auto& registry = ClassRegistry::shared();
-        registry.registerClass<VerticallyCenteredTextField>("VURIV.VerticallyCenteredTextField");
-        registry.registerClass<BottomAlignedTextField>("VURIV.BottomAlignedTextField");
-        return true;
-    }();
-    (void)registered;
-}
 
 namespace {
     std::shared_ptr<Bundle> libraryBundle()

@@ -87,7 +87,4 @@ namespace StatusDialog {
 
 } // namespace StatusDialog
 
-// Makes the library's classes known to interface files. Safe to call more than once.
-void registerClasses();
-
 } // namespace VURIV

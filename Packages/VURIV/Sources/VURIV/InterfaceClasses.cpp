@@ -1,0 +1,31 @@
+#include "VURIV/InterfaceClasses.hpp"
+
+#include "VURIV/Buttons/ImageButton.hpp"
+#include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
+#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+
+#include "Platform/AppKit/ClassRegistry.hpp"
+#include "Platform/AppKit/Coder.hpp"
+
+namespace VURIV {
+
+using namespace platform;
+
+void registerClasses()
+{
+    static const bool registered = [] {
+        auto& registry = ClassRegistry::shared();
+        registry.registerClass<VerticallyCenteredTextField>("VURIV.VerticallyCenteredTextField");
+        registry.registerClass<BottomAlignedTextField>("VURIV.BottomAlignedTextField");
+        registry.registerClass<ImageButton>("VURIV.ImageButton");
+        registry.registerClass<DragTargetView>("VURIV.DragTargetView");
+        registry.registerClass<DragOutView>("VURIV.DragOutView");
+        registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace VURIV

@@ -1,0 +1,102 @@
+#include "VURIV/Buttons/ImageButton.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/InterfaceClasses.hpp"
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
+#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
+#include "Platform/Foundation/Error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace platform;
+using namespace VURIV;
+
+namespace {
+
+std::shared_ptr<View> load(const std::string& objects)
+{
+    registerClasses();
+    const std::string text = R"(<interface><objects><object id="root" class="View" frame="0 0 200 100"><subviews>)"
+        + objects + "</subviews></object></objects></interface>";
+    auto top
+        = InterfaceFile::parse(text, "Widgets.nib.xml", std::filesystem::temp_directory_path()).instantiate(nullptr);
+    return top.empty() ? nullptr : std::dynamic_pointer_cast<View>(top.front());
+}
+
+template <class T> std::shared_ptr<T> subview(const View& root, std::size_t index)
+{
+    return index < root.subviews().size() ? std::dynamic_pointer_cast<T>(root.subviews()[index]) : nullptr;
+}
+
+} // namespace
+
+TEST(InterfaceClasses, TheLibrarysViewsComeFromInterfaceFilesWithTheirOwnSetUp)
+{
+    auto root = load(R"(
+        <object id="button" class="VURIV.ImageButton" frame="10 10 24 24">
+          <string key="toolTip">Lock</string><integer key="buttonType">5</integer><size key="imageSize">20 20</size>
+        </object>
+        <object id="plain" class="VURIV.ImageButton" frame="40 10 30 20"/>
+        <object id="target" class="VURIV.DragTargetView" frame="0 40 200 60" autoresizingMask="18"/>
+        <object id="scrubber" class="VURIV.TimelineScrubberView" frame="0 0 200 30"><bool key="hidden">true</bool></object>
+        <object id="source" class="VURIV.DragOutView" frame="80 10 40 20"/>)");
+    ASSERT_TRUE(root);
+
+    auto button = subview<ImageButton>(*root, 0);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->frame(), (Rect { 10, 10, 24, 24 }));
+    EXPECT_EQ(button->toolTip(), "Lock");
+    EXPECT_EQ(button->buttonType(), ButtonType::momentaryChange);
+    EXPECT_EQ(button->imageSize(), (Size { 20, 20 }));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->backgroundLayer()->frame(), (Rect { 0, 0, 24, 24 }));
+    EXPECT_EQ(button->layer()->sublayers().front(), button->backgroundLayer());
+
+    auto plain = subview<ImageButton>(*root, 1);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->buttonType(), ButtonType::toggle);
+    EXPECT_FALSE(plain->imageSize());
+
+    auto target = subview<DragTargetView>(*root, 2);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->autoresizingMask().rawValue, 18u);
+    EXPECT_EQ(target->registeredDraggedTypes().size(), MUVUtils::PasteboardTypes::dragTypes().size());
+
+    auto scrubber = subview<TimelineScrubberView>(*root, 3);
+    ASSERT_TRUE(scrubber);
+    EXPECT_TRUE(scrubber->isHidden());
+    EXPECT_EQ(scrubber->scrubberLayer()->frame().size, (Size { 200, 30 }));
+
+    auto source = subview<DragOutView>(*root, 4);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->dragTypes(), DragOutView().dragTypes());
+}
+
+TEST(InterfaceClasses, AnImageButtonRefusesAnUnknownButtonTypeAndForeignKeys)
+{
+    const struct {
+        const char* name;
+        const char* object;
+        const char* expected;
+    } cases[] = {
+        { "unknown button type",
+            R"(<object id="b" class="VURIV.ImageButton" frame="0 0 24 24"><integer key="buttonType">42</integer></object>)",
+            "Widgets.nib.xml: object 'b' (VURIV.ImageButton): property 'buttonType': no button type 42" },
+        { "a platform button's key",
+            R"(<object id="b" class="VURIV.ImageButton" frame="0 0 24 24"><integer key="imagePosition">1</integer></object>)",
+            "Widgets.nib.xml: object 'b' (VURIV.ImageButton): property 'imagePosition' is not one of class" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            load(c.object);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.localizedDescription().rfind(c.expected, 0), 0u) << error.localizedDescription();
+        }
+    }
+}
