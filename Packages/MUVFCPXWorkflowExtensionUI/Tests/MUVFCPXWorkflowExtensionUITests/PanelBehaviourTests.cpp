@@ -249,7 +249,7 @@ TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
         return [this, text] { panel->actionTrigger(*panel->searchActionView->controller(), text); };
     };
     auto press = [&](void (MUVFCPBridgeViewController::*action)(const std::shared_ptr<ActionSender>&),
-                     std::shared_ptr<Button> sender) { return [this, action, sender] { ((*panel).*action)(sender); }; };
+                     std::shared_ptr<Control> sender) { return [this, action, sender] { ((*panel).*action)(sender); }; };
     auto play = [&](bool on) {
         return [this, on] {
             panel->playButton->setState(on ? ControlStateValue::on : ControlStateValue::off);

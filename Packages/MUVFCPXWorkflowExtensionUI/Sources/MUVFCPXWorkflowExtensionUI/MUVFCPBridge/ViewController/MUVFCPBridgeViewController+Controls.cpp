@@ -145,7 +145,7 @@ void MUVFCPBridgeViewController::clearSelection()
 
 void MUVFCPBridgeViewController::handleSelectionButton(const std::shared_ptr<ActionSender>& sender)
 {
-    auto button = senderAs<Button>(sender);
+    auto button = senderAs<Control>(sender);
     if (!button)
         return;
     if (button == inPointButton)
