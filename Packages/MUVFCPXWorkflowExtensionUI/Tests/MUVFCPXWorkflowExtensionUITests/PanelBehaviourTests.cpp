@@ -10,6 +10,7 @@
 #include "QRVKTime/Utilities/Timers/TimerModel.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
@@ -248,8 +249,9 @@ TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
     auto trigger = [&](const std::string& text) {
         return [this, text] { panel->actionTrigger(*panel->searchActionView->controller(), text); };
     };
-    auto press = [&](void (MUVFCPBridgeViewController::*action)(const std::shared_ptr<ActionSender>&),
-                     std::shared_ptr<Control> sender) { return [this, action, sender] { ((*panel).*action)(sender); }; };
+    auto press
+        = [&](void (MUVFCPBridgeViewController::*action)(const std::shared_ptr<ActionSender>&),
+              std::shared_ptr<Control> sender) { return [this, action, sender] { ((*panel).*action)(sender); }; };
     auto play = [&](bool on) {
         return [this, on] {
             panel->playButton->setState(on ? ControlStateValue::on : ControlStateValue::off);
@@ -494,13 +496,15 @@ TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
     // A disconnected panel keeps its zones hidden and says why.
     client->invalidate();
     ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }));
-    test::LogCapture log;
     DraggingInfo info(editorPasteboard(), {}, DragOperation::copy, 2);
     info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendAllView));
     target->draggingEntered(info);
     EXPECT_FALSE(panel->dragInState());
     EXPECT_TRUE(panel->dragInView->isHidden());
-    EXPECT_TRUE(log.contains("Connect to MUV first"));
+    auto& message = *VURIV::StatusDialog::shared();
+    EXPECT_TRUE(message.isShown());
+    EXPECT_EQ(message.textField()->stringValue(), "Connect to MUV first");
+    VURIV::StatusDialog::close();
 }
 
 TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)
