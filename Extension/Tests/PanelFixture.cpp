@@ -1,6 +1,8 @@
 #include "PanelFixture.hpp"
 
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
 #include "MUVXPC/MUVRemoteResponse.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberLayer.hpp"
 #include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "Platform/Foundation/Bundle.hpp"
@@ -21,6 +23,7 @@
 namespace panelTests {
 
 using namespace platform;
+using MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController;
 
 std::vector<std::string> RecordingModel::calls() const
 {
@@ -195,6 +198,34 @@ void PanelTest::showPanel()
     ASSERT_TRUE(container);
     panel = container->controller();
     window = presentPrincipalViewController(container);
+}
+
+std::vector<std::shared_ptr<Control>> controls(const MUVFCPBridgeViewController& panel)
+{
+    return { panel.timelineSyncButton, panel.seekToStartButton, panel.seekToEndButton, panel.previousMarkerButton,
+        panel.nextMarkerButton, panel.stepBackButton, panel.stepForwardButton, panel.playButton,
+        panel.timelineScrubberView, panel.importProjectView, panel.bounceProjectView, panel.reconformProjectView,
+        panel.searchActionView, panel.replaceButton, panel.inPointButton, panel.outPointButton,
+        panel.clearSelectionButton, panel.reloadTimelineButton };
+}
+
+void expectControlsEnabled(const MUVFCPBridgeViewController& panel, bool enabled)
+{
+    for (const auto& control : controls(panel)) {
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->isEnabled(), enabled) << control->className();
+    }
+}
+
+std::vector<Marker> markers(const MUVFCPBridgeViewController& panel)
+{
+    std::vector<Marker> result;
+    for (const auto& layer : panel.timelineScrubberView->scrubberLayer()->eventsLayer()->sublayers())
+        if (auto marker = std::dynamic_pointer_cast<VURIV::TimelineScrubberEventLayer>(layer);
+            marker && marker->event())
+            result.push_back(
+                { marker->event()->name, marker->event()->time, marker->event()->duration, marker->event()->color });
+    return result;
 }
 
 std::string keepScreenshot(Window& window, const std::string& name)

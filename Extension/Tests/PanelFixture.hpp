@@ -5,11 +5,14 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
 #include "MUVXPC/MUVRemoteModel.hpp"
 
+#include "Platform/AppKit/Control.hpp"
+#include "Platform/Graphics/Color.hpp"
 #include "Platform/ProExtension/HostWindow.hpp"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,20 @@ protected:
     std::shared_ptr<MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController> panel;
     std::shared_ptr<platform::HostWindow> window;
 };
+
+// The panel's controls that need a connected main application.
+std::vector<std::shared_ptr<platform::Control>> controls(
+    const MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController& panel);
+void expectControlsEnabled(const MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController& panel, bool enabled);
+
+// A region as the scrubber shows it.
+struct Marker {
+    std::optional<std::string> name;
+    double time;
+    double duration;
+    platform::Color color;
+};
+std::vector<Marker> markers(const MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController& panel);
 
 // Keeps the window's content as a person would see it, as <test folder>/Artefacts/<name>.png; answers
 // the path.

@@ -34,41 +34,6 @@ using platform::test::spinMainLoopUntil;
 
 namespace {
 
-std::vector<std::shared_ptr<Control>> controls(const MUVFCPBridgeViewController& panel)
-{
-    return { panel.timelineSyncButton, panel.seekToStartButton, panel.seekToEndButton, panel.previousMarkerButton,
-        panel.nextMarkerButton, panel.stepBackButton, panel.stepForwardButton, panel.playButton,
-        panel.timelineScrubberView, panel.importProjectView, panel.bounceProjectView, panel.reconformProjectView,
-        panel.searchActionView, panel.replaceButton, panel.inPointButton, panel.outPointButton,
-        panel.clearSelectionButton, panel.reloadTimelineButton };
-}
-
-void expectControlsEnabled(const MUVFCPBridgeViewController& panel, bool enabled)
-{
-    for (const auto& control : controls(panel)) {
-        ASSERT_TRUE(control);
-        EXPECT_EQ(control->isEnabled(), enabled) << control->className();
-    }
-}
-
-struct Marker {
-    std::optional<std::string> name;
-    double time;
-    double duration;
-    Color color;
-};
-
-std::vector<Marker> markers(const MUVFCPBridgeViewController& panel)
-{
-    std::vector<Marker> result;
-    for (const auto& layer : panel.timelineScrubberView->scrubberLayer()->eventsLayer()->sublayers())
-        if (auto marker = std::dynamic_pointer_cast<VURIV::TimelineScrubberEventLayer>(layer);
-            marker && marker->event())
-            result.push_back(
-                { marker->event()->name, marker->event()->time, marker->event()->duration, marker->event()->color });
-    return result;
-}
-
 std::shared_ptr<MUVXPC::ServiceClient> connect(
     const std::shared_ptr<RecordingModel>& model, std::function<void(bool)> completion = nullptr)
 {

@@ -986,6 +986,15 @@ std::shared_ptr<BitmapImageRep> Window::renderContent()
     return BitmapImageRep::fromBitmap(std::move(bitmap), contentRectForFrameRect(m_frame).size);
 }
 
+std::shared_ptr<BitmapImageRep> Window::grabContentFromScreen()
+{
+    auto* shown = surface();
+    auto bitmap = shown ? shown->grabFromScreen() : std::nullopt;
+    if (!bitmap || bitmap->isNull())
+        return nullptr;
+    return BitmapImageRep::fromBitmap(std::move(*bitmap), contentRectForFrameRect(m_frame).size);
+}
+
 void Window::viewGeometryDidChange(View&)
 {
     m_cursorRectsValid = false;

@@ -240,6 +240,9 @@ public:
     void display();
     // The window's content as a person would see it: background and view tree at the backing scale.
     std::shared_ptr<BitmapImageRep> renderContent();
+    // The window's content as the screen shows it now, read back from the window system; nothing
+    // where no screen keeps it (the offscreen platform) or the window is not shown.
+    std::shared_ptr<BitmapImageRep> grabContentFromScreen();
 
     // Cursor rectangles.
     bool areCursorRectsEnabled() const { return m_cursorRectsEnabled; }

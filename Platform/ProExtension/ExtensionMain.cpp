@@ -104,7 +104,10 @@ std::optional<ExtensionMainOptions> ExtensionMainOptions::parse(int argc, char**
 
 bool writeScreenshot(HostWindow& window, const std::string& path)
 {
-    auto picture = window.panelWindow()->renderContent();
+    // The real window's pixels where a screen shows it; drawn for the picture where none does.
+    auto picture = window.panelWindow()->grabContentFromScreen();
+    if (!picture)
+        picture = window.panelWindow()->renderContent();
     auto png = picture ? picture->representationUsingType(BitmapImageFileType::png) : std::nullopt;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!png || !file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()))) {

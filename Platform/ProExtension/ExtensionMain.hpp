@@ -37,7 +37,8 @@ struct ExtensionMainOptions {
     static std::optional<ExtensionMainOptions> parse(int argc, char** argv);
 };
 
-// Writes a PNG of the panel window as it is drawn now; false (logged) when it cannot.
+// Writes a PNG of the panel window as the screen shows it now (drawn for the picture where no screen
+// keeps it, as under the offscreen platform); false (logged) when it cannot.
 bool writeScreenshot(HostWindow& window, const std::string& path);
 
 // The extension process's entry point: makes the application, the principal view controller of the

@@ -321,6 +321,21 @@ namespace {
         double devicePixelRatio() const override { return m_widget->devicePixelRatioF(); }
         void* nativeWidget() override { return m_widget; }
 
+        std::optional<Bitmap> grabFromScreen() override
+        {
+            if (QGuiApplication::platformName() == QLatin1String("offscreen") || !m_widget->isVisible())
+                return std::nullopt;
+            auto* screen = m_widget->screen();
+            if (!screen)
+                return std::nullopt;
+            QImage image = screen->grabWindow(m_widget->winId()).toImage();
+            if (image.isNull())
+                return std::nullopt;
+            Bitmap bitmap(image.width(), image.height());
+            bitmap.impl().image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return bitmap;
+        }
+
     private:
         SurfaceWidget* m_widget;
     };

@@ -98,6 +98,9 @@ public:
     // Lets the window system move the surface with the mouse (a drag by the window's background).
     virtual bool startSystemMove() = 0;
     virtual double devicePixelRatio() const = 0;
+    // The surface's pixels as the window system shows them now, read back from the screen; nothing
+    // where no screen keeps them (the offscreen platform) or the surface is not shown.
+    virtual std::optional<Bitmap> grabFromScreen() { return std::nullopt; }
     // The Qt widget, for hosting native editors over a view (Platform/Qt only).
     virtual void* nativeWidget() = 0;
 };
