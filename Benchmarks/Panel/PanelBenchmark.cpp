@@ -266,6 +266,8 @@ void drop20MBDocument(benchmark::State& state)
         }
     });
     double total = 0;
+    // The part spent in the panel's own drop handling, before the link takes the document.
+    double inPanel = 0;
     for (auto _ : state) {
         auto pasteboard = Pasteboard::withUniqueName();
         pasteboard->declareTypes({ type }, nullptr);
@@ -280,6 +282,7 @@ void drop20MBDocument(benchmark::State& state)
             state.SkipWithError("the panel refused the drop");
             break;
         }
+        inPanel += secondsSince(start);
         if (!RunLoop::main().runUntil([&] { return kept.load(); }, 10)) {
             state.SkipWithError("the stand-in did not receive the document");
             break;
@@ -299,6 +302,7 @@ void drop20MBDocument(benchmark::State& state)
     state.counters["MB"] = double(document.size()) / (1024 * 1024);
     state.counters["raw_ms"] = rawSeconds * 1e3;
     state.counters["standInCheck_ms"] = checkSeconds * 1e3;
+    state.counters["inPanel_ms"] = inPanel / double(state.iterations()) * 1e3;
     // The goal: within three times the socket copy.
     state.counters["vs_raw"] = mean / rawSeconds;
     state.counters["vs_raw_without_check"] = (mean - checkSeconds) / rawSeconds;
