@@ -4,14 +4,12 @@
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
-#include <benchmark/benchmark.h>
+#include "RawSocketPingPong.hpp"
 
-#include <sys/socket.h>
-#include <unistd.h>
+#include <benchmark/benchmark.h>
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 using namespace platform;
 
@@ -118,73 +116,25 @@ void BM_LinkReply8MB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeReply));
 }
 
-// Frames of the sizes the link writes for the same call and reply.
-Data frame(const XPCMessage& message)
+// The same bytes through a bare socket pair, for as long as the benchmark runs.
+void rawPingPong(benchmark::State& state, Data request, Data reply)
 {
-    auto payload = XPCMessageCoder::encode(message);
-    auto header = XPCFrame::header(payload.size());
-    Data bytes(header.begin(), header.end());
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    return bytes;
-}
-
-bool readExactly(int fd, std::uint8_t* bytes, std::size_t count)
-{
-    while (count > 0) {
-        auto received = read(fd, bytes, count);
-        if (received <= 0)
-            return false;
-        bytes += received;
-        count -= static_cast<std::size_t>(received);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t count)
-{
-    while (count > 0) {
-        auto written = write(fd, bytes, count);
-        if (written <= 0)
-            return false;
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// A peer thread that reads each request frame and answers with the reply bytes.
-void rawPingPong(benchmark::State& state, const Data& request, const Data& reply)
-{
-    int fds[2];
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
-    std::thread peer([fd = fds[1], &reply, size = request.size()] {
-        Data buffer(size);
-        while (readExactly(fd, buffer.data(), buffer.size()))
-            if (!writeAll(fd, reply.data(), reply.size()))
-                break;
-    });
-    Data answer(reply.size());
-    for (auto _ : state) {
-        writeAll(fds[0], request.data(), request.size());
-        readExactly(fds[0], answer.data(), answer.size());
-    }
-    shutdown(fds[0], SHUT_RDWR);
-    peer.join();
-    close(fds[0]);
-    close(fds[1]);
+    bench::RawSocketPingPong pingPong(std::move(request), std::move(reply));
+    for (auto _ : state)
+        pingPong.exchange();
 }
 
 void BM_RawSocketPingPong(benchmark::State& state)
 {
-    auto request = frame({ XPCMessage::Type::call, "ping:", 1, { 1.5 } });
-    auto reply = frame({ XPCMessage::Type::reply, "", 1, { 1.5, std::int64_t { 1 } } });
+    auto request = bench::frameBytes({ XPCMessage::Type::call, "ping:", 1, { 1.5 } });
+    auto reply = bench::frameBytes({ XPCMessage::Type::reply, "", 1, { 1.5, std::int64_t { 1 } } });
     rawPingPong(state, request, reply);
 }
 
 void BM_RawSocket8MB(benchmark::State& state)
 {
-    auto request = frame({ XPCMessage::Type::call, "large", 1, {} });
-    auto reply = frame({ XPCMessage::Type::reply, "", 1, { std::optional<Data>(Data(kLargeReply, 'x')) } });
+    auto request = bench::frameBytes({ XPCMessage::Type::call, "large", 1, {} });
+    auto reply = bench::frameBytes({ XPCMessage::Type::reply, "", 1, { std::optional<Data>(Data(kLargeReply, 'x')) } });
     rawPingPong(state, request, reply);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeReply));
 }

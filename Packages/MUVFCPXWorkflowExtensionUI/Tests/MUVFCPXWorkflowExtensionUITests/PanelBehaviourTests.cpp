@@ -7,6 +7,7 @@
 #include "MUVXPC/MUVRemoteExportSettings.hpp"
 #include "MUVXPC/ServiceClient.hpp"
 #include "MainApplicationStandIn/StandInModel.hpp"
+#include "PanelHarness/ConnectedPanel.hpp"
 #include "QRVKTime/Utilities/Timers/TimerModel.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
@@ -60,50 +61,23 @@ protected:
     {
         static const bool prepared = [] {
             static test::TestFolder folder;
-            setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
-            UserDefaults::setRootForTesting(folder.path() / "preferences");
-            // A host name of this process: parallel runs publish different names.
-            ValueDictionary info { { "CFBundleIdentifier",
-                Value("com.muvola.test.behaviour." + std::to_string(getpid())) } };
-            Bundle::setMainBundleForTesting(Bundle::make(folder.path() / "Panel.appex", info));
+            PanelHarness::prepareProcess(folder.path(), "com.muvola.test.behaviour");
             return true;
         }();
         (void)prepared;
     }
 
-    void SetUp() override { UserDefaults::standard()->removePersistentDomain(); }
-
     // Shows the panel over an editor sequence starting at one hour and connects a stand-in whose
     // frames last `frameDuration` (a long one keeps sync ticks out of a test's record).
     void connect(CMTime frameDuration)
     {
-        timeline = FCPXTimeline::make(3600, 600, 2400);
-        setProExtensionHostSingleton(FCPXHost::make(timeline));
-        panel = std::make_shared<MUVFCPBridgeViewController>();
-        window = presentPrincipalViewController(panel);
-        ASSERT_TRUE(window);
         MainApplicationStandIn::StandInConfiguration configuration;
         configuration.frameDuration = frameDuration;
-        configuration.sequenceStart = 3600;
         configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
-        model = std::make_shared<StandInModel>(configuration);
-        client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
-        client->start();
-        ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected() && panel->syncTimer(); }));
+        ASSERT_TRUE(session.connect(configuration));
     }
 
-    void TearDown() override
-    {
-        if (client)
-            client->invalidate();
-        // The panel leaves its window: teardown withdraws the host's name for the next test.
-        if (panel)
-            panel->setIsVisible(false);
-        if (window)
-            window->panelWindow()->close();
-        spinMainLoop(0.05);
-        setProExtensionHostSingleton(FCPXHost::make());
-    }
+    void TearDown() override { session.close(); }
 
     // The host's playhead callbacks that are under way have run.
     void drainHostCallbacks()
@@ -132,11 +106,12 @@ protected:
         return selectorsFrom(mark);
     }
 
-    std::shared_ptr<FCPXTimeline> timeline;
-    std::shared_ptr<MUVFCPBridgeViewController> panel;
-    std::shared_ptr<HostWindow> window;
-    std::shared_ptr<StandInModel> model;
-    std::shared_ptr<MUVXPC::ServiceClient> client;
+    PanelHarness::ConnectedPanel session;
+    std::shared_ptr<FCPXTimeline>& timeline = session.timeline;
+    std::shared_ptr<MUVFCPBridgeViewController>& panel = session.panel;
+    std::shared_ptr<HostWindow>& window = session.window;
+    std::shared_ptr<StandInModel>& model = session.model;
+    std::shared_ptr<MUVXPC::ServiceClient>& client = session.client;
 };
 
 std::shared_ptr<Event> mouse(EventType type, const View& view, Point local)

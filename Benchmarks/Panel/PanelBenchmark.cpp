@@ -1,0 +1,378 @@
+// The connected panel as a person runs it: the panel in its host window and the main application's
+// stand-in over the real link. Each measure sets its figure beside a baseline taken in the same run
+// and reports the ratio as a counter:
+// - the stand-in's playhead reaching the host's, in sync ticks, beside one tick plus a round trip;
+// - the playhead request's round trip beside a raw socket ping-pong of the same messages;
+// - a 20 MB drop reaching the stand-in beside copying the same bytes through a socket;
+// - drawing the whole panel with 10,000 regions at scale 2 beside one 60 Hz frame and a bare fill.
+#include "PanelHarness/ConnectedPanel.hpp"
+#include "RawSocketPingPong.hpp"
+
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "MUVXPC/ServiceHost.hpp"
+#include "QRVKTime/Utilities/Timers/TimerModel.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/DragTarget/DragTargetView.hpp"
+
+#include "Platform/AppKit/Dragging.hpp"
+#include "Platform/AppKit/Pasteboard.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Foundation/XMLDocumentModel.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/Qt/Graphics/Bitmap.hpp"
+#include "Platform/Qt/Graphics/Painter.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+using namespace platform;
+using MainApplicationStandIn::StandInConfiguration;
+using PanelHarness::ConnectedPanel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* playheadSelector = "muvRemotePlayheadTimeWithCompletionHandler:";
+constexpr const char* shareSelector = "muvRemoteShareDescriptionWithData:options:completionHandler:";
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Stops the benchmark with a reason when the panel cannot be measured.
+bool connectOrSkip(benchmark::State& state, ConnectedPanel& session, StandInConfiguration configuration)
+{
+    configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
+    if (session.connect(std::move(configuration), 10))
+        return true;
+    state.SkipWithError("the panel did not connect to the stand-in");
+    return false;
+}
+
+// Replies arrive on the link's queue; the main thread waits for them here.
+struct Waiter {
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    void signal()
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+        condition.notify_one();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        condition.wait(lock, [&] { return done; });
+        done = false;
+    }
+};
+
+// Mean seconds of `count` playhead requests, one at a time.
+double playheadRoundTrip(MUVXPC::MUVRemoteModel& proxy, int count)
+{
+    Waiter waiter;
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        proxy.muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) { waiter.signal(); });
+        waiter.wait();
+    }
+    return secondsSince(start) / count;
+}
+
+// Turns sync off and lets a tick under way finish, so that nothing else shares the link.
+void quietLink(ConnectedPanel& session)
+{
+    session.panel->setTimelineSync(false);
+    RunLoop::main().runFor(0.1);
+}
+
+// Notes when the host's playhead first reaches a target, on the host's notification queue.
+class PlayheadArrival : public FCPXTimelineObserver {
+public:
+    explicit PlayheadArrival(std::shared_ptr<FCPXTimeline> timeline)
+        : m_timeline(std::move(timeline))
+    {
+    }
+    void expect(CMTime target)
+    {
+        std::lock_guard lock(m_mutex);
+        m_target = target;
+        m_arrived = false;
+    }
+    std::optional<Clock::time_point> arrival() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrived ? std::optional(m_arrivedAt) : std::nullopt;
+    }
+    void playheadTimeChanged() override
+    {
+        const auto now = Clock::now();
+        const auto time = m_timeline->playheadTime();
+        std::lock_guard lock(m_mutex);
+        if (!m_arrived && time == m_target) {
+            m_arrived = true;
+            m_arrivedAt = now;
+        }
+    }
+
+private:
+    std::shared_ptr<FCPXTimeline> m_timeline;
+    mutable std::mutex m_mutex;
+    CMTime m_target;
+    bool m_arrived = false;
+    Clock::time_point m_arrivedAt;
+};
+
+void playheadSyncLatency(benchmark::State& state)
+{
+    ConnectedPanel session;
+    if (!connectOrSkip(state, session, {}))
+        return;
+    auto& standIn = session.model->timeline();
+    // The panel learns the host's timescale from the host's first move.
+    session.timeline->movePlayheadTo(CMTime::makeWithSeconds(ConnectedPanel::sequenceStart + 1, 2400));
+    if (!RunLoop::main().runUntil([&] { return standIn.playheadTime() == 1; }, 5)) {
+        state.SkipWithError("the host's playhead did not reach the stand-in");
+        return;
+    }
+    const double tick = session.panel->syncTimer()->timeInterval();
+    // The round trip of the same run, with the timer stopped so that no tick interleaves.
+    quietLink(session);
+    const double roundTrip = playheadRoundTrip(*session.panel->xpcHost()->remoteClientProxy(), 200);
+    session.panel->setTimelineSync(true);
+
+    auto arrival = std::make_shared<PlayheadArrival>(session.timeline);
+    session.timeline->addTimelineObserver(arrival);
+    double total = 0;
+    double longest = 0;
+    int index = 0;
+    for (auto _ : state) {
+        // Moves land at every phase of the tick: a move just after a tick waits almost a whole one.
+        const double phase = std::fmod(index * 0.6180339887, 1.0) * tick;
+        RunLoop::main().runFor(phase);
+        const double seconds = 10 + index % 250;
+        ++index;
+        arrival->expect(CMTime::makeWithSeconds(ConnectedPanel::sequenceStart + seconds, 2400));
+        const auto start = Clock::now();
+        standIn.movePlayheadTo(seconds);
+        if (!RunLoop::main().runUntil([&] { return arrival->arrival().has_value(); }, 2)) {
+            state.SkipWithError("the host's playhead did not follow the stand-in's");
+            break;
+        }
+        const double latency = std::chrono::duration<double>(*arrival->arrival() - start).count();
+        state.SetIterationTime(latency);
+        total += latency;
+        longest = std::max(longest, latency);
+    }
+    session.timeline->removeTimelineObserver(arrival);
+    if (index == 0)
+        return;
+    const double mean = total / index;
+    state.counters["tick_ms"] = tick * 1e3;
+    state.counters["roundTrip_us"] = roundTrip * 1e6;
+    state.counters["mean_ticks"] = mean / tick;
+    state.counters["max_ticks"] = longest / tick;
+    // The goal: at most one tick plus the round trip (a ratio of 1 or less).
+    state.counters["max_vs_goal"] = longest / (tick + roundTrip);
+    state.counters["mean_vs_goal"] = mean / (tick + roundTrip);
+}
+BENCHMARK(playheadSyncLatency)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void playheadRequestRoundTrip(benchmark::State& state)
+{
+    ConnectedPanel session;
+    if (!connectOrSkip(state, session, {}))
+        return;
+    quietLink(session);
+    auto proxy = session.panel->xpcHost()->remoteClientProxy();
+    // The baseline: the call and reply the link writes for this request, through a bare socket pair.
+    bench::RawSocketPingPong raw(bench::frameBytes({ XPCMessage::Type::call, playheadSelector, 1, {} }),
+        bench::frameBytes({ XPCMessage::Type::reply, "", 1, { 12.5, std::int64_t { 0 } } }));
+    const double rawSeconds = raw.secondsPerExchange(2000);
+
+    Waiter waiter;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        proxy->muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) { waiter.signal(); });
+        waiter.wait();
+    }
+    const double mean = secondsSince(start) / double(state.iterations());
+    state.counters["raw_us"] = rawSeconds * 1e6;
+    // The goal: within twice the raw ping-pong.
+    state.counters["vs_raw"] = mean / rawSeconds;
+}
+BENCHMARK(playheadRequestRoundTrip)->UseRealTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// About `size` bytes of Final Cut Pro XML: one project of many clips.
+Data fcpxmlDocument(std::size_t size)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.10\">\n"
+                       "<resources><format id=\"r1\" frameDuration=\"1001/30000s\"/></resources>\n"
+                       "<library><event name=\"Bench\"><project name=\"Drop\"><sequence format=\"r1\"><spine>\n";
+    const std::string tail = "</spine></sequence></project></event></library>\n</fcpxml>\n";
+    text.reserve(size + 256);
+    for (int i = 0; text.size() + tail.size() < size; ++i)
+        text += "<asset-clip name=\"Clip " + std::to_string(i) + "\" offset=\"" + std::to_string(i * 1001)
+            + "/30000s\" duration=\"1001/30000s\" ref=\"r1\"><note>take " + std::to_string(i % 7)
+            + "</note></asset-clip>\n";
+    text += tail;
+    return Data(text.begin(), text.end());
+}
+
+void drop20MBDocument(benchmark::State& state)
+{
+    ConnectedPanel session;
+    if (!connectOrSkip(state, session, {}))
+        return;
+    quietLink(session);
+    const Data document = fcpxmlDocument(20u * 1024 * 1024);
+    const auto type = MUVUtils::PasteboardTypes::finalCutType_v10();
+    auto target = session.panel->dragTarget();
+    auto zone = session.panel->dragInSendAllView;
+    const auto window = session.window->panelWindow();
+    const auto zoneFrame = zone->convertRectToView(zone->bounds(), nullptr);
+
+    // The baseline: the share call's bytes one way and its small reply back, through a bare socket.
+    bench::RawSocketPingPong raw(bench::frameBytes({ XPCMessage::Type::call, shareSelector, 1,
+                                     { std::optional<Data>(document), std::int64_t { 0 } } }),
+        bench::frameBytes({ XPCMessage::Type::reply, "", 1, { std::optional<Data>(Data(96, 'x')) } }));
+    const double rawSeconds = raw.secondsPerExchange(10);
+    // What the stand-in does with the bytes before it keeps them: it checks that they are FCPXML.
+    const auto parseStart = Clock::now();
+    for (int i = 0; i < 3; ++i)
+        benchmark::DoNotOptimize(
+            XMLDocumentModel::parse(std::string_view(reinterpret_cast<const char*>(document.data()), document.size())));
+    const double checkSeconds = secondsSince(parseStart) / 3;
+
+    std::atomic<bool> kept { false };
+    std::atomic<std::int64_t> keptAt { 0 };
+    const int token = session.model->record().addObserver([&](const MainApplicationStandIn::RecordedCall& call) {
+        if (call.selector == shareSelector) {
+            keptAt = Clock::now().time_since_epoch().count();
+            kept = true;
+        }
+    });
+    double total = 0;
+    // The part spent in the panel's own drop handling, before the link takes the document.
+    double inPanel = 0;
+    for (auto _ : state) {
+        auto pasteboard = Pasteboard::withUniqueName();
+        pasteboard->declareTypes({ type }, nullptr);
+        pasteboard->setDataForType(document, type);
+        DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
+        info.setDraggingLocation(window, { zoneFrame.midX(), zoneFrame.midY() });
+        kept = false;
+        const auto start = Clock::now();
+        target->draggingEntered(info);
+        target->draggingUpdated(info);
+        if (!target->performDragOperation(info)) {
+            state.SkipWithError("the panel refused the drop");
+            break;
+        }
+        inPanel += secondsSince(start);
+        if (!RunLoop::main().runUntil([&] { return kept.load(); }, 10)) {
+            state.SkipWithError("the stand-in did not receive the document");
+            break;
+        }
+        const double seconds
+            = std::chrono::duration<double>(Clock::time_point(Clock::duration(keptAt.load())) - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    session.model->record().removeObserver(token);
+    const auto shared = session.model->lastSharedDescription();
+    if (!shared || shared->data != document) {
+        state.SkipWithError("the stand-in holds other bytes than were dropped");
+        return;
+    }
+    const double mean = total / double(state.iterations());
+    state.counters["MB"] = double(document.size()) / (1024 * 1024);
+    state.counters["raw_ms"] = rawSeconds * 1e3;
+    state.counters["standInCheck_ms"] = checkSeconds * 1e3;
+    state.counters["inPanel_ms"] = inPanel / double(state.iterations()) * 1e3;
+    // The goal: within three times the socket copy.
+    state.counters["vs_raw"] = mean / rawSeconds;
+    state.counters["vs_raw_without_check"] = (mean - checkSeconds) / rawSeconds;
+}
+BENCHMARK(drop20MBDocument)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void drawConnectedPanelWith10000RegionsAtScale2(benchmark::State& state)
+{
+    StandInConfiguration configuration;
+    configuration.regionCount = 10'000;
+    ConnectedPanel session;
+    if (!connectOrSkip(state, session, configuration))
+        return;
+    auto& scrubber = *session.panel->timelineScrubberView;
+    if (!RunLoop::main().runUntil(
+            [&] { return scrubber.scrubberLayer()->eventsLayer()->sublayers().size() == configuration.regionCount; },
+            10)) {
+        state.SkipWithError("the regions did not reach the scrubber");
+        return;
+    }
+    quietLink(session);
+    const auto window = session.window->panelWindow();
+    window->setBackingScaleFactor(2);
+
+    // The baseline: one plain fill of the same pixels.
+    auto first = window->renderContent();
+    const int width = first->bitmap().width();
+    const int height = first->bitmap().height();
+    const auto fillStart = Clock::now();
+    constexpr int fills = 50;
+    for (int i = 0; i < fills; ++i) {
+        qt::Bitmap bitmap(width, height);
+        {
+            qt::Painter painter(bitmap);
+            painter.fillRect({ 0, 0, double(width), double(height) }, { 0.12, 0.12, 0.13, 1 });
+        }
+        benchmark::DoNotOptimize(bitmap.bits());
+    }
+    const double fillSeconds = secondsSince(fillStart) / fills;
+
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        auto content = window->renderContent();
+        benchmark::DoNotOptimize(content->bitmap().bits());
+    }
+    const double mean = secondsSince(start) / double(state.iterations());
+    state.counters["pixels_w"] = width;
+    state.counters["pixels_h"] = height;
+    state.counters["bareFill_ms"] = fillSeconds * 1e3;
+    state.counters["vs_bareFill"] = mean / fillSeconds;
+    // The goal: within one 60 Hz frame (a ratio of 1 or less).
+    state.counters["vs_frame60"] = mean * 60;
+}
+BENCHMARK(drawConnectedPanelWith10000RegionsAtScale2)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QRVKUtils::Log::setBuildConfig(QRVKUtils::BuildConfig::release);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    char pattern[] = "/tmp/muv-panel-bench-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(pattern);
+    PanelHarness::prepareProcess(folder, "com.muvola.bench.panel");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}
