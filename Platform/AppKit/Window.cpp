@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <sstream>
 
 namespace platform {
@@ -206,12 +207,38 @@ std::shared_ptr<Window> Window::make(const Rect& contentRect, StyleMask styleMas
     return window;
 }
 
+namespace {
+
+    // Layers change outside any view's notice (a widget swapping its sublayers, a playhead moving):
+    // every such change asks the visible windows to redraw, once per turn of the main loop.
+    void redrawWindowsWhenLayersChange()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            Layer::setTreeChangeHandler([] {
+                static bool pending = false; // layers are main-thread only, and so is this handler
+                if (pending)
+                    return;
+                pending = true;
+                DispatchQueue::main()->async([] {
+                    pending = false;
+                    for (auto& window : Application::shared()->windows())
+                        if (window->isVisible())
+                            window->setViewsNeedDisplay(true);
+                });
+            });
+        });
+    }
+
+} // namespace
+
 Window::Window(const Rect& contentRect, StyleMask styleMask)
     : m_windowNumber(nextWindowNumber())
     , m_styleMask(styleMask)
     , m_bridge(std::make_unique<WindowSurfaceBridge>(*this))
 {
     m_frame = frameRectForContentRect(contentRect);
+    redrawWindowsWhenLayersChange();
 }
 
 Window::~Window()

@@ -268,10 +268,16 @@ void Layer::setCornerRadius(double radius)
 
 void Layer::setMaskedCorners(unsigned corners)
 {
+    if (m_maskedCorners == (corners & allCorners))
+        return;
+    treeDidChange();
     m_maskedCorners = corners & allCorners;
 }
 void Layer::setMasksToBounds(bool on)
 {
+    if (m_masksToBounds == on)
+        return;
+    treeDidChange();
     m_masksToBounds = on;
 }
 
@@ -285,11 +291,38 @@ void Layer::setOpacity(float opacity)
 
 void Layer::setHidden(bool hidden)
 {
+    if (m_hidden == hidden)
+        return;
+    treeDidChange();
     m_hidden = hidden;
 }
 void Layer::setGeometryFlipped(bool flipped)
 {
+    if (m_geometryFlipped == flipped)
+        return;
+    treeDidChange();
     m_geometryFlipped = flipped;
+}
+
+namespace {
+
+    std::function<void()>& treeChangeHandler()
+    {
+        static std::function<void()> handler;
+        return handler;
+    }
+
+} // namespace
+
+void Layer::setTreeChangeHandler(std::function<void()> handler)
+{
+    treeChangeHandler() = std::move(handler);
+}
+
+void Layer::treeDidChange()
+{
+    if (auto& handler = treeChangeHandler())
+        handler();
 }
 
 void Layer::setContents(LayerContents contents)
@@ -300,6 +333,9 @@ void Layer::setContents(LayerContents contents)
 
 void Layer::setContentsGravity(ContentsGravity gravity)
 {
+    if (m_contentsGravity == gravity)
+        return;
+    treeDidChange();
     m_contentsGravity = gravity;
 }
 
@@ -361,6 +397,7 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t inde
     for (auto ancestor = superlayer(); ancestor; ancestor = ancestor->superlayer())
         if (ancestor == layer)
             return;
+    treeDidChange();
     detach(layer);
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + static_cast<std::ptrdiff_t>(index), layer);
@@ -402,6 +439,7 @@ void Layer::setSublayers(std::vector<std::shared_ptr<Layer>> layers)
 void Layer::removeFromSuperlayer()
 {
     if (auto parent = superlayer()) {
+        treeDidChange();
         auto self = shared_from_this();
         parent->detach(self);
     }
@@ -432,6 +470,7 @@ std::shared_ptr<Animation> Layer::defaultActionForKey(const std::string& key)
 
 void Layer::willChangeValueForKey(const std::string& key)
 {
+    treeDidChange();
     // A layer never shown has nothing to animate from; its changes apply at once.
     if (!m_presented || Transaction::disableActions())
         return;

@@ -6,6 +6,7 @@
 #include "Platform/Graphics/Geometry.hpp"
 #include "Platform/Graphics/Path.hpp"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -195,7 +196,12 @@ public:
     Point convertPointToSuperlayer(Point p) const;
     Point convertPointFromSuperlayer(Point p) const;
 
+    // Called on the main thread whenever a layer changes in a way that shows (a property, the
+    // sublayers), so that the windows hosting layer trees can redraw. One handler per process.
+    static void setTreeChangeHandler(std::function<void()> handler);
+
 protected:
+    static void treeDidChange();
     // Call before an animatable property changes: runs the action for the key when there is one.
     void willChangeValueForKey(const std::string& key);
 

@@ -14,6 +14,7 @@ void TextLayer::setFont(std::shared_ptr<Font> font)
 {
     if (font == m_font)
         return;
+    treeDidChange();
     m_font = std::move(font);
     m_resolvedFont.reset();
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 using namespace platform;
@@ -67,6 +68,37 @@ TEST_F(WindowTest, OffscreenWindowDrawsWhatTheViewTreeHolds)
     EXPECT_TRUE(near(image->colorAtX(10, 10), 0, 0, 1)); // background at the top left
     EXPECT_TRUE(near(image->colorAtX(5, 120 - 2 * 30 - 5), 1, 0, 0)); // the drawn square's corner
     EXPECT_TRUE(near(image->colorAtX(5, 120 - 2 * 30 - 25), 0, 0, 1)); // above it
+    window->close();
+}
+
+// A widget that only swaps sublayers or moves one (a scrubber's markers, its playhead) tells no view,
+// yet the window on screen must show it.
+TEST_F(WindowTest, LayerChangesAloneAskTheShownWindowToRedraw)
+{
+    auto window = Window::make(Rect(0, 0, 100, 60), { StyleMask::titled });
+    auto marker = Layer::make();
+    window->contentView()->layer()->addSublayer(marker);
+    window->makeKeyAndOrderFront();
+    test::spinMainLoop(0.02);
+    window->displayIfNeeded();
+    ASSERT_FALSE(window->viewsNeedDisplay());
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "background", [&] { marker->setBackgroundColor(Color::sRGB(1, 0, 0)); } },
+        { "frame", [&] { marker->setFrame(Rect(5, 5, 2, 40)); } },
+        { "hidden", [&] { marker->setHidden(true); } },
+        { "sublayers", [&] { marker->addSublayer(Layer::make()); } },
+        { "removal", [&] { marker->removeFromSuperlayer(); } },
+    };
+    for (auto& change : changes) {
+        change.apply();
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return window->viewsNeedDisplay(); }, 2)) << change.what;
+        window->displayIfNeeded();
+    }
     window->close();
 }
 
