@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The panel under a real X server: starts Xvfb on a free display, the stand-in and the extension as
 # scripts/run does, waits for the panel to connect, keeps the extension's screenshot of its window
-# (read back from the X server) and checks a few of its pixels (the green "connected" lamp at the top left, the dark background).
+# (read back from the X server) and checks a few of its pixels (the green "connected" lamp at the top left, the dark background, the
+# coloured region markers on the scrubber).
 #   XvfbSmokeTest.sh EXTENSION STANDIN ARTEFACT_FOLDER
 # Exits 77 (skipped) where Xvfb is missing or cannot start.
 set -euo pipefail
@@ -123,5 +124,12 @@ r, g, b = pixel(width // 2, height - 3)
 if max(r, g, b) > 90:
     sys.exit(f"FAIL: the background near the bottom is not dark: {(r, g, b)}")
 print(f"smoke: dark background {(r, g, b)}")
+# The scrubber under the header shows the stand-in's regions as coloured markers: the screen must show
+# layer changes that no view reported.
+band = [(x, y) for y in range(height // 8, height // 4) for x in range(0, width, 2)]
+coloured = [p for p in band if (lambda r, g, b: max(r, g, b) - min(r, g, b) > 60)(*pixel(*p))]
+if not coloured:
+    sys.exit("FAIL: no coloured region markers on the scrubber")
+print(f"smoke: region marker at {coloured[0]}: {pixel(*coloured[0])}")
 PY
 echo "smoke: passed"
