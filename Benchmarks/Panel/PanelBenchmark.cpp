@@ -5,8 +5,10 @@
 // - the playhead request's round trip beside a raw socket ping-pong of the same messages;
 // - a 20 MB drop reaching the stand-in beside copying the same bytes through a socket;
 // - drawing the whole panel with 10,000 regions at scale 2 beside one 60 Hz frame and a bare fill.
+#include "PanelBenchmarkMain.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
 #include "RawSocketPingPong.hpp"
+#include "Waiter.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
@@ -60,25 +62,6 @@ bool connectOrSkip(benchmark::State& state, ConnectedPanel& session, StandInConf
     state.SkipWithError("the panel did not connect to the stand-in");
     return false;
 }
-
-// Replies arrive on the link's queue; the main thread waits for them here.
-struct Waiter {
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool done = false;
-    void signal()
-    {
-        std::lock_guard lock(mutex);
-        done = true;
-        condition.notify_one();
-    }
-    void wait()
-    {
-        std::unique_lock lock(mutex);
-        condition.wait(lock, [&] { return done; });
-        done = false;
-    }
-};
 
 // Mean seconds of `count` playhead requests, one at a time.
 double playheadRoundTrip(MUVXPC::MUVRemoteModel& proxy, int count)
@@ -362,17 +345,5 @@ BENCHMARK(drawConnectedPanelWith10000RegionsAtScale2)->UseRealTime()->Iterations
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QRVKUtils::Log::setBuildConfig(QRVKUtils::BuildConfig::release);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    char pattern[] = "/tmp/muv-panel-bench-XXXXXX";
-    const std::filesystem::path folder = mkdtemp(pattern);
-    PanelHarness::prepareProcess(folder, "com.muvola.bench.panel");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return runPanelBenchmarks(argc, argv, "com.muvola.bench.panel");
 }

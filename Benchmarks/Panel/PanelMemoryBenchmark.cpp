@@ -2,6 +2,7 @@
 // here and the stand-in's own program in a process of its own, so the figures count only the panel's
 // side; beside them, the same process's peak before the panel was shown. A program of its own: the
 // peak never goes down, so anything measured before it in the same process would be counted too.
+#include "PanelBenchmarkMain.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
 
 #include "QRVKUtils/Logging/Log.hpp"
@@ -120,17 +121,5 @@ BENCHMARK(peakResidentSizeConnectedWith10000Regions)->UseManualTime()->Iteration
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QRVKUtils::Log::setBuildConfig(QRVKUtils::BuildConfig::release);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    char pattern[] = "/tmp/muv-panel-memory-XXXXXX";
-    const std::filesystem::path folder = mkdtemp(pattern);
-    PanelHarness::prepareProcess(folder, "com.muvola.bench.memory");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return runPanelBenchmarks(argc, argv, "com.muvola.bench.memory");
 }

@@ -5,6 +5,7 @@
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include "RawSocketPingPong.hpp"
+#include "Waiter.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -71,24 +72,6 @@ struct Link {
             accepted->invalidate();
         listener->invalidate();
         answerer->shared.reset();
-    }
-};
-
-struct Waiter {
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool done = false;
-    void signal()
-    {
-        std::lock_guard lock(mutex);
-        done = true;
-        condition.notify_one();
-    }
-    void wait()
-    {
-        std::unique_lock lock(mutex);
-        condition.wait(lock, [&] { return done; });
-        done = false;
     }
 };
 

@@ -54,10 +54,14 @@ Bookmark::Resolved Bookmark::resolve(const Data& data)
     }
     if (format != PropertyList::Format::binary || !root.isDictionary())
         throw corrupt("not a binary property-list dictionary");
-    auto version = root.find("version") ? root.find("version")->integerValue() : std::nullopt;
+    auto integer = [&](const char* key) -> std::optional<std::int64_t> {
+        auto value = root.find(key);
+        return value ? value->integerValue() : std::nullopt;
+    };
+    auto version = integer("version");
     auto path = root.find("path") ? root.find("path")->stringValue() : nullptr;
-    auto device = root.find("device") ? root.find("device")->integerValue() : std::nullopt;
-    auto inode = root.find("inode") ? root.find("inode")->integerValue() : std::nullopt;
+    auto device = integer("device");
+    auto inode = integer("inode");
     if (!version || *version < 1 || *version > currentVersion)
         throw corrupt("unknown version");
     if (!path || path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)
