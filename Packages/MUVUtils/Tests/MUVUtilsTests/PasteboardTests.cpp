@@ -209,12 +209,12 @@ TEST(PasteboardReadersTest, StringsURLsAndXMLOfADrop)
     std::ofstream(existing) << "x";
     auto missing = (folder / "missing.wav").string();
 
-    auto drop = [](const std::vector<std::vector<std::pair<PasteboardType, Value>>>& specs) {
+    auto drop = [](const std::vector<std::vector<std::pair<PasteboardType, Value>>>& itemContents) {
         auto pasteboard = Pasteboard::withUniqueName();
         std::vector<std::shared_ptr<const PasteboardWriting>> items;
-        for (auto& spec : specs) {
+        for (auto& contents : itemContents) {
             auto item = PasteboardItem::make();
-            for (auto& [type, value] : spec)
+            for (auto& [type, value] : contents)
                 item->setPropertyListForType(value, type);
             items.push_back(item);
         }

@@ -14,15 +14,15 @@ using namespace platform;
 namespace {
 
 // One item per entry, each with its texts by type in the order given.
-using ItemSpec = std::vector<std::pair<PasteboardType, std::string>>;
+using ItemContents = std::vector<std::pair<PasteboardType, std::string>>;
 
-DraggingInfo dropOf(const std::vector<ItemSpec>& specs)
+DraggingInfo dropOf(const std::vector<ItemContents>& itemContents)
 {
     auto pasteboard = Pasteboard::withUniqueName();
     std::vector<std::shared_ptr<const PasteboardWriting>> items;
-    for (auto& spec : specs) {
+    for (auto& contents : itemContents) {
         auto item = PasteboardItem::make();
-        for (auto& [type, text] : spec)
+        for (auto& [type, text] : contents)
             item->setStringForType(text, type);
         items.push_back(item);
     }
@@ -41,7 +41,7 @@ TEST(PasteboardExtensionsTest, FileURLsOfADrop)
 {
     struct Case {
         const char* name;
-        std::vector<ItemSpec> items;
+        std::vector<ItemContents> items;
         std::vector<std::string> urls; // empty: fails
         std::string error;
         int notAFileURLEntries;
