@@ -101,16 +101,7 @@ void XPCListener::readConnector()
         if (received <= 0)
             return;
         std::vector<UniqueFd> fds;
-        for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-                continue;
-            auto count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (std::size_t i = 0; i < count; ++i) {
-                int fd;
-                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-                fds.emplace_back(fd);
-            }
-        }
+        detail::takeReceivedFds(message, fds);
         if (fds.size() != 1) {
             xpcLogError("XPC: a listener received a malformed connection request; dropped it");
             continue;

@@ -4,28 +4,16 @@
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Qt/AppKit/QtRunLoopDriver.hpp"
+#include "Platform/Qt/Graphics/GuiApplication.hpp"
 
 #include <QApplication>
-
-#include <cstdlib>
 
 namespace platform::qt {
 
 bool ensureApplication()
 {
-    if (!QCoreApplication::instance()) {
-        if (!isMainThread())
-            return false;
-        // Without a display the offscreen platform draws everything the same way.
-        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        // The application object keeps references to argc and argv for its whole life.
-        static int argc = 1;
-        static char name[] = "muvola";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    if (!ensureGuiApplication())
+        return false;
     if (isMainThread())
         installRunLoopDriver();
     return true;

@@ -23,6 +23,8 @@ bool ensureGuiApplication()
     static char* argv[] = { name, nullptr };
     // A widget application, so that menus and hosted editors work when windows come later.
     static auto* application = new QApplication(argc, argv);
+    // Windows come and go under the host's control; closing the last one must not end the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
     return application != nullptr;
 }
 

@@ -341,16 +341,7 @@ void XPCChannel::readAvailable()
             end(errno == ECONNRESET ? EndReason::peerClosed : EndReason::failed);
             return;
         }
-        for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-                continue;
-            auto count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (std::size_t i = 0; i < count; ++i) {
-                int fd;
-                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-                m_receivedFds.emplace_back(fd);
-            }
-        }
+        takeReceivedFds(message, m_receivedFds);
         if ((message.msg_flags & MSG_CTRUNC) || m_receivedFds.size() > kMaximumPendingFds) {
             xpcLogError("XPC: " + m_label + " passed too many descriptors; closing it");
             end(EndReason::brokenStream);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::detail {
 
@@ -90,6 +91,21 @@ void setNonBlocking(int fd)
     int flags = fcntl(fd, F_GETFL, 0);
     if (flags >= 0)
         fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+void takeReceivedFds(const msghdr& message, std::vector<UniqueFd>& into)
+{
+    auto& header = const_cast<msghdr&>(message); // the CMSG macros take a non-const header
+    for (auto* control = CMSG_FIRSTHDR(&header); control; control = CMSG_NXTHDR(&header, control)) {
+        if (control->cmsg_level != SOL_SOCKET || control->cmsg_type != SCM_RIGHTS)
+            continue;
+        auto count = (control->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(control) + i * sizeof(int), sizeof(int));
+            into.emplace_back(fd);
+        }
+    }
 }
 
 } // namespace platform::detail

@@ -2,12 +2,14 @@
 
 #include "Platform/Log/OSLog.hpp"
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform::detail {
 
@@ -57,5 +59,8 @@ std::optional<uid_t> peerUserID(int fd);
 bool checkPeerUser(int fd, const std::string& what);
 
 void setNonBlocking(int fd);
+
+// Takes ownership of the file descriptors a received message carries (SCM_RIGHTS), in order.
+void takeReceivedFds(const struct msghdr& message, std::vector<UniqueFd>& into);
 
 } // namespace platform::detail
