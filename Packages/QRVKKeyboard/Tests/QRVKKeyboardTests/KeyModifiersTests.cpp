@@ -1,4 +1,5 @@
 #include "QRVKKeyboard/Keyboard/KeyModifiers.hpp"
+#include "QRVKKeyboard/Keyboard/KeyboardGlobal.hpp"
 
 #include "Platform/Foundation/CodingError.hpp"
 
@@ -154,4 +155,12 @@ TEST(KeyModifiers, KeyedCodingRoundTripsAndRefusesBadCases)
     }
     platform::Value missing(platform::ValueDictionary {});
     EXPECT_THROW(KeyModifiers::decode(platform::Decoder(missing)), platform::DecodingError);
+}
+
+TEST(KeyModifiers, CurrentModifiersFollowTheLastEvent)
+{
+    auto saved = platform::Event::currentModifierFlags();
+    platform::Event::setCurrentModifierFlags(platform::ModifierFlags { 0x30000 });
+    EXPECT_EQ(Keyboard::Global::currentKeyModifiers(), KeyModifiers { M::shift });
+    platform::Event::setCurrentModifierFlags(saved);
 }

@@ -157,8 +157,9 @@ TEST(Keys, CodesOutsideTheTableNameNoKey)
     for (const auto& row : keyRows)
         known.insert(row.code);
     for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
-        if (!known.contains(static_cast<std::uint16_t>(code)))
+        if (!known.contains(static_cast<std::uint16_t>(code))) {
             ASSERT_FALSE(keyFromKeyCode(static_cast<std::uint16_t>(code))) << code;
+        }
     }
     // The right Command key has no case of its own.
     EXPECT_FALSE(keyFromRawValue(54));
