@@ -128,7 +128,7 @@ namespace {
         { Key::keypad9, "keypad9", "9", "9" },
     } };
 
-    constexpr std::uint16_t highestCode = 126;
+    constexpr std::uint16_t highestCode = detail::highestKeyCode;
     constexpr std::int16_t noKey = -1;
 
     // Code to position in keyInfos, -1 for codes that name no key.
@@ -175,15 +175,12 @@ namespace {
 
 } // namespace
 
-std::optional<Key> keyFromKeyCode(std::uint16_t keyCode)
-{
-    if (keyCode > highestCode)
-        return std::nullopt;
-    auto index = codeTable[keyCode];
-    if (index == noKey)
-        return std::nullopt;
-    return keyInfos[static_cast<std::size_t>(index)].key;
-}
+constinit const std::array<bool, detail::highestKeyCode + 1> detail::keyCodeNamesKey = [] {
+    std::array<bool, highestCode + 1> table {};
+    for (std::size_t code = 0; code < table.size(); ++code)
+        table[code] = codeTable[code] != noKey;
+    return table;
+}();
 
 const std::array<Key, keyCount>& allKeys()
 {

@@ -141,9 +141,20 @@ constexpr std::uint16_t keyCode(Key key)
     return rawValue(key);
 }
 
-// The key with a virtual key code, or nothing. Constant time and no allocation: it runs for every
-// key-down the widgets see.
-std::optional<Key> keyFromKeyCode(std::uint16_t keyCode);
+namespace detail {
+    inline constexpr std::uint16_t highestKeyCode = 126;
+    // Whether each code up to the highest names a key; made from the key list.
+    extern const std::array<bool, highestKeyCode + 1> keyCodeNamesKey;
+}
+
+// The key with a virtual key code, or nothing. A key's raw value is its code, so this is one table
+// read: it runs for every key-down the widgets see.
+inline std::optional<Key> keyFromKeyCode(std::uint16_t keyCode)
+{
+    if (keyCode > detail::highestKeyCode || !detail::keyCodeNamesKey[keyCode])
+        return std::nullopt;
+    return static_cast<Key>(keyCode);
+}
 inline std::optional<Key> keyFromRawValue(std::uint16_t rawValue)
 {
     return keyFromKeyCode(rawValue);
