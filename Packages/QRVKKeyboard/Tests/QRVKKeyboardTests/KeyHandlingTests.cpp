@@ -255,6 +255,27 @@ TEST_F(KeyHandlingWindowTest, MonitorReportsKeyDownsOnceAndPassesThemOn)
     monitor->stop();
 }
 
+TEST_F(KeyHandlingWindowTest, MonitorSeesTypedKeysBeforeTheWindowAndLeavesThemToIt)
+{
+    ASSERT_NE(window->surface(), nullptr);
+    // How many keys the view had when the monitor reported: none, as the monitor comes first.
+    std::vector<std::size_t> viewKeysAtReport;
+    std::vector<GlobalEventMonitor::KeyDown> reported;
+    auto monitor = std::make_shared<GlobalEventMonitor>([&](const GlobalEventMonitor::Event& event) {
+        reported.push_back(std::get<GlobalEventMonitor::KeyDown>(event));
+        viewKeysAtReport.push_back(view->seen.size());
+    });
+    monitor->start();
+    ASSERT_TRUE(platform::qt::sendKeySequence(*window->surface(), "Ctrl+Alt+Z"));
+    ASSERT_TRUE(platform::test::spinMainLoopUntil([&] { return !view->seen.empty(); }));
+    monitor->stop();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], (GlobalEventMonitor::KeyDown { Key::z, { M::command, M::option } }));
+    EXPECT_EQ(viewKeysAtReport, std::vector<std::size_t> { 0 });
+    ASSERT_EQ(view->seen.size(), 1u);
+    EXPECT_EQ(view->seen[0].key, Key::z);
+}
+
 TEST_F(KeyHandlingWindowTest, AStartedMonitorOutlivesItsLastOwner)
 {
     int reports = 0;
