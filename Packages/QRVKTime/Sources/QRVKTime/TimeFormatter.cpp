@@ -2,6 +2,23 @@
 
 namespace QRVKTime {
 
+namespace {
+
+    // The master's real time minus the start's, worked out on the exact values and rounded once,
+    // so 01:00:02:05 after a one-hour start is 2.2 s and not 2.1999999999998.
+    double secondsAfter(const Timecode& position, const std::optional<Timecode>& start)
+    {
+        auto a = position.rationalValue();
+        if (!start)
+            return static_cast<double>(static_cast<long double>(a.numerator) / a.denominator);
+        auto b = start->rationalValue();
+        __int128 numerator = __int128(a.numerator) * b.denominator - __int128(b.numerator) * a.denominator;
+        __int128 denominator = __int128(a.denominator) * b.denominator;
+        return static_cast<double>(static_cast<long double>(numerator) / static_cast<long double>(denominator));
+    }
+
+} // namespace
+
 TimeFormatter::TimeFormatter(TimeDomain primaryDomain)
     : m_primaryDomain(primaryDomain)
 {
@@ -22,13 +39,13 @@ void TimeFormatter::updatePosition(const Timecode& position)
 {
     m_timecode.m_masterTimecode = m_timecode.formNewTimecodeConvertingFrom(position, Validation::clamping);
     m_timecode.clampMasterToStart();
-    m_realTime.m_masterSeconds = m_timecode.masterTimecode().realTimeValue() - startSeconds();
+    m_realTime.m_masterSeconds = secondsAfter(m_timecode.masterTimecode(), m_timecode.startTimecode());
 }
 
 void TimeFormatter::updatePosition(double seconds)
 {
     m_timecode.updateMasterTimecode(seconds, true);
-    m_realTime.m_masterSeconds = m_timecode.masterTimecode().realTimeValue() - startSeconds();
+    m_realTime.m_masterSeconds = secondsAfter(m_timecode.masterTimecode(), m_timecode.startTimecode());
 }
 
 void TimeFormatter::updateStart(std::optional<double> seconds)
