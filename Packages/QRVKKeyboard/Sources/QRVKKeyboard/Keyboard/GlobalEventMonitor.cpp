@@ -1,6 +1,9 @@
 #include "QRVKKeyboard/Keyboard/GlobalEventMonitor.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/Foundation/Thread.hpp"
+
+#include <cassert>
 
 namespace QRVKKeyboard {
 
@@ -11,6 +14,7 @@ GlobalEventMonitor::GlobalEventMonitor(EventHandler eventHandler)
 
 void GlobalEventMonitor::start()
 {
+    assert(platform::Thread::isMainThread());
     if (m_keyDownRef)
         return;
     auto self = shared_from_this();
@@ -21,6 +25,7 @@ void GlobalEventMonitor::start()
 
 void GlobalEventMonitor::stop()
 {
+    assert(platform::Thread::isMainThread());
     if (!m_keyDownRef)
         return;
     // The monitor's closure holds this object: keep it alive until the removal is done.
