@@ -14,7 +14,7 @@ namespace QRVKUtils {
 
 // A key of a payload: its raw value is the entry name looked up, its case name is what error
 // messages show. A key enumeration provides both through `rawValue(key)` and `caseName(key)`
-// beside it, and lists its cases in `allCases(key)`.
+// declared beside it.
 template <typename Key>
 concept DictionaryKey = requires(Key key)
 {
