@@ -2,6 +2,7 @@
 #include "VURIV/Buttons/HudWindowCloseButton.hpp"
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
+#include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 
 #include "Snapshot.hpp"
@@ -9,8 +10,10 @@
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/TestFolder.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
@@ -180,6 +183,47 @@ TEST_F(PassThruTest, OptionClickReachesTheViewBehindUnlessTurnedOff)
         EXPECT_EQ(button->state(), c.reachesBehind ? ControlStateValue::off : ControlStateValue::on);
     }
     EXPECT_TRUE(OptionKeyPassThruButton(Rect()).optionKeyWillPassthru());
+}
+
+TEST(WidgetExtras, TheNewWidgetsComeFromInterfaceFiles)
+{
+    registerClasses();
+    test::TestFolder resources;
+    resources.write("dot.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/></svg>)");
+    const std::string text = R"(<interface><objects><object id="root" class="View" frame="0 0 200 100"><subviews>
+        <object id="gradient" class="VURIV.ImageGradientButton" frame="0 0 30 30"><image key="image" name="dot"/></object>
+        <object id="close" class="VURIV.HudWindowCloseButton" frame="0 0 40 40"/>
+        <object id="pass" class="VURIV.OptionKeyPassThruButton" frame="0 0 60 20"><bool key="optionKeyWillPassthru">false</bool></object>
+        <object id="drop" class="VURIV.DragAndDropView" frame="0 40 200 60"/>
+        </subviews></object></objects></interface>)";
+    auto top = InterfaceFile::parse(text, "Extras.nib.xml", resources.path()).instantiate(nullptr);
+    ASSERT_FALSE(top.empty());
+    auto root = std::dynamic_pointer_cast<View>(top.front());
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->subviews().size(), 4u);
+
+    // An image from the file stays in front of the gradient.
+    auto gradient = std::dynamic_pointer_cast<ImageGradientButton>(root->subviews()[0]);
+    ASSERT_TRUE(gradient && gradient->imageLayer());
+    EXPECT_EQ(gradient->layer()->sublayers().front(), gradient->gradientLayer());
+    EXPECT_EQ(gradient->layer()->sublayers().back(), gradient->imageLayer());
+    EXPECT_EQ(gradient->gradientLayer()->frame(), Rect(0, 0, 30, 30));
+
+    // The close button takes the wrapped button's size.
+    auto close = std::dynamic_pointer_cast<HudWindowCloseButton>(root->subviews()[1]);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->frame().size, Size(13, 13));
+    EXPECT_EQ(close->button()->superview(), close);
+
+    auto pass = std::dynamic_pointer_cast<OptionKeyPassThruButton>(root->subviews()[2]);
+    ASSERT_TRUE(pass);
+    EXPECT_FALSE(pass->optionKeyWillPassthru());
+
+    auto drop = std::dynamic_pointer_cast<DragAndDropView>(root->subviews()[3]);
+    ASSERT_TRUE(drop);
+    EXPECT_EQ(drop->registeredDraggedTypes().size(), 4u);
+    EXPECT_FALSE(drop->postNotifications());
 }
 
 TEST(WidgetExtras, ContactSheetOfTheNewWidgets)
