@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Workspace.hpp"
 #include "Platform/Graphics/Image.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
 
 #include <fstream>
 #include <mutex>
@@ -54,7 +55,8 @@ bool ApplicationWorkspace::open(const platform::Url& url)
         try {
             platform::Workspace::openApplication(url, {});
             return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            QRVKUtils::Log::error("Failed to open", url.absoluteString(), error.what());
             return false;
         }
     }
