@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace platform {
 
@@ -70,7 +71,15 @@ std::optional<Url> DirectoryEnumerator::nextObject()
             continue;
         auto path = frame.path == "/" ? "/" + name : frame.path + "/" + name;
         struct stat info { };
-        bool isFolder = ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        if (::lstat(path.c_str(), &info) != 0) {
+            // An entry that cannot be examined is reported like a folder that cannot be opened.
+            if (m_errorHandler && !m_errorHandler(Url::fileURLWithPath(path, false), Error::posix(errno, path))) {
+                m_stopped = true;
+                return std::nullopt;
+            }
+            continue;
+        }
+        bool isFolder = S_ISDIR(info.st_mode);
         bool enter = isFolder && !(m_options & DirectoryEnumerationOptions::skipsSubdirectoryDescendants);
         if (enter && (m_options & DirectoryEnumerationOptions::skipsPackageDescendants)
             && FileManager::isPackageExtension(extensionOf(name)))

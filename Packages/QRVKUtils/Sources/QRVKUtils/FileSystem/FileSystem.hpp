@@ -32,6 +32,8 @@ std::vector<platform::Url> getMountedVolumes();
 // The mount point holding the file: the one whose path is the longest whole-component prefix of
 // the file's path ("/media/Data2/x" never belongs to "/media/Data").
 std::optional<platform::Url> volumeURL(const platform::Url& fileURL);
+// The same rule over a given list of mount points.
+std::optional<platform::Url> volumeURL(const platform::Url& fileURL, const std::vector<platform::Url>& volumes);
 // `url` when nothing exists there; else the first free "<stem><suffix><delimiter><n>[.ext]"
 // beside it for n = 1 ... 100000 (folders keep their whole name as the stem); the input when
 // every candidate is taken.

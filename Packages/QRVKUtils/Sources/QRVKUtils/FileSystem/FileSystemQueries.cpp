@@ -58,12 +58,17 @@ std::vector<platform::Url> getMountedVolumes()
 
 std::optional<platform::Url> volumeURL(const platform::Url& fileURL)
 {
+    return volumeURL(fileURL, getMountedVolumes());
+}
+
+std::optional<platform::Url> volumeURL(const platform::Url& fileURL, const std::vector<platform::Url>& volumes)
+{
     // A plain text prefix would put "/media/Data2/x" on "/media/Data"; compare whole components
     // and take the deepest mount point.
     auto file = components(fileURL);
     std::optional<platform::Url> best;
     std::size_t bestDepth = 0;
-    for (const auto& volume : getMountedVolumes()) {
+    for (const auto& volume : volumes) {
         auto mount = components(volume);
         if (mount.size() > file.size() || !std::equal(mount.begin(), mount.end(), file.begin()))
             continue;
