@@ -1,5 +1,6 @@
 #include "QRVKUtils/FileSystem/Observation/DirectoryEnumerationObserver.hpp"
 
+#include "QRVKUtils/Extensions/AppKit/PasteboardExtensions.hpp"
 #include "QRVKUtils/Extensions/Foundation/NSErrorExtensions.hpp"
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 #include "QRVKUtils/FileSystem/FileSystem.hpp"
@@ -186,6 +187,10 @@ void DirectoryEnumerationObserver::deliver(const std::shared_ptr<platform::Dispa
         std::lock_guard lock(m_mutex);
         if (task->isCancelled())
             return;
+        // The running task is no longer pending; dropping it here also breaks the task's hold on
+        // this observer once it ends.
+        if (m_eventTask == task)
+            m_eventTask.reset();
         receiver = m_delegate.lock();
         if (!receiver) {
             m_eventQueue.clear();

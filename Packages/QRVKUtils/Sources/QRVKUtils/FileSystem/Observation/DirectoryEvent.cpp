@@ -1,14 +1,8 @@
 #include "QRVKUtils/FileSystem/Observation/DirectoryEvent.hpp"
 
-namespace QRVKUtils {
+#include "QRVKUtils/Extensions/AppKit/PasteboardExtensions.hpp"
 
-std::string describeURLs(const std::vector<platform::Url>& urls)
-{
-    std::string text = "[";
-    for (std::size_t i = 0; i < urls.size(); ++i)
-        text += (i ? ", " : "") + urls[i].absoluteString();
-    return text + "]";
-}
+namespace QRVKUtils {
 
 std::string DirectoryEvent::description() const
 {

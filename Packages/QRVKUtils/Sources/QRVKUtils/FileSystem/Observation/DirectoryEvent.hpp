@@ -46,9 +46,6 @@ private:
     platform::Url m_source;
 };
 
-// "[url, url]" as lists of URLs read in log entries.
-std::string describeURLs(const std::vector<platform::Url>& urls);
-
 inline std::ostream& operator<<(std::ostream& stream, const DirectoryEvent& event)
 {
     return stream << event.description();
