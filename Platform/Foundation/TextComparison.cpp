@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
 
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -15,7 +16,12 @@ namespace {
     std::unique_ptr<icu::Collator> makeCollator(bool numeric)
     {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        // Under the C locale ICU picks en_US_POSIX, whose collation is plain code-point order
+        // (case and digits included); names then sort by the root order instead.
+        auto locale = icu::Locale::getDefault();
+        if (std::strcmp(locale.getName(), "en_US_POSIX") == 0)
+            locale = icu::Locale::getRoot();
+        std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
         if (U_FAILURE(status) || !collator) {
             status = U_ZERO_ERROR;
             collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
