@@ -43,6 +43,10 @@ platform::Url nextAvailableURL(const platform::Url& url, const std::string& deli
 std::optional<std::string> getQueryStringParameter(const std::string& url, const std::string& param);
 // The first folder named `name` in the pre-order listing of `folder` (hidden folders skipped).
 std::optional<platform::Url> searchRecursivelyForFolder(const std::string& name, const platform::Url& folder);
+// Asks the user for one folder in a modal panel titled `message` ("Please select a directory"
+// without one), opened at `directoryURL`; nothing when cancelled. Main thread only.
+std::optional<platform::Url> requestDirectory(
+    const std::optional<std::string>& message = std::nullopt, const std::optional<platform::Url>& directoryURL = std::nullopt);
 
 // ---- Scanning and clean-up
 
