@@ -73,7 +73,8 @@ namespace {
             if (count == 0)
                 break;
             if (EVP_DigestUpdate(holder.context, buffer.data(), static_cast<std::size_t>(count)) != 1)
-                return DigestOutcome::failure({ DigestFailure::Kind::digestFailed, 0, "The digest could not be updated" });
+                return DigestOutcome::failure(
+                    { DigestFailure::Kind::digestFailed, 0, "The digest could not be updated" });
             done += count;
             progress->setCompletedUnitCount(done);
             if (progressHandler)
@@ -89,8 +90,8 @@ namespace {
     // One background queue for all digests, so reading never happens on the caller's thread.
     std::shared_ptr<DispatchQueue> workQueue()
     {
-        static auto queue = DispatchQueue::make("com.quorvane.platform.FileDigest", DispatchQoS::utility(),
-            DispatchQueue::Attributes::concurrent);
+        static auto queue = DispatchQueue::make(
+            "com.quorvane.platform.FileDigest", DispatchQoS::utility(), DispatchQueue::Attributes::concurrent);
         return queue;
     }
 
@@ -114,8 +115,8 @@ namespace {
                 return static_cast<ssize_t>(count);
             };
             finish(queue, completion,
-                run(algorithm, static_cast<std::size_t>(chunkSize), static_cast<std::int64_t>(data->size()), read, queue,
-                    progress));
+                run(algorithm, static_cast<std::size_t>(chunkSize), static_cast<std::int64_t>(data->size()), read,
+                    queue, progress));
         });
     }
 

@@ -37,7 +37,8 @@ std::shared_ptr<DirectoryWatchSource> watch(const std::string& path, Recorder& r
 {
     auto queue = DispatchQueue::make("test.watch");
     auto source = DirectoryWatchSource::make(path,
-        DirectoryWatchSource::writeEvent | DirectoryWatchSource::deleteEvent | DirectoryWatchSource::renameEvent, queue);
+        DirectoryWatchSource::writeEvent | DirectoryWatchSource::deleteEvent | DirectoryWatchSource::renameEvent,
+        queue);
     if (!source)
         return nullptr;
     std::weak_ptr<DirectoryWatchSource> weak = source;

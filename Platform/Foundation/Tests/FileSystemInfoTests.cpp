@@ -18,8 +18,8 @@ TEST(FileSystemInfo, MountPointsFromTheMountTable)
                               "35 22 8:2 / /media/My\\040Disk rw - vfat /dev/sda2 rw\n"
                               "garbage\n"
                               "36 22 8:3 / /media/back\\134slash rw - ext4 /dev/sda3 rw\n";
-    EXPECT_EQ(mountPointsFromMountInfo(table),
-        (std::vector<std::string> { "/", "/media/My Disk", "/media/back\\slash" }));
+    EXPECT_EQ(
+        mountPointsFromMountInfo(table), (std::vector<std::string> { "/", "/media/My Disk", "/media/back\\slash" }));
     EXPECT_FALSE(mountedVolumeURLs().empty());
 }
 
@@ -95,9 +95,10 @@ TEST(DirectoryEnumerator, PreOrderWithOptionsAndNoLinkFollowing)
         return seen;
     };
     EXPECT_EQ(walk(0),
-        (std::vector<std::string> { ".hidden", ".hidden/x", "Tool.app", "Tool.app/Contents", "Tool.app/Contents/x",
-            "a", "b", "b/inner", "loop" }));
-    EXPECT_EQ(walk(DirectoryEnumerationOptions::skipsHiddenFiles | DirectoryEnumerationOptions::skipsPackageDescendants),
+        (std::vector<std::string> { ".hidden", ".hidden/x", "Tool.app", "Tool.app/Contents", "Tool.app/Contents/x", "a",
+            "b", "b/inner", "loop" }));
+    EXPECT_EQ(
+        walk(DirectoryEnumerationOptions::skipsHiddenFiles | DirectoryEnumerationOptions::skipsPackageDescendants),
         (std::vector<std::string> { "Tool.app", "a", "b", "b/inner", "loop" }));
     EXPECT_EQ(walk(DirectoryEnumerationOptions::skipsSubdirectoryDescendants),
         (std::vector<std::string> { ".hidden", "Tool.app", "a", "b", "loop" }));

@@ -45,7 +45,8 @@ TEST(Checksum, DigestsOfTextsBytesAndFiles)
     };
     for (const auto& c : cases) {
         auto text = wait(checksum(std::string("abc"), c.algorithm, DigestChunkSize::small, callbackQueue()));
-        auto bytes = wait(checksum(platform::Data { 'a', 'b', 'c' }, c.algorithm, DigestChunkSize::normal, callbackQueue()));
+        auto bytes
+            = wait(checksum(platform::Data { 'a', 'b', 'c' }, c.algorithm, DigestChunkSize::normal, callbackQueue()));
         auto fromFile = wait(checksum(file, c.algorithm, DigestChunkSize::large, callbackQueue()));
         for (const auto* outcome : { &text, &bytes, &fromFile }) {
             ASSERT_TRUE(outcome->isSuccess());
@@ -106,7 +107,8 @@ TEST(Checksum, CompletionRunsExactlyOnceForSuccessFailureAndCancellation)
     platform::FileDigest::checksum(file, DigestAlgorithm::md5, DigestChunkSize::small, queue, nullptr, count);
     platform::FileDigest::checksum(platform::Url::fileURLWithPath(folder / "missing"), DigestAlgorithm::md5,
         DigestChunkSize::small, queue, nullptr, count);
-    platform::FileDigest::checksum(file, DigestAlgorithm::md5, DigestChunkSize::small, queue,
+    platform::FileDigest::checksum(
+        file, DigestAlgorithm::md5, DigestChunkSize::small, queue,
         [](const std::shared_ptr<platform::Progress>& progress) { progress->cancel(); }, count);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (completions.load() < 3 && std::chrono::steady_clock::now() < deadline)

@@ -56,8 +56,9 @@ struct EventLog {
     {
         return [this](const DirectoryEvent& event) {
             std::lock_guard lock(mutex);
-            events.push_back(DirectoryEvent(event.isNew() ? DirectoryEvent::new_(sorted(event.files()), event.source())
-                                                          : DirectoryEvent::removed(sorted(event.files()), event.source())));
+            events.push_back(
+                DirectoryEvent(event.isNew() ? DirectoryEvent::new_(sorted(event.files()), event.source())
+                                             : DirectoryEvent::removed(sorted(event.files()), event.source())));
             times.push_back(Clock::now());
         };
     }
@@ -140,7 +141,8 @@ TEST(DirectoryObserver, GrowingFileDelaysTheReportUntilItsSizeSettles)
     writer.join();
     ASSERT_TRUE(log.waitFor(1));
     EXPECT_GT(log.times[0], finished);
-    EXPECT_EQ(log.snapshot(), std::vector<DirectoryEvent> { DirectoryEvent::new_({ fileURL(path) }, folderURL(folder.path())) });
+    EXPECT_EQ(log.snapshot(),
+        std::vector<DirectoryEvent> { DirectoryEvent::new_({ fileURL(path) }, folderURL(folder.path())) });
 }
 
 TEST(DirectoryObserver, HiddenFilesAreNeverListedButSubfoldersAre)
@@ -152,7 +154,8 @@ TEST(DirectoryObserver, HiddenFilesAreNeverListedButSubfoldersAre)
     std::filesystem::create_directory(folder / "Takes");
     ASSERT_TRUE(log.waitFor(1));
     EXPECT_EQ(log.snapshot(),
-        std::vector<DirectoryEvent> { DirectoryEvent::new_({ folderURL(folder / "Takes") }, folderURL(folder.path())) });
+        std::vector<DirectoryEvent> {
+            DirectoryEvent::new_({ folderURL(folder / "Takes") }, folderURL(folder.path())) });
 }
 
 TEST(DirectoryObserver, DeletingTheWatchedFolderEndsTheWatch)
@@ -280,7 +283,8 @@ private:
     int m_failures = 0;
 };
 
-std::shared_ptr<DirectoryEnumerationObserver> observingTree(const std::string& root, const std::shared_ptr<Recorder>& recorder)
+std::shared_ptr<DirectoryEnumerationObserver> observingTree(
+    const std::string& root, const std::shared_ptr<Recorder>& recorder)
 {
     auto observer = DirectoryEnumerationObserver::make(folderURL(root));
     observer->setTiming(shortDelivery, shortLook, shortLook);
@@ -302,7 +306,8 @@ TEST(DirectoryEnumerationObserver, BurstArrivesAsOneDelivery)
     auto c = root.write("c.wav");
     ASSERT_TRUE(spinMainLoopUntil([&] { return recorder->count() >= 1; }));
     EXPECT_EQ(recorder->events(),
-        std::vector<DirectoryEvent> { DirectoryEvent::new_({ fileURL(a), fileURL(b), fileURL(c) }, folderURL(root.path())) });
+        std::vector<DirectoryEvent> {
+            DirectoryEvent::new_({ fileURL(a), fileURL(b), fileURL(c) }, folderURL(root.path())) });
     EXPECT_EQ(observer->description(), "DirectoryEnumerationObserver(url: \"" + root.path().string() + "\")");
 }
 
@@ -349,9 +354,8 @@ TEST(DirectoryEnumerationObserver, EventsArrivingWhileTheDelegateRunsAreDelivere
     auto second = root.write("second.wav");
     ASSERT_TRUE(spinMainLoopUntil([&] { return log.contains(fileURL(second).absoluteString()); }));
     recorder->release();
-    ASSERT_TRUE(spinMainLoopUntil([&] {
-        return recorder->hasEvent(DirectoryEvent::new_({ fileURL(second) }, folderURL(root.path())));
-    }));
+    ASSERT_TRUE(spinMainLoopUntil(
+        [&] { return recorder->hasEvent(DirectoryEvent::new_({ fileURL(second) }, folderURL(root.path()))); }));
     EXPECT_EQ(recorder->events().front(), DirectoryEvent::new_({ fileURL(first) }, folderURL(root.path())));
 }
 

@@ -35,7 +35,7 @@ bool keepsUserAttributes(const TestFolder& folder)
     }
 }
 
-#define REQUIRE_USER_ATTRIBUTES(folder)                                                                               \
+#define REQUIRE_USER_ATTRIBUTES(folder)                                                                                \
     if (!keepsUserAttributes(folder))                                                                                  \
     GTEST_SKIP() << "the temporary folder's file system keeps no user extended attributes"
 
@@ -111,7 +111,8 @@ TEST(FinderTagGroup, DescriptionColoursEqualityAndCoding)
     };
     const Case cases[] = {
         { {}, "" },
-        { { FinderTag::withTagColor(TagColor::red), FinderTag::withLabel("Work"), FinderTag::withTagColor(TagColor::blue) },
+        { { FinderTag::withTagColor(TagColor::red), FinderTag::withLabel("Work"),
+              FinderTag::withTagColor(TagColor::blue) },
             "Blue, Red, Work" },
         { { FinderTag::withLabel("b"), FinderTag::withLabel("B") }, "B, b" },
         { { FinderTag::withTagColor(TagColor::red), FinderTag::withTagColor(TagColor::red) }, "Red, Red" },

@@ -15,8 +15,7 @@ namespace QRVKUtils::FileSystem {
 
 std::optional<std::string> byteCountToString(std::int64_t byteCount)
 {
-    return platform::ByteCountFormatter::stringFromByteCount(
-        byteCount, platform::ByteCountFormatter::CountStyle::file);
+    return platform::ByteCountFormatter::stringFromByteCount(byteCount, platform::ByteCountFormatter::CountStyle::file);
 }
 
 namespace {

@@ -45,8 +45,8 @@ std::optional<std::string> getQueryStringParameter(const std::string& url, const
 std::optional<platform::Url> searchRecursivelyForFolder(const std::string& name, const platform::Url& folder);
 // Asks the user for one folder in a modal panel titled `message` ("Please select a directory"
 // without one), opened at `directoryURL`; nothing when cancelled. Main thread only.
-std::optional<platform::Url> requestDirectory(
-    const std::optional<std::string>& message = std::nullopt, const std::optional<platform::Url>& directoryURL = std::nullopt);
+std::optional<platform::Url> requestDirectory(const std::optional<std::string>& message = std::nullopt,
+    const std::optional<platform::Url>& directoryURL = std::nullopt);
 
 // ---- Scanning and clean-up
 

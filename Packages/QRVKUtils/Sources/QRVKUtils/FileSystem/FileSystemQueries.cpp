@@ -21,7 +21,10 @@ namespace {
     }
 
     // The path's components as a list, "/" first; a trailing "/" adds nothing.
-    std::vector<std::string> components(const platform::Url& url) { return url.pathComponents(); }
+    std::vector<std::string> components(const platform::Url& url)
+    {
+        return url.pathComponents();
+    }
 
 } // namespace
 

@@ -48,8 +48,14 @@ namespace {
         }
     }
 
-    bool isPackageFlag(const platform::Url& url) { return flag(url, platform::URLResourceKey::isPackage); }
-    bool isDirectoryFlag(const platform::Url& url) { return flag(url, platform::URLResourceKey::isDirectory); }
+    bool isPackageFlag(const platform::Url& url)
+    {
+        return flag(url, platform::URLResourceKey::isPackage);
+    }
+    bool isDirectoryFlag(const platform::Url& url)
+    {
+        return flag(url, platform::URLResourceKey::isDirectory);
+    }
 
     // The entry, or the item its alias (a symbolic link here) points to.
     platform::Url resolvedEntry(const platform::Url& entry)
@@ -92,8 +98,8 @@ namespace {
         return entries;
     }
 
-    void directories(const platform::Url& folder, bool recursive, bool skipHidden, Visited& visited,
-        std::vector<platform::Url>& out)
+    void directories(
+        const platform::Url& folder, bool recursive, bool skipHidden, Visited& visited, std::vector<platform::Url>& out)
     {
         auto entries = scan(folder, skipHidden ? Options::skipsHiddenFiles : 0);
         if (!entries)
@@ -182,8 +188,8 @@ std::vector<platform::Url> getFileURLs(const platform::Url& folder, const std::o
     std::vector<platform::Url> out;
     Visited visited;
     markVisited(visited, folder);
-    fileURLs(folder, withExtension, recursive, allowedPackageTypes, skipsHiddenFiles, skipsPackageDescendants, visited,
-        out);
+    fileURLs(
+        folder, withExtension, recursive, allowedPackageTypes, skipsHiddenFiles, skipsPackageDescendants, visited, out);
     if (sorted) {
         std::stable_sort(out.begin(), out.end(), [](const platform::Url& a, const platform::Url& b) {
             return platform::localizedStandardCompare(a.lastPathComponent(), b.lastPathComponent())

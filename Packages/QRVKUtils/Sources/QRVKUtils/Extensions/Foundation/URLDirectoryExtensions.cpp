@@ -140,10 +140,11 @@ std::optional<std::uint64_t> allocatedSizeOfDirectory(const platform::Url& url)
     if (!isDirectory(url))
         return std::nullopt;
     std::optional<platform::Error> failure;
-    auto enumerator = platform::DirectoryEnumerator::make(url, 0, [&](const platform::Url&, const platform::Error& error) {
-        failure = error;
-        return false;
-    });
+    auto enumerator
+        = platform::DirectoryEnumerator::make(url, 0, [&](const platform::Url&, const platform::Error& error) {
+              failure = error;
+              return false;
+          });
     if (!enumerator)
         return std::nullopt;
     std::uint64_t total = 0;

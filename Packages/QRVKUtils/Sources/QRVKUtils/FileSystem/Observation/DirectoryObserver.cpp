@@ -211,8 +211,8 @@ std::optional<std::vector<std::string>> DirectoryObserver::sizeSnapshot() const
     std::vector<std::string> snapshot;
     for (const auto& name : names) {
         try {
-            auto values
-                = files.resourceValues(m_url.appendingPathComponent(name, false), { platform::URLResourceKey::fileSize });
+            auto values = files.resourceValues(
+                m_url.appendingPathComponent(name, false), { platform::URLResourceKey::fileSize });
             if (values.fileSize)
                 snapshot.push_back(name + std::to_string(*values.fileSize));
         } catch (const platform::Error&) {

@@ -13,7 +13,16 @@
 namespace QRVKUtils {
 
 // The Finder label colours, and no colour.
-enum class TagColor : std::uint8_t { none = 0, gray = 1, green = 2, purple = 3, blue = 4, yellow = 5, red = 6, orange = 7 };
+enum class TagColor : std::uint8_t {
+    none = 0,
+    gray = 1,
+    green = 2,
+    purple = 3,
+    blue = 4,
+    yellow = 5,
+    red = 6,
+    orange = 7
+};
 
 inline constexpr std::array<TagColor, 8> allTagColors { TagColor::none, TagColor::gray, TagColor::green,
     TagColor::purple, TagColor::blue, TagColor::yellow, TagColor::red, TagColor::orange };
