@@ -16,6 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace QRVKUtils;
 using platform::Url;
 using platform::test::LogCapture;
@@ -175,6 +177,24 @@ TEST(DirectoryObserver, DeletingTheWatchedFolderEndsTheWatch)
     folder.write("watched/after restart.wav");
     ASSERT_TRUE(log.waitFor(1));
     EXPECT_TRUE(log.snapshot().front().isNew());
+}
+
+TEST(DirectoryObserver, AFolderThatCannotBeReadForAWhileIsNotIgnoredAfterwards)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not stop the superuser";
+    TestFolder folder;
+    EventLog log;
+    auto observer = watching(folder.path(), log);
+    auto first = folder.write("first.wav");
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::none);
+    // The cycle's looks fail while the folder is unreadable; the watch itself goes on.
+    spinMainLoopUntil([] { return false; }, 3 * shortLook);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    auto second = folder.write("second.wav");
+    ASSERT_TRUE(log.waitFor(1));
+    EXPECT_EQ(log.snapshot().front(),
+        DirectoryEvent::new_(sorted({ fileURL(first), fileURL(second) }), folderURL(folder.path())));
 }
 
 TEST(DirectoryObserver, StartStopAndConstruction)
