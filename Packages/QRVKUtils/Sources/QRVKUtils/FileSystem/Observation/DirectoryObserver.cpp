@@ -80,7 +80,7 @@ void DirectoryObserver::start()
         auto self = weak.lock();
         auto source = weakSource.lock();
         if (self && source)
-            self->notify(source->data());
+            self->notify(*source, source->data());
     });
     m_source = std::move(source);
     m_source->resume();
@@ -107,13 +107,15 @@ std::string DirectoryObserver::description() const
     return "DirectoryObserver(url: \"" + m_url.path() + "\")";
 }
 
-void DirectoryObserver::notify(std::uint64_t events)
+void DirectoryObserver::notify(const platform::DirectoryWatchSource& source, std::uint64_t events)
 {
     if (events & (platform::DirectoryWatchSource::deleteEvent | platform::DirectoryWatchSource::renameEvent)) {
         // The folder itself went away: the watch is over (the source ends itself) and a running
         // cycle finds no folder to look at, so it ends without a report.
+        // Only this watch ends: a stop and a new start may have replaced it meanwhile.
         std::lock_guard lock(m_mutex);
-        m_source = nullptr;
+        if (m_source.get() == &source)
+            m_source = nullptr;
         return;
     }
     if (m_directoryChanged)

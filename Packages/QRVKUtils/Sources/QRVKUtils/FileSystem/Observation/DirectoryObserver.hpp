@@ -54,7 +54,7 @@ private:
     explicit DirectoryObserver(platform::Url url);
 
     // Queue work.
-    void notify(std::uint64_t events);
+    void notify(const platform::DirectoryWatchSource& source, std::uint64_t events);
     void scheduleCheck(double delay);
     void checkStability(const std::vector<std::string>& snapshot);
     void reportChanges();
