@@ -52,16 +52,20 @@ namespace {
 
 } // namespace
 
-ComparisonResult localizedStandardCompare(std::string_view a, std::string_view b)
-{
-    thread_local auto collator = makeCollator(true);
-    return compare(collator.get(), a, b);
-}
+namespace collation {
 
-ComparisonResult localizedCaseInsensitiveCompare(std::string_view a, std::string_view b)
-{
-    thread_local auto collator = makeCollator(false);
-    return compare(collator.get(), a, b);
-}
+    ComparisonResult localizedStandardCompare(std::string_view a, std::string_view b)
+    {
+        thread_local auto collator = makeCollator(true);
+        return compare(collator.get(), a, b);
+    }
+
+    ComparisonResult localizedCaseInsensitiveCompare(std::string_view a, std::string_view b)
+    {
+        thread_local auto collator = makeCollator(false);
+        return compare(collator.get(), a, b);
+    }
+
+} // namespace collation
 
 } // namespace platform

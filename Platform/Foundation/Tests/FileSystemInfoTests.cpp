@@ -47,10 +47,10 @@ TEST(RecentlyUsed, TimesAsTheListWritesThem)
 
 TEST(TextComparison, FileBrowserAndCaseInsensitiveOrders)
 {
-    EXPECT_EQ(localizedStandardCompare("track 2", "Track 10"), ComparisonResult::orderedAscending);
-    EXPECT_EQ(localizedCaseInsensitiveCompare("track 2", "Track 10"), ComparisonResult::orderedDescending);
-    EXPECT_EQ(localizedStandardCompare("ABC", "abc"), ComparisonResult::orderedSame);
-    EXPECT_EQ(localizedCaseInsensitiveCompare("b", "A"), ComparisonResult::orderedDescending);
+    EXPECT_EQ(collation::localizedStandardCompare("track 2", "Track 10"), ComparisonResult::orderedAscending);
+    EXPECT_EQ(collation::localizedCaseInsensitiveCompare("track 2", "Track 10"), ComparisonResult::orderedDescending);
+    EXPECT_EQ(collation::localizedStandardCompare("ABC", "abc"), ComparisonResult::orderedSame);
+    EXPECT_EQ(collation::localizedCaseInsensitiveCompare("b", "A"), ComparisonResult::orderedDescending);
 }
 
 TEST(ExtendedAttributes, NamesValuesAndLimits)

@@ -2,7 +2,7 @@
 #include "QRVKUtils/FileSystem/ByteCount.hpp"
 #include "QRVKUtils/FileSystem/FileSystem.hpp"
 
-#include "Platform/AppKit/OpenPanel.hpp"
+#include "Platform/AppKit/DirectoryPanel.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -454,31 +454,22 @@ TEST(DirectoryScanning, CleanUpMovesEmptyFoldersToTheTrashBottomUp)
 
 TEST(FileSystemQueries, RequestDirectoryAsksForOneFolder)
 {
-    struct Seen {
-        std::string title;
-        std::optional<Url> start;
-        bool files = true;
-        bool folders = false;
-        bool multiple = true;
-    } seen;
-    std::optional<std::vector<Url>> answer;
-    platform::OpenPanel::setPresenterForTesting([&](const platform::OpenPanel& panel) {
-        seen = { panel.title(), panel.directoryURL(), panel.canChooseFiles(), panel.canChooseDirectories(),
-            panel.allowsMultipleSelection() };
+    std::string title;
+    std::optional<Url> start;
+    std::optional<Url> answer;
+    platform::DirectoryPanel::setPresenterForTesting([&](const platform::DirectoryPanel& panel) {
+        title = panel.title();
+        start = panel.directoryURL();
         return answer;
     });
-    answer = std::vector<Url> { Url::fileURLWithPath("/tmp/chosen", true) };
-    EXPECT_EQ(FileSystem::requestDirectory(std::nullopt, Url::fileURLWithPath("/tmp", true)),
-        Url::fileURLWithPath("/tmp/chosen", true));
-    EXPECT_EQ(seen.title, "Please select a directory");
-    EXPECT_EQ(seen.start, Url::fileURLWithPath("/tmp", true));
-    EXPECT_FALSE(seen.files);
-    EXPECT_TRUE(seen.folders);
-    EXPECT_FALSE(seen.multiple);
+    answer = Url::fileURLWithPath("/tmp/chosen", true);
+    EXPECT_EQ(FileSystem::requestDirectory(std::nullopt, Url::fileURLWithPath("/tmp", true)), answer);
+    EXPECT_EQ(title, "Please select a directory");
+    EXPECT_EQ(start, Url::fileURLWithPath("/tmp", true));
 
     answer.reset();
     EXPECT_FALSE(FileSystem::requestDirectory("Where do the takes go?"));
-    EXPECT_EQ(seen.title, "Where do the takes go?");
-    EXPECT_FALSE(seen.start);
-    platform::OpenPanel::setPresenterForTesting(nullptr);
+    EXPECT_EQ(title, "Where do the takes go?");
+    EXPECT_FALSE(start);
+    platform::DirectoryPanel::setPresenterForTesting(nullptr);
 }

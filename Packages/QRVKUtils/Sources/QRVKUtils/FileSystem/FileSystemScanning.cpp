@@ -192,7 +192,7 @@ std::vector<platform::Url> getFileURLs(const platform::Url& folder, const std::o
         folder, withExtension, recursive, allowedPackageTypes, skipsHiddenFiles, skipsPackageDescendants, visited, out);
     if (sorted) {
         std::stable_sort(out.begin(), out.end(), [](const platform::Url& a, const platform::Url& b) {
-            return platform::localizedStandardCompare(a.lastPathComponent(), b.lastPathComponent())
+            return platform::collation::localizedStandardCompare(a.lastPathComponent(), b.lastPathComponent())
                 == platform::ComparisonResult::orderedAscending;
         });
     }

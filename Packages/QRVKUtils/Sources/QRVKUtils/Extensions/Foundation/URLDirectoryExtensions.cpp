@@ -68,7 +68,7 @@ std::vector<platform::Url> listDirectory(const platform::Url& url, std::optional
     // Listings of more than one level are not asked for here; one level is what the options allow.
     auto list = contentsOfDirectory(url, options.value_or(defaultListingOptions));
     std::stable_sort(list.begin(), list.end(), [](const platform::Url& a, const platform::Url& b) {
-        return platform::localizedStandardCompare(a.lastPathComponent(), b.lastPathComponent())
+        return platform::collation::localizedStandardCompare(a.lastPathComponent(), b.lastPathComponent())
             == platform::ComparisonResult::orderedAscending;
     });
     return list;
@@ -124,7 +124,7 @@ bool isHidden(const platform::Url& url)
 
 bool sortCompareFileName(const platform::Url& url, const platform::Url& other)
 {
-    return platform::localizedCaseInsensitiveCompare(url.lastPathComponent(), other.lastPathComponent())
+    return platform::collation::localizedCaseInsensitiveCompare(url.lastPathComponent(), other.lastPathComponent())
         == platform::ComparisonResult::orderedAscending;
 }
 

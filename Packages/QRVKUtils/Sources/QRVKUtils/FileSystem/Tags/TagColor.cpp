@@ -88,7 +88,7 @@ std::optional<platform::Color> cgColor(TagColor color)
 
 bool operator<(TagColor a, TagColor b)
 {
-    return platform::localizedStandardCompare(name(a), name(b)) == platform::ComparisonResult::orderedAscending;
+    return platform::collation::localizedStandardCompare(name(a), name(b)) == platform::ComparisonResult::orderedAscending;
 }
 
 TagColor decodeTagColor(const platform::Decoder& decoder)
