@@ -119,7 +119,9 @@ namespace {
                         break;
                     for (char* cursor = buffer; cursor < buffer + length;) {
                         auto* event = reinterpret_cast<inotify_event*>(cursor);
-                        if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))
+                        // An overflowed kernel queue lost events: report a change so that the
+                        // receiver looks for itself.
+                        if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_Q_OVERFLOW))
                             bits |= DirectoryWatchSource::writeEvent;
                         if (event->mask & (IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) {
                             bits |= DirectoryWatchSource::deleteEvent;
