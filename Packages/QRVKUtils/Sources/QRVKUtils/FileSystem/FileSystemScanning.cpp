@@ -1,5 +1,6 @@
 #include "QRVKUtils/FileSystem/FileSystem.hpp"
 
+#include "QRVKUtils/Extensions/AppKit/PasteboardExtensions.hpp"
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
@@ -215,10 +216,7 @@ void deleteEmptyDirectories(const platform::Url& folder)
     std::stable_sort(folders.begin(), folders.end(), [](const platform::Url& a, const platform::Url& b) {
         return a.pathComponents().size() > b.pathComponents().size();
     });
-    std::string list = "[";
-    for (const auto& directory : folders)
-        list += (list.size() > 1 ? ", " : "") + directory.absoluteString();
-    Log::debug(list + "]");
+    Log::debug(describeURLs(folders));
     for (const auto& directory : folders) {
         auto store = directory.appendingPathComponent(".DS_Store");
         if (files.fileExists(store.path())) {
