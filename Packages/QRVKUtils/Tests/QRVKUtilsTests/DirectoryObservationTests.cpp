@@ -130,13 +130,15 @@ TEST(DirectoryObserver, GrowingFileDelaysTheReportUntilItsSizeSettles)
     TestFolder folder;
     EventLog log;
     auto observer = watching(folder.path(), log);
+    // Looks well apart from the writes, so that a slow machine does not see a pause that is none.
+    observer->setCheckIntervals(0.25, 0.25);
     auto path = folder / "recording.wav";
     Clock::time_point finished;
     std::thread writer([&] {
         std::ofstream stream(path, std::ios::binary);
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 16; ++i) {
             stream << std::string(4096, 'x') << std::flush;
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         finished = Clock::now();
     });
