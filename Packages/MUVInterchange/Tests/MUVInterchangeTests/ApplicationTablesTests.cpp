@@ -311,3 +311,18 @@ TEST(ExtensionApplication, UpdateFollowsTheInstalledManifestAndSignature)
     EXPECT_TRUE(log.contains("This is an unsigned version of the extension " + unsigned_.path().string()
         + ". You must sign it before distribution."));
 }
+
+TEST(ApplicationWorkspace, IconOfADesktopEntryIsItsImageFileByAbsolutePath)
+{
+    platform::test::TestFolder folder;
+    const auto icon = folder.write("icon.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16"/></svg>)");
+    const auto withFile = folder.write("a.desktop", "[Desktop Entry]\nName=A\nIcon=" + icon + "\nExec=a\n");
+    const auto themed = folder.write("b.desktop", "[Desktop Entry]\nName=B\nIcon=audio-x-generic\nExec=b\n");
+    const auto without = folder.write("c.desktop", "[Desktop Entry]\nName=C\nExec=c\n");
+    ApplicationWorkspace workspace;
+    EXPECT_TRUE(workspace.iconForFile(withFile));
+    EXPECT_FALSE(workspace.iconForFile(themed));
+    EXPECT_FALSE(workspace.iconForFile(without));
+    EXPECT_FALSE(workspace.iconForFile(folder / "missing.desktop"));
+}
