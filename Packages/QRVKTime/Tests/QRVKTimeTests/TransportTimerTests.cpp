@@ -44,7 +44,7 @@ TEST(TransportTimer, PositionsCountFromTheStartOnTheHostClock)
     struct Case {
         double position;
         double hostTimeAgo; // the start's host time, before now
-        double elapsed;     // host time that passes before the tick
+        double elapsed; // host time that passes before the tick
         double expected;
     };
     const Case cases[] = {

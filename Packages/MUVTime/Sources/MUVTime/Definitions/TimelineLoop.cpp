@@ -1,12 +1,12 @@
 #include "MUVTime/Definitions/TimelineLoop.hpp"
 
-#include "QRVKUtils/Logging/Log.hpp"
+#include "MUVTime/Detail/NumberText.hpp"
 
 #include <cmath>
 
 namespace MUVTime {
 
-using QRVKUtils::Log::detail::describeDouble;
+using detail::numberText;
 
 TimelineLoop::TimelineLoop(double start, double end)
     : m_start(start)
@@ -46,8 +46,8 @@ bool TimelineLoop::contains(double startTime, double duration) const
 
 std::string TimelineLoop::description() const
 {
-    return "TimelineLoop(start: " + describeDouble(m_start) + ", end: " + describeDouble(m_end)
-        + ", duration: " + describeDouble(m_duration) + ")";
+    return "TimelineLoop(start: " + numberText(m_start) + ", end: " + numberText(m_end)
+        + ", duration: " + numberText(m_duration) + ")";
 }
 
 std::string TimelineLoop::editDescription() const
@@ -55,7 +55,7 @@ std::string TimelineLoop::editDescription() const
     if (m_start <= 0 || m_end == m_duration)
         return "";
     auto cut = [](double value) { return std::trunc(value * 10) / 10; };
-    return "(" + describeDouble(cut(m_start)) + " to " + describeDouble(cut(m_end)) + ")";
+    return "(" + numberText(cut(m_start)) + " to " + numberText(cut(m_end)) + ")";
 }
 
 } // namespace MUVTime

@@ -1,13 +1,13 @@
 #include "MUVTime/Definitions/TimelineTempo.hpp"
 
-#include "QRVKUtils/Logging/Log.hpp"
+#include "MUVTime/Detail/NumberText.hpp"
 
 #include "Platform/Foundation/Decoder.hpp"
 #include "Platform/Foundation/Encoder.hpp"
 
 namespace MUVTime {
 
-using QRVKUtils::Log::detail::describeDouble;
+using detail::numberText;
 
 TimelineTempo::TimelineTempo()
     : m_visualTime(30)
@@ -99,11 +99,10 @@ bool TimelineTempo::operator==(const TimelineTempo& other) const
 
 std::string TimelineTempo::description() const
 {
-    auto optional = [](std::optional<double> value) { return value ? describeDouble(*value) : std::string("nil"); };
-    return "[TimelineTempo internalTempo: " + optional(internalTempo())
-        + ", masterTempo: " + describeDouble(m_masterTempo) + ", " + "virtualTempo: " + optional(virtualTempo())
-        + " rate: " + describeDouble(rate()) + ", ratio: " + describeDouble(ratio())
-        + ", useMasterTempo: " + (m_useMasterTempo ? "true" : "false") + "]";
+    auto optional = [](std::optional<double> value) { return value ? numberText(*value) : std::string("nil"); };
+    return "[TimelineTempo internalTempo: " + optional(internalTempo()) + ", masterTempo: " + numberText(m_masterTempo)
+        + ", " + "virtualTempo: " + optional(virtualTempo()) + " rate: " + numberText(rate())
+        + ", ratio: " + numberText(ratio()) + ", useMasterTempo: " + (m_useMasterTempo ? "true" : "false") + "]";
 }
 
 void TimelineTempo::encode(platform::Encoder& encoder) const

@@ -215,7 +215,8 @@ void DraggableObject::registerMouseDragEvent(const platform::Event& event)
     if (constrain != ConstrainDrag::vertical && !xConstrained && !timelineDragSnap().isDraggingOut()) {
         auto dx = start.origin.x - newX;
         if (std::abs(dx) < timelineDragSnap().xDragThreshold) {
-            Log::debug(Log::detail::describe(timelineDragSnap().isDraggingOut()) + " Blocked movement -> xChangedBy", dx);
+            Log::debug(
+                Log::detail::describe(timelineDragSnap().isDraggingOut()) + " Blocked movement -> xChangedBy", dx);
             return;
         }
     }
