@@ -172,12 +172,13 @@ TEST(TransportTimer, DisposeCancelsAPendingResumeAndLetsTheClockGo)
         clock->resume(0.5);
         events = 0;
         clock->dispose();
+        time->advance(1);
+        EXPECT_TRUE(clock->isPaused());
+        EXPECT_EQ(timer->state(), TimerState::suspended);
     }
     EXPECT_TRUE(timer->disposed);
     EXPECT_TRUE(weak.expired());
-    time->advance(1);
     EXPECT_EQ(events, 0);
-    EXPECT_EQ(timer->state(), TimerState::suspended);
 }
 
 TEST(TransportTimer, AScreenIsRequired)
