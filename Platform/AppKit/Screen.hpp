@@ -21,19 +21,22 @@ public:
     Rect visibleFrame() const { return m_visibleFrame; }
     double backingScaleFactor() const { return m_scale; }
     const std::string& localizedName() const { return m_name; }
+    // Nominal refreshes per second (60 where the display system reports none).
+    double refreshRate() const { return m_refreshRate; }
 
     // Conversion between screen coordinates and the desktop's global coordinates (y down from the
     // primary screen's top left).
     static Rect rectFromGlobalTopLeft(const Rect& rect);
     static Rect rectToGlobalTopLeft(const Rect& rect);
 
-    Screen(std::string name, const Rect& frame, const Rect& visibleFrame, double scale);
+    Screen(std::string name, const Rect& frame, const Rect& visibleFrame, double scale, double refreshRate = 60);
 
 private:
     std::string m_name;
     Rect m_frame;
     Rect m_visibleFrame;
     double m_scale;
+    double m_refreshRate;
 };
 
 } // namespace platform
