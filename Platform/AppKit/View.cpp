@@ -139,7 +139,12 @@ void View::geometryChanged()
 {
     if (auto w = window())
         w->viewGeometryDidChange(*this);
+    if (auto parent = superview())
+        parent->didChangeSubviewGeometry(*this);
 }
+
+void View::didChangeSubviewGeometry(View&) { }
+void View::prepareContentInRect(const Rect&) { }
 
 // MARK: Conversion
 
