@@ -62,6 +62,14 @@ void ClipView::visibleAreaDidChange()
         document->prepareContentInRect(documentVisibleRect());
 }
 
+void ClipView::setBounds(const Rect& bounds)
+{
+    if (bounds == this->bounds())
+        return;
+    View::setBounds(bounds);
+    visibleAreaDidChange();
+}
+
 void ClipView::setFrameSize(const Size& size)
 {
     View::setFrameSize(size);
@@ -104,7 +112,6 @@ void ClipView::scrollToPoint(Point point)
     if (origin != bounds().origin) {
         setBoundsOrigin(origin);
         setNeedsDisplay(true);
-        visibleAreaDidChange();
     }
     if (auto scrollView = enclosingScrollView())
         scrollView->reflectScrolledClipView(*this);

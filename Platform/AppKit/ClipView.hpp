@@ -43,6 +43,8 @@ public:
 
     void draw(const Rect& dirtyRect) override;
     void setFrameSize(const Size& size) override;
+    // Every move of the bounds (a scroll) lets the document prepare what it now shows.
+    void setBounds(const Rect& bounds) override;
     void didChangeSubviewGeometry(View& subview) override;
     void willRemoveSubview(const std::shared_ptr<View>& subview) override;
 

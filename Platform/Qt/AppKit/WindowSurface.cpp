@@ -371,6 +371,8 @@ std::vector<ScreenInfo> screens()
             info.availableWidth = available.width();
             info.availableHeight = available.height();
             info.devicePixelRatio = screen->devicePixelRatio();
+            if (screen->refreshRate() > 0)
+                info.refreshRate = screen->refreshRate();
             result.push_back(info);
         }
     }
