@@ -255,3 +255,40 @@ TEST(ShapeFactoryTest, ShapesAndTheirErrors)
 }
 
 } // namespace
+
+#include "QRVKUI/Tables/FinderTagTableCellView.hpp"
+
+TEST(FinderTagTableCellViewTest, DotsOverlapAtTheRightEdge)
+{
+    using QRVKUtils::FinderTag;
+    using QRVKUtils::TagColor;
+    QRVKUtils::FinderTagGroup three({ FinderTag::withTagColor(TagColor::red), FinderTag::withTagColor(TagColor::blue),
+        FinderTag::withTagColor(TagColor::green) });
+    auto cell = QRVKUI::FinderTagTableCellView::make(three, std::nullopt);
+    const auto& dots = cell->colorsContainer()->sublayers();
+    ASSERT_EQ(dots.size(), 3u);
+    std::vector<double> xs;
+    for (auto& dot : dots) {
+        xs.push_back(dot->frame().minX());
+        EXPECT_EQ(dot->frame().width(), 16);
+    }
+    EXPECT_EQ(xs, (std::vector<double> { 0, 8, 16 }));
+    const platform::Rect container = cell->colorsContainer()->frame();
+    EXPECT_EQ(container.width(), 32);
+    EXPECT_EQ(container.maxX(), 196);
+    EXPECT_EQ(cell->textField()->frame().minX(), 4);
+    EXPECT_EQ(cell->textField()->frame().maxX(), container.minX() - 4);
+    EXPECT_EQ(cell->textField()->stringValue(), three.description());
+
+    // A taller cell moves the dots but keeps their size until the tags are set again.
+    cell->setFrameSize({ 200, 40 });
+    EXPECT_EQ(dots[0]->frame().width(), 16);
+    EXPECT_EQ(dots[0]->frame().midY(), 20);
+    cell->setFinderTags(three);
+    EXPECT_EQ(cell->colorsContainer()->sublayers()[0]->frame().width(), 32);
+
+    auto colourless = QRVKUI::FinderTagTableCellView::make(
+        QRVKUtils::FinderTagGroup({ FinderTag::withLabel("Work") }), std::nullopt);
+    EXPECT_TRUE(colourless->colorsContainer()->isHidden());
+    EXPECT_EQ(colourless->textField()->frame().maxX(), 200 - 16);
+}

@@ -66,8 +66,8 @@ TEST(WindowExtensionsTest, ShowInFinderOpensFoldersAndRevealsTheRest)
     EXPECT_EQ(requests[0].kind, FileViewer::Request::Kind::openFolders);
     EXPECT_EQ(requests[0].urls, std::vector<Url> { Url::fileURLWithPath(folder / "Sub") });
     EXPECT_EQ(requests[1].kind, FileViewer::Request::Kind::selectItems);
-    EXPECT_EQ(requests[1].urls,
-        (std::vector<Url> { Url::fileURLWithPath(file), Url::fileURLWithPath(folder / "Tool.app") }));
+    EXPECT_EQ(
+        requests[1].urls, (std::vector<Url> { Url::fileURLWithPath(file), Url::fileURLWithPath(folder / "Tool.app") }));
 
     requests.clear();
     QRVKUtils::showInFinder({ Url::fileURLWithPath(folder / "missing") });

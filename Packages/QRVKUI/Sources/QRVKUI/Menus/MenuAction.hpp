@@ -13,8 +13,8 @@ namespace QRVKUI {
 // with "-" makes the item a separator. Copies share the same menu item until one replaces it.
 class MenuAction {
 public:
-    MenuAction(std::string title, std::optional<QRVKKeyboard::KeyShortcut> keyShortcut,
-        platform::ControlStateValue state);
+    MenuAction(
+        std::string title, std::optional<QRVKKeyboard::KeyShortcut> keyShortcut, platform::ControlStateValue state);
 
     const std::string& title() const { return m_title; }
     // A title beginning with "-" replaces the item with a separator; another title on a separator
