@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
+#include "Platform/AppKit/OutlineView.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/StackView.hpp"
@@ -28,6 +29,7 @@ ClassRegistry::ClassRegistry()
     registerClass<ScrollView>("ScrollView");
     registerClass<ClipView>("ClipView");
     registerClass<TableView>("TableView");
+    registerClass<OutlineView>("OutlineView");
     registerClass<TableRowView>("TableRowView");
     registerClass<TableCellView>("TableCellView");
     registerClass<SplitView>("SplitView");

@@ -265,3 +265,86 @@ TEST(ScreenExtensionsTest, DescriptionAndLookup)
     auto beyond = QRVKUtils::screenAt({ visible.maxX(), visible.maxY() });
     EXPECT_TRUE(!beyond || !(*beyond == *screens.front()));
 }
+
+namespace {
+
+// Six top-level items "A".."F"; "C" and "F" have two children each, "C1" has one.
+class Tree : public OutlineViewDataSource, public OutlineViewDelegate {
+public:
+    std::vector<std::string> expanded;
+    std::vector<std::string> collapsed;
+
+    static const std::string& name(const OutlineItem& item) { return *std::static_pointer_cast<std::string>(item); }
+    int numberOfChildrenOfItem(OutlineView&, const OutlineItem& item) override
+    {
+        return static_cast<int>(childrenOf(item).size());
+    }
+    OutlineItem child(OutlineView&, int index, const OutlineItem& item) override
+    {
+        return childrenOf(item)[static_cast<std::size_t>(index)];
+    }
+    bool isItemExpandable(OutlineView&, const OutlineItem& item) override { return !childrenOf(item).empty(); }
+    void itemDidExpand(OutlineView&, const OutlineItem& item) override { expanded.push_back(name(item)); }
+    void itemDidCollapse(OutlineView&, const OutlineItem& item) override { collapsed.push_back(name(item)); }
+
+private:
+    std::vector<OutlineItem> childrenOf(const OutlineItem& item)
+    {
+        const std::string key = item ? name(item) : "";
+        auto& list = m_children[key];
+        if (list.empty()) {
+            std::vector<std::string> names;
+            if (key.empty())
+                names = { "A", "B", "C", "D", "E", "F" };
+            else if (key == "C" || key == "F")
+                names = { key + "1", key + "2" };
+            else if (key == "C1")
+                names = { "C1a" };
+            for (auto& n : names)
+                list.push_back(std::make_shared<std::string>(n));
+        }
+        return list;
+    }
+    std::map<std::string, std::vector<OutlineItem>> m_children;
+};
+
+std::vector<std::string> shownRows(OutlineView& outline)
+{
+    std::vector<std::string> names;
+    for (int row = 0; row < outline.numberOfRows(); ++row)
+        names.push_back(Tree::name(outline.itemAtRow(row)) + std::to_string(outline.levelForRow(row)));
+    return names;
+}
+
+} // namespace
+
+TEST(SelectionExtensionsTest, SelectedOutlineRowsExpandAndCollapseFromTheBottomUp)
+{
+    auto outline = std::make_shared<OutlineView>(Rect(0, 0, 200, 300));
+    auto tree = std::make_shared<Tree>();
+    outline->setAllowsMultipleSelection(true);
+    outline->setOutlineDataSource(tree);
+    outline->setOutlineDelegate(tree);
+    outline->selectRowIndexes({ 2, 5 }, false);
+
+    QRVKUtils::expandSelectedRows(*outline, false);
+    EXPECT_EQ(tree->expanded, (std::vector<std::string> { "F", "C" }));
+    EXPECT_EQ(shownRows(*outline),
+        (std::vector<std::string> { "A0", "B0", "C0", "C11", "C21", "D0", "E0", "F0", "F11", "F21" }));
+    // The selected items stay selected where their rows moved.
+    EXPECT_EQ(outline->selectedRowIndexes(), (IndexSet { 2, 7 }));
+
+    QRVKUtils::collapseSelectedRows(*outline, false);
+    EXPECT_EQ(tree->collapsed, (std::vector<std::string> { "F", "C" }));
+    EXPECT_EQ(outline->numberOfRows(), 6);
+    EXPECT_EQ(outline->selectedRowIndexes(), (IndexSet { 2, 5 }));
+
+    // With the children flag, descendants open and close too.
+    outline->selectRowIndexes(IndexSet::single(2), false);
+    QRVKUtils::expandSelectedRows(*outline, true);
+    EXPECT_EQ(outline->numberOfRows(), 9);
+    EXPECT_EQ(outline->levelForRow(4), 2); // C1a
+    QRVKUtils::collapseSelectedRows(*outline, true);
+    outline->expandItem(outline->itemAtRow(2));
+    EXPECT_EQ(outline->numberOfRows(), 8); // C1 closed with its parent
+}

@@ -58,6 +58,18 @@ void scrollSelectedRowToVisible(platform::TableView& table)
     table.scrollRowToVisible(table.selectedRow());
 }
 
+void collapseSelectedRows(platform::OutlineView& outline, bool collapseChildren)
+{
+    const platform::IndexSet rows = outline.selectedRowIndexes();
+    rows.forEachReverse([&](int row) { outline.collapseItem(outline.itemAtRow(row), collapseChildren); });
+}
+
+void expandSelectedRows(platform::OutlineView& outline, bool expandChildren)
+{
+    const platform::IndexSet rows = outline.selectedRowIndexes();
+    rows.forEachReverse([&](int row) { outline.expandItem(outline.itemAtRow(row), expandChildren); });
+}
+
 bool isToggle(platform::ButtonType type)
 {
     using platform::ButtonType;

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/ClipView.hpp"
+#include "Platform/AppKit/OutlineView.hpp"
 #include "Platform/AppKit/TableView.hpp"
 
 namespace QRVKUtils {
@@ -12,6 +13,11 @@ namespace QRVKUtils {
 void selectNextRow(platform::TableView& table, bool byExtendingSelection);
 void selectPreviousRow(platform::TableView& table, bool byExtendingSelection);
 void scrollSelectedRowToVisible(platform::TableView& table);
+
+// Collapses (expands) the item of every selected row, from the highest row to the lowest, so that
+// the rows still to be handled keep their indexes while rows below them come and go.
+void collapseSelectedRows(platform::OutlineView& outline, bool collapseChildren);
+void expandSelectedRows(platform::OutlineView& outline, bool expandChildren);
 
 // Whether clicking a button of this type flips its state: push-on-push-off, toggle, switch and on-off.
 bool isToggle(platform::ButtonType type);
