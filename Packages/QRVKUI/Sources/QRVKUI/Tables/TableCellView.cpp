@@ -19,6 +19,7 @@ namespace {
         auto field = std::make_shared<platform::TextField>(frame);
         field->setStringValue(text);
         field->setBordered(false);
+        field->setBezeled(false);
         field->setDrawsBackground(false);
         field->setEditable(false);
         field->setWraps(true);
