@@ -181,6 +181,25 @@ namespace {
                 "The entry \"" + path.filename().string() + "\" does not match the size or checksum its header says");
     }
 
+    // minizip refuses an archive without entries, which other tools write happily: recognised by
+    // its end-of-directory record (signature PK 5 6) counting no entries.
+    bool isEmptyArchive(const std::string& path)
+    {
+        std::error_code error;
+        auto size = std::filesystem::file_size(path, error);
+        if (error || size < 22 || size > 22 + 0xFFFF)
+            return false;
+        std::string bytes(size, '\0');
+        FileDescriptor input { ::open(path.c_str(), O_RDONLY | O_CLOEXEC) };
+        if (input.fd < 0 || ::read(input.fd, bytes.data(), size) != static_cast<ssize_t>(size))
+            return false;
+        for (std::size_t at = size - 22 + 1; at-- > 0;) {
+            if (bytes.compare(at, 4, "PK\x05\x06") == 0)
+                return bytes[at + 10] == 0 && bytes[at + 11] == 0;
+        }
+        return false;
+    }
+
     void removeMade(const std::vector<std::filesystem::path>& made)
     {
         std::error_code ignored;
@@ -195,6 +214,15 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     const std::function<void(const Url&)>& fileWritten, const Limits& limits)
 {
     ArchiveHandle handle { unzOpen64(archive.path().c_str()) };
+    if (!handle.file && isEmptyArchive(archive.path())) {
+        std::error_code error;
+        std::filesystem::create_directories(destination.path(), error);
+        if (error)
+            fail(ErrorCode::cannotWrite, Error::posix(error.value(), destination.path()).localizedDescription());
+        if (progress)
+            progress(1.0);
+        return;
+    }
     if (!handle.file)
         fail(ErrorCode::cannotOpen, "The archive \"" + archive.path() + "\" cannot be opened");
 
