@@ -211,6 +211,23 @@ TEST_F(ZipSessionTest, BadDestinationsAndBrokenArchivesFail)
     EXPECT_TRUE(names(destination).empty());
 }
 
+TEST_F(ZipSessionTest, AFailedMoveIsAnErrorAndRemovesTheTemporaryFolder)
+{
+    // A free name one character longer than a file name may be: the move into it fails.
+    std::string longest(251, 'n');
+    longest += ".txt";
+    auto zip = archive({ { longest, "new" } });
+    auto destination = fs::path(folder / "out");
+    fs::create_directories(destination);
+    std::ofstream(destination / longest) << "old";
+
+    EXPECT_THROW(
+        ZipSession(std::set<ZipSession::Option> {}).unzip(Url::fileURLWithPath(zip), folderURL(destination)).get(),
+        platform::Error);
+    EXPECT_EQ(names(destination), (std::vector<std::string> { longest }));
+    EXPECT_EQ(read(destination / longest), "old");
+}
+
 // Each hostile archive is refused, nothing lands outside the destination and nothing is left in it.
 TEST_F(ZipSessionTest, HostileArchivesAreRefusedWithNothingWritten)
 {

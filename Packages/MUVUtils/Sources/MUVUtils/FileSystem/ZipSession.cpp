@@ -18,12 +18,13 @@ namespace Log = QRVKUtils::Log;
 
 namespace {
 
-    // Something at the path, a dangling symbolic link included.
+    // Something at the path, a dangling symbolic link included. A path that cannot be looked up at
+    // all (a name too long) counts as free: the move into it then fails with the real reason.
     bool occupied(const platform::Url& url)
     {
         std::error_code error;
-        return std::filesystem::symlink_status(url.fileSystemPath(), error).type()
-            != std::filesystem::file_type::not_found;
+        auto type = std::filesystem::symlink_status(url.fileSystemPath(), error).type();
+        return !error && type != std::filesystem::file_type::not_found;
     }
 
     // The replaced item goes to the Trash where there is one, so nothing is lost by surprise.

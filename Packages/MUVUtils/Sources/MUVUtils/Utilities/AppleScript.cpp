@@ -126,13 +126,9 @@ namespace {
         return literal->first;
     }
 
-    std::optional<ScriptError> runShellScript(const std::string& source)
+    std::optional<ScriptError> runShellScript(const std::string& command, bool privileged)
     {
-        auto literal = readLiteral(source, std::string(shellScriptPrefix).size());
-        std::string rest = source.substr(literal->second);
-        bool privileged = rest == administratorSuffix;
-        std::vector<std::string> arguments { shellPath, "-c", literal->first };
-        auto result = privileged ? runPrivileged(arguments) : runTool(shellPath, { "-c", literal->first });
+        auto result = privileged ? runPrivileged({ shellPath, "-c", command }) : runTool(shellPath, { "-c", command });
         if (result.status == 0)
             return std::nullopt;
         if (privileged && result.status == AppleScript::dismissedAuthenticationStatus)
@@ -165,7 +161,7 @@ namespace {
             if (literal) {
                 auto rest = source.substr(literal->second);
                 if (rest.empty() || rest == administratorSuffix)
-                    return runShellScript(source);
+                    return runShellScript(literal->first, !rest.empty());
             }
         }
 
