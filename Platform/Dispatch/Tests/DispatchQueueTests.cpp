@@ -101,8 +101,11 @@ TEST(DispatchQueue, AsyncAfterNeverRunsEarly)
         auto deadline = DispatchTime::now() + delay;
         group.enter();
         queue->asyncAfter(deadline, [&, deadline] {
-            std::lock_guard lock(mutex);
-            lateness.push_back(std::chrono::duration<double>(DispatchClock::now() - deadline.uptime).count());
+            {
+                std::lock_guard lock(mutex);
+                lateness.push_back(std::chrono::duration<double>(DispatchClock::now() - deadline.uptime).count());
+            }
+            // Only once the lock is let go: the test and its mutex may end as soon as the group is empty.
             group.leave();
         });
     }
