@@ -63,14 +63,12 @@ TEST(MediaProbe, ReadsTheTracksOfAMovieWithSoundAndTimecode)
     EXPECT_FALSE(description->isAudioFile);
     EXPECT_DOUBLE_EQ(description->duration.value_or(0), 2.0);
     ASSERT_EQ(description->tracks.size(), 3u);
-    const std::pair<const char*, const char*> expected[]
-        = { { "soun", "lpcm" }, { "tmcd", "tmcd" }, { "vide", "avc1" } };
+    const std::pair<std::uint32_t, std::uint32_t> expected[] = { { fourCharCode("soun"), fourCharCode("lpcm") },
+        { fourCharCode("tmcd"), fourCharCode("tmcd") }, { fourCharCode("vide"), fourCharCode("avc1") } };
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(
-            description->tracks[i].mediaType, fourCharCode(*reinterpret_cast<const char(*)[5]>(expected[i].first)));
+        EXPECT_EQ(description->tracks[i].mediaType, expected[i].first);
         ASSERT_EQ(description->tracks[i].formatDescriptions.size(), 1u);
-        EXPECT_EQ(description->tracks[i].formatDescriptions[0].mediaSubType,
-            fourCharCode(*reinterpret_cast<const char(*)[5]>(expected[i].second)));
+        EXPECT_EQ(description->tracks[i].formatDescriptions[0].mediaSubType, expected[i].second);
     }
     EXPECT_EQ(description->tracks[0].formatDescriptions[0].audioFormat,
         (AudioFormat { 48000, 2, fourCharCode("lpcm"), 16, false }));
