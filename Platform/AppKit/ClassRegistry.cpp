@@ -5,8 +5,14 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
+#include "Platform/AppKit/ProgressIndicator.hpp"
+#include "Platform/AppKit/SegmentedControl.hpp"
+#include "Platform/AppKit/Slider.hpp"
 #include "Platform/AppKit/StackView.hpp"
+#include "Platform/AppKit/Stepper.hpp"
+#include "Platform/AppKit/TabView.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/Log/OSLog.hpp"
 
@@ -21,6 +27,12 @@ ClassRegistry::ClassRegistry()
     registerClass<ImageView>("ImageView");
     registerClass<Box>("Box");
     registerClass<StackView>("StackView");
+    registerClass<Slider>("Slider");
+    registerClass<SegmentedControl>("SegmentedControl");
+    registerClass<ProgressIndicator>("ProgressIndicator");
+    registerClass<Stepper>("Stepper");
+    registerClass<TabView>("TabView");
+    registerClass<TextView>("TextView");
     registerClass<ViewController>("ViewController");
 }
 
