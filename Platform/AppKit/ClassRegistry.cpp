@@ -3,6 +3,7 @@
 #include "Platform/AppKit/Box.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/ComboBox.hpp"
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/ProgressIndicator.hpp"
@@ -33,6 +34,7 @@ ClassRegistry::ClassRegistry()
     registerClass<Stepper>("Stepper");
     registerClass<TabView>("TabView");
     registerClass<TextView>("TextView");
+    registerClass<ComboBox>("ComboBox");
     registerClass<ViewController>("ViewController");
 }
 
