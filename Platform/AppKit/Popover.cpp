@@ -191,7 +191,7 @@ bool Popover::detach()
     tool->setContentView(content);
     m_window = tool;
     m_detached = true;
-    tool->makeKeyAndOrderFront();
+    tool->orderFront();
     delegate->popoverDidDetach(*this);
     return true;
 }

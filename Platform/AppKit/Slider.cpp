@@ -211,6 +211,16 @@ Slider::Slider(const Coder& coder)
 {
 }
 
+Slider::Slider(const Rect& frame, std::shared_ptr<SliderCell> cell)
+    : Control(frame, std::move(cell))
+{
+}
+
+Slider::Slider(const Coder& coder, std::shared_ptr<SliderCell> cell)
+    : Control(coder, std::move(cell))
+{
+}
+
 SliderCell& Slider::sliderCell() const
 {
     if (auto* cell = dynamic_cast<SliderCell*>(this->cell().get()))
@@ -242,10 +252,18 @@ bool Slider::trackTo(Point locationInWindow)
     return true;
 }
 
+void Slider::viewDidMoveToSuperview()
+{
+    Control::viewDidMoveToSuperview();
+    // The cell's geometry needs its view from the start, not only once drawn.
+    adoptCell();
+}
+
 void Slider::mouseDown(const Event& event)
 {
     if (!isEnabled())
         return;
+    adoptCell();
     // The action may take the slider out of its window; keep it alive to the end of the drag.
     auto self = std::static_pointer_cast<Slider>(shared_from_this());
     m_tracking = true;

@@ -96,8 +96,12 @@ public:
 
     void mouseDown(const Event& event) override;
     bool acceptsFirstMouse(const Event*) const override { return true; }
+    void viewDidMoveToSuperview() override;
 
 protected:
+    // For subclasses with a cell of their own kind.
+    Slider(const Rect& frame, std::shared_ptr<SliderCell> cell);
+    Slider(const Coder& coder, std::shared_ptr<SliderCell> cell);
     // Called when a drag ends; runs the handler.
     virtual void trackingDidEnd();
 

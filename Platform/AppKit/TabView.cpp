@@ -109,13 +109,13 @@ Rect TabView::rectForTabAtIndex(int index) const
         return {};
     const Rect b = bounds();
     const double width = b.width() / numberOfTabViewItems();
-    return { b.minX() + width * index, b.minY(), width, tabHeight };
+    return { b.minX() + width * index, b.maxY() - tabHeight, width, tabHeight };
 }
 
 Rect TabView::contentRect() const
 {
     const Rect b = bounds();
-    return { b.minX(), b.minY() + tabHeight, b.width(), std::max(0.0, b.height() - tabHeight) };
+    return { b.minX(), b.minY(), b.width(), std::max(0.0, b.height() - tabHeight) };
 }
 
 void TabView::resizeSubviewsWithOldSize(Size oldSize)

@@ -49,7 +49,6 @@ public:
     explicit TabView(const Coder& coder);
 
     std::string className() const override { return "TabView"; }
-    bool isFlipped() const override { return true; }
 
     const std::vector<std::shared_ptr<TabViewItem>>& tabViewItems() const { return m_items; }
     int numberOfTabViewItems() const { return int(m_items.size()); }

@@ -246,22 +246,29 @@ void TextView::userEdited(const std::string& text)
 
 bool TextView::becomeFirstResponder()
 {
-    if (m_native && !m_syncingFocus)
+    if (m_native && !m_syncingFocus) {
+        m_syncingFocus = true;
         m_native->focus();
+        m_syncingFocus = false;
+    }
     return true;
 }
 
 bool TextView::resignFirstResponder()
 {
-    if (m_native && !m_syncingFocus)
+    if (m_native && !m_syncingFocus) {
+        m_syncingFocus = true;
         m_native->clearFocus();
+        m_syncingFocus = false;
+    }
     return true;
 }
 
 void TextView::editorFocusChanged(bool focused)
 {
     auto window = this->window();
-    if (!window)
+    // Changes this view makes itself are already in step.
+    if (!window || m_syncingFocus)
         return;
     // The editor took the keyboard by a click or Tab: the view becomes first responder; it lost
     // it: the view gives the role up if it still has it.

@@ -190,8 +190,10 @@ public:
 
     void surfaceActivationChanged(bool active) override
     {
+        // The surface is already active: asking it to activate again would answer a stale
+        // activation with a new request, and two windows would take turns for ever.
         if (active && !m_window.isKeyWindow() && m_window.canBecomeKeyWindow())
-            m_window.makeKeyWindow();
+            Application::shared()->setKeyWindow(std::static_pointer_cast<Window>(m_window.shared_from_this()));
     }
 
 private:

@@ -124,14 +124,16 @@ namespace {
         }
         // Qt has no spelling checker of its own; the flag is kept by the view.
         void setSpellChecking(bool) override { }
+        // The focus widget of its window holds the keyboard whenever the window has it, so focus
+        // follows that rather than hasFocus, which is false while the window is inactive.
         void focus() override
         {
-            if (m_edit && !m_edit->hasFocus())
+            if (m_edit && m_edit->window()->focusWidget() != m_edit.data())
                 m_edit->setFocus(Qt::OtherFocusReason);
         }
         void clearFocus() override
         {
-            if (m_edit && m_edit->hasFocus()) {
+            if (m_edit && m_edit->window()->focusWidget() == m_edit.data()) {
                 m_edit->clearFocus();
                 if (m_surface)
                     m_surface->setFocus(Qt::OtherFocusReason);

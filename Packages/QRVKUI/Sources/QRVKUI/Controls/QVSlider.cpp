@@ -11,16 +11,19 @@ QVSlider::QVSlider()
 {
 }
 
+// The kit's cell is made with the slider, as a constructor cannot hand itself to a new cell.
 QVSlider::QVSlider(const Rect& frame)
-    : Slider(frame)
+    : Slider(frame, std::make_shared<QVSliderCell>())
 {
-    initialize();
+    setWantsLayer(true);
+    setBackgroundColor(std::nullopt);
 }
 
 QVSlider::QVSlider(const Coder& coder)
-    : Slider(coder)
+    : Slider(coder, std::make_shared<QVSliderCell>())
 {
-    initialize();
+    setWantsLayer(true);
+    setBackgroundColor(std::nullopt);
     // The look properties an interface file may set by name.
     if (auto color = coder.decodeColor("backgroundColor"))
         setBackgroundColor(*color);

@@ -28,8 +28,8 @@ bool responderChainContains(
 std::vector<std::string> itemTitles(const platform::ComboBox& comboBox)
 {
     std::vector<std::string> titles;
-    for (int i = 0; i < comboBox.numberOfItems(); ++i)
-        if (auto* text = comboBox.itemObjectValueAtIndex(i).stringValue())
+    for (const auto& value : comboBox.objectValues())
+        if (auto* text = value.stringValue())
             titles.push_back(*text);
     return titles;
 }
