@@ -1,5 +1,7 @@
 #include "MUVUtils/PropertyWrappers/DelimitedStringCollection.hpp"
 
+#include "QRVKUtils/Extensions/Foundation/StringExtensions.hpp"
+
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -18,27 +20,6 @@ namespace {
         auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
         auto end = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
         return begin < end ? std::string(begin, end) : std::string();
-    }
-
-    // The elements between the delimiters, trimmed, without empty ones and without repeats (a
-    // repeated element stays at its first place).
-    std::vector<std::string> splitDelimited(const std::string& text, const std::string& delimiter)
-    {
-        std::vector<std::string> elements;
-        if (delimiter.empty())
-            return elements;
-        std::string::size_type start = 0;
-        for (;;) {
-            const auto found = text.find(delimiter, start);
-            std::string element
-                = trimmed(text.substr(start, found == std::string::npos ? std::string::npos : found - start));
-            if (!element.empty() && std::find(elements.begin(), elements.end(), element) == elements.end())
-                elements.push_back(std::move(element));
-            if (found == std::string::npos)
-                break;
-            start = found + delimiter.size();
-        }
-        return elements;
     }
 
     std::string joined(const std::vector<std::string>& value, const std::string& delimiter)
@@ -73,7 +54,7 @@ void DelimitedStringCollection::setValue(std::vector<std::string> value)
 void DelimitedStringCollection::setStringValue(std::string stringValue)
 {
     // The elements split at the delimiter without its blanks, so "a,b" reads as two as well.
-    m_value = splitDelimited(stringValue, trimmed(m_delimiter));
+    m_value = QRVKUtils::splitDelimited(stringValue, trimmed(m_delimiter), false, false);
     m_stringValue = std::move(stringValue);
 }
 

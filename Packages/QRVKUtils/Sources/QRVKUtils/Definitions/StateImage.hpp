@@ -1,22 +1,27 @@
 #pragma once
 
 #include "Platform/Graphics/ControlStateValue.hpp"
-#include "Platform/Graphics/Image.hpp"
 
 #include <memory>
 
+namespace platform {
+class Image;
+}
+
 namespace QRVKUtils {
 
-// A pair of images chosen by control state: the alternate image for on, the image otherwise.
+// The pair of images a two-state control shows: `alternateImage` when on, `image` otherwise
+// (off and mixed).
 struct StateImage {
     std::shared_ptr<platform::Image> image;
     std::shared_ptr<platform::Image> alternateImage;
 
-    const std::shared_ptr<platform::Image>& operator[](platform::ControlStateValue state) const
+    // The slot for `state`, to read or to store into.
+    std::shared_ptr<platform::Image>& operator[](platform::ControlStateValue state)
     {
         return state == platform::ControlStateValue::on ? alternateImage : image;
     }
-    std::shared_ptr<platform::Image>& operator[](platform::ControlStateValue state)
+    const std::shared_ptr<platform::Image>& operator[](platform::ControlStateValue state) const
     {
         return state == platform::ControlStateValue::on ? alternateImage : image;
     }
