@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/NativeOverlay.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -88,6 +89,20 @@ TEST_F(TextViewTest, ContextMenuRequestsGoToTheOwnersHandler)
     EXPECT_EQ(asked, Point(12, 30));
     textView->setContinuousSpellCheckingEnabled(true);
     EXPECT_TRUE(textView->isContinuousSpellCheckingEnabled());
+}
+
+TEST_F(TextViewTest, AStatusViewOverTheTextViewStaysAboveItsNativeEditor)
+{
+    auto status = std::make_shared<View>(Rect { 20, 20, 120, 24 });
+    status->setWantsLayer(true);
+    status->layer()->setBackgroundColor(Color::sRGB(0.2, 0.2, 0.2));
+    window->contentView()->addSubview(status);
+    NativeOverlay overlay(status);
+    EXPECT_TRUE(overlay.isShown());
+    EXPECT_TRUE(overlay.isTopmost());
+    status->setHidden(true);
+    overlay.refresh();
+    EXPECT_FALSE(overlay.isShown());
 }
 
 TEST(TextViewWithoutWindow, KeepsItsTextAndDrawsThePlaceholder)
