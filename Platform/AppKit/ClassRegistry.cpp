@@ -6,12 +6,17 @@
 #include "Platform/AppKit/ComboBox.hpp"
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
+#include "Platform/AppKit/OutlineView.hpp"
 #include "Platform/AppKit/ProgressIndicator.hpp"
+#include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/Slider.hpp"
+#include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/StackView.hpp"
 #include "Platform/AppKit/Stepper.hpp"
 #include "Platform/AppKit/TabView.hpp"
+#include "Platform/AppKit/TableCellView.hpp"
+#include "Platform/AppKit/TableView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/ViewController.hpp"
@@ -35,6 +40,13 @@ ClassRegistry::ClassRegistry()
     registerClass<TabView>("TabView");
     registerClass<TextView>("TextView");
     registerClass<ComboBox>("ComboBox");
+    registerClass<ScrollView>("ScrollView");
+    registerClass<ClipView>("ClipView");
+    registerClass<TableView>("TableView");
+    registerClass<OutlineView>("OutlineView");
+    registerClass<TableRowView>("TableRowView");
+    registerClass<TableCellView>("TableCellView");
+    registerClass<SplitView>("SplitView");
     registerClass<ViewController>("ViewController");
 }
 
