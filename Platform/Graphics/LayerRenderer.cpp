@@ -3,6 +3,7 @@
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Graphics/SublayerBatchDrawing.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,12 @@ namespace {
             layer.drawInContext(context);
         }
 
-        if (!layer.sublayers().empty()) {
+        const bool sublayersDrawn = !layer.sublayers().empty() && dynamic_cast<const SublayerBatchDrawing*>(&layer);
+        if (sublayersDrawn) {
+            for (const auto& sub : layer.sublayers())
+                if (!sub->isHidden())
+                    sub->markPresented();
+        } else if (!layer.sublayers().empty()) {
             AffineTransform childSpace = toDevice;
             if (layer.isGeometryFlipped())
                 childSpace = AffineTransform { 1, 0, 0, -1, 0, bounds.minY() + bounds.maxY() }.concatenating(toDevice);
