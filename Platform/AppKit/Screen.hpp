@@ -23,6 +23,11 @@ public:
     const std::string& localizedName() const { return m_name; }
     // Nominal refreshes per second (60 where the display system reports none).
     double refreshRate() const { return m_refreshRate; }
+    // The most frames per second the screen shows, and the time between two of them.
+    int maximumFramesPerSecond() const { return static_cast<int>(m_refreshRate + 0.5); }
+    double maximumRefreshInterval() const { return m_refreshRate > 0 ? 1 / m_refreshRate : 0; }
+    // The same display (screens are made anew on each query).
+    bool operator==(const Screen& other) const { return m_name == other.m_name && m_frame == other.m_frame; }
 
     // Conversion between screen coordinates and the desktop's global coordinates (y down from the
     // primary screen's top left).

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
+#include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/ViewController.hpp"
@@ -189,8 +190,10 @@ public:
 
     void surfaceActivationChanged(bool active) override
     {
+        // The surface is already active: asking it to activate again would bounce activation
+        // with a popup (a menu) that the toolkit activates meanwhile.
         if (active && !m_window.isKeyWindow() && m_window.canBecomeKeyWindow())
-            m_window.makeKeyWindow();
+            Application::shared()->setKeyWindow(m_window.selfWindow());
     }
 
 private:
@@ -661,6 +664,8 @@ void Window::sendEvent(const std::shared_ptr<Event>& eventPointer)
         if (attachedSheet())
             return;
         if (performKeyEquivalent(event))
+            return;
+        if (auto menu = Application::shared()->mainMenu(); menu && menu->performKeyEquivalent(event))
             return;
         auto responder = firstResponder();
         (responder ? *responder : static_cast<Responder&>(*this)).keyDown(event);

@@ -103,8 +103,9 @@ TEST(DisplayLink, ReleaseIsSafeInEveryStateAndStopsTheCallbacks)
             if (last == Last::cancelled)
                 link->cancel();
         }
-        EXPECT_TRUE(capture.contains("* { DisplayLink }"));
+        // A tick in flight may hold the link a moment longer, so its release can land on the tick's thread.
         EXPECT_TRUE(waitUntil([&] { return log.use_count() == 1; })) << int(last);
+        EXPECT_TRUE(waitUntil([&] { return capture.contains("* { DisplayLink }"); })) << int(last);
     }
 }
 
