@@ -3,6 +3,7 @@
 #include "Snapshot.hpp"
 
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/Graphics/LayerRenderer.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
@@ -184,6 +185,45 @@ TEST(TimelineScrubberView, EventsBecomeColouredMarkersReplacingEarlierOnes)
 
     view->setEvents({});
     EXPECT_TRUE(view->scrubberLayer()->eventsLayer()->sublayers().empty());
+}
+
+TEST(TimelineScrubberView, MarkersDrawnTogetherMatchALayerEach)
+{
+    auto view = scrubber(300, 60);
+    const Color red = Color::sRGB(1, 0, 0), green = Color::sRGB(0, 1, 0);
+    view->setEvents({ { "A", 6, 1, red }, { "B", 12, 1, green }, { "C", 20.35, 1, red }, { "D", 30, 1, green },
+        { "E", 40, 1, red } });
+    auto& events = *view->scrubberLayer()->eventsLayer();
+    const auto& markers = events.sublayers();
+    markers[1]->setHidden(true);
+    // One with more to draw than its background is drawn on its own, in its place.
+    markers[3]->setBorderWidth(0.5);
+    markers[3]->setBorderColor(Color::sRGB(0, 0, 1));
+
+    // The same markers as plain layers, each drawn on its own.
+    auto twin = Layer::make();
+    twin->setFrame(events.frame());
+    twin->setOpacity(events.opacity());
+    twin->setMasksToBounds(true);
+    for (const auto& marker : markers) {
+        auto copy = Layer::make();
+        copy->setFrame(marker->frame());
+        copy->setBackgroundColor(marker->backgroundColor());
+        copy->setBorderWidth(marker->borderWidth());
+        copy->setBorderColor(marker->borderColor());
+        copy->setHidden(marker->isHidden());
+        twin->addSublayer(copy);
+    }
+    const auto drawn = LayerRenderer::render(events, 2);
+    const auto expected = LayerRenderer::render(*twin, 2);
+    ASSERT_EQ(drawn.width(), expected.width());
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += drawn.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(alphaAt(drawn, 12 * 2 * 5 + 1, 20), 0u); // the hidden marker
+    EXPECT_TRUE(markers[4]->hasBeenPresented());
 }
 
 TEST(TimelineScrubberView, ScrubbingReportsStartedUpdatedCompletedAndDisabledViewsIgnoreIt)
