@@ -39,6 +39,9 @@ public:
     bool isBroken() const { return m_broken; }
     // Length announced by the prefix that broke the stream.
     std::uint64_t refusedLength() const { return m_refusedLength; }
+    std::size_t maximumPayloadSize() const { return m_maximumPayloadSize; }
+    // Bytes held for frames not yet taken: the one being filled and those complete but not read.
+    std::size_t bufferedBytes() const { return m_current.size() + m_readyBytes; }
 
 private:
     bool parseHeaders();
@@ -50,6 +53,7 @@ private:
     Data m_current;
     std::vector<Data> m_ready;
     std::size_t m_readyHead = 0;
+    std::size_t m_readyBytes = 0;
     bool m_broken = false;
     std::uint64_t m_refusedLength = 0;
 };
