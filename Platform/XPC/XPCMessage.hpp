@@ -15,7 +15,7 @@ namespace platform {
 // A frame on the wire is a 4-byte little-endian payload length followed by the payload. The payload is
 // a 4-byte little-endian length, a binary property list of that length (the message), then the bytes of
 // the message's large data arguments one after another ("attachments", their lengths listed in the
-// message): libplist copies large data several times over, the attachments go by as they are.
+// message): a property list copies large data as it is built and read, the attachments go by as they are.
 namespace XPCFrame {
     inline constexpr std::size_t headerSize = 4;
     // Large enough for Final Cut Pro XML of tens of megabytes; a longer length prefix breaks the stream.

@@ -13,7 +13,7 @@ struct PropertyListLimits {
     static constexpr int maximumDepth = 512;
     // Objects decoded, counting each reference to a shared object again: a small binary list that
     // refers to one array many times cannot make the reader build an enormous tree.
-    static constexpr std::size_t maximumObjects = 1u << 20;
+    static constexpr std::size_t maximumObjects = 1u << 18;
     // Bytes of text and data decoded, in the same way, beyond the input's own size.
     static constexpr std::size_t extraExpandedBytes = 16u << 20;
     static constexpr std::size_t expandedBytesPerInputByte = 8;
