@@ -14,8 +14,9 @@ public:
 
     std::string className() const override { return "ImageView"; }
 
-    const std::shared_ptr<Image>& image() const { return cell()->image(); }
-    void setImage(std::shared_ptr<Image> image);
+    // The image asked for; a subclass may answer otherwise than what it shows.
+    virtual std::shared_ptr<Image> image() const { return shownImage(); }
+    virtual void setImage(std::shared_ptr<Image> image);
     ImageScaling imageScaling() const { return m_imageScaling; }
     void setImageScaling(ImageScaling scaling);
     bool isEditable() const { return cell()->isEditable(); }
@@ -26,6 +27,12 @@ public:
     void draw(const Rect& dirtyRect) override;
     // An image view is no button: a click does nothing.
     void mouseDown(const Event&) override { }
+
+    // What the view draws, whatever `image` answers.
+    const std::shared_ptr<Image>& shownImage() const { return cell()->image(); }
+
+protected:
+    void setShownImage(std::shared_ptr<Image> image);
 
 private:
     ImageScaling m_imageScaling = ImageScaling::scaleProportionallyDown;
