@@ -1,7 +1,9 @@
 #include "Platform/Foundation/Value.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -152,6 +154,13 @@ std::string shortestText(double value)
         std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
         if (std::strtod(buffer, nullptr) == value)
             break;
+    }
+    // %g turns to exponent form as soon as the digits run out ("9e+01" for 90); everyday
+    // magnitudes read better written out.
+    auto magnitude = std::fabs(value);
+    if (std::strchr(buffer, 'e') && magnitude >= 1e-4 && magnitude < 1e16) {
+        auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed);
+        *result.ptr = '\0';
     }
     return buffer;
 }

@@ -34,17 +34,7 @@ namespace Detail {
 
     ImagePtr bundleImage(const std::string& resource)
     {
-        const auto& folder = bundle();
-        // A resource name is a file name: nothing that could reach outside the bundle.
-        if (resource.empty() || resource.find('/') != std::string::npos || resource == "." || resource == "..")
-            return nullptr;
-        for (const char* extension : { ".svg", ".png" }) {
-            const auto path = folder / (resource + extension);
-            std::error_code error;
-            if (std::filesystem::is_regular_file(path, error))
-                return platform::Image::contentsOfFile(path);
-        }
-        return nullptr;
+        return platform::ResourceBundle::image(bundle(), resource);
     }
 
 } // namespace Detail

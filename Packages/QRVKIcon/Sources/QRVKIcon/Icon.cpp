@@ -16,13 +16,7 @@ namespace {
     std::shared_ptr<platform::Image> bundleImage(const std::string& resource)
     {
         static const std::filesystem::path folder = platform::ResourceBundle::require("QRVKIcon", MUV_RESOURCE_ROOT);
-        for (const char* extension : { ".svg", ".png" }) {
-            const auto path = folder / (resource + extension);
-            std::error_code error;
-            if (std::filesystem::is_regular_file(path, error))
-                return platform::Image::contentsOfFile(path);
-        }
-        return nullptr;
+        return platform::ResourceBundle::image(folder, resource);
     }
 
     Table load(std::initializer_list<std::pair<Key, const char*>> entries)

@@ -1,8 +1,12 @@
 #include "VURIV/InterfaceClasses.hpp"
 
+#include "VURIV/Buttons/HudWindowCloseButton.hpp"
 #include "VURIV/Buttons/ImageButton.hpp"
+#include "VURIV/Buttons/ImageGradientButton.hpp"
+#include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 
@@ -20,7 +24,11 @@ void registerClasses()
         registry.registerClass<VerticallyCenteredTextField>("VURIV.VerticallyCenteredTextField");
         registry.registerClass<BottomAlignedTextField>("VURIV.BottomAlignedTextField");
         registry.registerClass<ImageButton>("VURIV.ImageButton");
+        registry.registerClass<ImageGradientButton>("VURIV.ImageGradientButton");
+        registry.registerClass<HudWindowCloseButton>("VURIV.HudWindowCloseButton");
+        registry.registerClass<OptionKeyPassThruButton>("VURIV.OptionKeyPassThruButton");
         registry.registerClass<DragTargetView>("VURIV.DragTargetView");
+        registry.registerClass<DragAndDropView>("VURIV.DragAndDropView");
         registry.registerClass<DragOutView>("VURIV.DragOutView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
         return true;
