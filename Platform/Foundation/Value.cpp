@@ -37,6 +37,15 @@ std::optional<double> Value::realValue() const
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> Value::unsignedIntegerValue() const
+{
+    if (auto value = std::get_if<std::uint64_t>(&m_storage))
+        return *value;
+    if (auto value = std::get_if<std::int64_t>(&m_storage); value && *value >= 0)
+        return static_cast<std::uint64_t>(*value);
+    return std::nullopt;
+}
+
 std::optional<Date> Value::dateValue() const
 {
     if (auto value = std::get_if<Date>(&m_storage))
@@ -50,6 +59,8 @@ std::optional<double> Value::numberAsDouble() const
         return static_cast<double>(*value);
     if (auto value = std::get_if<double>(&m_storage))
         return *value;
+    if (auto value = std::get_if<std::uint64_t>(&m_storage))
+        return static_cast<double>(*value);
     return std::nullopt;
 }
 
@@ -90,6 +101,9 @@ namespace {
             break;
         case Value::Kind::integer:
             out << *value.integerValue();
+            break;
+        case Value::Kind::unsignedInteger:
+            out << *value.unsignedIntegerValue();
             break;
         case Value::Kind::real:
             out << shortestText(*value.realValue());

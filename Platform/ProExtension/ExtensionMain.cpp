@@ -10,6 +10,7 @@
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/ProExtension/FCPXHost.hpp"
+#include "Platform/ProExtension/StopSignals.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +124,9 @@ int ProExtensionMain(int argc, char** argv)
     if (!options)
         return 2;
     auto application = Application::shared();
+    // Stopped by a signal, the extension ends as when its window closes: the loop stops (once it runs)
+    // and the teardown below runs.
+    stopOnTerminationSignals([application] { application->stop(); });
     auto controller = makePrincipalViewController(*Bundle::main());
     if (!controller)
         return 1;

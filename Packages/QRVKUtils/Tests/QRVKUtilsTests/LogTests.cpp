@@ -57,6 +57,21 @@ TEST(Log, EntryFormatJoinsTheCallSiteAndTheValues)
     }
 }
 
+TEST(Log, LongValuesKeepTheirFirstKilobyteAndTheirLength)
+{
+    const std::string payload(50'000'000, 'x');
+    const std::string accented = std::string(1023, 'a') + "é" + std::string(10, 'b'); // é straddles the cut
+    platform::test::LogCapture capture;
+    Log::debug("payload", payload, std::string(1024, 'k'));
+    Log::write(Log::Level::error, "F", "f()", 1, { accented });
+    auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_LT(entries[0].message.size(), 3000u);
+    EXPECT_NE(entries[0].message.find(":payload " + std::string(1024, 'x') + "… (50000000 bytes) "), std::string::npos);
+    EXPECT_NE(entries[0].message.find(" " + std::string(1024, 'k')), std::string::npos) << "a kilobyte is kept whole";
+    EXPECT_EQ(entries[1].message, "🚩 F:f():1:" + std::string(1023, 'a') + "… (1035 bytes)");
+}
+
 TEST(Log, ValuesAreDescribedOneByOne)
 {
     platform::test::LogCapture capture;

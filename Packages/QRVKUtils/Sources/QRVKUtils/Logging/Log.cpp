@@ -69,8 +69,25 @@ namespace {
         return platform::LogType::info;
     }
 
+    // A value from a peer can be megabytes (a dragged item's contents): an entry keeps its first
+    // kilobyte, cut at a character boundary, and says how long it was.
+    constexpr std::size_t kMaximumValueBytes = 1024;
+
+    void appendCapped(std::string& text, const std::string& value)
+    {
+        if (value.size() <= kMaximumValueBytes) {
+            text += value;
+            return;
+        }
+        std::size_t cut = kMaximumValueBytes;
+        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.append(value, 0, cut);
+        text += "… (" + std::to_string(value.size()) + " bytes)";
+    }
+
     std::string entryText(Level level, std::string_view file, std::string_view function, unsigned line,
-        const std::vector<std::string>& values)
+        const std::vector<std::string>& values, bool capped)
     {
         std::string text = level == Level::error ? "🚩 " : "";
         text += lastPathComponent(file);
@@ -82,9 +99,23 @@ namespace {
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (i > 0)
                 text += ' ';
-            text += values[i];
+            if (capped)
+                appendCapped(text, values[i]);
+            else
+                text += values[i];
         }
         return text;
+    }
+
+    void writeEntry(Level level, std::string_view file, std::string_view function, unsigned line,
+        const std::vector<std::string>& values, bool capped)
+    {
+        if (level == Level::debug && detail::debugSuppressed())
+            return;
+        auto name = function.find('(') == std::string_view::npos && function.find(' ') == std::string_view::npos
+            ? std::string(function)
+            : shortFunctionName(function);
+        platform::osLog(handle(level), logType(level), entryText(level, file, name, line, values, capped));
     }
 
 } // namespace
@@ -108,12 +139,7 @@ const std::string& subsystem()
 void write(Level level, std::string_view file, std::string_view function, unsigned line,
     const std::vector<std::string>& values)
 {
-    if (level == Level::debug && detail::debugSuppressed())
-        return;
-    auto name = function.find('(') == std::string_view::npos && function.find(' ') == std::string_view::npos
-        ? std::string(function)
-        : shortFunctionName(function);
-    platform::osLog(handle(level), logType(level), entryText(level, file, name, line, values));
+    writeEntry(level, file, function, line, values, true);
 }
 
 void printCallStack(std::source_location location)
@@ -123,7 +149,8 @@ void printCallStack(std::source_location location)
         text += '\n';
         text += symbol;
     }
-    write(Level::error, __FILE__, "printCallStack()", location.line(), { text });
+    // Our own frames, never a peer's bytes: the whole stack is kept.
+    writeEntry(Level::error, __FILE__, "printCallStack()", location.line(), { text }, false);
 }
 
 namespace detail {
