@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Value.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -133,13 +134,18 @@ std::string shortestText(double value)
         return "nan";
     if (std::isinf(value))
         return value > 0 ? "inf" : "-inf";
+    // The "%g" form at the least precision that reads back; to_chars and from_chars ignore the
+    // process locale, which printf and strtod do not.
     char buffer[64];
+    char* end = buffer;
     for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-        if (std::strtod(buffer, nullptr) == value)
+        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision).ptr;
+        double back = 0;
+        std::from_chars(buffer, end, back);
+        if (back == value)
             break;
     }
-    return buffer;
+    return std::string(buffer, end);
 }
 
 std::string Value::description() const
