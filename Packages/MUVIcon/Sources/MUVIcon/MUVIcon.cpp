@@ -66,5 +66,8 @@ ImagePtr nsImage(const platform::CGImageRef& image)
 
 MUVICON_BUNDLE_IMAGE(statusAvailable, "Connection_Status_On")
 MUVICON_BUNDLE_IMAGE(statusNone, "Connection_Status_Off")
+MUVICON_BUNDLE_IMAGE(switchEnableOff, "toggle-off")
+MUVICON_BUNDLE_IMAGE(switchEnableOn, "toggle-on-yellow")
+MUVICON_BUNDLE_IMAGE(switchEnableOnGreen, "toggle-on-green")
 
 } // namespace MUVIcon

@@ -36,4 +36,9 @@ ImagePtr nsImage(const platform::CGImageRef& image);
 const ImagePtr& statusAvailable();
 const ImagePtr& statusNone();
 
+// The two-state switch, 28 × 16: off, and on in the product's yellow or in green.
+const ImagePtr& switchEnableOff();
+const ImagePtr& switchEnableOn();
+const ImagePtr& switchEnableOnGreen();
+
 } // namespace MUVIcon

@@ -170,6 +170,9 @@ inline const std::vector<CatalogueMember>& catalogueMembers()
         { "macOS.stopProgressFreestandingTemplate", macOS::stopProgressFreestandingTemplate, "", small },
         { "statusAvailable", MUVIcon::statusAvailable, "Connection_Status_On", small, MUVIcon::statusNone },
         { "statusNone", MUVIcon::statusNone, "Connection_Status_Off", small },
+        { "switchEnableOff", MUVIcon::switchEnableOff, "toggle-off", { 28, 16 } },
+        { "switchEnableOn", MUVIcon::switchEnableOn, "toggle-on-yellow", { 28, 16 } },
+        { "switchEnableOnGreen", MUVIcon::switchEnableOnGreen, "toggle-on-green", { 28, 16 } },
     };
     return members;
 }

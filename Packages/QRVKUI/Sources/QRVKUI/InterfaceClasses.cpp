@@ -1,0 +1,26 @@
+#include "QRVKUI/InterfaceClasses.hpp"
+
+#include "QRVKUI/Layers/LayerViewBases.hpp"
+
+#include "Platform/AppKit/ClassRegistry.hpp"
+#include "Platform/AppKit/Coder.hpp"
+
+namespace QRVKUI {
+
+using namespace platform;
+
+void registerClasses()
+{
+    static const bool registered = [] {
+        auto& registry = ClassRegistry::shared();
+        registry.registerClass<LayerControl>("QRVKUI.LayerControl");
+        registry.registerClass<LayerView>("QRVKUI.LayerView");
+        registry.registerClass<FlippedView>("QRVKUI.FlippedView");
+        registry.registerClass<FlippedControl>("QRVKUI.FlippedControl");
+        registry.registerClass<MovableWindowView>("QRVKUI.MovableWindowView");
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace QRVKUI
