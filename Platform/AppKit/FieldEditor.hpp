@@ -1,14 +1,17 @@
 #pragma once
 
+#include "Platform/Graphics/Color.hpp"
 #include "Platform/Graphics/Geometry.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
 
 namespace qt {
     class LineEditor;
+    enum class LineEditorColor;
 }
 class TextField;
 class Window;
@@ -28,6 +31,9 @@ public:
     bool isNative() const { return m_native != nullptr; }
     // Whether the native editor has the keyboard.
     bool hasKeyboardFocus() const;
+
+    // A colour of the native editor's look; nothing without a native editor.
+    std::optional<Color> nativeColor(qt::LineEditorColor role) const;
 
     std::string string() const;
     // Replaces the text without reporting a change.
