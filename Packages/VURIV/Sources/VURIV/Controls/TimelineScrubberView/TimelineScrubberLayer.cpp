@@ -17,6 +17,7 @@ BaseScrubberLayer::BaseScrubberLayer()
 
 void BaseScrubberLayer::initialize()
 {
+    setDrawsAsynchronously(true);
     setMasksToBounds(true);
     setContentsGravity(ContentsGravity::bottomLeft);
     setContentsScale(1.0);
