@@ -139,6 +139,8 @@ TEST(FontExtensions, CachedFontsAreMadeOnceWhicheverThreadAsksFirst)
     using platform::ControlSize;
     using platform::Font;
     using Getter = const std::shared_ptr<Font>& (*)();
+    // As in the program, the application object exists before another thread asks for a font.
+    ASSERT_TRUE(Font::systemFontOfSize(12));
     const struct {
         const char* name;
         Getter font;
