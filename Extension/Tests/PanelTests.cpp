@@ -147,9 +147,12 @@ TEST_F(PanelTest, PreferencesLoadAsTrueWhenMissingAndAreSavedOnTeardown)
     EXPECT_TRUE(panel->searchActionView->controller()->triggerMode());
     panel->setTimelineSync(false);
     panel->searchActionView->controller()->setTriggerMode(false);
+    test::LogCapture log;
     window->close();
     window.reset();
     auto defaults = UserDefaults::standard();
+    // The entry names the defaults object, not where its file lies.
+    EXPECT_TRUE(log.contains(defaults->debugDescription() + " setting timelineSync to false"));
     EXPECT_EQ(defaults->object("timelineSync"), Value(false));
     EXPECT_EQ(defaults->object("triggerMode"), Value(false));
 
