@@ -101,6 +101,37 @@ void FieldEditor::selectAll()
         m_native->selectAll();
 }
 
+std::pair<int, int> FieldEditor::selectedRange() const
+{
+    if (m_native)
+        return m_native->selection();
+    return { int(m_text.size()), 0 };
+}
+
+void FieldEditor::moveLeft(const ActionSender&)
+{
+    if (m_native)
+        m_native->moveCaret(false, false);
+}
+
+void FieldEditor::moveRight(const ActionSender&)
+{
+    if (m_native)
+        m_native->moveCaret(true, false);
+}
+
+void FieldEditor::moveLeftAndModifySelection(const ActionSender&)
+{
+    if (m_native)
+        m_native->moveCaret(false, true);
+}
+
+void FieldEditor::moveRightAndModifySelection(const ActionSender&)
+{
+    if (m_native)
+        m_native->moveCaret(true, true);
+}
+
 void FieldEditor::typeText(const std::string& text)
 {
     if (m_native) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Platform/AppKit/Text.hpp"
 #include "Platform/Graphics/Color.hpp"
 #include "Platform/Graphics/Geometry.hpp"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -20,10 +22,10 @@ class Window;
 // line editor over the field (selection, clipboard, undo, input methods); in a window without a
 // surface it keeps the text itself and takes input only through typeText. Made and owned by the
 // field. Main thread only.
-class FieldEditor {
+class FieldEditor final : public Text {
 public:
     FieldEditor(TextField& field, const std::shared_ptr<Window>& window);
-    ~FieldEditor();
+    ~FieldEditor() override;
     FieldEditor(const FieldEditor&) = delete;
     FieldEditor& operator=(const FieldEditor&) = delete;
 
@@ -41,6 +43,19 @@ public:
     // Places the editor over `rect` (window base coordinates, y up).
     void setFrameInWindow(const Rect& rect);
     void selectAll();
+    // The selection as a character start and length; without a native editor the caret is at the end.
+    std::pair<int, int> selectedRange() const;
+
+    // Editing messages from key handlers. The caret moves only in a native editor.
+    std::shared_ptr<Window> window() const override { return m_window.lock(); }
+    void moveLeft(const ActionSender&) override;
+    void moveRight(const ActionSender&) override;
+    void moveLeftAndModifySelection(const ActionSender&) override;
+    void moveRightAndModifySelection(const ActionSender&) override;
+    void selectAll(const ActionSender&) override { selectAll(); }
+    void copy(const ActionSender&) override { copy(); }
+    void paste(const ActionSender&) override { paste(); }
+    void cut(const ActionSender&) override { cut(); }
 
     // Input as the user gives it; each change reaches the field. "\r" is Return, "\t" Tab, "\x1b"
     // Escape, "\b" Backspace.

@@ -194,6 +194,23 @@ namespace {
             if (m_edit)
                 m_edit->selectAll();
         }
+        void moveCaret(bool forward, bool extendSelection) override
+        {
+            if (!m_edit)
+                return;
+            if (forward)
+                m_edit->cursorForward(extendSelection);
+            else
+                m_edit->cursorBackward(extendSelection);
+        }
+        std::pair<int, int> selection() const override
+        {
+            if (!m_edit)
+                return { 0, 0 };
+            if (m_edit->hasSelectedText())
+                return { m_edit->selectionStart(), m_edit->selectionLength() };
+            return { m_edit->cursorPosition(), 0 };
+        }
         // The editing operations as the user runs them: they report an edit like typing does.
         void copy() override
         {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace platform::qt {
 
@@ -60,6 +61,10 @@ public:
     // native editor ("\r" Return, "\t" Tab, "\x1b" Escape, "\b" Backspace).
     virtual void typeText(const std::string& text) = 0;
     virtual void selectAll() = 0;
+    // Moves the caret one character; with `extendSelection` the selection grows or shrinks with it.
+    virtual void moveCaret(bool forward, bool extendSelection) = 0;
+    // The selection as a character start and length (the caret alone when the length is 0).
+    virtual std::pair<int, int> selection() const = 0;
     virtual void copy() = 0;
     virtual void cut() = 0;
     virtual void paste() = 0;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Platform/Dispatch/ReadWriteLock.hpp"
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace QRVKUtils {
+
+// One value guarded by a read-write lock: readers copy it out under the shared lock, writers and
+// in-place modifications hold the exclusive lock. Copies of a box share the one guarded value.
+// The lock is not recursive: never touch the same box from inside `modifyWrappedValue`.
+template <typename T> class ThreadSafe {
+public:
+    explicit ThreadSafe(T wrappedValue = T())
+        : m_box(std::make_shared<Box>(std::move(wrappedValue)))
+    {
+    }
+
+    T wrappedValue() const
+    {
+        platform::ReadWriteLock::SharedScope scope(m_box->lock);
+        return m_box->value;
+    }
+
+    void setWrappedValue(T value) const
+    {
+        platform::ReadWriteLock::ExclusiveScope scope(m_box->lock);
+        m_box->value = std::move(value);
+    }
+
+    // Runs `mutation` on the value as one exclusive critical section; the lock is released
+    // however it ends, an exception included. Returns what `mutation` returns.
+    template <typename Mutation> decltype(auto) modifyWrappedValue(Mutation&& mutation) const
+    {
+        platform::ReadWriteLock::ExclusiveScope scope(m_box->lock);
+        return std::forward<Mutation>(mutation)(m_box->value);
+    }
+
+private:
+    struct Box {
+        explicit Box(T initial)
+            : value(std::move(initial))
+        {
+        }
+        // Made before the value and released after it, so the value never outlives its guard.
+        platform::ReadWriteLock lock;
+        T value;
+    };
+    std::shared_ptr<Box> m_box;
+};
+
+} // namespace QRVKUtils

@@ -1,0 +1,479 @@
+#include "Platform/AppKit/SessionTextInputSourceBackend.hpp"
+
+#include <pugixml.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+    // XKB layouts (and layout-variant pairs) that have a layout of the platform's own.
+    const std::map<std::string, std::string>& knownLayouts()
+    {
+        static const std::map<std::string, std::string> table {
+            { "us", "US" },
+            { "us(dvorak)", "Dvorak" },
+            { "us(dvorak-l)", "Dvorak-Left" },
+            { "us(dvorak-r)", "Dvorak-Right" },
+            { "us(colemak)", "Colemak" },
+            { "us(intl)", "USInternational-PC" },
+            { "gb", "British" },
+            { "ie", "Irish" },
+            { "au", "Australian" },
+            { "ca", "Canadian" },
+            { "ca(fr)", "CanadianFrench-PC" },
+            { "de", "German" },
+            { "at", "Austrian" },
+            { "ch", "SwissGerman" },
+            { "ch(fr)", "SwissFrench" },
+            { "fr", "French-PC" },
+            { "be", "Belgian" },
+            { "nl", "Dutch" },
+            { "es", "Spanish-ISO" },
+            { "latam", "LatinAmerican" },
+            { "pt", "Portuguese" },
+            { "br", "Brazilian-ABNT2" },
+            { "it", "Italian-Pro" },
+            { "dk", "Danish" },
+            { "no", "Norwegian" },
+            { "se", "Swedish-Pro" },
+            { "fi", "Finnish" },
+            { "is", "Icelandic" },
+            { "fo", "Faroese" },
+            { "ee", "Estonian" },
+            { "lv", "Latvian" },
+            { "lt", "Lithuanian" },
+            { "pl", "PolishPro" },
+            { "cz", "Czech" },
+            { "sk", "Slovak" },
+            { "hu", "Hungarian" },
+            { "si", "Slovenian" },
+            { "hr", "Croatian" },
+            { "ro", "Romanian-Standard" },
+            { "mt", "Maltese" },
+            { "tr", "Turkish-QWERTY-PC" },
+            { "tr(f)", "Turkish-Standard" },
+            { "vn", "Vietnamese" },
+            { "ru", "RussianWin" },
+            { "ru(phonetic)", "Russian-Phonetic" },
+            { "ua", "Ukrainian-PC" },
+            { "by", "Byelorussian" },
+            { "bg", "Bulgarian" },
+            { "bg(phonetic)", "Bulgarian-Phonetic" },
+            { "rs", "Serbian" },
+            { "rs(latin)", "Serbian-Latin" },
+            { "mk", "Macedonian" },
+            { "kz", "Kazakh" },
+            { "mn", "Mongolian-Cyrillic" },
+            { "gr", "Greek" },
+            { "il", "Hebrew-PC" },
+            { "ara", "Arabic" },
+            { "ir", "Persian-ISIRI2901" },
+            { "th", "Thai" },
+            { "kr", "2SetHangul" },
+            { "am", "Armenian-HMQWERTY" },
+            { "ge", "Georgian-QWERTY" },
+            { "la", "Lao" },
+            { "kh", "Khmer" },
+            { "np", "Nepali" },
+            { "lk", "Sinhala" },
+            { "mm", "Myanmar" },
+            { "bd", "Bangla" },
+        };
+        return table;
+    }
+
+    // IBus engines that have an input method of the platform's own.
+    const std::map<std::string, std::string>& knownEngines()
+    {
+        static const std::map<std::string, std::string> table {
+            { "anthy", "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese" },
+            { "mozc-jp", "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese" },
+            { "kkc", "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese" },
+            { "hangul", "com.apple.inputmethod.Korean.2SetKorean" },
+            { "libpinyin", "com.apple.inputmethod.SCIM.ITABC" },
+            { "pinyin", "com.apple.inputmethod.SCIM.ITABC" },
+            { "chewing", "com.apple.inputmethod.TCIM.Zhuyin" },
+            { "cangjie", "com.apple.inputmethod.TCIM.Cangjie" },
+            { "Unikey", "com.apple.inputmethod.VietnameseIM" },
+        };
+        return table;
+    }
+
+    // Layouts whose letters are not Latin.
+    const std::set<std::string>& nonLatinLayouts()
+    {
+        static const std::set<std::string> layouts { "am", "ara", "bd", "bg", "by", "cn", "ge", "gr", "il", "in", "ir",
+            "kh", "kr", "kz", "la", "lk", "mk", "mm", "mn", "np", "pk", "rs", "ru", "th", "ua" };
+        return layouts;
+    }
+
+    using Entry = SessionTextInputSourceBackend::Entry;
+
+    std::string key(const Entry& entry)
+    {
+        return entry.variant.empty() ? entry.name : entry.name + "(" + entry.variant + ")";
+    }
+
+    std::vector<std::string> splitList(const std::string& text)
+    {
+        std::vector<std::string> out;
+        std::string piece;
+        std::istringstream stream(text);
+        while (std::getline(stream, piece, ','))
+            out.push_back(piece);
+        if (!text.empty() && text.back() == ',')
+            out.emplace_back();
+        return out;
+    }
+
+    std::string trimmedValue(std::string value)
+    {
+        auto first = value.find_first_not_of(" \t\r");
+        auto last = value.find_last_not_of(" \t\r");
+        value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+
+    // The value of `name=` lines in a settings text (the last one wins).
+    std::string settingValue(const std::string& text, const std::string& name)
+    {
+        std::string value;
+        std::istringstream stream(text);
+        std::string line;
+        while (std::getline(stream, line)) {
+            auto equals = line.find('=');
+            if (equals != std::string::npos && trimmedValue(line.substr(0, equals)) == name)
+                value = trimmedValue(line.substr(equals + 1));
+        }
+        return value;
+    }
+
+    std::optional<std::string> readFile(const std::filesystem::path& path)
+    {
+        std::ifstream file(path);
+        if (!file)
+            return std::nullopt;
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // Runs a tool found on the PATH with fixed arguments (no shell) and gives its standard output,
+    // or nothing when it cannot start, fails or takes longer than a second.
+    std::optional<std::string> toolOutput(const std::vector<std::string>& arguments)
+    {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return std::nullopt;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        if (spawned != 0) {
+            ::close(pipeEnds[0]);
+            return std::nullopt;
+        }
+        std::string output;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        bool timedOut = false;
+        char buffer[4096];
+        // The answer is a short list: more than this is not the setting.
+        while (output.size() < 64 * 1024) {
+            auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd poller { pipeEnds[0], POLLIN, 0 };
+            if (left.count() <= 0 || ::poll(&poller, 1, int(left.count())) <= 0) {
+                timedOut = true;
+                break;
+            }
+            auto count = ::read(pipeEnds[0], buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            output.append(buffer, std::size_t(count));
+        }
+        ::close(pipeEnds[0]);
+        if (timedOut)
+            ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return std::nullopt;
+        return output;
+    }
+
+    // Descriptions of layouts and variants from the XKB rules ("German", "German (no dead keys)").
+    std::map<std::string, std::string> readDescriptions(const std::filesystem::path& rulesFile)
+    {
+        std::map<std::string, std::string> out;
+        pugi::xml_document document;
+        if (!document.load_file(rulesFile.c_str()))
+            return out;
+        for (auto layout : document.child("xkbConfigRegistry").child("layoutList").children("layout")) {
+            auto item = layout.child("configItem");
+            std::string name = item.child_value("name");
+            out[name] = item.child_value("description");
+            for (auto variant : layout.child("variantList").children("variant")) {
+                auto variantItem = variant.child("configItem");
+                out[name + "(" + variantItem.child_value("name") + ")"] = variantItem.child_value("description");
+            }
+        }
+        return out;
+    }
+
+    TextInputSourceRef makeSource(const Entry& entry, const std::string& name)
+    {
+        bool layout = entry.kind == Entry::Kind::layout;
+        return std::make_shared<TextInputSource>(std::map<std::string, std::string> {
+            { TextInputSource::propertyLocalizedName, name },
+            { TextInputSource::propertyInputSourceID, SessionTextInputSourceBackend::inputSourceID(entry) },
+            { TextInputSource::propertyInputSourceCategory, TextInputSource::categoryKeyboard },
+            { TextInputSource::propertyInputSourceType,
+                layout ? TextInputSource::typeKeyboardLayout : TextInputSource::typeKeyboardInputMethodWithoutModes },
+        });
+    }
+
+} // namespace
+
+std::shared_ptr<SessionTextInputSourceBackend> SessionTextInputSourceBackend::fromSession()
+{
+    std::vector<Entry> entries;
+    std::size_t current = 0;
+    if (auto text = toolOutput({ "gsettings", "get", "org.gnome.desktop.input-sources", "sources" })) {
+        entries = entriesFromGNOMESources(*text).value_or(std::vector<Entry> {});
+        // The most recently used source is the current one.
+        auto recent = toolOutput({ "gsettings", "get", "org.gnome.desktop.input-sources", "mru-sources" });
+        auto used = recent ? entriesFromGNOMESources(*recent) : std::nullopt;
+        if (used && !used->empty()) {
+            auto found = std::find(entries.begin(), entries.end(), used->front());
+            if (found != entries.end())
+                current = std::size_t(found - entries.begin());
+        }
+    }
+    if (entries.empty()) {
+        std::filesystem::path config;
+        if (const char* home = std::getenv("XDG_CONFIG_HOME"); home && *home)
+            config = home;
+        else if (const char* home = std::getenv("HOME"); home && *home)
+            config = std::filesystem::path(home) / ".config";
+        if (!config.empty()) {
+            if (auto text = readFile(config / "kxkbrc"))
+                entries = layoutsFromKDESettings(*text);
+        }
+    }
+    if (entries.empty()) {
+        if (const char* env = std::getenv("XKB_DEFAULT_LAYOUT"); env && *env) {
+            const char* variants = std::getenv("XKB_DEFAULT_VARIANT");
+            entries = layoutsFromLists(env, variants ? variants : "");
+        }
+    }
+    if (entries.empty()) {
+        if (auto text = readFile("/etc/default/keyboard"))
+            entries = layoutsFromKeyboardSettings(*text);
+    }
+    if (entries.empty())
+        entries.push_back(layout("us"));
+    return std::make_shared<SessionTextInputSourceBackend>(std::move(entries), current);
+}
+
+SessionTextInputSourceBackend::SessionTextInputSourceBackend(
+    std::vector<Entry> entries, std::size_t current, const std::filesystem::path& rulesFile)
+    : m_entries(std::move(entries))
+    , m_current(current < m_entries.size() ? current : 0)
+{
+    auto descriptions = readDescriptions(rulesFile);
+    auto nameOf = [&descriptions](const Entry& entry) {
+        if (entry.kind == Entry::Kind::layout) {
+            auto found = descriptions.find(key(entry));
+            if (found != descriptions.end() && !found->second.empty())
+                return found->second;
+        }
+        return key(entry);
+    };
+    for (const auto& entry : m_entries)
+        m_sources.push_back(makeSource(entry, nameOf(entry)));
+    m_usFallback = makeSource(layout("us"), nameOf(layout("us")));
+}
+
+std::vector<Entry> SessionTextInputSourceBackend::layoutsFromLists(
+    const std::string& layouts, const std::string& variants)
+{
+    auto names = splitList(layouts);
+    auto variantNames = splitList(variants);
+    std::vector<Entry> out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto name = trimmedValue(names[i]);
+        if (name.empty())
+            continue;
+        out.push_back(layout(name, i < variantNames.size() ? trimmedValue(variantNames[i]) : std::string()));
+    }
+    return out;
+}
+
+std::vector<Entry> SessionTextInputSourceBackend::layoutsFromKeyboardSettings(const std::string& text)
+{
+    return layoutsFromLists(settingValue(text, "XKBLAYOUT"), settingValue(text, "XKBVARIANT"));
+}
+
+std::vector<Entry> SessionTextInputSourceBackend::layoutsFromKDESettings(const std::string& text)
+{
+    return layoutsFromLists(settingValue(text, "LayoutList"), settingValue(text, "VariantList"));
+}
+
+std::optional<std::vector<Entry>> SessionTextInputSourceBackend::entriesFromGNOMESources(const std::string& text)
+{
+    // A list of ('kind', 'id') pairs as GVariant text; an empty list may carry its type ("@a(ss) []").
+    // Parsed by hand: only this one shape is read, and anything else is refused.
+    std::string_view rest = text;
+    auto skipBlanks = [&rest] {
+        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+            rest.remove_prefix(1);
+    };
+    auto take = [&rest, &skipBlanks](char c) {
+        skipBlanks();
+        if (rest.empty() || rest.front() != c)
+            return false;
+        rest.remove_prefix(1);
+        return true;
+    };
+    auto quoted = [&rest, &skipBlanks]() -> std::optional<std::string> {
+        skipBlanks();
+        if (rest.empty() || (rest.front() != '\'' && rest.front() != '"'))
+            return std::nullopt;
+        char quote = rest.front();
+        auto end = rest.find(quote, 1);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        std::string value(rest.substr(1, end - 1));
+        rest.remove_prefix(end + 1);
+        return value;
+    };
+    skipBlanks();
+    if (rest.starts_with("@a(ss)"))
+        rest.remove_prefix(6);
+    if (!take('['))
+        return std::nullopt;
+    std::vector<Entry> out;
+    bool first = true;
+    while (!take(']')) {
+        if (!first && !take(','))
+            return std::nullopt;
+        first = false;
+        std::optional<std::string> kind;
+        std::optional<std::string> id;
+        if (!take('(') || !(kind = quoted()) || !take(',') || !(id = quoted()) || !take(')'))
+            return std::nullopt;
+        if (*kind == "xkb" && !id->empty()) {
+            // "de+nodeadkeys": layout and variant.
+            auto plus = id->find('+');
+            out.push_back(plus == std::string::npos ? layout(*id) : layout(id->substr(0, plus), id->substr(plus + 1)));
+        } else if (*kind == "ibus" && !id->empty()) {
+            out.push_back(inputMethod(*id));
+        }
+    }
+    skipBlanks();
+    if (!rest.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::string SessionTextInputSourceBackend::inputSourceID(const Entry& entry)
+{
+    if (entry.kind == Entry::Kind::inputMethod) {
+        auto& engines = knownEngines();
+        if (auto found = engines.find(entry.name); found != engines.end())
+            return found->second;
+        return "ibus:" + entry.name;
+    }
+    auto& table = knownLayouts();
+    if (auto found = table.find(key(entry)); found != table.end())
+        return "com.apple.keylayout." + found->second;
+    return "xkb:" + key(entry);
+}
+
+bool SessionTextInputSourceBackend::isASCIICapable(const Entry& entry)
+{
+    if (entry.kind == Entry::Kind::inputMethod)
+        return false;
+    if (entry.name == "rs" && entry.variant.starts_with("latin"))
+        return true;
+    return !nonLatinLayouts().contains(entry.name);
+}
+
+std::vector<TextInputSourceRef> SessionTextInputSourceBackend::sources(bool)
+{
+    // The session's sources are the installed ones as well: others are not known here.
+    return m_sources;
+}
+
+std::vector<TextInputSourceRef> SessionTextInputSourceBackend::asciiCapableSources()
+{
+    std::vector<TextInputSourceRef> out;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (isASCIICapable(m_entries[i]))
+            out.push_back(m_sources[i]);
+    }
+    return out;
+}
+
+TextInputSourceRef SessionTextInputSourceBackend::currentKeyboard()
+{
+    return m_sources.empty() ? m_usFallback : m_sources[m_current];
+}
+
+TextInputSourceRef SessionTextInputSourceBackend::currentKeyboardLayout()
+{
+    if (m_sources.empty())
+        return m_usFallback;
+    if (m_entries[m_current].kind == Entry::Kind::layout)
+        return m_sources[m_current];
+    // An input method types through the session's first layout.
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].kind == Entry::Kind::layout)
+            return m_sources[i];
+    }
+    return m_usFallback;
+}
+
+TextInputSourceRef SessionTextInputSourceBackend::currentASCIICapableKeyboard()
+{
+    if (!m_sources.empty() && isASCIICapable(m_entries[m_current]))
+        return m_sources[m_current];
+    auto ascii = asciiCapableSources();
+    return ascii.empty() ? m_usFallback : ascii.front();
+}
+
+TextInputSourceRef SessionTextInputSourceBackend::currentASCIICapableKeyboardLayout()
+{
+    return currentASCIICapableKeyboard();
+}
+
+} // namespace platform

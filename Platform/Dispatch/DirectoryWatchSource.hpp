@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Platform/Dispatch/DispatchQueue.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Watches one folder's list of entries (inotify) and delivers merged events on a queue, in the
+// shape of the platform's file-system object source.
+// - A new source is suspended; `resume()` starts deliveries.
+// - Events that arrive while a delivery waits on the queue merge into it; `data()` gives the
+//   merged event bits during the handler.
+// - When the folder itself is deleted, moved away or unmounted, that last event is delivered and
+//   the source then ends by itself: it is cancelled and its descriptor closed.
+// - The descriptor is closed exactly once, when the source is cancelled, ends or is destroyed;
+//   the cancel handler runs once, on the queue.
+class DirectoryWatchSource : public std::enable_shared_from_this<DirectoryWatchSource> {
+public:
+    // Event bits, valued as the platform's.
+    static constexpr unsigned deleteEvent = 0x1;
+    static constexpr unsigned writeEvent = 0x2;
+    static constexpr unsigned renameEvent = 0x20;
+
+    // Nothing when the folder cannot be watched; `error` then receives the errno value (ENOTDIR
+    // for a path that is not a folder).
+    static std::shared_ptr<DirectoryWatchSource> make(
+        const std::string& path, unsigned eventMask, std::shared_ptr<DispatchQueue> queue, int* error = nullptr);
+    ~DirectoryWatchSource();
+
+    void setEventHandler(std::function<void()> handler);
+    void setCancelHandler(std::function<void()> handler);
+    void resume();
+    void cancel();
+    bool isCancelled() const;
+    std::uint64_t data() const;
+    // Whether the descriptor is still open (for tests of the closing rules).
+    bool hasOpenDescriptor() const;
+
+    struct State;
+
+private:
+    DirectoryWatchSource() = default;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace platform

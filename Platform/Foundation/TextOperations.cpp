@@ -1,0 +1,190 @@
+#include "Platform/Foundation/TextOperations.hpp"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+    icu::UnicodeString unicode(std::string_view text)
+    {
+        return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    }
+
+    std::string utf8(const icu::UnicodeString& text)
+    {
+        std::string out;
+        text.toUTF8String(out);
+        return out;
+    }
+
+    int sign(int value)
+    {
+        return (value > 0) - (value < 0);
+    }
+
+    locale_t cLocale()
+    {
+        static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
+        return locale;
+    }
+
+    bool startsAcceptably(std::string_view text)
+    {
+        return !text.empty() && !isWhitespaceOrNewline(static_cast<unsigned char>(text.front()));
+    }
+
+} // namespace
+
+int caseInsensitiveCompare(std::string_view a, std::string_view b)
+{
+    return sign(unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT));
+}
+
+int localizedStandardCompare(std::string_view a, std::string_view b)
+{
+    // ICU collators are not safe for concurrent use; one is made per thread.
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        if (U_FAILURE(status) || !made) {
+            status = U_ZERO_ERROR;
+            made.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        }
+        if (made) {
+            made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+            made->setStrength(icu::Collator::TERTIARY);
+        }
+        return made;
+    }();
+    if (!collator)
+        return sign(a.compare(b));
+    UErrorCode status = U_ZERO_ERROR;
+    auto result = collator->compare(unicode(a), unicode(b), status);
+    if (result == UCOL_EQUAL)
+        return sign(a.compare(b));
+    return result == UCOL_LESS ? -1 : 1;
+}
+
+std::string capitalized(std::string_view text)
+{
+    auto source = unicode(text);
+    icu::UnicodeString out;
+    bool startOfWord = true;
+    for (std::int32_t index = 0; index < source.length();) {
+        UChar32 scalar = source.char32At(index);
+        std::int32_t next = source.moveIndex32(index, 1);
+        icu::UnicodeString piece(source, index, next - index);
+        if (isWhitespaceOrNewline(static_cast<char32_t>(scalar))) {
+            startOfWord = true;
+        } else if (startOfWord) {
+            piece.toUpper(icu::Locale::getRoot());
+            startOfWord = false;
+        } else {
+            piece.toLower(icu::Locale::getRoot());
+        }
+        out += piece;
+        index = next;
+    }
+    return utf8(out);
+}
+
+std::string uppercased(std::string_view text)
+{
+    return utf8(unicode(text).toUpper(icu::Locale::getRoot()));
+}
+
+bool isWhitespaceOrNewline(char32_t scalar)
+{
+    if ((scalar >= 0x09 && scalar <= 0x0D) || scalar == 0x85)
+        return true;
+    auto type = u_charType(static_cast<UChar32>(scalar));
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+bool isAlphanumeric(char32_t scalar)
+{
+    auto mask = U_GET_GC_MASK(static_cast<UChar32>(scalar));
+    return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool isUppercaseLetter(char32_t scalar)
+{
+    auto type = u_charType(static_cast<UChar32>(scalar));
+    return type == U_UPPERCASE_LETTER || type == U_TITLECASE_LETTER;
+}
+
+std::string trimmingWhitespacesAndNewlines(std::string_view text)
+{
+    auto length = static_cast<std::int32_t>(text.size());
+    auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::int32_t start = 0;
+    while (start < length) {
+        std::int32_t next = start;
+        UChar32 scalar;
+        U8_NEXT(bytes, next, length, scalar);
+        if (scalar < 0 || !isWhitespaceOrNewline(static_cast<char32_t>(scalar)))
+            break;
+        start = next;
+    }
+    std::int32_t end = length;
+    while (end > start) {
+        std::int32_t previous = end;
+        UChar32 scalar;
+        U8_PREV(bytes, start, previous, scalar);
+        if (scalar < 0 || !isWhitespaceOrNewline(static_cast<char32_t>(scalar)))
+            break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+bool isValidUTF8(std::string_view text)
+{
+    auto length = static_cast<std::int32_t>(text.size());
+    auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::int32_t index = 0; index < length;) {
+        UChar32 scalar;
+        U8_NEXT(bytes, index, length, scalar);
+        if (scalar < 0)
+            return false;
+    }
+    return true;
+}
+
+std::optional<double> parseDouble(std::string_view text)
+{
+    if (!startsAcceptably(text))
+        return std::nullopt;
+    std::string copy(text);
+    char* end = nullptr;
+    double value = strtod_l(copy.c_str(), &end, cLocale());
+    if (end != copy.c_str() + copy.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<float> parseFloat(std::string_view text)
+{
+    if (!startsAcceptably(text))
+        return std::nullopt;
+    std::string copy(text);
+    char* end = nullptr;
+    float value = strtof_l(copy.c_str(), &end, cLocale());
+    if (end != copy.c_str() + copy.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace platform

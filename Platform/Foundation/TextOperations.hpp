@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Unicode text operations in the platform's shape, through ICU. Texts are UTF-8; invalid
+// sequences are read as U+FFFD.
+namespace platform {
+
+// <0, 0 or >0 as `a` sorts before, with or after `b` when case is ignored (full case folding).
+int caseInsensitiveCompare(std::string_view a, std::string_view b);
+// The order a file browser shows names in: by the current locale, digits compared as numbers,
+// case deciding only between otherwise equal texts.
+int localizedStandardCompare(std::string_view a, std::string_view b);
+// Every word (a run between blanks, tabs and line breaks) with its first letter upper-case and
+// the rest lower-case.
+std::string capitalized(std::string_view text);
+std::string uppercased(std::string_view text);
+// Without white space and line breaks (Unicode Z categories, U+0009 to U+000D, U+0085) at either end.
+std::string trimmingWhitespacesAndNewlines(std::string_view text);
+bool isWhitespaceOrNewline(char32_t scalar);
+// Letters, marks and digits of every script.
+bool isAlphanumeric(char32_t scalar);
+bool isUppercaseLetter(char32_t scalar);
+// Whether `text` is well-formed UTF-8.
+bool isValidUTF8(std::string_view text);
+
+// The whole text as a number the way C's strtod reads it in the "C" locale (decimal and
+// hexadecimal forms, exponents, "inf", "nan"); nothing when any of it is left over, when it is
+// empty or when it starts with white space.
+std::optional<double> parseDouble(std::string_view text);
+std::optional<float> parseFloat(std::string_view text);
+
+} // namespace platform
