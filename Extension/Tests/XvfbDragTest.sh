@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Real drags under a real X server (Xvfb), driven by real pointer events (XTest) from a program of our
 # own (DragPeer) that has a window of its own:
-#  - drag-outs: the import tile is readied, then dragged from its icon, its title and its background to
-#    the peer's window, which must receive Final Cut Pro's XML types with the same bytes under each;
+#  - drag-outs: each tile is readied, then dragged from its icon, its title and its background to the
+#    peer's window, which must receive Final Cut Pro's XML types with the same bytes under each (import
+#    and reconform) or the URL of the rendered file (bounce);
 #  - drops: the peer drags Final Cut Pro XML onto each drop zone, and the stand-in must receive the
 #    share call with the zone's mode (0, 1, 3).
 #   XvfbDragTest.sh EXTENSION STANDIN PEER
@@ -69,26 +70,39 @@ read -r qx qy qw qh < <("$peer" locate DragPeer)
 target_x=$(( qx + qw / 2 )); target_y=$(( qy + qh / 2 ))
 echo "drag: peer window at $qx,$qy"
 
-# Panel points (window coordinates, y down): the import tile spans x 8..132, y 116..196.
+# Panel points (window coordinates, y down): the tiles span y 116..196 and x 8..132 (import), 138..262
+# (reconform) and 268..392 (bounce). Each is readied with a click, then dragged from its icon, its title
+# and its background.
 at() { echo "$(( px + $1 )),$(( py + $2 ))"; }
-"$peer" pointer "move:$(at 70 156)" press release wait:300
-wait_for 20 grep -qs 'muvRemoteImportProjectWithCompletionHandler' "$record" || fail "the tile asked for nothing"
-sleep 1
-
 drops=0
-for part in "icon 70 150" "title 70 179" "background 22 128"; do
-  read -r name x y <<<"$part"
-  "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "drag:$target_x,$target_y" wait:300 release wait:500
-  wait_for 15 test -f "$work/drops/drop-$drops.done" || fail "a drag from the tile's $name did not reach the peer"
-  folder="$work/drops/drop-$drops"
-  for type in com.apple.finalcutpro.xml com.apple.finalcutpro.xml.v1-10; do
-    [ -s "$folder/$type" ] || fail "the drop from the tile's $name has no $type"
+for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
+            "reconform 138 muvRemoteImportReconformAudioWithExportSettings xml" \
+            "bounce 268 muvRemoteBounceAudioWithExportSettings file"; do
+  read -r tile_name left selector kind <<<"$tile"
+  "$peer" pointer "move:$(at $(( left + 62 )) 156)" press release wait:300
+  wait_for 20 grep -qs "$selector" "$record" || fail "the $tile_name tile asked for nothing"
+  sleep 1
+  for part in "icon 62 150" "title 62 179" "background 14 128"; do
+    read -r name x y <<<"$part"
+    x=$(( left + x ))
+    "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "drag:$target_x,$target_y" wait:300 release wait:500
+    wait_for 15 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
+    folder="$work/drops/drop-$drops"
+    if [ "$kind" = xml ]; then
+      for type in com.apple.finalcutpro.xml com.apple.finalcutpro.xml.v1-10; do
+        [ -s "$folder/$type" ] || fail "the drop from the $tile_name tile's $name has no $type"
+      done
+      cmp -s "$folder/com.apple.finalcutpro.xml" "$folder/com.apple.finalcutpro.xml.v1-10" \
+        || fail "the drop from the $tile_name tile's $name differs between the two XML types"
+      grep -q '<fcpxml' "$folder/com.apple.finalcutpro.xml" || fail "the drop from the $tile_name tile's $name holds no project"
+    else
+      [ -s "$folder/text_uri-list" ] || fail "the drop from the $tile_name tile's $name has no file URL"
+      path="$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(open(sys.argv[1]).readline().strip()).path))' "$folder/text_uri-list")"
+      [ -s "$path" ] || fail "the drop from the $tile_name tile's $name names no rendered file: $path"
+    fi
+    echo "drag: the $tile_name tile's $name reached the peer"
+    drops=$(( drops + 1 ))
   done
-  cmp -s "$folder/com.apple.finalcutpro.xml" "$folder/com.apple.finalcutpro.xml.v1-10" \
-    || fail "the drop from the tile's $name differs between the two XML types"
-  grep -q '<fcpxml' "$folder/com.apple.finalcutpro.xml" || fail "the drop from the tile's $name holds no project"
-  echo "drag: the tile's $name reached the peer"
-  drops=$(( drops + 1 ))
 done
 
 # Drops on the zones (window coordinates, y down): x centres 70, 200, 330; y 130.
