@@ -5,6 +5,7 @@
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -13,15 +14,23 @@ namespace {
     // Modal loops and tracking loops wait in slices, so a far deadline never overflows the clock.
     constexpr double longestWaitSlice = 3600;
 
+    std::atomic<bool> applicationMade = false;
+
 } // namespace
 
 std::shared_ptr<Application> Application::shared()
 {
     static auto* application = [] {
         qt::ensureApplication();
+        applicationMade = true;
         return new std::shared_ptr<Application>(std::make_shared<Application>());
     }();
     return *application;
+}
+
+bool Application::isMade()
+{
+    return applicationMade;
 }
 
 Application::Application() = default;

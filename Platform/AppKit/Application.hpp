@@ -34,6 +34,8 @@ public:
     using EventMonitor = std::function<std::shared_ptr<Event>(const std::shared_ptr<Event>&)>;
 
     static std::shared_ptr<Application> shared();
+    // Whether the application object has been made (by a first call of `shared`).
+    static bool isMade();
 
     std::string className() const override { return "Application"; }
 

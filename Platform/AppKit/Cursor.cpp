@@ -1,5 +1,8 @@
 #include "Platform/AppKit/Cursor.hpp"
 
+#include "Platform/Graphics/Image.hpp"
+
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -13,6 +16,16 @@ namespace {
         if (!slot)
             slot = std::make_shared<Cursor>(shape);
         return slot;
+    }
+
+    // The arrow pointer, white with a dark rim so that it reads on any ground.
+    std::shared_ptr<Image> arrowImage()
+    {
+        constexpr std::string_view svg
+            = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="24" viewBox="0 0 16 24">)"
+              R"(<path d="M1.5 1.5 V19 L5.8 14.8 L8.8 21.8 L11.6 20.6 L8.7 13.8 H14.5 Z" fill="#FFFFFF")"
+              R"( stroke="#000000" stroke-width="1.3" stroke-linejoin="round"/></svg>)";
+        return Image::withData(Data(svg.begin(), svg.end()));
     }
 
     struct CursorStack {
@@ -91,6 +104,15 @@ std::shared_ptr<Cursor> Cursor::dragCopy()
 std::shared_ptr<Cursor> Cursor::contextualMenu()
 {
     return shared(Shape::contextualMenu);
+}
+
+Cursor::Cursor(Shape shape)
+    : m_shape(shape)
+{
+    if (shape == Shape::arrow) {
+        m_image = arrowImage();
+        m_hotSpot = { 1.5, 1.5 };
+    }
 }
 
 Cursor::Cursor(std::shared_ptr<Image> image, Point hotSpot)

@@ -51,10 +51,8 @@ public:
 
     // A cursor drawn from an image, with the hot spot in the image's top-left based points.
     Cursor(std::shared_ptr<Image> image, Point hotSpot);
-    explicit Cursor(Shape shape)
-        : m_shape(shape)
-    {
-    }
+    // A system cursor; the arrow also carries its picture (16 × 24 points, hot spot at the tip).
+    explicit Cursor(Shape shape);
 
     Shape shape() const { return m_shape; }
     const std::shared_ptr<Image>& image() const { return m_image; }

@@ -27,6 +27,11 @@ ImageView::ImageView(const Coder& coder)
 
 void ImageView::setImage(std::shared_ptr<Image> image)
 {
+    setShownImage(std::move(image));
+}
+
+void ImageView::setShownImage(std::shared_ptr<Image> image)
+{
     cell()->setImage(std::move(image));
     setNeedsDisplay(true);
 }
@@ -39,14 +44,14 @@ void ImageView::setImageScaling(ImageScaling scaling)
 
 Rect ImageView::imageRect() const
 {
-    if (!image())
+    if (!shownImage())
         return {};
-    return scaledImageRect(image()->size(), bounds(), m_imageScaling);
+    return scaledImageRect(shownImage()->size(), bounds(), m_imageScaling);
 }
 
 void ImageView::draw(const Rect&)
 {
-    if (auto shown = image())
+    if (const auto& shown = shownImage())
         shown->drawInRect(imageRect());
 }
 

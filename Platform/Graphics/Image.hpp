@@ -22,6 +22,20 @@ public:
     static constexpr const char* applicationIconName = "NSApplicationIcon";
     // The system's name of the round stop button drawn without a bezel.
     static constexpr const char* stopProgressFreestandingTemplateName = "NSStopProgressFreestandingTemplate";
+    // More of the system's named images.
+    static constexpr const char* touchBarDownloadTemplateName = "NSTouchBarDownloadTemplate";
+    static constexpr const char* folderName = "NSFolder";
+    static constexpr const char* listViewTemplateName = "NSListViewTemplate";
+    static constexpr const char* touchBarPauseTemplateName = "NSTouchBarPauseTemplate";
+    static constexpr const char* touchBarPlayTemplateName = "NSTouchBarPlayTemplate";
+    static constexpr const char* smartBadgeTemplateName = "NSSmartBadgeTemplate";
+    static constexpr const char* statusAvailableName = "NSStatusAvailable";
+    static constexpr const char* statusNoneName = "NSStatusNone";
+    static constexpr const char* statusPartiallyAvailableName = "NSStatusPartiallyAvailable";
+    static constexpr const char* statusUnavailableName = "NSStatusUnavailable";
+    static constexpr const char* trashEmptyName = "NSTrashEmpty";
+    static constexpr const char* trashFullName = "NSTrashFull";
+    static constexpr const char* userGuestName = "NSUserGuest";
 
     // An empty image of a size, with no representation.
     static std::shared_ptr<Image> withSize(Size size);

@@ -1,6 +1,7 @@
 #include "Platform/Graphics/ResourceBundle.hpp"
 
 #include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Graphics/Image.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <cstdlib>
@@ -52,6 +53,19 @@ std::filesystem::path ResourceBundle::require(const std::string& module, const s
     osLog({ "com.muvola.platform", "Bundle" }, LogType::fault, message);
     NSLog(message);
     std::abort();
+}
+
+std::shared_ptr<Image> ResourceBundle::image(const std::filesystem::path& bundle, const std::string& resource)
+{
+    if (resource.empty() || resource.find('/') != std::string::npos || resource == "." || resource == "..")
+        return nullptr;
+    for (const char* extension : { ".svg", ".png" }) {
+        const auto path = bundle / (resource + extension);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            return Image::contentsOfFile(path);
+    }
+    return nullptr;
 }
 
 } // namespace platform

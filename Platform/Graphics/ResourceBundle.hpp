@@ -1,11 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+class Image;
 
 // Finds a module's resource bundle "<Module>_<Module>.bundle", in this order: beside the main
 // bundle's resources, beside the module's code (the build tree's Resources folder that the build
@@ -22,6 +25,9 @@ public:
     // The bundle's folder; a missing bundle ends the process with "unable to find bundle named
     // <module>_<module>", as the build always provides it.
     static std::filesystem::path require(const std::string& module, const std::filesystem::path& codeResourceRoot);
+    // The image "<resource>.svg" (or ".png") in a bundle's folder, or nothing. A resource name is a
+    // file name: one that could reach outside the bundle gives nothing.
+    static std::shared_ptr<Image> image(const std::filesystem::path& bundle, const std::string& resource);
 };
 
 } // namespace platform

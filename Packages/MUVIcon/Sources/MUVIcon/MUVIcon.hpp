@@ -17,6 +17,7 @@
 // - stepper 20 × 12: the halves of a stepper;
 // - regular 24 × 24: transport controls, the panel's buttons, library navigation;
 // - large 32 × 32: the logo, the panel's drag-out items and service marks;
+// - medium 20 × 20: the import-content and library buttons;
 // - icon 64 × 64: application, document and folder icons;
 // - the panel's background 400 × 240.
 namespace MUVIcon {
@@ -32,13 +33,61 @@ platform::CGImageRef cgImage(const platform::Image& image);
 // An image whose size in points is the bitmap's size in pixels.
 ImagePtr nsImage(const platform::CGImageRef& image);
 
-// Connection status of the main application.
+// Members of the catalogue itself (regular unless their resource names a size; the switches 32 × 18,
+// the splash background 480 × 300, the timeline position handle 12 × 16, the audio unit and Core
+// Audio pictures 128 × 128). statusAvailable and statusNone are the main application's connection
+// status; the system's status images of the same names are in macOS.
+const ImagePtr& captureFrameActive();
+const ImagePtr& audioSimilar();
+const ImagePtr& audioSimilarActive();
+const ImagePtr& captureFrame();
+const ImagePtr& exportContent();
+const ImagePtr& exportContentDown();
+const ImagePtr& importVideo();
+const ImagePtr& importVideoDown();
+const ImagePtr& miscAudio();
+const ImagePtr& miscAudioDown();
+const ImagePtr& presetSettings();
+const ImagePtr& presetSettingsDown();
 const ImagePtr& statusAvailable();
 const ImagePtr& statusNone();
-
-// The two-state switch, 28 × 16: off, and on in the product's yellow or in green.
-const ImagePtr& switchEnableOff();
+const ImagePtr& statusPartiallyAvailable();
+const ImagePtr& webViewZoom();
 const ImagePtr& switchEnableOn();
 const ImagePtr& switchEnableOnGreen();
+const ImagePtr& switchEnableOff();
+const ImagePtr& defaultLibrary();
+const ImagePtr& libraryItemStatusActive();
+const ImagePtr& libraryPlus();
+const ImagePtr& replaceDark();
+const ImagePtr& searchMenu();
+const ImagePtr& searchMenuDown();
+const ImagePtr& importContent();
+const ImagePtr& importContentDown();
+const ImagePtr& library();
+const ImagePtr& libraryDown();
+const ImagePtr& triggersKeyboard();
+const ImagePtr& triggersKeyboardDown();
+const ImagePtr& triggersMidi();
+const ImagePtr& triggersMidiDown();
+const ImagePtr& muvSplashBackground();
+const ImagePtr& audioUnit();
+const ImagePtr& audioUnit_32();
+// The same image as FileType::muvAudio.
+const ImagePtr& audioWaveform();
+const ImagePtr& coreAudio();
+const ImagePtr& finder32();
+const ImagePtr& global();
+const ImagePtr& globalActive();
+const ImagePtr& grid32();
+const ImagePtr& lock();
+const ImagePtr& microphone_32();
+const ImagePtr& pencil();
+const ImagePtr& pencil_16();
+const ImagePtr& replace_32();
+const ImagePtr& timelinePositionViewHandle();
+const ImagePtr& timeStretch();
+const ImagePtr& trash_16();
+const ImagePtr& video();
 
 } // namespace MUVIcon

@@ -1,12 +1,15 @@
 #include "CatalogueTable.hpp"
 #include "ContactSheet.hpp"
 
+#include "MUVIcon/CGIcon.hpp"
 #include "MUVIcon/Detail/CatalogueBundle.hpp"
+#include "MUVIcon/Splash.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
+#include <map>
 #include <set>
 
 using namespace MUVIcon;
@@ -51,7 +54,13 @@ TEST(Catalogue, EveryMemberLoadsItsResourceAtItsSize)
         ASSERT_TRUE(image);
         EXPECT_EQ(&member.read(), &image);
         EXPECT_EQ(member.read(), image) << "a second read gives the same image";
-        EXPECT_EQ(image->size(), member.size);
+        if (member.size != Size {})
+            EXPECT_EQ(image->size(), member.size);
+        // Drawn at one and at two pixels per point.
+        const auto single
+            = image->bitmapForPixelSize(static_cast<int>(image->size().width), static_cast<int>(image->size().height));
+        ASSERT_TRUE(single);
+        EXPECT_TRUE(hasVisiblePixels(*single));
         const auto picture = pixels(*image);
         ASSERT_TRUE(picture);
         EXPECT_TRUE(hasVisiblePixels(*picture));
@@ -69,11 +78,17 @@ TEST(Catalogue, EveryMemberLoadsItsResourceAtItsSize)
 
 TEST(Catalogue, PressedActiveAndDisabledPartnersDifferFromTheirBase)
 {
+    std::set<std::string> names;
+    for (const auto& member : catalogueMembers())
+        names.insert(member.name);
     int partners = 0;
     for (const auto& member : catalogueMembers()) {
+        SCOPED_TRACE(member.name);
+        // A member with a "Down" or "Active" twin in the catalogue is listed with a partner.
+        if (names.contains(member.name + "Down") || names.contains(member.name + "Active"))
+            EXPECT_TRUE(member.partner);
         if (!member.partner)
             continue;
-        SCOPED_TRACE(member.name);
         ++partners;
         const ImagePtr& base = member.read();
         const ImagePtr& partner = member.partner();
@@ -81,7 +96,7 @@ TEST(Catalogue, PressedActiveAndDisabledPartnersDifferFromTheirBase)
         EXPECT_EQ(partner->size(), base->size());
         EXPECT_FALSE(samePixels(*pixels(*base), *pixels(*partner)));
     }
-    EXPECT_EQ(partners, 45);
+    EXPECT_EQ(partners, 151);
 }
 
 TEST(Catalogue, AliasesAreTheSameImageWhicheverIsReadFirst)
@@ -95,6 +110,48 @@ TEST(Catalogue, AliasesAreTheSameImageWhicheverIsReadFirst)
     EXPECT_EQ(&IAC::frameioFolder(), &folder);
     EXPECT_EQ(FileType::muvProj(), FileType::muvStack());
     ASSERT_TRUE(FileType::muvProj());
+    EXPECT_EQ(&MUVIcon::audioWaveform(), &FileType::muvAudio());
+    ASSERT_TRUE(MUVIcon::audioWaveform());
+}
+
+TEST(Catalogue, MembersThatShareAResourceAreSeparateImagesOfOnePicture)
+{
+    const std::vector<std::pair<const ImagePtr& (*)(), const ImagePtr& (*)()>> pairs {
+        { TrackControls::automationButtonActive, TrackControls::automationButtonDown },
+        { WindowToolbar::revealPanel, Action::forward },
+        { WindowToolbar::revealPanelDown, Action::back },
+    };
+    for (const auto& [first, second] : pairs) {
+        ASSERT_TRUE(first() && second());
+        EXPECT_NE(first(), second()) << "each member loads its resource for itself";
+        EXPECT_TRUE(samePixels(*pixels(*first()), *pixels(*second())));
+    }
+}
+
+TEST(Catalogue, LikeNamedMembersOfDifferentGroupsShowDifferentPictures)
+{
+    const std::vector<std::pair<const ImagePtr& (*)(), const ImagePtr& (*)()>> pairs {
+        { Menu::detach, Action::detach },
+        { LibraryNavigation::home, Locations::home },
+        { LibraryNavigation::home, StockMedia::home },
+        { Startup::Navigation::support, Startup::Action::support },
+        { MUVIcon::statusAvailable, macOS::statusAvailable },
+        { MUVIcon::statusNone, macOS::statusNone },
+        { MUVIcon::lock, Replace::lock },
+        { MUVIcon::lock, Zuvavu::lock },
+        { Controls::lock, Controls::lockActive },
+        { TrackControls::lock, TrackControls::lockDown },
+        { TrackControls::effectsActive, TrackControls::effectsDown },
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [first, second] = pairs[i];
+        ASSERT_TRUE(first() && second());
+        const auto a = first()->bitmapForPixelSize(32, 32);
+        const auto b = second()->bitmapForPixelSize(32, 32);
+        ASSERT_TRUE(a && b);
+        EXPECT_FALSE(samePixels(*a, *b));
+    }
 }
 
 TEST(Catalogue, TheBundleHoldsExactlyTheCatalogueResources)
@@ -103,6 +160,8 @@ TEST(Catalogue, TheBundleHoldsExactlyTheCatalogueResources)
     for (const auto& member : catalogueMembers())
         if (!member.resource.empty())
             listed.insert(member.resource);
+    for (const char* splash : Splash::resources)
+        listed.insert(splash);
     std::set<std::string> present;
     for (const auto& entry : std::filesystem::directory_iterator(Detail::bundle()))
         present.insert(entry.path().stem().string());
@@ -145,8 +204,11 @@ TEST(CatalogueDeathTest, WithoutTheBundleOnlySystemImagesLoad)
     EXPECT_DEATH(
         {
             Detail::setCodeResourceRoot("/nonexistent");
-            if (!macOS::stopProgressFreestandingTemplate())
-                std::exit(3);
+            for (const auto& member : catalogueMembers())
+                if (member.resource.empty() && !member.read())
+                    std::exit(3);
+            if (!CGIcon::application())
+                std::exit(4);
             Transport::play();
         },
         "unable to find bundle named MUVIcon_MUVIcon");
@@ -175,5 +237,25 @@ TEST(Catalogue, ContactSheetOfEveryMember)
                 }
             }
         EXPECT_TRUE(marked) << items[i].label << " draws nothing";
+    }
+}
+
+TEST(Catalogue, ContactSheetPerGroup)
+{
+    std::map<std::string, std::vector<ContactSheetItem>> groups;
+    for (const auto& member : catalogueMembers()) {
+        const auto dot = member.name.rfind('.');
+        const std::string group = dot == std::string::npos ? "MUVIcon" : member.name.substr(0, dot);
+        groups[group].push_back({ member.name, member.read() });
+    }
+    for (std::size_t i = 0; i < Splash::resources.size(); ++i)
+        groups["Splash"].push_back({ Splash::resources[i], MUVIcon::image(Splash::resources[i]) });
+    for (const auto& [group, items] : groups) {
+        SCOPED_TRACE(group);
+        auto name = group;
+        std::replace(name.begin(), name.end(), '.', '-');
+        const auto file = std::filesystem::path(MUV_ARTEFACT_DIR) / "Groups" / (name + ".png");
+        ASSERT_TRUE(writeContactSheet(items, file));
+        EXPECT_GT(std::filesystem::file_size(file), 2000u);
     }
 }

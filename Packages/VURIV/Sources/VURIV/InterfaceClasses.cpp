@@ -1,9 +1,13 @@
 #include "VURIV/InterfaceClasses.hpp"
 
+#include "VURIV/Buttons/HudWindowCloseButton.hpp"
 #include "VURIV/Buttons/ImageButton.hpp"
+#include "VURIV/Buttons/ImageGradientButton.hpp"
+#include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
@@ -30,7 +34,11 @@ void registerClasses()
             "VURIV.SidebarButtonView",
             [](const Coder& coder) { return std::static_pointer_cast<Responder>(SidebarButtonView::decode(coder)); },
             nullptr);
+        registry.registerClass<ImageGradientButton>("VURIV.ImageGradientButton");
+        registry.registerClass<HudWindowCloseButton>("VURIV.HudWindowCloseButton");
+        registry.registerClass<OptionKeyPassThruButton>("VURIV.OptionKeyPassThruButton");
         registry.registerClass<DragTargetView>("VURIV.DragTargetView");
+        registry.registerClass<DragAndDropView>("VURIV.DragAndDropView");
         registry.registerClass<DragOutView>("VURIV.DragOutView");
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");

@@ -26,3 +26,11 @@ void setCodeResourceRoot(std::filesystem::path root);
         static const ImagePtr image = Detail::bundleImage(resource);                                                   \
         return image;                                                                                                  \
     }
+
+// Defines a member that is the system's image of a platform name; it never needs the bundle.
+#define MUVICON_SYSTEM_IMAGE(member, name)                                                                             \
+    const ImagePtr& member()                                                                                           \
+    {                                                                                                                  \
+        static const ImagePtr image = platform::Image::named(name);                                                    \
+        return image;                                                                                                  \
+    }

@@ -68,8 +68,8 @@ public:
     // Push-on-push-off, toggle, switch and on-off flip their state; every other type is momentary.
     static bool isToggling(platform::ButtonType type);
 
-    bool drawsBackground() const { return m_drawsBackground; }
-    void setDrawsBackground(bool draws);
+    virtual bool drawsBackground() const { return m_drawsBackground; }
+    virtual void setDrawsBackground(bool draws);
     bool showDisclosureIndicator() const { return m_showDisclosureIndicator; }
     // Adds a fresh chevron or drops the current one.
     void setShowDisclosureIndicator(bool show);
