@@ -13,6 +13,7 @@
 namespace platform {
 
 class Appearance;
+class Menu;
 
 // A modal session begun with beginModalSession and run step by step.
 class ModalSession {
@@ -83,6 +84,11 @@ public:
     void setAppearance(std::shared_ptr<Appearance> appearance);
     std::shared_ptr<Appearance> effectiveAppearance() const;
 
+    // The menu bar's menu: its key equivalents reach its items when no view in the key window
+    // handled the key.
+    const std::shared_ptr<Menu>& mainMenu() const { return m_mainMenu; }
+    void setMainMenu(std::shared_ptr<Menu> menu) { m_mainMenu = std::move(menu); }
+
     bool isActive() const { return m_active; }
     void activate() { m_active = true; }
 
@@ -125,6 +131,7 @@ private:
     std::vector<std::shared_ptr<Monitor>> m_monitors;
     std::vector<ModalEntry> m_modal;
     std::shared_ptr<Appearance> m_appearance;
+    std::shared_ptr<Menu> m_mainMenu;
     bool m_active = true;
 };
 

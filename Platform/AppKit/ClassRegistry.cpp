@@ -5,7 +5,12 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
+#include "Platform/AppKit/OutlineView.hpp"
+#include "Platform/AppKit/ScrollView.hpp"
+#include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/StackView.hpp"
+#include "Platform/AppKit/TableCellView.hpp"
+#include "Platform/AppKit/TableView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/Log/OSLog.hpp"
@@ -21,6 +26,13 @@ ClassRegistry::ClassRegistry()
     registerClass<ImageView>("ImageView");
     registerClass<Box>("Box");
     registerClass<StackView>("StackView");
+    registerClass<ScrollView>("ScrollView");
+    registerClass<ClipView>("ClipView");
+    registerClass<TableView>("TableView");
+    registerClass<OutlineView>("OutlineView");
+    registerClass<TableRowView>("TableRowView");
+    registerClass<TableCellView>("TableCellView");
+    registerClass<SplitView>("SplitView");
     registerClass<ViewController>("ViewController");
 }
 

@@ -15,11 +15,12 @@ namespace {
 
 } // namespace
 
-Screen::Screen(std::string name, const Rect& frame, const Rect& visibleFrame, double scale)
+Screen::Screen(std::string name, const Rect& frame, const Rect& visibleFrame, double scale, double refreshRate)
     : m_name(std::move(name))
     , m_frame(frame)
     , m_visibleFrame(visibleFrame)
     , m_scale(scale)
+    , m_refreshRate(refreshRate > 0 ? refreshRate : 60)
 {
 }
 
@@ -30,7 +31,7 @@ std::vector<std::shared_ptr<Screen>> Screen::screens()
         result.push_back(
             std::make_shared<Screen>(info.name, rectFromGlobalTopLeft({ info.x, info.y, info.width, info.height }),
                 rectFromGlobalTopLeft({ info.availableX, info.availableY, info.availableWidth, info.availableHeight }),
-                info.devicePixelRatio));
+                info.devicePixelRatio, info.refreshRate));
     return result;
 }
 

@@ -202,8 +202,13 @@ bool TextField::resignFirstResponder()
     return true;
 }
 
-void TextField::mouseDown(const Event&)
+void TextField::mouseDown(const Event& event)
 {
+    // A plain label lets the click through, so that the row or view holding it sees it.
+    if (!isEditable() && !isSelectable()) {
+        View::mouseDown(event);
+        return;
+    }
     // The window made the field first responder before this hook; a selectable field that did not
     // take the keyboard (a refusal elsewhere) does nothing more.
 }

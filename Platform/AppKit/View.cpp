@@ -139,7 +139,12 @@ void View::geometryChanged()
 {
     if (auto w = window())
         w->viewGeometryDidChange(*this);
+    if (auto parent = superview())
+        parent->didChangeSubviewGeometry(*this);
 }
+
+void View::didChangeSubviewGeometry(View&) { }
+void View::prepareContentInRect(const Rect&) { }
 
 // MARK: Conversion
 
@@ -457,7 +462,10 @@ void View::setLayer(std::shared_ptr<Layer> layer)
 
 void View::updateLayerGeometry()
 {
-    m_layer->setGeometryFlipped(isFlipped());
+    // A layer flips its sublayers relative to its own space, which already has the superview's
+    // flipping: only a change of direction flips.
+    auto parent = superview();
+    m_layer->setGeometryFlipped(isFlipped() != (parent && parent->isFlipped()));
     m_layer->setBounds(m_bounds);
     // The position is the anchor point's place in the superview (the origin for the usual anchor).
     auto anchor = m_layer->anchorPoint();
@@ -484,9 +492,21 @@ void View::drawLayerContents(GraphicsContext& context)
 {
     if (wantsUpdateLayer())
         return;
-    GraphicsContext::CurrentScope current(context);
     Appearance::Scope appearance(effectiveAppearance());
-    draw(m_bounds);
+    if (context.isFlipped() == isFlipped()) {
+        GraphicsContext::CurrentScope current(context);
+        draw(m_bounds);
+        return;
+    }
+    // The layer's space follows the superview's flipping; the view draws in its own.
+    context.saveGraphicsState();
+    context.concat(AffineTransform { 1, 0, 0, -1, 0, m_bounds.minY() + m_bounds.maxY() });
+    {
+        GraphicsContext own(context.painter(), isFlipped());
+        GraphicsContext::CurrentScope current(own);
+        draw(m_bounds);
+    }
+    context.restoreGraphicsState();
 }
 
 void View::setNeedsDisplay(bool needs)
@@ -792,8 +812,12 @@ void View::cacheDisplayInRect(const Rect& rect, BitmapImageRep& bitmap)
     layoutSubtreeIfNeeded();
     prepareLayersForDisplay();
     double scale = double(bitmap.pixelsWide()) / rect.width();
-    // The layer is drawn from its own bounds; its position in the superview does not count.
+    // The layer is drawn from its own bounds; its position in the superview does not count. Drawn
+    // alone it starts from an upright space, so it flips by its own view's flipping.
+    const bool relativeFlip = m_layer->isGeometryFlipped();
+    m_layer->setGeometryFlipped(isFlipped());
     auto rendered = LayerRenderer::render(*m_layer, scale);
+    m_layer->setGeometryFlipped(relativeFlip);
     // The bitmap's rows run top down: in a y-up view the rectangle's top is its maximum y.
     double top = isFlipped() ? rect.minY() - m_bounds.minY() : m_bounds.maxY() - rect.maxY();
     double left = rect.minX() - m_bounds.minX();

@@ -17,6 +17,7 @@ namespace platform {
 class Appearance;
 class BitmapImageRep;
 class Coder;
+class ScrollView;
 class GraphicsContext;
 class Window;
 
@@ -97,6 +98,8 @@ public:
     std::shared_ptr<View> ancestorSharedWith(const View* view) const;
     // The window the view is in, through its ancestors.
     std::shared_ptr<Window> window() const { return m_window.lock(); }
+    // The nearest ancestor that is a scroll view.
+    std::shared_ptr<ScrollView> enclosingScrollView() const;
 
     // Life cycle hooks. The defaults do nothing.
     virtual void viewWillMoveToWindow(const std::shared_ptr<Window>& window);
@@ -105,6 +108,11 @@ public:
     virtual void viewDidMoveToSuperview();
     virtual void didAddSubview(const std::shared_ptr<View>& subview);
     virtual void willRemoveSubview(const std::shared_ptr<View>& subview);
+    // Asked by a clip view when the part of this view it shows changed (`rect`, in this view's
+    // coordinates): the place to make content that only the shown part needs. The default does nothing.
+    virtual void prepareContentInRect(const Rect& rect);
+    // Runs when a subview's frame or bounds changed; the default does nothing.
+    virtual void didChangeSubviewGeometry(View& subview);
     // Runs once an interface file has connected everything it made.
     virtual void awakeFromNib();
 

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
+#include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/ViewController.hpp"
@@ -661,6 +662,8 @@ void Window::sendEvent(const std::shared_ptr<Event>& eventPointer)
         if (attachedSheet())
             return;
         if (performKeyEquivalent(event))
+            return;
+        if (auto menu = Application::shared()->mainMenu(); menu && menu->performKeyEquivalent(event))
             return;
         auto responder = firstResponder();
         (responder ? *responder : static_cast<Responder&>(*this)).keyDown(event);

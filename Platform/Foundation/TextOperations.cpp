@@ -105,6 +105,11 @@ std::string uppercased(std::string_view text)
     return utf8(unicode(text).toUpper(icu::Locale::getRoot()));
 }
 
+std::string lowercased(std::string_view text)
+{
+    return utf8(unicode(text).toLower(icu::Locale::getRoot()));
+}
+
 bool isWhitespaceOrNewline(char32_t scalar)
 {
     if ((scalar >= 0x09 && scalar <= 0x0D) || scalar == 0x85)

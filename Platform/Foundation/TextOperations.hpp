@@ -17,6 +17,7 @@ int localizedStandardCompare(std::string_view a, std::string_view b);
 // the rest lower-case.
 std::string capitalized(std::string_view text);
 std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
 // Without white space and line breaks (Unicode Z categories, U+0009 to U+000D, U+0085) at either end.
 std::string trimmingWhitespacesAndNewlines(std::string_view text);
 bool isWhitespaceOrNewline(char32_t scalar);

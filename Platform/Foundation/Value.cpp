@@ -1,8 +1,10 @@
 #include "Platform/Foundation/Value.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -145,6 +147,11 @@ std::string shortestText(double value)
         if (back == value)
             break;
     }
+    // %g turns to exponent form as soon as the digits run out ("9e+01" for 90); everyday
+    // magnitudes read better written out.
+    auto magnitude = std::fabs(value);
+    if (std::find(buffer, end, 'e') != end && magnitude >= 1e-4 && magnitude < 1e16)
+        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
     return std::string(buffer, end);
 }
 

@@ -371,11 +371,13 @@ std::vector<ScreenInfo> screens()
             info.availableWidth = available.width();
             info.availableHeight = available.height();
             info.devicePixelRatio = screen->devicePixelRatio();
+            if (screen->refreshRate() > 0)
+                info.refreshRate = screen->refreshRate();
             result.push_back(info);
         }
     }
     if (result.empty())
-        result.push_back({ "default", 0, 0, 1920, 1080, 0, 0, 1920, 1080, 1 });
+        result.push_back({ "default", 0, 0, 1920, 1080, 0, 0, 1920, 1080, 1, 60 });
     return result;
 }
 

@@ -111,6 +111,8 @@ struct ScreenInfo {
     double x = 0, y = 0, width = 0, height = 0;
     double availableX = 0, availableY = 0, availableWidth = 0, availableHeight = 0;
     double devicePixelRatio = 1;
+    // Nominal refreshes per second; Qt's offscreen platform reports 60.
+    double refreshRate = 60;
 };
 
 // The screens, the primary one first; one default screen when the system reports none.

@@ -27,8 +27,7 @@ std::string errorText(const std::function<void()>& body)
     return "<no error>";
 }
 
-template<class T>
-struct Box {
+template <class T> struct Box {
     T value;
 };
 
@@ -62,8 +61,7 @@ TEST(XMLDocumentConveniences, ControlCharactersAreRemovedEverywhere)
         const char* expected;
     };
     const Case cases[] = {
-        { "<a>\n\t<b>x</b>\r\n</a>", "<a><b>x</b></a>" },
-        { "<a>one\ntwo</a>", "<a>onetwo</a>" },
+        { "<a>\n\t<b>x</b>\r\n</a>", "<a><b>x</b></a>" }, { "<a>one\ntwo</a>", "<a>onetwo</a>" },
         { "<a v=\"x\ty\"/>", "<a v=\"xy\"/>" },
         { "\xef\xbb\xbf<a>z\xe2\x80\x8bw</a>", "<a>zw</a>" }, // byte-order mark, zero-width space
     };
@@ -135,9 +133,11 @@ TEST(PlistUtilities, ReportsTheirFailures)
     EXPECT_EQ(errorText([&] { PlistUtilities::plistToDictionary(*array.rootElement()); }),
         "Failed to convert propertyList to KeyValueDictionary");
     auto latin1 = folder.write("latin1.plist", "<plist><dict><key>caf\xe9</key><string/></dict></plist>");
-    EXPECT_EQ(errorText([&] { PlistUtilities::dictionary(Url::fileURLWithPath(latin1)); }), "Failed to parse url for xml");
+    EXPECT_EQ(
+        errorText([&] { PlistUtilities::dictionary(Url::fileURLWithPath(latin1)); }), "Failed to parse url for xml");
     auto good = folder.write("good.plist",
-        "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>k</key>\n\t<integer>4</integer>\n</dict>\n</plist>\n");
+        "<?xml version=\"1.0\"?>\n<plist "
+        "version=\"1.0\">\n<dict>\n\t<key>k</key>\n\t<integer>4</integer>\n</dict>\n</plist>\n");
     EXPECT_EQ(PlistUtilities::dictionary(Url::fileURLWithPath(good)), (ValueDictionary { { "k", 4 } }));
 }
 

@@ -30,6 +30,14 @@ public:
         m_box->value = std::move(value);
     }
 
+    // Runs `reader` on the value under the shared lock, without copying it out. Returns what
+    // `reader` returns.
+    template <typename Reader> decltype(auto) readWrappedValue(Reader&& reader) const
+    {
+        platform::ReadWriteLock::SharedScope scope(m_box->lock);
+        return std::forward<Reader>(reader)(std::as_const(m_box->value));
+    }
+
     // Runs `mutation` on the value as one exclusive critical section; the lock is released
     // however it ends, an exception included. Returns what `mutation` returns.
     template <typename Mutation> decltype(auto) modifyWrappedValue(Mutation&& mutation) const

@@ -1,0 +1,275 @@
+#include "MUVUtils/FileSystem/ZipSession.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace MUVUtils;
+using platform::Url;
+using platform::test::LogCapture;
+using platform::test::ScopedEnvironment;
+using platform::test::TestFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ZipEntry {
+    std::string name;
+    std::string contents;
+    // Unix mode for the entry's external attributes; 0 leaves the type unset.
+    unsigned mode = 0100644;
+    // When set, the header declares this unpacked size instead of the real one.
+    std::optional<std::uint64_t> declaredSize;
+};
+
+std::uint32_t checksum(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Writes an archive with minizip. Entries with a declared size are stored uncompressed and raw,
+// so that their header can claim any size.
+void writeZip(const std::string& path, const std::vector<ZipEntry>& entries)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& entry : entries) {
+        zip_fileinfo info {};
+        info.external_fa = static_cast<uLong>(entry.mode) << 16;
+        int raw = entry.declaredSize ? 1 : 0;
+        // Version made by: Unix (3), so the mode is read.
+        ASSERT_EQ(zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                      raw ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                      nullptr, 0, 3 << 8, 0, 1),
+            ZIP_OK);
+        ASSERT_EQ(
+            zipWriteInFileInZip(zip, entry.contents.data(), static_cast<unsigned>(entry.contents.size())), ZIP_OK);
+        if (raw)
+            ASSERT_EQ(zipCloseFileInZipRaw64(zip, *entry.declaredSize, checksum(entry.contents)), ZIP_OK);
+        else
+            ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::string read(const fs::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(stream), {} };
+}
+
+std::vector<std::string> names(const fs::path& folder)
+{
+    std::vector<std::string> result;
+    for (const auto& item : fs::directory_iterator(folder))
+        result.push_back(item.path().filename().string());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// Every item below `root`, relative, sorted.
+std::vector<std::string> tree(const fs::path& root)
+{
+    std::vector<std::string> result;
+    for (const auto& item : fs::recursive_directory_iterator(root))
+        result.push_back(fs::relative(item.path(), root).string());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+Url folderURL(const fs::path& path)
+{
+    return Url::fileURLWithPath(path.string(), true);
+}
+
+class ZipSessionTest : public ::testing::Test {
+protected:
+    TestFolder folder;
+    // Replaced items go to a trash inside the test folder.
+    ScopedEnvironment data { "XDG_DATA_HOME", folder / "data" };
+    LogCapture log;
+
+    std::string archive(const std::vector<ZipEntry>& entries, const std::string& name = "archive.zip")
+    {
+        auto path = folder / name;
+        fs::create_directories(fs::path(path).parent_path());
+        writeZip(path, entries);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(ZipSessionTest, DefaultOptionsReplaceAnExistingItemAndLeaveNoTemporaryFolder)
+{
+    auto zip = archive({ { "a.txt", "new" }, { "folder/", "", 040755 }, { "folder/b.txt", "b" } });
+    auto destination = fs::path(folder / "out");
+    fs::create_directories(destination);
+    std::ofstream(destination / "a.txt") << "old";
+
+    auto result = ZipSession().unzip(Url::fileURLWithPath(zip), folderURL(destination)).get();
+
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result[0].path(), (destination / "a.txt").string());
+    EXPECT_EQ(result[1].path(), (destination / "folder").string());
+    EXPECT_EQ(read(destination / "a.txt"), "new");
+    EXPECT_EQ(read(destination / "folder" / "b.txt"), "b");
+    EXPECT_EQ(names(destination), (std::vector<std::string> { "a.txt", "folder" }));
+    EXPECT_TRUE(log.contains("overwrite: Removing existing path at"));
+    // The old item went to the Trash, not into nothing.
+    EXPECT_EQ(read(fs::path(folder / "data") / "Trash" / "files" / "a.txt"), "old");
+}
+
+TEST_F(ZipSessionTest, WithoutOverwriteTheItemTakesTheNextFreeName)
+{
+    auto zip = archive({ { "a.txt", "new" } });
+    auto destination = fs::path(folder / "out");
+    fs::create_directories(destination);
+    std::ofstream(destination / "a.txt") << "old";
+    std::ofstream(destination / "a_1.txt") << "older";
+
+    auto result
+        = ZipSession(std::set<ZipSession::Option> {}).unzip(Url::fileURLWithPath(zip), folderURL(destination)).get();
+
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].lastPathComponent(), "a_2.txt");
+    EXPECT_EQ(read(destination / "a.txt"), "old");
+    EXPECT_EQ(read(destination / "a_2.txt"), "new");
+    EXPECT_TRUE(log.contains("creating nextAvailableURL, existing path at"));
+}
+
+TEST_F(ZipSessionTest, WithoutADestinationTheArchiveUnpacksBesideItself)
+{
+    auto zip = archive({ { "a.txt", "x" } }, "sub/archive.zip");
+    auto result = ZipSession().unzip(Url::fileURLWithPath(zip)).get();
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(names(fs::path(zip).parent_path()), (std::vector<std::string> { "a.txt", "archive.zip" }));
+}
+
+TEST_F(ZipSessionTest, HiddenTopLevelItemsAreMovedInAndAnEmptyArchiveCompletes)
+{
+    auto hidden = archive({ { ".config", "h" }, { "b.txt", "b" } }, "hidden.zip");
+    auto destination = fs::path(folder / "out");
+    auto result = ZipSession().unzip(Url::fileURLWithPath(hidden), folderURL(destination)).get();
+    EXPECT_EQ(result.size(), 2u);
+    EXPECT_EQ(names(destination), (std::vector<std::string> { ".config", "b.txt" }));
+
+    auto empty = archive({}, "empty.zip");
+    auto emptyDestination = fs::path(folder / "empty");
+    EXPECT_TRUE(ZipSession().unzip(Url::fileURLWithPath(empty), folderURL(emptyDestination)).get().empty());
+    EXPECT_TRUE(names(emptyDestination).empty());
+}
+
+TEST_F(ZipSessionTest, ProgressStaysBelowOneAndNamesTheLatestFile)
+{
+    auto zip = archive({ { "a.txt", std::string(1000, 'a') }, { "b.txt", std::string(1000, 'b') },
+        { "c.txt", std::string(1000, 'c') } });
+    std::vector<ZipProgress> reports;
+    auto destination = fs::path(folder / "out");
+    ZipSession()
+        .unzip(Url::fileURLWithPath(zip), folderURL(destination), [&](const ZipProgress& p) { reports.push_back(p); })
+        .get();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_LT(reports[0].progress, reports[1].progress);
+    EXPECT_LT(reports[1].progress, 1.0);
+    ASSERT_TRUE(reports[1].url);
+    EXPECT_EQ(reports[1].url->lastPathComponent(), "b.txt");
+}
+
+TEST_F(ZipSessionTest, BadDestinationsAndBrokenArchivesFail)
+{
+    auto file = folder.write("plain", "x");
+    auto zip = archive({ { "a.txt", "x" } });
+    try {
+        ZipSession().unzip(Url::fileURLWithPath(zip), Url::fileURLWithPath(file)).get();
+        FAIL() << "a plain file is no destination";
+    } catch (const platform::Error& error) {
+        EXPECT_EQ(error.localizedDescription(), file + " isn't the correct format or doesn't exist");
+    }
+
+    auto broken = folder.write("broken.zip", "not a zip");
+    auto destination = fs::path(folder / "out");
+    EXPECT_THROW(ZipSession().unzip(Url::fileURLWithPath(broken), folderURL(destination)).get(), platform::Error);
+    EXPECT_TRUE(names(destination).empty());
+}
+
+TEST_F(ZipSessionTest, AFailedMoveIsAnErrorAndRemovesTheTemporaryFolder)
+{
+    // A free name one character longer than a file name may be: the move into it fails.
+    std::string longest(251, 'n');
+    longest += ".txt";
+    auto zip = archive({ { longest, "new" } });
+    auto destination = fs::path(folder / "out");
+    fs::create_directories(destination);
+    std::ofstream(destination / longest) << "old";
+
+    EXPECT_THROW(
+        ZipSession(std::set<ZipSession::Option> {}).unzip(Url::fileURLWithPath(zip), folderURL(destination)).get(),
+        platform::Error);
+    EXPECT_EQ(names(destination), (std::vector<std::string> { longest }));
+    EXPECT_EQ(read(destination / longest), "old");
+}
+
+// Each hostile archive is refused, nothing lands outside the destination and nothing is left in it.
+TEST_F(ZipSessionTest, HostileArchivesAreRefusedWithNothingWritten)
+{
+    struct Case {
+        const char* label;
+        std::vector<ZipEntry> entries;
+        const char* reason;
+    };
+    std::string deep;
+    for (int level = 0; level < 200; ++level)
+        deep += "d/";
+    const Case cases[] = {
+        { "absolute path", { { "ok.txt", "x" }, { "/tmp/muv-zip-escape.txt", "x" } }, "absolute path" },
+        { "parent folder", { { "ok.txt", "x" }, { "../escape.txt", "x" } }, "leads outside" },
+        { "nested parent folder", { { "ok.txt", "x" }, { "a/../../escape.txt", "x" } }, "leads outside" },
+        { "symbolic link", { { "link", "/etc/passwd", 0120777 }, { "link/escape.txt", "x" } }, "symbolic link" },
+        { "size smaller than the data", { { "ok.txt", "x" }, { "liar.txt", std::string(100000, 'z'), 0100644, 10 } },
+            "size or checksum" },
+        { "size larger than the data", { { "liar.txt", "short", 0100644, 500 } }, "size or checksum" },
+        { "bomb over the cap", { { "ok.txt", "x" }, { "bomb.bin", std::string(3 << 20, '\0') } }, "more than" },
+        { "deep nesting", { { deep + "bomb.txt", "x" } }, "nested too deep" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder scratch;
+        auto zip = scratch / "hostile.zip";
+        writeZip(zip, c.entries);
+        auto destination = scratch.path() / "inner" / "out";
+        fs::create_directories(destination);
+        ZipSession session;
+        session.limits.maximumUnpackedSize = 1 << 20;
+
+        try {
+            session.unzip(Url::fileURLWithPath(zip), folderURL(destination)).get();
+            ADD_FAILURE() << "unpacked";
+        } catch (const platform::Error& error) {
+            EXPECT_NE(error.localizedDescription().find(c.reason), std::string::npos) << error.localizedDescription();
+        }
+
+        EXPECT_TRUE(tree(destination).empty());
+        EXPECT_EQ(names(scratch.path()), (std::vector<std::string> { "hostile.zip", "inner" }));
+        EXPECT_EQ(names(scratch.path() / "inner"), (std::vector<std::string> { "out" }));
+    }
+    EXPECT_FALSE(fs::exists("/tmp/muv-zip-escape.txt"));
+}

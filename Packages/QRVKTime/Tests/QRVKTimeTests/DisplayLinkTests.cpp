@@ -1,0 +1,227 @@
+#include "QRVKTime/Utilities/Timers/DisplayLink/DisplayLink.hpp"
+#include "QRVKTime/Utilities/Timers/DisplayLink/DisplayLinkTimer.hpp"
+#include "QRVKTime/Utilities/Timers/DisplayLink/LegacyDisplayLinkTimer.hpp"
+
+#include "TimerTestSupport.hpp"
+
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace QRVKTime;
+using namespace QRVKTime::test;
+using platform::CVDisplayLink;
+
+namespace {
+
+// Faults asked for by a test are cleared when it ends, used or not.
+struct FaultScope {
+    explicit FaultScope(const CVDisplayLink::Faults& faults) { CVDisplayLink::setFaultsForTesting(faults); }
+    ~FaultScope() { CVDisplayLink::setFaultsForTesting({}); }
+};
+
+std::shared_ptr<platform::DispatchQueue> tickQueue()
+{
+    return platform::DispatchQueue::make("DisplayLinkTests");
+}
+
+} // namespace
+
+TEST(DisplayLink, FailuresWhileMakingTheLinkAreErrorsNamingTheStep)
+{
+    struct Case {
+        CVDisplayLink::Faults faults;
+        const char* text;
+    };
+    const Case cases[] = {
+        { { .create = true }, "Failed to create timer" },
+        { { .outputCallback = true }, "Failed to create timer with active display" },
+        { { .display = true }, "Failed to connect to display" },
+    };
+    for (auto& c : cases) {
+        FaultScope scope(c.faults);
+        try {
+            DisplayLink::make(tickQueue());
+            ADD_FAILURE() << c.text;
+        } catch (const platform::Error& error) {
+            EXPECT_EQ(error.localizedDescription(), c.text);
+            EXPECT_EQ(error.code(), 1);
+        }
+    }
+}
+
+TEST(DisplayLink, StartAndStopActOnlyOnAChangeAndFailuresAreLogged)
+{
+    auto link = DisplayLink::make(tickQueue());
+    EXPECT_NEAR(link->timeInterval(), 1.0 / 60, 1e-4);
+    link->suspend();
+    EXPECT_FALSE(link->running());
+    {
+        FaultScope scope({ .start = true });
+        platform::test::LogCapture log;
+        link->start();
+        EXPECT_TRUE(log.contains("Failed to start timer"));
+        EXPECT_FALSE(link->running());
+    }
+    link->start();
+    link->start();
+    EXPECT_TRUE(link->running());
+    EXPECT_TRUE(link->displaylink()->isRunning());
+    {
+        FaultScope scope({ .stop = true });
+        platform::test::LogCapture log;
+        link->suspend();
+        EXPECT_TRUE(log.contains("Failed to stop timer"));
+        EXPECT_TRUE(link->running());
+    }
+    link->suspend();
+    EXPECT_FALSE(link->displaylink()->isRunning());
+}
+
+TEST(DisplayLink, ReleaseIsSafeInEveryStateAndStopsTheCallbacks)
+{
+    enum class Last { neverStarted, running, suspended, cancelled };
+    for (auto last : { Last::neverStarted, Last::running, Last::suspended, Last::cancelled }) {
+        auto log = std::make_shared<TickLog>();
+        platform::test::LogCapture capture;
+        {
+            auto link = DisplayLink::make(tickQueue());
+            link->setCallback(handlerFor(log));
+            if (last != Last::neverStarted) {
+                link->start();
+                ASSERT_TRUE(waitUntil([&] { return log->count >= 1; }));
+            }
+            if (last == Last::suspended)
+                link->suspend();
+            if (last == Last::cancelled)
+                link->cancel();
+        }
+        // A tick in flight may hold the link a moment longer, so its release can land on the tick's thread.
+        EXPECT_TRUE(waitUntil([&] { return log.use_count() == 1; })) << int(last);
+        EXPECT_TRUE(waitUntil([&] { return capture.contains("* { DisplayLink }"); })) << int(last);
+    }
+}
+
+TEST(LegacyDisplayLinkTimer, WithoutALinkItNeverTicksButStillSwitchesState)
+{
+    FaultScope scope({ .create = true });
+    platform::test::LogCapture log;
+    auto timer = LegacyDisplayLinkTimer::make(tickQueue());
+    EXPECT_TRUE(log.contains("Failed to create timer"));
+    EXPECT_TRUE(log.contains("Creating on DisplayLinkTests"));
+    EXPECT_EQ(timer->timeInterval(), 0);
+    EXPECT_TRUE(std::isinf(static_cast<TimerModel&>(*timer).fps()));
+    timer->resume();
+    EXPECT_EQ(timer->state(), TimerState::resumed);
+    timer->suspend();
+    EXPECT_EQ(timer->state(), TimerState::suspended);
+}
+
+TEST(LegacyDisplayLinkTimer, AHandlerSetBeforeOrAfterResumeTicksOnTheQueue)
+{
+    for (bool before : { true, false }) {
+        auto queue = tickQueue();
+        auto timer = LegacyDisplayLinkTimer::make(queue);
+        std::atomic<int> onQueue { 0 };
+        auto handler = [&] {
+            if (queue->isCurrent())
+                ++onQueue;
+        };
+        if (before)
+            timer->setEventHandler(handler);
+        timer->resume();
+        if (!before)
+            timer->setEventHandler(handler);
+        EXPECT_TRUE(waitUntil([&] { return onQueue >= 3; }));
+        timer->dispose();
+        EXPECT_EQ(timer->state(), TimerState::resumed);
+        EXPECT_FALSE(timer->eventHandler());
+    }
+}
+
+TEST(LegacyDisplayLinkTimer, ReleasingItRunningOrStoppedEndsItsTicks)
+{
+    for (bool running : { true, false }) {
+        auto log = std::make_shared<TickLog>();
+        platform::test::LogCapture capture;
+        {
+            auto timer = LegacyDisplayLinkTimer::make(tickQueue());
+            timer->setEventHandler(handlerFor(log));
+            timer->resume();
+            ASSERT_TRUE(waitUntil([&] { return log->count >= 1; }));
+            if (!running)
+                timer->suspend();
+        }
+        EXPECT_TRUE(capture.contains("* { DisplayLinkLegacyTimer }"));
+        EXPECT_TRUE(waitUntil([&] { return log.use_count() == 1; }));
+    }
+}
+
+TEST(DisplayLinkTimer, TicksAtAboutSixtyHertzOnTheMainThread)
+{
+    platform::Application::shared();
+    auto window = platform::Window::make(platform::Rect(0, 0, 100, 100), { platform::StyleMask::titled });
+    auto timer = DisplayLinkTimer::make(window);
+    EXPECT_NEAR(timer->timeInterval(), 1.0 / 60, 1e-6);
+    EXPECT_NEAR(timer->fps(), 60, 1e-3);
+    auto log = std::make_shared<TickLog>();
+    timer->setEventHandler(handlerFor(log));
+    timer->resume();
+    timer->resume();
+    ASSERT_TRUE(waitUntil([&] { return log->count >= 1; }));
+    // Measured over about a second between ticks; the bounds allow for a heavily loaded machine.
+    ASSERT_TRUE(waitUntil([&] { return secondsBetween(log->snapshot().front(), Clock::now()) >= 1.0; }));
+    auto times = log->snapshot();
+    timer->suspend();
+    auto rate = (times.size() - 1) / secondsBetween(times.front(), times.back());
+    std::printf("display-link timer: %zu ticks, %.1f Hz\n", times.size(), rate);
+    EXPECT_GT(rate, 24);
+    EXPECT_LT(rate, 66);
+    EXPECT_EQ(log->onMainThread, log->count.load());
+    EXPECT_GT(timer->timestamp(), 0);
+
+    int ticks = log->count;
+    letTimePass(0.1);
+    EXPECT_EQ(log->count, ticks);
+    timer->dispose();
+    EXPECT_EQ(timer->fps(), 0);
+    EXPECT_EQ(timer->timeInterval(), 0);
+    EXPECT_EQ(timer->timestamp(), 0);
+}
+
+TEST(DisplayLinkTimer, AResumedTimerLivesOnUntilDisposedAndAStoppedOneGoesWithItsOwner)
+{
+    platform::Application::shared();
+    auto screen = platform::Screen::main();
+    std::weak_ptr<DisplayLinkTimer> weak;
+    auto log = std::make_shared<TickLog>();
+    {
+        auto timer = DisplayLinkTimer::make(screen);
+        weak = timer;
+        timer->setEventHandler(handlerFor(log));
+        timer->resume();
+    }
+    ASSERT_TRUE(waitUntil([&] { return log->count >= 3; }));
+    ASSERT_FALSE(weak.expired());
+    weak.lock()->dispose();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(log.use_count(), 1);
+
+    platform::test::LogCapture capture;
+    {
+        auto timer = DisplayLinkTimer::make(screen);
+        weak = timer;
+        timer->setEventHandler(handlerFor(log));
+        timer->resume();
+        timer->suspend();
+    }
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(capture.contains("* { DisplayLinkTimer }"));
+}

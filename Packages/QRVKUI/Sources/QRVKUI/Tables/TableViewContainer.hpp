@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/AppKit/ScrollView.hpp"
+#include "QRVKUI/Layers/LayerViewBases.hpp"
+#include "QRVKUI/Tables/QVTableView.hpp"
+
+#include <memory>
+
+namespace QRVKUI {
+
+// A layer view holding a scroll view, pinned to its edges, whose document is a QVTableView.
+class TableViewContainer : public LayerView {
+public:
+    explicit TableViewContainer(const platform::Rect& frame);
+    explicit TableViewContainer(const platform::Coder& coder);
+
+    std::string className() const override { return "QRVKUI.TableViewContainer"; }
+
+    const std::shared_ptr<platform::ScrollView>& scrollView() const;
+    virtual const std::shared_ptr<QVTableView>& tableView() const;
+
+    void viewWillMoveToSuperview(const std::shared_ptr<platform::View>& superview) override;
+
+private:
+    void makeFields();
+    // Builds the tree: views gain subviews only once they are shared, after construction.
+    void attach() const;
+
+    std::shared_ptr<platform::ScrollView> m_scrollView;
+    std::shared_ptr<QVTableView> m_tableView;
+    mutable bool m_attached = false;
+};
+
+} // namespace QRVKUI

@@ -1,0 +1,298 @@
+#include "Platform/Foundation/ZipArchive.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+
+#include <minizip/unzip.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+    constexpr int unixHost = 3;
+
+    [[noreturn]] void fail(ZipArchive::ErrorCode code, const std::string& description)
+    {
+        throw Error::withDescription(ZipArchive::errorDomain, static_cast<std::int64_t>(code), description);
+    }
+
+    struct ArchiveHandle {
+        unzFile file = nullptr;
+        ~ArchiveHandle()
+        {
+            if (file)
+                unzClose(file);
+        }
+    };
+
+    struct FileDescriptor {
+        int fd = -1;
+        ~FileDescriptor()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+
+    struct Entry {
+        std::vector<std::string> components;
+        bool isDirectory = false;
+        bool executable = false;
+        std::uint64_t size = 0;
+    };
+
+    std::string entryName(unzFile file, unz_file_info64& info)
+    {
+        if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents cannot be read");
+        std::string name(info.size_filename, '\0');
+        if (unzGetCurrentFileInfo64(
+                file, &info, name.data(), static_cast<uLong>(name.size() + 1), nullptr, 0, nullptr, 0)
+            != UNZ_OK)
+            fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents cannot be read");
+        name.resize(info.size_filename);
+        return name;
+    }
+
+    // Checks one entry of the table of contents; nothing has been written yet.
+    Entry checkedEntry(const std::string& name, const unz_file_info64& info, const ZipArchive::Limits& limits)
+    {
+        auto refuse = [&](const std::string& reason) {
+            fail(ZipArchive::ErrorCode::unsafeEntry, "The entry \"" + name + "\" " + reason);
+        };
+        if (name.empty() || name.find('\0') != std::string::npos)
+            refuse("has no usable name");
+        if (name.front() == '/')
+            refuse("has an absolute path");
+        Entry entry;
+        entry.isDirectory = name.back() == '/';
+        std::size_t start = 0;
+        while (start <= name.size()) {
+            auto end = name.find('/', start);
+            if (end == std::string::npos)
+                end = name.size();
+            std::string component = name.substr(start, end - start);
+            if (component == "..")
+                refuse("leads outside the destination");
+            if (!component.empty() && component != ".")
+                entry.components.push_back(std::move(component));
+            start = end + 1;
+        }
+        if (entry.components.empty())
+            refuse("has no usable name");
+        if (entry.components.size() > limits.maximumDepth)
+            refuse("is nested too deep");
+        // Only archives made on Unix carry a file type in the high half of the attributes.
+        if ((info.version >> 8) == unixHost) {
+            auto mode = static_cast<mode_t>(info.external_fa >> 16);
+            auto type = mode & S_IFMT;
+            if (S_ISLNK(mode))
+                refuse("is a symbolic link");
+            if (type != 0 && !S_ISREG(mode) && !S_ISDIR(mode))
+                refuse("is not a regular file or folder");
+            if (S_ISDIR(mode))
+                entry.isDirectory = true;
+            entry.executable = (mode & 0111) != 0;
+        }
+        entry.size = entry.isDirectory ? 0 : info.uncompressed_size;
+        return entry;
+    }
+
+    // Makes each folder of the path below `root`; an existing item in the way that is not a real
+    // folder (a file, a symbolic link) refuses the entry rather than being followed.
+    std::filesystem::path makeFolders(const std::filesystem::path& root, const std::vector<std::string>& components,
+        std::size_t count, std::vector<std::filesystem::path>& made)
+    {
+        std::filesystem::path path = root;
+        for (std::size_t index = 0; index < count; ++index) {
+            path /= components[index];
+            struct stat status { };
+            if (::lstat(path.c_str(), &status) == 0) {
+                if (!S_ISDIR(status.st_mode))
+                    fail(ZipArchive::ErrorCode::unsafeEntry, "\"" + path.string() + "\" is in the way of a folder");
+                continue;
+            }
+            if (::mkdir(path.c_str(), 0755) != 0)
+                fail(ZipArchive::ErrorCode::cannotWrite, "The folder \"" + path.string() + "\" cannot be made");
+            made.push_back(path);
+        }
+        return path;
+    }
+
+    void writeEntry(unzFile file, const Entry& entry, const std::filesystem::path& path, bool overwrite,
+        const std::optional<std::string>& password, std::vector<std::filesystem::path>& made)
+    {
+        int opened = password ? unzOpenCurrentFilePassword(file, password->c_str()) : unzOpenCurrentFile(file);
+        if (opened != UNZ_OK)
+            fail(ZipArchive::ErrorCode::damaged, "The entry \"" + path.filename().string() + "\" cannot be read");
+
+        int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+        FileDescriptor output { ::open(path.c_str(), flags, entry.executable ? 0755 : 0644) };
+        if (output.fd < 0) {
+            int error = errno;
+            unzCloseCurrentFile(file);
+            if (error == ELOOP)
+                fail(ZipArchive::ErrorCode::unsafeEntry, "\"" + path.string() + "\" is a symbolic link");
+            fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
+        }
+        made.push_back(path);
+
+        std::vector<char> buffer(64 * 1024);
+        std::uint64_t written = 0;
+        for (;;) {
+            int count = unzReadCurrentFile(file, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (count < 0) {
+                unzCloseCurrentFile(file);
+                fail(ZipArchive::ErrorCode::damaged, "The entry \"" + path.filename().string() + "\" is damaged");
+            }
+            if (count == 0)
+                break;
+            written += static_cast<std::uint64_t>(count);
+            // minizip stops at the declared size; this keeps the promise even if it did not.
+            if (written > entry.size) {
+                unzCloseCurrentFile(file);
+                fail(ZipArchive::ErrorCode::damaged,
+                    "The entry \"" + path.filename().string() + "\" is larger than its header says");
+            }
+            for (int offset = 0; offset < count;) {
+                auto step = ::write(output.fd, buffer.data() + offset, static_cast<std::size_t>(count - offset));
+                if (step < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    int error = errno;
+                    unzCloseCurrentFile(file);
+                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
+                }
+                offset += static_cast<int>(step);
+            }
+        }
+        // A checksum mismatch is how an entry that inflates to more than its header says shows up.
+        int closed = unzCloseCurrentFile(file);
+        if (closed != UNZ_OK || written != entry.size)
+            fail(ZipArchive::ErrorCode::damaged,
+                "The entry \"" + path.filename().string() + "\" does not match the size or checksum its header says");
+    }
+
+    // minizip refuses an archive without entries, which other tools write happily: recognised by
+    // its end-of-directory record (signature PK 5 6) counting no entries.
+    bool isEmptyArchive(const std::string& path)
+    {
+        std::error_code error;
+        auto size = std::filesystem::file_size(path, error);
+        if (error || size < 22 || size > 22 + 0xFFFF)
+            return false;
+        std::string bytes(size, '\0');
+        FileDescriptor input { ::open(path.c_str(), O_RDONLY | O_CLOEXEC) };
+        if (input.fd < 0 || ::read(input.fd, bytes.data(), size) != static_cast<ssize_t>(size))
+            return false;
+        for (std::size_t at = size - 22 + 1; at-- > 0;) {
+            if (bytes.compare(at, 4, "PK\x05\x06") == 0)
+                return bytes[at + 10] == 0 && bytes[at + 11] == 0;
+        }
+        return false;
+    }
+
+    void removeMade(const std::vector<std::filesystem::path>& made)
+    {
+        std::error_code ignored;
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            std::filesystem::remove_all(*it, ignored);
+    }
+
+} // namespace
+
+void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool overwrite,
+    const std::optional<std::string>& password, const std::function<void(double)>& progress,
+    const std::function<void(const Url&)>& fileWritten, const Limits& limits)
+{
+    ArchiveHandle handle { unzOpen64(archive.path().c_str()) };
+    if (!handle.file && isEmptyArchive(archive.path())) {
+        std::error_code error;
+        std::filesystem::create_directories(destination.path(), error);
+        if (error)
+            fail(ErrorCode::cannotWrite, Error::posix(error.value(), destination.path()).localizedDescription());
+        if (progress)
+            progress(1.0);
+        return;
+    }
+    if (!handle.file)
+        fail(ErrorCode::cannotOpen, "The archive \"" + archive.path() + "\" cannot be opened");
+
+    unz_global_info64 global {};
+    if (unzGetGlobalInfo64(handle.file, &global) != UNZ_OK)
+        fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
+    if (global.number_entry > limits.maximumEntryCount)
+        fail(ErrorCode::tooLarge,
+            "The archive holds more than " + std::to_string(limits.maximumEntryCount) + " entries");
+
+    // First pass: the whole table of contents is checked before anything is written.
+    std::vector<Entry> entries;
+    std::uint64_t total = 0;
+    for (int status = unzGoToFirstFile(handle.file); status != UNZ_END_OF_LIST_OF_FILE;
+         status = unzGoToNextFile(handle.file)) {
+        if (status != UNZ_OK)
+            fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
+        unz_file_info64 info {};
+        auto name = entryName(handle.file, info);
+        auto entry = checkedEntry(name, info, limits);
+        if ((info.flag & 1) && !password)
+            fail(ErrorCode::passwordRequired, "The entry \"" + name + "\" needs a password");
+        if (entry.size > limits.maximumUnpackedSize - total)
+            fail(ErrorCode::tooLarge,
+                "The archive unpacks to more than " + std::to_string(limits.maximumUnpackedSize) + " bytes");
+        total += entry.size;
+        entries.push_back(std::move(entry));
+        if (entries.size() > limits.maximumEntryCount)
+            fail(ErrorCode::tooLarge,
+                "The archive holds more than " + std::to_string(limits.maximumEntryCount) + " entries");
+    }
+
+    std::filesystem::path root = destination.path();
+    std::vector<std::filesystem::path> made;
+    try {
+        std::error_code error;
+        if (!std::filesystem::is_directory(root, error)) {
+            std::filesystem::create_directories(root, error);
+            if (error)
+                fail(ErrorCode::cannotWrite, Error::posix(error.value(), root.string()).localizedDescription());
+            made.push_back(root);
+        }
+
+        std::uint64_t done = 0;
+        std::size_t index = 0;
+        for (int status = unzGoToFirstFile(handle.file); status != UNZ_END_OF_LIST_OF_FILE && index < entries.size();
+             status = unzGoToNextFile(handle.file), ++index) {
+            if (status != UNZ_OK)
+                fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
+            const auto& entry = entries[index];
+            if (entry.isDirectory) {
+                makeFolders(root, entry.components, entry.components.size(), made);
+                continue;
+            }
+            auto folder = makeFolders(root, entry.components, entry.components.size() - 1, made);
+            auto path = folder / entry.components.back();
+            writeEntry(handle.file, entry, path, overwrite, password, made);
+            done += entry.size;
+            if (fileWritten)
+                fileWritten(Url::fileURLWithPath(path.string(), false));
+            if (progress && index + 1 < entries.size())
+                progress(total > 0 ? static_cast<double>(done) / static_cast<double>(total) * 0.999
+                                   : static_cast<double>(index + 1) / static_cast<double>(entries.size()) * 0.999);
+        }
+    } catch (...) {
+        removeMade(made);
+        throw;
+    }
+    if (progress)
+        progress(1.0);
+}
+
+} // namespace platform
