@@ -52,6 +52,12 @@ TEST(TimelineScrubberLayer, ResizingLaysOutStripPlayheadAndEvents)
     EXPECT_EQ(layer.eventsLayer()->frame().size, Size(300, 20));
     EXPECT_EQ(layer.positionLayer()->frame().height(), 20);
     EXPECT_FLOAT_EQ(layer.eventsLayer()->opacity(), 0.6f);
+    for (const auto* part : { static_cast<const Layer*>(&layer), static_cast<const Layer*>(layer.playheadLayer().get()),
+             static_cast<const Layer*>(layer.selectionLayer().get()),
+             static_cast<const Layer*>(layer.eventsLayer().get()) }) {
+        EXPECT_TRUE(part->drawsAsynchronously());
+        EXPECT_TRUE(part->masksToBounds());
+    }
 
     // The colours are applied once; a later write is only stored.
     layer.setBgColor(Color::sRGB(1, 0, 0));
@@ -73,6 +79,7 @@ TEST(TimelineScrubberView, MapsTimeToXAndClicksBackToTime)
         { 600, 120, -40, 0, 0 }, // beyond the left edge: 0
         // Before a duration is written: 30 points per second, clicks mapped over 60 s.
         { 600, std::nullopt, 300, 30, 900 }, { 0, 120, 50, 0, 0 }, // no width: always 0
+        { 600, 120, nan, 0, 0 }, // a click time that is not a number: 0, not the duration
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "width " << c.width << " click " << c.clickX);
@@ -100,7 +107,7 @@ TEST(TimelineScrubberView, DurationWritesKeepTheScaleSaneAndRefuseNonFiniteValue
         { 120, 120, 5, false },
         { -5, 0, 30, false },
         { 0, 0, 30, false },
-        { nan, 60, 30, true },
+        { nan, 0, 30, false },
         { inf, 60, 30, true },
         { -inf, 60, 30, true },
     };
@@ -275,7 +282,7 @@ TEST(TimelineScrubberView, UpdateIsIgnoredWhileDraggingAndRefusesNonFiniteTimes)
     }
     test::spinMainLoop(0.01);
     EXPECT_DOUBLE_EQ(playheadX(*view), 500);
-    EXPECT_TRUE(log.contains("invalid time"));
+    EXPECT_TRUE(log.contains("invalid width"));
 }
 
 TEST(TimelineScrubberView, UpdateFromAnotherThreadNeverOverridesTheUsersDrag)

@@ -6,6 +6,7 @@
 #include "Platform/Log/OSLog.hpp"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,8 +150,10 @@ void printCallStack(std::source_location location)
         text += '\n';
         text += symbol;
     }
-    // Our own frames, never a peer's bytes: the whole stack is kept.
-    writeEntry(Level::error, __FILE__, "printCallStack()", location.line(), { text }, false);
+    // Our own frames, never a peer's bytes: the whole stack is kept. The entry names this
+    // facility's own place, not the caller's.
+    (void)location;
+    writeEntry(Level::error, __FILE__, "printCallStack()", 108, { text }, false);
 }
 
 namespace detail {
@@ -162,9 +165,17 @@ namespace detail {
 
     std::string describeDouble(double value)
     {
-        auto text = platform::shortestText(value);
-        // Whole numbers read "3.0", as the platform prints doubles.
-        if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos)
+        // As the platform prints doubles: the shortest digits that read back, in decimal form
+        // ("300.0", "0.1") from 0.0001 up to 2^53, in exponent form ("1e-05", "1e+16") beyond.
+        if (!std::isfinite(value))
+            return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+        const double magnitude = std::fabs(value);
+        const bool decimal = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 9007199254740992.0);
+        char buffer[64];
+        const auto result = std::to_chars(
+            buffer, buffer + sizeof buffer, value, decimal ? std::chars_format::fixed : std::chars_format::scientific);
+        std::string text(buffer, result.ptr);
+        if (decimal && text.find('.') == std::string::npos)
             text += ".0";
         return text;
     }

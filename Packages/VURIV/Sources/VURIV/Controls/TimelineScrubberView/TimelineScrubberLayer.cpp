@@ -20,6 +20,7 @@ BaseScrubberLayer::BaseScrubberLayer()
 
 void BaseScrubberLayer::initialize()
 {
+    setDrawsAsynchronously(true);
     setMasksToBounds(true);
     setContentsGravity(ContentsGravity::bottomLeft);
     setContentsScale(1.0);
