@@ -4,7 +4,9 @@
 #include "Snapshot.hpp"
 
 #include "MUVUtils/Skin/MUVColor.hpp"
+#include "Platform/AppKit/Cursor.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Foundation/CodingError.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "QRVKKeyboard/Keyboard/Key.hpp"
@@ -174,12 +176,31 @@ TEST(GradientButton, GradientWritesEmphasisAndCornerRadius)
     EXPECT_EQ(lit.buttonType(), ButtonType::momentaryChange);
 }
 
+namespace {
+struct Coded {
+    Alignment alignment;
+    void encode(Encoder& encoder) const { VURIV::encode(encoder, alignment); }
+};
+} // namespace
+
 TEST(GradientButton, InteriorAlignmentsCodeAsOneKey)
 {
     EXPECT_EQ(description(Alignment::centerStacked), "Center Stacked");
     EXPECT_TRUE(isLeft(Alignment::leftCenter));
     EXPECT_TRUE(isCenter(Alignment::centerStacked));
     EXPECT_FALSE(isCenter(Alignment::left));
+    for (auto alignment : allInteriorAlignments) {
+        const auto tree = Encoder::encodeToValue(Coded { alignment });
+        EXPECT_EQ(tree, Value(ValueDictionary { { caseName(alignment), ValueDictionary {} } }));
+        EXPECT_EQ(decodeInteriorAlignment(Decoder(tree)), alignment);
+    }
+    const Value twoKeys(ValueDictionary { { "left", ValueDictionary {} }, { "center", ValueDictionary {} } });
+    try {
+        decodeInteriorAlignment(Decoder(twoKeys));
+        ADD_FAILURE() << "decoded";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.debugDescription(), "Invalid number of keys found, expected one.");
+    }
 }
 
 TEST(GradientButton, GeometryPerAlignment)
@@ -450,4 +471,16 @@ TEST(GradientButton, DisposeEmptiesTheLayersAndCutsOffLateClicks)
     clock.advanceTo(2);
     EXPECT_EQ(receiver->actions, 0);
     EXPECT_EQ(doubles, 0);
+}
+
+TEST(GradientButton, PointingHandOnlyOverAnEnabledButton)
+{
+    auto button = std::make_shared<GradientButton>(Rect(0, 0, 40, 20));
+    Cursor::arrow()->set();
+    button->cursorUpdate(*mouse(EventType::cursorUpdate));
+    EXPECT_EQ(Cursor::current()->shape(), Cursor::Shape::pointingHand);
+    Cursor::arrow()->set();
+    button->setEnabled(false);
+    button->cursorUpdate(*mouse(EventType::cursorUpdate));
+    EXPECT_EQ(Cursor::current()->shape(), Cursor::Shape::arrow);
 }
