@@ -3,14 +3,19 @@
 #include "VURIV/Buttons/GradientButton/GradientButtonGridView.hpp"
 #include "VURIV/Buttons/GradientButton/HyperlinkButton.hpp"
 #include "VURIV/Buttons/GradientButton/ResettableSelectorButton.hpp"
+#include "VURIV/InterfaceClasses.hpp"
 
 #include "Snapshot.hpp"
 
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 using namespace platform;
 using namespace VURIV;
@@ -343,4 +348,42 @@ TEST(GradientButtonGallery, ContactSheetOfTheFamilyInItsStates)
     // The grid's dark background beside its buttons, and its hidden third row.
     EXPECT_TRUE(near(at(10, 30), hex(MUVColor::backgroundDarkColor()), 12)) << std::hex << at(10, 30);
     EXPECT_TRUE(grid->buttons()[4]->isHidden());
+}
+
+TEST(GradientButtonFamily, ComeFromInterfaceFilesWithTheirSetUp)
+{
+    registerClasses();
+    const std::string text = R"(<interface><objects><object id="root" class="View" frame="0 0 300 100"><subviews>
+        <object id="link" class="VURIV.HyperlinkButton" frame="0 0 60 20"/>
+        <object id="box" class="VURIV.Checkbox" frame="0 30 100 24"/>
+        <object id="selector" class="VURIV.ResettableSelectorButton" frame="0 60 120 24"/>
+        <object id="grid" class="VURIV.GradientButtonGridView" frame="150 0 150 100"/>
+        </subviews></object></objects></interface>)";
+    auto top
+        = InterfaceFile::parse(text, "Family.nib.xml", std::filesystem::temp_directory_path()).instantiate(nullptr);
+    ASSERT_FALSE(top.empty());
+    auto root = std::dynamic_pointer_cast<View>(top.front());
+    ASSERT_TRUE(root && root->subviews().size() == 4);
+
+    // The hyperlink ran its set-up twice (archive and awake) with the result of once.
+    auto link = std::dynamic_pointer_cast<HyperlinkButton>(root->subviews()[0]);
+    ASSERT_TRUE(link);
+    const auto& layers = link->layer()->sublayers();
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), link->attributedTextLayer()), 1);
+    EXPECT_EQ(layers.back(), link->attributedTextLayer());
+    EXPECT_FALSE(link->isBordered());
+
+    auto box = std::dynamic_pointer_cast<Checkbox>(root->subviews()[1]);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->image(), MUVIcon::Action::checkbox());
+    EXPECT_EQ(box->interiorAlignment(), Alignment::leftCenter);
+
+    auto selector = std::dynamic_pointer_cast<ResettableSelectorButton>(root->subviews()[2]);
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->resetButton()->superview(), selector);
+    EXPECT_EQ(selector->resetButton()->frame().origin.x, 98);
+
+    auto grid = std::dynamic_pointer_cast<GradientButtonGridView>(root->subviews()[3]);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->backgroundColor(), MUVColor::backgroundDarkColor());
 }
