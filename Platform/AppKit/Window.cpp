@@ -190,8 +190,10 @@ public:
 
     void surfaceActivationChanged(bool active) override
     {
+        // The surface is already active: asking it to activate again would bounce activation
+        // with a popup (a menu) that the toolkit activates meanwhile.
         if (active && !m_window.isKeyWindow() && m_window.canBecomeKeyWindow())
-            m_window.makeKeyWindow();
+            Application::shared()->setKeyWindow(m_window.selfWindow());
     }
 
 private:

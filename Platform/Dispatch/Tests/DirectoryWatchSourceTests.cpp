@@ -75,6 +75,9 @@ TEST(DirectoryWatchSource, EntryChangesArriveOnTheQueue)
     auto before = recorder.seen().size();
     folder.write("c");
     ASSERT_TRUE(spinMainLoopUntil([&] { return recorder.seen().size() > before; }));
+    // The cancel handler runs later, on the queue: wait for it, it uses the recorder.
+    source->cancel();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return recorder.cancelCount() == 1; }));
 }
 
 TEST(DirectoryWatchSource, EndsOnceWhenTheFolderGoesAway)

@@ -101,8 +101,11 @@ TEST(DispatchQueue, AsyncAfterNeverRunsEarly)
         auto deadline = DispatchTime::now() + delay;
         group.enter();
         queue->asyncAfter(deadline, [&, deadline] {
-            std::lock_guard lock(mutex);
-            lateness.push_back(std::chrono::duration<double>(DispatchClock::now() - deadline.uptime).count());
+            {
+                std::lock_guard lock(mutex);
+                lateness.push_back(std::chrono::duration<double>(DispatchClock::now() - deadline.uptime).count());
+            }
+            // Only once the lock is let go: the test and its mutex may end as soon as the group is empty.
             group.leave();
         });
     }
@@ -191,6 +194,7 @@ TEST(RunLoopTimer, RepeatingTimerFiresOnTheMainThreadUntilInvalidated)
     });
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return !timer->isValid(); }));
     test::spinMainLoop(0.03);
+    timer->invalidate(); // when the wait failed: the block must not outlive `fired`
     EXPECT_EQ(fired, 3);
 }
 
@@ -201,8 +205,11 @@ TEST(RunLoopTimer, OneShotTimerFiresOnceNoEarlierThanItsInterval)
     auto timer = RunLoopTimer::scheduledTimer(0.02, false, [&](RunLoopTimer&) {
         firedAfter.push_back(std::chrono::duration<double>(DispatchClock::now() - start).count());
     });
-    test::spinMainLoop(0.08);
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !firedAfter.empty(); }));
+    test::spinMainLoop(0.03); // room for a wrong second firing
+    bool validAfterFiring = timer->isValid();
+    timer->invalidate(); // the block must not outlive the locals it writes to
     ASSERT_EQ(firedAfter.size(), 1u);
     EXPECT_GE(firedAfter[0], 0.02);
-    EXPECT_FALSE(timer->isValid());
+    EXPECT_FALSE(validAfterFiring);
 }

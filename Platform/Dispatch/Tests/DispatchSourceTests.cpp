@@ -1,7 +1,10 @@
 #include "Platform/Dispatch/DispatchSource.hpp"
 
+#include "Platform/Dispatch/DispatchGroup.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -63,10 +66,9 @@ TEST(DispatchSourceTimer, TicksMissedWhileTheQueueIsBusyMergeIntoOne)
     auto queue = DispatchQueue::make("test.busy");
     auto timer = DispatchSourceTimer::make(queue);
     TickCounter counter;
-    std::atomic<std::uint64_t> merged { 0 };
+    std::atomic<std::uint64_t> merged { 0 }; // the most ticks one event carried
     timer->setEventHandler([&] {
-        if (counter.value() == 0)
-            merged = timer->data(); // the first event is the one that follows the busy stretch
+        merged = std::max<std::uint64_t>(merged, timer->data());
         counter.tick();
     });
     timer->schedule(DispatchTime::now() + 0.002, 0.002);
@@ -76,7 +78,10 @@ TEST(DispatchSourceTimer, TicksMissedWhileTheQueueIsBusyMergeIntoOne)
     timer->resume();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     block.unlock();
-    ASSERT_TRUE(counter.waitFor(1));
+    // The missed ticks come in the first event, or, when the timer thread itself ran late under
+    // load, in its catch-up event right after; a burst would bring them one event each.
+    for (int events = 1; events <= 3 && merged <= 5; ++events)
+        ASSERT_TRUE(counter.waitFor(events));
     timer->cancel();
     flush(queue);
     EXPECT_GT(merged.load(), 5u) << "ticks missed while the queue was busy arrive merged in one event, not as a burst";
@@ -88,6 +93,7 @@ TEST(DispatchSourceTimer, NoEventAfterCancelOrDestruction)
     for (int state = 0; state < 3; ++state) { // running, suspended, never started
         auto counter = std::make_shared<std::atomic<int>>(0);
         auto cancelled = std::make_shared<std::atomic<int>>(0);
+        DispatchGroup started, hold;
         {
             auto timer = DispatchSourceTimer::make(queue);
             timer->setEventHandler([counter] { ++*counter; });
@@ -97,8 +103,18 @@ TEST(DispatchSourceTimer, NoEventAfterCancelOrDestruction)
                 timer->resume();
             if (state == 1)
                 timer->suspend();
+            // Hold the queue while the timer goes away: a handler that had begun could still
+            // finish, but one that was only waiting on the queue must not start.
+            started.enter();
+            hold.enter();
+            queue->async([&] {
+                started.leave();
+                hold.wait();
+            });
+            started.wait();
         }
         auto seen = counter->load();
+        hold.leave();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         flush(queue);
         EXPECT_EQ(counter->load(), seen) << "state " << state;
