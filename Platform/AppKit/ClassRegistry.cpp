@@ -3,15 +3,22 @@
 #include "Platform/AppKit/Box.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/ComboBox.hpp"
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/OutlineView.hpp"
+#include "Platform/AppKit/ProgressIndicator.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
+#include "Platform/AppKit/SegmentedControl.hpp"
+#include "Platform/AppKit/Slider.hpp"
 #include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/StackView.hpp"
+#include "Platform/AppKit/Stepper.hpp"
+#include "Platform/AppKit/TabView.hpp"
 #include "Platform/AppKit/TableCellView.hpp"
 #include "Platform/AppKit/TableView.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/Log/OSLog.hpp"
 
@@ -26,6 +33,13 @@ ClassRegistry::ClassRegistry()
     registerClass<ImageView>("ImageView");
     registerClass<Box>("Box");
     registerClass<StackView>("StackView");
+    registerClass<Slider>("Slider");
+    registerClass<SegmentedControl>("SegmentedControl");
+    registerClass<ProgressIndicator>("ProgressIndicator");
+    registerClass<Stepper>("Stepper");
+    registerClass<TabView>("TabView");
+    registerClass<TextView>("TextView");
+    registerClass<ComboBox>("ComboBox");
     registerClass<ScrollView>("ScrollView");
     registerClass<ClipView>("ClipView");
     registerClass<TableView>("TableView");

@@ -106,10 +106,10 @@ protected:
     std::shared_ptr<ActionSender> selfSender();
     // Sends the control's own action to its own target.
     bool sendOwnAction() { return sendAction(m_action, target()); }
-
-private:
+    // Makes this control the cell's view, once the control is shared.
     void adoptCell();
 
+private:
     std::shared_ptr<Cell> m_cell;
     std::weak_ptr<Responder> m_target;
     std::string m_action;

@@ -170,6 +170,7 @@ Layer::Layer(const Layer& other)
     , m_position(other.m_position)
     , m_anchorPoint(other.m_anchorPoint)
     , m_zPosition(other.m_zPosition)
+    , m_transform(other.m_transform)
     , m_backgroundColor(other.m_backgroundColor)
     , m_borderColor(other.m_borderColor)
     , m_borderWidth(other.m_borderWidth)
@@ -203,6 +204,68 @@ void Layer::setBounds(const Rect& bounds)
         return;
     willChangeValueForKey("bounds");
     m_bounds = bounds;
+    layoutSublayers();
+}
+
+void Layer::setTransform(const AffineTransform& transform)
+{
+    if (transform == m_transform)
+        return;
+    m_transform = transform;
+    treeDidChange();
+}
+
+AffineTransform Layer::transformToSuperlayer() const
+{
+    const Point anchor { m_bounds.origin.x + m_anchorPoint.x * m_bounds.size.width,
+        m_bounds.origin.y + m_anchorPoint.y * m_bounds.size.height };
+    return AffineTransform::translation(-anchor.x, -anchor.y)
+        .concatenating(m_transform)
+        .concatenating(AffineTransform::translation(m_position.x, m_position.y));
+}
+
+void Layer::setLayoutManager(std::shared_ptr<LayerLayoutManager> manager)
+{
+    m_layoutManager = std::move(manager);
+    layoutSublayers();
+}
+
+void Layer::layoutSublayers()
+{
+    if (m_layoutManager)
+        m_layoutManager->layoutSublayers(*this);
+}
+
+bool Layer::containsPoint(Point point) const
+{
+    return m_bounds.standardized().contains(point);
+}
+
+std::shared_ptr<Layer> Layer::hitTest(Point point)
+{
+    if (m_hidden || m_opacity <= 0)
+        return nullptr;
+    const auto inverse = transformToSuperlayer().inverted();
+    // A transform that squashes the layer flat leaves nothing to hit.
+    if (!inverse)
+        return nullptr;
+    Point local = inverse->apply(point);
+    if (m_masksToBounds && !containsPoint(local))
+        return nullptr;
+    Point inSublayers = local;
+    if (m_geometryFlipped)
+        inSublayers.y = m_bounds.minY() + m_bounds.maxY() - local.y;
+    const auto sublayers = m_sublayers;
+    for (auto it = sublayers.rbegin(); it != sublayers.rend(); ++it)
+        if (auto hit = (*it)->hitTest(inSublayers))
+            return hit;
+    return containsPoint(local) ? shared_from_this() : nullptr;
+}
+
+void FillLayoutManager::layoutSublayers(Layer& layer)
+{
+    for (const auto& sub : layer.sublayers())
+        sub->setFrame(layer.bounds());
 }
 
 void Layer::setPosition(const Point& position)
@@ -223,6 +286,8 @@ void Layer::setAnchorPoint(const Point& anchorPoint)
 
 Rect Layer::frame() const
 {
+    if (!m_transform.isIdentity())
+        return transformToSuperlayer().applyToRect(m_bounds);
     return { m_position.x - m_anchorPoint.x * m_bounds.size.width,
         m_position.y - m_anchorPoint.y * m_bounds.size.height, m_bounds.size.width, m_bounds.size.height };
 }
@@ -402,6 +467,7 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t inde
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + static_cast<std::ptrdiff_t>(index), layer);
     layer->m_superlayer = weak_from_this();
+    layoutSublayers();
 }
 
 void Layer::insertSublayerBelow(const std::shared_ptr<Layer>& layer, const Layer* sibling)
@@ -694,12 +760,17 @@ void Layer::renderInContext(GraphicsContext& context)
 
 Point Layer::convertPointToSuperlayer(Point p) const
 {
+    if (!m_transform.isIdentity())
+        return transformToSuperlayer().apply(p);
     const Rect f = frame();
     return { p.x - m_bounds.origin.x + f.origin.x, p.y - m_bounds.origin.y + f.origin.y };
 }
 
 Point Layer::convertPointFromSuperlayer(Point p) const
 {
+    if (!m_transform.isIdentity())
+        if (auto inverse = transformToSuperlayer().inverted())
+            return inverse->apply(p);
     const Rect f = frame();
     return { p.x - f.origin.x + m_bounds.origin.x, p.y - f.origin.y + m_bounds.origin.y };
 }

@@ -19,6 +19,7 @@ namespace platform {
 class GraphicsContext;
 class Image;
 class Layer;
+class LayerLayoutManager;
 
 // Where contents go inside the bounds when their size differs. "top" is the visual top.
 enum class ContentsGravity {
@@ -85,6 +86,12 @@ public:
     virtual void setFrame(const Rect& frame);
     double zPosition() const { return m_zPosition; }
     void setZPosition(double z) { m_zPosition = z; }
+    // Scale and rotation about the anchor point, applied when the layer is drawn and hit-tested.
+    // With a transform the frame is the bounding box of the transformed bounds.
+    const AffineTransform& transform() const { return m_transform; }
+    void setTransform(const AffineTransform& transform);
+    // From this layer's bounds space to its superlayer's (position, anchor point and transform).
+    AffineTransform transformToSuperlayer() const;
 
     // Look.
     const std::optional<Color>& backgroundColor() const { return m_backgroundColor; }
@@ -145,6 +152,16 @@ public:
     void replaceSublayer(const Layer* old, const std::shared_ptr<Layer>& replacement);
     void setSublayers(std::vector<std::shared_ptr<Layer>> layers);
     void removeFromSuperlayer();
+
+    // Lays the sublayers out whenever the bounds or the sublayers change; none by default.
+    const std::shared_ptr<LayerLayoutManager>& layoutManager() const { return m_layoutManager; }
+    void setLayoutManager(std::shared_ptr<LayerLayoutManager> manager);
+    void layoutSublayers();
+
+    // The deepest visible layer of this subtree under `point` (in the superlayer's space), or null.
+    std::shared_ptr<Layer> hitTest(Point point);
+    // Whether `point` (in this layer's bounds space) lies inside the bounds.
+    virtual bool containsPoint(Point point) const;
 
     std::weak_ptr<LayerDelegate> delegate() const { return m_delegate; }
     void setDelegate(std::weak_ptr<LayerDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -217,6 +234,8 @@ private:
     Point m_position;
     Point m_anchorPoint { 0.5, 0.5 };
     double m_zPosition = 0;
+    AffineTransform m_transform;
+    std::shared_ptr<LayerLayoutManager> m_layoutManager;
     std::optional<Color> m_backgroundColor;
     std::optional<Color> m_borderColor = Color::blackColor();
     double m_borderWidth = 0;
@@ -241,6 +260,19 @@ private:
     std::vector<RunningAnimation> m_animations;
     bool m_needsDisplay = false;
     bool m_presented = false;
+};
+
+// Places a layer's sublayers when its bounds or sublayers change.
+class LayerLayoutManager {
+public:
+    virtual ~LayerLayoutManager() = default;
+    virtual void layoutSublayers(Layer& layer) = 0;
+};
+
+// Keeps every sublayer filling its superlayer's bounds (the constraint form the controls use).
+class FillLayoutManager final : public LayerLayoutManager {
+public:
+    void layoutSublayers(Layer& layer) override;
 };
 
 } // namespace platform

@@ -11,6 +11,19 @@ namespace platform {
 
 namespace {
 
+    // From a layer's bounds space to its superlayer's, as shown now (position, anchor, transform).
+    AffineTransform placement(const Layer& layer)
+    {
+        const Rect bounds = layer.presented("bounds", layer.bounds());
+        const Point position = layer.presented("position", layer.position());
+        const Point anchor = layer.presented("anchorPoint", layer.anchorPoint());
+        const Point pivot { bounds.origin.x + anchor.x * bounds.size.width,
+            bounds.origin.y + anchor.y * bounds.size.height };
+        return AffineTransform::translation(-pivot.x, -pivot.y)
+            .concatenating(layer.transform())
+            .concatenating(AffineTransform::translation(position.x, position.y));
+    }
+
     // A layer's bounds space and everything its unmasked sublayers cover, in that space.
     Rect subtreeExtent(const Layer& layer)
     {
@@ -22,12 +35,7 @@ namespace {
         for (const auto& sub : layer.sublayers()) {
             if (sub->isHidden())
                 continue;
-            const Rect subBounds = sub->presented("bounds", sub->bounds());
-            const Point position = sub->presented("position", sub->position());
-            const Point anchor = sub->presented("anchorPoint", sub->anchorPoint());
-            const Rect child = subtreeExtent(*sub);
-            Rect placed = child.offsetBy(position.x - anchor.x * subBounds.size.width - subBounds.origin.x,
-                position.y - anchor.y * subBounds.size.height - subBounds.origin.y);
+            Rect placed = placement(*sub).applyToRect(subtreeExtent(*sub));
             if (flipped)
                 placed = Rect { placed.minX(), bounds.minY() + bounds.maxY() - placed.maxY(), placed.width(),
                     placed.height() };
@@ -152,13 +160,7 @@ namespace {
         layer.markPresented();
         if (layer.presented("opacity", double(layer.opacity())) <= 0)
             return;
-        const Rect bounds = layer.presented("bounds", layer.bounds());
-        const Point position = layer.presented("position", layer.position());
-        const Point anchor = layer.presented("anchorPoint", layer.anchorPoint());
-        const AffineTransform place
-            = AffineTransform::translation(position.x - anchor.x * bounds.size.width - bounds.origin.x,
-                position.y - anchor.y * bounds.size.height - bounds.origin.y);
-        drawTree(layer, painter, place.concatenating(parentSpace));
+        drawTree(layer, painter, placement(layer).concatenating(parentSpace));
     }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "QRVKUI/Layers/EdgeGlowLayer.hpp"
 #include "QRVKUI/Tables/FinderTagTableCellView.hpp"
 #include "QRVKUI/Tables/QVTableRowView.hpp"
 #include "QRVKUI/Tables/TableCellView.hpp"
@@ -28,6 +29,16 @@ public:
         GraphicsContext::current()->fillRect(bounds());
     }
 };
+
+void keepPicture(const qt::Bitmap& picture, const char* name)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::canonical("/proc/self/exe").parent_path() / "Artefacts";
+    fs::create_directories(folder);
+    if (auto data = picture.encode(qt::Bitmap::FileFormat::png))
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data->data()), std::streamsize(data->size()));
+}
 
 unsigned rgbAt(const qt::Bitmap& bitmap, int x, int y)
 {
@@ -106,4 +117,34 @@ TEST(KitGallery, TablePiecesInTheirStates)
     const int dotX = int((4 + container.minX() + 4) * 2);
     const int dotY = int((4 + 4 * 28 + 12) * 2);
     EXPECT_GT((rgbAt(picture, dotX, dotY) >> 16) & 0xff, 0xc0u);
+}
+
+// Edge glows on a dark box: bright at the named edge, fading across, rounded only on that side.
+TEST(KitGallery, EdgeGlowsOnBothSides)
+{
+    Application::shared();
+    auto sheet = std::make_shared<View>(Rect(0, 0, 240, 56));
+    sheet->setWantsLayer(true);
+    sheet->layer()->setBackgroundColor(Color::sRGB(0.1, 0.1, 0.1));
+    const ResizeSide sides[] = { ResizeSide::left, ResizeSide::right };
+    for (int i = 0; i < 2; ++i) {
+        auto glow = std::make_shared<EdgeGlowLayer>(sides[i]);
+        glow->setFrame(Rect(4 + i * 120, 4, 112, 48));
+        sheet->layer()->addSublayer(glow);
+    }
+    auto rep = BitmapImageRep::make(480, 112);
+    rep->setSize(sheet->bounds().size);
+    sheet->cacheDisplayInRect(sheet->bounds(), *rep);
+    const qt::Bitmap picture = rep->bitmap();
+    keepPicture(picture, "KitEdgeGlows.png");
+
+    // Probes (at scale 2): at mid-height each glow is bright at its own edge and gone at the other;
+    // the lit edge's outer corner pixel is rounded away to the background.
+    auto grey = [&](int x, int y) { return rgbAt(picture, x, y) & 0xff; };
+    EXPECT_GT(grey(9, 56), 0xa0u);
+    EXPECT_LT(grey(228, 56), 0x30u);
+    EXPECT_LT(grey(249, 56), 0x30u);
+    EXPECT_GT(grey(470, 56), 0xa0u);
+    EXPECT_EQ(grey(9, 9), 0x1au);
+    EXPECT_EQ(grey(470, 102), 0x1au);
 }

@@ -173,6 +173,58 @@ TEST(SelectionExtensionsTest, ExtendingKeepsTheSelectionAndShowsTheNewRow)
     EXPECT_EQ(scrollView->documentVisibleRect().maxY(), fixture.table->rectOfRow(3).maxY());
 }
 
+TEST(SelectionExtensionsTest, BrowserRowSteppingInTheSelectedColumn)
+{
+    class Rows : public BrowserDelegate {
+    public:
+        std::optional<int> count;
+        std::optional<int> numberOfRowsInColumn(Browser&, int) override { return count; }
+    };
+    enum Step { next, previous, none };
+    struct Case {
+        const char* name;
+        std::optional<int> delegateRows; // rows the delegate counts in every column
+        int selectedColumn, selectedRow; // -1: nothing selected
+        Step step;
+        int column, row; // the selection afterwards (-1: none)
+    } cases[] = {
+        { "next in the selected column", std::nullopt, 1, 0, next, 1, 1 },
+        { "next stops at the last item", std::nullopt, 1, 2, next, 1, 2 },
+        { "next stops at the delegate's last row", 2, 1, 1, next, 1, 1 },
+        { "next with nothing selected starts at row 0", std::nullopt, -1, -1, next, 0, 0 },
+        { "previous", std::nullopt, 1, 2, previous, 1, 1 },
+        { "previous stops at row 0", std::nullopt, 1, 0, previous, 1, 0 },
+        { "previous with nothing selected selects row 0", std::nullopt, -1, -1, previous, 0, 0 },
+        { "none clears every column", std::nullopt, 1, 1, none, -1, -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Browser browser;
+        auto rows = std::make_shared<Rows>();
+        browser.setDelegate(rows);
+        browser.setItemsInColumn(0, { "Library", "Projects" });
+        browser.setItemsInColumn(1, { "one", "two", "three" });
+        if (c.selectedColumn >= 0) {
+            browser.selectRow(0, 0);
+            browser.selectRow(c.selectedRow, c.selectedColumn);
+        }
+        rows->count = c.delegateRows;
+        switch (c.step) {
+        case next:
+            QRVKUtils::selectNextRow(browser, false);
+            break;
+        case previous:
+            QRVKUtils::selectPreviousRow(browser, false);
+            break;
+        case none:
+            QRVKUtils::selectNone(browser);
+            break;
+        }
+        EXPECT_EQ(browser.selectedColumn(), c.column);
+        EXPECT_EQ(browser.selectedRowInColumn(c.column), c.row);
+    }
+}
+
 TEST(SelectionExtensionsTest, ToggleButtonTypes)
 {
     for (int raw = 0; raw <= 9; ++raw)

@@ -11,6 +11,7 @@
 #include "MUVIcon/MacOS.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/Graphics/LayerRenderer.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,38 @@ TEST(SharedLayers, StateBackgroundTakesTheRadiusAsItReadsWhenMade)
     EXPECT_EQ(before.cornerRadius(), 0);
     before.setFrame({ 0, 0, 12, 20 });
     EXPECT_EQ(before.cornerRadius(), 6);
+}
+
+TEST(SharedLayers, DisclosureIndicatorTurnsOverThroughItsTransformAndDrawsTheMirroredChevron)
+{
+    // The chevron drawn at 4× in a host of its own size, on and off.
+    auto draw = [](bool on) {
+        auto host = Layer::make();
+        host->setBounds({ 0, 0, 8, 4 });
+        auto chevron = std::make_shared<VerticalDisclosureIndicatorLayer>();
+        chevron->setFlipOnStateChange(true);
+        host->addSublayer(chevron);
+        chevron->setState(on ? ControlStateValue::on : ControlStateValue::off);
+        EXPECT_EQ(chevron->transform(), on ? AffineTransform::scale(1, -1) : AffineTransform::identity());
+        EXPECT_EQ(chevron->frame(), Rect(0, 0, 8, 4));
+        return LayerRenderer::render(*host, 4);
+    };
+    const qt::Bitmap off = draw(false);
+    const qt::Bitmap on = draw(true);
+    const qt::Bitmap mirrored = off.flippedVertically();
+    ASSERT_EQ(on.width(), mirrored.width());
+    int differing = 0;
+    int inked = 0;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x) {
+            differing += std::abs(int(alphaAt(on, x, y)) - int(alphaAt(mirrored, x, y))) > 8;
+            inked += alphaAt(on, x, y) > 128;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 10);
+    // Turned over, the tip is at the top: the top middle is inked, the bottom middle is not.
+    EXPECT_GT(alphaAt(on, 16, 1), 100u);
+    EXPECT_LT(alphaAt(off, 16, 1), 50u);
 }
 
 TEST(SharedLayers, DisclosureIndicatorFlipsOnlyWhenAskedAndRecoloursOnStateWrites)

@@ -33,14 +33,12 @@ void VerticalDisclosureIndicatorLayer::setFrame(const Rect& frame)
     updatePath();
 }
 
-// The layers here have no transform; a chevron turned over is drawn mirrored in its own bounds,
-// which looks the same as a scale of −1 in y about the centre.
 void VerticalDisclosureIndicatorLayer::updatePath()
 {
     const double w = bounds().width();
     const double h = bounds().height();
-    const double tip = m_flipped ? h : 0;
-    const double ends = m_flipped ? 0 : h;
+    const double tip = 0;
+    const double ends = h;
     Path path;
     path.moveTo({ 0, ends });
     path.lineTo({ w * 0.5, tip });
@@ -56,7 +54,8 @@ void VerticalDisclosureIndicatorLayer::setState(ControlStateValue state)
     const bool on = state == ControlStateValue::on;
     if (m_flipOnStateChange && m_flipped != on) {
         m_flipped = on;
-        updatePath();
+        // Turned over about its centre (the anchor point), so the frame stays where it was.
+        setTransform(on ? AffineTransform::scale(1, -1) : AffineTransform::identity());
     }
     setStrokeColor(m_colors->get(QRVKUI::ComponentColor::Key::stroke).forState(on));
 }

@@ -25,4 +25,21 @@ bool responderChainContains(
     return false;
 }
 
+std::vector<std::string> itemTitles(const platform::ComboBox& comboBox)
+{
+    std::vector<std::string> titles;
+    for (const auto& value : comboBox.objectValues())
+        if (auto* text = value.stringValue())
+            titles.push_back(*text);
+    return titles;
+}
+
+std::optional<std::string> titleOfSelectedItem(const platform::ComboBox& comboBox)
+{
+    if (auto selected = comboBox.objectValueOfSelectedItem())
+        if (auto* text = selected->stringValue())
+            return *text;
+    return comboBox.stringValue();
+}
+
 } // namespace MUVUtils

@@ -70,6 +70,39 @@ void expandSelectedRows(platform::OutlineView& outline, bool expandChildren)
     rows.forEachReverse([&](int row) { outline.expandItem(outline.itemAtRow(row), expandChildren); });
 }
 
+namespace {
+
+    // With nothing selected the browser has no selected column; the first column is the one a
+    // step starts in.
+    int steppingColumn(const platform::Browser& browser)
+    {
+        return std::max(browser.selectedColumn(), 0);
+    }
+
+} // namespace
+
+void selectNextRow(platform::Browser& browser, bool)
+{
+    // The browser counts the delegate's rows when it gives a number, else the column's items.
+    const int column = steppingColumn(browser);
+    const int row = std::min(browser.selectedRowInColumn(column) + 1, browser.numberOfRowsInColumn(column) - 1);
+    if (row >= 0)
+        browser.selectRow(row, column);
+}
+
+void selectPreviousRow(platform::Browser& browser, bool)
+{
+    const int column = steppingColumn(browser);
+    if (browser.numberOfRowsInColumn(column) > 0)
+        browser.selectRow(std::max(browser.selectedRowInColumn(column) - 1, 0), column);
+}
+
+void selectNone(platform::Browser& browser)
+{
+    if (browser.numberOfColumns() > 0)
+        browser.selectRowIndexes({}, 0);
+}
+
 bool isToggle(platform::ButtonType type)
 {
     using platform::ButtonType;

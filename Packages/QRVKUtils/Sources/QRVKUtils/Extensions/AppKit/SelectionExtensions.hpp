@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AppKit/Browser.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/ClipView.hpp"
 #include "Platform/AppKit/OutlineView.hpp"
@@ -18,6 +19,15 @@ void scrollSelectedRowToVisible(platform::TableView& table);
 // the rows still to be handled keep their indexes while rows below them come and go.
 void collapseSelectedRows(platform::OutlineView& outline, bool collapseChildren);
 void expandSelectedRows(platform::OutlineView& outline, bool expandChildren);
+
+// Row stepping in a browser's selected column (the first column while nothing is selected): the
+// next row stops at the column's last row, the previous one at row 0; nothing selected steps to
+// row 0 either way, and an empty column is left alone. The flag is accepted for symmetry with tables: the step selects
+// one row.
+void selectNextRow(platform::Browser& browser, bool byExtendingSelection);
+void selectPreviousRow(platform::Browser& browser, bool byExtendingSelection);
+// Clears the browser's selection in every column.
+void selectNone(platform::Browser& browser);
 
 // Whether clicking a button of this type flips its state: push-on-push-off, toggle, switch and on-off.
 bool isToggle(platform::ButtonType type);

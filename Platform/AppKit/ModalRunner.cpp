@@ -1,0 +1,67 @@
+#include "Platform/AppKit/ModalRunner.hpp"
+
+#include "Platform/AppKit/Alert.hpp"
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/SavePanel.hpp"
+#include "Platform/Qt/AppKit/FileDialog.hpp"
+
+namespace platform {
+
+namespace {
+    std::shared_ptr<ModalRunner>& installed()
+    {
+        static std::shared_ptr<ModalRunner> runner;
+        return runner;
+    }
+} // namespace
+
+ModalResponse ModalRunner::runAlert(Alert& alert)
+{
+    auto window = alert.window();
+    const auto response = Application::shared()->runModalForWindow(window);
+    window->orderOut();
+    return response;
+}
+
+ModalResponse ModalRunner::runPanel(SavePanel& panel)
+{
+    qt::FileDialogRequest request;
+    request.save = !panel.isOpenPanel();
+    request.title = panel.title().empty() ? panel.message() : panel.title();
+    if (panel.directoryURL())
+        request.directory = panel.directoryURL()->path();
+    request.proposedName = panel.nameFieldStringValue();
+    request.extensions = panel.allowedFileTypes();
+    request.showsHidden = panel.showsHiddenFiles();
+    request.acceptLabel = panel.prompt();
+    if (panel.isOpenPanel()) {
+        const auto& open = static_cast<const OpenPanel&>(panel);
+        request.chooseFiles = open.canChooseFiles();
+        request.chooseDirectories = open.canChooseDirectories();
+        request.multipleSelection = open.allowsMultipleSelection();
+    }
+    auto paths = qt::runFileDialog(request);
+    if (!paths)
+        return ModalResponse::cancel;
+    std::vector<Url> urls;
+    for (const auto& path : *paths)
+        urls.push_back(Url::fileURLWithPath(path));
+    panel.setChosenURLs(std::move(urls));
+    return ModalResponse::OK;
+}
+
+ModalRunner& ModalRunner::current()
+{
+    static ModalRunner fallback;
+    auto& runner = installed();
+    return runner ? *runner : fallback;
+}
+
+std::shared_ptr<ModalRunner> ModalRunner::install(std::shared_ptr<ModalRunner> runner)
+{
+    auto previous = std::move(installed());
+    installed() = std::move(runner);
+    return previous;
+}
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::qt {
+
+// What a file dialog asks for.
+struct FileDialogRequest {
+    bool save = false;
+    std::string title;
+    std::string directory;
+    std::string proposedName;
+    // Extensions without dots; empty allows any.
+    std::vector<std::string> extensions;
+    bool chooseFiles = true;
+    bool chooseDirectories = false;
+    bool multipleSelection = false;
+    bool showsHidden = false;
+    std::string acceptLabel;
+};
+
+// Runs the system's file dialog modally; the chosen paths, or nothing when cancelled.
+std::optional<std::vector<std::string>> runFileDialog(const FileDialogRequest& request);
+
+} // namespace platform::qt
