@@ -24,7 +24,7 @@ function(_muv_add_test_executable name dir label)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     LABELS ${label}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizer.supp:print_suppressions=0")
 endfunction()
 
 # platform_add_library(<Folder> [DEPS targets...])

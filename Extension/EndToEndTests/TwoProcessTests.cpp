@@ -9,6 +9,7 @@
 
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/ProExtension/FCPXTimeline.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
@@ -351,4 +352,31 @@ TEST_F(TwoProcessPanel, UndecodableFramesOnTheNamedHostsSocketAreDroppedAndTheLi
     auto moved = standIn.awaitCall(move, mark);
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->arguments, std::vector<std::string> { "10" });
+}
+
+// The extension program itself, stopped the way a session manager, a script or a terminal stops it.
+TEST(ExtensionProgram, StopSignalsEndItAsClosingItsWindowDoesWithThePreferencesSaved)
+{
+    const auto identifier = Bundle::at(MUV_EXTENSION_BUNDLE)->bundleIdentifier().value_or("");
+    ASSERT_FALSE(identifier.empty());
+    for (int signal : { SIGTERM, SIGINT }) {
+        test::PrivateRuntimeFolder runtime;
+        test::TestFolder folder;
+        test::ScopedEnvironment preferences("MUV_DEFAULTS_ROOT", (folder.path() / "preferences").string());
+        const auto socket = MachXPCHost::socketPath(identifier);
+        test::ChildProcess extension(std::string(MUV_EXTENSION_BUNDLE) + "/MUVFCPXWorkflowExtension", {},
+            (folder.path() / "output.txt").string());
+        ASSERT_TRUE(extension.started());
+        ASSERT_TRUE(spinMainLoopUntil([&] { return std::filesystem::exists(socket); }, patience)) << signal;
+
+        extension.sendSignal(signal);
+        ASSERT_TRUE(spinMainLoopUntil([&] { return extension.hasExited(); }, patience)) << signal;
+        std::ifstream output(folder.path() / "output.txt");
+        const std::string text(std::istreambuf_iterator<char>(output), {});
+        EXPECT_TRUE(WIFEXITED(*extension.status()) && WEXITSTATUS(*extension.status()) == 0) << signal << "\n" << text;
+        // The teardown ran: preferences written, the name withdrawn and its socket removed.
+        auto saved = PropertyList::readFile(folder.path() / "preferences" / (identifier + ".plist"));
+        EXPECT_TRUE(saved.find("timelineSync")) << saved.description();
+        EXPECT_FALSE(std::filesystem::exists(socket)) << signal;
+    }
 }

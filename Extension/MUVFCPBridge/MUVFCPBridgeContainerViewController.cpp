@@ -1,9 +1,12 @@
 #include "MUVFCPBridge/MUVFCPBridgeContainerViewController.hpp"
 
+#include "MUVFCPBridge/MUVFCPBridgeBackgroundView.hpp"
+
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
 #include "QRVKUtils/Extensions/AppKit/ViewExtensions.hpp"
 
 #include "Platform/AppKit/ClassRegistry.hpp"
+#include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 
@@ -28,6 +31,7 @@ MUVFCPBridgeContainerViewController::~MUVFCPBridgeContainerViewController() = de
 void MUVFCPBridgeContainerViewController::registerClass()
 {
     ClassRegistry::shared().registerClass<MUVFCPBridgeContainerViewController>(className_);
+    ClassRegistry::shared().registerClass<MUVFCPBridgeBackgroundView>("MUVFCPBridge.MUVFCPBridgeBackgroundView");
 }
 
 void MUVFCPBridgeContainerViewController::viewDidLoad()

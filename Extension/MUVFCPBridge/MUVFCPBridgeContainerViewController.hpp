@@ -24,7 +24,8 @@ public:
 
     std::string className() const override { return className_; }
 
-    // Registers the class under its name for the host. Safe to call more than once.
+    // Registers the class under its name for the host, and the background view for interface files.
+    // Safe to call more than once.
     static void registerClass();
 
     const std::shared_ptr<MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController>& controller() const

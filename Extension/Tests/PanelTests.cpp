@@ -2,6 +2,9 @@
 // process over the named host's socket).
 #include "PanelFixture.hpp"
 
+#include "MUVFCPBridge/MUVFCPBridgeBackgroundView.hpp"
+#include "MUVFCPBridge/MUVFCPBridgeContainerViewController.hpp"
+
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
 #include "MUVIcon/Action.hpp"
 #include "MUVIcon/Logo.hpp"
@@ -16,6 +19,7 @@
 
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/ImageView.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
@@ -26,6 +30,7 @@
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <chrono>
+#include <filesystem>
 
 using namespace panelTests;
 using namespace platform;
@@ -142,9 +147,12 @@ TEST_F(PanelTest, PreferencesLoadAsTrueWhenMissingAndAreSavedOnTeardown)
     EXPECT_TRUE(panel->searchActionView->controller()->triggerMode());
     panel->setTimelineSync(false);
     panel->searchActionView->controller()->setTriggerMode(false);
+    test::LogCapture log;
     window->close();
     window.reset();
     auto defaults = UserDefaults::standard();
+    // The entry names the defaults object, not where its file lies.
+    EXPECT_TRUE(log.contains(defaults->debugDescription() + " setting timelineSync to false"));
     EXPECT_EQ(defaults->object("timelineSync"), Value(false));
     EXPECT_EQ(defaults->object("triggerMode"), Value(false));
 
@@ -281,4 +289,32 @@ TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)
     panel->moveFCPPlayhead(1.5);
     EXPECT_EQ(timeline->playheadTime().seconds(), 3601.5);
     EXPECT_EQ(timeline->playheadTime().timescale, 2400);
+}
+
+TEST(MUVFCPBridgeBackgroundView, ShowsThePanelPictureOnItsOwnLayerAndComesFromInterfaceFiles)
+{
+    MUVFCPBridge::MUVFCPBridgeContainerViewController::registerClass();
+    const std::string text
+        = R"(<interface><objects>)"
+          R"(<object id="background" class="MUVFCPBridge.MUVFCPBridgeBackgroundView" frame="0 0 400 240">)"
+          R"(<string key="toolTip">Panel</string></object></objects></interface>)";
+    auto top
+        = InterfaceFile::parse(text, "Background.nib.xml", std::filesystem::temp_directory_path()).instantiate(nullptr);
+    ASSERT_EQ(top.size(), 1u);
+    auto decoded = std::dynamic_pointer_cast<MUVFCPBridge::MUVFCPBridgeBackgroundView>(top.front());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->toolTip(), "Panel");
+    for (const auto& view :
+        { decoded, std::make_shared<MUVFCPBridge::MUVFCPBridgeBackgroundView>(Rect(0, 0, 50, 50)) }) {
+        const auto& layer = view->backgroundImageLayer();
+        EXPECT_TRUE(view->wantsLayer());
+        EXPECT_EQ(view->layer(), layer);
+        const auto& picture = MUVIcon::Zuvavu::background();
+        ASSERT_TRUE(picture);
+        auto* contents = std::get_if<std::shared_ptr<Image>>(&layer->contents());
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(*contents, picture);
+        EXPECT_EQ(layer->frame().size, picture->size());
+        EXPECT_EQ(layer->contentsGravity(), ContentsGravity::resizeAspectFill);
+    }
 }

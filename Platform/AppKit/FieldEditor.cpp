@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Qt/AppKit/LineEditor.hpp"
 
@@ -38,9 +39,13 @@ FieldEditor::FieldEditor(TextField& field, const std::shared_ptr<Window>& window
     m_native = qt::LineEditor::make(*surface, *m_client);
     auto& cell = field.textFieldCell();
     m_native->setFont(cell.font()->face());
+    // The editor takes the field's look as the field draws it: its colours resolved under its own
+    // appearance, so a field in a dark panel gets a dark editor.
+    Appearance::Scope appearance(field.effectiveAppearance());
     auto textColor = cell.textColor().value_or(Color::controlTextColor());
     auto background = cell.backgroundColor().value_or(Color::controlBackgroundColor());
-    m_native->setColors(toRgba(textColor), toRgba(background), cell.drawsBackground());
+    m_native->setColors(toRgba(textColor), toRgba(background), cell.drawsBackground(),
+        toRgba(Color::selectedControlColor()), toRgba(textColor));
     auto alignment = cell.alignment();
     m_native->setAlignment(alignment == TextAlignment::center ? 1 : alignment == TextAlignment::right ? 2 : 0);
     m_native->setPlaceholder(cell.placeholderString());
@@ -58,6 +63,14 @@ FieldEditor::~FieldEditor()
 bool FieldEditor::hasKeyboardFocus() const
 {
     return m_native && m_native->hasKeyboardFocus();
+}
+
+std::optional<Color> FieldEditor::nativeColor(qt::LineEditorColor role) const
+{
+    if (!m_native)
+        return std::nullopt;
+    const auto c = m_native->color(role);
+    return Color::sRGB(c.red, c.green, c.blue, c.alpha);
 }
 
 std::string FieldEditor::string() const

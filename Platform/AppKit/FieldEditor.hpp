@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Platform/AppKit/Text.hpp"
+#include "Platform/Graphics/Color.hpp"
 #include "Platform/Graphics/Geometry.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,6 +13,7 @@ namespace platform {
 
 namespace qt {
     class LineEditor;
+    enum class LineEditorColor;
 }
 class TextField;
 class Window;
@@ -30,6 +33,9 @@ public:
     bool isNative() const { return m_native != nullptr; }
     // Whether the native editor has the keyboard.
     bool hasKeyboardFocus() const;
+
+    // A colour of the native editor's look; nothing without a native editor.
+    std::optional<Color> nativeColor(qt::LineEditorColor role) const;
 
     std::string string() const;
     // Replaces the text without reporting a change.

@@ -25,8 +25,9 @@ public:
     // The rectangle the image takes in the bounds.
     Rect imageRect() const;
     void draw(const Rect& dirtyRect) override;
-    // An image view is no button: a click does nothing.
-    void mouseDown(const Event&) override { }
+    // An image view is no button: it handles no click, so mouse-down and the drag that follows go on
+    // to the next responder (a view that holds the image view sees them as its own).
+    void mouseDown(const Event& event) override { View::mouseDown(event); }
 
     // What the view draws, whatever `image` answers.
     const std::shared_ptr<Image>& shownImage() const { return cell()->image(); }

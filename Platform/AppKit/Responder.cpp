@@ -86,4 +86,10 @@ bool Responder::performKeyEquivalent(const Event&)
 
 void Responder::noResponderFor(const std::string&) { }
 
+std::shared_ptr<UndoManager> Responder::undoManager()
+{
+    auto next = nextResponder();
+    return next ? next->undoManager() : nullptr;
+}
+
 } // namespace platform

@@ -10,6 +10,7 @@ namespace platform {
 
 class ActionSender;
 class LayoutConstraint;
+class UndoManager;
 
 // An object in the responder chain. Event hooks that a responder does not handle pass the event to
 // its next responder (held weakly: a view's is its superview or its view controller, a content view's
@@ -68,6 +69,9 @@ public:
     // object has the wrong kind (see Action.hpp).
     using OutletValue = std::variant<std::shared_ptr<Responder>, std::shared_ptr<LayoutConstraint>>;
     virtual bool setOutlet(const std::string& name, const OutletValue& value);
+
+    // The undo manager for changes made here: the next responder's, nothing at the end of the chain.
+    virtual std::shared_ptr<UndoManager> undoManager();
 
     // A short name for logs.
     virtual std::string className() const { return "Responder"; }

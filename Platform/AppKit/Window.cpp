@@ -9,6 +9,7 @@
 #include "Platform/AppKit/WindowController.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/UndoManager.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/Appearance.hpp"
@@ -1141,6 +1142,16 @@ void Window::removeFrameUsingName(const std::string& name)
 }
 
 // MARK: Controller, children and sheets
+
+std::shared_ptr<UndoManager> Window::undoManager()
+{
+    if (auto delegate = m_delegate.lock())
+        if (auto manager = delegate->windowWillReturnUndoManager(*this))
+            return manager;
+    if (!m_undoManager)
+        m_undoManager = std::make_shared<UndoManager>();
+    return m_undoManager;
+}
 
 void Window::setWindowController(const std::shared_ptr<WindowController>& controller)
 {

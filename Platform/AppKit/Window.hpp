@@ -93,6 +93,8 @@ public:
     virtual void windowDidMove(Window&) { }
     virtual void windowWillBeginSheet(Window&) { }
     virtual void windowDidEndSheet(Window&) { }
+    // The undo manager the window should use; nothing leaves the window its own.
+    virtual std::shared_ptr<UndoManager> windowWillReturnUndoManager(Window&) { return nullptr; }
 };
 
 // The notifications a window posts to NotificationCenter::defaultCenter() (object: the window).
@@ -259,6 +261,9 @@ public:
     bool setFrameUsingName(const std::string& name);
     static void removeFrameUsingName(const std::string& name);
 
+    // The delegate's undo manager when it gives one, else the window's own, made when first asked.
+    std::shared_ptr<UndoManager> undoManager() override;
+
     // Delegate and controller (both held weakly).
     std::shared_ptr<WindowDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<WindowDelegate>& delegate) { m_delegate = delegate; }
@@ -341,6 +346,7 @@ private:
     std::weak_ptr<View> m_toolTipView;
     std::string m_frameAutosaveName;
     std::weak_ptr<WindowDelegate> m_delegate;
+    std::shared_ptr<UndoManager> m_undoManager;
     std::weak_ptr<WindowController> m_windowController;
     std::vector<std::shared_ptr<Window>> m_childWindows;
     std::weak_ptr<Window> m_parentWindow;

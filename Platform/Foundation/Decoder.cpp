@@ -54,6 +54,7 @@ std::string describeKind(const Value& value)
     case Value::Kind::boolean:
         return "a boolean";
     case Value::Kind::integer:
+    case Value::Kind::unsignedInteger:
     case Value::Kind::real:
         return "a number";
     case Value::Kind::string:

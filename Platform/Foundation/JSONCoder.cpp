@@ -21,6 +21,8 @@ namespace {
             return *value.boolValue();
         case Value::Kind::integer:
             return *value.integerValue();
+        case Value::Kind::unsignedInteger:
+            return *value.unsignedIntegerValue();
         case Value::Kind::real: {
             double number = *value.realValue();
             if (!std::isfinite(number))

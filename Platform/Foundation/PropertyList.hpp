@@ -7,9 +7,11 @@
 
 namespace platform {
 
-// Property-list serialisation through libplist: binary and XML, the format detected on read.
-// Reading never crashes on bad input: it throws platform::Error (domain NSCocoaErrorDomain,
-// code 3840, "The data couldn’t be read because it isn’t in the correct format.").
+// Property-list serialisation: binary and XML, the format detected on read. Integers keep the range
+// from −2^63 to 2^64 − 1, dates any year from 1 to 9999 with their fraction of a second.
+// Reading never crashes on bad input and its cost is bounded (nesting, objects, decoded bytes): it
+// throws platform::Error (domain NSCocoaErrorDomain, code 3840, "The data couldn’t be read because it
+// isn’t in the correct format.").
 class PropertyList {
 public:
     enum class Format { xml, binary };

@@ -1,9 +1,11 @@
 #include "Platform/Foundation/UserDefaults.hpp"
 
 #include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/CLocaleNumber.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Log/OSLog.hpp"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -229,7 +231,7 @@ double UserDefaults::doubleValue(const std::string& key) const
     if (auto number = value->numberAsDouble())
         return *number;
     if (auto text = value->stringValue())
-        return std::strtod(text->c_str(), nullptr);
+        return cLocaleStrtod(*text);
     return 0;
 }
 
@@ -286,6 +288,13 @@ ValueDictionary UserDefaults::persistentDomain() const
 void UserDefaults::removePersistentDomain()
 {
     modify([](ValueDictionary& values) { values.clear(); });
+}
+
+std::string UserDefaults::debugDescription() const
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "<UserDefaults: %p>", static_cast<const void*>(this));
+    return buffer;
 }
 
 } // namespace platform

@@ -29,6 +29,8 @@ public:
 
     const std::string& domain() const { return m_domain; }
     std::filesystem::path filePath() const;
+    // "<UserDefaults: 0x…>", the object's class and address, as the platform's debug description.
+    std::string debugDescription() const;
 
     // The stored value, else the registered one, else nothing.
     std::optional<Value> object(const std::string& key) const;

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Value.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,15 @@ std::optional<double> Value::realValue() const
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> Value::unsignedIntegerValue() const
+{
+    if (auto value = std::get_if<std::uint64_t>(&m_storage))
+        return *value;
+    if (auto value = std::get_if<std::int64_t>(&m_storage); value && *value >= 0)
+        return static_cast<std::uint64_t>(*value);
+    return std::nullopt;
+}
+
 std::optional<Date> Value::dateValue() const
 {
     if (auto value = std::get_if<Date>(&m_storage))
@@ -50,6 +60,8 @@ std::optional<double> Value::numberAsDouble() const
         return static_cast<double>(*value);
     if (auto value = std::get_if<double>(&m_storage))
         return *value;
+    if (auto value = std::get_if<std::uint64_t>(&m_storage))
+        return static_cast<double>(*value);
     return std::nullopt;
 }
 
@@ -90,6 +102,9 @@ namespace {
             break;
         case Value::Kind::integer:
             out << *value.integerValue();
+            break;
+        case Value::Kind::unsignedInteger:
+            out << *value.unsignedIntegerValue();
             break;
         case Value::Kind::real:
             out << shortestText(*value.realValue());
@@ -135,20 +150,23 @@ std::string shortestText(double value)
         return "nan";
     if (std::isinf(value))
         return value > 0 ? "inf" : "-inf";
+    // The "%g" form at the least precision that reads back; to_chars and from_chars ignore the
+    // process locale, which printf and strtod do not.
     char buffer[64];
+    char* end = buffer;
     for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-        if (std::strtod(buffer, nullptr) == value)
+        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision).ptr;
+        double back = 0;
+        std::from_chars(buffer, end, back);
+        if (back == value)
             break;
     }
     // %g turns to exponent form as soon as the digits run out ("9e+01" for 90); everyday
     // magnitudes read better written out.
     auto magnitude = std::fabs(value);
-    if (std::strchr(buffer, 'e') && magnitude >= 1e-4 && magnitude < 1e16) {
-        auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed);
-        *result.ptr = '\0';
-    }
-    return buffer;
+    if (std::find(buffer, end, 'e') != end && magnitude >= 1e-4 && magnitude < 1e16)
+        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+    return std::string(buffer, end);
 }
 
 std::string Value::description() const

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,7 +38,8 @@ struct Date {
 // JSON values, user-information entries. Booleans, integers and doubles stay apart.
 class Value {
 public:
-    enum class Kind { null, boolean, integer, real, string, data, date, array, dictionary };
+    // `unsignedInteger` holds only what `integer` cannot: whole numbers above 2^63 − 1.
+    enum class Kind { null, boolean, integer, real, string, data, date, array, dictionary, unsignedInteger };
 
     Value() = default;
     Value(std::nullptr_t) { }
@@ -59,6 +61,14 @@ public:
     }
     Value(unsigned value)
         : m_storage(static_cast<std::int64_t>(value))
+    {
+    }
+    Value(unsigned long value)
+        : m_storage(unsignedStorage(value))
+    {
+    }
+    Value(unsigned long long value)
+        : m_storage(unsignedStorage(value))
     {
     }
     Value(double value)
@@ -99,7 +109,8 @@ public:
     bool isBool() const { return kind() == Kind::boolean; }
     bool isInteger() const { return kind() == Kind::integer; }
     bool isReal() const { return kind() == Kind::real; }
-    bool isNumber() const { return isInteger() || isReal(); }
+    bool isUnsignedInteger() const { return kind() == Kind::unsignedInteger; }
+    bool isNumber() const { return isInteger() || isReal() || isUnsignedInteger(); }
     bool isString() const { return kind() == Kind::string; }
     bool isData() const { return kind() == Kind::data; }
     bool isDate() const { return kind() == Kind::date; }
@@ -110,6 +121,8 @@ public:
     std::optional<bool> boolValue() const;
     std::optional<std::int64_t> integerValue() const;
     std::optional<double> realValue() const;
+    // A whole number from 0 to 2^64 − 1, of either integer kind.
+    std::optional<std::uint64_t> unsignedIntegerValue() const;
     const std::string* stringValue() const { return std::get_if<std::string>(&m_storage); }
     const Data* dataValue() const { return std::get_if<Data>(&m_storage); }
     std::optional<Date> dateValue() const;
@@ -132,8 +145,18 @@ public:
     bool operator==(const Value& other) const = default;
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, ValueArray, ValueDictionary>
-        m_storage;
+    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, ValueArray,
+        ValueDictionary, std::uint64_t>;
+
+    // Numbers that fit stay signed, so that equal numbers compare equal whatever made them.
+    static Storage unsignedStorage(unsigned long long value)
+    {
+        if (value <= static_cast<unsigned long long>(INT64_MAX))
+            return static_cast<std::int64_t>(value);
+        return static_cast<std::uint64_t>(value);
+    }
+
+    Storage m_storage;
 };
 
 // The shortest decimal text that reads back to the same double ("0.1", "1e+16", "3"); "nan",

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/XMLConformance.hpp"
 
 #include <pugixml.hpp>
 
@@ -40,6 +41,9 @@ XMLDocumentModel XMLDocumentModel::parse(std::string_view text, Options options)
 {
     if (text.size() > maximumSize)
         throw parseError(pugi::status_out_of_memory, "The XML text is too large.");
+    // pugixml alone would read some malformed texts as other documents.
+    if (auto problem = xmlConformanceProblem(text))
+        throw parseError(pugi::status_bad_start_element, *problem);
     XMLDocumentModel document(std::move(options));
     // parse_doctype is left out on purpose: the document type is skipped and defines nothing.
     const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute

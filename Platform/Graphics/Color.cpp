@@ -57,7 +57,46 @@ namespace {
         return appearance && appearance->isDark() ? named.dark : named.light;
     }
 
+    // The system colour table, by the index a dynamic colour keeps (1 onwards).
+    const Named& named(int index)
+    {
+        static const Named table[] = {
+            { Color::sRGB(0, 0, 0, 0), Color::sRGB(0, 0, 0, 0) },
+            { Color::sRGB(0.039, 0.518, 1.0), Color::sRGB(0.0, 0.478, 1.0) },
+            { Color::sRGB(1, 1, 1, 0.25), Color::sRGB(1, 1, 1) },
+            { Color::sRGB(0.118, 0.118, 0.118), Color::sRGB(1, 1, 1) },
+            { Color::sRGB(1, 1, 1, 0.85), Color::sRGB(0, 0, 0, 0.85) },
+            { Color::sRGB(1, 1, 1, 0.55), Color::sRGB(0, 0, 0, 0.5) },
+            { Color::sRGB(0.247, 0.388, 0.545), Color::sRGB(0.702, 0.843, 1.0) },
+            { Color::sRGB(1, 1, 1, 0.25), Color::sRGB(0, 0, 0, 0.25) },
+            { Color::sRGB(1, 1, 1), Color::sRGB(0, 0, 0) },
+        };
+        return table[index];
+    }
+
 } // namespace
+
+Color Color::dynamic(int index)
+{
+    Color color = resolve(named(index));
+    color.m_dynamic = index;
+    return color;
+}
+
+Color Color::concrete() const
+{
+    if (!m_dynamic)
+        return *this;
+    return resolve(named(m_dynamic));
+}
+
+bool Color::operator==(const Color& other) const
+{
+    if (m_dynamic || other.m_dynamic)
+        return m_dynamic == other.m_dynamic;
+    return m_space == other.m_space && m_red == other.m_red && m_green == other.m_green && m_blue == other.m_blue
+        && m_alpha == other.m_alpha;
+}
 
 Color Color::sRGB(double r, double g, double b, double a)
 {
@@ -96,43 +135,35 @@ Color Color::deviceHSB(double h, double s, double v, double a)
 
 Color Color::controlAccentColor()
 {
-    static const Named n { sRGB(0.039, 0.518, 1.0), sRGB(0.0, 0.478, 1.0) };
-    return resolve(n);
+    return dynamic(1);
 }
 Color Color::controlColor()
 {
-    static const Named n { sRGB(1, 1, 1, 0.25), sRGB(1, 1, 1) };
-    return resolve(n);
+    return dynamic(2);
 }
 Color Color::controlBackgroundColor()
 {
-    static const Named n { sRGB(0.118, 0.118, 0.118), sRGB(1, 1, 1) };
-    return resolve(n);
+    return dynamic(3);
 }
 Color Color::controlTextColor()
 {
-    static const Named n { sRGB(1, 1, 1, 0.85), sRGB(0, 0, 0, 0.85) };
-    return resolve(n);
+    return dynamic(4);
 }
 Color Color::secondaryLabelColor()
 {
-    static const Named n { sRGB(1, 1, 1, 0.55), sRGB(0, 0, 0, 0.5) };
-    return resolve(n);
+    return dynamic(5);
 }
 Color Color::selectedControlColor()
 {
-    static const Named n { sRGB(0.247, 0.388, 0.545), sRGB(0.702, 0.843, 1.0) };
-    return resolve(n);
+    return dynamic(6);
 }
 Color Color::disabledControlTextColor()
 {
-    static const Named n { sRGB(1, 1, 1, 0.25), sRGB(0, 0, 0, 0.25) };
-    return resolve(n);
+    return dynamic(7);
 }
 Color Color::textColor()
 {
-    static const Named n { sRGB(1, 1, 1), sRGB(0, 0, 0) };
-    return resolve(n);
+    return dynamic(8);
 }
 Color Color::grayColor()
 {
@@ -153,6 +184,8 @@ Color Color::clearColor()
 
 std::optional<Color> Color::usingColorSpace(ColorSpace space) const
 {
+    if (m_dynamic)
+        return concrete().usingColorSpace(space);
     if (space == m_space)
         return *this;
     if (isGray(space)) {
@@ -178,11 +211,15 @@ double Color::saturationComponent() const
 
 double Color::brightnessComponent() const
 {
+    if (m_dynamic)
+        return concrete().brightnessComponent();
     return std::max({ m_red, m_green, m_blue });
 }
 
 void Color::getRed(double* red, double* green, double* blue, double* alpha) const
 {
+    if (m_dynamic)
+        return concrete().getRed(red, green, blue, alpha);
     if (red)
         *red = m_red;
     if (green)
@@ -195,6 +232,8 @@ void Color::getRed(double* red, double* green, double* blue, double* alpha) cons
 
 void Color::getHue(double* hue, double* saturation, double* brightness, double* alpha) const
 {
+    if (m_dynamic)
+        return concrete().getHue(hue, saturation, brightness, alpha);
     const double max = std::max({ m_red, m_green, m_blue });
     const double min = std::min({ m_red, m_green, m_blue });
     const double delta = max - min;
@@ -222,6 +261,8 @@ void Color::getHue(double* hue, double* saturation, double* brightness, double* 
 
 Color Color::withAlphaComponent(double alpha) const
 {
+    if (m_dynamic)
+        return concrete().withAlphaComponent(alpha);
     Color c = *this;
     c.m_alpha = std::clamp(alpha, 0.0, 1.0);
     return c;
@@ -229,6 +270,10 @@ Color Color::withAlphaComponent(double alpha) const
 
 std::optional<Color> Color::blended(double fraction, const Color& other) const
 {
+    if (m_dynamic)
+        return concrete().blended(fraction, other);
+    if (other.m_dynamic)
+        return blended(fraction, other.concrete());
     if (!std::isfinite(fraction))
         return std::nullopt;
     const double f = std::clamp(fraction, 0.0, 1.0);
@@ -240,6 +285,8 @@ std::optional<Color> Color::blended(double fraction, const Color& other) const
 
 std::optional<Color> Color::shadowWithLevel(double level) const
 {
+    if (m_dynamic)
+        return concrete().shadowWithLevel(level);
     if (!std::isfinite(level))
         return std::nullopt;
     const double f = std::clamp(level, 0.0, 1.0);
@@ -248,6 +295,8 @@ std::optional<Color> Color::shadowWithLevel(double level) const
 
 std::optional<Color> Color::highlightWithLevel(double level) const
 {
+    if (m_dynamic)
+        return concrete().highlightWithLevel(level);
     if (!std::isfinite(level))
         return std::nullopt;
     const double f = std::clamp(level, 0.0, 1.0);
@@ -257,6 +306,8 @@ std::optional<Color> Color::highlightWithLevel(double level) const
 
 std::string Color::description() const
 {
+    if (m_dynamic)
+        return concrete().description();
     static const char* names[] = { "sRGB", "genericRGB", "deviceRGB", "genericGray", "deviceGray" };
     std::ostringstream out;
     out << names[static_cast<int>(m_space)] << " " << m_red << " " << m_green << " " << m_blue << " " << m_alpha;

@@ -25,7 +25,9 @@ public:
     static Color calibratedHSB(double hue, double saturation, double brightness, double alpha = 1);
     static Color deviceHSB(double hue, double saturation, double brightness, double alpha = 1);
 
-    // Named system colours, resolved against Appearance::current().
+    // Named system colours. They are dynamic: every read of their components (and every drawing)
+    // resolves them against the appearance current at that moment, so a colour kept from before an
+    // appearance change follows it. Derived colours (alpha, blends, shades) are fixed.
     static Color controlAccentColor();
     static Color controlColor();
     static Color controlBackgroundColor();
@@ -39,16 +41,20 @@ public:
     static Color whiteColor();
     static Color clearColor();
 
-    ColorSpace colorSpace() const { return m_space; }
+    ColorSpace colorSpace() const { return m_dynamic ? concrete().m_space : m_space; }
+    // Whether the colour is a named system colour that follows the appearance.
+    bool isDynamic() const { return m_dynamic != 0; }
+    // The colour as the current appearance shows it; a fixed colour is itself.
+    Color concrete() const;
     // The colour in another space; the RGB spaces convert by keeping the components, gray spaces
     // accept only gray colours (nothing otherwise).
     std::optional<Color> usingColorSpace(ColorSpace space) const;
 
-    double redComponent() const { return m_red; }
-    double greenComponent() const { return m_green; }
-    double blueComponent() const { return m_blue; }
-    double alphaComponent() const { return m_alpha; }
-    double whiteComponent() const { return (m_red + m_green + m_blue) / 3; }
+    double redComponent() const { return m_dynamic ? concrete().m_red : m_red; }
+    double greenComponent() const { return m_dynamic ? concrete().m_green : m_green; }
+    double blueComponent() const { return m_dynamic ? concrete().m_blue : m_blue; }
+    double alphaComponent() const { return m_dynamic ? concrete().m_alpha : m_alpha; }
+    double whiteComponent() const { return (redComponent() + greenComponent() + blueComponent()) / 3; }
     double hueComponent() const;
     double saturationComponent() const;
     double brightnessComponent() const;
@@ -62,7 +68,8 @@ public:
     std::optional<Color> shadowWithLevel(double level) const;
     std::optional<Color> highlightWithLevel(double level) const;
 
-    bool operator==(const Color&) const = default;
+    // Dynamic colours are equal when they name the same system colour; fixed ones by their components.
+    bool operator==(const Color& other) const;
     std::string description() const;
 
 private:
@@ -79,6 +86,10 @@ private:
     double m_green = 0;
     double m_blue = 0;
     double m_alpha = 0;
+    // 0 for a fixed colour, else which named system colour this is.
+    int m_dynamic = 0;
+
+    static Color dynamic(int index);
 };
 
 std::ostream& operator<<(std::ostream& out, const Color& color);

@@ -108,6 +108,10 @@ public:
     void setMaskedCorners(unsigned corners);
     // Clips contents and sublayers to the (rounded) bounds.
     bool masksToBounds() const { return m_masksToBounds; }
+    // Whether the layer's drawing may run off the main thread. Stored only: the renderer draws
+    // every layer where it draws the tree.
+    bool drawsAsynchronously() const { return m_drawsAsynchronously; }
+    void setDrawsAsynchronously(bool on) { m_drawsAsynchronously = on; }
     void setMasksToBounds(bool on);
     // Opacity of the whole subtree, composited as one.
     float opacity() const { return m_opacity; }
@@ -242,6 +246,7 @@ private:
     double m_cornerRadius = 0;
     unsigned m_maskedCorners = allCorners;
     bool m_masksToBounds = false;
+    bool m_drawsAsynchronously = false;
     float m_opacity = 1;
     bool m_hidden = false;
     bool m_allowsEdgeAntialiasing = false;

@@ -3,9 +3,11 @@
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Graphics/SublayerBatchDrawing.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace platform {
 
@@ -69,6 +71,20 @@ namespace {
         }
     }
 
+    // A plain layer that paints one fill at most (its background or its border) and nothing else, so
+    // that its opacity can go on that fill instead of an offscreen group. Subclasses may draw more.
+    bool paintsOneFillAtMost(const Layer& layer)
+    {
+        if (typeid(layer) != typeid(Layer) || layer.delegate().lock()
+            || !std::holds_alternative<std::monostate>(layer.contents()))
+            return false;
+        for (const auto& sub : layer.sublayers())
+            if (!sub->isHidden())
+                return false;
+        const bool border = layer.borderColor() && layer.presented("borderWidth", layer.borderWidth()) > 0;
+        return !(border && layer.backgroundColor());
+    }
+
     void drawLayer(Layer& layer, qt::Painter& painter, const AffineTransform& toDevice);
 
     void drawTree(Layer& layer, qt::Painter& painter, const AffineTransform& toDevice)
@@ -80,10 +96,13 @@ namespace {
         const double shadowOpacity = layer.presented("shadowOpacity", double(layer.shadowOpacity()));
         // Masking to bounds cuts the shadow away, as it lies outside them.
         const bool shadow = shadowOpacity > 0 && !layer.masksToBounds();
-        const bool group = opacity < 1 || roundedMask || shadow;
+        const bool opacityOnFill = opacity < 1 && !roundedMask && !shadow && paintsOneFillAtMost(layer);
+        const bool group = (opacity < 1 && !opacityOnFill) || roundedMask || shadow;
 
         painter.save();
         painter.setTransform(toQtTransform(toDevice));
+        if (opacityOnFill)
+            painter.setOpacity(painter.opacity() * opacity);
         if (group) {
             Rect deviceRect = toDevice.applyToRect(subtreeExtent(layer));
             if (shadow) {
@@ -109,7 +128,12 @@ namespace {
             layer.drawInContext(context);
         }
 
-        if (!layer.sublayers().empty()) {
+        const bool sublayersDrawn = !layer.sublayers().empty() && dynamic_cast<const SublayerBatchDrawing*>(&layer);
+        if (sublayersDrawn) {
+            for (const auto& sub : layer.sublayers())
+                if (!sub->isHidden())
+                    sub->markPresented();
+        } else if (!layer.sublayers().empty()) {
             AffineTransform childSpace = toDevice;
             if (layer.isGeometryFlipped())
                 childSpace = AffineTransform { 1, 0, 0, -1, 0, bounds.minY() + bounds.maxY() }.concatenating(toDevice);

@@ -1,12 +1,29 @@
 #include "Platform/Graphics/StringDrawing.hpp"
 
 #include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Qt/Graphics/HtmlText.hpp"
 
 namespace platform {
 
 std::shared_ptr<Font> resolvedFont(const TextAttributes& attributes)
 {
     return attributes.font ? attributes.font : Font::systemFontOfSize(12);
+}
+
+std::optional<AttributedString> attributedStringFromHTML(const std::string& html)
+{
+    auto read = qt::readHtml(html);
+    if (!read)
+        return std::nullopt;
+    AttributedString result;
+    result.string = std::move(read->text);
+    const double size = read->pointSize.value_or(12);
+    auto system = read->bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
+    result.attributes.font = read->family ? Font::fontWithName(*read->family, size, system) : system;
+    if (read->color)
+        result.attributes.foregroundColor
+            = Color::sRGB(read->color->red, read->color->green, read->color->blue, read->color->alpha);
+    return result;
 }
 
 Size sizeWithAttributes(const std::string& text, const TextAttributes& attributes)

@@ -44,6 +44,11 @@ Size sizeWithAttributes(const std::string& text, const TextAttributes& attribute
 // wrapping at words unless the line-break mode says otherwise. Nothing without a current context.
 void drawInRect(const std::string& text, const Rect& rect, const TextAttributes& attributes);
 
+// The text of an HTML document with the font and colour of its first run (a bold run in the bold
+// system font, a size the markup gives or 12 points). Linked resources are never loaded. Nothing when
+// the input is not valid UTF-8.
+std::optional<AttributedString> attributedStringFromHTML(const std::string& html);
+
 // The font a text attribute set resolves to.
 std::shared_ptr<Font> resolvedFont(const TextAttributes& attributes);
 

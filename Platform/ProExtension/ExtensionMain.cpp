@@ -1,5 +1,7 @@
 #include "Platform/ProExtension/ExtensionMain.hpp"
 
+#include "Platform/Foundation/CLocaleNumber.hpp"
+
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/ClassRegistry.hpp"
 #include "Platform/AppKit/View.hpp"
@@ -10,6 +12,7 @@
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/ProExtension/FCPXHost.hpp"
+#include "Platform/ProExtension/StopSignals.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -88,9 +91,9 @@ std::optional<ExtensionMainOptions> ExtensionMainOptions::parse(int argc, char**
             options.screenshotPath = *path;
         } else if (argument == "--screenshot-delay") {
             auto text = value();
-            char* end = nullptr;
-            double seconds = text ? std::strtod(text->c_str(), &end) : -1;
-            if (!text || end == text->c_str() || *end != 0 || !(seconds >= 0) || seconds > 3600) {
+            auto parsed = text ? cLocaleDouble(*text) : std::nullopt;
+            double seconds = parsed.value_or(-1);
+            if (!parsed || !(seconds >= 0) || seconds > 3600) {
                 osLog(
                     { "com.quorvane", "Extension" }, LogType::error, "--screenshot-delay needs seconds from 0 to 3600");
                 return std::nullopt;
@@ -123,6 +126,9 @@ int ProExtensionMain(int argc, char** argv)
     if (!options)
         return 2;
     auto application = Application::shared();
+    // Stopped by a signal, the extension ends as when its window closes: the loop stops (once it runs)
+    // and the teardown below runs.
+    stopOnTerminationSignals([application] { application->stop(); });
     auto controller = makePrincipalViewController(*Bundle::main());
     if (!controller)
         return 1;

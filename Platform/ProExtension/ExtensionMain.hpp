@@ -42,8 +42,9 @@ struct ExtensionMainOptions {
 bool writeScreenshot(HostWindow& window, const std::string& path);
 
 // The extension process's entry point: makes the application, the principal view controller of the
-// main bundle and its host window, then runs the application until its panel window closes. Answers
-// the process's exit status (1 when there is no principal view controller).
+// main bundle and its host window, then runs the application until its panel window closes or the
+// process receives SIGTERM or SIGINT; either way the host window is closed (the panel tears down) and
+// the status is 0. Answers the process's exit status (1 when there is no principal view controller).
 int ProExtensionMain(int argc, char** argv);
 
 } // namespace platform

@@ -27,6 +27,10 @@ namespace {
     constexpr std::size_t kMaximumClients = 64;
     constexpr std::size_t kMaximumIdentifierLength = 1024;
     constexpr std::size_t kMaximumAnswerSize = 64 * 1024;
+    // A registration is a short dictionary (an identifier of at most 1024 bytes) and one descriptor.
+    constexpr std::size_t kMaximumRegistrationSize = 64 * 1024;
+    // Unfinished registration frames of all connections together.
+    constexpr std::size_t kRegistrationReadBudget = 1024 * 1024;
     std::atomic<double> g_registrationTimeout { 5.0 };
 
     Data registrationAnswer(bool result)
@@ -69,6 +73,7 @@ MachXPCHost::MachXPCHost(std::string name, ConnectionHandler handler)
     : m_name(std::move(name))
     , m_queue(DispatchQueue::make("com.muvola.xpc.host." + m_name))
     , m_handler(std::move(handler))
+    , m_readBudget(std::make_shared<detail::XPCReadBudget>(kRegistrationReadBudget))
 {
 }
 
@@ -140,8 +145,9 @@ void MachXPCHost::acceptClients()
             xpcLogError("XPC: host " + m_name + " has too many registrations in progress; refused one");
             continue;
         }
-        auto channel = XPCChannel::make(std::move(client), "registration with " + m_name);
-        m_clients.insert(channel);
+        auto channel = XPCChannel::make(
+            std::move(client), "registration with " + m_name, kMaximumRegistrationSize, m_readBudget);
+        m_clients.emplace(channel, false);
         std::weak_ptr<MachXPCHost> weakSelf = shared_from_this();
         std::weak_ptr<XPCChannel> weakChannel = channel;
         channel->start({
@@ -158,7 +164,31 @@ void MachXPCHost::acceptClients()
                     self->forgetChannel(channel);
             },
         });
+        // The service waits this long for an answer: a connection still open then is of no use.
+        m_queue->asyncAfter(DispatchTime::now() + g_registrationTimeout.load(), [weakSelf, weakChannel] {
+            auto self = weakSelf.lock();
+            auto channel = weakChannel.lock();
+            if (self && channel)
+                self->closeIfStillOpen(channel);
+        });
     }
+}
+
+void MachXPCHost::closeIfStillOpen(const std::shared_ptr<XPCChannel>& channel)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_clients.find(channel);
+        if (found == m_clients.end())
+            return;
+        // A registration waiting for a suspended host keeps its connection for the answer.
+        for (auto& registration : m_pending)
+            if (registration.channel == channel)
+                return;
+        if (!found->second)
+            xpcLogError("XPC: host " + m_name + " closed a connection that sent no registration in time");
+    }
+    channel->close();
 }
 
 void MachXPCHost::forgetChannel(const std::shared_ptr<XPCChannel>& channel)
@@ -195,6 +225,8 @@ void MachXPCHost::handleRegistrationFrame(
         std::lock_guard lock(m_mutex);
         if (m_disposed)
             return;
+        if (auto found = m_clients.find(channel); found != m_clients.end())
+            found->second = true;
         m_pending.push_back({ *identifier->stringValue(), std::move(endpoint), channel });
     }
     auto self = shared_from_this();
@@ -242,7 +274,7 @@ void MachXPCHost::suspend()
 void MachXPCHost::dispose()
 {
     ConnectionHandler released;
-    std::set<std::shared_ptr<XPCChannel>> clients;
+    std::map<std::shared_ptr<XPCChannel>, bool> clients;
     {
         std::lock_guard lock(m_mutex);
         if (m_disposed)
@@ -261,7 +293,7 @@ void MachXPCHost::dispose()
         m_pending.clear();
         clients.swap(m_clients);
     }
-    for (auto& client : clients)
+    for (auto& [client, registered] : clients)
         client->close();
     // Wait for a handler that is running now, unless it is the caller.
     if (!m_queue->isCurrent())

@@ -8,15 +8,16 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace platform {
 
 namespace detail {
     class XPCChannel;
+    struct XPCReadBudget;
 }
 
 // A host published under a name in the user's runtime folder. Clients register an anonymous
@@ -24,6 +25,9 @@ namespace detail {
 // identifier and endpoint, once per registration, on the host's own queue.
 // - Registrations wait while the host is suspended (it starts suspended).
 // - Only peers of this user are accepted; others are refused and logged.
+// - A connection that has not registered may send only a small frame, must send it within the
+//   registration time-out (else it is closed and logged), and all such connections together hold at
+//   most a small budget of unfinished frames: silent or slow peers cannot lock the host out.
 // - After `dispose()` returns no handler runs and the name is free again.
 class MachXPCHost : public std::enable_shared_from_this<MachXPCHost> {
 public:
@@ -58,6 +62,7 @@ private:
         const std::shared_ptr<detail::XPCChannel>& channel, const Data& payload, std::vector<detail::UniqueFd> fds);
     void deliverPending();
     void forgetChannel(const std::shared_ptr<detail::XPCChannel>& channel);
+    void closeIfStillOpen(const std::shared_ptr<detail::XPCChannel>& channel);
 
     std::string m_name;
     std::filesystem::path m_path;
@@ -68,7 +73,9 @@ private:
     detail::UniqueFd m_lock;
     detail::UniqueFd m_socket;
     std::uint64_t m_loopId = 0;
-    std::set<std::shared_ptr<detail::XPCChannel>> m_clients;
+    // Open registration connections, with whether each has sent its registration.
+    std::map<std::shared_ptr<detail::XPCChannel>, bool> m_clients;
+    std::shared_ptr<detail::XPCReadBudget> m_readBudget;
     std::deque<Registration> m_pending;
     bool m_resumed = false;
     bool m_disposed = false;

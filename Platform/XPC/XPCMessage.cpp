@@ -49,6 +49,7 @@ bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
         bytes += take;
         count -= take;
         if (m_current.size() == *m_expected) {
+            m_readyBytes += m_current.size();
             m_ready.push_back(std::move(m_current));
             m_current = {};
             m_expected.reset();
@@ -64,6 +65,7 @@ std::optional<Data> XPCFrameReader::nextFrame()
         m_readyHead = 0;
         return std::nullopt;
     }
+    m_readyBytes -= m_ready[m_readyHead].size();
     return std::move(m_ready[m_readyHead++]);
 }
 

@@ -15,7 +15,7 @@ namespace platform {
 // A frame on the wire is a 4-byte little-endian payload length followed by the payload. The payload is
 // a 4-byte little-endian length, a binary property list of that length (the message), then the bytes of
 // the message's large data arguments one after another ("attachments", their lengths listed in the
-// message): libplist copies large data several times over, the attachments go by as they are.
+// message): a property list copies large data as it is built and read, the attachments go by as they are.
 namespace XPCFrame {
     inline constexpr std::size_t headerSize = 4;
     // Large enough for Final Cut Pro XML of tens of megabytes; a longer length prefix breaks the stream.
@@ -39,6 +39,9 @@ public:
     bool isBroken() const { return m_broken; }
     // Length announced by the prefix that broke the stream.
     std::uint64_t refusedLength() const { return m_refusedLength; }
+    std::size_t maximumPayloadSize() const { return m_maximumPayloadSize; }
+    // Bytes held for frames not yet taken: the one being filled and those complete but not read.
+    std::size_t bufferedBytes() const { return m_current.size() + m_readyBytes; }
 
 private:
     bool parseHeaders();
@@ -50,6 +53,7 @@ private:
     Data m_current;
     std::vector<Data> m_ready;
     std::size_t m_readyHead = 0;
+    std::size_t m_readyBytes = 0;
     bool m_broken = false;
     std::uint64_t m_refusedLength = 0;
 };

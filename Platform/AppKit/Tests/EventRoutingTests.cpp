@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/AppKit/WindowController.hpp"
@@ -167,6 +168,19 @@ TEST_F(EventRoutingTest, MouseDownTracksUntilMouseUpThroughNextEvent)
     EXPECT_TRUE(view->returned);
     // The loop took the drags and the mouse-up; the mouse-up hook never ran.
     EXPECT_EQ(view->seen, (std::vector<std::string> { "down", "dragged 20", "dragged 30", "up" }));
+}
+
+TEST_F(EventRoutingTest, AnImageViewPassesItsClickAndDragToTheViewHoldingIt)
+{
+    // The holder tracks the mouse from its own mouse-down, as a drag source does.
+    auto holder = std::make_shared<TrackingView>(Rect(0, 0, 200, 100));
+    auto icon = std::make_shared<ImageView>(Rect(0, 0, 40, 40));
+    holder->addSubview(icon);
+    window->contentView()->addSubview(holder);
+    ASSERT_EQ(window->contentView()->hitTest({ 10, 10 }), icon);
+    deliver({ mouse(EventType::leftMouseDown, { 10, 10 }, *window),
+        mouse(EventType::leftMouseDragged, { 20, 10 }, *window), mouse(EventType::leftMouseUp, { 20, 10 }, *window) });
+    EXPECT_EQ(holder->seen, (std::vector<std::string> { "down", "dragged 20", "up" }));
 }
 
 TEST_F(EventRoutingTest, TrackingAreasReportEnteredMovedAndExited)

@@ -3,6 +3,8 @@
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Appearance.hpp"
+#include "Platform/Qt/AppKit/LineEditor.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,32 @@ TEST_F(TextFieldTest, EditingThroughTheNativeEditorReportsBeginChangeAndEnd)
     EXPECT_EQ(delegate->log.back(), "end " + field->stringValue() + " 0");
     // Leaving the field without Return sends no action.
     EXPECT_TRUE(controller->searches.empty());
+}
+
+TEST_F(TextFieldTest, TheNativeEditorTakesTheLookOfTheFieldItEdits)
+{
+    // The panel is dark while the application is not: the editor follows the field's appearance.
+    controller->view()->setAppearance(Appearance::named(Appearance::darkAquaName));
+    ASSERT_TRUE(window->makeFirstResponder(field));
+    auto* editor = field->currentEditor();
+    ASSERT_TRUE(editor && editor->isNative());
+    Appearance::Scope dark(Appearance::named(Appearance::darkAquaName));
+    const struct {
+        qt::LineEditorColor role;
+        Color expected;
+    } cases[] = {
+        { qt::LineEditorColor::text, Color::controlTextColor() },
+        { qt::LineEditorColor::background, Color::controlBackgroundColor() },
+        { qt::LineEditorColor::selection, Color::selectedControlColor() },
+        { qt::LineEditorColor::selectedText, Color::controlTextColor() },
+    };
+    for (const auto& c : cases) {
+        auto color = editor->nativeColor(c.role);
+        ASSERT_TRUE(color);
+        EXPECT_NEAR(color->redComponent(), c.expected.redComponent(), 0.01) << int(c.role);
+        EXPECT_NEAR(color->blueComponent(), c.expected.blueComponent(), 0.01) << int(c.role);
+        EXPECT_NEAR(color->alphaComponent(), c.expected.alphaComponent(), 0.01) << int(c.role);
+    }
 }
 
 TEST_F(TextFieldTest, ReturnSendsTheActionAndKeepsEditingWithTheTextSelected)

@@ -36,10 +36,10 @@ TEST(XMLDocumentModel, ParsesTreeWithTrimmedTextAttributesAndParents)
     EXPECT_FALSE(root->parent());
 }
 
-TEST(XMLDocumentModel, KeepsPrefixedNamesAndDoesNotExpandDocumentTypeEntities)
+TEST(XMLDocumentModel, KeepsPrefixedNamesAndABareDocumentType)
 {
-    auto document = XMLDocumentModel::parse("<!DOCTYPE r [<!ENTITY boom \"BOOM\">]>"
-                                            "<ns:r xmlns:ns=\"urn:x\"><ns:c>&boom;</ns:c></ns:r>");
+    auto document = XMLDocumentModel::parse("<!DOCTYPE r SYSTEM \"http://example.invalid/r.dtd\">"
+                                            "<ns:r xmlns:ns=\"urn:x\"><ns:c>&amp;boom;</ns:c></ns:r>");
     auto root = document.rootElement();
     EXPECT_EQ(root->name(), "ns:r");
     EXPECT_EQ(root->attributeValue("xmlns:ns"), "urn:x");
@@ -48,7 +48,9 @@ TEST(XMLDocumentModel, KeepsPrefixedNamesAndDoesNotExpandDocumentTypeEntities)
 
 TEST(XMLDocumentModel, RefusesMalformedTextWithAnError)
 {
-    for (const char* text : { "", "<a><b></a>", "just text", "<a x=\"1></a>" }) {
+    for (const char* text : { "", "<a><b></a>", "just text", "<a x=\"1></a>", "<a/><b/>", "<a x=\"1\" x=\"2\"/>",
+             "<a>&lol9;</a>", "<a x=\"1<2\"/>", "<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>",
+             "<!DOCTYPE a [<!ENTITY a0 \"ha\"><!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">]><a>&a1;</a>" }) {
         try {
             XMLDocumentModel::parse(text);
             ADD_FAILURE() << "parsed: " << text;

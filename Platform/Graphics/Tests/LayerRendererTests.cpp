@@ -213,6 +213,56 @@ TEST(LayerRenderer, OpacityAppliesToTheSubtreeAsOne)
     EXPECT_TRUE(matchesGolden(bitmap, "opacity-subtree"));
 }
 
+TEST(LayerRenderer, TranslucentPlainLayersLookAsIfDrawnThroughAGroup)
+{
+    struct Case {
+        const char* name;
+        bool background;
+        bool border;
+        double cornerRadius;
+    };
+    const Case cases[] = { { "background", true, false, 0 }, { "rounded background", true, false, 5 },
+        { "border", false, true, 5 }, { "background and border", true, true, 5 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto make = [&] {
+            auto layer = Layer::make();
+            layer->setFrame({ 3.5, 2.25, 30, 14 });
+            layer->setCornerRadius(c.cornerRadius);
+            if (c.background)
+                layer->setBackgroundColor(Color::sRGB(0.1, 0.4, 0.9));
+            if (c.border) {
+                layer->setBorderWidth(3);
+                layer->setBorderColor(Color::sRGB(0.9, 0.2, 0.1));
+            }
+            return layer;
+        };
+        // The translucent layer alone, and the same layer held whole by a translucent parent.
+        auto alone = canvas(40, 20);
+        auto layer = make();
+        layer->setOpacity(0.4f);
+        alone->addSublayer(layer);
+        auto held = canvas(40, 20);
+        auto parent = Layer::make();
+        parent->setFrame({ 0, 0, 40, 20 });
+        parent->setOpacity(0.4f);
+        parent->addSublayer(make());
+        held->addSublayer(parent);
+
+        const auto drawn = LayerRenderer::render(*alone, 2);
+        const auto expected = LayerRenderer::render(*held, 2);
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max(worst,
+                        std::abs(
+                            int((drawn.pixel(x, y) >> shift) & 0xff) - int((expected.pixel(x, y) >> shift) & 0xff)));
+        // Premultiplied values round once more through a group.
+        EXPECT_LE(worst, 2);
+    }
+}
+
 TEST(LayerRenderer, ScaleTwoDoublesThePixels)
 {
     auto root = roundedMaskScene();

@@ -96,14 +96,30 @@ namespace {
             if (m_edit)
                 m_edit->setFont(font.impl().font);
         }
-        void setColors(const Rgba& text, const Rgba& background, bool drawsBackground) override
+        void setColors(const Rgba& text, const Rgba& background, bool drawsBackground, const Rgba& selection,
+            const Rgba& selectedText) override
         {
             if (!m_edit)
                 return;
+            // Every colour group, so the editor keeps the field's look when its window is inactive.
             QPalette palette = m_edit->palette();
             palette.setColor(QPalette::Text, toQColor(text));
+            palette.setColor(QPalette::WindowText, toQColor(text));
             palette.setColor(QPalette::Base, drawsBackground ? toQColor(background) : QColor(Qt::transparent));
+            palette.setColor(QPalette::Window, drawsBackground ? toQColor(background) : QColor(Qt::transparent));
+            palette.setColor(QPalette::Highlight, toQColor(selection));
+            palette.setColor(QPalette::HighlightedText, toQColor(selectedText));
             m_edit->setPalette(palette);
+            m_edit->setAutoFillBackground(drawsBackground);
+        }
+        Rgba color(LineEditorColor role) const override
+        {
+            if (!m_edit)
+                return {};
+            const QPalette::ColorRole roles[]
+                = { QPalette::Text, QPalette::Base, QPalette::Highlight, QPalette::HighlightedText };
+            const QColor c = m_edit->palette().color(roles[int(role)]);
+            return { c.redF(), c.greenF(), c.blueF(), c.alphaF() };
         }
         void setAlignment(int alignment) override
         {

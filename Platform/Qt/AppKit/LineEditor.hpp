@@ -25,6 +25,8 @@ public:
 
 // A native single-line editor placed over a rectangle of a window surface while a field is edited:
 // the platform's text entry with its selection, clipboard, undo and input methods. Main thread only.
+enum class LineEditorColor { text, background, selection, selectedText };
+
 class LineEditor {
 public:
     // An editor over `surface`, hidden until shown.
@@ -38,7 +40,12 @@ public:
     virtual std::string text() const = 0;
     virtual void setPlaceholder(const std::string& text) = 0;
     virtual void setFont(const FontFace& font) = 0;
-    virtual void setColors(const Rgba& text, const Rgba& background, bool drawsBackground) = 0;
+    // The editor's look: text, background (transparent unless drawn) and the selected text's colours.
+    virtual void setColors(
+        const Rgba& text, const Rgba& background, bool drawsBackground, const Rgba& selection, const Rgba& selectedText)
+        = 0;
+    // A colour of the editor's look as set (the background is transparent when not drawn).
+    virtual Rgba color(LineEditorColor role) const = 0;
     // 0 left, 1 centre, 2 right.
     virtual void setAlignment(int alignment) = 0;
     virtual void setReadOnly(bool readOnly) = 0;

@@ -148,14 +148,19 @@ namespace {
     constexpr int kReadsPerEvent = 64;
 } // namespace
 
-std::shared_ptr<XPCChannel> XPCChannel::make(UniqueFd fd, std::string label)
+std::shared_ptr<XPCChannel> XPCChannel::make(
+    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget)
 {
-    return std::shared_ptr<XPCChannel>(new XPCChannel(std::move(fd), std::move(label)));
+    return std::shared_ptr<XPCChannel>(
+        new XPCChannel(std::move(fd), std::move(label), maximumPayloadSize, std::move(budget)));
 }
 
-XPCChannel::XPCChannel(UniqueFd fd, std::string label)
+XPCChannel::XPCChannel(
+    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget)
     : m_fd(std::move(fd))
     , m_label(std::move(label))
+    , m_reader(maximumPayloadSize)
+    , m_budget(std::move(budget))
 {
     setNonBlocking(m_fd.get());
 }
@@ -353,7 +358,7 @@ void XPCChannel::readAvailable()
         }
         if (!m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received))) {
             xpcLogError("XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
-                + " (limit " + std::to_string(XPCFrame::maximumPayloadSize) + "); closing it");
+                + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
         }
         while (auto payload = m_reader.nextFrame()) {
             if (m_ended)
@@ -367,9 +372,27 @@ void XPCChannel::readAvailable()
             end(EndReason::brokenStream);
             return;
         }
+        if (!chargeBudget()) {
+            xpcLogError(
+                "XPC: " + m_label + " holds more bytes of unfinished frames than its budget allows; closing it");
+            end(EndReason::brokenStream);
+            return;
+        }
+
         if (static_cast<std::size_t>(received) < m_readBuffer.size())
             return;
     }
+}
+
+bool XPCChannel::chargeBudget()
+{
+    if (!m_budget)
+        return true;
+    std::size_t now = m_ended ? 0 : m_reader.bufferedBytes();
+    std::size_t used = now >= m_charged ? m_budget->used.fetch_add(now - m_charged) + (now - m_charged)
+                                        : m_budget->used.fetch_sub(m_charged - now) - (m_charged - now);
+    m_charged = now;
+    return now == 0 || used <= m_budget->limit;
 }
 
 void XPCChannel::end(EndReason reason)
@@ -377,6 +400,7 @@ void XPCChannel::end(EndReason reason)
     if (m_ended)
         return;
     m_ended = true;
+    chargeBudget(); // gives this channel's share back
     {
         std::lock_guard lock(m_mutex);
         m_ending = true;

@@ -4,6 +4,7 @@
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,6 +40,17 @@ private:
     State* m_state;
 };
 
+// Bytes that a group of channels may hold for frames still arriving, shared by the group: a peer
+// that starts large frames and finishes none cannot make the group hold more than `limit`.
+struct XPCReadBudget {
+    explicit XPCReadBudget(std::size_t limit)
+        : limit(limit)
+    {
+    }
+    const std::size_t limit;
+    std::atomic<std::size_t> used { 0 };
+};
+
 // A framed, non-blocking stream socket. Frames arrive on the IO loop's thread in order; sends queue
 // without blocking and are written by the caller when the socket takes them at once, else by the loop.
 class XPCChannel : public std::enable_shared_from_this<XPCChannel> {
@@ -55,7 +67,10 @@ public:
     // Largest amount of queued output; a send beyond it is refused.
     static constexpr std::size_t maximumQueuedBytes = 512u * 1024 * 1024;
 
-    static std::shared_ptr<XPCChannel> make(UniqueFd fd, std::string label);
+    // `maximumPayloadSize` caps each incoming frame; a longer length prefix ends the channel. With a
+    // `budget`, the bytes of unfinished frames count against it and going over ends the channel.
+    static std::shared_ptr<XPCChannel> make(UniqueFd fd, std::string label,
+        std::size_t maximumPayloadSize = XPCFrame::maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget = nullptr);
     ~XPCChannel();
 
     // Starts reading. The loop keeps the channel alive until it ends.
@@ -70,7 +85,9 @@ public:
     int fd() const { return m_fd.get(); }
 
 private:
-    XPCChannel(UniqueFd fd, std::string label);
+    XPCChannel(UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget);
+    // Brings this channel's share of the budget to what its reader holds; false when that is over it.
+    bool chargeBudget();
 
     struct Outgoing {
         std::array<std::uint8_t, XPCFrame::headerSize> header;
@@ -101,6 +118,8 @@ private:
     // Loop thread only.
     Handlers m_handlers;
     XPCFrameReader m_reader;
+    std::shared_ptr<XPCReadBudget> m_budget;
+    std::size_t m_charged = 0;
     std::vector<std::uint8_t> m_readBuffer;
     std::vector<UniqueFd> m_receivedFds;
     bool m_ended = false;

@@ -4,6 +4,7 @@
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
 #include "Platform/XPC/XPCTesting.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 using namespace platform;
 using namespace xpctest;
@@ -186,5 +190,133 @@ TEST_F(MachXPCHostTest, BadNamesAndForeignPeersAreRefused)
     EXPECT_FALSE(result->value);
     EXPECT_EQ(registrations->count(), 0u);
     EXPECT_TRUE(log.contains("peer user id"));
+    host->dispose();
+}
+
+// Peers that connect to the named host and then misbehave.
+namespace {
+
+int rawConnectToHost(const std::string& name)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    auto path = MachXPCHost::socketPath(name).string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the host has closed its end: a read finds the end of the stream (or a reset).
+bool closedByHost(int fd)
+{
+    char byte;
+    auto received = recv(fd, &byte, 1, MSG_DONTWAIT);
+    return received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+// Registers again and again, as the main application does, until the host takes it.
+bool registersWithin(const std::string& host, const std::string& identifier, int attempts)
+{
+    for (int i = 0; i < attempts; ++i) {
+        auto result = registerWith(host, identifier);
+        if (!spinMainLoopUntil([&] { return result->calls == 1; }, 10))
+            return false;
+        if (result->value)
+            return true;
+        test::spinMainLoop(0.1);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(MachXPCHostTest, SilentConnectionsAreClosedAfterTheTimeOutWhileARealRegistrationGetsThrough)
+{
+    LogCapture log;
+    MachXPCService::setRegistrationTimeout(0.5);
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.silent", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    std::vector<int> silent;
+    for (int i = 0; i < 64; ++i)
+        silent.push_back(rawConnectToHost("com.example.silent"));
+    ASSERT_EQ(std::count(silent.begin(), silent.end(), -1), 0);
+
+    EXPECT_TRUE(registersWithin("com.example.silent", "main-application", 20));
+    EXPECT_EQ(registrations->count(), 1u);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return std::all_of(silent.begin(), silent.end(), closedByHost); }));
+    EXPECT_TRUE(log.contains("sent no registration in time"));
+    for (int fd : silent)
+        close(fd);
+    host->dispose();
+}
+
+TEST_F(MachXPCHostTest, UnfinishedFramesOfUnregisteredPeersKeepTheHostsMemorySmall)
+{
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.slow", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    const double before = residentMegabytes();
+
+    // Eight peers announce the largest frame the link allows and send most of it.
+    constexpr std::size_t announced = XPCFrame::maximumPayloadSize, sent = 120u << 20;
+    const Data chunk(1u << 20, 0);
+    std::vector<int> peers;
+    for (int i = 0; i < 8; ++i) {
+        int fd = rawConnectToHost("com.example.slow");
+        ASSERT_GE(fd, 0);
+        auto header = XPCFrame::header(announced);
+        ASSERT_EQ(send(fd, header.data(), header.size(), MSG_NOSIGNAL), 4);
+        peers.push_back(fd);
+    }
+    std::vector<std::thread> writers;
+    for (int fd : peers)
+        writers.emplace_back([fd, &chunk] {
+            for (std::size_t total = 0; total < sent;) {
+                auto written = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+                if (written <= 0)
+                    return; // the host closed it
+                total += static_cast<std::size_t>(written);
+            }
+        });
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_LT(residentMegabytes() - before, 100) << "a generous bound: the peers offered 960 MB";
+    EXPECT_TRUE(log.contains("refused a frame of " + std::to_string(announced) + " bytes"));
+
+    // Peers that stay under the frame cap share one small budget: with forty of them, some are closed.
+    std::vector<int> under;
+    const Data almost(60u << 10, 0);
+    for (int i = 0; i < 40; ++i) {
+        int fd = rawConnectToHost("com.example.slow");
+        ASSERT_GE(fd, 0);
+        auto header = XPCFrame::header(almost.size() + 1);
+        send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+        send(fd, almost.data(), almost.size(), MSG_NOSIGNAL);
+        under.push_back(fd);
+    }
+    EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains("than its budget allows"); }));
+    for (int fd : peers)
+        close(fd);
+    for (int fd : under)
+        close(fd);
+    EXPECT_TRUE(registersWithin("com.example.slow", "main-application", 5));
     host->dispose();
 }

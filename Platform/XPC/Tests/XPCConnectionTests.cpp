@@ -12,7 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 using namespace platform;
 using namespace xpctest;
@@ -164,8 +166,7 @@ TEST_F(XPCConnectionTest, EchoCarriesEveryKindAcrossTheSocket)
     std::atomic<bool> done { false };
     std::vector<XPCArgumentValue> answer;
     connection->remoteObjectProxy()->send("echo:",
-        { 0.5, std::int64_t { 2 }, false, std::optional<Data> {}, std::string("ä"), CMTime { 1, 600, 1, 0 },
-            settings },
+        { 0.5, std::int64_t { 2 }, false, std::optional<Data> {}, std::string("ä"), CMTime { 1, 600, 1, 0 }, settings },
         [&](std::vector<XPCArgumentValue> reply) {
             answer = std::move(reply);
             done = true;
@@ -305,6 +306,56 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
     std::atomic<bool> answered { false };
     connection->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [&](auto) { answered = true; });
     EXPECT_TRUE(spinMainLoopUntil([&] { return answered.load(); }));
+    connection->invalidate();
+}
+
+TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreServed)
+{
+    LogCapture log;
+    int fd = rawConnect();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
+    // 100,000 nested arrays, about 900 KB: well under the frame cap.
+    auto list = nestedBinaryArrays(100'000);
+    auto header = XPCFrame::header(list.size());
+    Data frame(header.begin(), header.end());
+    frame.insert(frame.end(), list.begin(), list.end());
+    constexpr int frames = 8;
+    std::thread writer([&] {
+        for (int i = 0; i < frames; ++i) {
+            auto length = XPCFrame::header(frame.size());
+            Data bytes(length.begin(), length.end());
+            bytes.insert(bytes.end(), frame.begin(), frame.end());
+            for (std::size_t sent = 0; sent < bytes.size();) {
+                auto written = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (written <= 0)
+                    return;
+                sent += static_cast<std::size_t>(written);
+            }
+        }
+    });
+    // Another connection is answered while the deep frames arrive.
+    auto connection = connect();
+    connection->resume();
+    std::atomic<int> answers { 0 };
+    for (int i = 0; i < 20; ++i)
+        connection->remoteObjectProxy()->send("ping:", { std::int64_t { i } }, [&](auto) { ++answers; });
+    EXPECT_TRUE(spinMainLoopUntil([&] { return answers == 20; }));
+    writer.join();
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        auto messages = log.messages();
+        return std::count_if(messages.begin(), messages.end(), [](auto& message) {
+            return message.find("undecodable message") != std::string::npos;
+        }) == frames;
+    }));
+    // The refusing connection itself goes on working.
+    auto note = PropertyList::write(Value(ValueDictionary {
+        { "type", "call" }, { "selector", "note:" }, { "arguments", ValueArray { Value("still here") } } }));
+    auto noteHeader = XPCFrame::header(note.size());
+    Data payload(noteHeader.begin(), noteHeader.end());
+    payload.insert(payload.end(), note.begin(), note.end());
+    writeFrame(fd, payload);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0)->callCount() == 1; }));
+    close(fd);
     connection->invalidate();
 }
 

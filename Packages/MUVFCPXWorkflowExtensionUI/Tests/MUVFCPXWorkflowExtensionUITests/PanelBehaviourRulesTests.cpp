@@ -193,6 +193,7 @@ TEST(DragOutReplyRules, DecimalsTakeTheWholeTextAndMustBeFinite)
     EXPECT_EQ(parseDecimal("12.5"), 12.5);
     EXPECT_EQ(parseDecimal("-3"), -3.0);
     EXPECT_EQ(parseDecimal("1e3"), 1000.0);
+    EXPECT_EQ(parseDecimal("+4.5"), 4.5);
     for (const char* text : { "", " 12.5", "12.5 ", "12,5", "nan", "inf", "1e999", "abc" }) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parseDecimal(text), std::nullopt);

@@ -11,10 +11,13 @@
 
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/TextField.hpp"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace MUVFCPXWorkflowExtensionUI;
 using namespace platform;
@@ -59,12 +62,25 @@ TEST(DragInView, LaysOutTheLogoAndTitleAndLightsUpWhenActive)
     EXPECT_EQ(zone->imageLayer()->frame(), (Rect { 90, 20, 20, 20 }));
     EXPECT_EQ(zone->textLayer()->frame(), (Rect { 0, 50, 200, 14 }));
     EXPECT_TRUE(zone->registeredDraggedTypes().empty());
+    auto shownLogo = [&] {
+        auto* image = std::get_if<std::shared_ptr<Image>>(&zone->imageLayer()->contents());
+        return image ? *image : nullptr;
+    };
+    ASSERT_TRUE(zone->image());
+    ASSERT_TRUE(zone->alternativeImage());
+    EXPECT_EQ(zone->image()->size(), (Size { 20, 20 }));
     EXPECT_EQ(zone->layer()->borderColor(), Color::calibratedRGB(0.42273474, 0.3658595, 0.18688792, 1));
+    EXPECT_EQ(zone->textLayer()->foregroundColor(), MUVUtils::MUVColor::textColor());
+    EXPECT_EQ(shownLogo(), zone->image());
     zone->setActive(true);
     EXPECT_EQ(zone->layer()->borderColor(), MUVUtils::MUVColor::secondaryColor());
     EXPECT_EQ(zone->layer()->backgroundColor(), MUVUtils::MUVColor::backgroundLightColor());
+    EXPECT_EQ(zone->textLayer()->foregroundColor(), MUVUtils::MUVColor::secondaryColor());
+    EXPECT_EQ(shownLogo(), zone->alternativeImage());
     zone->setActive(false);
     EXPECT_EQ(zone->layer()->backgroundColor(), MUVUtils::MUVColor::backgroundMediumColor());
+    EXPECT_EQ(zone->textLayer()->foregroundColor(), MUVUtils::MUVColor::textColor());
+    EXPECT_EQ(shownLogo(), zone->image());
 }
 
 TEST(DragOutActionView, ModesRetitleTheTileSwapTheButtonsAndDisablingDropsThePayload)
@@ -99,6 +115,48 @@ TEST(DragOutActionView, ModesRetitleTheTileSwapTheButtonsAndDisablingDropsThePay
     tile->setEnabled(true);
     EXPECT_EQ(tile->alphaValue(), 1.0);
     EXPECT_TRUE(controller.actionButton->isEnabled());
+}
+
+TEST(DragOutActionView, EachModeShowsItsIconAndTheDragImageFallsBackToTheIdleIcon)
+{
+    auto tile = DragOutActionView::make(Rect { 0, 0, 124, 80 });
+    auto& controller = *tile->controller();
+    auto icon = [](double grey) { return std::make_shared<Image>(Size { 8 + grey * 10, 8 }); };
+    const auto idle = icon(0), loading = icon(0.3), draggable = icon(0.6), dragging = icon(0.9);
+
+    // Without a dragging entry the icon shown now (the idle one) is what the drag shows.
+    controller.setIcons({ { Mode::idle, idle }, { Mode::loading, loading }, { Mode::draggable, draggable } });
+    EXPECT_EQ(controller.icon->image(), idle);
+    EXPECT_EQ(controller.dragOutView->image(), idle);
+
+    controller.setIcons({ { Mode::idle, idle }, { Mode::loading, loading }, { Mode::draggable, draggable },
+        { Mode::dragging, dragging } });
+    EXPECT_EQ(controller.dragOutView->image(), dragging);
+    struct Case {
+        Mode mode;
+        std::shared_ptr<Image> shown;
+    };
+    // Dragging keeps the draggable look.
+    for (const auto& c : { Case { Mode::loading, loading }, Case { Mode::draggable, draggable },
+             Case { Mode::dragging, draggable }, Case { Mode::idle, idle } }) {
+        controller.setMode(c.mode);
+        EXPECT_EQ(controller.icon->image(), c.shown) << int(c.mode);
+    }
+    // A mode without an entry shows nothing.
+    controller.setIcons({ { Mode::idle, idle } });
+    controller.setMode(Mode::loading);
+    EXPECT_FALSE(controller.icon->image());
+}
+
+TEST(DragOutActionView, TheTileIsAGreyBorderedRoundedBackground)
+{
+    auto tile = DragOutActionView::make(Rect { 0, 0, 124, 80 });
+    EXPECT_EQ(tile->layer()->backgroundColor(), Color::calibratedRGB(0.19604227, 0.19604227, 0.19604227, 1));
+    EXPECT_EQ(tile->layer()->borderWidth(), 1);
+    EXPECT_EQ(tile->layer()->borderColor(), Color::calibratedRGB(0.42273474, 0.3658595, 0.18688792, 1));
+    EXPECT_EQ(tile->layer()->cornerRadius(), 6);
+    ASSERT_EQ(tile->subviews().size(), 1u);
+    EXPECT_EQ(tile->subviews().front(), tile->controller()->view());
 }
 
 TEST(SearchActionView, TriggerModeHandsOverEveryChangeSearchModeOnlyNonEmptyText)
@@ -168,6 +226,14 @@ TEST(SearchActionView, EveryFinishedDragGivesTheFieldBackAsItsContainerIsEnabled
     auto& controller = *view->controller();
     auto background = controller.backgroundView;
     ASSERT_TRUE(background && background->eventHandler());
+    // The background takes Final Cut Pro's XML types and nothing else, and keeps its place by its mask.
+    std::set<std::string> finalCut;
+    for (const auto& type : MUVUtils::PasteboardTypes::finalCutTypes())
+        finalCut.insert(type.rawValue);
+    EXPECT_EQ(background->dragTypes(), MUVUtils::PasteboardTypes::finalCutTypes());
+    const auto& registered = background->registeredDraggedTypes();
+    EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), finalCut);
+    EXPECT_TRUE(background->translatesAutoresizingMaskIntoConstraints());
     auto own = std::make_shared<VURIV::DragOutView>(Rect { 0, 0, 10, 10 });
     struct Case {
         bool containerEnabled;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include "Platform/Testing/DecimalCommaLocale.hpp"
 
 using namespace MUVFCPXWorkflowExtensionUI;
 using platform::Color;
@@ -19,11 +19,16 @@ TEST(TimelineSummary, NumbersAreWholeFiniteCLocaleTexts)
         { "abc", std::nullopt } };
     for (const auto& test : cases)
         EXPECT_EQ(TimelineSummary::number(test.text), test.value) << test.text;
-    // A decimal comma locale changes nothing.
-    const char* before = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+}
+
+TEST(TimelineSummary, NumbersIgnoreADecimalCommaLocale)
+{
+    platform::test::DecimalCommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << locale.reason();
     EXPECT_EQ(TimelineSummary::number("12.5"), 12.5);
-    if (before)
-        std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(TimelineSummary::number("12,5"), std::nullopt);
+    EXPECT_EQ(TimelineSummary::color("0.5,0.25,1,1"), Color::calibratedRGB(0.5, 0.25, 1, 1));
 }
 
 TEST(TimelineSummary, ColoursNeedExactlyFourNumbers)
@@ -67,12 +72,16 @@ TEST(TimelineSummary, RefusesTextThatIsNotXMLTooLargeOrDefinesEntities)
     const std::string notXML = "regions";
     EXPECT_FALSE(TimelineSummary::parse(platform::Data(notXML.begin(), notXML.end())));
     EXPECT_FALSE(TimelineSummary::parse(platform::Data(TimelineSummary::maximumSize + 1, ' ')));
-    // An entity of a document type is never defined, so it never expands into the regions.
-    const std::string entity
-        = R"(<!DOCTYPE t [<!ENTITY n "Injected">]><t><region start="1" duration="1" name="&n;" color="1,1,1,1"/></t>)";
-    auto document = TimelineSummary::parse(platform::Data(entity.begin(), entity.end()));
-    if (document) {
-        for (const auto& region : TimelineSummary::regions(*document))
-            EXPECT_NE(region.name, "Injected");
-    }
+    // Text a conforming parser refuses gives no document, so no region can come from it.
+    const std::string refused[] = {
+        R"(<!DOCTYPE t [<!ENTITY n "Injected">]><t><region start="1" duration="1" name="&n;" color="1,1,1,1"/></t>)",
+        R"(<!DOCTYPE t [<!ENTITY lol "lol"><!ENTITY lol1 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">]>)"
+        R"(<t><region start="1" duration="1" name="&lol1;" color="1,1,1,1"/></t>)",
+        R"(<t><region start="1" duration="1" name="&lol9;" color="1,1,1,1"/></t>)",
+        R"(<t><region start="1" duration="1" name="a" name="b" color="1,1,1,1"/></t>)",
+        R"(<t><region start="1" duration="1" name="a<b" color="1,1,1,1"/></t>)",
+        R"(<t><region start="1" duration="1" name="a" color="1,1,1,1"/></t><t/>)",
+    };
+    for (const auto& text : refused)
+        EXPECT_FALSE(TimelineSummary::parse(platform::Data(text.begin(), text.end()))) << text;
 }

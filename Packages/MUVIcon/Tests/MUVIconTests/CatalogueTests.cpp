@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -219,8 +220,24 @@ TEST(Catalogue, ContactSheetOfEveryMember)
     for (const auto& member : catalogueMembers())
         items.push_back({ member.name, member.read() });
     const auto file = std::filesystem::path(MUV_ARTEFACT_DIR) / "MUVIconCatalogue.png";
-    ASSERT_TRUE(writeContactSheet(items, file));
-    EXPECT_GT(std::filesystem::file_size(file), 10000u);
+    const auto sheet = writeContactSheet(items, file);
+    ASSERT_TRUE(sheet);
+    // Every member leaves a mark in its well: a blank or missing picture shows only the well's grey.
+    const auto well = sheet->colorAt(int(contactSheetWell(0).origin.x * contactSheetScale) + 1,
+        int(contactSheetWell(0).origin.y * contactSheetScale) + 1);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto rect = contactSheetWell(i);
+        bool marked = false;
+        for (int y = int(rect.minY() * contactSheetScale); y < int(rect.maxY() * contactSheetScale) && !marked; ++y)
+            for (int x = int(rect.minX() * contactSheetScale); x < int(rect.maxX() * contactSheetScale); ++x) {
+                const auto c = sheet->colorAt(x, y);
+                if (std::abs(c.red - well.red) + std::abs(c.green - well.green) + std::abs(c.blue - well.blue) > 0.05) {
+                    marked = true;
+                    break;
+                }
+            }
+        EXPECT_TRUE(marked) << items[i].label << " draws nothing";
+    }
 }
 
 TEST(Catalogue, ContactSheetPerGroup)

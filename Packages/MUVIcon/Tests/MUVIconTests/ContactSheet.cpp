@@ -8,10 +8,22 @@
 
 using namespace platform;
 
-bool writeContactSheet(const std::vector<ContactSheetItem>& items, const std::filesystem::path& file)
+namespace {
+constexpr double cellWidth = 150, cellHeight = 104, labelHeight = 28;
+}
+
+Rect contactSheetWell(std::size_t index)
 {
-    constexpr int columns = 8;
-    constexpr double cellWidth = 150, cellHeight = 104, labelHeight = 28, scale = 2;
+    const double x = static_cast<double>(index % contactSheetColumns) * cellWidth;
+    const double y = static_cast<double>(index / contactSheetColumns) * cellHeight;
+    return { x + 4, y + 4, cellWidth - 8, cellHeight - labelHeight - 4 };
+}
+
+std::optional<qt::Bitmap> writeContactSheet(
+    const std::vector<ContactSheetItem>& items, const std::filesystem::path& file)
+{
+    constexpr int columns = contactSheetColumns;
+    constexpr double scale = contactSheetScale;
     const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
     qt::Bitmap bitmap(static_cast<int>(columns * cellWidth * scale), static_cast<int>(rows * cellHeight * scale));
     {
@@ -49,10 +61,12 @@ bool writeContactSheet(const std::vector<ContactSheetItem>& items, const std::fi
     }
     const auto png = bitmap.encode(qt::Bitmap::FileFormat::png);
     if (!png)
-        return false;
+        return std::nullopt;
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    return static_cast<bool>(out);
+    if (!out)
+        return std::nullopt;
+    return bitmap;
 }

@@ -276,12 +276,12 @@ TEST(ExtensionApplication, UpdateFollowsTheInstalledManifestAndSignature)
             std::nullopt, true },
         { "manifest that does not parse", premiere, { { premiereManifest, "<ExtensionManifest" }, { signature, "" } },
             std::nullopt, true },
-        // A document type is never read: its entity is not expanded and the text stays as written.
+        // A document type that declares an entity is refused: nothing is expanded, no version is read.
         { "manifest with an entity", premiere,
             { { premiereManifest,
                   "<!DOCTYPE m [<!ENTITY v \"1.0.4\">]><ExtensionManifest ExtensionBundleVersion=\"&v;\"/>" },
                 { signature, "" } },
-            "&v;", true },
+            std::nullopt, true },
         { "resolve current", resolve,
             { { "manifest.xml", "<Manifest><Plugin><Version>1.1.1</Version></Plugin></Manifest>" } }, "1.1.1", false },
         { "resolve without version text", resolve,

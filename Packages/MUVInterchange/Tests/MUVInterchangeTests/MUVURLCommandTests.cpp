@@ -1,6 +1,7 @@
 #include "MUVInterchange/IAC/MUVURLCommand.hpp"
 #include "MUVInterchange/IAC/MUVURLScheme.hpp"
 
+#include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/Error.hpp"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,8 @@ TEST(MUVURLCommand, RefusesOtherSchemesAndUnknownCommandsWithTheirMessages)
         } catch (const platform::Error& error) {
             EXPECT_EQ(error.localizedDescription(), test.message);
             EXPECT_EQ(error.code(), 1);
+            // The main bundle's identifier, or the kit's name where the program has none.
+            EXPECT_EQ(error.domain(), platform::Bundle::main()->bundleIdentifier().value_or("QRVKUtils"));
         }
     }
     EXPECT_TRUE(isMuvola(url("MUVOLA://open"))) << "the scheme test ignores letter case";

@@ -273,6 +273,8 @@ TEST(PasteboardWritersTest, WritersClearDeclareAndWriteEveryDeclaredType)
     auto items = pasteboard->pasteboardItems();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1]->stringForType(PasteboardType::fileURL), "file:///tmp/b.wav");
+    for (const auto& item : items)
+        EXPECT_EQ(item->types(), std::vector { PasteboardType::fileURL });
     DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
     EXPECT_EQ(QRVKUtils::toFileURLs(info).size(), 2u);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MUVXPC/MUVRemoteExportAudioModel.hpp"
+
 #include "Platform/XPC/XPCCoder.hpp"
 
 #include <cstdint>
@@ -11,7 +13,7 @@ namespace MUVXPC {
 
 // Audio render settings sent with the reconform and bounce requests. Crosses the link by secure keyed
 // coding under the class name "MUVRemoteExportSettings" on both sides.
-class MUVRemoteExportSettings : public platform::XPCSecureCoding {
+class MUVRemoteExportSettings : public MUVRemoteExportAudioModel {
 public:
     static constexpr const char* runtimeClassName = "MUVRemoteExportSettings";
 
@@ -23,14 +25,14 @@ public:
     // Makes the class known to the decoder. Idempotent.
     static void registerClass();
 
-    bool preserveEffectsTails() const { return m_preserveEffectsTails; }
-    void setPreserveEffectsTails(bool value) { m_preserveEffectsTails = value; }
-    std::int64_t channels() const { return m_channels; }
-    void setChannels(std::int64_t value) { m_channels = value; }
-    std::int64_t bitDepth() const { return m_bitDepth; }
-    void setBitDepth(std::int64_t value) { m_bitDepth = value; }
-    double sampleRate() const { return m_sampleRate; }
-    void setSampleRate(double value) { m_sampleRate = value; }
+    bool preserveEffectsTails() const override { return m_preserveEffectsTails; }
+    void setPreserveEffectsTails(bool value) override { m_preserveEffectsTails = value; }
+    std::int64_t channels() const override { return m_channels; }
+    void setChannels(std::int64_t value) override { m_channels = value; }
+    std::int64_t bitDepth() const override { return m_bitDepth; }
+    void setBitDepth(std::int64_t value) override { m_bitDepth = value; }
+    double sampleRate() const override { return m_sampleRate; }
+    void setSampleRate(double value) override { m_sampleRate = value; }
 
     std::string className() const override { return runtimeClassName; }
     void encode(platform::XPCKeyedArchiver& coder) const override;

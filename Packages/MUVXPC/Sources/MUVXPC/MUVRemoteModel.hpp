@@ -1,6 +1,8 @@
 #pragma once
 
+#include "MUVXPC/MUVRemoteAction.hpp"
 #include "MUVXPC/MUVRemoteExportSettings.hpp"
+#include "MUVXPC/MUVRemoteTransport.hpp"
 
 #include "Platform/Foundation/Value.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
@@ -24,57 +26,12 @@ enum class DescriptionImportMode : std::int64_t { allData = 0, onlySettings = 1,
 std::int64_t rawValue(DescriptionImportMode mode);
 std::optional<DescriptionImportMode> importModeFromRawValue(std::int64_t rawValue);
 
-// The media time of a frame duration as it crosses the link.
-
-// Everything that crosses the link between the extension and the main application: transport and
-// playhead calls followed by content and selection calls. The main application implements it; the
-// extension calls it through a proxy. A reply callback is called once by the implementer; on the calling
-// side it runs on the connection's queue, never when the connection ends first.
-class MUVRemoteModel {
+// Everything that crosses the link between the extension and the main application: the transport and
+// playhead calls, then the content and selection calls; nothing of its own. The main application
+// implements it; the extension calls it through a proxy.
+class MUVRemoteModel : public MUVRemoteTransport, public MUVRemoteAction {
 public:
-    using Data = platform::Data;
-    using Settings = std::shared_ptr<MUVRemoteExportSettings>;
-
-    virtual ~MUVRemoteModel() = default;
-
-    // Transport and playhead.
-    virtual void muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t state)> reply) = 0;
-    virtual void muvRemoteMovePlayheadTo(double seconds) = 0;
-    virtual void muvRemotePlayheadTimeWithCompletionHandler(
-        std::function<void(double seconds, std::int64_t state)> reply)
-        = 0;
-    virtual void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double seconds)> reply) = 0;
-    virtual void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime frameDuration)> reply)
-        = 0;
-    virtual void muvRemotePlayAt(double seconds) = 0;
-    virtual void muvRemoteStop() = 0;
-    virtual void muvRemoteSeekToStart() = 0;
-    virtual void muvRemoteSeekToEnd() = 0;
-    virtual void muvRemoteStepBack() = 0;
-    virtual void muvRemoteStepForward() = 0;
-    virtual void muvRemoteSeekToPreviousMarker() = 0;
-    virtual void muvRemoteSeekToNextMarker() = 0;
-
-    // Content and selection.
-    virtual void muvRemoteShareDescriptionWithData(
-        Data data, std::int64_t options, std::function<void(std::optional<Data> envelope)> reply)
-        = 0;
-    virtual void muvRemoteCreateAudioFrom(std::string text, std::function<void(bool created)> reply) = 0;
-    virtual void muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool created)> reply) = 0;
-    virtual void muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data> fcpxml)> reply) = 0;
-    virtual void muvRemoteImportReconformAudioWithExportSettings(
-        Settings settings, std::function<void(std::optional<Data> fcpxml)> reply)
-        = 0;
-    virtual void muvRemoteBounceAudioWithExportSettings(
-        Settings settings, std::function<void(std::optional<Data> envelope)> reply)
-        = 0;
-    virtual void muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply) = 0;
-    virtual void muvRemoteSetInPointAt(double seconds) = 0;
-    virtual void muvRemoteSetOutPointAt(double seconds) = 0;
-    virtual void muvRemoteClearSelection() = 0;
-    virtual void muvRemoteRequestTimelineSummaryWithCompletionHandler(
-        std::function<void(std::optional<Data> summary)> reply)
-        = 0;
+    ~MUVRemoteModel() override = default;
 };
 
 // The protocol's table of selectors, shared by both sides ("MUVRemoteModel").

@@ -1,5 +1,7 @@
 #include "MUVXPC/MUVRemoteResponse.hpp"
 
+#include "Platform/Foundation/XMLConformance.hpp"
+
 #include <pugixml.hpp>
 
 #include <sstream>
@@ -7,7 +9,8 @@
 namespace MUVXPC::MUVRemoteResponse {
 
 // pugixml has no DTD processing: it never loads external entities nor expands declared ones. The XML
-// document model of the platform layer is not used here so that the peer's text meets only these options.
+// document model of the platform layer is not used here so that the peer's text meets only these options;
+// a conforming parser checks the text first, since pugixml alone reads some malformed texts.
 namespace {
 
     // Attribute white space is kept as written, so property values come back exactly.
@@ -46,6 +49,9 @@ std::optional<platform::Data> create(
 std::optional<Properties> parse(const platform::Data& response)
 {
     if (response.empty() || response.size() > maximumSize)
+        return std::nullopt;
+    if (platform::xmlConformanceProblem(
+            std::string_view(reinterpret_cast<const char*>(response.data()), response.size())))
         return std::nullopt;
     pugi::xml_document document;
     auto result = document.load_buffer(response.data(), response.size(), kParseOptions, pugi::encoding_utf8);

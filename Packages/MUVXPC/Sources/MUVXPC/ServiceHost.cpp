@@ -128,10 +128,20 @@ void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr
     auto self = shared_from_this();
     connection->setInterruptionHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
     connection->setInvalidationHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
+    std::shared_ptr<platform::XPCConnection> replaced;
+    std::optional<std::string> replacedIdentifier;
     {
         std::lock_guard lock(m_mutex);
-        m_connection = connection; // an earlier one is released without being invalidated
+        replaced = std::exchange(m_connection, connection);
+        replacedIdentifier = m_remoteClientIdentifier;
         m_remoteClientProxy = std::move(proxy);
+    }
+    // The replaced peer is told by its connection's end, so that it does not go on talking to no one
+    // (and may register again); its handlers name it, so they change nothing here.
+    if (replaced) {
+        NSLog("☎️ Client " + identifier + " replaced client " + replacedIdentifier.value_or("?") + " on "
+            + m_identifier);
+        replaced->invalidate();
     }
     connection->resume();
     NSLog("☎️ Client " + identifier + " connected to " + m_identifier);

@@ -150,6 +150,10 @@ TEST(MUVRemoteResponse, ReadsWhateverTheRootIsAndRefusesWhatIsNotAnEnvelope)
         { "not XML", "muvremote", std::nullopt },
         { "unclosed", "<muvremote><properties a=\"1\">", std::nullopt },
         { "document type", "<!DOCTYPE r [<!ENTITY e \"boom\">]><r><properties a=\"&e;\"/></r>", std::nullopt },
+        { "two roots", "<r><properties a=\"1\"/></r><r/>", std::nullopt },
+        { "duplicate attribute", "<r><properties a=\"1\" a=\"2\"/></r>", std::nullopt },
+        { "undefined entity", "<r><properties a=\"&lol9;\"/></r>", std::nullopt },
+        { "raw < in an attribute", "<r><properties a=\"1<2\"/></r>", std::nullopt },
     };
     for (auto& c : cases)
         EXPECT_EQ(MUVRemoteResponse::parse(bytes(c.xml)), c.expected) << c.name;

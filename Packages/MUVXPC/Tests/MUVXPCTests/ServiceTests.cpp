@@ -144,19 +144,22 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_EQ(count(log, "☎️🧑🦰 Client is already connected"), 1u);
     EXPECT_EQ(completions, 1);
 
-    // A second registration replaces the connection and the proxy.
+    // A second registration replaces the connection and the proxy; the replaced peer is told, so it does
+    // not go on believing itself connected.
     auto replaced = host->connection();
+    std::atomic<int> firstInvalidations { 0 };
+    first->setInvalidationHandler([&] { ++firstInvalidations; });
     auto second = ServiceClient::make("second", "com.example.replace", std::make_shared<ScriptedModel>());
     second->start();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2 && firstInvalidations == 1; }));
     EXPECT_EQ(host->remoteClientIdentifier(), "second");
     EXPECT_NE(host->connection(), replaced);
-    EXPECT_FALSE(replaced->isInvalidated());
-    EXPECT_TRUE(first->isConnected());
+    EXPECT_TRUE(replaced->isInvalidated());
+    EXPECT_FALSE(first->isConnected());
+    EXPECT_EQ(clientFlags, 1 - 100);
+    EXPECT_TRUE(log.contains("☎️ Client second replaced client first on com.example.replace"));
 
-    // The replaced connection ending no longer marks the live link disconnected.
-    first->invalidate();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return replaced->isInvalidated(); }));
+    // The replaced connection's end does not mark the live link disconnected.
     auto marker = std::make_shared<std::atomic<bool>>(false);
     replaced->queue()->async([marker] { *marker = true; });
     ASSERT_TRUE(spinMainLoopUntil([&] { return marker->load(); }));

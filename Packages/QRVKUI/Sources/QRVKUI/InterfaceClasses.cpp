@@ -2,16 +2,29 @@
 
 #include "QRVKUI/Buttons/LayerStateButton.hpp"
 #include "QRVKUI/Controls/QVSlider.hpp"
+#include "QRVKUI/Layers/LayerViewBases.hpp"
 
 #include "Platform/AppKit/ClassRegistry.hpp"
+#include "Platform/AppKit/Coder.hpp"
 
 namespace QRVKUI {
 
+using namespace platform;
+
 void registerClasses()
 {
-    auto& registry = platform::ClassRegistry::shared();
-    registry.registerClass<LayerStateButton>("QRVKUI.LayerStateButton");
-    registry.registerClass<QVSlider>("QRVKUI.QVSlider");
+    static const bool registered = [] {
+        auto& registry = ClassRegistry::shared();
+        registry.registerClass<LayerControl>("QRVKUI.LayerControl");
+        registry.registerClass<LayerView>("QRVKUI.LayerView");
+        registry.registerClass<FlippedView>("QRVKUI.FlippedView");
+        registry.registerClass<FlippedControl>("QRVKUI.FlippedControl");
+        registry.registerClass<MovableWindowView>("QRVKUI.MovableWindowView");
+        registry.registerClass<LayerStateButton>("QRVKUI.LayerStateButton");
+        registry.registerClass<QVSlider>("QRVKUI.QVSlider");
+        return true;
+    }();
+    (void)registered;
 }
 
 } // namespace QRVKUI

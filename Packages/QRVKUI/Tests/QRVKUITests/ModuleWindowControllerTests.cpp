@@ -122,6 +122,24 @@ TEST(ModuleWindowControllerTest, MissingInterfaceFileLeavesNoWindow)
     EXPECT_EQ(controller->preferredNibName(), "ModuleWindowController");
 }
 
+TEST(ModuleWindowControllerTest, CustomUndoManagerReplacesTheWindowsOwnWhileSet)
+{
+    Application::shared();
+    auto controller = controllerWithWindow();
+    auto view = std::make_shared<View>(Rect(10, 10, 50, 20));
+    controller->window()->contentView()->addSubview(view);
+
+    auto own = view->undoManager();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(view->undoManager(), own);
+    auto custom = std::make_shared<UndoManager>();
+    controller->setCustomUndoManager(custom);
+    EXPECT_EQ(view->undoManager(), custom);
+    EXPECT_EQ(controller->window()->undoManager(), custom);
+    controller->setCustomUndoManager(nullptr);
+    EXPECT_EQ(view->undoManager(), own);
+}
+
 TEST(ModuleWindowControllerTest, UtilityPanelFloatsWhileTheApplicationIsActive)
 {
     Application::shared();

@@ -1,5 +1,10 @@
 #include "QRVKUI/Layers/StateBackgroundLayer.hpp"
 
+#include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
+
+#include "Platform/Graphics/Appearance.hpp"
+#include "Platform/Graphics/CGImage.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace QRVKUI;
@@ -72,4 +77,30 @@ TEST(StateBackgroundLayer, CornerRadiusReadsZeroWhileTwiceItExceedsTheWidth)
     StateBackgroundLayer copy(layer);
     EXPECT_EQ(copy.state(), ControlStateValue::off);
     EXPECT_EQ(copy.backgroundColor(), Color::controlBackgroundColor());
+}
+
+TEST(ComponentColor, ADefaultSetFollowsAnAppearanceChangeMadeAfterIt)
+{
+    using platform::Appearance;
+    const auto before = Appearance::applicationAppearance();
+    Appearance::setApplicationAppearance(Appearance::named(Appearance::aquaName));
+    ComponentColor colors;
+    StateBackgroundLayer layer;
+    layer.setFrame({ 0, 0, 4, 4 });
+    auto drawnRed = [&] {
+        auto image = QRVKUtils::rasterize(layer, std::nullopt, false, platform::ImageInterpolation::none);
+        return image ? image->bitmap().colorAt(2, 2).red : -1.0;
+    };
+    // Light: a white control background; dark: a near-black one, with no new set or layer made.
+    EXPECT_DOUBLE_EQ(colors[Key::background].unselected.redComponent(), 1);
+    EXPECT_NEAR(drawnRed(), 1, 0.01);
+    Appearance::setApplicationAppearance(Appearance::named(Appearance::darkAquaName));
+    EXPECT_DOUBLE_EQ(colors[Key::background].unselected.redComponent(), 0.118);
+    EXPECT_NEAR(drawnRed(), 0.118, 0.01);
+    // A colour drawn under a view's own look resolves against that look.
+    {
+        Appearance::Scope light(Appearance::named(Appearance::aquaName));
+        EXPECT_NEAR(drawnRed(), 1, 0.01);
+    }
+    Appearance::setApplicationAppearance(before);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <filesystem>
 #include <fstream>
 
@@ -116,17 +118,43 @@ TEST(ImageExtensions, EncodingAndExport)
     }
 }
 
-TEST(ImageExtensions, ContentsOfCallsBackOnTheMainThread)
+TEST(ImageExtensions, ContentsOfCallsBackOnTheMainThreadWhenAskedFromAnother)
 {
-    bool called = false;
-    bool onMain = false;
-    std::shared_ptr<Image> loaded = std::make_shared<Image>();
-    contentsOf("/nonexistent/picture.png", QoSClass::utility, [&](std::shared_ptr<Image> image) {
-        called = true;
-        onMain = isMainThread();
-        loaded = image;
-    });
-    EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return called; }));
-    EXPECT_TRUE(onMain);
-    EXPECT_FALSE(loaded);
+    const auto path = std::filesystem::temp_directory_path() / "muv-contents-of.png";
+    exportImage(*solid({ 6, 4 }, Color::sRGB(0, 1, 0)), path, BitmapImageFileType::png);
+    struct Case {
+        std::filesystem::path url;
+        bool loads;
+    };
+    for (const Case& c : { Case { "/nonexistent/picture.png", false }, Case { path, true } }) {
+        SCOPED_TRACE(c.url.string());
+        std::atomic<bool> called = false;
+        bool onMain = false;
+        std::shared_ptr<Image> loaded;
+        DispatchQueue::global(QoSClass::background)->async([&] {
+            contentsOf(c.url, QoSClass::utility, [&](std::shared_ptr<Image> image) {
+                onMain = isMainThread();
+                loaded = image;
+                called = true;
+            });
+        });
+        EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return called.load(); }));
+        EXPECT_TRUE(onMain);
+        EXPECT_EQ(bool(loaded), c.loads);
+        if (loaded)
+            EXPECT_EQ(loaded->size(), (Size { 6, 4 }));
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(ImageExtensions, ContentsOfTaskGivesThePictureOrNothing)
+{
+    const auto path = std::filesystem::temp_directory_path() / "muv-contents-of-task.png";
+    exportImage(*solid({ 6, 4 }, Color::sRGB(0, 1, 0)), path, BitmapImageFileType::png);
+    auto picture = contentsOf(path, QoSClass::userInitiated).get();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 6);
+    EXPECT_EQ(picture->height(), 4);
+    EXPECT_FALSE(contentsOf("/nonexistent/picture.png", QoSClass::background).get());
+    std::filesystem::remove(path);
 }

@@ -57,6 +57,21 @@ TEST(Log, EntryFormatJoinsTheCallSiteAndTheValues)
     }
 }
 
+TEST(Log, LongValuesKeepTheirFirstKilobyteAndTheirLength)
+{
+    const std::string payload(50'000'000, 'x');
+    const std::string accented = std::string(1023, 'a') + "é" + std::string(10, 'b'); // é straddles the cut
+    platform::test::LogCapture capture;
+    Log::debug("payload", payload, std::string(1024, 'k'));
+    Log::write(Log::Level::error, "F", "f()", 1, { accented });
+    auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_LT(entries[0].message.size(), 3000u);
+    EXPECT_NE(entries[0].message.find(":payload " + std::string(1024, 'x') + "… (50000000 bytes) "), std::string::npos);
+    EXPECT_NE(entries[0].message.find(" " + std::string(1024, 'k')), std::string::npos) << "a kilobyte is kept whole";
+    EXPECT_EQ(entries[1].message, "🚩 F:f():1:" + std::string(1023, 'a') + "… (1035 bytes)");
+}
+
 TEST(Log, ValuesAreDescribedOneByOne)
 {
     platform::test::LogCapture capture;
@@ -70,6 +85,31 @@ TEST(Log, ValuesAreDescribedOneByOne)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(
         messages[0], "LogTests.cpp:TestBody():" + std::to_string(line) + ":text nil 3 0.5 2.0 true <Thing> nil nil");
+}
+
+TEST(Log, NumbersReadInTheirUsualDecimalForm)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        { 300, "300.0" },
+        { 0.1, "0.1" },
+        { -2.5, "-2.5" },
+        { 0, "0.0" },
+        { 0.0001, "0.0001" },
+        { 1e15, "1000000000000000.0" },
+        { 123456.789, "123456.789" },
+        { 0.00001, "1e-05" },
+        { 1e16, "1e+16" },
+    };
+    for (const auto& c : cases) {
+        platform::test::LogCapture capture;
+        Log::default_("Duration is now", c.value);
+        auto messages = capture.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].substr(messages[0].rfind(':') + 1), std::string("Duration is now ") + c.text);
+    }
 }
 
 TEST(Log, ReleaseFlavourSilencesOnlyDebugEntries)
@@ -99,8 +139,19 @@ TEST(Log, BuildConfigIsSafeToChangeWhileOtherThreadsLog)
     for (int i = 0; i < 200; ++i)
         Log::debug("racing", i);
     writer.join();
+    // Whatever the race let through is whole and in order; the writer's last value holds.
+    int last = -1;
+    for (const auto& message : capture.messages()) {
+        const auto at = message.find(":racing ");
+        ASSERT_NE(at, std::string::npos) << message;
+        const int i = std::stoi(message.substr(at + 8));
+        EXPECT_GT(i, last);
+        last = i;
+    }
+    EXPECT_EQ(Log::buildConfig(), BuildConfig::release);
+    Log::debug("after the race");
+    EXPECT_FALSE(capture.contains("after the race"));
     Log::setBuildConfig(BuildConfig::debug);
-    EXPECT_EQ(Log::buildConfig(), BuildConfig::debug);
 }
 
 TEST(Log, PrintCallStackWritesOneErrorEntryOfFrames)
@@ -110,7 +161,7 @@ TEST(Log, PrintCallStackWritesOneErrorEntryOfFrames)
     auto entries = capture.entries();
     ASSERT_EQ(entries.size(), 1u);
     auto& message = entries[0].message;
-    EXPECT_EQ(message.rfind("🚩 Log.cpp:printCallStack():", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("🚩 Log.cpp:printCallStack():108:", 0), 0u) << message;
     auto body = message.find(":\n\n");
     ASSERT_NE(body, std::string::npos) << "the frames follow two line feeds";
     EXPECT_GT(std::count(message.begin(), message.end(), '\n'), 3);

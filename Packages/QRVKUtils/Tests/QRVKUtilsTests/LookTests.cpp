@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Testing/DecimalCommaLocale.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <cmath>
@@ -49,6 +50,50 @@ TEST(ColorExtensions, TextForms)
     EXPECT_FALSE(parseRGBAString("1,0.5,0"));
 }
 
+TEST(ColorExtensions, HexTextIsScannedAsTheScannerReadsIt)
+{
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> rgb;
+    } cases[] = {
+        { "#FF8000", 0xFF8000 },
+        { "FF8000", 0xFF8000 },
+        { " FF8000", 0xFF8000 },
+        { "\n\t#FF8000", 0xFF8000 },
+        { "0xFF8000", 0xFF8000 },
+        { "0XFF8000", 0xFF8000 },
+        { "#0xff8000", 0xFF8000 },
+        { "FF8000zz", 0xFF8000 },
+        { "abc", 0xABC },
+        { "0x", 0 },
+        { "00000000000000000000FF8000", 0xFF8000 },
+        { "1FF8000", 0xFF8000 },
+        { "FFFFFFFFFFFFFFFFFF", 0xFFFFFF },
+        { "xyz", std::nullopt },
+        { "  ", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto color = colorWithHTMLString(c.text);
+        ASSERT_EQ(color.has_value(), c.rgb.has_value());
+        if (c.rgb)
+            EXPECT_EQ(*color, colorWithRGB(*c.rgb));
+    }
+}
+
+TEST(ColorExtensions, ComponentListsIgnoreADecimalCommaLocale)
+{
+    platform::test::DecimalCommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << locale.reason();
+    const auto parsed = parseRGBAString("1, 0.5, 0.25, 1");
+    ASSERT_TRUE(parsed);
+    EXPECT_DOUBLE_EQ(parsed->greenComponent(), 0.5);
+    EXPECT_DOUBLE_EQ(parsed->blueComponent(), 0.25);
+    EXPECT_EQ(rgbaString(Color::deviceRGB(1, 0.5, 0, 1)), "1.0,0.5,0.0,1.0");
+}
+
 TEST(ColorExtensions, TestsAndRandomColours)
 {
     EXPECT_TRUE(isLight(Color::sRGB(1, 1, 0)));
@@ -89,18 +134,42 @@ TEST(ColorExtensions, BezierPathConvertsElementByElement)
     EXPECT_EQ(converted.elements()[2].type, platform::PathElementType::closePath);
 }
 
-TEST(FontExtensions, CachedFontsAreMadeOnce)
+TEST(FontExtensions, CachedFontsAreMadeOnceWhicheverThreadAsksFirst)
 {
-    std::shared_ptr<platform::Font> fromThread;
-    std::thread other([&] { fromThread = headerSystemFont(); });
-    other.join();
-    EXPECT_EQ(headerSystemFont(), fromThread);
-    EXPECT_EQ(headerSystemFont()->pointSize(), 14);
-    EXPECT_EQ(smallSystemFont().get(), smallSystemFont().get());
-    EXPECT_EQ(
-        smallSystemFont()->pointSize(), platform::Font::systemFontSizeForControlSize(platform::ControlSize::small));
-    EXPECT_TRUE(miniBoldSystemFont()->isBold());
-    EXPECT_EQ(regularMonoSpacedFont(), regularMonoSpacedFont());
+    using platform::ControlSize;
+    using platform::Font;
+    using Getter = const std::shared_ptr<Font>& (*)();
+    // As in the program, the application object exists before another thread asks for a font.
+    ASSERT_TRUE(Font::systemFontOfSize(12));
+    const struct {
+        const char* name;
+        Getter font;
+        double size;
+        bool bold;
+    } cases[] = {
+        { "mini", miniSystemFont, Font::systemFontSizeForControlSize(ControlSize::mini), false },
+        { "mini bold", miniBoldSystemFont, Font::systemFontSizeForControlSize(ControlSize::mini), true },
+        { "small", smallSystemFont, Font::systemFontSizeForControlSize(ControlSize::small), false },
+        { "small bold", smallBoldSystemFont, Font::systemFontSizeForControlSize(ControlSize::small), true },
+        { "regular", regularSystemFont, Font::systemFontSizeForControlSize(ControlSize::regular), false },
+        { "regular bold", regularBoldSystemFont, Font::systemFontSizeForControlSize(ControlSize::regular), true },
+        { "large", largeSystemFont, Font::systemFontSizeForControlSize(ControlSize::large), false },
+        { "large bold", largeBoldSystemFont, Font::systemFontSizeForControlSize(ControlSize::large), true },
+        { "header", headerSystemFont, 14, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first use is on another thread; the main thread must get that same object afterwards.
+        std::shared_ptr<Font> fromThread;
+        std::thread other([&] { fromThread = c.font(); });
+        other.join();
+        ASSERT_TRUE(fromThread);
+        const std::shared_ptr<Font> kept = c.font();
+        EXPECT_EQ(kept.get(), fromThread.get());
+        EXPECT_EQ(c.font().get(), kept.get());
+        EXPECT_EQ(kept->pointSize(), c.size);
+        EXPECT_EQ(kept->isBold(), c.bold);
+    }
 }
 
 TEST(FontExtensions, MeasuringTruncatesOnlyTheWidthHelper)

@@ -191,3 +191,28 @@ TEST(FoundationObjectHelpers, SmallConversions)
     EXPECT_FALSE(modificationDateForFileAtPath(files, folder / "missing"));
     EXPECT_FALSE(creationDateForFileAtPath(files, folder / "missing"));
 }
+
+TEST(FoundationObjectHelpers, GeometryFromOneValue)
+{
+    EXPECT_EQ(equalEdgeInsets(3), (platform::EdgeInsets { 3, 3, 3, 3 }));
+    EXPECT_EQ(rectWithSize(platform::Size { 10, 4 }), platform::Rect(0, 0, 10, 4));
+    EXPECT_EQ(rectWithSize(7, 2), platform::Rect(0, 0, 7, 2));
+    EXPECT_EQ(rectWithSize(7.5, 2.25), platform::Rect(0, 0, 7.5, 2.25));
+    EXPECT_EQ(centerPoint(platform::Size { 10, 4 }), (platform::Point { 5, 2 }));
+}
+
+TEST(FoundationObjectHelpers, AttributedStringFromHTMLKeepsTextAndLook)
+{
+    auto styled = attributedString(R"(<p><b style="color:#ff0000; font-size:20pt">Hello</b> world</p>)");
+    ASSERT_TRUE(styled);
+    EXPECT_EQ(styled->string, "Hello world");
+    ASSERT_TRUE(styled->attributes.foregroundColor);
+    EXPECT_DOUBLE_EQ(styled->attributes.foregroundColor->redComponent(), 1);
+    EXPECT_DOUBLE_EQ(styled->attributes.foregroundColor->greenComponent(), 0);
+    ASSERT_TRUE(styled->attributes.font);
+    EXPECT_DOUBLE_EQ(styled->attributes.font->pointSize(), 20);
+    EXPECT_TRUE(styled->attributes.font->isBold());
+    EXPECT_EQ(attributedString("plain")->string, "plain");
+
+    EXPECT_FALSE(attributedString("\xff\xfe broken"));
+}

@@ -9,11 +9,15 @@
 #include "VURIV/Buttons/ImageButton.hpp"
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
+#include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
+#include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+
+#include "QRVKUI/InterfaceClasses.hpp"
 
 #include "Platform/AppKit/ClassRegistry.hpp"
 #include "Platform/AppKit/Coder.hpp"
@@ -25,10 +29,16 @@ using namespace platform;
 void registerClasses()
 {
     static const bool registered = [] {
+        QRVKUI::registerClasses();
         auto& registry = ClassRegistry::shared();
         registry.registerClass<VerticallyCenteredTextField>("VURIV.VerticallyCenteredTextField");
         registry.registerClass<BottomAlignedTextField>("VURIV.BottomAlignedTextField");
         registry.registerClass<ImageButton>("VURIV.ImageButton");
+        registry.registerClass<PanelButton>("VURIV.PanelButton");
+        registry.registerClass(
+            "VURIV.SidebarButtonView",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(SidebarButtonView::decode(coder)); },
+            nullptr);
         registry.registerClass<ImageGradientButton>("VURIV.ImageGradientButton");
         registry.registerClass<HudWindowCloseButton>("VURIV.HudWindowCloseButton");
         registry.registerClass<OptionKeyPassThruButton>("VURIV.OptionKeyPassThruButton");
@@ -40,6 +50,7 @@ void registerClasses()
         registry.registerClass<DragTargetView>("VURIV.DragTargetView");
         registry.registerClass<DragAndDropView>("VURIV.DragAndDropView");
         registry.registerClass<DragOutView>("VURIV.DragOutView");
+        registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
         return true;
     }();

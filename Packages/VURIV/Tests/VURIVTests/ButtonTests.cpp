@@ -8,7 +8,10 @@
 #include "Snapshot.hpp"
 
 #include "MUVIcon/Action.hpp"
+#include "MUVIcon/LibraryNavigation.hpp"
+#include "MUVIcon/MUVIcon.hpp"
 #include "MUVIcon/MacOS.hpp"
+#include "MUVIcon/WindowToolbar.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
@@ -301,24 +304,58 @@ TEST(ImageButton, ScreenshotOfEachState)
 
 TEST(PanelButton, KindsFixSizeImagesAndType)
 {
+    using K = PanelButton::Kind;
+    using namespace MUVIcon;
+    const Size small = UIConstants::smallImageSize, toggleSwitch { 28, 16 }, stepper { 20, 12 };
+    const auto toggle = ButtonType::toggle, momentary = ButtonType::momentaryChange;
+    const auto off = MUVIcon::switchEnableOff();
     struct Case {
         PanelButton::Kind kind;
         Size size;
+        MUVIcon::ImagePtr image;
+        MUVIcon::ImagePtr alternateImage; // nullptr: the kind leaves it as it was (none here)
         ButtonType type;
     };
-    using K = PanelButton::Kind;
+    // Every kind, in declaration order.
     const Case cases[] = {
-        { K::close, { 16, 16 }, ButtonType::momentaryChange },
-        { K::closeActive, { 16, 16 }, ButtonType::momentaryChange },
-        { K::leftSidebar, { 16, 16 }, ButtonType::toggle },
-        { K::toggleSwitch, { 28, 16 }, ButtonType::toggle },
-        { K::stepperDown, { 20, 12 }, ButtonType::momentaryChange },
-        { K::reveal, { 16, 16 }, ButtonType::momentaryChange },
+        { K::close, small, Action::closeButton(), Action::closeButtonDown(), momentary },
+        { K::closeActive, small, Action::closeButtonDown(), Action::closeButton(), momentary },
+        { K::stopProgress, small, macOS::stopProgressFreestandingTemplate(), nullptr, momentary },
+        { K::reset, small, Action::resetActive(), Action::reset(), momentary },
+        { K::expandOut, small, Action::expandPanel(), Action::expandPanelDown(), momentary },
+        { K::leftSidebar, small, WindowToolbar::leftPanel(), WindowToolbar::leftPanelDown(), toggle },
+        { K::rightSidebar, small, WindowToolbar::rightPanel(), WindowToolbar::rightPanelDown(), toggle },
+        { K::toggleSwitch, toggleSwitch, off, MUVIcon::switchEnableOn(), toggle },
+        { K::toggleSwitchGreen, toggleSwitch, off, MUVIcon::switchEnableOnGreen(), toggle },
+        { K::revealRight, small, WindowToolbar::revealPanel(), WindowToolbar::revealPanelDown(), toggle },
+        { K::revealLeft, small, WindowToolbar::revealPanelDown(), WindowToolbar::revealPanel(), toggle },
+        { K::search, small, LibraryNavigation::search(), LibraryNavigation::searchDown(), toggle },
+        { K::replace, small, LibraryNavigation::replace(), LibraryNavigation::replaceDown(), toggle },
+        { K::refresh, small, Action::refresh(), Action::refreshActive(), momentary },
+        { K::refreshActive, small, Action::refreshActive(), Action::refresh(), momentary },
+        { K::audio, small, Action::audio(), Action::audioActive(), toggle },
+        { K::stepperUp, stepper, Action::stepperUp(), Action::stepperUpActive(), momentary },
+        { K::stepperDown, stepper, Action::stepperDown(), Action::stepperDownActive(), momentary },
+        { K::contextualAction, small, Action::contextualActions(), Action::contextualActionsDown(), toggle },
+        { K::export_, small, Action::export_(), Action::exportDown(), momentary },
+        { K::import, small, Action::importPanel(), Action::importPanelDown(), momentary },
+        { K::reveal, small, Action::showInFinder(), Action::showInFinderActive(), momentary },
     };
-    for (const auto& c : cases) {
+    ASSERT_EQ(std::size(cases), PanelButton::allKinds().size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(std::string(PanelButton::rawValue(c.kind)));
+        EXPECT_EQ(PanelButton::allKinds()[i], c.kind);
         auto button = std::make_shared<PanelButton>(c.kind);
         EXPECT_EQ(button->frame(), Rect({ 0, 0 }, c.size));
+        EXPECT_EQ(PanelButton::size(c.kind), c.size);
+        ASSERT_TRUE(c.image);
+        // The same catalogue picture: the same object, or one looked up again under the same name.
+        auto same = [](const MUVIcon::ImagePtr& a, const MUVIcon::ImagePtr& b) {
+            return a == b || (a && b && !a->name().empty() && a->name() == b->name());
+        };
+        EXPECT_TRUE(same(button->image(), c.image));
+        EXPECT_TRUE(same(button->alternateImage(), c.alternateImage));
         EXPECT_EQ(button->buttonType(), c.type);
         EXPECT_FALSE(button->drawsBackground());
         EXPECT_TRUE(button->backgroundLayer()->isHidden());

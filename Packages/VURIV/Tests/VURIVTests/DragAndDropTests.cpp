@@ -249,10 +249,14 @@ TEST(DragOutViewData, PayloadPerType)
         { "declaration and document type kept",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml><a>x</a></fcpxml>", fcpxml,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE fcpxml><fcpxml><a>x</a></fcpxml>", nullptr },
-        { "entities neither defined nor expanded",
+        { "a document type with definitions",
             "<!DOCTYPE fcpxml [<!ENTITY secret SYSTEM \"file:///etc/passwd\">]><fcpxml>&secret;</fcpxml>", fcpxml,
-            "<?xml version=\"1.0\"?><!DOCTYPE fcpxml><fcpxml>&amp;secret;</fcpxml>", nullptr },
+            "nil", "Unable to parse XML" },
         { "malformed XML", "<fcpxml><event></fcpxml>", fcpxml, "nil", "Unable to parse XML" },
+        { "two roots", "<fcpxml/><fcpxml/>", fcpxml, "nil", "Unable to parse XML" },
+        { "duplicate attribute", "<fcpxml version=\"1.10\" version=\"1.9\"/>", fcpxml, "nil", "Unable to parse XML" },
+        { "undefined entity", "<fcpxml>&lol9;</fcpxml>", fcpxml, "nil", "Unable to parse XML" },
+        { "raw < in an attribute", "<fcpxml name=\"a<b\"/>", fcpxml, "nil", "Unable to parse XML" },
         { "plain text", "<fcpxml/>", PasteboardType::string, "nil", "Failed to create data for type" },
     };
     for (const auto& c : cases) {

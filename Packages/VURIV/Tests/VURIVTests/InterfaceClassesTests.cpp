@@ -1,12 +1,16 @@
 #include "VURIV/Buttons/ImageButton.hpp"
+#include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
+#include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "QRVKUI/Layers/LayerViewBases.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,54 @@ TEST(InterfaceClasses, TheLibrarysViewsComeFromInterfaceFilesWithTheirOwnSetUp)
     auto source = subview<DragOutView>(*root, 4);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->dragTypes(), DragOutView().dragTypes());
+}
+
+TEST(InterfaceClasses, EveryClassWithADecodingConstructorComesFromAFile)
+{
+    auto root = load(R"(
+        <object id="panel" class="VURIV.PanelButton" frame="0 0 16 16"><string key="toolTip">Close</string></object>
+        <object id="sidebar" class="VURIV.SidebarButtonView" frame="20 0 40 40"><bool key="hidden">true</bool></object>
+        <object id="action" class="VURIV.DragTargetActionView" frame="60 0 120 60"/>
+        <object id="movable" class="QRVKUI.MovableWindowView" frame="0 60 50 20"><string key="toolTip">Move</string></object>
+        <object id="flipped" class="QRVKUI.FlippedView" frame="0 80 50 20"/>
+        <object id="flippedControl" class="QRVKUI.FlippedControl" frame="50 80 50 20"/>
+        <object id="layerView" class="QRVKUI.LayerView" frame="100 80 50 20"/>
+        <object id="layerControl" class="QRVKUI.LayerControl" frame="150 80 50 20"/>)");
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->subviews().size(), 8u);
+
+    auto panel = subview<PanelButton>(*root, 0);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->toolTip(), "Close");
+    EXPECT_FALSE(panel->kind());
+    EXPECT_FALSE(panel->drawsBackground());
+    EXPECT_TRUE(panel->backgroundLayer()->isHidden());
+
+    auto sidebar = subview<SidebarButtonView>(*root, 1);
+    ASSERT_TRUE(sidebar);
+    EXPECT_TRUE(sidebar->isHidden());
+    EXPECT_EQ(sidebar->kind(), PanelButton::Kind::leftSidebar);
+    ASSERT_EQ(sidebar->subviews().size(), 1u);
+    EXPECT_EQ(sidebar->subviews().front(), sidebar->button());
+    std::vector<SidebarButtonView::Event> events;
+    sidebar->setEventHandler([&](const auto& event) { events.push_back(event); });
+    sidebar->button()->mouseDown(*Event::mouseEvent(EventType::leftMouseDown, { 5, 5 }, {}, 0, 0));
+    EXPECT_EQ(events, (std::vector<SidebarButtonView::Event> { { true } }));
+
+    auto action = subview<DragTargetActionView>(*root, 2);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->uiLayer()->frame().size, (Size { 120, 60 }));
+    EXPECT_EQ(action->registeredDraggedTypes().size(), MUVUtils::PasteboardTypes::dragTypes().size());
+
+    auto movable = subview<QRVKUI::MovableWindowView>(*root, 3);
+    ASSERT_TRUE(movable);
+    EXPECT_EQ(movable->toolTip(), "Move");
+    EXPECT_TRUE(movable->allowsDraggingWindow());
+    EXPECT_TRUE(movable->wantsLayer());
+    EXPECT_TRUE(subview<QRVKUI::FlippedView>(*root, 4) && subview<QRVKUI::FlippedView>(*root, 4)->isFlipped());
+    EXPECT_TRUE(subview<QRVKUI::FlippedControl>(*root, 5) && subview<QRVKUI::FlippedControl>(*root, 5)->isFlipped());
+    EXPECT_TRUE(subview<QRVKUI::LayerView>(*root, 6));
+    EXPECT_TRUE(subview<QRVKUI::LayerControl>(*root, 7));
 }
 
 TEST(InterfaceClasses, AnImageButtonRefusesAnUnknownButtonTypeAndForeignKeys)

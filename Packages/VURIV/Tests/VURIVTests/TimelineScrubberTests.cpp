@@ -3,6 +3,7 @@
 #include "Snapshot.hpp"
 
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/Graphics/LayerRenderer.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
@@ -51,6 +52,12 @@ TEST(TimelineScrubberLayer, ResizingLaysOutStripPlayheadAndEvents)
     EXPECT_EQ(layer.eventsLayer()->frame().size, Size(300, 20));
     EXPECT_EQ(layer.positionLayer()->frame().height(), 20);
     EXPECT_FLOAT_EQ(layer.eventsLayer()->opacity(), 0.6f);
+    for (const auto* part : { static_cast<const Layer*>(&layer), static_cast<const Layer*>(layer.playheadLayer().get()),
+             static_cast<const Layer*>(layer.selectionLayer().get()),
+             static_cast<const Layer*>(layer.eventsLayer().get()) }) {
+        EXPECT_TRUE(part->drawsAsynchronously());
+        EXPECT_TRUE(part->masksToBounds());
+    }
 
     // The colours are applied once; a later write is only stored.
     layer.setBgColor(Color::sRGB(1, 0, 0));
@@ -72,6 +79,7 @@ TEST(TimelineScrubberView, MapsTimeToXAndClicksBackToTime)
         { 600, 120, -40, 0, 0 }, // beyond the left edge: 0
         // Before a duration is written: 30 points per second, clicks mapped over 60 s.
         { 600, std::nullopt, 300, 30, 900 }, { 0, 120, 50, 0, 0 }, // no width: always 0
+        { 600, 120, nan, 0, 0 }, // a click time that is not a number: 0, not the duration
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "width " << c.width << " click " << c.clickX);
@@ -99,7 +107,7 @@ TEST(TimelineScrubberView, DurationWritesKeepTheScaleSaneAndRefuseNonFiniteValue
         { 120, 120, 5, false },
         { -5, 0, 30, false },
         { 0, 0, 30, false },
-        { nan, 60, 30, true },
+        { nan, 0, 30, false },
         { inf, 60, 30, true },
         { -inf, 60, 30, true },
     };
@@ -186,6 +194,45 @@ TEST(TimelineScrubberView, EventsBecomeColouredMarkersReplacingEarlierOnes)
     EXPECT_TRUE(view->scrubberLayer()->eventsLayer()->sublayers().empty());
 }
 
+TEST(TimelineScrubberView, MarkersDrawnTogetherMatchALayerEach)
+{
+    auto view = scrubber(300, 60);
+    const Color red = Color::sRGB(1, 0, 0), green = Color::sRGB(0, 1, 0);
+    view->setEvents({ { "A", 6, 1, red }, { "B", 12, 1, green }, { "C", 20.35, 1, red }, { "D", 30, 1, green },
+        { "E", 40, 1, red } });
+    auto& events = *view->scrubberLayer()->eventsLayer();
+    const auto& markers = events.sublayers();
+    markers[1]->setHidden(true);
+    // One with more to draw than its background is drawn on its own, in its place.
+    markers[3]->setBorderWidth(0.5);
+    markers[3]->setBorderColor(Color::sRGB(0, 0, 1));
+
+    // The same markers as plain layers, each drawn on its own.
+    auto twin = Layer::make();
+    twin->setFrame(events.frame());
+    twin->setOpacity(events.opacity());
+    twin->setMasksToBounds(true);
+    for (const auto& marker : markers) {
+        auto copy = Layer::make();
+        copy->setFrame(marker->frame());
+        copy->setBackgroundColor(marker->backgroundColor());
+        copy->setBorderWidth(marker->borderWidth());
+        copy->setBorderColor(marker->borderColor());
+        copy->setHidden(marker->isHidden());
+        twin->addSublayer(copy);
+    }
+    const auto drawn = LayerRenderer::render(events, 2);
+    const auto expected = LayerRenderer::render(*twin, 2);
+    ASSERT_EQ(drawn.width(), expected.width());
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += drawn.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(alphaAt(drawn, 12 * 2 * 5 + 1, 20), 0u); // the hidden marker
+    EXPECT_TRUE(markers[4]->hasBeenPresented());
+}
+
 TEST(TimelineScrubberView, ScrubbingReportsStartedUpdatedCompletedAndDisabledViewsIgnoreIt)
 {
     auto view = scrubber(600, 120);
@@ -235,7 +282,7 @@ TEST(TimelineScrubberView, UpdateIsIgnoredWhileDraggingAndRefusesNonFiniteTimes)
     }
     test::spinMainLoop(0.01);
     EXPECT_DOUBLE_EQ(playheadX(*view), 500);
-    EXPECT_TRUE(log.contains("invalid time"));
+    EXPECT_TRUE(log.contains("invalid width"));
 }
 
 TEST(TimelineScrubberView, UpdateFromAnotherThreadNeverOverridesTheUsersDrag)

@@ -170,6 +170,11 @@ MovableWindowView::MovableWindowView(const Rect& frame)
 {
 }
 
+MovableWindowView::MovableWindowView(const Coder& coder)
+    : LayerControl(coder)
+{
+}
+
 void MovableWindowView::mouseDown(const Event& event)
 {
     LayerControl::mouseDown(event);

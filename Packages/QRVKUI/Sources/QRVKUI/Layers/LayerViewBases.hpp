@@ -111,6 +111,7 @@ class MovableWindowView : public LayerControl {
 public:
     MovableWindowView();
     explicit MovableWindowView(const platform::Rect& frame);
+    explicit MovableWindowView(const platform::Coder& coder);
 
     std::string className() const override { return "QRVKUI.MovableWindowView"; }
 

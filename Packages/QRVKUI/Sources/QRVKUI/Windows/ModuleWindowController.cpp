@@ -238,6 +238,12 @@ void ModuleWindowController::windowDidResize(platform::Window&)
     notify(Event::resize);
 }
 
+std::shared_ptr<platform::UndoManager> ModuleWindowController::windowWillReturnUndoManager(platform::Window&)
+{
+    // A window controller ends the responder chain, so this never asks the window back.
+    return m_customUndoManager ? m_customUndoManager : undoManager();
+}
+
 bool ModuleWindowController::respondsToAction(const std::string& selector) const
 {
     return selector == "close:" || platform::WindowController::respondsToAction(selector);

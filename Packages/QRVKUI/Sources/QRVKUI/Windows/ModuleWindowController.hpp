@@ -4,6 +4,7 @@
 #include "Platform/AppKit/WindowController.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/UndoManager.hpp"
 #include "Platform/Graphics/Color.hpp"
 
 #include <functional>
@@ -62,6 +63,12 @@ public:
     virtual void setDynamicFloatingLevel(bool on);
     virtual std::optional<platform::Color> backgroundColor() const { return m_backgroundColor; }
     virtual void setBackgroundColor(std::optional<platform::Color> color);
+    // Handed to the window in place of the responder chain's undo manager while set.
+    virtual std::shared_ptr<platform::UndoManager> customUndoManager() const { return m_customUndoManager; }
+    virtual void setCustomUndoManager(std::shared_ptr<platform::UndoManager> manager)
+    {
+        m_customUndoManager = std::move(manager);
+    }
     // The class name without its module prefix.
     virtual std::string preferredNibName() const;
 
@@ -83,6 +90,8 @@ public:
     void windowDidBecomeKey(platform::Window& window) override;
     void windowWillClose(platform::Window& window) override;
     void windowDidResize(platform::Window& window) override;
+    // The custom undo manager, else the one this controller reports as a responder.
+    std::shared_ptr<platform::UndoManager> windowWillReturnUndoManager(platform::Window& window) override;
 
     bool respondsToAction(const std::string& selector) const override;
     bool performAction(const std::string& selector, const std::shared_ptr<platform::ActionSender>& sender) override;
@@ -107,6 +116,7 @@ private:
     bool m_dynamicFloatingLevel = false;
     std::optional<platform::Color> m_backgroundColor;
     bool m_isClosed = true;
+    std::shared_ptr<platform::UndoManager> m_customUndoManager;
 };
 
 // A utility panel: transparent title bar, floating while the application is active.

@@ -6,6 +6,7 @@
 #include "Platform/Log/OSLog.hpp"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,8 +70,25 @@ namespace {
         return platform::LogType::info;
     }
 
+    // A value from a peer can be megabytes (a dragged item's contents): an entry keeps its first
+    // kilobyte, cut at a character boundary, and says how long it was.
+    constexpr std::size_t kMaximumValueBytes = 1024;
+
+    void appendCapped(std::string& text, const std::string& value)
+    {
+        if (value.size() <= kMaximumValueBytes) {
+            text += value;
+            return;
+        }
+        std::size_t cut = kMaximumValueBytes;
+        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.append(value, 0, cut);
+        text += "… (" + std::to_string(value.size()) + " bytes)";
+    }
+
     std::string entryText(Level level, std::string_view file, std::string_view function, unsigned line,
-        const std::vector<std::string>& values)
+        const std::vector<std::string>& values, bool capped)
     {
         std::string text = level == Level::error ? "🚩 " : "";
         text += lastPathComponent(file);
@@ -82,9 +100,23 @@ namespace {
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (i > 0)
                 text += ' ';
-            text += values[i];
+            if (capped)
+                appendCapped(text, values[i]);
+            else
+                text += values[i];
         }
         return text;
+    }
+
+    void writeEntry(Level level, std::string_view file, std::string_view function, unsigned line,
+        const std::vector<std::string>& values, bool capped)
+    {
+        if (level == Level::debug && detail::debugSuppressed())
+            return;
+        auto name = function.find('(') == std::string_view::npos && function.find(' ') == std::string_view::npos
+            ? std::string(function)
+            : shortFunctionName(function);
+        platform::osLog(handle(level), logType(level), entryText(level, file, name, line, values, capped));
     }
 
 } // namespace
@@ -108,12 +140,7 @@ const std::string& subsystem()
 void write(Level level, std::string_view file, std::string_view function, unsigned line,
     const std::vector<std::string>& values)
 {
-    if (level == Level::debug && detail::debugSuppressed())
-        return;
-    auto name = function.find('(') == std::string_view::npos && function.find(' ') == std::string_view::npos
-        ? std::string(function)
-        : shortFunctionName(function);
-    platform::osLog(handle(level), logType(level), entryText(level, file, name, line, values));
+    writeEntry(level, file, function, line, values, true);
 }
 
 void printCallStack(std::source_location location)
@@ -123,7 +150,10 @@ void printCallStack(std::source_location location)
         text += '\n';
         text += symbol;
     }
-    write(Level::error, __FILE__, "printCallStack()", location.line(), { text });
+    // Our own frames, never a peer's bytes: the whole stack is kept. The entry names this
+    // facility's own place, not the caller's.
+    (void)location;
+    writeEntry(Level::error, __FILE__, "printCallStack()", 108, { text }, false);
 }
 
 namespace detail {
@@ -135,9 +165,17 @@ namespace detail {
 
     std::string describeDouble(double value)
     {
-        auto text = platform::shortestText(value);
-        // Whole numbers read "3.0", as the platform prints doubles.
-        if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos)
+        // As the platform prints doubles: the shortest digits that read back, in decimal form
+        // ("300.0", "0.1") from 0.0001 up to 2^53, in exponent form ("1e-05", "1e+16") beyond.
+        if (!std::isfinite(value))
+            return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+        const double magnitude = std::fabs(value);
+        const bool decimal = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 9007199254740992.0);
+        char buffer[64];
+        const auto result = std::to_chars(
+            buffer, buffer + sizeof buffer, value, decimal ? std::chars_format::fixed : std::chars_format::scientific);
+        std::string text(buffer, result.ptr);
+        if (decimal && text.find('.') == std::string::npos)
             text += ".0";
         return text;
     }

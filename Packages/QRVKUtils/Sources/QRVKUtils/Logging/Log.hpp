@@ -26,7 +26,8 @@ void setBuildConfig(BuildConfig config);
 // Worked out once.
 const std::string& subsystem();
 
-// Writes one entry "<file name>:<function>:<line>:<values joined by blanks>".
+// Writes one entry "<file name>:<function>:<line>:<values joined by blanks>". A value longer than a
+// kilobyte is cut there and followed by "… (<its length> bytes)".
 void write(Level level, std::string_view file, std::string_view function, unsigned line,
     const std::vector<std::string>& values);
 

@@ -8,6 +8,8 @@
 #include "MUVIcon/WindowToolbar.hpp"
 #include "QRVKUtils/Extensions/AppKit/ViewExtensions.hpp"
 
+#include "Platform/AppKit/Coder.hpp"
+
 namespace VURIV {
 
 using namespace platform;
@@ -15,20 +17,6 @@ using Kind = PanelButton::Kind;
 
 namespace {
     using ImageGetter = MUVIcon::ImagePtr (*)();
-
-    // The switches are looked up by their resource names.
-    MUVIcon::ImagePtr switchEnableOff()
-    {
-        return MUVIcon::image("toggle-off");
-    }
-    MUVIcon::ImagePtr switchEnableOn()
-    {
-        return MUVIcon::image("toggle-on-yellow");
-    }
-    MUVIcon::ImagePtr switchEnableOnGreen()
-    {
-        return MUVIcon::image("toggle-on-green");
-    }
 
     template <const MUVIcon::ImagePtr& (*Member)()> MUVIcon::ImagePtr member()
     {
@@ -66,9 +54,10 @@ namespace {
                 member<WindowToolbar::leftPanelDown>, toggle },
             { Kind::rightSidebar, "rightSidebar", SizeClass::small, member<WindowToolbar::rightPanel>,
                 member<WindowToolbar::rightPanelDown>, toggle },
-            { Kind::toggleSwitch, "toggleSwitch", SizeClass::toggleSwitch, switchEnableOff, switchEnableOn, toggle },
-            { Kind::toggleSwitchGreen, "toggleSwitchGreen", SizeClass::toggleSwitch, switchEnableOff,
-                switchEnableOnGreen, toggle },
+            { Kind::toggleSwitch, "toggleSwitch", SizeClass::toggleSwitch, member<switchEnableOff>,
+                member<switchEnableOn>, toggle },
+            { Kind::toggleSwitchGreen, "toggleSwitchGreen", SizeClass::toggleSwitch, member<switchEnableOff>,
+                member<switchEnableOnGreen>, toggle },
             { Kind::revealRight, "revealRight", SizeClass::small, member<WindowToolbar::revealPanel>,
                 member<WindowToolbar::revealPanelDown>, toggle },
             { Kind::revealLeft, "revealLeft", SizeClass::small, member<WindowToolbar::revealPanelDown>,
@@ -148,6 +137,12 @@ PanelButton::PanelButton(std::optional<Kind> kind)
     applyKind();
 }
 
+PanelButton::PanelButton(const Coder& coder)
+    : ImageButton(coder)
+{
+    applyKind();
+}
+
 void PanelButton::setKind(std::optional<Kind> kind)
 {
     m_kind = kind;
@@ -174,6 +169,19 @@ SidebarButtonView::SidebarButtonView(const Rect& frame)
     : View(frame)
     , m_button(std::make_shared<PanelButton>(Kind::leftSidebar))
 {
+}
+
+SidebarButtonView::SidebarButtonView(const Coder& coder)
+    : View(coder)
+    , m_button(std::make_shared<PanelButton>(Kind::leftSidebar))
+{
+}
+
+std::shared_ptr<SidebarButtonView> SidebarButtonView::decode(const Coder& coder)
+{
+    auto view = std::make_shared<SidebarButtonView>(coder);
+    view->setup();
+    return view;
 }
 
 std::shared_ptr<SidebarButtonView> SidebarButtonView::make(const Rect& frame)

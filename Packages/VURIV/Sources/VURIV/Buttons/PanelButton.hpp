@@ -48,6 +48,8 @@ public:
 
     // A button of the kind's size at the origin, with the kind applied.
     explicit PanelButton(std::optional<Kind> kind);
+    // From an interface file: no kind; the image button's decoded look without its background.
+    explicit PanelButton(const platform::Coder& coder);
 
     std::string className() const override { return "VURIV.PanelButton"; }
 
@@ -71,6 +73,7 @@ public:
     };
 
     explicit SidebarButtonView(const platform::Rect& frame);
+    explicit SidebarButtonView(const platform::Coder& coder);
 
     std::string className() const override { return "VURIV.SidebarButtonView"; }
 
@@ -91,6 +94,7 @@ public:
     // Adds and wires the button; runs once the view is owned by a shared pointer (use make).
     void setup();
     static std::shared_ptr<SidebarButtonView> make(const platform::Rect& frame);
+    static std::shared_ptr<SidebarButtonView> decode(const platform::Coder& coder);
 
 private:
     std::shared_ptr<PanelButton> m_button;

@@ -26,11 +26,20 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    std::shared_ptr<QRVKUI::ActionCATextLayer> titleTextLayer()
+    {
+        return QRVKUI::ActionCATextLayer::basicTextLayer({}, QRVKUtils::smallSystemFont(),
+            Color::calibratedRGB(0.83137256, 0.83137256, 0.85882354, 1), TextLayerAlignmentMode::center,
+            ContentsGravity::center, TextLayerTruncationMode::end);
+    }
+
+} // namespace
+
 DragInView::DragInView(const Rect& frame)
     : QRVKUI::LayerControl(frame)
-    , m_textLayer(QRVKUI::ActionCATextLayer::basicTextLayer({}, QRVKUtils::smallSystemFont(),
-          Color::calibratedRGB(0.83137256, 0.83137256, 0.85882354, 1), TextLayerAlignmentMode::center,
-          ContentsGravity::center, TextLayerTruncationMode::end))
+    , m_textLayer(titleTextLayer())
     , m_imageLayer(std::make_shared<QRVKUI::ActionCALayer>())
     , m_image(logo(MUVIcon::Logo::muvAppDisabled()))
     , m_alternativeImage(logo(MUVIcon::Logo::muvApp()))
@@ -39,10 +48,13 @@ DragInView::DragInView(const Rect& frame)
 }
 
 DragInView::DragInView(const Coder& coder)
-    : DragInView(coder.frame())
+    : QRVKUI::LayerControl(coder)
+    , m_textLayer(titleTextLayer())
+    , m_imageLayer(std::make_shared<QRVKUI::ActionCALayer>())
+    , m_image(logo(MUVIcon::Logo::muvAppDisabled()))
+    , m_alternativeImage(logo(MUVIcon::Logo::muvApp()))
 {
-    if (auto mask = coder.autoresizingMask())
-        setAutoresizingMask({ *mask });
+    initialize();
 }
 
 void DragInView::setTitle(std::string title)

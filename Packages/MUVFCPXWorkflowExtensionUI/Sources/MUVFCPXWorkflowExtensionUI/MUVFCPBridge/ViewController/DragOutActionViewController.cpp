@@ -201,10 +201,9 @@ DragOutActionView::DragOutActionView(const Rect& frame)
 }
 
 DragOutActionView::DragOutActionView(const Coder& coder)
-    : DragOutActionView(coder.frame())
+    : QRVKUI::LayerControl(coder)
+    , m_controller(std::make_shared<DragOutActionViewController>())
 {
-    if (auto mask = coder.autoresizingMask())
-        setAutoresizingMask({ *mask });
 }
 
 void DragOutActionView::initialize()

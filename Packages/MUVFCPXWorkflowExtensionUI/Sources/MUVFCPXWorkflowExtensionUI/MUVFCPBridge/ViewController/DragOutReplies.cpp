@@ -1,5 +1,7 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutReplies.hpp"
 
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/TimelineSummary.hpp"
+
 #include "MUVXPC/MUVRemoteResponse.hpp"
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 #include "QRVKUtils/Extensions/Foundation/XMLDocumentModelExtensions.hpp"
@@ -54,12 +56,8 @@ namespace {
 
 std::optional<double> parseDecimal(const std::string& text)
 {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    auto [next, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || next != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    // The same reader as the timeline summary's numbers.
+    return TimelineSummary::number(text);
 }
 
 std::optional<std::string> fcpxmlText(const std::optional<platform::Data>& reply)

@@ -376,7 +376,7 @@ void MUVFCPBridgeViewController::savePreferences()
     if (searchActionView)
         defaults->set(triggerModeKey, Value(searchActionView->controller()->triggerMode()));
     defaults->set(timelineSyncKey, Value(timelineSync()));
-    Log::debug(defaults->filePath().string() + " setting timelineSync to " + (timelineSync() ? "true" : "false"));
+    Log::debug(defaults->debugDescription() + " setting timelineSync to " + (timelineSync() ? "true" : "false"));
 }
 
 // MARK: - Teardown

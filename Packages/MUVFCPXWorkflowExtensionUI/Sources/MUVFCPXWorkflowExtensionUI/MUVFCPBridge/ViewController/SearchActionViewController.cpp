@@ -233,10 +233,9 @@ void SearchActionView::initialize()
 }
 
 SearchActionView::SearchActionView(const Coder& coder)
-    : SearchActionView(coder.frame())
+    : Control(coder)
+    , m_controller(std::make_shared<SearchActionViewController>())
 {
-    if (auto mask = coder.autoresizingMask())
-        setAutoresizingMask({ *mask });
 }
 
 void SearchActionView::setEnabled(bool enabled)

@@ -2,14 +2,13 @@
 
 #include "QRVKUtils/Logging/Log.hpp"
 
+#include "Platform/Foundation/CLocaleNumber.hpp"
 #include "Platform/Foundation/Error.hpp"
 
 #include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace MUVFCPXWorkflowExtensionUI::TimelineSummary {
 
@@ -17,13 +16,11 @@ using namespace platform;
 
 std::optional<double> number(const std::string& text)
 {
-    // strtod_l with the C locale: the process locale must not change what a decimal point is.
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    // strtod in the C locale: the process locale must not change what a decimal point is.
     if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) || text.find('\0') != std::string::npos)
         return std::nullopt;
-    char* end = nullptr;
-    const double value = strtod_l(text.c_str(), &end, cLocale);
-    if (end != text.c_str() + text.size() || !std::isfinite(value))
+    auto value = cLocaleDouble(text);
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
 }

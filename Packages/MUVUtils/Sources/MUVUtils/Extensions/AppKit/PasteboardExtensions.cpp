@@ -85,20 +85,14 @@ void setPasteboardFilenames(platform::Pasteboard& pasteboard, const std::vector<
 void setPasteboardURLs(platform::Pasteboard& pasteboard, const std::vector<platform::Url>& urls,
     std::shared_ptr<platform::PasteboardOwner> owner)
 {
+    // One item per URL, holding only the URL's bytes under the file URL type.
     std::vector<std::shared_ptr<platform::PasteboardItem>> items;
-    platform::ValueArray paths;
     for (auto& url : urls) {
         auto item = platform::PasteboardItem::make();
         auto& text = url.absoluteString();
-        if (url.isFileURL()) {
-            item->setDataForType(platform::Data(text.begin(), text.end()), PasteboardType::fileURL);
-            paths.emplace_back(url.path());
-        }
-        item->setDataForType(platform::Data(text.begin(), text.end()), PasteboardType::URL);
+        item->setDataForType(platform::Data(text.begin(), text.end()), PasteboardType::fileURL);
         items.push_back(item);
     }
-    if (!paths.empty())
-        items.front()->setPropertyListForType(platform::Value(paths), QRVKUtils::filenamesPasteboardType());
     pasteboard.clearContents();
     // The types come with the items; the declaration only records the owner.
     pasteboard.declareTypes({}, std::move(owner));

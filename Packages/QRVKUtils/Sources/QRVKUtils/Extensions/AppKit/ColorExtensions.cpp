@@ -1,5 +1,7 @@
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
+#include "Platform/Foundation/CLocaleNumber.hpp"
+
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -72,20 +74,31 @@ Color colorWithRGB(std::int64_t rgb)
 
 std::optional<Color> colorWithHTMLString(const std::string& html)
 {
-    std::string digits;
+    std::string text;
     for (char c : html)
         if (c != '#')
-            digits += c;
-    // Reads as many hexadecimal digits as there are at the start, like a scanner would.
+            text += c;
+    // Reads as a scanner does: blanks and line breaks skipped, an optional "0x" or "0X", then as many
+    // hexadecimal digits as follow.
+    std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos)
+        return std::nullopt;
+    if (text.size() - start > 2 && text[start] == '0' && (text[start + 1] == 'x' || text[start + 1] == 'X')
+        && std::isxdigit(static_cast<unsigned char>(text[start + 2])))
+        start += 2;
     std::size_t length = 0;
-    while (length < digits.size() && std::isxdigit(static_cast<unsigned char>(digits[length])))
+    while (start + length < text.size() && std::isxdigit(static_cast<unsigned char>(text[start + length])))
         ++length;
     if (length == 0)
         return std::nullopt;
-    // A number too long for 64 bits saturates, as the platform's scanner does.
+    // Leading zeros do not count towards the 64 bits; a longer number saturates, as the scanner does.
+    while (length > 1 && text[start] == '0') {
+        ++start;
+        --length;
+    }
     std::uint64_t value = std::numeric_limits<std::uint64_t>::max();
     if (length <= 16)
-        std::from_chars(digits.data(), digits.data() + length, value, 16);
+        std::from_chars(text.data() + start, text.data() + start + length, value, 16);
     return colorWithRGB(static_cast<std::int64_t>(value & 0xffffff));
 }
 
@@ -131,10 +144,8 @@ std::optional<Color> parseRGBAString(const std::string& text)
         piece = first == std::string::npos ? std::string() : piece.substr(first, last - first + 1);
         if (!piece.empty()) {
             // strtod in the C locale, the whole piece consumed.
-            char* stop = nullptr;
-            const double value = std::strtod(piece.c_str(), &stop);
-            if (stop == piece.c_str() + piece.size())
-                numbers.push_back(value);
+            if (auto value = platform::cLocaleDouble(piece))
+                numbers.push_back(*value);
         }
         start = end + 1;
     }

@@ -21,8 +21,8 @@ const std::shared_ptr<platform::Appearance>& darkAppearance();
 
 // Red from bits 16–23, green 8–15, blue 0–7 (higher bits ignored), alpha 1.
 platform::Color colorWithRGB(std::int64_t rgb);
-// "#FF8000", "FF8000", "abc" (= 0xABC): every "#" removed, a hexadecimal number read from the start;
-// nothing when no digit can be read.
+// "#FF8000", "FF8000", " FF8000", "0xFF8000", "abc" (= 0xABC): every "#" removed, then a hexadecimal
+// number scanned from the start (leading blanks skipped, "0x" accepted); nothing when no digit can be read.
 std::optional<platform::Color> colorWithHTMLString(const std::string& html);
 // "#RRGGBB" from the unconverted components, each × 255 truncated.
 std::string hexString(const platform::Color& color);

@@ -254,4 +254,15 @@ void contentsOf(const std::filesystem::path& url, QoSClass qos, std::function<vo
     });
 }
 
+std::future<CGImageRef> contentsOf(const std::filesystem::path& url, QoSClass priority)
+{
+    auto promise = std::make_shared<std::promise<CGImageRef>>();
+    auto future = promise->get_future();
+    DispatchQueue::global(priority)->async([url, promise] {
+        auto image = Image::contentsOfFile(url);
+        promise->set_value(image ? cgImage(*image) : nullptr);
+    });
+    return future;
+}
+
 } // namespace QRVKUtils

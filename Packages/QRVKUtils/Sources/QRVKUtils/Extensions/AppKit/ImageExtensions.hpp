@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -64,5 +65,9 @@ void exportImage(
 // main queue (nullptr for a file that is not an image).
 void contentsOf(const std::filesystem::path& url, platform::QoSClass qos,
     std::function<void(std::shared_ptr<platform::Image>)> completion);
+
+// The task form: loads the picture on a global queue of the priority's quality of service and
+// fulfils the future there; nullptr for a file that is not an image. The caller waits on the future.
+std::future<platform::CGImageRef> contentsOf(const std::filesystem::path& url, platform::QoSClass priority);
 
 } // namespace QRVKUtils

@@ -4,7 +4,8 @@
 
 namespace QRVKUtils {
 
-std::optional<platform::Date> modificationDateForFileAtPath(const platform::FileManager& manager, const std::string& path)
+std::optional<platform::Date> modificationDateForFileAtPath(
+    const platform::FileManager& manager, const std::string& path)
 {
     try {
         return manager.attributesOfItem(path).modificationDate;
@@ -68,6 +69,11 @@ std::optional<platform::ValueDictionary> keyValueDictionary(const platform::Valu
 platform::Error error(const platform::Exception& exception)
 {
     return platform::Error("com.quorvane.exception", 1, exception.userInfo().value_or(platform::ValueDictionary {}));
+}
+
+std::optional<platform::AttributedString> attributedString(const std::string& htmlString)
+{
+    return platform::attributedStringFromHTML(htmlString);
 }
 
 std::string rectEdgeName(int edge)

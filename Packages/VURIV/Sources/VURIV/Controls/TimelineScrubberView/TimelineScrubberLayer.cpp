@@ -4,6 +4,9 @@
 
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/ShapeLayer.hpp"
+
 #include <sstream>
 
 namespace VURIV {
@@ -17,6 +20,7 @@ BaseScrubberLayer::BaseScrubberLayer()
 
 void BaseScrubberLayer::initialize()
 {
+    setDrawsAsynchronously(true);
     setMasksToBounds(true);
     setContentsGravity(ContentsGravity::bottomLeft);
     setContentsScale(1.0);
@@ -44,6 +48,61 @@ TimelineScrubberEventLayer::TimelineScrubberEventLayer(Event event)
     m_event = std::move(event);
 }
 
+// MARK: TimelineScrubberEventsLayer
+
+namespace {
+
+    // A marker that draws nothing but its opaque-enough background in a plain rectangle.
+    bool isPlainMarker(const Layer& marker)
+    {
+        const auto* shape = dynamic_cast<const ShapeLayer*>(&marker);
+        return marker.sublayers().empty() && std::holds_alternative<std::monostate>(marker.contents())
+            && (!shape || shape->path().isEmpty()) && !marker.delegate().lock()
+            && marker.presented("cornerRadius", marker.cornerRadius()) <= 0
+            && (!marker.borderColor() || marker.presented("borderWidth", marker.borderWidth()) <= 0)
+            && marker.presented("opacity", double(marker.opacity())) >= 1
+            && marker.presented("shadowOpacity", double(marker.shadowOpacity())) <= 0;
+    }
+
+} // namespace
+
+void TimelineScrubberEventsLayer::drawInContext(GraphicsContext& context)
+{
+    BaseScrubberLayer::drawInContext(context);
+    const Rect bounds = presented("bounds", this->bounds());
+    // Copies keep the walk safe from drawing code that edits the tree.
+    const auto markers = sublayers();
+    for (const auto& marker : markers) {
+        if (marker->isHidden() || marker->presented("opacity", double(marker->opacity())) <= 0)
+            continue;
+        const Rect markerBounds = marker->presented("bounds", marker->bounds());
+        const Point position = marker->presented("position", marker->position());
+        const Point anchor = marker->presented("anchorPoint", marker->anchorPoint());
+        const Point origin { position.x - anchor.x * markerBounds.width(),
+            position.y - anchor.y * markerBounds.height() };
+        if (!isPlainMarker(*marker)) {
+            context.saveGraphicsState();
+            if (isGeometryFlipped())
+                context.concat({ 1, 0, 0, -1, 0, bounds.minY() + bounds.maxY() });
+            context.translate(origin.x - markerBounds.minX(), origin.y - markerBounds.minY());
+            marker->renderInContext(context);
+            context.restoreGraphicsState();
+            continue;
+        }
+        if (!marker->backgroundColor())
+            continue;
+        const Color color = marker->presented("backgroundColor", *marker->backgroundColor());
+        if (color.alphaComponent() <= 0)
+            continue;
+        Rect rect { origin.x, origin.y, markerBounds.width(), markerBounds.height() };
+        if (isGeometryFlipped())
+            rect = { rect.minX(), bounds.minY() + bounds.maxY() - rect.maxY(), rect.width(), rect.height() };
+        // A fill each, in list order, blends exactly as a layer each would; a path per colour would
+        // reorder overlapping markers and costs more to rasterise when thousands overlap.
+        context.painter().fillRect({ rect.minX(), rect.minY(), rect.width(), rect.height() }, toRgba(color));
+    }
+}
+
 // MARK: TimelineScrubberLayer
 
 TimelineScrubberLayer::TimelineScrubberLayer()
@@ -51,7 +110,7 @@ TimelineScrubberLayer::TimelineScrubberLayer()
     , m_backgroundLayer(std::make_shared<QRVKUI::ActionCAShapeLayer>())
     , m_playheadLayer(std::make_shared<BaseScrubberLayer>())
     , m_selectionLayer(std::make_shared<BaseScrubberLayer>())
-    , m_eventsLayer(std::make_shared<BaseScrubberLayer>())
+    , m_eventsLayer(std::make_shared<TimelineScrubberEventsLayer>())
     , m_bgColor(Color::sRGB(0, 0, 0, 1))
     , m_positionColor(Color::sRGB(0.19607843, 0.19607843, 0.19607843, 1))
     , m_selectionColor(Color::sRGB(1.0, 0.800116, 0.0063385311, 0.5))

@@ -3,6 +3,7 @@
 #include "QRVKUI/Layers/ActionLayers.hpp"
 
 #include "Platform/Graphics/Color.hpp"
+#include "Platform/Graphics/SublayerBatchDrawing.hpp"
 
 #include <memory>
 #include <optional>
@@ -48,6 +49,16 @@ public:
 
 private:
     std::optional<Event> m_event;
+};
+
+// Holds the event markers as sublayers and draws them itself in one pass, the plain ones (a coloured
+// rectangle each) as a bare fill: thousands of markers drawn a layer each cost more than a frame.
+// Markers with more to draw are drawn as layers, in their place in the list.
+class TimelineScrubberEventsLayer : public BaseScrubberLayer, public platform::SublayerBatchDrawing {
+public:
+    TimelineScrubberEventsLayer() = default;
+
+    void drawInContext(platform::GraphicsContext& context) override;
 };
 
 // The strip with its parts. Tree, back to front: backgroundLayer holding positionLayer,

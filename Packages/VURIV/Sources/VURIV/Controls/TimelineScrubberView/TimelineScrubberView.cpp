@@ -66,11 +66,11 @@ double TimelineScrubberView::time() const
 
 void TimelineScrubberView::setDuration(double duration)
 {
-    if (!std::isfinite(duration)) {
+    if (std::isinf(duration)) {
         Log::error("Refused duration", duration);
         return;
     }
-    m_duration = duration < 0 ? 0 : duration;
+    m_duration = std::isnan(duration) || duration < 0 ? 0 : duration;
     Log::debug("Duration is now", m_duration);
     if (m_duration > 0 && frame().width() > 0)
         m_visualTime.setPixelsPerSecond(frame().width() / m_duration);
@@ -133,8 +133,9 @@ void TimelineScrubberView::setEvents(const std::vector<TimelineScrubberEventLaye
 
 void TimelineScrubberView::update(double time)
 {
+    // A position that is not a finite number is never stored, so the playhead stays where it was.
     if (!std::isfinite(time)) {
-        Log::error("invalid time", time);
+        Log::error("invalid width");
         return;
     }
     {
@@ -206,11 +207,11 @@ double TimelineScrubberView::timeAt(const platform::Event& event) const
     if (!(width > 0))
         return 0;
     const Point local = convertPointFromView(event.locationInWindow(), nullptr);
-    double t = local.x / width * m_duration;
-    t = std::fmin(t, m_duration);
+    const double t = local.x / width * m_duration;
+    // fmin would answer the duration for a time that is not a number.
     if (std::isnan(t) || t < 0)
         return 0;
-    return t;
+    return std::fmin(t, m_duration);
 }
 
 void TimelineScrubberView::scrub(const platform::Event& event, Event::Kind kind)

@@ -2,6 +2,7 @@
 
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
 #include "Platform/Foundation/Url.hpp"
+#include "Platform/Foundation/XMLConformance.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
@@ -22,6 +23,9 @@ namespace {
     std::optional<std::string> rewriteXML(const std::string& text)
     {
         if (text.size() > XMLDocumentModel::maximumSize)
+            return std::nullopt;
+        // pugixml alone would write some malformed texts back as other documents.
+        if (xmlConformanceProblem(text))
             return std::nullopt;
         pugi::xml_document document;
         const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;

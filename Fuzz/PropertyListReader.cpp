@@ -1,0 +1,146 @@
+// Fuzz target for the property-list reader, binary and XML. Whatever reads must write back in binary
+// and read again to the same bytes; refusals are platform::Error; anything else (a crash, a stack
+// overflow, a sanitizer report, a time-out on a small input) is a finding. The seeds are shaped like
+// the lists that break readers: deep nesting, shared containers, long counts.
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+// A binary list whose objects are written by `object(index, out)`; references are one byte wide
+// below 256 objects and two bytes above, offsets four bytes.
+template <typename Object> Data binaryList(std::size_t count, Object object)
+{
+    Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+    std::vector<std::uint32_t> offsets;
+    unsigned referenceSize = count < 256 ? 1 : 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        object(i, referenceSize, out);
+    }
+    auto table = out.size();
+    for (auto offset : offsets)
+        out.insert(out.end(),
+            { std::uint8_t(offset >> 24), std::uint8_t(offset >> 16), std::uint8_t(offset >> 8),
+                std::uint8_t(offset) });
+    Data trailer(32, 0);
+    trailer[6] = 4;
+    trailer[7] = static_cast<std::uint8_t>(referenceSize);
+    for (int i = 0; i < 8; ++i) {
+        trailer[8 + i] = std::uint8_t(std::uint64_t(count) >> (56 - 8 * i));
+        trailer[24 + i] = std::uint8_t(std::uint64_t(table) >> (56 - 8 * i));
+    }
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+}
+
+void appendReference(Data& out, std::size_t index, unsigned size)
+{
+    if (size == 2)
+        out.push_back(std::uint8_t(index >> 8));
+    out.push_back(std::uint8_t(index));
+}
+
+// `depth` containers, each holding the next; dictionaries use object `depth + 1` as their key.
+Data nested(std::size_t depth, bool dictionaries)
+{
+    return binaryList(depth + 2, [&](std::size_t i, unsigned size, Data& out) {
+        if (i == depth) {
+            out.push_back(0x09);
+        } else if (i == depth + 1) {
+            out.insert(out.end(), { 0x51, 'k' });
+        } else if (dictionaries) {
+            out.push_back(0xD1);
+            appendReference(out, depth + 1, size);
+            appendReference(out, i + 1, size);
+        } else {
+            out.push_back(0xA1);
+            appendReference(out, i + 1, size);
+        }
+    });
+}
+
+// `levels` arrays, each holding the next `width` times.
+Data shared(std::size_t levels, std::uint8_t width)
+{
+    return binaryList(levels + 1, [&](std::size_t i, unsigned size, Data& out) {
+        if (i == levels) {
+            out.insert(out.end(), { 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF });
+            return;
+        }
+        out.insert(out.end(), { 0xAF, 0x10, width });
+        for (int k = 0; k < width; ++k)
+            appendReference(out, i + 1, size);
+    });
+}
+
+std::string nestedXML(int depth)
+{
+    std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i)
+        text += i % 2 ? "<array>" : "<dict><key>k</key>";
+    text += "<date>0001-01-01T00:00:00.5Z</date>";
+    for (int i = depth; i-- > 0;)
+        text += i % 2 ? "</array>" : "</dict>";
+    return text + "</plist>";
+}
+
+void writeSeeds(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    auto write = [&](const std::string& name, const Data& data) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    };
+    for (std::size_t depth : { 8, 511, 513, 4000 }) {
+        write("arrays-" + std::to_string(depth), nested(depth, false));
+        write("dictionaries-" + std::to_string(depth), nested(depth, true));
+    }
+    write("shared-3x40", shared(3, 40));
+    write("shared-2x255", shared(2, 255));
+    for (int depth : { 8, 511, 600 }) {
+        auto text = nestedXML(depth);
+        write("xml-" + std::to_string(depth), Data(text.begin(), text.end()));
+    }
+    Value every(ValueDictionary { { "flag", Value(true) }, { "small", Value(-3) },
+        { "huge", Value(18446744073709551615ull) }, { "ratio", Value(0.1) }, { "text", Value("Grüße") },
+        { "bytes", Value(Data { 0, 255 }) }, { "when", Value(Date { -63113904000.25 }) },
+        { "list", Value(ValueArray { Value(1), Value(ValueDictionary {}) }) } });
+    write("every-binary", PropertyList::write(every, PropertyList::Format::binary));
+    write("every-xml", PropertyList::write(every, PropertyList::Format::xml));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (const char* folder = std::getenv("MUV_FUZZ_WRITE_SEEDS"))
+        writeSeeds(folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    Value value;
+    try {
+        value = PropertyList::read(Data(bytes, bytes + size));
+    } catch (const Error&) {
+        return 0;
+    }
+    try {
+        auto binary = PropertyList::write(value, PropertyList::Format::binary);
+        if (PropertyList::write(PropertyList::read(binary), PropertyList::Format::binary) != binary)
+            std::abort(); // what was read does not survive a round trip
+        PropertyList::read(PropertyList::write(value, PropertyList::Format::xml));
+    } catch (const Error&) {
+        // Text that is not UTF-8 or a date no XML can show: refused when written, which is fine.
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Platform/Media/CMTime.hpp"
+
+#include <cstdint>
+#include <functional>
+
+namespace MUVXPC {
+
+// The transport and playhead half of the link to the main application. A reply callback is called once
+// by the implementer; on the calling side it runs on the connection's queue, never when the connection
+// ends first. Frame durations cross the link as media times.
+class MUVRemoteTransport {
+public:
+    virtual ~MUVRemoteTransport() = default;
+
+    virtual void muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t state)> reply) = 0;
+    virtual void muvRemoteMovePlayheadTo(double seconds) = 0;
+    virtual void muvRemotePlayheadTimeWithCompletionHandler(
+        std::function<void(double seconds, std::int64_t state)> reply)
+        = 0;
+    virtual void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double seconds)> reply) = 0;
+    virtual void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime frameDuration)> reply)
+        = 0;
+    virtual void muvRemotePlayAt(double seconds) = 0;
+    virtual void muvRemoteStop() = 0;
+    virtual void muvRemoteSeekToStart() = 0;
+    virtual void muvRemoteSeekToEnd() = 0;
+    virtual void muvRemoteStepBack() = 0;
+    virtual void muvRemoteStepForward() = 0;
+    virtual void muvRemoteSeekToPreviousMarker() = 0;
+    virtual void muvRemoteSeekToNextMarker() = 0;
+};
+
+} // namespace MUVXPC

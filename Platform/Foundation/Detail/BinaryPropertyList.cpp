@@ -1,0 +1,504 @@
+#include "Platform/Foundation/Detail/BinaryPropertyList.hpp"
+
+#include "Platform/Foundation/Detail/PropertyListLimits.hpp"
+
+#include <unicode/ustring.h>
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace platform::detail::BinaryPropertyList {
+
+namespace {
+
+    constexpr std::size_t kHeaderSize = 8;
+    constexpr std::size_t kTrailerSize = 32;
+
+    std::uint64_t readBigEndian(const std::uint8_t* bytes, std::size_t count)
+    {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            value = (value << 8) | bytes[i];
+        return value;
+    }
+
+    std::string utf8FromUTF16BigEndian(const std::uint8_t* bytes, std::size_t units)
+    {
+        std::u16string text(units, u'\0');
+        for (std::size_t i = 0; i < units; ++i)
+            text[i] = static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = 0;
+        u_strToUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(units), &status);
+        if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+            throw propertyListFormatError(); // an unpaired surrogate
+        std::string result(static_cast<std::size_t>(length), '\0');
+        status = U_ZERO_ERROR;
+        u_strToUTF8(result.data(), length, nullptr, text.data(), static_cast<int32_t>(units), &status);
+        if (U_FAILURE(status))
+            throw propertyListFormatError();
+        return result;
+    }
+
+    // Reads objects by index. Every offset, count and reference is checked against the data before
+    // it is used; containers are walked with an explicit stack.
+    class Reader {
+    public:
+        Reader(const std::uint8_t* bytes, std::size_t size)
+            : m_bytes(bytes)
+            , m_size(size)
+            , m_byteBudget(
+                  size * PropertyListLimits::expandedBytesPerInputByte + PropertyListLimits::extraExpandedBytes)
+        {
+        }
+
+        Value read()
+        {
+            if (m_size < kHeaderSize + kTrailerSize || !hasSignature(m_bytes, m_size))
+                throw propertyListFormatError();
+            const std::uint8_t* trailer = m_bytes + m_size - kTrailerSize;
+            m_offsetSize = trailer[6];
+            m_referenceSize = trailer[7];
+            m_count = readBigEndian(trailer + 8, 8);
+            std::uint64_t top = readBigEndian(trailer + 16, 8);
+            m_table = readBigEndian(trailer + 24, 8);
+            if (m_offsetSize == 0 || m_offsetSize > 8 || m_referenceSize == 0 || m_referenceSize > 8 || m_count == 0
+                || top >= m_count)
+                throw propertyListFormatError();
+            if (m_table < kHeaderSize || m_table > m_size - kTrailerSize
+                || m_count > (m_size - kTrailerSize - m_table) / m_offsetSize)
+                throw propertyListFormatError();
+            return readTree(top);
+        }
+
+    private:
+        struct Container {
+            std::uint64_t references = 0; // position of the first reference
+            std::uint64_t entries = 0;
+            std::uint64_t next = 0;
+            bool isDictionary = false;
+            ValueArray array;
+            ValueDictionary dictionary;
+            std::string key; // of the member being read
+        };
+
+        std::uint64_t objectOffset(std::uint64_t index) const
+        {
+            if (index >= m_count)
+                throw propertyListFormatError();
+            auto offset = readBigEndian(m_bytes + m_table + index * m_offsetSize, m_offsetSize);
+            if (offset < kHeaderSize || offset >= m_table)
+                throw propertyListFormatError();
+            return offset;
+        }
+
+        std::uint64_t reference(const Container& container, std::uint64_t slot) const
+        {
+            return readBigEndian(m_bytes + container.references + slot * m_referenceSize, m_referenceSize);
+        }
+
+        // Checks that `length` bytes from `position` lie before the offset table.
+        void require(std::uint64_t position, std::uint64_t length) const
+        {
+            if (position > m_table || length > m_table - position)
+                throw propertyListFormatError();
+        }
+
+        // A count is the marker's low nibble, or 0xF followed by an integer object.
+        std::uint64_t readCount(std::uint64_t& position, unsigned low) const
+        {
+            if (low != 0xF)
+                return low;
+            require(position, 1);
+            unsigned marker = m_bytes[position++];
+            if ((marker & 0xF0) != 0x10 || (marker & 0xF) > 3)
+                throw propertyListFormatError();
+            std::size_t width = std::size_t { 1 } << (marker & 0xF);
+            require(position, width);
+            auto value = readBigEndian(m_bytes + position, width);
+            position += width;
+            return value;
+        }
+
+        void charge(std::uint64_t bytes)
+        {
+            if (bytes > m_byteBudget)
+                throw propertyListFormatError();
+            m_byteBudget -= bytes;
+        }
+
+        // Reads the object at `index`: a scalar into `scalar`, or a container's header into `container`.
+        // Answers whether it was a container.
+        bool readObject(std::uint64_t index, Value& scalar, Container& container)
+        {
+            if (++m_objectsRead > PropertyListLimits::maximumObjects)
+                throw propertyListFormatError();
+            std::uint64_t position = objectOffset(index);
+            unsigned marker = m_bytes[position++];
+            unsigned low = marker & 0xF;
+            switch (marker >> 4) {
+            case 0x0:
+                if (marker == 0x08 || marker == 0x09) {
+                    scalar = Value(marker == 0x09);
+                    return false;
+                }
+                throw propertyListFormatError();
+            case 0x1: {
+                if (low > 4)
+                    throw propertyListFormatError();
+                std::size_t width = std::size_t { 1 } << low;
+                require(position, width);
+                if (width < 8) {
+                    scalar = Value(static_cast<long long>(readBigEndian(m_bytes + position, width)));
+                } else if (width == 8) {
+                    scalar = Value(static_cast<long long>(readBigEndian(m_bytes + position, 8)));
+                } else {
+                    // Sixteen bytes hold what eight cannot: the unsigned range above 2^63 − 1.
+                    auto high = readBigEndian(m_bytes + position, 8),
+                         lowWord = readBigEndian(m_bytes + position + 8, 8);
+                    if (high == 0)
+                        scalar = Value(static_cast<unsigned long long>(lowWord));
+                    else if (high == std::numeric_limits<std::uint64_t>::max() && (lowWord >> 63))
+                        scalar = Value(static_cast<long long>(lowWord));
+                    else
+                        throw propertyListFormatError(); // beyond 64 bits
+                }
+                return false;
+            }
+            case 0x2:
+                if (low == 2) {
+                    require(position, 4);
+                    scalar = Value(static_cast<double>(
+                        std::bit_cast<float>(static_cast<std::uint32_t>(readBigEndian(m_bytes + position, 4)))));
+                } else if (low == 3) {
+                    require(position, 8);
+                    scalar = Value(std::bit_cast<double>(readBigEndian(m_bytes + position, 8)));
+                } else {
+                    throw propertyListFormatError();
+                }
+                return false;
+            case 0x3:
+                if (marker != 0x33)
+                    throw propertyListFormatError();
+                require(position, 8);
+                scalar = Value(Date { std::bit_cast<double>(readBigEndian(m_bytes + position, 8)) });
+                return false;
+            case 0x4: {
+                auto length = readCount(position, low);
+                require(position, length);
+                charge(length);
+                scalar = Value(Data(m_bytes + position, m_bytes + position + length));
+                return false;
+            }
+            case 0x5:
+            case 0x6:
+                scalar = Value(readText(position, marker));
+                return false;
+            case 0x8: {
+                std::size_t width = low + 1;
+                require(position, width);
+                auto uid = readBigEndian(m_bytes + position, width);
+                scalar = Value(ValueDictionary { { "CF$UID", Value(static_cast<unsigned long long>(uid)) } });
+                return false;
+            }
+            case 0xA:
+            case 0xC:
+            case 0xD: {
+                bool isDictionary = (marker >> 4) == 0xD;
+                auto entries = readCount(position, low);
+                std::uint64_t perEntry = m_referenceSize * (isDictionary ? 2u : 1u);
+                if (entries > (m_table - std::min(position, m_table)) / perEntry)
+                    throw propertyListFormatError();
+                container = Container {};
+                container.references = position;
+                container.entries = entries;
+                container.isDictionary = isDictionary;
+                if (!isDictionary)
+                    container.array.reserve(static_cast<std::size_t>(entries));
+                return true;
+            }
+            default:
+                throw propertyListFormatError();
+            }
+        }
+
+        std::string readText(std::uint64_t position, unsigned marker)
+        {
+            auto length = readCount(position, marker & 0xF);
+            if ((marker >> 4) == 0x5) {
+                require(position, length);
+                charge(length);
+                return std::string(reinterpret_cast<const char*>(m_bytes + position), length);
+            }
+            if (length > m_table / 2)
+                throw propertyListFormatError();
+            require(position, length * 2);
+            charge(length * 3);
+            return utf8FromUTF16BigEndian(m_bytes + position, length);
+        }
+
+        std::string readKey(std::uint64_t index)
+        {
+            if (++m_objectsRead > PropertyListLimits::maximumObjects)
+                throw propertyListFormatError();
+            std::uint64_t position = objectOffset(index);
+            unsigned marker = m_bytes[position++];
+            if ((marker >> 4) != 0x5 && (marker >> 4) != 0x6)
+                throw propertyListFormatError(); // keys are text
+            return readText(position, marker);
+        }
+
+        Value readTree(std::uint64_t top)
+        {
+            Value scalar;
+            Container root;
+            if (!readObject(top, scalar, root))
+                return scalar;
+            std::vector<Container> stack;
+            stack.push_back(std::move(root));
+            for (;;) {
+                auto& current = stack.back();
+                if (current.next == current.entries) {
+                    Value finished
+                        = current.isDictionary ? Value(std::move(current.dictionary)) : Value(std::move(current.array));
+                    stack.pop_back();
+                    if (stack.empty())
+                        return finished;
+                    attach(stack.back(), std::move(finished));
+                    continue;
+                }
+                std::uint64_t valueSlot = current.next;
+                if (current.isDictionary) {
+                    current.key = readKey(reference(current, current.next));
+                    valueSlot += current.entries;
+                }
+                Container child;
+                if (!readObject(reference(current, valueSlot), scalar, child)) {
+                    attach(current, std::move(scalar));
+                    continue;
+                }
+                if (stack.size() >= static_cast<std::size_t>(PropertyListLimits::maximumDepth))
+                    throw propertyListFormatError();
+                stack.push_back(std::move(child));
+            }
+        }
+
+        static void attach(Container& container, Value value)
+        {
+            if (container.isDictionary)
+                container.dictionary.insert_or_assign(std::move(container.key), std::move(value));
+            else
+                container.array.push_back(std::move(value));
+            ++container.next;
+        }
+
+        const std::uint8_t* m_bytes;
+        std::size_t m_size;
+        unsigned m_offsetSize = 0;
+        unsigned m_referenceSize = 0;
+        std::uint64_t m_count = 0;
+        std::uint64_t m_table = 0;
+        std::size_t m_objectsRead = 0;
+        std::uint64_t m_byteBudget;
+    };
+
+    // Writing: objects are numbered depth first (a container before its members, a dictionary's keys
+    // before its values); equal keys are written once.
+    class Writer {
+    public:
+        Data write(const Value& root)
+        {
+            number(root, 0);
+            m_referenceSize = bytesFor(m_objects.size() - 1);
+            Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+            std::vector<std::uint64_t> offsets;
+            offsets.reserve(m_objects.size());
+            for (auto& object : m_objects) {
+                offsets.push_back(out.size());
+                encode(object, out);
+            }
+            std::uint64_t table = out.size();
+            unsigned offsetSize = bytesFor(table);
+            for (auto offset : offsets)
+                appendBigEndian(out, offset, offsetSize);
+            Data trailer(kTrailerSize, 0);
+            trailer[6] = static_cast<std::uint8_t>(offsetSize);
+            trailer[7] = static_cast<std::uint8_t>(m_referenceSize);
+            for (int i = 0; i < 8; ++i) {
+                trailer[8 + i]
+                    = static_cast<std::uint8_t>(static_cast<std::uint64_t>(m_objects.size()) >> (56 - 8 * i));
+                trailer[24 + i] = static_cast<std::uint8_t>(table >> (56 - 8 * i));
+            }
+            out.insert(out.end(), trailer.begin(), trailer.end());
+            return out;
+        }
+
+    private:
+        struct Object {
+            const Value* value = nullptr;
+            const std::string* key = nullptr; // a dictionary key, written as text
+            std::vector<std::uint64_t> members;
+        };
+
+        static unsigned bytesFor(std::uint64_t largest)
+        {
+            if (largest <= 0xFF)
+                return 1;
+            if (largest <= 0xFFFF)
+                return 2;
+            if (largest <= 0xFFFFFFFFu)
+                return 4;
+            return 8;
+        }
+
+        static void appendBigEndian(Data& out, std::uint64_t value, unsigned width)
+        {
+            for (unsigned i = width; i-- > 0;)
+                out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+
+        static void appendMarker(Data& out, unsigned kind, std::uint64_t count)
+        {
+            if (count < 15) {
+                out.push_back(static_cast<std::uint8_t>((kind << 4) | count));
+                return;
+            }
+            out.push_back(static_cast<std::uint8_t>((kind << 4) | 0xF));
+            unsigned width = bytesFor(count);
+            out.push_back(static_cast<std::uint8_t>(0x10 | std::countr_zero(width)));
+            appendBigEndian(out, count, width);
+        }
+
+        std::uint64_t numberKey(const std::string& key)
+        {
+            auto [it, inserted] = m_keys.try_emplace(key, m_objects.size());
+            if (inserted)
+                m_objects.push_back({ nullptr, &it->first, {} });
+            return it->second;
+        }
+
+        std::uint64_t number(const Value& value, int depth)
+        {
+            if (depth > PropertyListLimits::maximumDepth)
+                throw propertyListWriteError("nesting too deep");
+            if (value.isNull())
+                throw propertyListWriteError("null values cannot be written");
+            std::uint64_t index = m_objects.size();
+            m_objects.push_back({ &value, nullptr, {} });
+            std::vector<std::uint64_t> members;
+            if (auto* array = value.arrayValue()) {
+                members.reserve(array->size());
+                for (auto& item : *array)
+                    members.push_back(number(item, depth + 1));
+            } else if (auto* dictionary = value.dictionaryValue()) {
+                members.reserve(dictionary->size() * 2);
+                for (auto& [key, item] : *dictionary)
+                    members.push_back(numberKey(key));
+                for (auto& [key, item] : *dictionary)
+                    members.push_back(number(item, depth + 1));
+            }
+            m_objects[index].members = std::move(members);
+            return index;
+        }
+
+        static void encodeText(const std::string& text, Data& out)
+        {
+            bool ascii = true;
+            for (unsigned char c : text)
+                ascii = ascii && c < 0x80;
+            if (ascii) {
+                appendMarker(out, 0x5, text.size());
+                out.insert(out.end(), text.begin(), text.end());
+                return;
+            }
+            UErrorCode status = U_ZERO_ERROR;
+            int32_t units = 0;
+            u_strFromUTF8(nullptr, 0, &units, text.data(), static_cast<int32_t>(text.size()), &status);
+            if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+                throw propertyListWriteError("text is not UTF-8");
+            std::u16string wide(static_cast<std::size_t>(units), u'\0');
+            status = U_ZERO_ERROR;
+            u_strFromUTF8(wide.data(), units, nullptr, text.data(), static_cast<int32_t>(text.size()), &status);
+            if (U_FAILURE(status))
+                throw propertyListWriteError("text is not UTF-8");
+            appendMarker(out, 0x6, wide.size());
+            for (char16_t unit : wide)
+                appendBigEndian(out, unit, 2);
+        }
+
+        void encode(const Object& object, Data& out) const
+        {
+            if (object.key)
+                return encodeText(*object.key, out);
+            const Value& value = *object.value;
+            switch (value.kind()) {
+            case Value::Kind::null:
+                throw propertyListWriteError("null values cannot be written");
+            case Value::Kind::boolean:
+                out.push_back(*value.boolValue() ? 0x09 : 0x08);
+                return;
+            case Value::Kind::integer: {
+                auto number = *value.integerValue();
+                unsigned width = number < 0 ? 8 : bytesFor(static_cast<std::uint64_t>(number));
+                out.push_back(static_cast<std::uint8_t>(0x10 | std::countr_zero(width)));
+                appendBigEndian(out, static_cast<std::uint64_t>(number), width);
+                return;
+            }
+            case Value::Kind::unsignedInteger:
+                out.push_back(0x14);
+                appendBigEndian(out, 0, 8);
+                appendBigEndian(out, *value.unsignedIntegerValue(), 8);
+                return;
+            case Value::Kind::real:
+                out.push_back(0x23);
+                appendBigEndian(out, std::bit_cast<std::uint64_t>(*value.realValue()), 8);
+                return;
+            case Value::Kind::date:
+                out.push_back(0x33);
+                appendBigEndian(
+                    out, std::bit_cast<std::uint64_t>(value.dateValue()->timeIntervalSinceReferenceDate), 8);
+                return;
+            case Value::Kind::data: {
+                auto& data = *value.dataValue();
+                appendMarker(out, 0x4, data.size());
+                out.insert(out.end(), data.begin(), data.end());
+                return;
+            }
+            case Value::Kind::string:
+                return encodeText(*value.stringValue(), out);
+            case Value::Kind::array:
+            case Value::Kind::dictionary: {
+                bool isDictionary = value.isDictionary();
+                appendMarker(out, isDictionary ? 0xD : 0xA, object.members.size() / (isDictionary ? 2 : 1));
+                for (auto member : object.members)
+                    appendBigEndian(out, member, m_referenceSize);
+                return;
+            }
+            }
+        }
+
+        std::vector<Object> m_objects;
+        std::unordered_map<std::string, std::uint64_t> m_keys;
+        unsigned m_referenceSize = 1;
+    };
+
+} // namespace
+
+bool hasSignature(const std::uint8_t* bytes, std::size_t size)
+{
+    return size >= kHeaderSize && std::memcmp(bytes, "bplist00", kHeaderSize) == 0;
+}
+
+Value read(const std::uint8_t* bytes, std::size_t size)
+{
+    return Reader(bytes, size).read();
+}
+
+Data write(const Value& value)
+{
+    return Writer().write(value);
+}
+
+} // namespace platform::detail::BinaryPropertyList

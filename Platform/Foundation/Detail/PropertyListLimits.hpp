@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/Foundation/Error.hpp"
+
+#include <cstddef>
+#include <string>
+
+namespace platform::detail {
+
+// What one property list from outside may cost to read. Both readers walk the list with a stack of
+// their own, so nesting costs heap, never the thread's stack, and stops at `maximumDepth`.
+struct PropertyListLimits {
+    static constexpr int maximumDepth = 512;
+    // Objects decoded, counting each reference to a shared object again: a small binary list that
+    // refers to one array many times cannot make the reader build an enormous tree.
+    static constexpr std::size_t maximumObjects = 1u << 18;
+    // Bytes of text and data decoded, in the same way, beyond the input's own size.
+    static constexpr std::size_t extraExpandedBytes = 16u << 20;
+    static constexpr std::size_t expandedBytesPerInputByte = 8;
+};
+
+inline Error propertyListFormatError()
+{
+    return Error::withDescription(
+        NSCocoaErrorDomain, 3840, "The data couldn’t be read because it isn’t in the correct format.");
+}
+
+inline Error propertyListWriteError(const std::string& reason)
+{
+    return Error::withDescription(NSCocoaErrorDomain, 3851, "Property list invalid for format: " + reason);
+}
+
+} // namespace platform::detail

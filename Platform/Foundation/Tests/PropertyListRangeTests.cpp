@@ -1,0 +1,195 @@
+// Property lists at the edges of their ranges, and lists shaped to make a reader work too hard.
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+using namespace platform;
+
+namespace {
+
+using Format = PropertyList::Format;
+
+// 0001-01-01 and 2100-01-01 as seconds since 2001-01-01.
+constexpr double firstDayOfYearOne = -63113904000.0;
+constexpr double firstDayOf2100 = 3124137600.0;
+
+Value edgeValues()
+{
+    return Value(ValueDictionary {
+        { "twoToThe63", Value(9223372036854775808ull) },
+        { "twoToThe64MinusOne", Value(18446744073709551615ull) },
+        { "smallest", Value(static_cast<long long>(INT64_MIN)) },
+        { "yearOne", Value(Date { firstDayOfYearOne }) },
+        { "year2100", Value(Date { firstDayOf2100 }) },
+    });
+}
+
+// What Python's plistlib reads from `path`, one "key=value" line per member, sorted by key.
+std::optional<std::string> readWithPython(const std::string& path)
+{
+    std::string command = "python3 -c 'import plistlib,sys\n"
+                          "d = plistlib.load(open(sys.argv[1], \"rb\"))\n"
+                          "print(\";\".join(f\"{k}={d[k]}\" for k in sorted(d)))' "
+        + path + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string output;
+    std::array<char, 512> buffer;
+    while (auto count = fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), count);
+    if (pclose(pipe) != 0)
+        return "failed: " + output;
+    return output;
+}
+
+// A binary list of `depth` arrays, each holding the next; written by hand, as no writer makes one.
+Data nestedBinaryArrays(std::uint32_t depth)
+{
+    Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+    std::vector<std::uint32_t> offsets;
+    for (std::uint32_t i = 0; i <= depth; ++i) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        if (i == depth) {
+            out.push_back(0xA0);
+            break;
+        }
+        out.insert(out.end(), { 0xA1, std::uint8_t((i + 1) >> 16), std::uint8_t((i + 1) >> 8), std::uint8_t(i + 1) });
+    }
+    auto table = out.size();
+    for (auto offset : offsets)
+        out.insert(out.end(),
+            { std::uint8_t(offset >> 24), std::uint8_t(offset >> 16), std::uint8_t(offset >> 8),
+                std::uint8_t(offset) });
+    Data trailer(32, 0);
+    trailer[6] = 4;
+    trailer[7] = 3;
+    for (int i = 0; i < 8; ++i) {
+        trailer[8 + i] = std::uint8_t(std::uint64_t(offsets.size()) >> (56 - 8 * i));
+        trailer[24 + i] = std::uint8_t(std::uint64_t(table) >> (56 - 8 * i));
+    }
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+}
+
+// A binary list of `levels` arrays, each holding the next one 255 times: about a kilobyte that
+// stands for 255^levels objects.
+Data sharedBinaryArrays(int levels)
+{
+    Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+    std::vector<std::size_t> offsets;
+    for (int i = 0; i <= levels; ++i) {
+        offsets.push_back(out.size());
+        if (i == levels) {
+            out.push_back(0x08);
+            break;
+        }
+        out.insert(out.end(), { 0xAF, 0x10, 0xFF });
+        out.insert(out.end(), 255, std::uint8_t(i + 1));
+    }
+    auto table = out.size();
+    for (auto offset : offsets)
+        out.insert(out.end(), { std::uint8_t(offset >> 8), std::uint8_t(offset) });
+    Data trailer(32, 0);
+    trailer[6] = 2;
+    trailer[7] = 1;
+    trailer[15] = std::uint8_t(offsets.size());
+    trailer[30] = std::uint8_t(table >> 8);
+    trailer[31] = std::uint8_t(table);
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+}
+
+} // namespace
+
+TEST(PropertyListRange, EdgesOfTheIntegerAndDateRangesRoundTripInBothFormatsAndPythonReadsThem)
+{
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3 here";
+    test::TestFolder folder;
+    for (auto format : { Format::binary, Format::xml }) {
+        auto data = PropertyList::write(edgeValues(), format);
+        EXPECT_EQ(PropertyList::read(data), edgeValues()) << PropertyList::read(data).description();
+        auto path = folder / (format == Format::binary ? "edges.bplist" : "edges.plist");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        auto python = readWithPython(path);
+        ASSERT_TRUE(python);
+        EXPECT_EQ(*python,
+            "smallest=-9223372036854775808;twoToThe63=9223372036854775808;twoToThe64MinusOne=18446744073709551615;"
+            "year2100=2100-01-01 00:00:00;yearOne=0001-01-01 00:00:00\n");
+    }
+}
+
+TEST(PropertyListRange, DatesKeepTheirFractionOfASecond)
+{
+    for (double seconds : { 12.5, -0.25, 1e9 + 0.001, firstDayOfYearOne + 0.75 })
+        for (auto format : { Format::binary, Format::xml })
+            EXPECT_EQ(PropertyList::read(PropertyList::write(Value(Date { seconds }), format))
+                          .dateValue()
+                          ->timeIntervalSinceReferenceDate,
+                seconds)
+                << seconds;
+    EXPECT_NE(
+        PropertyList::writeXML(Value(Date { 12.5 })).find("<date>2001-01-01T00:00:12.5Z</date>"), std::string::npos);
+}
+
+TEST(PropertyListRange, WhatCannotBeKeptIsRefusedNotWrapped)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+    };
+    const Case cases[] = {
+        { "integer over 2^64 − 1", "<integer>18446744073709551616</integer>" },
+        { "integer under −2^63", "<integer>-9223372036854775809</integer>" },
+        { "date with a month 13", "<date>2001-13-01T00:00:00Z</date>" },
+        { "key without a value", "<dict><key>a</key></dict>" },
+        { "value without a key", "<dict><string>a</string></dict>" },
+    };
+    for (const auto& item : cases) {
+        auto text = "<plist version=\"1.0\">" + item.xml + "</plist>";
+        EXPECT_THROW(PropertyList::read(std::string_view(text)), Error) << item.name;
+    }
+    // Sixteen bytes beyond 64 bits in a binary list.
+    Data beyond { 'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x14, 0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 8 };
+    Data trailer(32, 0);
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = 1;
+    trailer[31] = 25;
+    beyond.insert(beyond.end(), trailer.begin(), trailer.end());
+    EXPECT_THROW(PropertyList::read(beyond), Error);
+    beyond[16] = 0; // now 2^64 − 1: kept
+    EXPECT_EQ(PropertyList::read(beyond), Value(18446744073709551615ull));
+}
+
+TEST(PropertyListRange, NestingAndSharedObjectsAreRefusedWithoutExhaustingTheStackOrTheMemory)
+{
+    // 100,000 nested arrays in under a megabyte: refused at the nesting limit, not parsed to the bottom.
+    auto deep = nestedBinaryArrays(100'000);
+    ASSERT_LT(deep.size(), 1'000'000u);
+    EXPECT_THROW(PropertyList::read(deep), Error);
+    EXPECT_EQ(PropertyList::read(nestedBinaryArrays(500)).kind(), Value::Kind::array); // within the limit
+
+    std::string xml = "<plist version=\"1.0\">";
+    for (int i = 0; i < 100'000; ++i)
+        xml += "<array>";
+    for (int i = 0; i < 100'000; ++i)
+        xml += "</array>";
+    xml += "</plist>";
+    EXPECT_THROW(PropertyList::read(std::string_view(xml)), Error);
+
+    // Four levels of 255 references to the next level: 4 billion objects from about a kilobyte.
+    auto shared = sharedBinaryArrays(4);
+    EXPECT_THROW(PropertyList::read(shared), Error);
+    EXPECT_EQ(PropertyList::read(sharedBinaryArrays(2)).arrayValue()->size(), 255u); // 65,281 objects: kept
+}

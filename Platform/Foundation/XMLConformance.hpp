@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Checks XML text with a conforming parser before the lenient document models read it, so text that
+// is not well-formed (two roots, a repeated attribute, an undefined entity, a raw "<" in a value) is
+// refused instead of being read as some other document. A document type may name the root and an
+// outside definition, which is never fetched; one that declares anything itself is refused, since
+// what it declares would change the document. Nothing is loaded from the network or from files.
+// Answers why the text is refused, or nothing when it may be read. Any thread.
+std::optional<std::string> xmlConformanceProblem(std::string_view text);
+
+} // namespace platform
