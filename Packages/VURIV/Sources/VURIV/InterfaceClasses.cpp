@@ -1,5 +1,10 @@
 #include "VURIV/InterfaceClasses.hpp"
 
+#include "VURIV/Buttons/GradientButton/Checkbox.hpp"
+#include "VURIV/Buttons/GradientButton/GradientButton.hpp"
+#include "VURIV/Buttons/GradientButton/GradientButtonGridView.hpp"
+#include "VURIV/Buttons/GradientButton/HyperlinkButton.hpp"
+#include "VURIV/Buttons/GradientButton/ResettableSelectorButton.hpp"
 #include "VURIV/Buttons/HudWindowCloseButton.hpp"
 #include "VURIV/Buttons/ImageButton.hpp"
 #include "VURIV/Buttons/ImageGradientButton.hpp"
@@ -37,6 +42,11 @@ void registerClasses()
         registry.registerClass<ImageGradientButton>("VURIV.ImageGradientButton");
         registry.registerClass<HudWindowCloseButton>("VURIV.HudWindowCloseButton");
         registry.registerClass<OptionKeyPassThruButton>("VURIV.OptionKeyPassThruButton");
+        registry.registerClass<GradientButton>("VURIV.GradientButton");
+        registry.registerClass<Checkbox>("VURIV.Checkbox");
+        registry.registerClass<HyperlinkButton>("VURIV.HyperlinkButton");
+        registry.registerClass<GradientButtonGridView>("VURIV.GradientButtonGridView");
+        registry.registerClass<ResettableSelectorButton>("VURIV.ResettableSelectorButton");
         registry.registerClass<DragTargetView>("VURIV.DragTargetView");
         registry.registerClass<DragAndDropView>("VURIV.DragAndDropView");
         registry.registerClass<DragOutView>("VURIV.DragOutView");
