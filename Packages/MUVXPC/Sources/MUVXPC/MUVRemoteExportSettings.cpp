@@ -1,7 +1,6 @@
 #include "MUVXPC/MUVRemoteExportSettings.hpp"
 
-#include <charconv>
-#include <cmath>
+#include "Platform/Foundation/DoubleDescription.hpp"
 
 namespace MUVXPC {
 
@@ -33,20 +32,7 @@ void MUVRemoteExportSettings::encode(platform::XPCKeyedArchiver& coder) const
 
 std::string shortestDescription(double value)
 {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    char buffer[64];
-    auto magnitude = std::fabs(value);
-    // Plain notation between 1e-4 and 2^53, exponent notation outside, as the platform prints doubles.
-    bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 9007199254740992.0);
-    auto result = std::to_chars(
-        buffer, buffer + sizeof buffer, value, plain ? std::chars_format::fixed : std::chars_format::scientific);
-    std::string text(buffer, result.ptr);
-    if (plain && text.find('.') == std::string::npos)
-        text += ".0";
-    return text;
+    return platform::doubleDescription(value);
 }
 
 std::string MUVRemoteExportSettings::description() const

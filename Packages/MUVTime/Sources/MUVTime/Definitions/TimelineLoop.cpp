@@ -1,12 +1,10 @@
 #include "MUVTime/Definitions/TimelineLoop.hpp"
 
-#include "MUVTime/Detail/NumberText.hpp"
+#include "Platform/Foundation/DoubleDescription.hpp"
 
 #include <cmath>
 
 namespace MUVTime {
-
-using detail::numberText;
 
 TimelineLoop::TimelineLoop(double start, double end)
     : m_start(start)
@@ -46,8 +44,8 @@ bool TimelineLoop::contains(double startTime, double duration) const
 
 std::string TimelineLoop::description() const
 {
-    return "TimelineLoop(start: " + numberText(m_start) + ", end: " + numberText(m_end)
-        + ", duration: " + numberText(m_duration) + ")";
+    return "TimelineLoop(start: " + platform::doubleDescription(m_start) + ", end: "
+        + platform::doubleDescription(m_end) + ", duration: " + platform::doubleDescription(m_duration) + ")";
 }
 
 std::string TimelineLoop::editDescription() const
@@ -55,7 +53,7 @@ std::string TimelineLoop::editDescription() const
     if (m_start <= 0 || m_end == m_duration)
         return "";
     auto cut = [](double value) { return std::trunc(value * 10) / 10; };
-    return "(" + numberText(cut(m_start)) + " to " + numberText(cut(m_end)) + ")";
+    return "(" + platform::doubleDescription(cut(m_start)) + " to " + platform::doubleDescription(cut(m_end)) + ")";
 }
 
 } // namespace MUVTime

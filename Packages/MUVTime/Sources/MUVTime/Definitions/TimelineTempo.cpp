@@ -1,13 +1,11 @@
 #include "MUVTime/Definitions/TimelineTempo.hpp"
 
-#include "MUVTime/Detail/NumberText.hpp"
+#include "Platform/Foundation/DoubleDescription.hpp"
 
 #include "Platform/Foundation/Decoder.hpp"
 #include "Platform/Foundation/Encoder.hpp"
 
 namespace MUVTime {
-
-using detail::numberText;
 
 TimelineTempo::TimelineTempo()
     : m_visualTime(30)
@@ -99,10 +97,12 @@ bool TimelineTempo::operator==(const TimelineTempo& other) const
 
 std::string TimelineTempo::description() const
 {
-    auto optional = [](std::optional<double> value) { return value ? numberText(*value) : std::string("nil"); };
-    return "[TimelineTempo internalTempo: " + optional(internalTempo()) + ", masterTempo: " + numberText(m_masterTempo)
-        + ", " + "virtualTempo: " + optional(virtualTempo()) + " rate: " + numberText(rate())
-        + ", ratio: " + numberText(ratio()) + ", useMasterTempo: " + (m_useMasterTempo ? "true" : "false") + "]";
+    auto optional
+        = [](std::optional<double> value) { return value ? platform::doubleDescription(*value) : std::string("nil"); };
+    return "[TimelineTempo internalTempo: " + optional(internalTempo()) + ", masterTempo: "
+        + platform::doubleDescription(m_masterTempo) + ", " + "virtualTempo: " + optional(virtualTempo())
+        + " rate: " + platform::doubleDescription(rate()) + ", ratio: " + platform::doubleDescription(ratio())
+        + ", useMasterTempo: " + (m_useMasterTempo ? "true" : "false") + "]";
 }
 
 void TimelineTempo::encode(platform::Encoder& encoder) const

@@ -1,6 +1,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/DoubleDescription.hpp"
 #include "Platform/Foundation/Thread.hpp"
 #include "Platform/Foundation/Value.hpp"
 #include "Platform/Log/OSLog.hpp"
@@ -165,19 +166,7 @@ namespace detail {
 
     std::string describeDouble(double value)
     {
-        // As the platform prints doubles: the shortest digits that read back, in decimal form
-        // ("300.0", "0.1") from 0.0001 up to 2^53, in exponent form ("1e-05", "1e+16") beyond.
-        if (!std::isfinite(value))
-            return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
-        const double magnitude = std::fabs(value);
-        const bool decimal = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 9007199254740992.0);
-        char buffer[64];
-        const auto result = std::to_chars(
-            buffer, buffer + sizeof buffer, value, decimal ? std::chars_format::fixed : std::chars_format::scientific);
-        std::string text(buffer, result.ptr);
-        if (decimal && text.find('.') == std::string::npos)
-            text += ".0";
-        return text;
+        return platform::doubleDescription(value);
     }
 
 } // namespace detail
