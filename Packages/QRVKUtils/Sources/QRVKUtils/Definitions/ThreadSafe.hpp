@@ -11,6 +11,9 @@ namespace QRVKUtils {
 // One value guarded by a read-write lock: readers copy it out under the shared lock, writers and
 // in-place modifications hold the exclusive lock. Copies of a box share the one guarded value.
 // The lock is not recursive: never touch the same box from inside `modifyWrappedValue`.
+// The box's lock: the platform's POSIX read-write lock, taken shared to read and exclusive to write.
+using RWThreadLock = platform::ReadWriteLock;
+
 template <typename T> class ThreadSafe {
 public:
     explicit ThreadSafe(T wrappedValue = T())
@@ -20,13 +23,13 @@ public:
 
     T wrappedValue() const
     {
-        platform::ReadWriteLock::SharedScope scope(m_box->lock);
+        RWThreadLock::SharedScope scope(m_box->lock);
         return m_box->value;
     }
 
     void setWrappedValue(T value) const
     {
-        platform::ReadWriteLock::ExclusiveScope scope(m_box->lock);
+        RWThreadLock::ExclusiveScope scope(m_box->lock);
         m_box->value = std::move(value);
     }
 
@@ -34,7 +37,7 @@ public:
     // `reader` returns.
     template <typename Reader> decltype(auto) readWrappedValue(Reader&& reader) const
     {
-        platform::ReadWriteLock::SharedScope scope(m_box->lock);
+        RWThreadLock::SharedScope scope(m_box->lock);
         return std::forward<Reader>(reader)(std::as_const(m_box->value));
     }
 
@@ -42,7 +45,7 @@ public:
     // however it ends, an exception included. Returns what `mutation` returns.
     template <typename Mutation> decltype(auto) modifyWrappedValue(Mutation&& mutation) const
     {
-        platform::ReadWriteLock::ExclusiveScope scope(m_box->lock);
+        RWThreadLock::ExclusiveScope scope(m_box->lock);
         return std::forward<Mutation>(mutation)(m_box->value);
     }
 
@@ -53,7 +56,7 @@ private:
         {
         }
         // Made before the value and released after it, so the value never outlives its guard.
-        platform::ReadWriteLock lock;
+        RWThreadLock lock;
         T value;
     };
     std::shared_ptr<Box> m_box;
