@@ -15,6 +15,9 @@ function(_muv_add_test_executable name dir label)
     return()
   endif()
   _muv_glob(sources ${dir}/*.cpp)
+  if(_MUV_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${_MUV_EXCLUDE}")
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -27,13 +30,31 @@ function(_muv_add_test_executable name dir label)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizer.supp:print_suppressions=0")
 endfunction()
 
-# platform_add_library(<Folder> [DEPS targets...])
-# Target Platform<Folder> from Platform/<Folder>, its tests from Platform/<Folder>/Tests.
+# Test executables of the web views: they run the browser engine, which needs its sandbox off when
+# the tests run as root (the test main sees to that), no GPU, and two AddressSanitizer checks off
+# that the engine's own allocator trips (sized and mismatched deletes inside Chromium). Leaks the
+# engine keeps for the process are suppressed by name.
+function(_muv_add_web_test_executable name dir label)
+  _muv_add_test_executable(${name} ${dir} ${label} ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizer.supp:print_suppressions=0")
+endfunction()
+
+# platform_add_library(<Folder> [EXCLUDE regex] [DEPS targets...])
+# Target Platform<Folder> from Platform/<Folder>, its tests from Platform/<Folder>/Tests; sources
+# and tests matching EXCLUDE are left to a target of their own.
 function(platform_add_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/Platform/${folder})
   _muv_glob(sources ${dir}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/Tests/")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  set(_MUV_EXCLUDE ${ARG_EXCLUDE})
   set(target Platform${folder})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -54,14 +75,18 @@ function(library_add name)
   _muv_add_test_executable(${name}Tests ${dir}/Tests ${name} ${name})
 endfunction()
 
-# muv_add_module(<Module> [DEPS targets...])
+# muv_add_module(<Module> [EXCLUDE regex] [DEPS targets...])
 # Library <Module> from Packages/<Module>/Sources/<Module>; headers are included as
 # "<Module>/...". Tests from Packages/<Module>/Tests/<Module>Tests, labelled <Module>.
-# A Resources folder becomes the bundle <Module>_<Module>.bundle in the build tree.
+# A Resources folder becomes the bundle <Module>_<Module>.bundle in the build tree. Sources
+# matching EXCLUDE are left to a target of their own (the module's web views).
 function(muv_add_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/Packages/${name})
   _muv_glob(sources ${dir}/Sources/${name}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${dir}/Sources)
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})

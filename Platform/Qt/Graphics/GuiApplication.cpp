@@ -17,6 +17,9 @@ bool ensureGuiApplication()
     // Without a display the offscreen platform draws everything the same way.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The browser engine of the web views shares its drawing context with the application; it has
+    // to be asked for before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The application object keeps references to argc and argv for its whole life.
     static int argc = 1;
     static char name[] = "muvola";
