@@ -16,6 +16,8 @@
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/FocusableContainerView.hpp"
+#include "VURIV/Views/KeyHandlerView.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
 
@@ -52,6 +54,9 @@ void registerClasses()
         registry.registerClass<DragOutView>("VURIV.DragOutView");
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
+        registry.registerClass<FocusableContainerView>("VURIV.FocusableContainerView");
+        registry.registerClass<KeyHandlerView>("VURIV.KeyHandlerView");
+        registry.registerClass<PopoverKeyHandlerView>("VURIV.PopoverKeyHandlerView");
         return true;
     }();
     (void)registered;
