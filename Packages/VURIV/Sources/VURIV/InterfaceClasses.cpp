@@ -16,6 +16,8 @@
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/FocusableContainerView.hpp"
+#include "VURIV/Views/KeyHandlerView.hpp"
 #include "VURIV/Windows/DarkWindowController.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
@@ -54,6 +56,9 @@ void registerClasses()
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
         registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
+        registry.registerClass<FocusableContainerView>("VURIV.FocusableContainerView");
+        registry.registerClass<KeyHandlerView>("VURIV.KeyHandlerView");
+        registry.registerClass<PopoverKeyHandlerView>("VURIV.PopoverKeyHandlerView");
         return true;
     }();
     (void)registered;
