@@ -1,6 +1,7 @@
 #include "Platform/AppKit/WebView.hpp"
 
 #include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/JSONSerialization.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
@@ -220,6 +221,17 @@ public:
                         paths.push_back(url.path());
                 done(std::move(paths));
             });
+    }
+
+    bool pageKeyEquivalent(const qt::SurfaceEvent& in) override
+    {
+        auto window = m_view.window();
+        if (!window)
+            return false;
+        auto event = Event::keyEvent(EventType::keyDown, window->mouseLocationOutsideOfEventStream(),
+            ModifierFlags { in.modifierFlags }, in.timestamp, window->windowNumber(), in.characters,
+            in.charactersIgnoringModifiers, in.isARepeat, in.keyCode);
+        return window->performKeyEquivalent(*event);
     }
 
     bool m_ownLoad = false;
@@ -463,6 +475,11 @@ void WebView::clickAtPoint(Point pointInView)
 {
     if (m_page)
         m_page->click(pointInView.x, pointInView.y);
+}
+
+bool WebView::typeKeys(const std::string& keys)
+{
+    return m_page && m_page->typeKeys(keys);
 }
 
 void WebView::viewDidMoveToWindow()

@@ -11,10 +11,15 @@ namespace platform::qt {
 
 bool sendKeySequence(WindowSurface& surface, const std::string& keys)
 {
+    return sendKeySequenceToWidget(surface.nativeWidget(), keys);
+}
+
+bool sendKeySequenceToWidget(void* target, const std::string& keys)
+{
     auto sequence = QKeySequence::fromString(QString::fromStdString(keys), QKeySequence::PortableText);
     if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
         return false;
-    auto* widget = static_cast<QWidget*>(surface.nativeWidget());
+    auto* widget = static_cast<QWidget*>(target);
     for (int i = 0; i < sequence.count(); ++i) {
         auto combination = sequence[i];
         auto key = combination.key();

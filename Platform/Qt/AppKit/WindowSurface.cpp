@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
+#include "Platform/Qt/AppKit/KeyEventConversion.hpp"
 #include "Platform/Qt/AppKit/KeyMapping.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/Graphics/BitmapImpl.hpp"
@@ -198,38 +199,7 @@ namespace {
 
         void key(QKeyEvent* event, bool down)
         {
-            int qtKey = event->key();
-            bool keypad = event->modifiers() & Qt::KeypadModifier;
-            SurfaceEvent out;
-            out.modifierFlags = modifierFlagsFromQt(int(event->modifiers()));
-            out.timestamp = uptimeSeconds();
-            out.isARepeat = event->isAutoRepeat();
-            out.keyCode = virtualKeyCodeFromQt(qtKey, keypad).value_or(0xFFFF);
-            if (isModifierKey(qtKey)) {
-                out.kind = SurfaceEvent::Kind::flagsChanged;
-                m_client.surfaceEvent(out);
-                event->accept();
-                return;
-            }
-            out.kind = down ? SurfaceEvent::Kind::keyDown : SurfaceEvent::Kind::keyUp;
-            if (isFunctionKey(qtKey))
-                out.modifierFlags |= modifierBits::function;
-            std::string special = specialKeyCharacters(qtKey, keypad);
-            std::string text = event->text().toStdString();
-            bool printable = !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f;
-            std::string ignoring;
-            if (!special.empty())
-                ignoring = special;
-            else if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-                ignoring = char((event->modifiers() & Qt::ShiftModifier ? 'A' : 'a') + (qtKey - Qt::Key_A));
-            else if (printable)
-                ignoring = text;
-            else if (qtKey >= 0x20 && qtKey < 0x7f)
-                ignoring = char(qtKey);
-            out.charactersIgnoringModifiers = ignoring;
-            // Ctrl plays Command, which does not change the characters typed.
-            out.characters = printable && !(event->modifiers() & Qt::ControlModifier) ? text : ignoring;
-            m_client.surfaceEvent(out);
+            m_client.surfaceEvent(surfaceKeyEvent(*event, down));
             event->accept();
         }
 

@@ -1,5 +1,7 @@
 #include "Platform/Qt/WebEngine/WebEnginePage.hpp"
 
+#include "Platform/Qt/AppKit/KeyEventConversion.hpp"
+#include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Qt/Graphics/BitmapImpl.hpp"
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -153,6 +156,35 @@ namespace {
         return source;
     }
 
+    // Offers the keys pressed in a native view to the window first, as AppKit offers key
+    // equivalents to the view tree before the first responder sees the key.
+    class KeyFilter final : public QObject {
+    public:
+        KeyFilter(QWidget* view, WebEnginePageClient& client)
+            : m_view(view)
+            , m_client(client)
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress || !m_view)
+                return false;
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (!widget || (widget != m_view && !m_view->isAncestorOf(widget)))
+                return false;
+            const auto converted = surfaceKeyEvent(*static_cast<QKeyEvent*>(event), true);
+            if (converted.kind != SurfaceEvent::Kind::keyDown)
+                return false;
+            return m_client.pageKeyEquivalent(converted);
+        }
+
+    private:
+        QPointer<QWidget> m_view;
+        WebEnginePageClient& m_client;
+    };
+
     class EnginePage final : public QWebEnginePage {
     public:
         EnginePage(PageImpl& owner);
@@ -270,6 +302,7 @@ namespace {
         {
             m_bridge.failAll("The web view went away before the script finished");
             livePages().erase(m_page);
+            m_keyFilter.reset();
             delete m_view.data();
             delete m_page;
         }
@@ -396,6 +429,7 @@ namespace {
             auto* parent = surface ? static_cast<QWidget*>(surface->nativeWidget()) : nullptr;
             if (m_view && m_view->parentWidget() == parent)
                 return;
+            m_keyFilter.reset();
             if (m_view) {
                 m_view->setPage(nullptr);
                 delete m_view.data();
@@ -405,6 +439,8 @@ namespace {
             m_view = new QWebEngineView(parent);
             m_view->setPage(m_page);
             m_view->show();
+            m_keyFilter = std::make_unique<KeyFilter>(m_view, m_client);
+            qApp->installEventFilter(m_keyFilter.get());
         }
         bool isAttached() const override { return m_view != nullptr; }
         void setGeometry(double x, double y, double width, double height) override
@@ -439,6 +475,15 @@ namespace {
             QMouseEvent release(
                 QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(target, &release);
+        }
+
+        bool typeKeys(const std::string& keys) override
+        {
+            if (!m_view)
+                return false;
+            QWidget* target = m_view->focusProxy() ? m_view->focusProxy() : m_view.data();
+            target->setFocus();
+            return sendKeySequenceToWidget(target, keys);
         }
 
         // A download offered by this page: its response goes through the policy and is cancelled.
@@ -510,6 +555,7 @@ namespace {
     private:
         WebEnginePageClient& m_client;
         QPointer<QWebEngineView> m_view;
+        std::unique_ptr<KeyFilter> m_keyFilter;
         QWebChannel* m_channel = nullptr;
         Bridge m_bridge;
         QTimer m_timeout;

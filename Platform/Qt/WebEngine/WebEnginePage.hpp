@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 #include "Platform/Qt/Graphics/PaintTypes.hpp"
 
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace platform::qt {
-
-class WindowSurface;
 
 // How a navigation came about, as the engine tells it.
 enum class WebEngineNavigationType { linkClicked, typed, formSubmitted, backForward, reload, redirect, other };
@@ -57,6 +56,9 @@ public:
     virtual void pageAlert(const std::string& message, std::function<void()> done) = 0;
     virtual void pageConfirm(const std::string& message, std::function<void(bool)> done) = 0;
     // Paths chosen, or nothing for a cancelled choice.
+    // A key pressed while the page has the keyboard, offered first to the window as a key
+    // equivalent; true when the window used it (the page then never sees it).
+    virtual bool pageKeyEquivalent(const SurfaceEvent& event) = 0;
     virtual void pageChooseFiles(
         bool allowsMultiple, bool allowsDirectories, std::function<void(std::optional<std::vector<std::string>>)> done)
         = 0;
@@ -124,6 +126,8 @@ public:
     virtual Bitmap grab() const = 0;
     // A left click at a point of the native view, as the person would give it.
     virtual void click(double x, double y) = 0;
+    // Key presses to the page as the keyboard gives them (Qt's portable text, "Ctrl+A", "Esc").
+    virtual bool typeKeys(const std::string& keys) = 0;
 };
 
 // Serves URLs of one scheme to every page: (MIME type, body) for an answer; nothing fails the

@@ -274,6 +274,38 @@ namespace {
         window->close();
     }
 
+    // Takes Escape as a key equivalent and lets everything else go on.
+    class EscapeTaker : public View {
+    public:
+        using View::View;
+        int taken = 0;
+        bool performKeyEquivalent(const Event& event) override
+        {
+            if (event.charactersIgnoringModifiers() != "\x1b")
+                return View::performKeyEquivalent(event);
+            ++taken;
+            return true;
+        }
+    };
+
+    // Keys pressed while the page has the keyboard reach the window's key equivalents first; what
+    // the window does not use goes on to the page.
+    TEST_F(WebViewTest, KeysInThePageAreOfferedToTheWindowFirst)
+    {
+        auto window = showInWindow();
+        auto taker = std::make_shared<EscapeTaker>(Rect { 0, 0, 10, 10 });
+        window->contentView()->addSubview(taker);
+        loadAndWait("index.html");
+        evaluate("window.keys = []; document.addEventListener('keydown', e => window.keys.push(e.key)); 1");
+        ASSERT_TRUE(webView->typeKeys("Esc"));
+        EXPECT_EQ(taker->taken, 1);
+        ASSERT_TRUE(webView->typeKeys("Ctrl+A"));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return text(evaluate("window.keys.join(',')")) == "a"; }, 10))
+            << text(evaluate("window.keys.join(',')"));
+        EXPECT_EQ(evaluate("String(window.getSelection()).includes('next')")->boolValue(), true);
+        window->close();
+    }
+
     TEST_F(WebViewTest, APictureOfTheViewShowsThePage)
     {
         auto window = showInWindow();
