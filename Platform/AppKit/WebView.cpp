@@ -3,6 +3,7 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/JSONSerialization.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
@@ -261,7 +262,11 @@ WebView::WebView(const Coder& coder)
 {
 }
 
-WebView::~WebView() = default;
+WebView::~WebView()
+{
+    if (m_surfaceObserver)
+        NotificationCenter::defaultCenter()->removeObserver(m_surfaceObserver);
+}
 
 void WebView::registerURLScheme(const std::string& scheme)
 {
@@ -485,10 +490,36 @@ bool WebView::typeKeys(const std::string& keys)
 void WebView::viewDidMoveToWindow()
 {
     View::viewDidMoveToWindow();
+    attachToSurface();
+}
+
+// The native view needs the window's surface, which a window makes when first shown: a view placed
+// in a window before that attaches on the next turn of the run loop or when the window becomes key
+// or main, whichever finds the surface first.
+void WebView::attachToSurface()
+{
+    if (m_surfaceObserver) {
+        NotificationCenter::defaultCenter()->removeObserver(m_surfaceObserver);
+        m_surfaceObserver = nullptr;
+    }
     auto window = this->window();
     auto* surface = window ? window->surface() : nullptr;
-    if (!surface && !m_page)
+    if (!surface) {
+        if (m_page)
+            m_page->attach(nullptr);
+        if (!window)
+            return;
+        std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+        auto retry = [weak] {
+            auto view = weak.lock();
+            if (view && !view->isNative() && view->window() && view->window()->surface())
+                view->attachToSurface();
+        };
+        m_surfaceObserver = NotificationCenter::defaultCenter()->addObserver(
+            {}, window.get(), DispatchQueue::main(), [retry](const Notification&) { retry(); });
+        DispatchQueue::main()->async(retry);
         return;
+    }
     makePage();
     m_page->attach(surface);
     placePage();

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/Value.hpp"
 #include "Platform/Graphics/Color.hpp"
@@ -261,6 +262,7 @@ public:
 private:
     class Client;
     void makePage();
+    void attachToSurface();
     void applyConfiguration();
     void placePage();
     void notify(std::vector<std::weak_ptr<WebViewObservation>>& observers);
@@ -278,6 +280,8 @@ private:
     bool m_allowsLinkPreview = true;
     std::vector<std::weak_ptr<WebViewObservation>> m_progressObservers;
     std::vector<std::weak_ptr<WebViewObservation>> m_urlObservers;
+    // Watches a window that has no surface yet (not shown so far) for the moment it gets one.
+    std::shared_ptr<NotificationCenter::Observer> m_surfaceObserver;
 };
 
 } // namespace platform

@@ -26,9 +26,9 @@ namespace VURIVWebTests {
 namespace {
 
     using namespace platform;
-    using VURIV::WebViewController;
     using test::fixtureURL;
     using test::spinMainLoopUntil;
+    using VURIV::WebViewController;
 
     class WebViewControllerTest : public ::testing::Test {
     protected:
@@ -109,7 +109,8 @@ namespace {
         EXPECT_EQ(evaluateText(webView(), "window.marker"), "kept");
         controller->setReloadPageOnSameURLLoadRequests(true);
         controller->load(fixtureURL("index.html"));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return evaluateText(webView(), "typeof window.marker") == "undefined"; }, 30));
+        ASSERT_TRUE(
+            spinMainLoopUntil([&] { return evaluateText(webView(), "typeof window.marker") == "undefined"; }, 30));
 
         // Back and forward follow the history; back without history does nothing.
         loadAndWait("second.html");
@@ -134,7 +135,7 @@ namespace {
             controller->setPageZoom(c.set);
             EXPECT_DOUBLE_EQ(controller->pageZoom(), c.stored) << c.set;
             EXPECT_DOUBLE_EQ(webView().pageZoom(), c.stored) << c.set;
-            EXPECT_DOUBLE_EQ(controller->zoomSlider()->doubleValue(), std::min(c.stored, 1.5)) << c.set;
+            EXPECT_DOUBLE_EQ(controller->zoomSlider()->doubleValue(), std::clamp(c.stored, 0.5, 1.5)) << c.set;
         }
         controller->zoomSlider()->setDoubleValue(0.987);
         controller->handlePageZoom(controller->zoomSlider());
@@ -246,7 +247,8 @@ namespace {
         WebViewController::urlOpener() = saved;
         EXPECT_TRUE(opened.empty());
         for (auto [url, web] : { std::pair { "https://example.test/", true }, { "HTTP://example.test/", true },
-                 { "file:///etc/passwd", false }, { "muvtest://fixtures/index.html", false }, { "javascript:alert(1)", false } })
+                 { "file:///etc/passwd", false }, { "muvtest://fixtures/index.html", false },
+                 { "javascript:alert(1)", false } })
             EXPECT_EQ(WebViewController::isWebURL(*Url::fromString(url)), web) << url;
     }
 
@@ -272,18 +274,31 @@ namespace {
         const auto saved = WebViewController::maximumBlobSize;
         WebViewController::maximumBlobSize = 4;
         evaluate(webView(), "document.getElementById('download').click(); 1");
-        ASSERT_TRUE(spinMainLoopUntil([&] { return VURIV::StatusDialog::shared()->string().find("larger than") != std::string::npos; }, 30));
+        ASSERT_TRUE(spinMainLoopUntil(
+            [&] { return VURIV::StatusDialog::shared()->string().find("larger than") != std::string::npos; }, 30));
         WebViewController::maximumBlobSize = saved;
         EXPECT_TRUE(log.contains("larger than 4 bytes"));
 
-        // A revoked blob fails inside the page.
-        evaluate(webView(), "URL.revokeObjectURL(document.body.dataset.blob); document.getElementById('download').click(); 1");
-        ASSERT_TRUE(spinMainLoopUntil([&] { return VURIV::StatusDialog::shared()->string().find("Failed to fetch") != std::string::npos; }, 30))
-            << VURIV::StatusDialog::shared()->string();
         EXPECT_TRUE(recorder->blobs.empty());
 
+        // A revoked blob fails inside the page; the page's error comes through.
+        const auto blobURL = *Url::fromString(evaluateText(webView(), "document.body.dataset.blob"));
+        evaluate(webView(), "URL.revokeObjectURL(document.body.dataset.blob); 1");
         bool done = false;
         std::optional<Error> error;
+        controller->parseBlob(
+            blobURL, "archive.zip", "application/zip", [&](std::optional<Data> data, std::optional<Error> e) {
+                EXPECT_FALSE(data);
+                error = e;
+                done = true;
+            });
+        ASSERT_TRUE(spinMainLoopUntil([&] { return done; }, 30));
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->localizedDescription().find("Failed to fetch"), std::string::npos)
+            << error->localizedDescription();
+
+        done = false;
+        error.reset();
         auto bare = std::make_shared<WebViewController>();
         bare->parseBlob(*Url::fromString("blob:https://example.test/1"), std::nullopt, "",
             [&](std::optional<Data>, std::optional<Error> e) {
@@ -327,8 +342,15 @@ namespace {
     TEST_F(WebViewControllerTest, OnlyAPopupThePersonAskedForOpensAndOneAtATime)
     {
         loadAndWait("popup.html");
+        ASSERT_EQ(webView().frame(), (Rect { 0, 0, 640, 390 }));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return webView().isNative(); }, 10));
         webView().clickAtPoint({ 50, 100 });
-        ASSERT_TRUE(spinMainLoopUntil([&] { return controller->view()->subviews().size() > 0 && std::dynamic_pointer_cast<VURIV::WebPopupView>(controller->view()->subviews().back()); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil(
+            [&] {
+                return controller->view()->subviews().size() > 0
+                    && std::dynamic_pointer_cast<VURIV::WebPopupView>(controller->view()->subviews().back());
+            },
+            30));
         auto popup = std::dynamic_pointer_cast<VURIV::WebPopupView>(controller->view()->subviews().back());
         EXPECT_EQ(popup->frame().size, (Size { 550, 550 }));
         EXPECT_EQ(popup->webView()->frame().size, (Size { 500, 500 }));
@@ -415,7 +437,9 @@ namespace {
         dark->setNavigationDelegate(finish);
         dark->load({ fixtureURL("second.html"), 60 });
         ASSERT_TRUE(spinMainLoopUntil([&] { return finished; }, 30));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return evaluateText(*dark, "getComputedStyle(document.body).backgroundColor") == "rgb(74, 74, 74)"; }, 30));
+        ASSERT_TRUE(spinMainLoopUntil(
+            [&] { return evaluateText(*dark, "getComputedStyle(document.body).backgroundColor") == "rgb(74, 74, 74)"; },
+            30));
         EXPECT_EQ(evaluateText(*dark, "typeof window.own"), "undefined");
     }
 

@@ -45,6 +45,12 @@ namespace {
                     "<html><body style='margin:0'>"
                     "<div style='width:400px;height:300px;background:#00ff00'"
                     " onclick=\"window.open('second.html', '_blank', 'width=300')\"></div></body></html>" } },
+            { "/small-popup.html",
+                { "text/html",
+                    "<html><body style='margin:0'>"
+                    "<div style='width:600px;height:400px;background:#00ff00'"
+                    " onclick=\"window.open('second.html', '_blank', "
+                    "'width=280,height=160')\"></div></body></html>" } },
             { "/dialogs.html",
                 { "text/html",
                     "<html><body style='margin:0'>"

@@ -32,7 +32,7 @@ std::shared_ptr<WebPopupView> WebPopupView::make(
     std::shared_ptr<WebViewConfiguration> configuration, const WebWindowFeatures& features)
 {
     auto popup = std::make_shared<WebPopupView>(std::move(configuration), features);
-    popup->m_webView->setUIDelegate(std::static_pointer_cast<WebPopupView>(popup->shared_from_this()));
+    popup->setUp();
     return popup;
 }
 
@@ -43,8 +43,14 @@ WebPopupView::WebPopupView(std::shared_ptr<WebViewConfiguration> configuration, 
     m_webView = std::make_shared<WebView>(Rect { { 0, 0 }, size }, std::move(configuration));
     m_webView->setPageZoom(1.0);
     setBackgroundColor(MUVUtils::MUVColor::backgroundDarkColor().withAlphaComponent(0.75));
+}
+
+// The steps that need the popup to have an owner: subviews, constraints, delegate and button target.
+void WebPopupView::setUp()
+{
     addSubview(m_webView);
     QRVKUtils::addCenteredConstraintsToSuperview(*m_webView, LayoutPriority(750), std::nullopt, std::nullopt);
+    m_webView->setUIDelegate(std::static_pointer_cast<WebPopupView>(shared_from_this()));
     auto& button = closeButton();
     addSubview(button);
     QRVKUtils::addTopEdgeContraintsToSuperview(*button, 5, std::nullopt, 5, LayoutPriority(750));
@@ -55,6 +61,7 @@ WebPopupView::WebPopupView(std::shared_ptr<WebViewConfiguration> configuration, 
         layer()->setShadowOffset(shadow->shadowOffset());
     }
     setCornerRadius(UIConstants::componentCornerRadiusLarge);
+    layoutSubtreeIfNeeded();
 }
 
 WebPopupView::WebPopupView(const Coder& coder)
@@ -70,7 +77,7 @@ const std::shared_ptr<PanelButton>& WebPopupView::closeButton()
         button->setFrame({ button->frame().origin, { 22, 22 } });
         button->setImageSize(Size { 22, 22 });
         button->relayout();
-        button->setTarget(std::static_pointer_cast<Responder>(shared_from_this()));
+        button->setTarget(shared_from_this());
         button->setAction("close");
         m_closeButton = std::move(button);
     }

@@ -15,7 +15,8 @@ class PanelButton;
 // to the panel delegate (the controller) when one is set. Main thread only.
 class WebPopupView : public QRVKUI::LayerView, public platform::WebUIDelegate {
 public:
-    // Builds the popup for a new-window request and makes it its web view's UI delegate.
+    // Builds the popup for a new-window request and makes it its web view's UI delegate (the
+    // constructor alone makes the web view and the colours; make() lays in the rest).
     static std::shared_ptr<WebPopupView> make(
         std::shared_ptr<platform::WebViewConfiguration> configuration, const platform::WebWindowFeatures& features);
     WebPopupView(
@@ -52,6 +53,7 @@ public:
     bool performAction(const std::string& selector, const std::shared_ptr<platform::ActionSender>& sender) override;
 
 private:
+    void setUp();
     void closeAction(const std::shared_ptr<platform::ActionSender>& sender);
 
     std::shared_ptr<platform::WebView> m_webView;

@@ -23,6 +23,7 @@
 #include "Platform/Foundation/Workspace.hpp"
 #include "Platform/Graphics/Layer.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VURIV {
@@ -79,8 +80,9 @@ void WebViewController::setPageZoom(double zoom)
 {
     loadViewIfNeeded();
     m_pageZoom = truncatedZoom(zoom);
+    // The slider keeps its value within its range.
     if (m_zoomSlider)
-        m_zoomSlider->setDoubleValue(m_pageZoom);
+        m_zoomSlider->setDoubleValue(std::clamp(m_pageZoom, m_zoomSlider->minValue(), m_zoomSlider->maxValue()));
     if (m_webView)
         m_webView->setPageZoom(m_pageZoom);
 }

@@ -48,8 +48,9 @@ WebViewDialog::WebViewDialog(const Coder& coder)
 
 const std::shared_ptr<WebViewDialog>& WebViewDialog::shared()
 {
-    static const std::shared_ptr<WebViewDialog> dialog = make<WebViewDialog>();
-    return dialog;
+    // Never released: its window must not outlive the window system at exit.
+    static const auto* dialog = new std::shared_ptr<WebViewDialog>(make<WebViewDialog>());
+    return *dialog;
 }
 
 void WebViewDialog::setShowTitle(bool show)
@@ -134,8 +135,11 @@ void WebViewDialog::windowDidLoad()
     auto pane = m_controller->view();
     m_container->addSubview(pane);
     QRVKUtils::addEqualEdgesConstraintsToSuperview(*pane, LayoutPriority(750), 0);
-    if (m_okButton)
+    if (m_okButton) {
+        if (m_okButton->title().empty())
+            m_okButton->setTitle("OK");
         m_okButton->setIsEmphasized(true);
+    }
 }
 
 void WebViewDialog::windowDidBecomeKey(Window& window)
