@@ -10,7 +10,14 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/Knob/Knob.hpp"
+#include "VURIV/Controls/SegmentedControl/DragSegmentedControl.hpp"
+#include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
+#include "VURIV/Controls/Sliders/BaseSlider.hpp"
+#include "VURIV/Controls/Sliders/RangeSlider.hpp"
+#include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
+#include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
@@ -52,6 +59,17 @@ void registerClasses()
         registry.registerClass<DragOutView>("VURIV.DragOutView");
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
+        registry.registerClass<DragSegmentedControl>("VURIV.DragSegmentedControl");
+        registry.registerClass<SegmentedLayerControl>("VURIV.SegmentedLayerControl");
+        registry.registerClass<TabView>("VURIV.TabView");
+        registry.registerClass<SegmentedLayerTabController>("VURIV.SegmentedLayerTabController");
+        registry.registerClass<ThumbnailSelectorButton>("VURIV.ThumbnailSelectorButton");
+        registry.registerClass<ThumbnailSelectorView>("VURIV.ThumbnailSelectorView");
+        registry.registerClass<ResettableSlider>("VURIV.ResettableSlider");
+        registry.registerClass<MUVSlider>("VURIV.MUVSlider");
+        registry.registerClass<BaseSlider>("VURIV.BaseSlider");
+        registry.registerClass<Knob>("VURIV.Knob");
+        registry.registerClass<RangeSlider>("VURIV.RangeSlider");
         return true;
     }();
     (void)registered;
