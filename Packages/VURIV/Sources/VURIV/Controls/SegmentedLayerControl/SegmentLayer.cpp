@@ -25,7 +25,6 @@ SegmentLayer::SegmentLayer(std::string title, TextLayerAlignmentMode alignmentMo
         m_imageLayer = std::make_shared<Layer>();
         m_imageLayer->setContents(m_image->image());
         m_imageLayer->setContentsGravity(ContentsGravity::resize);
-        addSublayer(m_imageLayer);
     }
     if (colors)
         m_colors = std::move(colors);
@@ -35,10 +34,29 @@ SegmentLayer::SegmentLayer(std::string title, TextLayerAlignmentMode alignmentMo
     m_textLayer->setFontSize(fontSize);
     m_textLayer->setAlignmentMode(alignmentMode);
     m_textLayer->setString(m_title);
-    addSublayer(m_textLayer);
     setAlignmentMode(alignmentMode);
     setMasksToBounds(true);
     updateColors();
+}
+
+std::shared_ptr<SegmentLayer> SegmentLayer::make(std::string title, TextLayerAlignmentMode alignmentMode,
+    DisplayMode displayMode, std::optional<MUVUtils::ButtonImageState> image,
+    std::shared_ptr<QRVKUI::ComponentColor> colors, double cornerRadius, ControlSize controlSize)
+{
+    auto segment = std::make_shared<SegmentLayer>(
+        std::move(title), alignmentMode, displayMode, std::move(image), std::move(colors), cornerRadius, controlSize);
+    segment->attachSublayers();
+    return segment;
+}
+
+void SegmentLayer::attachSublayers()
+{
+    if (weak_from_this().expired())
+        return;
+    if (m_imageLayer && m_imageLayer->superlayer().get() != this)
+        addSublayer(m_imageLayer);
+    if (m_textLayer->superlayer().get() != this)
+        addSublayer(m_textLayer);
 }
 
 SegmentLayer::SegmentLayer(const Layer& other)
@@ -91,6 +109,7 @@ void SegmentLayer::updateColors()
 
 void SegmentLayer::relayout()
 {
+    attachSublayers();
     const double w = frame().width();
     const double h = frame().height();
     if (w == 0 && h == 0)

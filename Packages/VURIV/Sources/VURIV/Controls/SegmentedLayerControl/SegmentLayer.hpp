@@ -25,6 +25,11 @@ public:
     SegmentLayer(std::string title, platform::TextLayerAlignmentMode alignmentMode, DisplayMode displayMode,
         std::optional<MUVUtils::ButtonImageState> image, std::shared_ptr<QRVKUI::ComponentColor> colors,
         double cornerRadius, platform::ControlSize controlSize);
+    // The segment as made by the constructor, with its text and image layers in place (a layer
+    // takes sublayers only once it is shared).
+    static std::shared_ptr<SegmentLayer> make(std::string title, platform::TextLayerAlignmentMode alignmentMode,
+        DisplayMode displayMode, std::optional<MUVUtils::ButtonImageState> image,
+        std::shared_ptr<QRVKUI::ComponentColor> colors, double cornerRadius, platform::ControlSize controlSize);
     // A presentation copy: the initial values, nothing taken from the layer given.
     explicit SegmentLayer(const platform::Layer& other);
 
@@ -57,6 +62,9 @@ public:
     void relayout();
 
 private:
+    // Puts the image layer and, above it, the text layer into the segment when not yet there.
+    void attachSublayers();
+
     DisplayMode m_displayMode = DisplayMode::imageAndText;
     std::string m_title;
     std::shared_ptr<platform::TextLayer> m_textLayer = std::make_shared<platform::TextLayer>();

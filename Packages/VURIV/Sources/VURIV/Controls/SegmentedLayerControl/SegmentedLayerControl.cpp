@@ -118,7 +118,7 @@ std::optional<std::string> SegmentedLayerControl::title(int index) const
 void SegmentedLayerControl::insertSegments(const std::vector<std::string>& names)
 {
     for (const auto& name : names) {
-        auto segment = std::make_shared<SegmentLayer>(
+        auto segment = SegmentLayer::make(
             name, m_alignmentMode, m_displayMode, std::nullopt, m_colors, m_segmentCornerRadius, controlSize());
         m_segments.push_back(segment);
         layer()->addSublayer(segment);
@@ -129,7 +129,7 @@ void SegmentedLayerControl::insertSegments(const std::vector<std::string>& names
 void SegmentedLayerControl::insertSegment(
     const std::string& name, std::optional<MUVUtils::ButtonImageState> image, std::optional<int> index)
 {
-    auto segment = std::make_shared<SegmentLayer>(
+    auto segment = SegmentLayer::make(
         name, m_alignmentMode, m_displayMode, std::move(image), m_colors, m_segmentCornerRadius, controlSize());
     const int at = std::clamp(index.value_or(int(m_segments.size())), 0, int(m_segments.size()));
     m_segments.insert(m_segments.begin() + at, segment);

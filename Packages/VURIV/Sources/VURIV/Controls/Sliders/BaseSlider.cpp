@@ -18,6 +18,13 @@ namespace {
     constexpr const char* internalSliderAction = "handleInternalSlider:";
 } // namespace
 
+std::shared_ptr<BaseSlider> BaseSlider::make(const Rect& frame)
+{
+    auto slider = std::make_shared<BaseSlider>(frame);
+    slider->attachInternalSlider();
+    return slider;
+}
+
 BaseSlider::BaseSlider()
     : BaseSlider(Rect {})
 {
@@ -73,18 +80,17 @@ void BaseSlider::initialize()
     m_internalSlider->setControlSize(ControlSize::mini);
     m_internalSlider->setEnabled(true);
     m_internalSlider->setContinuous(m_continuousEvents);
-    addSubview(m_internalSlider);
     setStringValue("");
     updateTextWithValue();
     relayout();
 }
 
-// The target and the closure need this control as a shared object, which it is only once made.
-void BaseSlider::connectInternalSlider()
+void BaseSlider::attachInternalSlider()
 {
     auto self = std::static_pointer_cast<BaseSlider>(weak_from_this().lock());
-    if (!self || m_internalSlider->target() == self)
+    if (!self || m_internalSlider->superview() == self)
         return;
+    addSubview(m_internalSlider);
     m_internalSlider->setTarget(self);
     std::weak_ptr<BaseSlider> weak = self;
     m_internalSlider->setDoubleClickAction([weak] {
@@ -94,16 +100,22 @@ void BaseSlider::connectInternalSlider()
     });
 }
 
+void BaseSlider::awakeFromNib()
+{
+    LayerControl::awakeFromNib();
+    attachInternalSlider();
+}
+
 void BaseSlider::viewDidMoveToSuperview()
 {
     LayerControl::viewDidMoveToSuperview();
-    connectInternalSlider();
+    attachInternalSlider();
 }
 
 void BaseSlider::viewDidMoveToWindow()
 {
     LayerControl::viewDidMoveToWindow();
-    connectInternalSlider();
+    attachInternalSlider();
 }
 
 void BaseSlider::setContinuousEvents(bool continuous)
@@ -259,7 +271,7 @@ void BaseSlider::updateTextWithValue()
         m_textLayer->setString(m_stringValue);
         m_textLayer->setOpacity(isEnabled() ? 1.0f : 0.3f);
         layer()->addSublayer(m_textLayer);
-        viewDidMoveToWindow();
+        LayerControl::viewDidMoveToWindow();
         relayout();
     }
     setStringValue(valueText(doubleValue(), m_displayAsPercentage, m_textTruncationDecimalPlaces));

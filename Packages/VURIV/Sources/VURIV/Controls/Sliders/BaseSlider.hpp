@@ -24,6 +24,10 @@ class BaseSlider : public QRVKUI::LayerControl {
 public:
     enum class Orientation { vertical, horizontal };
 
+    // A slider with its inner slider in place. The constructors leave adding the inner slider and
+    // connecting it to make(), to awakeFromNib, or to the first move into a superview, as a view can
+    // take subviews only once it is shared.
+    static std::shared_ptr<BaseSlider> make(const platform::Rect& frame);
     BaseSlider();
     explicit BaseSlider(const platform::Rect& frame);
     // From an interface file: the control's properties, then the optional "continuousEvents",
@@ -79,6 +83,7 @@ public:
     // The base's, then the inner slider (alpha 1.0 or 0.3) and the text (opacity 1.0 or 0.3).
     void setEnabled(bool enabled) override;
     void setFrameSize(const platform::Size& size) override;
+    void awakeFromNib() override;
     void viewDidMoveToSuperview() override;
     void viewDidMoveToWindow() override;
 
@@ -105,7 +110,8 @@ protected:
     virtual void initialize();
 
 private:
-    void connectInternalSlider();
+    // Adds the inner slider and makes this control its target; once shared, once only.
+    void attachInternalSlider();
     void step(double increment, bool sendEvent);
     void sendOwnActionToTarget();
 

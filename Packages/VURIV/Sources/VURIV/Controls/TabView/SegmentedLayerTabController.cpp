@@ -13,6 +13,13 @@ namespace {
     constexpr const char* controllerAction = "handleControllerEvent:";
 } // namespace
 
+std::shared_ptr<SegmentedLayerTabController> SegmentedLayerTabController::make(const Rect& frame)
+{
+    auto controller = std::make_shared<SegmentedLayerTabController>(frame);
+    controller->attachHalves();
+    return controller;
+}
+
 SegmentedLayerTabController::SegmentedLayerTabController()
     : SegmentedLayerTabController(Rect { 0, 0, 200, 24 })
 {
@@ -33,30 +40,38 @@ SegmentedLayerTabController::SegmentedLayerTabController(const Coder& coder)
 void SegmentedLayerTabController::initialize()
 {
     setWantsLayer(true);
-    addSubview(m_tabView);
     m_controller->setAction(controllerAction);
-    addSubview(m_controller);
     relayout();
 }
 
-// The tab bar's target is this view, which can be named only once it is a shared object.
-void SegmentedLayerTabController::connectController()
+void SegmentedLayerTabController::attachHalves()
 {
     auto self = weak_from_this().lock();
-    if (self && m_controller->target() != self)
-        m_controller->setTarget(std::static_pointer_cast<Responder>(self));
+    if (!self || m_tabView->superview() == self)
+        return;
+    addSubview(m_tabView);
+    // The tab bar lies above the tab view.
+    addSubview(m_controller);
+    m_controller->setTarget(std::static_pointer_cast<Responder>(self));
+    relayout();
+}
+
+void SegmentedLayerTabController::awakeFromNib()
+{
+    View::awakeFromNib();
+    attachHalves();
 }
 
 void SegmentedLayerTabController::viewDidMoveToSuperview()
 {
     View::viewDidMoveToSuperview();
-    connectController();
+    attachHalves();
 }
 
 void SegmentedLayerTabController::viewDidMoveToWindow()
 {
     View::viewDidMoveToWindow();
-    connectController();
+    attachHalves();
 }
 
 void SegmentedLayerTabController::setFrameSize(const Size& size)
@@ -106,6 +121,7 @@ void SegmentedLayerTabController::insert(const std::shared_ptr<ViewController>& 
 void SegmentedLayerTabController::insert(const std::shared_ptr<View>& view, const std::string& title,
     std::optional<MUVUtils::ButtonImageState> image, int index)
 {
+    attachHalves();
     const int at = std::clamp(index, 0, numberOfItems());
     m_tabView->insert(view, at);
     m_controller->insertSegment(title, std::move(image), at);

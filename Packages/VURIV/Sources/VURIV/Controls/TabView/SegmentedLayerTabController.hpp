@@ -26,6 +26,10 @@ public:
         int selectionDidChange;
     };
 
+    // A controller with tab view and tab bar in place. The constructors leave adding them to make(),
+    // to awakeFromNib, or to the first move into a superview, as a view can take subviews only once
+    // it is shared.
+    static std::shared_ptr<SegmentedLayerTabController> make(const platform::Rect& frame = { 0, 0, 200, 24 });
     // 200 × 24.
     SegmentedLayerTabController();
     explicit SegmentedLayerTabController(const platform::Rect& frame);
@@ -67,6 +71,7 @@ public:
     virtual void remove(const std::vector<std::string>& titles);
 
     void setFrameSize(const platform::Size& size) override;
+    void awakeFromNib() override;
     void viewDidMoveToSuperview() override;
     void viewDidMoveToWindow() override;
     bool respondsToAction(const std::string& selector) const override;
@@ -74,7 +79,8 @@ public:
 
 private:
     void initialize();
-    void connectController();
+    // Adds tab view and tab bar and makes this view the bar's target; once shared, once only.
+    void attachHalves();
 
     std::shared_ptr<TabView> m_tabView = std::make_shared<TabView>();
     std::shared_ptr<SegmentedLayerControl> m_controller = std::make_shared<SegmentedLayerControl>();

@@ -16,6 +16,13 @@ namespace {
     constexpr const char* thumbnailAction = "handleThumbnailSelected:";
 } // namespace
 
+std::shared_ptr<ThumbnailSelectorView> ThumbnailSelectorView::make(const Rect& frame)
+{
+    auto view = std::make_shared<ThumbnailSelectorView>(frame);
+    view->attachScrollView();
+    return view;
+}
+
 ThumbnailSelectorView::ThumbnailSelectorView()
     : ThumbnailSelectorView(Rect {})
 {
@@ -43,8 +50,6 @@ void ThumbnailSelectorView::initialize()
     setCornerRadius(UIConstants::componentCornerRadiusRegular);
     setBackgroundColor(MUVColor::componentBackgroundColor());
     layer()->addSublayer(m_textLayer);
-    addSubview(m_scrollView);
-    QRVKUtils::addEqualEdgesConstraintsToSuperview(*m_scrollView, 750, 0);
     // Transparent, so that the text on the control's own layer shows through.
     m_scrollView->setDrawsBackground(false);
     m_scrollView->setAutohidesScrollers(true);
@@ -55,6 +60,22 @@ void ThumbnailSelectorView::initialize()
     m_scrollView->setDocumentView(m_flippedDocumentView);
 }
 
+void ThumbnailSelectorView::attachScrollView()
+{
+    auto self = weak_from_this().lock();
+    if (!self || m_scrollView->superview() == self)
+        return;
+    addSubview(m_scrollView);
+    QRVKUtils::addEqualEdgesConstraintsToSuperview(*m_scrollView, 750, 0);
+    m_scrollView->setFrame(bounds());
+}
+
+void ThumbnailSelectorView::viewDidMoveToSuperview()
+{
+    LayerControl::viewDidMoveToSuperview();
+    attachScrollView();
+}
+
 void ThumbnailSelectorView::load(std::vector<std::shared_ptr<ThumbnailSelectorButton>> thumbnails)
 {
     for (auto& old : m_thumbnails) {
@@ -62,6 +83,7 @@ void ThumbnailSelectorView::load(std::vector<std::shared_ptr<ThumbnailSelectorBu
         old->setTarget(nullptr);
         old->setAction({});
     }
+    attachScrollView();
     auto self = std::static_pointer_cast<Responder>(weak_from_this().lock());
     for (auto& thumbnail : thumbnails) {
         m_flippedDocumentView->addSubview(thumbnail);
@@ -110,6 +132,7 @@ void ThumbnailSelectorView::handleThumbnailSelected(const std::shared_ptr<Thumbn
 void ThumbnailSelectorView::awakeFromNib()
 {
     LayerControl::awakeFromNib();
+    attachScrollView();
     relayout();
 }
 

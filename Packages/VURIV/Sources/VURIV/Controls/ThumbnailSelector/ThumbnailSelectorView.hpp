@@ -27,6 +27,10 @@ public:
         std::string selected;
     };
 
+    // A view with its scroll view in place. The constructors leave adding it to make(), to
+    // awakeFromNib, or to the first move into a superview, as a view can take subviews only once it
+    // is shared.
+    static std::shared_ptr<ThumbnailSelectorView> make(const platform::Rect& frame);
     ThumbnailSelectorView();
     explicit ThumbnailSelectorView(const platform::Rect& frame);
     explicit ThumbnailSelectorView(const platform::Coder& coder);
@@ -58,6 +62,7 @@ public:
     virtual void handleThumbnailSelected(const std::shared_ptr<ThumbnailSelectorButton>& sender);
 
     void awakeFromNib() override;
+    void viewDidMoveToSuperview() override;
     void setFrameSize(const platform::Size& size) override;
     bool respondsToAction(const std::string& selector) const override;
     bool performAction(const std::string& selector, const std::shared_ptr<platform::ActionSender>& sender) override;
@@ -66,6 +71,9 @@ protected:
     virtual void initialize();
 
 private:
+    // Adds the scroll view, tied to the edges; once shared, once only.
+    void attachScrollView();
+
     std::shared_ptr<QRVKUI::FlippedView> m_flippedDocumentView = std::make_shared<QRVKUI::FlippedView>();
     std::shared_ptr<platform::ScrollView> m_scrollView;
     platform::Size m_buttonSize { 48, 48 };
