@@ -107,6 +107,9 @@ void ThumbnailSelectorView::relayout()
     const double p = m_padding;
     const Size button = m_buttonSize;
     const double rowStep = p + button.height;
+    const double documentHeight = 3 * p + button.height * m_numberOfRows;
+    // The height first, so that thumbnails centre in the document view as it will be.
+    m_flippedDocumentView->setFrameSize({ m_flippedDocumentView->frame().width(), documentHeight });
     Point position { p, p };
     for (auto& thumbnail : m_thumbnails) {
         thumbnail->setFrameOrigin(position);
