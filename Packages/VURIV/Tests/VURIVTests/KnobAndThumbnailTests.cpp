@@ -153,8 +153,8 @@ TEST(Knob, RedrawsOnlyTheLayersAChangeConcerns)
     auto& knob = *f.knob;
     auto counts = [&] {
         std::vector<int> list;
-        for (auto kind : { Knob::LayerKind::track, Knob::LayerKind::ticks, Knob::LayerKind::progress,
-                 Knob::LayerKind::indicator })
+        for (auto kind :
+            { Knob::LayerKind::track, Knob::LayerKind::ticks, Knob::LayerKind::progress, Knob::LayerKind::indicator })
             list.push_back(knob.redrawCount(kind));
         return list;
     };
@@ -176,13 +176,10 @@ TEST(Knob, DragFactorTable)
         double factor;
     };
     const Case cases[] = {
-        { 40, 0, 1 },
-        { 40, 2, 1 }, // the full-speed band is 2 points to each side (W = 4)
-        { 40, 10, 0.5 },
-        { 40, 30, 0.05 }, // capped one point inside the half-width: 1 − 19 / 20
+        { 40, 0, 1 }, { 40, 2, 1 }, // the full-speed band is 2 points to each side (W = 4)
+        { 40, 10, 0.5 }, { 40, 30, 0.05 }, // capped one point inside the half-width: 1 − 19 / 20
         { 20, 1, 1 }, // W = 2: the band is W / 2 = 1
-        { 20, 1.5, 1 - 1.5 / 10 },
-        { 100, 3, 1 - 3.0 / 50 }, // W = 10: the band stays 2
+        { 20, 1.5, 1 - 1.5 / 10 }, { 100, 3, 1 - 3.0 / 50 }, // W = 10: the band stays 2
     };
     for (const auto& c : cases)
         EXPECT_NEAR(Knob::dragFactor(c.travel, c.distance, 0.1), c.factor, 1e-12) << c.travel << " " << c.distance;

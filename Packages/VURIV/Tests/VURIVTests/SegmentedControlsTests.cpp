@@ -133,8 +133,8 @@ TEST(DragSegmentedControl, TakesEveryRegisteredDragInTheProductLook)
 {
     DragSegmentedControl control;
     EXPECT_EQ(control.registeredDraggedTypes(),
-        (std::vector<std::string> { "public.utf8-plain-text", "public.file-url", "NSFilenamesPboardType",
-            "com.apple.finder.node" }));
+        (std::vector<std::string> {
+            "public.utf8-plain-text", "public.file-url", "NSFilenamesPboardType", "com.apple.finder.node" }));
     EXPECT_EQ(control.selectedSegmentBezelColor(), MUVUtils::MUVColor::buttonHighlightColor());
     EXPECT_TRUE(control.isSpringLoaded());
 }
@@ -426,7 +426,8 @@ TEST_F(WindowFixture, TabControllerClickShowsTheTabAndTellsTheOwnerOnce)
     EXPECT_EQ(controller->numberOfItems(), 3);
     EXPECT_EQ(shown(*controller->tabView()), (std::vector<bool> { true, true, true })) << "nothing selected yet";
     std::vector<int> heard;
-    controller->setEventHandler([&](const SegmentedLayerTabController::Event& e) { heard.push_back(e.selectionDidChange); });
+    controller->setEventHandler(
+        [&](const SegmentedLayerTabController::Event& e) { heard.push_back(e.selectionDidChange); });
     // The bar spans x 4...196 at y 100...124; its second segment is 64 wide from 68.
     controller->controller()->mouseDown(*mouse(EventType::leftMouseDown, { 100, 110 }));
     EXPECT_EQ(heard, (std::vector<int> { 1 }));

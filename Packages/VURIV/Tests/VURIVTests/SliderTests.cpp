@@ -464,6 +464,6 @@ TEST_F(RangeSliderTest, TaperedValuesAreClampedAndGuarded)
     test::LogCapture log;
     slider->setTaperedValue({ 80, 20 });
     EXPECT_EQ(slider->taperedValue().upperBound, slider->taperedValue().lowerBound);
-    EXPECT_TRUE(log.contains("🚩 ")) ;
+    EXPECT_TRUE(log.contains("🚩 "));
     EXPECT_TRUE(log.contains("invalid range 8"));
 }

@@ -83,6 +83,8 @@ public:
     // The base's, then the inner slider (alpha 1.0 or 0.3) and the text (opacity 1.0 or 0.3).
     void setEnabled(bool enabled) override;
     void setFrameSize(const platform::Size& size) override;
+    // Nothing of its own: the inner slider and the text layer show the value.
+    void draw(const platform::Rect&) override { }
     void awakeFromNib() override;
     void viewDidMoveToSuperview() override;
     void viewDidMoveToWindow() override;
