@@ -1,19 +1,26 @@
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
+#include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Menus/DarkMenu.hpp"
+#include "VURIV/Menus/RecentMenu.hpp"
 
 #include "Snapshot.hpp"
 
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/ClassRegistry.hpp"
+#include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -466,6 +473,48 @@ TEST_F(PopUpChoiceTest, GridSnapChoiceFromTheMenuIsRememberedByToggle)
     button->toggle();
     EXPECT_EQ(button->snapType(), SnapType::frame);
     EXPECT_EQ(button->title(), "Frame");
+}
+
+// Interface files ---------------------------------------------------------------------------------
+
+TEST(PopUpMenuButtonInterface, ButtonsAndMenusComeFromInterfaceFiles)
+{
+    registerClasses();
+    const std::string text = R"(<interface><objects><object id="root" class="View" frame="0 0 300 60"><subviews>
+        <object id="popup" class="VURIV.PopUpMenuButton" frame="0 0 100 20">
+          <string key="title">Mode</string><string key="defaultValue">All</string><bool key="multipleSelection">true</bool>
+        </object>
+        <object id="snap" class="VURIV.GridSnapMenuButton" frame="110 0 100 20"/>
+        <object id="image" class="VURIV.ImageMenuButton" frame="220 0 30 30"/>
+        </subviews></object></objects></interface>)";
+    auto top
+        = InterfaceFile::parse(text, "PopUps.nib.xml", std::filesystem::temp_directory_path()).instantiate(nullptr);
+    ASSERT_FALSE(top.empty());
+    auto root = std::dynamic_pointer_cast<View>(top.front());
+    ASSERT_TRUE(root && root->subviews().size() == 3);
+    auto popup = std::dynamic_pointer_cast<PopUpMenuButton>(root->subviews()[0]);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->title(), "Mode");
+    EXPECT_EQ(popup->defaultValue(), "All");
+    EXPECT_TRUE(popup->multipleSelection());
+    EXPECT_EQ(popup->stateDisclosureLayer()->frame().origin.x, 86);
+    auto snap = std::dynamic_pointer_cast<GridSnapMenuButton>(root->subviews()[1]);
+    ASSERT_TRUE(snap && snap->menu());
+    EXPECT_EQ(snap->menu()->itemAtIndex(0)->target(), snap);
+    EXPECT_EQ(snap->title(), "Don't Snap");
+    auto image = std::dynamic_pointer_cast<ImageMenuButton>(root->subviews()[2]);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->textLayer()->superlayer(), nullptr);
+
+    Coder coder(
+        *XMLDocumentModel::parse(R"(<object class="VURIV.RecentMenu"><string key="title">Files</string></object>)")
+             .rootElement(),
+        "Menus.nib.xml", {});
+    auto menu = std::dynamic_pointer_cast<RecentMenu>(ClassRegistry::shared().decodeObject("VURIV.RecentMenu", coder));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->title(), "Files");
+    EXPECT_TRUE(ClassRegistry::shared().canDecode("VURIV.XMLMenuItem"));
+    EXPECT_TRUE(ClassRegistry::shared().canDecode("VURIV.ClosureMenu"));
 }
 
 // Gallery -----------------------------------------------------------------------------------------
