@@ -323,6 +323,13 @@ TEST(RecentMenu, ListsNewestFirstAndMovesARepeatToTheTop)
     EXPECT_EQ(menu->paths(), (std::vector<std::string> { a.absoluteString(), b.absoluteString() }));
     EXPECT_EQ(menu->itemAtIndex(0)->target(), menu);
     EXPECT_EQ(menu->itemAtIndex(0)->action(), "handleAction:");
+
+    // No limit: every distinct entry stays until the menu is cleared.
+    for (int i = 0; i < 40; ++i)
+        menu->insert(Url::fromString("https://example.com/" + std::to_string(i)).value());
+    EXPECT_EQ(menu->urls().size(), 42u);
+    EXPECT_EQ(menu->urls().front().absoluteString(), "https://example.com/39");
+    EXPECT_EQ(menu->itemAtIndex(menu->numberOfItems() - 1), menu->clearItem());
 }
 
 TEST(RecentMenu, FilesOfOneNameStayAndFixedItemsAreNeverRemoved)
