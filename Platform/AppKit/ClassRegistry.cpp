@@ -7,6 +7,7 @@
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/OutlineView.hpp"
+#include "Platform/AppKit/PopUpButton.hpp"
 #include "Platform/AppKit/ProgressIndicator.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
@@ -29,6 +30,7 @@ ClassRegistry::ClassRegistry()
     registerClass<View>("View");
     registerClass<Control>("Control");
     registerClass<Button>("Button");
+    registerClass<PopUpButton>("PopUpButton");
     registerClass<TextField>("TextField");
     registerClass<ImageView>("ImageView");
     registerClass<Box>("Box");

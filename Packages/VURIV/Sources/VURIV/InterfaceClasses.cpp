@@ -17,6 +17,11 @@
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 #include "VURIV/Windows/DarkWindowController.hpp"
+#include "VURIV/Windows/Dialogs/FloatingConfirmDialog.hpp"
+#include "VURIV/Windows/Dialogs/NewVersionTitleWindowController.hpp"
+#include "VURIV/Windows/Dialogs/OptionalInfoDialog.hpp"
+#include "VURIV/Windows/Dialogs/ResponseOptionSetDialog.hpp"
+#include "VURIV/Windows/ThreadSafeWindowController.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
 
@@ -54,6 +59,11 @@ void registerClasses()
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
         registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
+        registry.registerClass<OptionalInfoDialog>("VURIV.OptionalInfoDialog");
+        registry.registerClass<NewVersionTitleWindowController>("VURIV.NewVersionTitleWindowController");
+        registry.registerClass<ResponseOptionSetDialog>("VURIV.ResponseOptionSetDialog");
+        registry.registerClass<FloatingConfirmDialog>("VURIV.FloatingConfirmDialog");
+        registry.registerClass<ThreadSafeWindowController>("VURIV.ThreadSafeWindowController");
         return true;
     }();
     (void)registered;
