@@ -16,6 +16,8 @@
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/FocusableContainerView.hpp"
+#include "VURIV/Views/KeyHandlerView.hpp"
 #include "VURIV/Windows/DarkWindowController.hpp"
 #include "VURIV/Windows/Dialogs/FloatingConfirmDialog.hpp"
 #include "VURIV/Windows/Dialogs/NewVersionTitleWindowController.hpp"
@@ -58,6 +60,9 @@ void registerClasses()
         registry.registerClass<DragOutView>("VURIV.DragOutView");
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
+        registry.registerClass<FocusableContainerView>("VURIV.FocusableContainerView");
+        registry.registerClass<KeyHandlerView>("VURIV.KeyHandlerView");
+        registry.registerClass<PopoverKeyHandlerView>("VURIV.PopoverKeyHandlerView");
         registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
         registry.registerClass<OptionalInfoDialog>("VURIV.OptionalInfoDialog");
         registry.registerClass<NewVersionTitleWindowController>("VURIV.NewVersionTitleWindowController");
