@@ -19,6 +19,7 @@
 #include "VURIV/Views/FocusableContainerView.hpp"
 #include "VURIV/Views/KeyHandlerView.hpp"
 #include "VURIV/Windows/DarkWindowController.hpp"
+#include "VURIV/Windows/Dialogs/ErrorDialog.hpp"
 #include "VURIV/Windows/Dialogs/FloatingConfirmDialog.hpp"
 #include "VURIV/Windows/Dialogs/NewVersionTitleWindowController.hpp"
 #include "VURIV/Windows/Dialogs/OptionalInfoDialog.hpp"
@@ -64,6 +65,7 @@ void registerClasses()
         registry.registerClass<KeyHandlerView>("VURIV.KeyHandlerView");
         registry.registerClass<PopoverKeyHandlerView>("VURIV.PopoverKeyHandlerView");
         registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
+        registry.registerClass<ErrorDialog>("VURIV.ErrorDialog");
         registry.registerClass<OptionalInfoDialog>("VURIV.OptionalInfoDialog");
         registry.registerClass<NewVersionTitleWindowController>("VURIV.NewVersionTitleWindowController");
         registry.registerClass<ResponseOptionSetDialog>("VURIV.ResponseOptionSetDialog");
