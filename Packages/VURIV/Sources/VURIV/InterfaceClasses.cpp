@@ -10,7 +10,18 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/Progress/CircularProgressControl.hpp"
+#include "VURIV/Controls/Progress/HorizontalProgressControl.hpp"
+#include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
+#include "VURIV/Controls/Progress/StatusNotfication/FloatingStatusGroup.hpp"
+#include "VURIV/Controls/TextFields/DoubleClickTextField.hpp"
+#include "VURIV/Controls/TextFields/EditableTextField.hpp"
+#include "VURIV/Controls/TextFields/MUVComboBox.hpp"
+#include "VURIV/Controls/TextFields/MUVTextField.hpp"
+#include "VURIV/Controls/TextFields/RecentMenuSearchField.hpp"
+#include "VURIV/Controls/TextFields/TempoTextField.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
+#include "VURIV/Controls/TextViews/KeywordTextView.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
@@ -71,6 +82,31 @@ void registerClasses()
         registry.registerClass<ResponseOptionSetDialog>("VURIV.ResponseOptionSetDialog");
         registry.registerClass<FloatingConfirmDialog>("VURIV.FloatingConfirmDialog");
         registry.registerClass<ThreadSafeWindowController>("VURIV.ThreadSafeWindowController");
+        registry.registerClass<CircularProgressControl>("VURIV.CircularProgressControl");
+        registry.registerClass(
+            "VURIV.CircularProgressCancelableControl",
+            [](const Coder& coder) {
+                return std::static_pointer_cast<Responder>(CircularProgressCancelableControl::decode(coder));
+            },
+            nullptr);
+        registry.registerClass<HorizontalProgressControl>("VURIV.HorizontalProgressControl");
+        registry.registerClass(
+            "VURIV.ProgressPanelControl",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(ProgressPanelControl::decode(coder)); },
+            nullptr);
+        registry.registerClass<FloatingStatusGroup>("VURIV.FloatingStatusGroup");
+        registry.registerClass<DoubleClickTextField>("VURIV.DoubleClickTextField");
+        registry.registerClass<EditableTextField>("VURIV.EditableTextField");
+        registry.registerClass<ResponderTextField>("VURIV.ResponderTextField");
+        registry.registerClass<TempoTextField>("VURIV.TempoTextField");
+        registry.registerClass(
+            "VURIV.MUVTextField",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(MUVTextField::decode(coder)); },
+            nullptr);
+        registry.registerClass<RecentMenuSearchField>("VURIV.RecentMenuSearchField");
+        registry.registerClass<MUVComboBox>("VURIV.MUVComboBox");
+        registry.registerClass<MUVTextView>("VURIV.MUVTextView");
+        registry.registerClass<KeywordTextView>("VURIV.KeywordTextView");
         return true;
     }();
     (void)registered;
