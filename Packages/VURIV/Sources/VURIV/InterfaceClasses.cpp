@@ -35,8 +35,11 @@
 #include "VURIV/Windows/Dialogs/NewVersionTitleWindowController.hpp"
 #include "VURIV/Windows/Dialogs/OptionalInfoDialog.hpp"
 #include "VURIV/Windows/Dialogs/ResponseOptionSetDialog.hpp"
+#include "VURIV/Windows/SplashWindow/SplashViewController.hpp"
+#include "VURIV/Windows/SplashWindow/SplashWindowController.hpp"
 #include "VURIV/Windows/ThreadSafeWindowController.hpp"
 
+#include "MUVIcon/InterfaceClasses.hpp"
 #include "QRVKUI/InterfaceClasses.hpp"
 
 #include "Platform/AppKit/ClassRegistry.hpp"
@@ -50,6 +53,7 @@ void registerClasses()
 {
     static const bool registered = [] {
         QRVKUI::registerClasses();
+        MUVIcon::registerClasses();
         auto& registry = ClassRegistry::shared();
         registry.registerClass<VerticallyCenteredTextField>("VURIV.VerticallyCenteredTextField");
         registry.registerClass<BottomAlignedTextField>("VURIV.BottomAlignedTextField");
@@ -82,6 +86,9 @@ void registerClasses()
         registry.registerClass<ResponseOptionSetDialog>("VURIV.ResponseOptionSetDialog");
         registry.registerClass<FloatingConfirmDialog>("VURIV.FloatingConfirmDialog");
         registry.registerClass<ThreadSafeWindowController>("VURIV.ThreadSafeWindowController");
+        registry.registerClass<SplashViewController>("VURIV.SplashViewController");
+        registry.registerClass<SplashWindowController>("VURIV.SplashWindowController");
+        registry.registerClass<SplashWindow>("VURIV.SplashWindow");
         registry.registerClass<CircularProgressControl>("VURIV.CircularProgressControl");
         registry.registerClass(
             "VURIV.CircularProgressCancelableControl",

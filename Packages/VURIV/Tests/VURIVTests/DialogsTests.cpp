@@ -5,9 +5,12 @@
 #include "VURIV/Windows/Dialogs/OptionalInfoDialog.hpp"
 #include "VURIV/Windows/Dialogs/ResponseOptionSetDialog.hpp"
 #include "VURIV/Windows/ResponderWindow.hpp"
+#include "VURIV/Windows/SplashWindow/SplashViewController.hpp"
+#include "VURIV/Windows/SplashWindow/SplashWindowController.hpp"
 #include "VURIV/Windows/ThreadSafeWindowController.hpp"
 
 #include "MUVIcon/Action.hpp"
+#include "MUVUtils/Skin/MUVColor.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
@@ -23,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -299,4 +303,78 @@ TEST(ThreadSafeWindowControllerTest, TheContentViewIsPublishedWhenTheWindowLoads
     // Replacing the content later does not change what was published.
     controller->window()->setContentView(std::make_shared<View>(Rect(0, 0, 10, 10)));
     EXPECT_EQ(controller->contentView(), content);
+}
+
+TEST(SplashWindowTest, ShownOnceWithItsContent)
+{
+    Application::shared();
+    test::LogCapture log;
+    auto splash = SplashWindow::make();
+    ASSERT_TRUE(splash->isWindowLoaded());
+    auto window = splash->window();
+    auto content = splash->viewController();
+    EXPECT_EQ(window->contentView(), content->view());
+    EXPECT_EQ(window->styleMask().rawValue, StyleMask::borderless);
+    EXPECT_EQ(content->view()->layer()->backgroundColor(), MUVUtils::MUVColor::backgroundDarkColor());
+    EXPECT_DOUBLE_EQ(window->backgroundColor()->alphaComponent(), 0.1);
+    ASSERT_TRUE(content->splashImageView());
+    ASSERT_TRUE(content->progressIndicator());
+    EXPECT_EQ(content->progressIndicator()->progressColor(), MUVUtils::MUVColor::primaryColor());
+
+    content->setApplicationTitle("Muvola");
+    content->setApplicationVersion("Version 4.2 (1180)");
+    content->showStatus("Loading sound libraries...");
+    content->showProgress(0.4);
+    EXPECT_EQ(content->titleTextField()->stringValue(), "Muvola");
+    EXPECT_EQ(content->versionTextField()->stringValue(), "Version 4.2 (1180)");
+    EXPECT_EQ(content->statusTextField()->stringValue(), "Loading sound libraries...");
+    EXPECT_DOUBLE_EQ(content->progressIndicator()->progress(), 0.4);
+
+    auto shows = [&] {
+        const auto entries = log.entries();
+        return std::count_if(entries.begin(), entries.end(),
+            [](const LogEntry& e) { return e.message.find("Showing Splash Window...") != std::string::npos; });
+    };
+    splash->show();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shows(), 1);
+    splash->show();
+    EXPECT_EQ(shows(), 1);
+    // The splash's own show posts no visibility, the base's does.
+    EXPECT_TRUE(splash->isClosed());
+    window->orderOut();
+    splash->show([](ModalResponse) {});
+    EXPECT_FALSE(splash->isClosed());
+    EXPECT_EQ(shows(), 1);
+    splash->close(ModalResponse::OK);
+    EXPECT_FALSE(window->isVisible());
+
+    auto windowless = decoded<SplashWindow>("VURIV.SplashWindow");
+    ASSERT_TRUE(windowless);
+    windowless->show();
+    EXPECT_TRUE(log.contains("Couldn't create splash window"));
+}
+
+TEST(SplashWindowTest, TheTitleReachesALaterViewButTheIconDoesNot)
+{
+    Application::shared();
+    test::LogCapture log;
+    {
+        auto controller = std::make_shared<SplashViewController>();
+        controller->setApplicationTitle("Muvola");
+        controller->setApplicationIcon(MUVIcon::Action::errorDown());
+        controller->loadViewIfNeeded();
+        EXPECT_EQ(controller->titleTextField()->stringValue(), "Muvola");
+        EXPECT_FALSE(controller->applicationImageView()->image());
+        controller->setApplicationIcon(MUVIcon::Action::errorDown());
+        EXPECT_EQ(controller->applicationImageView()->image(), MUVIcon::Action::errorDown());
+
+        // Another content controller set through the splash controller takes the dark background.
+        auto other = std::make_shared<ViewController>();
+        other->setView(std::make_shared<View>(Rect(0, 0, 100, 80)));
+        auto splash = SplashWindow::make();
+        splash->setContentViewController(other);
+        EXPECT_EQ(other->view()->layer()->backgroundColor(), MUVUtils::MUVColor::backgroundDarkColor());
+    }
+    EXPECT_TRUE(log.contains("* { VURIV.SplashViewController }"));
 }
