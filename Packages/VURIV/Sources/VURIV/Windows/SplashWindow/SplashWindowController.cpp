@@ -15,6 +15,10 @@ namespace VURIV {
 using namespace platform;
 using MUVUtils::MUVColor;
 
+namespace {
+    constexpr double cornerRadius = 14;
+}
+
 void SplashWindowController::windowDidLoad()
 {
     DarkWindowController::windowDidLoad();
@@ -26,7 +30,7 @@ void SplashWindowController::windowDidLoad()
     auto& layer = *content->layer();
     layer.setMasksToBounds(true);
     layer.setBackgroundColor(MUVColor::backgroundDarkColor());
-    layer.setCornerRadius(14);
+    layer.setCornerRadius(cornerRadius);
 }
 
 void SplashWindowController::setContentViewController(const std::shared_ptr<ViewController>& controller)
@@ -34,9 +38,13 @@ void SplashWindowController::setContentViewController(const std::shared_ptr<View
     DarkWindowController::setContentViewController(controller);
     if (!controller)
         return;
+    // The controller's view takes the content view's place, so it takes its rounded look too.
     auto view = controller->view();
     view->setWantsLayer(true);
-    view->layer()->setBackgroundColor(MUVColor::backgroundDarkColor());
+    auto& layer = *view->layer();
+    layer.setBackgroundColor(MUVColor::backgroundDarkColor());
+    layer.setMasksToBounds(true);
+    layer.setCornerRadius(cornerRadius);
 }
 
 SplashWindow::SplashWindow()
