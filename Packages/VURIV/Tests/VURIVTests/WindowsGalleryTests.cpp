@@ -82,7 +82,7 @@ TEST(WindowsAndDialogsGallery, ShowsEveryDialog)
     auto parent = Window::make({ 0, 0, 900, 700 }, { StyleMask::titled });
     parent->makeKeyAndOrderFront();
     ErrorDialog::show("Export failed", "The bounce of \"Chorus 2\" stopped at 01:12:04:10.\nThe disk is full.",
-        ConfirmDialog::Style::okCancel, nullptr, parent, std::nullopt, false, nullptr);
+        ConfirmDialog::Style::okCancel, nullptr, parent, Size(520, 340), false, nullptr);
     auto error = ErrorDialog::shared();
     place(*sheet, *error->window(), { 20, 440 });
 
