@@ -77,7 +77,14 @@ bool sendAction(
     const std::string& selector, const std::shared_ptr<Responder>& target, const std::shared_ptr<ActionSender>& sender)
 {
     auto receiver = targetForAction(selector, target, sender);
-    return receiver && receiver->performAction(selector, sender);
+    if (receiver)
+        return receiver->performAction(selector, sender);
+    // An action sent along the chain that nobody takes ends at the key window, as unhandled
+    // events end at the last responder.
+    if (!target && !selector.empty())
+        if (auto key = Application::shared()->keyWindow())
+            key->noResponderFor(selector);
+    return false;
 }
 
 } // namespace platform

@@ -146,7 +146,8 @@ std::shared_ptr<Responder> targetForAction(
     const std::string& selector, const std::shared_ptr<Responder>& target, const std::shared_ptr<ActionSender>& sender);
 
 // Sends the action to its target (or along the responder chain when the target is absent);
-// answers whether someone handled it. An empty selector sends nothing.
+// answers whether someone handled it. An empty selector sends nothing. An action along the chain
+// that nobody handles is reported to the key window's noResponderFor.
 bool sendAction(
     const std::string& selector, const std::shared_ptr<Responder>& target, const std::shared_ptr<ActionSender>& sender);
 

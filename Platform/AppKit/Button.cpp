@@ -99,8 +99,9 @@ void ButtonCell::decode(const Coder& coder)
             coder.fail("property 'imageScaling': no image scaling " + std::to_string(*raw));
         setImageScaling(ImageScaling(*raw));
     }
+    // Return and Escape are named: XML 1.0 cannot carry Escape, and a bare Return is trimmed away.
     if (auto key = coder.decodeString("keyEquivalent"))
-        setKeyEquivalent(*key);
+        setKeyEquivalent(*key == "return" ? "\r" : *key == "escape" ? "\x1b" : *key);
     if (auto mask = coder.decodeInteger("keyEquivalentModifierMask"))
         setKeyEquivalentModifierMask({ std::uint64_t(*mask) });
     if (auto transparent = coder.decodeBool("transparent"))

@@ -7,8 +7,10 @@
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/OutlineView.hpp"
+#include "Platform/AppKit/PopUpButton.hpp"
 #include "Platform/AppKit/ProgressIndicator.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
+#include "Platform/AppKit/SearchField.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/Slider.hpp"
 #include "Platform/AppKit/SplitView.hpp"
@@ -29,6 +31,7 @@ ClassRegistry::ClassRegistry()
     registerClass<View>("View");
     registerClass<Control>("Control");
     registerClass<Button>("Button");
+    registerClass<PopUpButton>("PopUpButton");
     registerClass<TextField>("TextField");
     registerClass<ImageView>("ImageView");
     registerClass<Box>("Box");
@@ -40,6 +43,7 @@ ClassRegistry::ClassRegistry()
     registerClass<TabView>("TabView");
     registerClass<TextView>("TextView");
     registerClass<ComboBox>("ComboBox");
+    registerClass<SearchField>("SearchField");
     registerClass<ScrollView>("ScrollView");
     registerClass<ClipView>("ClipView");
     registerClass<TableView>("TableView");

@@ -33,6 +33,18 @@ ScrollView::ScrollView(const Coder& coder)
     initialize(std::make_shared<ClipView>());
 }
 
+bool ScrollView::setOutlet(const std::string& name, const OutletValue& value)
+{
+    if (name != "documentView")
+        return View::setOutlet(name, value);
+    auto* responder = std::get_if<std::shared_ptr<Responder>>(&value);
+    auto view = responder ? std::dynamic_pointer_cast<View>(*responder) : nullptr;
+    if (!view)
+        return false;
+    setDocumentView(view);
+    return true;
+}
+
 void ScrollView::initialize(std::shared_ptr<ClipView> clipView)
 {
     setAutoresizesSubviews(false);

@@ -25,6 +25,9 @@ public:
 
     std::string className() const override { return "ScrollView"; }
 
+    // Interface files give the scroll view its document view through the outlet "documentView".
+    bool setOutlet(const std::string& name, const OutletValue& value) override;
+
     // The clip view; a subclass of ClipView may replace it (the document view moves over).
     const std::shared_ptr<ClipView>& contentView() const
     {

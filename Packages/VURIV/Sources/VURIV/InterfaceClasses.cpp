@@ -14,12 +14,23 @@
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
+#include "VURIV/Controls/Progress/CircularProgressControl.hpp"
+#include "VURIV/Controls/Progress/HorizontalProgressControl.hpp"
+#include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
+#include "VURIV/Controls/Progress/StatusNotfication/FloatingStatusGroup.hpp"
 #include "VURIV/Controls/SegmentedControl/DragSegmentedControl.hpp"
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
 #include "VURIV/Controls/Sliders/BaseSlider.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
+#include "VURIV/Controls/TextFields/DoubleClickTextField.hpp"
+#include "VURIV/Controls/TextFields/EditableTextField.hpp"
+#include "VURIV/Controls/TextFields/MUVComboBox.hpp"
+#include "VURIV/Controls/TextFields/MUVTextField.hpp"
+#include "VURIV/Controls/TextFields/RecentMenuSearchField.hpp"
+#include "VURIV/Controls/TextFields/TempoTextField.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
+#include "VURIV/Controls/TextViews/KeywordTextView.hpp"
 #include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Menus/ClosureMenu.hpp"
@@ -36,7 +47,16 @@
 #include "VURIV/Views/FocusableContainerView.hpp"
 #include "VURIV/Views/KeyHandlerView.hpp"
 #include "VURIV/Windows/DarkWindowController.hpp"
+#include "VURIV/Windows/Dialogs/ErrorDialog.hpp"
+#include "VURIV/Windows/Dialogs/FloatingConfirmDialog.hpp"
+#include "VURIV/Windows/Dialogs/NewVersionTitleWindowController.hpp"
+#include "VURIV/Windows/Dialogs/OptionalInfoDialog.hpp"
+#include "VURIV/Windows/Dialogs/ResponseOptionSetDialog.hpp"
+#include "VURIV/Windows/SplashWindow/SplashViewController.hpp"
+#include "VURIV/Windows/SplashWindow/SplashWindowController.hpp"
+#include "VURIV/Windows/ThreadSafeWindowController.hpp"
 
+#include "MUVIcon/InterfaceClasses.hpp"
 #include "QRVKUI/InterfaceClasses.hpp"
 
 #include "Platform/AppKit/ClassRegistry.hpp"
@@ -50,6 +70,7 @@ void registerClasses()
 {
     static const bool registered = [] {
         QRVKUI::registerClasses();
+        MUVIcon::registerClasses();
         auto& registry = ClassRegistry::shared();
         registry.registerClass<VerticallyCenteredTextField>("VURIV.VerticallyCenteredTextField");
         registry.registerClass<BottomAlignedTextField>("VURIV.BottomAlignedTextField");
@@ -72,10 +93,44 @@ void registerClasses()
         registry.registerClass<DragOutView>("VURIV.DragOutView");
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
-        registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
         registry.registerClass<FocusableContainerView>("VURIV.FocusableContainerView");
         registry.registerClass<KeyHandlerView>("VURIV.KeyHandlerView");
         registry.registerClass<PopoverKeyHandlerView>("VURIV.PopoverKeyHandlerView");
+        registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
+        registry.registerClass<ErrorDialog>("VURIV.ErrorDialog");
+        registry.registerClass<OptionalInfoDialog>("VURIV.OptionalInfoDialog");
+        registry.registerClass<NewVersionTitleWindowController>("VURIV.NewVersionTitleWindowController");
+        registry.registerClass<ResponseOptionSetDialog>("VURIV.ResponseOptionSetDialog");
+        registry.registerClass<FloatingConfirmDialog>("VURIV.FloatingConfirmDialog");
+        registry.registerClass<ThreadSafeWindowController>("VURIV.ThreadSafeWindowController");
+        registry.registerClass<SplashViewController>("VURIV.SplashViewController");
+        registry.registerClass<SplashWindowController>("VURIV.SplashWindowController");
+        registry.registerClass<SplashWindow>("VURIV.SplashWindow");
+        registry.registerClass<CircularProgressControl>("VURIV.CircularProgressControl");
+        registry.registerClass(
+            "VURIV.CircularProgressCancelableControl",
+            [](const Coder& coder) {
+                return std::static_pointer_cast<Responder>(CircularProgressCancelableControl::decode(coder));
+            },
+            nullptr);
+        registry.registerClass<HorizontalProgressControl>("VURIV.HorizontalProgressControl");
+        registry.registerClass(
+            "VURIV.ProgressPanelControl",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(ProgressPanelControl::decode(coder)); },
+            nullptr);
+        registry.registerClass<FloatingStatusGroup>("VURIV.FloatingStatusGroup");
+        registry.registerClass<DoubleClickTextField>("VURIV.DoubleClickTextField");
+        registry.registerClass<EditableTextField>("VURIV.EditableTextField");
+        registry.registerClass<ResponderTextField>("VURIV.ResponderTextField");
+        registry.registerClass<TempoTextField>("VURIV.TempoTextField");
+        registry.registerClass(
+            "VURIV.MUVTextField",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(MUVTextField::decode(coder)); },
+            nullptr);
+        registry.registerClass<RecentMenuSearchField>("VURIV.RecentMenuSearchField");
+        registry.registerClass<MUVComboBox>("VURIV.MUVComboBox");
+        registry.registerClass<MUVTextView>("VURIV.MUVTextView");
+        registry.registerClass<KeywordTextView>("VURIV.KeywordTextView");
         registry.registerClass<DragSegmentedControl>("VURIV.DragSegmentedControl");
         registry.registerClass<SegmentedLayerControl>("VURIV.SegmentedLayerControl");
         registry.registerClass<TabView>("VURIV.TabView");

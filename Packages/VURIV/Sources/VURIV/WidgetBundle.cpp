@@ -1,5 +1,7 @@
 #include "VURIV/WidgetBundle.hpp"
 
+#include "VURIV/InterfaceClasses.hpp"
+
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 
@@ -11,6 +13,8 @@ namespace VURIV {
 
 std::shared_ptr<platform::Bundle> widgetBundle()
 {
+    // The library's classes are known before any of its interface files is read.
+    registerClasses();
     static const auto bundle = platform::InterfaceFile::moduleBundle("VURIV", MUV_RESOURCE_ROOT);
     return bundle;
 }

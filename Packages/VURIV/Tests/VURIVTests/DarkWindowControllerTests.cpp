@@ -45,6 +45,8 @@ struct SheetFixture {
     }
     ~SheetFixture()
     {
+        if (controller->isWindowLoaded())
+            controller->window()->close();
         parent->close();
         Window::removeFrameUsingName(controller->autosaveName());
     }
@@ -89,9 +91,9 @@ TEST(DarkWindowControllerTest, KeyRulesFollowTheModalStyle)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.style) << " key " << int(c.key) << " flags " << c.flags.rawValue);
         for (bool closing : { false, true }) {
+            int heard = 0; // outlives the fixture, whose window may still answer when it closes
             SheetFixture fixture;
             fixture.controller->setModalStyle(c.style);
-            int heard = 0;
             fixture.controller->show([&](ModalResponse) { ++heard; });
             ASSERT_TRUE(fixture.controller->window()->isSheet());
             EXPECT_EQ(fixture.controller->processModalKeyDown(*keyDown(c.key, c.flags), closing).rawValue, c.expected);
@@ -128,6 +130,7 @@ TEST(DarkWindowControllerTest, TheCloseHandlerHearsOnceOnEveryWayOfClosing)
         const char* name;
         std::function<void(SheetFixture&)> close;
         long expected;
+        bool asSheet = true;
     };
     const Case cases[] = {
         { "close with a code", [](SheetFixture& f) { f.controller->close(ModalResponse { 7 }); }, 7 },
@@ -136,10 +139,12 @@ TEST(DarkWindowControllerTest, TheCloseHandlerHearsOnceOnEveryWayOfClosing)
             [](SheetFixture& f) { f.parent->endSheet(f.controller->window(), ModalResponse::OK); }, 0 },
         { "close button", [](SheetFixture& f) { f.controller->window()->performClose(); }, 0 },
         { "window controller close", [](SheetFixture& f) { f.controller->platform::WindowController::close(); }, 0 },
+        { "close button of a free window", [](SheetFixture& f) { f.controller->window()->performClose(); }, 0, false },
+        { "close with a code, free window", [](SheetFixture& f) { f.controller->close(ModalResponse::OK); }, 1, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SheetFixture fixture;
+        SheetFixture fixture(c.asSheet);
         std::vector<long> first, second;
         fixture.controller->show([&](ModalResponse code) { first.push_back(code.rawValue); });
         fixture.controller->show([&](ModalResponse code) { second.push_back(code.rawValue); });
