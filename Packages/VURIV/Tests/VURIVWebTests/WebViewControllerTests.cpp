@@ -7,15 +7,16 @@
 #include "MUVUtils/Skin/MUVColor.hpp"
 
 #include "Platform/AppKit/Button.hpp"
-#include "Platform/AppKit/MenuItem.hpp"
-#include "Platform/AppKit/ProgressIndicator.hpp"
-#include "Platform/AppKit/Slider.hpp"
 #include "Platform/AppKit/StackView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "VURIV/Controls/Progress/CircularProgressControl.hpp"
+#include "VURIV/Controls/Sliders/BaseSlider.hpp"
+#include "VURIV/Controls/Sliders/MUVSlider.hpp"
+#include "VURIV/Menus/StateMenuItem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,9 @@ namespace {
         EXPECT_EQ(webView().uiDelegate().get(), static_cast<WebUIDelegate*>(controller.get()));
         EXPECT_EQ(controller->zoomSlider()->minValue(), 0.5);
         EXPECT_EQ(controller->zoomSlider()->maxValue(), 1.5);
-        EXPECT_FALSE(controller->zoomSlider()->isContinuous());
+        EXPECT_FALSE(controller->zoomSlider()->continuousEvents());
+        EXPECT_FALSE(controller->zoomSlider()->internalSlider()->isContinuous());
+        EXPECT_EQ(controller->zoomSlider()->color(), Color::whiteColor());
         EXPECT_EQ(controller->zoomSlider()->doubleValue(), 0.75);
         EXPECT_EQ(webView().pageZoom(), 0.75);
         EXPECT_TRUE(controller->backButton()->image() && controller->forwardButton()->alternateImage());

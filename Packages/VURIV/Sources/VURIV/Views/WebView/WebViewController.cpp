@@ -1,5 +1,9 @@
 #include "VURIV/Views/WebView/WebViewController.hpp"
 
+#include "VURIV/Controls/Progress/CircularProgressControl.hpp"
+#include "VURIV/Controls/Sliders/BaseSlider.hpp"
+#include "VURIV/Controls/Sliders/MUVSlider.hpp"
+#include "VURIV/Menus/StateMenuItem.hpp"
 #include "VURIV/Views/WebView/DarkWebView.hpp"
 #include "VURIV/Views/WebView/WebInterfaceClasses.hpp"
 
@@ -15,9 +19,6 @@
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/LayoutConstraint.hpp"
-#include "Platform/AppKit/MenuItem.hpp"
-#include "Platform/AppKit/ProgressIndicator.hpp"
-#include "Platform/AppKit/Slider.hpp"
 #include "Platform/AppKit/StackView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/Foundation/Workspace.hpp"
@@ -87,20 +88,20 @@ void WebViewController::setPageZoom(double zoom)
         m_webView->setPageZoom(m_pageZoom);
 }
 
-const std::shared_ptr<MenuItem>& WebViewController::openInBrowserMenuItem()
+const std::shared_ptr<StateMenuItem>& WebViewController::openInBrowserMenuItem()
 {
     if (!m_openInBrowserMenuItem) {
-        m_openInBrowserMenuItem = MenuItem::make("Open current page in browser...", "openInBrowser", "");
-        m_openInBrowserMenuItem->setTarget(shared_from_this());
+        m_openInBrowserMenuItem = StateMenuItem::make(
+            "Open current page in browser...", "openInBrowser", shared_from_this(), "", ModifierFlags {});
     }
     return m_openInBrowserMenuItem;
 }
 
-const std::shared_ptr<MenuItem>& WebViewController::reloadCurrentPageMenuItem()
+const std::shared_ptr<StateMenuItem>& WebViewController::reloadCurrentPageMenuItem()
 {
     if (!m_reloadCurrentPageMenuItem) {
-        m_reloadCurrentPageMenuItem = MenuItem::make("Reload current page...", "reloadCurrentPage", "");
-        m_reloadCurrentPageMenuItem->setTarget(shared_from_this());
+        m_reloadCurrentPageMenuItem = StateMenuItem::make(
+            "Reload current page...", "reloadCurrentPage", shared_from_this(), "", ModifierFlags {});
     }
     return m_reloadCurrentPageMenuItem;
 }
@@ -243,9 +244,11 @@ void WebViewController::viewDidLoad()
         layer->setBackgroundColor(Color::sRGB(0.08627451, 0.08627451, 0.08627451));
     if (m_zoomSlider) {
         // The action comes only when the knob is let go.
-        m_zoomSlider->setContinuous(false);
-        m_zoomSlider->setMinValue(minimumPageZoom);
-        m_zoomSlider->setMaxValue(maximumPageZoom);
+        m_zoomSlider->setColor(Color::whiteColor());
+        m_zoomSlider->setContinuousEvents(false);
+        m_zoomSlider->internalSlider()->setContinuous(false);
+        m_zoomSlider->internalSlider()->setMinValue(minimumPageZoom);
+        m_zoomSlider->internalSlider()->setMaxValue(maximumPageZoom);
     }
     if (m_zoomIcon)
         m_zoomIcon->setImage(MUVIcon::webViewZoom());

@@ -16,16 +16,16 @@ class Box;
 class Button;
 class ImageView;
 class LayoutConstraint;
-class MenuItem;
-class ProgressIndicator;
-class Slider;
 class StackView;
 class TextField;
 }
 
 namespace VURIV {
 
+class BaseSlider;
+class CircularProgressControl;
 class DarkWebView;
+class StateMenuItem;
 class WebViewController;
 
 // What the owner of a web view controller hears: responses the pane may not show (as downloads),
@@ -79,16 +79,16 @@ public:
     {
         m_navigationButtonsView = std::move(view);
     }
-    const std::shared_ptr<platform::ProgressIndicator>& progressView() const { return m_progressView; }
-    void setProgressView(std::shared_ptr<platform::ProgressIndicator> view) { m_progressView = std::move(view); }
+    const std::shared_ptr<CircularProgressControl>& progressView() const { return m_progressView; }
+    void setProgressView(std::shared_ptr<CircularProgressControl> view) { m_progressView = std::move(view); }
     const std::shared_ptr<DarkWebView>& webView() const { return m_webView; }
     void setWebView(std::shared_ptr<DarkWebView> webView) { m_webView = std::move(webView); }
     const std::shared_ptr<platform::Box>& zoomBox() const { return m_zoomBox; }
     void setZoomBox(std::shared_ptr<platform::Box> box) { m_zoomBox = std::move(box); }
     const std::shared_ptr<platform::ImageView>& zoomIcon() const { return m_zoomIcon; }
     void setZoomIcon(std::shared_ptr<platform::ImageView> icon) { m_zoomIcon = std::move(icon); }
-    const std::shared_ptr<platform::Slider>& zoomSlider() const { return m_zoomSlider; }
-    void setZoomSlider(std::shared_ptr<platform::Slider> slider) { m_zoomSlider = std::move(slider); }
+    const std::shared_ptr<BaseSlider>& zoomSlider() const { return m_zoomSlider; }
+    void setZoomSlider(std::shared_ptr<BaseSlider> slider) { m_zoomSlider = std::move(slider); }
     const std::shared_ptr<platform::LayoutConstraint>& webViewTopConstraint() const { return m_webViewTopConstraint; }
     void setWebViewTopConstraint(std::shared_ptr<platform::LayoutConstraint> c)
     {
@@ -110,13 +110,10 @@ public:
     const std::optional<platform::Url>& currentURL() const { return m_currentURL; }
 
     // "Open current page in browser..." and "Reload current page...", made on first use.
-    const std::shared_ptr<platform::MenuItem>& openInBrowserMenuItem();
-    void setOpenInBrowserMenuItem(std::shared_ptr<platform::MenuItem> item)
-    {
-        m_openInBrowserMenuItem = std::move(item);
-    }
-    const std::shared_ptr<platform::MenuItem>& reloadCurrentPageMenuItem();
-    void setReloadCurrentPageMenuItem(std::shared_ptr<platform::MenuItem> item)
+    const std::shared_ptr<StateMenuItem>& openInBrowserMenuItem();
+    void setOpenInBrowserMenuItem(std::shared_ptr<StateMenuItem> item) { m_openInBrowserMenuItem = std::move(item); }
+    const std::shared_ptr<StateMenuItem>& reloadCurrentPageMenuItem();
+    void setReloadCurrentPageMenuItem(std::shared_ptr<StateMenuItem> item)
     {
         m_reloadCurrentPageMenuItem = std::move(item);
     }
@@ -204,11 +201,11 @@ private:
     std::shared_ptr<platform::Button> m_forwardButton;
     std::shared_ptr<platform::TextField> m_locationTextField;
     std::shared_ptr<platform::StackView> m_navigationButtonsView;
-    std::shared_ptr<platform::ProgressIndicator> m_progressView;
+    std::shared_ptr<CircularProgressControl> m_progressView;
     std::shared_ptr<DarkWebView> m_webView;
     std::shared_ptr<platform::Box> m_zoomBox;
     std::shared_ptr<platform::ImageView> m_zoomIcon;
-    std::shared_ptr<platform::Slider> m_zoomSlider;
+    std::shared_ptr<BaseSlider> m_zoomSlider;
     std::shared_ptr<platform::LayoutConstraint> m_webViewTopConstraint;
     std::shared_ptr<WebViewControllerDelegate> m_delegate;
     double m_pageZoom = initialPageZoom;
@@ -216,8 +213,8 @@ private:
     std::shared_ptr<platform::WebViewObservation> m_loadingObservation;
     std::shared_ptr<platform::WebViewObservation> m_urlObservation;
     std::optional<platform::Url> m_currentURL;
-    std::shared_ptr<platform::MenuItem> m_openInBrowserMenuItem;
-    std::shared_ptr<platform::MenuItem> m_reloadCurrentPageMenuItem;
+    std::shared_ptr<StateMenuItem> m_openInBrowserMenuItem;
+    std::shared_ptr<StateMenuItem> m_reloadCurrentPageMenuItem;
     bool m_showLocation = true;
     bool m_showNavigationButtons = true;
     std::optional<platform::Color> m_backgroundColor;

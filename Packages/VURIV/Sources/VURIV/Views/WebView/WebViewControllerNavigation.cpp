@@ -2,11 +2,11 @@
 // decide which navigations and responses the pane takes.
 #include "VURIV/Views/WebView/WebViewController.hpp"
 
+#include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Views/WebView/DarkWebView.hpp"
 
 #include "QRVKUtils/Logging/Log.hpp"
 
-#include "Platform/AppKit/ProgressIndicator.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ void WebViewController::didFinish(WebView& webView)
 {
     QRVKUtils::Log::debug(urlText(webView.url()));
     if (m_progressView)
-        m_progressView->setDoubleValue(1.0);
+        m_progressView->setProgress(1.0);
 }
 
 void WebViewController::didFailProvisionalNavigation(WebView&, const Error& error)
