@@ -10,6 +10,9 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Controls/Progress/HorizontalProgressControl.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
@@ -23,6 +26,13 @@
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TextViews/KeywordTextView.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Menus/ClosureMenu.hpp"
+#include "VURIV/Menus/ClosureMenuItem.hpp"
+#include "VURIV/Menus/PresetMenuItem.hpp"
+#include "VURIV/Menus/RecentMenu.hpp"
+#include "VURIV/Menus/URLMenuItem.hpp"
+#include "VURIV/Menus/WindowMenuItem.hpp"
+#include "VURIV/Menus/XMLMenuItem.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
@@ -69,12 +79,12 @@ void registerClasses()
             [](const Coder& coder) {
                 return std::static_pointer_cast<Responder>(CircularProgressCancelableControl::decode(coder));
             },
-            nullptr);
+            [] { return std::static_pointer_cast<Responder>(CircularProgressCancelableControl::make(Rect())); });
         registry.registerClass<HorizontalProgressControl>("VURIV.HorizontalProgressControl");
         registry.registerClass(
             "VURIV.ProgressPanelControl",
             [](const Coder& coder) { return std::static_pointer_cast<Responder>(ProgressPanelControl::decode(coder)); },
-            nullptr);
+            [] { return std::static_pointer_cast<Responder>(ProgressPanelControl::make()); });
         registry.registerClass<FloatingStatusGroup>("VURIV.FloatingStatusGroup");
         registry.registerClass<DoubleClickTextField>("VURIV.DoubleClickTextField");
         registry.registerClass<EditableTextField>("VURIV.EditableTextField");
@@ -83,11 +93,26 @@ void registerClasses()
         registry.registerClass(
             "VURIV.MUVTextField",
             [](const Coder& coder) { return std::static_pointer_cast<Responder>(MUVTextField::decode(coder)); },
-            nullptr);
+            [] { return std::static_pointer_cast<Responder>(MUVTextField::make(Rect())); });
         registry.registerClass<RecentMenuSearchField>("VURIV.RecentMenuSearchField");
         registry.registerClass<MUVComboBox>("VURIV.MUVComboBox");
         registry.registerClass<MUVTextView>("VURIV.MUVTextView");
         registry.registerClass<KeywordTextView>("VURIV.KeywordTextView");
+        registry.registerClass<PopUpMenuButton>("VURIV.PopUpMenuButton");
+        registry.registerClass<ImageMenuButton>("VURIV.ImageMenuButton");
+        registry.registerClass(
+            "VURIV.GridSnapMenuButton",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(GridSnapMenuButton::decode(coder)); },
+            [] { return std::static_pointer_cast<Responder>(GridSnapMenuButton::make()); });
+        registry.registerClass<DarkMenu>("VURIV.DarkMenu");
+        registry.registerClass<ClosureMenu>("VURIV.ClosureMenu");
+        registry.registerClass<RecentMenu>("VURIV.RecentMenu");
+        registry.registerClass<StateMenuItem>("VURIV.StateMenuItem");
+        registry.registerClass<ClosureMenuItem>("VURIV.ClosureMenuItem");
+        registry.registerClass<PresetMenuItem>("VURIV.PresetMenuItem");
+        registry.registerClass<URLMenuItem>("VURIV.URLMenuItem");
+        registry.registerClass<WindowMenuItem>("VURIV.WindowMenuItem");
+        registry.registerClass<XMLMenuItem>("VURIV.XMLMenuItem");
         return true;
     }();
     (void)registered;
