@@ -57,86 +57,90 @@ void ShapeLayer::setStrokeEnd(double fraction)
 
 namespace {
 
-    Point lerp(Point a, Point b, double t)
-    {
-        return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t };
-    }
-
-    // The path as polylines: curves are flattened into short segments, closes become lines.
-    std::vector<std::vector<Point>> polylines(const Path& path)
+    // The path as polylines, one per subpath; a closed subpath repeats its first point.
+    std::vector<std::vector<Point>> flattened(const Path& path)
     {
         std::vector<std::vector<Point>> lines;
-        Point start;
         Point current;
-        for (auto& element : path.elements()) {
-            switch (element.type) {
+        for (const auto& e : path.elements()) {
+            switch (e.type) {
             case PathElementType::moveTo:
-                start = current = element.points[0];
-                lines.push_back({ current });
+                lines.push_back({ e.points[0] });
+                current = e.points[0];
                 break;
             case PathElementType::lineTo:
                 if (lines.empty())
                     lines.push_back({ current });
-                current = element.points[0];
-                lines.back().push_back(current);
+                lines.back().push_back(e.points[0]);
+                current = e.points[0];
                 break;
             case PathElementType::curveTo: {
                 if (lines.empty())
                     lines.push_back({ current });
-                const Point p0 = current;
+                const Point p0 = current, p1 = e.points[0], p2 = e.points[1], p3 = e.points[2];
                 constexpr int steps = 16;
                 for (int i = 1; i <= steps; ++i) {
-                    const double t = double(i) / steps;
-                    const Point a = lerp(p0, element.points[0], t);
-                    const Point b = lerp(element.points[0], element.points[1], t);
-                    const Point c = lerp(element.points[1], element.points[2], t);
-                    lines.back().push_back(lerp(lerp(a, b, t), lerp(b, c, t), t));
+                    const double t = double(i) / steps, u = 1 - t;
+                    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+                    lines.back().push_back(
+                        { a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y });
                 }
-                current = element.points[2];
+                current = p3;
                 break;
             }
             case PathElementType::closePath:
-                if (!lines.empty())
-                    lines.back().push_back(start);
-                current = start;
+                if (!lines.empty() && !lines.back().empty()) {
+                    lines.back().push_back(lines.back().front());
+                    current = lines.back().front();
+                }
                 break;
             }
         }
         return lines;
     }
 
+    double distance(Point a, Point b)
+    {
+        return std::hypot(b.x - a.x, b.y - a.y);
+    }
+
 } // namespace
 
-Path ShapeLayer::trimmed(const Path& path, double start, double end)
+Path trimmedPath(const Path& path, double start, double end)
 {
-    auto lines = polylines(path);
+    start = std::clamp(start, 0.0, 1.0);
+    end = std::clamp(end, 0.0, 1.0);
+    if (start >= end)
+        return {};
+    const auto lines = flattened(path);
     double total = 0;
-    for (auto& line : lines)
+    for (const auto& line : lines)
         for (std::size_t i = 1; i < line.size(); ++i)
-            total += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
-    const double from = std::clamp(start, 0.0, 1.0) * total;
-    const double to = std::clamp(end, 0.0, 1.0) * total;
+            total += distance(line[i - 1], line[i]);
+    if (!(total > 0))
+        return {};
+    const double from = start * total;
+    const double to = end * total;
     Path result;
-    if (!(to > from))
-        return result;
     double walked = 0;
-    for (auto& line : lines) {
+    for (const auto& line : lines) {
         bool open = false;
         for (std::size_t i = 1; i < line.size(); ++i) {
-            const Point a = line[i - 1];
-            const Point b = line[i];
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
-            const double segmentStart = walked;
-            walked += length;
-            if (walked <= from || segmentStart >= to || length == 0)
+            const Point a = line[i - 1], b = line[i];
+            const double length = distance(a, b);
+            const double s0 = walked, s1 = walked + length;
+            walked = s1;
+            if (s1 < from || s0 > to || length == 0)
                 continue;
-            const double t0 = std::max(0.0, (from - segmentStart) / length);
-            const double t1 = std::min(1.0, (to - segmentStart) / length);
+            auto at = [&](double s) {
+                const double t = std::clamp((s - s0) / length, 0.0, 1.0);
+                return Point { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t };
+            };
             if (!open) {
-                result.moveTo(lerp(a, b, t0));
+                result.moveTo(at(std::max(from, s0)));
                 open = true;
             }
-            result.lineTo(lerp(a, b, t1));
+            result.lineTo(at(std::min(to, s1)));
         }
     }
     return result;
@@ -195,7 +199,7 @@ void ShapeLayer::drawInContext(GraphicsContext& context)
         const double end = presented("strokeEnd", m_strokeEnd);
         if (start <= 0 && end >= 1)
             context.strokePath(m_path, style);
-        else if (auto part = trimmed(m_path, start, end); !part.isEmpty())
+        else if (auto part = trimmedPath(m_path, start, end); !part.isEmpty())
             context.strokePath(part, style);
     }
     Layer::drawInContext(context);

@@ -10,6 +10,7 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
@@ -17,6 +18,11 @@
 #include "VURIV/Controls/Progress/HorizontalProgressControl.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
 #include "VURIV/Controls/Progress/StatusNotfication/FloatingStatusGroup.hpp"
+#include "VURIV/Controls/SegmentedControl/DragSegmentedControl.hpp"
+#include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
+#include "VURIV/Controls/Sliders/BaseSlider.hpp"
+#include "VURIV/Controls/Sliders/RangeSlider.hpp"
+#include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 #include "VURIV/Controls/TextFields/DoubleClickTextField.hpp"
 #include "VURIV/Controls/TextFields/EditableTextField.hpp"
 #include "VURIV/Controls/TextFields/MUVComboBox.hpp"
@@ -25,6 +31,7 @@
 #include "VURIV/Controls/TextFields/TempoTextField.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TextViews/KeywordTextView.hpp"
+#include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Menus/ClosureMenu.hpp"
 #include "VURIV/Menus/ClosureMenuItem.hpp"
@@ -98,6 +105,17 @@ void registerClasses()
         registry.registerClass<MUVComboBox>("VURIV.MUVComboBox");
         registry.registerClass<MUVTextView>("VURIV.MUVTextView");
         registry.registerClass<KeywordTextView>("VURIV.KeywordTextView");
+        registry.registerClass<DragSegmentedControl>("VURIV.DragSegmentedControl");
+        registry.registerClass<SegmentedLayerControl>("VURIV.SegmentedLayerControl");
+        registry.registerClass<TabView>("VURIV.TabView");
+        registry.registerClass<SegmentedLayerTabController>("VURIV.SegmentedLayerTabController");
+        registry.registerClass<ThumbnailSelectorButton>("VURIV.ThumbnailSelectorButton");
+        registry.registerClass<ThumbnailSelectorView>("VURIV.ThumbnailSelectorView");
+        registry.registerClass<ResettableSlider>("VURIV.ResettableSlider");
+        registry.registerClass<MUVSlider>("VURIV.MUVSlider");
+        registry.registerClass<BaseSlider>("VURIV.BaseSlider");
+        registry.registerClass<Knob>("VURIV.Knob");
+        registry.registerClass<RangeSlider>("VURIV.RangeSlider");
         registry.registerClass<PopUpMenuButton>("VURIV.PopUpMenuButton");
         registry.registerClass<ImageMenuButton>("VURIV.ImageMenuButton");
         registry.registerClass(
