@@ -16,6 +16,7 @@
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/MUVScrollView.hpp"
 #include "VURIV/Views/MouseBlockViews.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
 #include "VURIV/Views/Popover/PopoverViewController.hpp"
@@ -57,6 +58,7 @@ void registerClasses()
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
         registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
         registry.registerClass<DarkPopover>("VURIV.DarkPopover");
+        registry.registerClass<MUVScrollView>("VURIV.MUVScrollView");
         registry.registerClass<MouseBlockBox>("VURIV.MouseBlockBox");
         registry.registerClass<MouseBlockView>("VURIV.MouseBlockView");
         return true;
