@@ -10,6 +10,8 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+#include "VURIV/Controls/Stepper/Stepper.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
@@ -59,6 +61,8 @@ void registerClasses()
         registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
         registry.registerClass<DarkPopover>("VURIV.DarkPopover");
         registry.registerClass<MUVScrollView>("VURIV.MUVScrollView");
+        registry.registerClass<Stepper>("VURIV.Stepper");
+        registry.registerClass<NumberFieldStepper>("VURIV.NumberFieldStepper");
         registry.registerClass<MouseBlockBox>("VURIV.MouseBlockBox");
         registry.registerClass<MouseBlockView>("VURIV.MouseBlockView");
         return true;
