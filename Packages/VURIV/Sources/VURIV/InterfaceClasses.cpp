@@ -10,14 +10,17 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 #include "VURIV/Controls/Stepper/Stepper.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/BorderedBackgroundView.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/HorizontalDividedPillView.hpp"
 #include "VURIV/Views/MUVScrollView.hpp"
 #include "VURIV/Views/MouseBlockViews.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
@@ -63,6 +66,9 @@ void registerClasses()
         registry.registerClass<MUVScrollView>("VURIV.MUVScrollView");
         registry.registerClass<Stepper>("VURIV.Stepper");
         registry.registerClass<NumberFieldStepper>("VURIV.NumberFieldStepper");
+        registry.registerClass<BorderedBackgroundView>("VURIV.BorderedBackgroundView");
+        registry.registerClass<HorizontalButtonSelector>("VURIV.HorizontalButtonSelector");
+        registry.registerClass<HorizontalDividedPillView>("VURIV.HorizontalDividedPillView");
         registry.registerClass<MouseBlockBox>("VURIV.MouseBlockBox");
         registry.registerClass<MouseBlockView>("VURIV.MouseBlockView");
         return true;
