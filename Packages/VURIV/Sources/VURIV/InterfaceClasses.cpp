@@ -11,10 +11,20 @@
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
+#include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 #include "VURIV/Controls/Stepper/Stepper.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Menus/ClosureMenu.hpp"
+#include "VURIV/Menus/ClosureMenuItem.hpp"
+#include "VURIV/Menus/PresetMenuItem.hpp"
+#include "VURIV/Menus/RecentMenu.hpp"
+#include "VURIV/Menus/URLMenuItem.hpp"
+#include "VURIV/Menus/WindowMenuItem.hpp"
+#include "VURIV/Menus/XMLMenuItem.hpp"
 #include "VURIV/Views/BorderedBackgroundView.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
@@ -71,6 +81,21 @@ void registerClasses()
         registry.registerClass<HorizontalDividedPillView>("VURIV.HorizontalDividedPillView");
         registry.registerClass<MouseBlockBox>("VURIV.MouseBlockBox");
         registry.registerClass<MouseBlockView>("VURIV.MouseBlockView");
+        registry.registerClass<PopUpMenuButton>("VURIV.PopUpMenuButton");
+        registry.registerClass<ImageMenuButton>("VURIV.ImageMenuButton");
+        registry.registerClass(
+            "VURIV.GridSnapMenuButton",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(GridSnapMenuButton::decode(coder)); },
+            [] { return std::static_pointer_cast<Responder>(GridSnapMenuButton::make()); });
+        registry.registerClass<DarkMenu>("VURIV.DarkMenu");
+        registry.registerClass<ClosureMenu>("VURIV.ClosureMenu");
+        registry.registerClass<RecentMenu>("VURIV.RecentMenu");
+        registry.registerClass<StateMenuItem>("VURIV.StateMenuItem");
+        registry.registerClass<ClosureMenuItem>("VURIV.ClosureMenuItem");
+        registry.registerClass<PresetMenuItem>("VURIV.PresetMenuItem");
+        registry.registerClass<URLMenuItem>("VURIV.URLMenuItem");
+        registry.registerClass<WindowMenuItem>("VURIV.WindowMenuItem");
+        registry.registerClass<XMLMenuItem>("VURIV.XMLMenuItem");
         return true;
     }();
     (void)registered;
