@@ -10,6 +10,7 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
@@ -22,6 +23,8 @@
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
 #include "VURIV/Controls/Sliders/BaseSlider.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
+#include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+#include "VURIV/Controls/Stepper/Stepper.hpp"
 #include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 #include "VURIV/Controls/TextFields/DoubleClickTextField.hpp"
 #include "VURIV/Controls/TextFields/EditableTextField.hpp"
@@ -40,10 +43,16 @@
 #include "VURIV/Menus/URLMenuItem.hpp"
 #include "VURIV/Menus/WindowMenuItem.hpp"
 #include "VURIV/Menus/XMLMenuItem.hpp"
+#include "VURIV/Views/BorderedBackgroundView.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/HorizontalDividedPillView.hpp"
+#include "VURIV/Views/MUVScrollView.hpp"
+#include "VURIV/Views/MouseBlockViews.hpp"
+#include "VURIV/Views/Popover/DarkPopover.hpp"
+#include "VURIV/Views/Popover/PopoverViewController.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
 
@@ -105,6 +114,16 @@ void registerClasses()
         registry.registerClass<MUVComboBox>("VURIV.MUVComboBox");
         registry.registerClass<MUVTextView>("VURIV.MUVTextView");
         registry.registerClass<KeywordTextView>("VURIV.KeywordTextView");
+        registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
+        registry.registerClass<DarkPopover>("VURIV.DarkPopover");
+        registry.registerClass<MUVScrollView>("VURIV.MUVScrollView");
+        registry.registerClass<Stepper>("VURIV.Stepper");
+        registry.registerClass<NumberFieldStepper>("VURIV.NumberFieldStepper");
+        registry.registerClass<BorderedBackgroundView>("VURIV.BorderedBackgroundView");
+        registry.registerClass<HorizontalButtonSelector>("VURIV.HorizontalButtonSelector");
+        registry.registerClass<HorizontalDividedPillView>("VURIV.HorizontalDividedPillView");
+        registry.registerClass<MouseBlockBox>("VURIV.MouseBlockBox");
+        registry.registerClass<MouseBlockView>("VURIV.MouseBlockView");
         registry.registerClass<DragSegmentedControl>("VURIV.DragSegmentedControl");
         registry.registerClass<SegmentedLayerControl>("VURIV.SegmentedLayerControl");
         registry.registerClass<TabView>("VURIV.TabView");
