@@ -924,6 +924,8 @@ void Window::keyDown(const Event& event)
 
 void Window::performWindowDrag(const Event&)
 {
+    if (!m_movable)
+        return;
     if (auto* surface = m_bridge->surface())
         surface->startSystemMove();
 }

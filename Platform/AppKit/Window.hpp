@@ -168,6 +168,11 @@ public:
     void setLevel(WindowLevel level);
     StyleMask styleMask() const { return m_styleMask; }
     void setStyleMask(StyleMask mask);
+    // Whether the user may resize the window; subclasses may answer from a flag of their own.
+    virtual bool isResizable() const { return m_styleMask.contains(StyleMask::resizable); }
+    // Whether the window may be dragged at all (by its title bar or background).
+    bool isMovable() const { return m_movable; }
+    void setMovable(bool movable) { m_movable = movable; }
     bool isMovableByWindowBackground() const { return m_movableByBackground; }
     void setMovableByWindowBackground(bool movable) { m_movableByBackground = movable; }
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
@@ -319,6 +324,7 @@ private:
     Size m_minSize;
     Size m_maxSize { 1e6, 1e6 };
     StyleMask m_styleMask;
+    bool m_movable = true;
     std::shared_ptr<View> m_contentView;
     std::shared_ptr<ViewController> m_contentViewController;
     std::string m_title;

@@ -2,6 +2,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -190,6 +192,52 @@ std::optional<float> parseFloat(std::string_view text)
     if (end != copy.c_str() + copy.size())
         return std::nullopt;
     return value;
+}
+
+std::optional<std::int64_t> parseInt64(std::string_view text)
+{
+    std::size_t index = 0;
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        index = 1;
+    if (index == text.size())
+        return std::nullopt;
+    // Accumulated as a negative number so that the minimum fits.
+    std::int64_t value = 0;
+    constexpr auto minimum = std::numeric_limits<std::int64_t>::min();
+    for (; index < text.size(); ++index) {
+        const char character = text[index];
+        if (character < '0' || character > '9')
+            return std::nullopt;
+        const int digit = character - '0';
+        if (value < (minimum + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    if (value == minimum)
+        return std::nullopt;
+    return -value;
+}
+
+std::string canonicallyComposed(std::string_view text)
+{
+    if (!isValidUTF8(text))
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    icu::UnicodeString composed = nfc->normalize(unicode(text), status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    return utf8(composed);
+}
+
+bool canonicallyEquivalent(std::string_view a, std::string_view b)
+{
+    return a == b || canonicallyComposed(a) == canonicallyComposed(b);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +33,13 @@ bool isValidUTF8(std::string_view text);
 // empty or when it starts with white space.
 std::optional<double> parseDouble(std::string_view text);
 std::optional<float> parseFloat(std::string_view text);
+// The whole text as a signed 64-bit decimal: an optional "+" or "-", then one or more digits and
+// nothing else; nothing when the value does not fit.
+std::optional<std::int64_t> parseInt64(std::string_view text);
+
+// The text in Unicode normal form C (canonically composed); ill-formed UTF-8 is kept as it is.
+std::string canonicallyComposed(std::string_view text);
+// Whether two texts are canonically equivalent (letter case matters).
+bool canonicallyEquivalent(std::string_view a, std::string_view b);
 
 } // namespace platform
