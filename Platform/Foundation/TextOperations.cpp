@@ -194,33 +194,6 @@ std::optional<float> parseFloat(std::string_view text)
     return value;
 }
 
-std::optional<std::int64_t> parseInt64(std::string_view text)
-{
-    std::size_t index = 0;
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
-        index = 1;
-    if (index == text.size())
-        return std::nullopt;
-    // Accumulated as a negative number so that the minimum fits.
-    std::int64_t value = 0;
-    constexpr auto minimum = std::numeric_limits<std::int64_t>::min();
-    for (; index < text.size(); ++index) {
-        const char character = text[index];
-        if (character < '0' || character > '9')
-            return std::nullopt;
-        const int digit = character - '0';
-        if (value < (minimum + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == minimum)
-        return std::nullopt;
-    return -value;
-}
-
 std::string canonicallyComposed(std::string_view text)
 {
     if (!isValidUTF8(text))

@@ -33,9 +33,6 @@ bool isValidUTF8(std::string_view text);
 // empty or when it starts with white space.
 std::optional<double> parseDouble(std::string_view text);
 std::optional<float> parseFloat(std::string_view text);
-// The whole text as a signed 64-bit decimal: an optional "+" or "-", then one or more digits and
-// nothing else; nothing when the value does not fit.
-std::optional<std::int64_t> parseInt64(std::string_view text);
 
 // The text in Unicode normal form C (canonically composed); ill-formed UTF-8 is kept as it is.
 std::string canonicallyComposed(std::string_view text);

@@ -1,5 +1,6 @@
 #include "VURIV/Windows/Attributes/Attribute.hpp"
 
+#include "Platform/Foundation/SignedDecimal.hpp"
 #include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/Foundation/XMLElementModel.hpp"
 
@@ -55,7 +56,7 @@ std::optional<std::int64_t> getIntValue(const std::vector<Attribute>& attributes
     const auto text = getStringValue(attributes, key);
     if (!text)
         return std::nullopt;
-    return platform::parseInt64(*text);
+    return platform::parseSignedDecimal<std::int64_t>(*text);
 }
 
 std::optional<bool> getBoolValue(const std::vector<Attribute>& attributes, const std::string& key)
