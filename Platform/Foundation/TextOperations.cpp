@@ -54,31 +54,6 @@ int caseInsensitiveCompare(std::string_view a, std::string_view b)
     return sign(unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT));
 }
 
-int localizedStandardCompare(std::string_view a, std::string_view b)
-{
-    // ICU collators are not safe for concurrent use; one is made per thread.
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-        if (U_FAILURE(status) || !made) {
-            status = U_ZERO_ERROR;
-            made.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        }
-        if (made) {
-            made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-            made->setStrength(icu::Collator::TERTIARY);
-        }
-        return made;
-    }();
-    if (!collator)
-        return sign(a.compare(b));
-    UErrorCode status = U_ZERO_ERROR;
-    auto result = collator->compare(unicode(a), unicode(b), status);
-    if (result == UCOL_EQUAL)
-        return sign(a.compare(b));
-    return result == UCOL_LESS ? -1 : 1;
-}
-
 std::string capitalized(std::string_view text)
 {
     auto source = unicode(text);

@@ -11,9 +11,8 @@ namespace platform {
 
 // <0, 0 or >0 as `a` sorts before, with or after `b` when case is ignored (full case folding).
 int caseInsensitiveCompare(std::string_view a, std::string_view b);
-// The order a file browser shows names in: by the current locale, digits compared as numbers,
-// case deciding only between otherwise equal texts.
-int localizedStandardCompare(std::string_view a, std::string_view b);
+// The order file browsers show names in is platform::collation::localizedStandardCompare
+// (TextComparison.hpp).
 // Every word (a run between blanks, tabs and line breaks) with its first letter upper-case and
 // the rest lower-case.
 std::string capitalized(std::string_view text);
