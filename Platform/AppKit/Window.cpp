@@ -1222,6 +1222,9 @@ void Window::endSheet(const std::shared_ptr<Window>& sheet, ModalResponse return
     }
     if (completion)
         completion(returnCode);
+    if (wasAttached)
+        if (auto d = sheet->delegate())
+            d->windowDidEndAsSheet(*sheet, returnCode);
     if (!wasAttached)
         return;
     if (auto d = delegate())

@@ -93,6 +93,8 @@ public:
     virtual void windowDidMove(Window&) { }
     virtual void windowWillBeginSheet(Window&) { }
     virtual void windowDidEndSheet(Window&) { }
+    // Told to the sheet's own delegate once its parent has ended it, with the code it ended with.
+    virtual void windowDidEndAsSheet(Window&, ModalResponse) { }
     // The undo manager the window should use; nothing leaves the window its own.
     virtual std::shared_ptr<UndoManager> windowWillReturnUndoManager(Window&) { return nullptr; }
 };

@@ -16,6 +16,7 @@
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Windows/DarkWindowController.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
 
@@ -52,6 +53,7 @@ void registerClasses()
         registry.registerClass<DragOutView>("VURIV.DragOutView");
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
+        registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
         return true;
     }();
     (void)registered;
