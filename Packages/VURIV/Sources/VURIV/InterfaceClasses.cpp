@@ -16,6 +16,7 @@
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Windows/PortablePanels/PortableWindowController.hpp"
 #include "VURIV/Windows/DarkWindowController.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
@@ -54,6 +55,12 @@ void registerClasses()
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
         registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
+        registry.registerClass(
+            "VURIV.PortableWindowController",
+            [](const Coder& coder) {
+                return std::static_pointer_cast<Responder>(PortableWindowController::decode(coder));
+            },
+            nullptr);
         return true;
     }();
     (void)registered;
