@@ -28,6 +28,8 @@
 #include "VURIV/Views/Navigation/NavigationViewButton.hpp"
 #include "VURIV/Views/Navigation/NavigationViewSeparator.hpp"
 #include "VURIV/Views/OpaqueView.hpp"
+#include "VURIV/Views/Popover/DarkPopover.hpp"
+#include "VURIV/Views/Popover/PopoverViewController.hpp"
 #include "VURIV/Views/RadarChart/RadarChartView.hpp"
 #include "VURIV/Views/Tables/MUVTableRowView.hpp"
 #include "VURIV/Views/Tables/MUVTableView.hpp"
@@ -107,6 +109,8 @@ void registerClasses()
         registerMade<StatusImageButtonCell>(registry, "VURIV.StatusImageButtonCell");
         registerMade<TableImageCell>(registry, "VURIV.TableImageCell");
         registry.registerClass<NavigationViewSeparator>("VURIV.NavigationViewSeparator");
+        registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
+        registry.registerClass<DarkPopover>("VURIV.DarkPopover");
         return true;
     }();
     (void)registered;
