@@ -300,8 +300,13 @@ public:
     qt::WindowSurface* surface() const;
 
 protected:
-    // Passes unhandled key-downs along: to the window controller, then the application.
+    // A key-down that no responder before the window took: offered again to the view tree as a key
+    // equivalent (default buttons, dialogs' key handlers), then Escape without modifiers becomes
+    // "cancelOperation:" along the chain from the first responder; anything else passes on to the
+    // window controller, then the application.
     void keyDown(const Event& event) override;
+    // Sends "cancelOperation:" to the first responder along the chain that answers it.
+    bool sendCancelOperation();
 
 private:
     friend class Application;

@@ -12,12 +12,33 @@
 #include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/CenteringScrollView.hpp"
+#include "VURIV/Views/ConnectionStatusView.hpp"
+#include "VURIV/Views/ControlBox.hpp"
+#include "VURIV/Views/ControlStateView.hpp"
+#include "VURIV/Views/CornerRadiusImageView.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
-#include "VURIV/Windows/PortablePanels/PortableWindowController.hpp"
+#include "VURIV/Views/FocusableContainerView.hpp"
+#include "VURIV/Views/KeyHandlerView.hpp"
+#include "VURIV/Views/MUVSplitView.hpp"
+#include "VURIV/Views/Navigation/NavigationView.hpp"
+#include "VURIV/Views/Navigation/NavigationViewButton.hpp"
+#include "VURIV/Views/Navigation/NavigationViewSeparator.hpp"
+#include "VURIV/Views/OpaqueView.hpp"
+#include "VURIV/Views/Popover/DarkPopover.hpp"
+#include "VURIV/Views/Popover/PopoverViewController.hpp"
+#include "VURIV/Views/RadarChart/RadarChartView.hpp"
+#include "VURIV/Views/Tables/MUVTableRowView.hpp"
+#include "VURIV/Views/Tables/MUVTableView.hpp"
+#include "VURIV/Views/Tables/SourceListHeaderCellView.hpp"
+#include "VURIV/Views/Tables/TableCheckboxCell.hpp"
+#include "VURIV/Views/Tables/TableImageButtonCell.hpp"
+#include "VURIV/Views/Tables/TableImageCell.hpp"
 #include "VURIV/Windows/DarkWindowController.hpp"
+#include "VURIV/Windows/PortablePanels/PortableWindowController.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
 
@@ -27,6 +48,17 @@
 namespace VURIV {
 
 using namespace platform;
+
+namespace {
+
+    // Classes that set themselves up once shared: made through their decode().
+    template <class T> void registerMade(ClassRegistry& registry, const std::string& name)
+    {
+        registry.registerClass(
+            name, [](const Coder& coder) { return std::static_pointer_cast<Responder>(T::decode(coder)); }, nullptr);
+    }
+
+} // namespace
 
 void registerClasses()
 {
@@ -61,6 +93,33 @@ void registerClasses()
                 return std::static_pointer_cast<Responder>(PortableWindowController::decode(coder));
             },
             nullptr);
+        registry.registerClass<FocusableContainerView>("VURIV.FocusableContainerView");
+        registry.registerClass<KeyHandlerView>("VURIV.KeyHandlerView");
+        registry.registerClass<PopoverKeyHandlerView>("VURIV.PopoverKeyHandlerView");
+        registry.registerClass(
+            "VURIV.NavigationView",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(NavigationView::decode(coder)); },
+            nullptr);
+        registry.registerClass<NavigationViewButton>("VURIV.NavigationViewButton");
+        registry.registerClass<MUVSplitView>("VURIV.MUVSplitView");
+        registerMade<CenteringScrollView>(registry, "VURIV.CenteringScrollView");
+        registry.registerClass<CenteringDocumentView>("VURIV.CenteringDocumentView");
+        registry.registerClass<ConnectionStatusView>("VURIV.ConnectionStatusView");
+        registry.registerClass<ControlBox>("VURIV.ControlBox");
+        registry.registerClass<ControlStateView>("VURIV.ControlStateView");
+        registry.registerClass<CornerRadiusImageView>("VURIV.CornerRadiusImageView");
+        registry.registerClass<OpaqueView>("VURIV.OpaqueView");
+        registry.registerClass<RadarChartView>("VURIV.RadarChartView");
+        registry.registerClass<MUVTableRowView>("VURIV.MUVTableRowView");
+        registry.registerClass<MUVTableView>("VURIV.MUVTableView");
+        registry.registerClass<SourceListHeaderCellView>("VURIV.SourceListHeaderCellView");
+        registerMade<TableCheckboxCell>(registry, "VURIV.TableCheckboxCell");
+        registerMade<TableImageButtonCell>(registry, "VURIV.TableImageButtonCell");
+        registerMade<StatusImageButtonCell>(registry, "VURIV.StatusImageButtonCell");
+        registerMade<TableImageCell>(registry, "VURIV.TableImageCell");
+        registry.registerClass<NavigationViewSeparator>("VURIV.NavigationViewSeparator");
+        registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
+        registry.registerClass<DarkPopover>("VURIV.DarkPopover");
         return true;
     }();
     (void)registered;
