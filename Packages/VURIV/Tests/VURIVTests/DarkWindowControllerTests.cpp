@@ -45,6 +45,9 @@ struct SheetFixture {
     }
     ~SheetFixture()
     {
+        // The controller's window may have become the main window; later tests expect none.
+        if (auto window = controller->window())
+            window->close();
         parent->close();
         Window::removeFrameUsingName(controller->autosaveName());
     }
