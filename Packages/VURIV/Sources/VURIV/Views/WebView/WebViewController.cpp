@@ -4,6 +4,7 @@
 #include "VURIV/Controls/Sliders/BaseSlider.hpp"
 #include "VURIV/Controls/Sliders/MUVSlider.hpp"
 #include "VURIV/Menus/StateMenuItem.hpp"
+#include "VURIV/Views/MouseBlockViews.hpp"
 #include "VURIV/Views/WebView/DarkWebView.hpp"
 #include "VURIV/Views/WebView/WebInterfaceClasses.hpp"
 
@@ -14,7 +15,6 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include "Platform/AppKit/Action.hpp"
-#include "Platform/AppKit/Box.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"

@@ -12,7 +12,6 @@
 #include <string>
 
 namespace platform {
-class Box;
 class Button;
 class ImageView;
 class LayoutConstraint;
@@ -25,6 +24,7 @@ namespace VURIV {
 class BaseSlider;
 class CircularProgressControl;
 class DarkWebView;
+class MouseBlockBox;
 class StateMenuItem;
 class WebViewController;
 
@@ -83,8 +83,8 @@ public:
     void setProgressView(std::shared_ptr<CircularProgressControl> view) { m_progressView = std::move(view); }
     const std::shared_ptr<DarkWebView>& webView() const { return m_webView; }
     void setWebView(std::shared_ptr<DarkWebView> webView) { m_webView = std::move(webView); }
-    const std::shared_ptr<platform::Box>& zoomBox() const { return m_zoomBox; }
-    void setZoomBox(std::shared_ptr<platform::Box> box) { m_zoomBox = std::move(box); }
+    const std::shared_ptr<MouseBlockBox>& zoomBox() const { return m_zoomBox; }
+    void setZoomBox(std::shared_ptr<MouseBlockBox> box) { m_zoomBox = std::move(box); }
     const std::shared_ptr<platform::ImageView>& zoomIcon() const { return m_zoomIcon; }
     void setZoomIcon(std::shared_ptr<platform::ImageView> icon) { m_zoomIcon = std::move(icon); }
     const std::shared_ptr<BaseSlider>& zoomSlider() const { return m_zoomSlider; }
@@ -203,7 +203,7 @@ private:
     std::shared_ptr<platform::StackView> m_navigationButtonsView;
     std::shared_ptr<CircularProgressControl> m_progressView;
     std::shared_ptr<DarkWebView> m_webView;
-    std::shared_ptr<platform::Box> m_zoomBox;
+    std::shared_ptr<MouseBlockBox> m_zoomBox;
     std::shared_ptr<platform::ImageView> m_zoomIcon;
     std::shared_ptr<BaseSlider> m_zoomSlider;
     std::shared_ptr<platform::LayoutConstraint> m_webViewTopConstraint;
