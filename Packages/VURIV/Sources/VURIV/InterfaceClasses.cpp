@@ -29,6 +29,7 @@
 #include "VURIV/Views/Navigation/NavigationViewSeparator.hpp"
 #include "VURIV/Views/OpaqueView.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
+#include "VURIV/Views/Popover/ImageViewerController.hpp"
 #include "VURIV/Views/Popover/PopoverViewController.hpp"
 #include "VURIV/Views/RadarChart/RadarChartView.hpp"
 #include "VURIV/Views/Tables/MUVTableRowView.hpp"
@@ -111,6 +112,8 @@ void registerClasses()
         registry.registerClass<NavigationViewSeparator>("VURIV.NavigationViewSeparator");
         registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
         registry.registerClass<DarkPopover>("VURIV.DarkPopover");
+        registry.registerClass<ImageViewerController>("VURIV.ImageViewerController");
+        registry.registerClass<InfoPopoverDisplay>("VURIV.InfoPopoverDisplay");
         return true;
     }();
     (void)registered;
