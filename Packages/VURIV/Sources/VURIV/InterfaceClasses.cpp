@@ -10,8 +10,25 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/Knob/Knob.hpp"
+#include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
+#include "VURIV/Controls/SegmentedControl/DragSegmentedControl.hpp"
+#include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
+#include "VURIV/Controls/Sliders/BaseSlider.hpp"
+#include "VURIV/Controls/Sliders/RangeSlider.hpp"
+#include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
+#include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Menus/ClosureMenu.hpp"
+#include "VURIV/Menus/ClosureMenuItem.hpp"
+#include "VURIV/Menus/PresetMenuItem.hpp"
+#include "VURIV/Menus/RecentMenu.hpp"
+#include "VURIV/Menus/URLMenuItem.hpp"
+#include "VURIV/Menus/WindowMenuItem.hpp"
+#include "VURIV/Menus/XMLMenuItem.hpp"
 #include "VURIV/Views/CenteringScrollView.hpp"
 #include "VURIV/Views/ConnectionStatusView.hpp"
 #include "VURIV/Views/ControlBox.hpp"
@@ -114,6 +131,32 @@ void registerClasses()
         registry.registerClass<DarkPopover>("VURIV.DarkPopover");
         registry.registerClass<ImageViewerController>("VURIV.ImageViewerController");
         registry.registerClass<InfoPopoverDisplay>("VURIV.InfoPopoverDisplay");
+        registry.registerClass<DragSegmentedControl>("VURIV.DragSegmentedControl");
+        registry.registerClass<SegmentedLayerControl>("VURIV.SegmentedLayerControl");
+        registry.registerClass<TabView>("VURIV.TabView");
+        registry.registerClass<SegmentedLayerTabController>("VURIV.SegmentedLayerTabController");
+        registry.registerClass<ThumbnailSelectorButton>("VURIV.ThumbnailSelectorButton");
+        registry.registerClass<ThumbnailSelectorView>("VURIV.ThumbnailSelectorView");
+        registry.registerClass<ResettableSlider>("VURIV.ResettableSlider");
+        registry.registerClass<MUVSlider>("VURIV.MUVSlider");
+        registry.registerClass<BaseSlider>("VURIV.BaseSlider");
+        registry.registerClass<Knob>("VURIV.Knob");
+        registry.registerClass<RangeSlider>("VURIV.RangeSlider");
+        registry.registerClass<PopUpMenuButton>("VURIV.PopUpMenuButton");
+        registry.registerClass<ImageMenuButton>("VURIV.ImageMenuButton");
+        registry.registerClass(
+            "VURIV.GridSnapMenuButton",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(GridSnapMenuButton::decode(coder)); },
+            [] { return std::static_pointer_cast<Responder>(GridSnapMenuButton::make()); });
+        registry.registerClass<DarkMenu>("VURIV.DarkMenu");
+        registry.registerClass<ClosureMenu>("VURIV.ClosureMenu");
+        registry.registerClass<RecentMenu>("VURIV.RecentMenu");
+        registry.registerClass<StateMenuItem>("VURIV.StateMenuItem");
+        registry.registerClass<ClosureMenuItem>("VURIV.ClosureMenuItem");
+        registry.registerClass<PresetMenuItem>("VURIV.PresetMenuItem");
+        registry.registerClass<URLMenuItem>("VURIV.URLMenuItem");
+        registry.registerClass<WindowMenuItem>("VURIV.WindowMenuItem");
+        registry.registerClass<XMLMenuItem>("VURIV.XMLMenuItem");
         return true;
     }();
     (void)registered;
