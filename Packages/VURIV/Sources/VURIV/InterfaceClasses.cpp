@@ -10,16 +10,30 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
+#include "VURIV/Controls/Progress/CircularProgressControl.hpp"
+#include "VURIV/Controls/Progress/HorizontalProgressControl.hpp"
+#include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
+#include "VURIV/Controls/Progress/StatusNotfication/FloatingStatusGroup.hpp"
 #include "VURIV/Controls/SegmentedControl/DragSegmentedControl.hpp"
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
 #include "VURIV/Controls/Sliders/BaseSlider.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
+#include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+#include "VURIV/Controls/Stepper/Stepper.hpp"
 #include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
+#include "VURIV/Controls/TextFields/DoubleClickTextField.hpp"
+#include "VURIV/Controls/TextFields/EditableTextField.hpp"
+#include "VURIV/Controls/TextFields/MUVComboBox.hpp"
+#include "VURIV/Controls/TextFields/MUVTextField.hpp"
+#include "VURIV/Controls/TextFields/RecentMenuSearchField.hpp"
+#include "VURIV/Controls/TextFields/TempoTextField.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
+#include "VURIV/Controls/TextViews/KeywordTextView.hpp"
 #include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Menus/ClosureMenu.hpp"
@@ -29,6 +43,7 @@
 #include "VURIV/Menus/URLMenuItem.hpp"
 #include "VURIV/Menus/WindowMenuItem.hpp"
 #include "VURIV/Menus/XMLMenuItem.hpp"
+#include "VURIV/Views/BorderedBackgroundView.hpp"
 #include "VURIV/Views/CenteringScrollView.hpp"
 #include "VURIV/Views/ConnectionStatusView.hpp"
 #include "VURIV/Views/ControlBox.hpp"
@@ -39,8 +54,11 @@
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 #include "VURIV/Views/FocusableContainerView.hpp"
+#include "VURIV/Views/HorizontalDividedPillView.hpp"
 #include "VURIV/Views/KeyHandlerView.hpp"
+#include "VURIV/Views/MUVScrollView.hpp"
 #include "VURIV/Views/MUVSplitView.hpp"
+#include "VURIV/Views/MouseBlockViews.hpp"
 #include "VURIV/Views/Navigation/NavigationView.hpp"
 #include "VURIV/Views/Navigation/NavigationViewButton.hpp"
 #include "VURIV/Views/Navigation/NavigationViewSeparator.hpp"
@@ -55,6 +73,10 @@
 #include "VURIV/Views/Tables/TableCheckboxCell.hpp"
 #include "VURIV/Views/Tables/TableImageButtonCell.hpp"
 #include "VURIV/Views/Tables/TableImageCell.hpp"
+#include "VURIV/Windows/Attributes/KeyValueButton.hpp"
+#include "VURIV/Windows/Attributes/PasteAttributesWindowController.hpp"
+#include "VURIV/Windows/DarkWindowController.hpp"
+#include "VURIV/Windows/PortablePanels/PortableWindowController.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
 
@@ -102,6 +124,50 @@ void registerClasses()
         registry.registerClass<DragOutView>("VURIV.DragOutView");
         registry.registerClass<DragTargetActionView>("VURIV.DragTargetActionView");
         registry.registerClass<TimelineScrubberView>("VURIV.TimelineScrubberView");
+        registry.registerClass<CircularProgressControl>("VURIV.CircularProgressControl");
+        registry.registerClass(
+            "VURIV.CircularProgressCancelableControl",
+            [](const Coder& coder) {
+                return std::static_pointer_cast<Responder>(CircularProgressCancelableControl::decode(coder));
+            },
+            [] { return std::static_pointer_cast<Responder>(CircularProgressCancelableControl::make(Rect())); });
+        registry.registerClass<HorizontalProgressControl>("VURIV.HorizontalProgressControl");
+        registry.registerClass(
+            "VURIV.ProgressPanelControl",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(ProgressPanelControl::decode(coder)); },
+            [] { return std::static_pointer_cast<Responder>(ProgressPanelControl::make()); });
+        registry.registerClass<FloatingStatusGroup>("VURIV.FloatingStatusGroup");
+        registry.registerClass<DoubleClickTextField>("VURIV.DoubleClickTextField");
+        registry.registerClass<EditableTextField>("VURIV.EditableTextField");
+        registry.registerClass<ResponderTextField>("VURIV.ResponderTextField");
+        registry.registerClass<TempoTextField>("VURIV.TempoTextField");
+        registry.registerClass(
+            "VURIV.MUVTextField",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(MUVTextField::decode(coder)); },
+            [] { return std::static_pointer_cast<Responder>(MUVTextField::make(Rect())); });
+        registry.registerClass<RecentMenuSearchField>("VURIV.RecentMenuSearchField");
+        registry.registerClass<MUVComboBox>("VURIV.MUVComboBox");
+        registry.registerClass<MUVTextView>("VURIV.MUVTextView");
+        registry.registerClass<KeywordTextView>("VURIV.KeywordTextView");
+        registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
+        registry.registerClass<DarkPopover>("VURIV.DarkPopover");
+        registry.registerClass<MUVScrollView>("VURIV.MUVScrollView");
+        registry.registerClass<Stepper>("VURIV.Stepper");
+        registry.registerClass<NumberFieldStepper>("VURIV.NumberFieldStepper");
+        registry.registerClass<BorderedBackgroundView>("VURIV.BorderedBackgroundView");
+        registry.registerClass<HorizontalButtonSelector>("VURIV.HorizontalButtonSelector");
+        registry.registerClass<HorizontalDividedPillView>("VURIV.HorizontalDividedPillView");
+        registry.registerClass<MouseBlockBox>("VURIV.MouseBlockBox");
+        registry.registerClass<MouseBlockView>("VURIV.MouseBlockView");
+        registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
+        registry.registerClass<PasteAttributesWindowController>("VURIV.PasteAttributesWindowController");
+        registry.registerClass<KeyValueButton>("VURIV.KeyValueButton");
+        registry.registerClass(
+            "VURIV.PortableWindowController",
+            [](const Coder& coder) {
+                return std::static_pointer_cast<Responder>(PortableWindowController::decode(coder));
+            },
+            nullptr);
         registry.registerClass<FocusableContainerView>("VURIV.FocusableContainerView");
         registry.registerClass<KeyHandlerView>("VURIV.KeyHandlerView");
         registry.registerClass<PopoverKeyHandlerView>("VURIV.PopoverKeyHandlerView");
@@ -127,8 +193,6 @@ void registerClasses()
         registerMade<StatusImageButtonCell>(registry, "VURIV.StatusImageButtonCell");
         registerMade<TableImageCell>(registry, "VURIV.TableImageCell");
         registry.registerClass<NavigationViewSeparator>("VURIV.NavigationViewSeparator");
-        registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
-        registry.registerClass<DarkPopover>("VURIV.DarkPopover");
         registry.registerClass<ImageViewerController>("VURIV.ImageViewerController");
         registry.registerClass<InfoPopoverDisplay>("VURIV.InfoPopoverDisplay");
         registry.registerClass<DragSegmentedControl>("VURIV.DragSegmentedControl");

@@ -1,9 +1,12 @@
 #include "VURIV/Buttons/HudWindowCloseButton.hpp"
 #include "VURIV/InterfaceClasses.hpp"
+#include "VURIV/Views/MouseBlockViews.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
 #include "VURIV/Views/Popover/PopoverViewController.hpp"
+#include "VURIV/Windows/ModalWindow.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Appearance.hpp"
@@ -252,4 +255,116 @@ TEST(DarkPopover, IsDarkFromCodeAndFromInterfaceFiles)
     ASSERT_TRUE(controller);
     EXPECT_EQ(controller->title(), "Info");
     EXPECT_TRUE(controller->showCloseButton());
+}
+
+TEST(ModalWindows, ABorderlessModalWindowBecomesKeyAndANonKeyOneNever)
+{
+    auto app = Application::shared();
+    auto owner = Window::make({ 100, 100, 200, 100 }, { StyleMask::titled });
+    owner->makeKeyAndOrderFront();
+    // A plain borderless window cannot take the keyboard; the modal one can.
+    auto plain = Window::make({ 120, 120, 80, 40 }, { StyleMask::borderless });
+    plain->makeKeyAndOrderFront();
+    EXPECT_EQ(app->keyWindow(), owner);
+    auto modal = ModalWindow::make({ 120, 120, 80, 40 }, { StyleMask::borderless });
+    modal->makeKeyAndOrderFront();
+    EXPECT_TRUE(modal->isKeyWindow());
+
+    owner->makeKeyAndOrderFront();
+    auto nonKey = NonKeyModalWindow::make(
+        { 140, 140, 80, 40 }, { StyleMask::titled | StyleMask::closable }, BackingStoreType::buffered, true);
+    nonKey->makeKeyAndOrderFront();
+    EXPECT_TRUE(nonKey->isVisible());
+    EXPECT_EQ(app->keyWindow(), owner);
+    // Nor does a click in it take the keyboard from the window behind.
+    nonKey->sendEvent(Event::mouseEvent(EventType::leftMouseDown, { 10, 10 }, {}, 0, nonKey->windowNumber()));
+    nonKey->sendEvent(Event::mouseEvent(EventType::leftMouseUp, { 10, 10 }, {}, 0, nonKey->windowNumber()));
+    EXPECT_EQ(app->keyWindow(), owner);
+    EXPECT_FALSE(std::dynamic_pointer_cast<ModalWindow>(std::static_pointer_cast<Window>(nonKey)));
+    for (auto& window : std::vector<std::shared_ptr<Window>> { nonKey, modal, plain, owner })
+        window->close();
+    test::spinMainLoop(0.01);
+}
+
+namespace {
+
+// Counts the drags that mouse-downs start.
+class DragCountingWindow : public Window {
+public:
+    using Window::Window;
+    int drags = 0;
+    void performWindowDrag(const platform::Event&) override { ++drags; }
+};
+
+// A backdrop that lets the window be dragged by it and counts the mouse-downs it receives.
+class Backdrop : public View {
+public:
+    using View::View;
+    int mouseDowns = 0;
+    bool mouseDownCanMoveWindow() const override { return true; }
+    void mouseDown(const platform::Event&) override { ++mouseDowns; }
+};
+
+class Presses : public Responder {
+public:
+    int count = 0;
+    bool respondsToAction(const std::string& selector) const override { return selector == "press:"; }
+    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
+    {
+        ++count;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(MouseBlockViews, SwallowMouseDownsBeforeButtonsBehindAndWindowDrags)
+{
+    auto app = Application::shared();
+    auto window = std::make_shared<DragCountingWindow>(Rect(100, 100, 300, 100), StyleMask { StyleMask::titled });
+    auto backdrop = std::make_shared<Backdrop>(Rect(0, 0, 300, 100));
+    window->setContentView(backdrop);
+    app->registerWindow(window);
+    window->setMovableByWindowBackground(true);
+    window->makeKeyAndOrderFront();
+
+    auto presses = std::make_shared<Presses>();
+    auto makeButton = [&](double x) {
+        auto button = std::make_shared<Button>(Rect(x, 20, 60, 30));
+        button->setTarget(presses);
+        button->setAction("press:");
+        backdrop->addSubview(button);
+    };
+    makeButton(10);
+    makeButton(110);
+    auto box = std::make_shared<MouseBlockBox>(Rect(100, 10, 80, 50));
+    backdrop->addSubview(box);
+    auto view = std::make_shared<MouseBlockView>(Rect(200, 10, 80, 50));
+    backdrop->addSubview(view);
+    EXPECT_FALSE(box->mouseDownCanMoveWindow());
+    EXPECT_FALSE(view->mouseDownCanMoveWindow());
+    EXPECT_TRUE(view->wantsLayer());
+
+    auto click = [&](Point at) {
+        app->postEvent(
+            Event::mouseEvent(EventType::leftMouseDown, at, {}, Event::uptime(), window->windowNumber()), false);
+        app->postEvent(
+            Event::mouseEvent(EventType::leftMouseUp, at, {}, Event::uptime(), window->windowNumber()), false);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+    };
+    // The uncovered button is pressed; the backdrop drags the window.
+    click({ 30, 35 });
+    EXPECT_EQ(presses->count, 1);
+    click({ 50, 80 });
+    EXPECT_EQ(window->drags, 1);
+    EXPECT_EQ(backdrop->mouseDowns, 0);
+    // The box over the second button takes its click, and neither block passes one on or drags.
+    click({ 130, 35 });
+    click({ 240, 35 });
+    EXPECT_EQ(presses->count, 1);
+    EXPECT_EQ(window->drags, 1);
+    EXPECT_EQ(backdrop->mouseDowns, 0);
+
+    window->close();
+    test::spinMainLoop(0.01);
 }
