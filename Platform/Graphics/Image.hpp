@@ -66,7 +66,12 @@ public:
     }
 
     Size size() const;
-    void setSize(Size size) { m_size = size; }
+    // Fixes the size in points, whatever the representations say.
+    void setSize(Size size)
+    {
+        m_size = size;
+        m_sizeSet = true;
+    }
 
     const std::vector<std::shared_ptr<ImageRep>>& representations() const { return m_representations; }
     void addRepresentation(std::shared_ptr<ImageRep> rep);

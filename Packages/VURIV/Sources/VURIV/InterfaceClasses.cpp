@@ -64,6 +64,7 @@
 #include "VURIV/Views/Navigation/NavigationViewSeparator.hpp"
 #include "VURIV/Views/OpaqueView.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
+#include "VURIV/Views/Popover/ImageViewerController.hpp"
 #include "VURIV/Views/Popover/PopoverViewController.hpp"
 #include "VURIV/Views/RadarChart/RadarChartView.hpp"
 #include "VURIV/Views/Tables/MUVTableRowView.hpp"
@@ -211,6 +212,8 @@ void registerClasses()
         registerMade<StatusImageButtonCell>(registry, "VURIV.StatusImageButtonCell");
         registerMade<TableImageCell>(registry, "VURIV.TableImageCell");
         registry.registerClass<NavigationViewSeparator>("VURIV.NavigationViewSeparator");
+        registry.registerClass<ImageViewerController>("VURIV.ImageViewerController");
+        registry.registerClass<InfoPopoverDisplay>("VURIV.InfoPopoverDisplay");
         registry.registerClass<DragSegmentedControl>("VURIV.DragSegmentedControl");
         registry.registerClass<SegmentedLayerControl>("VURIV.SegmentedLayerControl");
         registry.registerClass<TabView>("VURIV.TabView");

@@ -1,14 +1,22 @@
+#include "VURIV/Views/Popover/ImageViewerController.hpp"
 #include "VURIV/Views/ThreadSafeViewController.hpp"
 #include "VURIV/Views/TimelineSelectionView.hpp"
 #include "VURIV/Views/UtilityWindowViewController.hpp"
 
+#include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Image.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Qt/Graphics/Bitmap.hpp"
+#include "Platform/Testing/MainLoop.hpp"
 #include "QRVKUI/Layers/ActionLayers.hpp"
 #include "QRVKUI/Windows/ModuleWindowController.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 using namespace platform;
@@ -90,4 +98,45 @@ TEST(UtilityWindowViewController, PanelIsPlacedBesideTheViewByEdge)
     controller->close();
     EXPECT_FALSE(panel->isVisible());
     host->close();
+}
+
+// Images from files keep at most 800 points of width; the view and the popover take that size.
+TEST(ImageViewerController, FileImagesAreScaledToAtMost800Wide)
+{
+    struct Case {
+        Size pixels;
+        Size shown;
+    };
+    const Case cases[] = {
+        { { 1600, 900 }, { 800, 450 } },
+        { { 640, 480 }, { 640, 480 } },
+        { { 1000, 3000 }, { 800, 2400 } },
+        { { 1001, 333 }, { 800, 266 } },
+    };
+    const auto folder = std::filesystem::temp_directory_path() / "ImageViewerControllerTests";
+    std::filesystem::create_directories(folder);
+    for (const auto& c : cases) {
+        const auto file = folder / ("image-" + std::to_string(int(c.pixels.width)) + ".png");
+        auto rep = BitmapImageRep::make(int(c.pixels.width), int(c.pixels.height));
+        ASSERT_TRUE(rep);
+        auto data = rep->bitmap().encode(qt::Bitmap::FileFormat::png);
+        ASSERT_TRUE(data);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data->data()), std::streamsize(data->size()));
+        auto viewer = std::make_shared<ImageViewerController>();
+        viewer->setUrl(file);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return viewer->image() != nullptr; })) << file;
+        EXPECT_EQ(viewer->image()->size(), c.shown) << c.pixels;
+        EXPECT_EQ(viewer->view()->frame().size, c.shown) << c.pixels;
+        EXPECT_EQ(viewer->contentSize(), c.shown) << c.pixels;
+        ASSERT_TRUE(viewer->imageView());
+        EXPECT_EQ(viewer->imageView()->image(), viewer->image());
+        EXPECT_EQ(viewer->behavior(), PopoverBehavior::transient);
+
+        // No file and an unreadable one leave the picture as it is.
+        viewer->setUrl(std::nullopt);
+        viewer->setImage(nullptr);
+        EXPECT_TRUE(viewer->imageView()->image());
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -8,9 +8,14 @@
 #include "VURIV/Views/Navigation/NavigationView.hpp"
 #include "VURIV/Views/Navigation/NavigationViewButton.hpp"
 #include "VURIV/Views/RadarChart/RadarChartView.hpp"
+#include "VURIV/Views/Tables/MUVTableRowView.hpp"
+#include "VURIV/Views/Tables/MUVTableView.hpp"
+#include "VURIV/Views/Tables/TableImageCell.hpp"
 #include "VURIV/Views/TimelineSelectionView.hpp"
 
 #include "MUVUtils/Skin/MUVColor.hpp"
+#include "Platform/AppKit/ScrollView.hpp"
+#include "Platform/AppKit/TableColumn.hpp"
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
@@ -36,6 +41,20 @@ unsigned hex(const Color& color)
     auto channel = [](double v) { return unsigned(std::lround(v * 255)); };
     return channel(c.redComponent()) << 16 | channel(c.greenComponent()) << 8 | channel(c.blueComponent());
 }
+
+// Two labelled rows in the library's row views.
+class TwoRows : public TableViewDataSource, public TableViewDelegate {
+public:
+    int numberOfRowsInTableView(TableView&) override { return 2; }
+    std::shared_ptr<View> viewForTableColumn(TableView&, TableColumn*, int row) override
+    {
+        return TableImageCell::make(row == 0 ? "Kick" : "Snare", nullptr, nullptr, Size { 160, 24 });
+    }
+    std::shared_ptr<TableRowView> rowViewForRow(TableView&, int) override
+    {
+        return std::make_shared<MUVTableRowView>(4.0);
+    }
+};
 
 } // namespace
 
@@ -84,8 +103,18 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
     selection->setOriginRef(Point { 40, 5 });
     selection->setFrameSize({ 80, 30 });
 
-    for (const auto& view : std::vector<std::shared_ptr<View>> {
-             unfocused, focused, filled, connected, stateOff, stateOn, navigation, radar, split, centring, strip })
+    auto rows = std::make_shared<TwoRows>();
+    auto tableScroll = std::make_shared<ScrollView>(Rect(230, 4, 160, 48));
+    auto table = std::make_shared<MUVTableView>(Rect(0, 0, 160, 48));
+    tableScroll->setDocumentView(table);
+    table->addTableColumn(TableColumn::make("name"));
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->setBackgroundColor(Color::sRGB(0.15, 0.15, 0.15));
+    table->selectRowIndexes(IndexSet { 1 }, false);
+
+    for (const auto& view : std::vector<std::shared_ptr<View>> { unfocused, focused, filled, connected, stateOff,
+             stateOn, navigation, radar, split, centring, strip, tableScroll })
         sheet->addSubview(view);
 
     const auto image = snapshot(*sheet, 2);
@@ -120,6 +149,9 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
     // The narrow document sits in the middle of the centring scroll view.
     EXPECT_TRUE(near(at(455, 70), 0xcc1a1a, 6)) << std::hex << at(455, 70);
     EXPECT_FALSE(near(at(405, 70), 0xcc1a1a, 60)) << std::hex << at(405, 70);
+
+    // The table's selected row (the second, below the first in its flipped rows) is filled.
+    EXPECT_FALSE(near(at(380, 16), at(380, 40), 3)) << std::hex << at(380, 16) << " " << at(380, 40);
 
     // The selection lightens the strip it lies on.
     EXPECT_GT(at(90, 30) & 0xff, at(20, 30) & 0xff) << std::hex << at(90, 30) << " " << at(20, 30);

@@ -82,6 +82,7 @@ void TableImageCell::initialize()
         auto field = std::make_shared<TextField>(Rect(textInset, m_padding, 600, textHeight));
         field->setStringValue(m_text);
         field->setBordered(false);
+        field->setBezeled(false);
         field->setDrawsBackground(false);
         field->setEditable(false);
         field->setWraps(true);
