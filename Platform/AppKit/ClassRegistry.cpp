@@ -8,6 +8,7 @@
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/OutlineView.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
+#include "Platform/AppKit/Popover.hpp"
 #include "Platform/AppKit/ProgressIndicator.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SearchField.hpp"
@@ -52,6 +53,7 @@ ClassRegistry::ClassRegistry()
     registerClass<TableCellView>("TableCellView");
     registerClass<SplitView>("SplitView");
     registerClass<ViewController>("ViewController");
+    registerClass<Popover>("Popover");
 }
 
 ClassRegistry& ClassRegistry::shared()

@@ -66,6 +66,10 @@ struct StyleMask {
     bool operator==(const StyleMask&) const = default;
 };
 
+// How a window keeps its drawing, with the platform's raw values. Every window here is drawn by its
+// surface into a buffer; the value is kept for callers.
+enum class BackingStoreType { retained = 0, nonretained = 1, buffered = 2 };
+
 // Window levels (stacking bands), with the platform's values.
 enum class WindowLevel : int {
     normal = 0,
@@ -170,6 +174,11 @@ public:
     void setLevel(WindowLevel level);
     StyleMask styleMask() const { return m_styleMask; }
     void setStyleMask(StyleMask mask);
+    // Whether the user may resize the window; subclasses may answer from a flag of their own.
+    virtual bool isResizable() const { return m_styleMask.contains(StyleMask::resizable); }
+    // Whether the window may be dragged at all (by its title bar or background).
+    bool isMovable() const { return m_movable; }
+    void setMovable(bool movable) { m_movable = movable; }
     bool isMovableByWindowBackground() const { return m_movableByBackground; }
     void setMovableByWindowBackground(bool movable) { m_movableByBackground = movable; }
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
@@ -326,6 +335,7 @@ private:
     Size m_minSize;
     Size m_maxSize { 1e6, 1e6 };
     StyleMask m_styleMask;
+    bool m_movable = true;
     std::shared_ptr<View> m_contentView;
     std::shared_ptr<ViewController> m_contentViewController;
     std::string m_title;

@@ -45,8 +45,9 @@ struct SheetFixture {
     }
     ~SheetFixture()
     {
-        if (controller->isWindowLoaded())
-            controller->window()->close();
+        // The controller's window may have become the main window; later tests expect none.
+        if (auto window = controller->window())
+            window->close();
         parent->close();
         Window::removeFrameUsingName(controller->autosaveName());
     }

@@ -5,6 +5,7 @@
 #include "VURIV/Controls/TextFields/RecentMenuSearchField.hpp"
 #include "VURIV/Controls/TextFields/TempoTextField.hpp"
 #include "VURIV/Controls/TextViews/KeywordTextView.hpp"
+#include "VURIV/Menus/DarkMenu.hpp"
 
 #include "Snapshot.hpp"
 
@@ -191,7 +192,7 @@ TEST_F(TextEntryTest, TheSearchMenuListsRecentSearchesFromItsTemplate)
     auto menuTemplate = field->searchesMenu();
     EXPECT_EQ(field->searchMenuTemplate(), menuTemplate);
     EXPECT_EQ(menuTemplate->title(), "Recents");
-    EXPECT_TRUE(menuTemplate->effectiveAppearance()->isDark());
+    EXPECT_TRUE(std::dynamic_pointer_cast<DarkMenu>(menuTemplate));
     std::vector<std::pair<std::string, int>> items;
     for (auto& item : menuTemplate->items())
         items.emplace_back(item->isSeparatorItem() ? "-" : item->title(), item->isSeparatorItem() ? 0 : item->tag());
@@ -271,7 +272,7 @@ TEST_F(TextEntryTest, TheKeywordViewPopsUpItsDarkMenuAndPassesClicksOn)
     auto view = std::make_shared<KeywordTextView>(Rect(10, 10, 200, 100));
     ASSERT_TRUE(view->menu());
     EXPECT_TRUE(view->menu()->items().empty());
-    EXPECT_TRUE(view->menu()->effectiveAppearance()->isDark());
+    EXPECT_TRUE(std::dynamic_pointer_cast<DarkMenu>(view->menu()));
     EXPECT_EQ(view->menu()->font(), QRVKUtils::smallSystemFont());
     EXPECT_EQ(view->font(), QRVKUtils::smallSystemFont());
     EXPECT_EQ(view->textColor(), Color::whiteColor());

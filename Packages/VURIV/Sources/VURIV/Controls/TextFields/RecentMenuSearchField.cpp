@@ -1,8 +1,9 @@
 #include "VURIV/Controls/TextFields/RecentMenuSearchField.hpp"
 
+#include "VURIV/Menus/DarkMenu.hpp"
+
 #include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/MenuItem.hpp"
-#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
 namespace VURIV {
 
@@ -29,9 +30,7 @@ const std::shared_ptr<Menu>& RecentMenuSearchField::searchesMenu()
 {
     if (m_searchesMenu)
         return m_searchesMenu;
-    // A menu that keeps the dark look.
-    m_searchesMenu = Menu::make("Recents");
-    m_searchesMenu->setAppearance(QRVKUtils::darkAppearance());
+    m_searchesMenu = DarkMenu::make("Recents");
     const auto add = [this](const std::string& title, int tag) {
         auto item = MenuItem::make(title);
         item->setTag(tag);

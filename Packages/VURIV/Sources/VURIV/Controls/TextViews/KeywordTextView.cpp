@@ -1,9 +1,10 @@
 #include "VURIV/Controls/TextViews/KeywordTextView.hpp"
 
+#include "VURIV/Menus/DarkMenu.hpp"
+
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/Window.hpp"
-#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 #include "QRVKUtils/Extensions/AppKit/FontExtensions.hpp"
 
 namespace VURIV {
@@ -30,12 +31,8 @@ KeywordTextView::KeywordTextView(const Coder& coder)
 
 void KeywordTextView::initialize()
 {
-    if (menu()) {
-        // A menu that keeps the dark look.
-        auto dark = Menu::make();
-        dark->setAppearance(QRVKUtils::darkAppearance());
-        setMenu(dark);
-    }
+    if (menu())
+        setMenu(DarkMenu::make());
     if (menu())
         menu()->setFont(QRVKUtils::smallSystemFont());
     setFont(QRVKUtils::smallSystemFont());
