@@ -723,6 +723,12 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
             if (hit && !hit->acceptsFirstMouse(&event))
                 return;
         }
+        // A window movable by its background is dragged from any view that lets it; the view
+        // sees nothing of that click.
+        if (type == EventType::leftMouseDown && m_movableByBackground && hit && hit->mouseDownCanMoveWindow()) {
+            performWindowDrag(event);
+            return;
+        }
         if (hit && type == EventType::leftMouseDown && hit->acceptsFirstResponder())
             makeFirstResponder(hit);
         m_mouseDownView = hit;

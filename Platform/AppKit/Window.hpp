@@ -66,6 +66,10 @@ struct StyleMask {
     bool operator==(const StyleMask&) const = default;
 };
 
+// How a window keeps its drawing, with the platform's raw values. Every window here is drawn by its
+// surface into a buffer; the value is kept for callers.
+enum class BackingStoreType { retained = 0, nonretained = 1, buffered = 2 };
+
 // Window levels (stacking bands), with the platform's values.
 enum class WindowLevel : int {
     normal = 0,

@@ -13,6 +13,8 @@
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
+#include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+#include "VURIV/Controls/Stepper/Stepper.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Menus/ClosureMenu.hpp"
@@ -26,6 +28,10 @@
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/MUVScrollView.hpp"
+#include "VURIV/Views/MouseBlockViews.hpp"
+#include "VURIV/Views/Popover/DarkPopover.hpp"
+#include "VURIV/Views/Popover/PopoverViewController.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
 
@@ -77,6 +83,13 @@ void registerClasses()
         registry.registerClass<URLMenuItem>("VURIV.URLMenuItem");
         registry.registerClass<WindowMenuItem>("VURIV.WindowMenuItem");
         registry.registerClass<XMLMenuItem>("VURIV.XMLMenuItem");
+        registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
+        registry.registerClass<DarkPopover>("VURIV.DarkPopover");
+        registry.registerClass<MUVScrollView>("VURIV.MUVScrollView");
+        registry.registerClass<Stepper>("VURIV.Stepper");
+        registry.registerClass<NumberFieldStepper>("VURIV.NumberFieldStepper");
+        registry.registerClass<MouseBlockBox>("VURIV.MouseBlockBox");
+        registry.registerClass<MouseBlockView>("VURIV.MouseBlockView");
         return true;
     }();
     (void)registered;
