@@ -26,6 +26,12 @@ using Key = QRVKUI::ComponentColor::Key;
 
 namespace {
 
+// A button's click as its action arrives.
+void pressButton(Control& control)
+{
+    control.sendAction(control.action(), control.target());
+}
+
 const auto on = ControlStateValue::on;
 const auto off = ControlStateValue::off;
 
@@ -107,8 +113,8 @@ TEST_F(MultipleSelectTest, LoadsItsInterfaceFileWithTheOptionsHidden)
     controller->setShowOptions(true);
     EXPECT_FALSE(controller->clearButton()->isHidden());
     EXPECT_EQ(controller->bottomConstraint()->constant(), 30);
-    controller->clearButton()->sendOwnAction();
-    controller->selectAllButton()->sendOwnAction();
+    pressButton(*controller->clearButton());
+    pressButton(*controller->selectAllButton());
     EXPECT_EQ(events, (std::vector { MultipleSelectViewPopUpController::Event::selectNone,
                           MultipleSelectViewPopUpController::Event::selectAll }));
 }
@@ -182,7 +188,7 @@ TEST_F(MultipleSelectTest, ClicksSelectAloneOrAllWithAltAndAct)
 
     // The reset button clears the selection and acts.
     popUp->selectAll();
-    popUp->resetButton()->sendOwnAction();
+    pressButton(*popUp->resetButton());
     EXPECT_EQ(states(*popUp), (std::vector { off, off, off }));
     EXPECT_EQ(receiver->count, 5);
 }
@@ -273,7 +279,7 @@ TEST(MultipleSelectButtonGroup, SharesItsWidthAmongTheButtonsAndTheResetButton)
     buttons[1]->setState(on);
     std::vector<MultipleSelectButtonGroup::Event> events;
     group->setEventHandler([&](auto event) { events.push_back(event); });
-    group->resetButton()->sendOwnAction();
+    pressButton(*group->resetButton());
     EXPECT_EQ(events, std::vector { MultipleSelectButtonGroup::Event::reset });
     EXPECT_EQ(buttons[1]->state(), on);
 

@@ -1,8 +1,14 @@
+#include "VURIV/Buttons/GradientButton/GradientButton.hpp"
+#include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Views/MUVScrollView.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Animation.hpp"
+#include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "QRVKUI/Layers/LayerViewBases.hpp"
+#include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -189,4 +195,131 @@ TEST(MUVScrollView, TimedScrollsMoveOnTheAnimationClockAndOthersAtOnce)
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return !f.scrollView->contentView()->isAnimatingScroll(); }));
     EXPECT_EQ(f.origin(), Point(600, 0));
     AnimationClock::setShared(saved);
+}
+
+// MARK: Horizontal button selector
+
+namespace {
+
+// Counts the selector's actions, found along the responder chain or as its target.
+class SelectionReceiver : public View {
+public:
+    using View::View;
+    int actions = 0;
+    bool acceptsFirstResponder() const override { return true; }
+    bool respondsToAction(const std::string& selector) const override { return selector == "chose:"; }
+    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
+    {
+        ++actions;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(HorizontalButtonSelector, NumbersButtonsByPositionFourPointsApart)
+{
+    auto selector = HorizontalButtonSelector::make(Rect(0, 0, 400, 40));
+    EXPECT_EQ(selector->scrollView()->superview(), selector);
+    EXPECT_EQ(selector->scrollView()->documentView(), selector->documentView());
+    EXPECT_FALSE(selector->scrollView()->hasVerticalScroller());
+    for (const char* title : { "Bars", "Beats", "Frames" })
+        selector->addButton(title, std::nullopt);
+    ASSERT_EQ(selector->buttons().size(), 3u);
+    const double xs[] = { 0, 154, 308 };
+    for (int i = 0; i < 3; ++i) {
+        auto& button = *selector->buttons()[std::size_t(i)];
+        EXPECT_EQ(button.tag(), i);
+        EXPECT_EQ(button.frame(), Rect(xs[i], 5, 150, 30));
+        EXPECT_EQ(button.buttonType(), ButtonType::toggle);
+        EXPECT_EQ(button.cornerRadius(), 14);
+        // The button gives its gradient its own background alpha.
+        ASSERT_EQ(button.gradientColors().size(), 2u);
+        EXPECT_EQ(button.gradientColors()[1], selector->buttonBackgroundColors()[1].withAlphaComponent(0.85));
+        EXPECT_EQ(
+            button.colors()->get(QRVKUI::ComponentColor::Key::background).unselected, selector->buttonStrokeColor());
+        EXPECT_EQ(button.textLayer()->alignmentMode(), TextLayerAlignmentMode::center);
+    }
+    EXPECT_EQ(selector->documentView()->frame().size, Size(462, 40));
+    EXPECT_FALSE(selector->selectedIndex());
+
+    // A button with an image shows its title on the left.
+    selector->addButton("Image", MUVUtils::ButtonImageState(QRVKUtils::imageWithColor(Color::sRGB(1, 0, 0), { 8, 8 })));
+    EXPECT_EQ(selector->buttons()[3]->textLayer()->alignmentMode(), TextLayerAlignmentMode::left);
+    // A button narrower than twice the radius keeps its own.
+    auto narrow = std::make_shared<GradientButton>("N", ButtonType::toggle, Size(20, 20));
+    narrow->setCornerRadius(4);
+    selector->addButton(narrow);
+    EXPECT_EQ(narrow->cornerRadius(), 4);
+    EXPECT_EQ(narrow->tag(), 4);
+    EXPECT_EQ(narrow->frame().origin.x, 616);
+}
+
+TEST(HorizontalButtonSelector, SelectsByTagAndKeepsTheSelectionOnAnUnknownOne)
+{
+    auto selector = HorizontalButtonSelector::make(Rect(0, 0, 400, 40));
+    for (const char* title : { "A", "B", "C" })
+        selector->addButton(title, std::nullopt);
+    selector->select(1);
+    EXPECT_EQ(selector->selectedIndex(), 1);
+    EXPECT_EQ(selector->selectedTitle(), "B");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(
+            selector->buttons()[std::size_t(i)]->state(), i == 1 ? ControlStateValue::on : ControlStateValue::off);
+
+    test::LogCapture log;
+    selector->select(5);
+    EXPECT_TRUE(log.contains("No button with tag"));
+    EXPECT_EQ(selector->selectedIndex(), 1);
+    EXPECT_EQ(selector->buttons()[1]->state(), ControlStateValue::on);
+    // Selecting does not scroll.
+    selector->select(2);
+    EXPECT_EQ(selector->scrollView()->documentVisibleRect().origin, Point(0, 0));
+
+    auto first = selector->buttons()[0];
+    selector->removeAll();
+    EXPECT_FALSE(selector->selectedIndex());
+    EXPECT_FALSE(selector->selectedTitle());
+    EXPECT_TRUE(selector->buttons().empty());
+    EXPECT_EQ(first->superview(), nullptr);
+    EXPECT_EQ(first->target(), nullptr);
+    // The row keeps its width until the next relayout.
+    EXPECT_EQ(selector->documentView()->frame().width(), 462);
+    selector->relayout();
+    EXPECT_EQ(selector->documentView()->frame().width(), 0);
+}
+
+TEST(HorizontalButtonSelector, AClickSelectsAndSendsAlongTheResponderChainWithoutATarget)
+{
+    Application::shared();
+    auto window = Window::make({ 100, 100, 500, 60 }, { StyleMask::titled });
+    auto owner = std::make_shared<SelectionReceiver>(Rect(0, 0, 500, 60));
+    window->setContentView(owner);
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(owner);
+    auto selector = HorizontalButtonSelector::make(Rect(0, 0, 400, 40));
+    owner->addSubview(selector);
+    selector->setAction("chose:");
+    for (const char* title : { "A", "B", "C" })
+        selector->addButton(title, std::nullopt);
+    auto down = platform::Event::mouseEvent(EventType::leftMouseDown, { 5, 5 }, {}, 0, 0);
+    auto up = platform::Event::mouseEvent(EventType::leftMouseUp, { 5, 5 }, {}, 0, 0);
+    auto& second = *selector->buttons()[1];
+    second.mouseDown(*down);
+    second.mouseUp(*up);
+    EXPECT_EQ(selector->selectedIndex(), 1);
+    EXPECT_EQ(owner->actions, 1);
+    // Clicking the selected toggle again leaves it on.
+    second.mouseDown(*down);
+    second.mouseUp(*up);
+    EXPECT_EQ(second.state(), ControlStateValue::on);
+    EXPECT_EQ(owner->actions, 2);
+    // With a target the target hears it.
+    auto target = std::make_shared<SelectionReceiver>();
+    selector->setTarget(target);
+    selector->buttons()[2]->mouseDown(*down);
+    EXPECT_EQ(target->actions, 1);
+    EXPECT_EQ(selector->selectedTitle(), "C");
+    window->close();
+    test::spinMainLoop(0.01);
 }

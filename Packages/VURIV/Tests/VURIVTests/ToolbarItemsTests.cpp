@@ -23,6 +23,7 @@
 #include "Platform/Graphics/ShapeLayer.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +165,112 @@ TEST(ToolbarItems, SpacerAndSeparatorItems)
     EXPECT_EQ(red.separatorView()->divider()->strokeColor(), Color::sRGB(1, 0, 0));
     SeparatorToolbarItem grey("grey", std::nullopt);
     EXPECT_EQ(grey.separatorView()->divider()->strokeColor(), Color::sRGB(0.36212975, 0.36212975, 0.36212975, 1));
+}
+
+// MARK: Gallery
+
+namespace {
+
+// The picture a window shows, as an image view of the same size in points at `origin`.
+std::shared_ptr<ImageView> pictureOf(Window& window, Point origin)
+{
+    auto rep = window.renderContent();
+    auto image = std::make_shared<Image>(rep->size());
+    image->addRepresentation(rep);
+    auto view = std::make_shared<ImageView>(Rect(origin, rep->size()));
+    view->setImageScaling(ImageScaling::scaleAxesIndependently);
+    view->setImage(image);
+    return view;
+}
+
+} // namespace
+
+TEST(ToolbarAndPopoverGallery, ContactSheetOfAToolbarAndAnOpenPopoverPopUp)
+{
+    Application::shared();
+    registerClasses();
+    auto window = Window::make({ 100, 400, 520, 120 }, { StyleMask::titled });
+    window->setBackingScaleFactor(2);
+    window->setAppearance(QRVKUtils::darkAppearance());
+    window->setBackgroundColor(Color::sRGB(0.16, 0.16, 0.17));
+
+    // The toolbar: a plain button, a menu pop-up, a view pop-up (on), a red separator, a split
+    // button, a flexible space and a grey separator.
+    auto toolbar = std::make_shared<Toolbar>("gallery");
+    toolbar->setBackgroundColor(Color::sRGB(0.22, 0.22, 0.23));
+    auto plain = std::make_shared<ButtonToolbarItem>("plain", ButtonType::pushOnPushOff, MUVIcon::WindowToolbar::leftPanel(),
+        MUVIcon::WindowToolbar::leftPanelDown(), "Left", Size(24, 24));
+    auto menuItem = std::make_shared<PopUpMenuButtonToolbarItem>("menu", MUVIcon::WindowToolbar::workspaces(),
+        MUVIcon::WindowToolbar::workspacesDown(), "Workspaces", std::make_shared<Menu>("Workspaces"), Size(24, 24));
+    auto viewItem = std::make_shared<ViewPopUpButtonToolbarItem>("views", MUVIcon::WindowToolbar::views(),
+        MUVIcon::WindowToolbar::viewsDown(), "Views", std::make_shared<ViewPopUpViewController>(), Size(24, 24));
+    viewItem->setState(on);
+    auto red = std::make_shared<SeparatorToolbarItem>("red", Color::sRGB(1, 0, 0));
+    auto split = ActionViewPopUpButton::make(Rect(0, 0, 100, 24));
+    split->actionButton()->setFrameSize({ 70, 24 });
+    split->setTitle("Bounce");
+    split->setFrameSize({ 100, 24 });
+    auto splitItem = std::make_shared<ToolbarItem>("split");
+    splitItem->setView(split);
+    for (auto& item : std::vector<std::shared_ptr<ToolbarItem>> { plain, menuItem, viewItem, red, splitItem,
+             std::make_shared<SpacerToolbarItem>(), std::make_shared<SeparatorToolbarItem>("grey", std::nullopt) })
+        toolbar->appendItem(item);
+    window->setToolbar(toolbar);
+
+    // The content: a button group of three multiple-select pop-ups, the middle one with a selection
+    // and its popover open.
+    std::vector<std::shared_ptr<PopoverPopUpButton>> popUps;
+    for (auto title : { "Kind", "Tags", "Rating" })
+        popUps.push_back(MultipleSelectViewPopUpButton::make(title));
+    auto tags = std::static_pointer_cast<MultipleSelectViewPopUpButton>(popUps[1]);
+    tags->addItems({ "Drums", "Guitar", "-", "Vocals", "Synth" });
+    tags->select(std::vector<std::string> { "Guitar", "Synth" });
+    popUps[1]->setTitle("Tags");
+    auto group = MultipleSelectButtonGroup::make(popUps);
+    group->setFrame(Rect(10, 50, 360, 30));
+    window->contentView()->addSubview(group);
+    group->setShowResetButton(true);
+    window->makeKeyAndOrderFront();
+    tags->show();
+    auto popoverWindow = tags->controller()->popoverWindow();
+    ASSERT_TRUE(popoverWindow);
+    popoverWindow->setBackingScaleFactor(2);
+
+    // Side by side: the window (content and toolbar) and the popover, tops aligned.
+    auto windowPicture = pictureOf(*window, { 10, 10 });
+    const Size popoverSize = popoverWindow->contentView()->frame().size;
+    const double height = std::max(windowPicture->frame().height(), popoverSize.height) + 20;
+    auto sheet = std::make_shared<View>(Rect(0, 0, 520 + popoverSize.width + 40, height));
+    sheet->layer()->setBackgroundColor(Color::sRGB(0.5, 0.5, 0.5));
+    windowPicture->setFrameOrigin({ 10, height - 10 - windowPicture->frame().height() });
+    sheet->addSubview(windowPicture);
+    sheet->addSubview(pictureOf(*popoverWindow, { 550, height - 10 - popoverSize.height }));
+    auto bitmap = snapshot(*sheet, 2);
+    keepArtefact(bitmap, "ToolbarAndPopoverPopUpGallery");
+
+    // Points of the sheet (y up) as pixels.
+    auto rgb = [&](double x, double y) { return rgbAt(bitmap, int(x * 2), int((height - y) * 2)); };
+    const double toolbarTop = height - 10;
+    // The red separator's line, 9 in from its left edge (the separator starts at 104).
+    EXPECT_TRUE(near(rgb(10 + 104 + 8.75, toolbarTop - 19), 0xff0000, 40)) << std::hex << rgb(10 + 112.75, toolbarTop - 19);
+    // The toolbar's strip and the window's content beneath it.
+    EXPECT_TRUE(near(rgb(10 + 300, toolbarTop - 5), 0x38383b, 4)) << std::hex << rgb(310, toolbarTop - 5);
+    EXPECT_TRUE(near(rgb(10 + 500, 20), 0x29292b, 4)) << std::hex << rgb(510, 20);
+
+    // In the popover the selected rows take the secondary colour; the others keep the gradient.
+    auto rowPoint = [&](int row) {
+        auto button = tags->buttons()[std::size_t(row)];
+        const Rect inWindow = button->convertRectToView(button->bounds(), nullptr);
+        return Point(550 + inWindow.minX() + 30, height - 10 - popoverSize.height + inWindow.midY());
+    };
+    const auto drums = rowPoint(0), guitar = rowPoint(1);
+    const unsigned selected = rgb(guitar.x, guitar.y), plainRow = rgb(drums.x, drums.y);
+    EXPECT_GT(selected >> 16, (selected & 0xff) + 8) << std::hex << selected; // warm
+    EXPECT_FALSE(near(selected, plainRow, 8)) << std::hex << selected << " " << plainRow;
+
+    EXPECT_EQ(tags->state(), off);
+    EXPECT_TRUE(tags->showResetButton());
+    tags->close();
+    window->close();
+    test::spinMainLoop(0.01);
 }

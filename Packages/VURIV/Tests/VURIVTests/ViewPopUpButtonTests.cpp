@@ -24,6 +24,12 @@ using namespace VURIV;
 
 namespace {
 
+// A button's click as its action arrives.
+void pressButton(Control& control)
+{
+    control.sendAction(control.action(), control.target());
+}
+
 const auto on = ControlStateValue::on;
 const auto off = ControlStateValue::off;
 
@@ -206,13 +212,19 @@ TEST_F(PopUpWindowTest, PopoverPopUpStartsWithItsChevronAndTogglesWithoutActing)
     button->setFrameSize({ 130, 22 });
     EXPECT_FALSE(controller->isShown());
 
-    // Acting on mouse-down, with the state following the popover.
+    // Acting on mouse-down. The show's update sets the state back to the selection.
     button->setSendsActionOnMouseDown(true);
-    button->setAlterStateOnPopoverVisibility(true);
     click({ 40, 30 });
     EXPECT_EQ(receiver->count, 1);
     EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(button->state(), off);
+    // Closing runs no update: the state is the popover's only when it follows the popover.
+    button->setState(on);
+    button->close();
     EXPECT_EQ(button->state(), on);
+    button->setAlterStateOnPopoverVisibility(true);
+    button->show();
+    button->setState(on);
     button->close();
     EXPECT_EQ(button->state(), off);
 }
@@ -236,7 +248,7 @@ TEST_F(PopUpWindowTest, PopoverPopUpShowsItsSelectionAndItsResetButtonClears)
 
     // The reset button's click: selectNone (which refreshes the look), then the action.
     controller->selected = false;
-    button->resetButton()->sendOwnAction();
+    pressButton(*button->resetButton());
     EXPECT_EQ(receiver->count, 1);
     EXPECT_EQ(button->state(), off);
     EXPECT_TRUE(button->resetButton()->isHidden());

@@ -18,6 +18,16 @@ std::shared_ptr<ActionViewPopUpButton> ActionViewPopUpButton::make(const Rect& f
     return control;
 }
 
+void ActionViewPopUpButton::awakeFromNib()
+{
+    LayerControl::awakeFromNib();
+    if (m_actionButton->superview())
+        return;
+    m_actionButton->setTarget(shared_from_this());
+    addSubview(m_actionButton);
+    relayout();
+}
+
 ActionViewPopUpButton::ActionViewPopUpButton(const Rect& frame)
     : LayerControl(frame)
 {

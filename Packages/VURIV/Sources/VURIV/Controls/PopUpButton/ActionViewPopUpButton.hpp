@@ -84,6 +84,8 @@ public:
     void handleActionButton();
 
     void setFrameSize(const platform::Size& size) override;
+    // One from an interface file takes its action button here, once it is shared.
+    void awakeFromNib() override;
     void mouseDown(const platform::Event& event) override;
     void menuWillOpen(platform::Menu& menu) override;
     void menuDidClose(platform::Menu& menu) override;

@@ -215,9 +215,8 @@ void MultipleSelectViewPopUpButton::handleButton(const std::shared_ptr<StringVal
                 button->setState(ControlStateValue::off);
     }
     update();
-    if (m_sendsActionOnItemSelection && !action().empty())
-        if (auto target = this->target())
-            sendAction(action(), target);
+    if (m_sendsActionOnItemSelection)
+        sendAction();
 }
 
 void MultipleSelectViewPopUpButton::relayout()

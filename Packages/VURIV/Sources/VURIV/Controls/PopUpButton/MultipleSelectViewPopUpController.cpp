@@ -60,6 +60,11 @@ void MultipleSelectViewPopUpController::viewDidLoad()
     }
     if (m_titleField)
         m_titleField->setTextColor(MUVUtils::MUVColor::secondaryLabelColor());
+    // The interface file cannot title the library's buttons.
+    if (m_clearButton)
+        m_clearButton->setTitle("Clear");
+    if (m_selectAllButton)
+        m_selectAllButton->setTitle("Select All");
     updateOptions();
 }
 

@@ -50,6 +50,8 @@ void PopoverPopUpButton::initialize()
     // The reset button reaches the button by selector; the target is set once the button is shared.
     resetButton()->setAction(handleResetButtonSelector);
     setShowResetButton(false);
+    // The chevron shows from the first repaint for a state.
+    updateFromStateChange();
 }
 
 bool PopoverPopUpButton::allowDetach() const
@@ -73,15 +75,15 @@ void PopoverPopUpButton::setViewController(std::shared_ptr<ViewPopUpViewControll
     if (m_viewController && m_viewController != controller)
         m_viewController->setPopoverHandler(nullptr);
     m_viewController = std::move(controller);
-    auto& controller = m_viewController;
-    if (!controller)
+    auto& content = m_viewController;
+    if (!content)
         return;
-    controller->view();
-    controller->createPopover();
-    controller->setBehavior(PopoverBehavior::semitransient);
-    controller->setShowCloseButton(true);
+    content->view();
+    content->createPopover();
+    content->setBehavior(PopoverBehavior::semitransient);
+    content->setShowCloseButton(true);
     std::weak_ptr<PopoverPopUpButton*> handle = m_handle;
-    controller->setPopoverHandler([handle](PopoverViewController::Event event) {
+    content->setPopoverHandler([handle](PopoverViewController::Event event) {
         auto self = handle.lock();
         if (!self || !(*self)->m_alterStateOnPopoverVisibility)
             return;
@@ -137,16 +139,13 @@ void PopoverPopUpButton::update()
 void PopoverPopUpButton::handleResetButton()
 {
     selectNone();
-    if (!action().empty())
-        if (auto target = this->target())
-            sendAction(action(), target);
+    sendAction();
 }
 
 void PopoverPopUpButton::mouseDown(const Event&)
 {
-    if (m_sendsActionOnMouseDown && !action().empty())
-        if (auto target = this->target())
-            sendAction(action(), target);
+    if (m_sendsActionOnMouseDown)
+        sendAction();
     toggle();
 }
 

@@ -52,17 +52,17 @@ void ViewPopUpButton::setViewController(std::shared_ptr<ViewPopUpViewController>
     if (m_viewController && m_viewController != controller)
         m_viewController->setPopoverHandler(nullptr);
     m_viewController = std::move(controller);
-    if (auto& controller = m_viewController) {
-        auto view = controller->view();
+    if (auto& content = m_viewController) {
+        auto view = content->view();
         // Passing through the button's tree settles the view's appearance; only a shared button
         // can take subviews.
         if (!view->superview() && !weak_from_this().expired()) {
             addSubview(view);
             view->removeFromSuperview();
         }
-        controller->setBehavior(PopoverBehavior::transient);
+        content->setBehavior(PopoverBehavior::transient);
         std::weak_ptr<ViewPopUpButton*> handle = m_handle;
-        controller->setPopoverHandler([handle](PopoverViewController::Event event) {
+        content->setPopoverHandler([handle](PopoverViewController::Event event) {
             auto self = handle.lock();
             if (!self)
                 return;

@@ -91,6 +91,8 @@ public:
     virtual void clearFocus();
     virtual void requestFocus();
 
+    // Drawn by its layers and subviews alone: the cell's text of the value is not drawn.
+    void draw(const platform::Rect&) override { }
     void awakeFromNib() override;
     void setFrameSize(const platform::Size& size) override;
     void viewWillMoveToSuperview(const std::shared_ptr<platform::View>& superview) override;

@@ -69,6 +69,8 @@ public:
     // Stops the auto-repeat and releases the halves; for the owner, when the stepper goes away.
     void dispose();
 
+    // Drawn by its layers and subviews alone: the cell's text of the value is not drawn.
+    void draw(const platform::Rect&) override { }
     void awakeFromNib() override;
     void setFrameSize(const platform::Size& size) override;
     void mouseDown(const platform::Event& event) override;
