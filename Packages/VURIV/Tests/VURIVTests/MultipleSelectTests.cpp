@@ -153,6 +153,19 @@ TEST_F(MultipleSelectTest, RowsSeparatorsAndTheListHeights)
     popUp->addItems(many);
     EXPECT_EQ(controller->contentSize().height, 500);
     EXPECT_TRUE(controller->scrollView()->scrollingEnabled());
+
+    // Bounds are ordered and non-finite sizes refused: a maximum below the row's minimum wins.
+    test::LogCapture log;
+    popUp->setMaxHeight(std::nan(""));
+    popUp->setMaxHeight(-1);
+    popUp->setDefaultButtonWidth(INFINITY);
+    EXPECT_EQ(popUp->maxHeight(), 500);
+    EXPECT_EQ(popUp->defaultButtonWidth(), 150);
+    EXPECT_TRUE(log.contains("Refusing the maximum height"));
+    popUp->setMaxHeight(30);
+    popUp->relayout();
+    EXPECT_EQ(controller->contentSize().height, 30);
+    EXPECT_TRUE(controller->scrollView()->scrollingEnabled());
 }
 
 TEST_F(MultipleSelectTest, ClicksSelectAloneOrAllWithAltAndAct)

@@ -14,6 +14,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace VURIV {
 
@@ -79,6 +80,24 @@ void MultipleSelectViewPopUpButton::awakeFromNib()
 {
     PopoverPopUpButton::awakeFromNib();
     update();
+}
+
+void MultipleSelectViewPopUpButton::setMaxHeight(double height)
+{
+    if (!std::isfinite(height) || height <= 0) {
+        Log::error("Refusing the maximum height", height);
+        return;
+    }
+    m_maxHeight = height;
+}
+
+void MultipleSelectViewPopUpButton::setDefaultButtonWidth(double width)
+{
+    if (!std::isfinite(width) || width <= 0) {
+        Log::error("Refusing the default button width", width);
+        return;
+    }
+    m_defaultButtonWidth = width;
 }
 
 std::vector<std::shared_ptr<StringValueButton>> MultipleSelectViewPopUpButton::buttons() const
@@ -239,8 +258,10 @@ void MultipleSelectViewPopUpButton::relayout()
         item->setFrameSize(Size(width, isSeparator(item) ? item->frame().height() : rowHeight));
     const double contentWidth = width + 12;
     m_flippedDocumentView->setFrameSize(Size(contentWidth, y));
-    const double minHeight = rowHeight + 24;
-    const double contentHeight = std::min(std::max(top + bottom + y, minHeight), m_maxHeight);
+    // The bounds are ordered first: a maximum below the minimum wins rather than reaching an
+    // undefined clamp.
+    const double minHeight = std::min(rowHeight + 24, m_maxHeight);
+    const double contentHeight = std::clamp(top + bottom + y, minHeight, m_maxHeight);
     m_controller->setContentSize(Size(contentWidth, contentHeight));
     if (auto& scrollView = m_controller->scrollView())
         scrollView->setScrollingEnabled(contentHeight == m_maxHeight);

@@ -32,9 +32,11 @@ public:
     std::string className() const override { return "VURIV.MultipleSelectViewPopUpButton"; }
 
     double maxHeight() const { return m_maxHeight; }
-    void setMaxHeight(double height) { m_maxHeight = height; }
+    // A height that is not a finite positive number is refused (logged).
+    void setMaxHeight(double height);
     double defaultButtonWidth() const { return m_defaultButtonWidth; }
-    void setDefaultButtonWidth(double width) { m_defaultButtonWidth = width; }
+    // A width that is not a finite positive number is refused (logged).
+    void setDefaultButtonWidth(double width);
     bool sendsActionOnItemSelection() const { return m_sendsActionOnItemSelection; }
     void setSendsActionOnItemSelection(bool on) { m_sendsActionOnItemSelection = on; }
     // Stored for the owner; nothing here reads them.
