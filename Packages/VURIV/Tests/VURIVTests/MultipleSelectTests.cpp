@@ -1,15 +1,19 @@
 #include "VURIV/Buttons/GradientButton/StringValueButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/MultipleSelectButtonGroup.hpp"
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpController.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
 #include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Views/MUVScrollView.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
+#include "VURIV/Views/SeparatorView.hpp"
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/LayoutConstraint.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace platform;
 using namespace VURIV;
@@ -115,8 +120,9 @@ TEST_F(MultipleSelectTest, LoadsItsInterfaceFileWithTheOptionsHidden)
     EXPECT_EQ(controller->bottomConstraint()->constant(), 30);
     pressButton(*controller->clearButton());
     pressButton(*controller->selectAllButton());
-    EXPECT_EQ(events, (std::vector { MultipleSelectViewPopUpController::Event::selectNone,
-                          MultipleSelectViewPopUpController::Event::selectAll }));
+    EXPECT_EQ(events,
+        (std::vector { MultipleSelectViewPopUpController::Event::selectNone,
+            MultipleSelectViewPopUpController::Event::selectAll }));
 }
 
 TEST_F(MultipleSelectTest, RowsSeparatorsAndTheListHeights)
@@ -329,4 +335,54 @@ TEST(MultipleSelectButtonGroup, InsertsRemovesAndRefusesResetsWhenNotAllowed)
     group->setShowResetButton(true);
     EXPECT_FALSE(group->showResetButton());
     EXPECT_TRUE(group->resetButton()->isHidden());
+}
+
+// MARK: Interface files
+
+TEST(InterfaceClasses, PopUpsGroupsAndSeparatorsComeFromAFileWired)
+{
+    Application::shared();
+    registerClasses();
+    const std::string text = R"(<interface><objects><object id="root" class="View" frame="0 0 400 100"><subviews>
+        <object id="v1" class="VURIV.ViewPopUpButton" frame="0 0 24 24"/>
+        <object id="v2" class="VURIV.PopoverPopUpButton" frame="30 0 120 22"/>
+        <object id="v3" class="VURIV.ActionViewPopUpButton" frame="160 0 100 24"/>
+        <object id="v4" class="VURIV.SeparatorView" frame="270 0 20 40"/>
+        <object id="v5" class="VURIV.MultipleSelectViewPopUpButton" frame="0 40 150 20"/>
+        <object id="v6" class="VURIV.MultipleSelectButtonGroup" frame="160 40 200 30"/>
+        <object id="v7" class="VURIV.ButtonSeparator" frame="0 70 80 10"/>
+        </subviews></object></objects></interface>)";
+    auto top
+        = InterfaceFile::parse(text, "PopUps.nib.xml", std::filesystem::temp_directory_path()).instantiate(nullptr);
+    ASSERT_EQ(top.size(), 1u);
+    auto root = std::dynamic_pointer_cast<View>(top.front());
+    ASSERT_TRUE(root && root->subviews().size() == 7u);
+    auto& views = root->subviews();
+
+    auto viewPopUp = std::dynamic_pointer_cast<ViewPopUpButton>(views[0]);
+    ASSERT_TRUE(viewPopUp);
+    EXPECT_TRUE(viewPopUp->sendsActionOnMouseDown());
+    auto popover = std::dynamic_pointer_cast<PopoverPopUpButton>(views[1]);
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->resetButton()->superview(), popover);
+    EXPECT_EQ(popover->resetButton()->target(), popover);
+    auto split = std::dynamic_pointer_cast<ActionViewPopUpButton>(views[2]);
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->actionButton()->superview(), split);
+    EXPECT_EQ(split->actionButton()->target(), split);
+    auto separator = std::dynamic_pointer_cast<SeparatorView>(views[3]);
+    ASSERT_TRUE(separator);
+    EXPECT_EQ(separator->frame().size, Size(20, 40));
+    auto multiple = std::dynamic_pointer_cast<MultipleSelectViewPopUpButton>(views[4]);
+    ASSERT_TRUE(multiple);
+    EXPECT_TRUE(multiple->controller()->scrollView());
+    EXPECT_EQ(multiple->resetButton()->target(), multiple);
+    auto group = std::dynamic_pointer_cast<MultipleSelectButtonGroup>(views[5]);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->resetButton()->superview(), group);
+    EXPECT_EQ(group->resetButton()->frame().origin.x, 200 - 5 - 16);
+    auto line = std::dynamic_pointer_cast<ButtonSeparator>(views[6]);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->frame().size, Size(100, 10));
+    EXPECT_FALSE(line->isEnabled());
 }

@@ -80,8 +80,8 @@ TEST(ToolbarItems, ButtonItemsShareStateAndVisibility)
 {
     Application::shared();
     auto image = MUVIcon::WindowToolbar::views();
-    ButtonToolbarItem plain("plain", ButtonType::pushOnPushOff, image, MUVIcon::WindowToolbar::viewsDown(), "Views",
-        { 28, 28 });
+    ButtonToolbarItem plain(
+        "plain", ButtonType::pushOnPushOff, image, MUVIcon::WindowToolbar::viewsDown(), "Views", { 28, 28 });
     EXPECT_EQ(plain.view(), plain.button());
     EXPECT_EQ(plain.button()->frame(), Rect(0, 0, 28, 28));
     EXPECT_EQ(plain.button()->imagePosition(), ImagePosition::imageOnly);
@@ -142,7 +142,10 @@ TEST(ToolbarItems, ButtonItemsShareStateAndVisibility)
 
     // An item without a view reads visible and ignores hiding.
     struct Bare : ToolbarItem, ButtonStateToolbarItem {
-        Bare() : ToolbarItem("bare") { }
+        Bare()
+            : ToolbarItem("bare")
+        {
+        }
         ControlStateValue state() const override { return off; }
         void setState(ControlStateValue) override { }
         std::shared_ptr<View> itemView() const override { return view(); }
@@ -198,8 +201,8 @@ TEST(ToolbarAndPopoverGallery, ContactSheetOfAToolbarAndAnOpenPopoverPopUp)
     // button, a flexible space and a grey separator.
     auto toolbar = std::make_shared<Toolbar>("gallery");
     toolbar->setBackgroundColor(Color::sRGB(0.22, 0.22, 0.23));
-    auto plain = std::make_shared<ButtonToolbarItem>("plain", ButtonType::pushOnPushOff, MUVIcon::WindowToolbar::leftPanel(),
-        MUVIcon::WindowToolbar::leftPanelDown(), "Left", Size(24, 24));
+    auto plain = std::make_shared<ButtonToolbarItem>("plain", ButtonType::pushOnPushOff,
+        MUVIcon::WindowToolbar::leftPanel(), MUVIcon::WindowToolbar::leftPanelDown(), "Left", Size(24, 24));
     auto menuItem = std::make_shared<PopUpMenuButtonToolbarItem>("menu", MUVIcon::WindowToolbar::workspaces(),
         MUVIcon::WindowToolbar::workspacesDown(), "Workspaces", std::make_shared<Menu>("Workspaces"), Size(24, 24));
     auto viewItem = std::make_shared<ViewPopUpButtonToolbarItem>("views", MUVIcon::WindowToolbar::views(),
@@ -252,7 +255,8 @@ TEST(ToolbarAndPopoverGallery, ContactSheetOfAToolbarAndAnOpenPopoverPopUp)
     auto rgb = [&](double x, double y) { return rgbAt(bitmap, int(x * 2), int((height - y) * 2)); };
     const double toolbarTop = height - 10;
     // The red separator's line, 9 in from its left edge (the separator starts at 104).
-    EXPECT_TRUE(near(rgb(10 + 104 + 8.75, toolbarTop - 19), 0xff0000, 40)) << std::hex << rgb(10 + 112.75, toolbarTop - 19);
+    EXPECT_TRUE(near(rgb(10 + 104 + 8.75, toolbarTop - 19), 0xff0000, 40))
+        << std::hex << rgb(10 + 112.75, toolbarTop - 19);
     // The toolbar's strip and the window's content beneath it.
     EXPECT_TRUE(near(rgb(10 + 300, toolbarTop - 5), 0x38383b, 4)) << std::hex << rgb(310, toolbarTop - 5);
     EXPECT_TRUE(near(rgb(10 + 500, 20), 0x29292b, 4)) << std::hex << rgb(510, 20);

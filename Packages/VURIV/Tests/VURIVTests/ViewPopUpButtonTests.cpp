@@ -345,7 +345,8 @@ TEST_F(PopUpWindowTest, ActionViewPopUpShowsTheMenuItsOwnerPopsUpUnlessItsAction
             whileOpen = control->actionState();
             return std::optional<qt::MenuPath>();
         });
-        auto event = Event::mouseEvent(EventType::leftMouseDown, { 110, 35 }, {}, Event::uptime(), window->windowNumber());
+        auto event
+            = Event::mouseEvent(EventType::leftMouseDown, { 110, 35 }, {}, Event::uptime(), window->windowNumber());
         QRVKUtils::popUpContextMenuBeneath(menu, *event, *control);
         return whileOpen;
     };

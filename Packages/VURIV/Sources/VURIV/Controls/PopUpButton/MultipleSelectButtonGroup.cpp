@@ -40,7 +40,10 @@ MultipleSelectButtonGroup::MultipleSelectButtonGroup(const Coder& coder)
 {
 }
 
-MultipleSelectButtonGroup::~MultipleSelectButtonGroup() { m_resetButton->setTarget(nullptr); }
+MultipleSelectButtonGroup::~MultipleSelectButtonGroup()
+{
+    m_resetButton->setTarget(nullptr);
+}
 
 void MultipleSelectButtonGroup::awakeFromNib()
 {
@@ -88,7 +91,10 @@ void MultipleSelectButtonGroup::setButtons(std::vector<std::shared_ptr<PopoverPo
     setDividerCount(int(m_buttons.size()) - 1);
 }
 
-void MultipleSelectButtonGroup::insert(const std::shared_ptr<PopoverPopUpButton>& button) { insert(std::vector { button }); }
+void MultipleSelectButtonGroup::insert(const std::shared_ptr<PopoverPopUpButton>& button)
+{
+    insert(std::vector { button });
+}
 
 void MultipleSelectButtonGroup::insert(const std::vector<std::shared_ptr<PopoverPopUpButton>>& buttons)
 {
