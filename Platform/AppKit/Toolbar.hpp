@@ -42,7 +42,7 @@ public:
     const std::string& toolTip() const { return m_toolTip; }
     // Also the view's tooltip.
     void setToolTip(std::string toolTip);
-    std::shared_ptr<Image> image() const { return m_image; }
+    virtual std::shared_ptr<Image> image() const { return m_image; }
     virtual void setImage(std::shared_ptr<Image> image) { m_image = std::move(image); }
     bool isBordered() const { return m_isBordered; }
     void setBordered(bool bordered) { m_isBordered = bordered; }

@@ -116,7 +116,8 @@ TEST(ToolbarItems, ButtonItemsShareStateAndVisibility)
     EXPECT_EQ(popUp.paletteLabel(), "Layouts");
     EXPECT_EQ(popUp.label(), "Layouts");
     popUp.setImage(MUVIcon::WindowToolbar::link());
-    EXPECT_EQ(popUp.buttonImage(), MUVIcon::WindowToolbar::link());
+    EXPECT_EQ(popUp.image(), MUVIcon::WindowToolbar::link());
+    EXPECT_EQ(popUp.button()->image(), MUVIcon::WindowToolbar::link());
 
     // The button's menu action reaches the handler with the item chosen.
     std::vector<std::string> chosen;

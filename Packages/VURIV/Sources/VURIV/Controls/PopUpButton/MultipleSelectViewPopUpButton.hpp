@@ -10,6 +10,10 @@ namespace QRVKUI {
 class FlippedView;
 }
 
+namespace platform {
+class Menu;
+}
+
 namespace VURIV {
 
 class MultipleSelectViewPopUpController;
@@ -72,6 +76,8 @@ public:
 
     // Rows from texts: "-" adds a separator; then the list is laid out.
     void addItems(const std::vector<std::string>& titles);
+    // The menu is ignored: the rows live in the popover.
+    void addItems(const std::vector<std::string>& titles, const std::shared_ptr<platform::Menu>&) { addItems(titles); }
     void addSeparator();
     // Makes, adds and answers one row; the caller lays the list out.
     std::shared_ptr<StringValueButton> addItem(const std::string& title,

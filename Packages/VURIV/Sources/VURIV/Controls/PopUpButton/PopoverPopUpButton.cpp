@@ -158,8 +158,7 @@ void PopoverPopUpButton::setFrameSize(const Size& size)
 
 bool PopoverPopUpButton::respondsToAction(const std::string& selector) const
 {
-    return selector == handleResetButtonSelector || selector == "hasSelection"
-        || ResettableSelectorButton::respondsToAction(selector);
+    return selector == handleResetButtonSelector || ResettableSelectorButton::respondsToAction(selector);
 }
 
 bool PopoverPopUpButton::performAction(const std::string& selector, const std::shared_ptr<ActionSender>& sender)

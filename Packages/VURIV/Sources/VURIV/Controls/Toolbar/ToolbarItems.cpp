@@ -122,7 +122,7 @@ void PopUpMenuButtonToolbarItem::setState(ControlStateValue state)
     m_button->setState(state);
 }
 
-std::shared_ptr<Image> PopUpMenuButtonToolbarItem::buttonImage() const
+std::shared_ptr<Image> PopUpMenuButtonToolbarItem::image() const
 {
     return m_button->imageState().image();
 }

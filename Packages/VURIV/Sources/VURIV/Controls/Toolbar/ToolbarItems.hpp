@@ -67,7 +67,7 @@ public:
     std::shared_ptr<platform::View> itemView() const override { return view(); }
 
     // The button's image.
-    std::shared_ptr<platform::Image> buttonImage() const;
+    std::shared_ptr<platform::Image> image() const override;
     void setImage(std::shared_ptr<platform::Image> image) override;
     // Also the button's tooltip and the palette label.
     void setLabel(std::string label) override;
