@@ -12,6 +12,7 @@
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
+#include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
@@ -22,9 +23,15 @@
 #include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
+#include "VURIV/Controls/SegmentedControl/DragSegmentedControl.hpp"
+#include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
+#include "VURIV/Controls/Sliders/BaseSlider.hpp"
+#include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 #include "VURIV/Controls/Stepper/Stepper.hpp"
+#include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 #include "VURIV/Controls/TextFields/ToolTipTextField.hpp"
+#include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Menus/ClosureMenu.hpp"
 #include "VURIV/Menus/ClosureMenuItem.hpp"
@@ -90,6 +97,17 @@ void registerClasses()
         registry.registerClass<HorizontalDividedPillView>("VURIV.HorizontalDividedPillView");
         registry.registerClass<MouseBlockBox>("VURIV.MouseBlockBox");
         registry.registerClass<MouseBlockView>("VURIV.MouseBlockView");
+        registry.registerClass<DragSegmentedControl>("VURIV.DragSegmentedControl");
+        registry.registerClass<SegmentedLayerControl>("VURIV.SegmentedLayerControl");
+        registry.registerClass<TabView>("VURIV.TabView");
+        registry.registerClass<SegmentedLayerTabController>("VURIV.SegmentedLayerTabController");
+        registry.registerClass<ThumbnailSelectorButton>("VURIV.ThumbnailSelectorButton");
+        registry.registerClass<ThumbnailSelectorView>("VURIV.ThumbnailSelectorView");
+        registry.registerClass<ResettableSlider>("VURIV.ResettableSlider");
+        registry.registerClass<MUVSlider>("VURIV.MUVSlider");
+        registry.registerClass<BaseSlider>("VURIV.BaseSlider");
+        registry.registerClass<Knob>("VURIV.Knob");
+        registry.registerClass<RangeSlider>("VURIV.RangeSlider");
         registry.registerClass<PopUpMenuButton>("VURIV.PopUpMenuButton");
         registry.registerClass<ImageMenuButton>("VURIV.ImageMenuButton");
         registry.registerClass(
