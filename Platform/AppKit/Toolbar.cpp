@@ -182,8 +182,12 @@ void Toolbar::layoutItems()
     auto frames = itemFrames(m_view->frame().width());
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         auto view = m_items[i]->view();
-        if (view && !view->isHidden())
-            view->setFrame(frames[i]);
+        if (!view || view->isHidden())
+            continue;
+        // Only a real change of size reaches the view: some items resize their content then.
+        view->setFrameOrigin(frames[i].origin);
+        if (view->frame().size != frames[i].size)
+            view->setFrameSize(frames[i].size);
     }
     if (m_view->m_baseline)
         m_view->m_baseline->setFrame(Rect(0, 0, m_view->frame().width(), 1));

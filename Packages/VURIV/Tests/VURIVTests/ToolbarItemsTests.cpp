@@ -220,6 +220,8 @@ TEST(ToolbarAndPopoverGallery, ContactSheetOfAToolbarAndAnOpenPopoverPopUp)
              std::make_shared<SpacerToolbarItem>(), std::make_shared<SeparatorToolbarItem>("grey", std::nullopt) })
         toolbar->appendItem(item);
     window->setToolbar(toolbar);
+    // Placed in the toolbar at its own size, the view pop-up keeps its smaller image.
+    EXPECT_EQ(viewItem->button()->imageSize(), Size(22, 22));
 
     // The content: a button group of three multiple-select pop-ups, the middle one with a selection
     // and its popover open.
