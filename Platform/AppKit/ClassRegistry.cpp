@@ -10,6 +10,7 @@
 #include "Platform/AppKit/Popover.hpp"
 #include "Platform/AppKit/ProgressIndicator.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
+#include "Platform/AppKit/SearchField.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/Slider.hpp"
 #include "Platform/AppKit/SplitView.hpp"
@@ -41,6 +42,7 @@ ClassRegistry::ClassRegistry()
     registerClass<TabView>("TabView");
     registerClass<TextView>("TextView");
     registerClass<ComboBox>("ComboBox");
+    registerClass<SearchField>("SearchField");
     registerClass<ScrollView>("ScrollView");
     registerClass<ClipView>("ClipView");
     registerClass<TableView>("TableView");

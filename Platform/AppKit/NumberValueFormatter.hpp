@@ -12,6 +12,8 @@ namespace platform {
 // (rounded, trailing zeros dropped). Reading takes the whole text as one finite decimal number
 // (blanks around it allowed); anything else, infinities and "nan" included, is refused. Without
 // floats a number read is truncated toward zero and saturated to the whole-number range.
+// ICU's number formatter is not used: it writes and reads the locale's grouping and separators,
+// which a numeric entry field must neither show nor require.
 class NumberValueFormatter : public Formatter {
 public:
     bool allowsFloats() const { return m_allowsFloats; }
