@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/AppKit/Toolbar.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
@@ -114,8 +115,8 @@ public:
 
     void surfaceEvent(const qt::SurfaceEvent& in) override
     {
-        auto content = m_window.contentRectForFrameRect(m_window.frame());
-        Point location { in.x, content.size.height - in.y };
+        auto drawn = m_window.drawnRectForFrameRect(m_window.frame());
+        Point location { in.x, drawn.size.height - in.y };
         ModifierFlags flags { in.modifierFlags };
         int number = m_window.windowNumber();
         std::shared_ptr<Event> event;
@@ -184,6 +185,7 @@ public:
     void surfaceGeometryChanged(double x, double y, double width, double height) override
     {
         auto content = Screen::rectFromGlobalTopLeft({ x, y, width, height });
+        content.size.height = std::max(0.0, content.size.height - m_window.toolbarHeight());
         m_window.setFrame(m_window.frameRectForContentRect(content), true);
     }
 
@@ -249,6 +251,11 @@ Window::~Window()
 {
     if (m_contentView)
         m_contentView->setWindowForTree(nullptr);
+    if (m_toolbar) {
+        if (m_toolbar->m_view)
+            m_toolbar->m_view->setWindowForTree(nullptr);
+        m_toolbar->m_window.reset();
+    }
 }
 
 // MARK: Frame
@@ -260,14 +267,80 @@ double Window::titlebarHeight() const
     return titlebarThickness;
 }
 
+double Window::toolbarHeight() const
+{
+    if (!m_toolbar || !m_toolbar->isVisible() || isSheet() || !m_styleMask.contains(StyleMask::titled))
+        return 0;
+    return m_toolbar->height();
+}
+
 Rect Window::contentRectForFrameRect(const Rect& frame) const
 {
-    return { frame.origin.x, frame.origin.y, frame.size.width, std::max(0.0, frame.size.height - titlebarHeight()) };
+    return { frame.origin.x, frame.origin.y, frame.size.width,
+        std::max(0.0, frame.size.height - titlebarHeight() - toolbarHeight()) };
 }
 
 Rect Window::frameRectForContentRect(const Rect& content) const
 {
-    return { content.origin.x, content.origin.y, content.size.width, content.size.height + titlebarHeight() };
+    return { content.origin.x, content.origin.y, content.size.width,
+        content.size.height + titlebarHeight() + toolbarHeight() };
+}
+
+Rect Window::drawnRectForFrameRect(const Rect& frame) const
+{
+    auto content = contentRectForFrameRect(frame);
+    content.size.height += toolbarHeight();
+    return content;
+}
+
+// MARK: Toolbar
+
+void Window::setToolbar(std::shared_ptr<Toolbar> toolbar)
+{
+    if (toolbar == m_toolbar)
+        return;
+    auto content = contentRectForFrameRect(m_frame);
+    if (m_toolbar) {
+        if (m_toolbar->m_view)
+            m_toolbar->m_view->moveToWindow(nullptr);
+        m_toolbar->m_window.reset();
+    }
+    if (toolbar) {
+        // A toolbar shows in one window only.
+        if (auto other = toolbar->window(); other && other.get() != this)
+            other->setToolbar(nullptr);
+        toolbar->m_window = selfWindow();
+        toolbar->view()->moveToWindow(selfWindow());
+    }
+    m_toolbar = std::move(toolbar);
+    toolbarGeometryChanged(content);
+}
+
+void Window::toolbarGeometryChanged(const Rect& content)
+{
+    setFrame(frameRectForContentRect(content), true);
+    placeToolbarView();
+}
+
+void Window::placeToolbarView()
+{
+    if (!m_toolbar || !m_toolbar->m_view)
+        return;
+    auto& view = m_toolbar->m_view;
+    auto content = contentRectForFrameRect(m_frame);
+    view->setHidden(toolbarHeight() <= 0);
+    view->setFrame(Rect(0, content.size.height, content.size.width, m_toolbar->height()));
+}
+
+std::shared_ptr<View> Window::hitTestViews(Point location) const
+{
+    if (m_toolbar && m_toolbar->m_view && toolbarHeight() > 0) {
+        if (auto hit = m_toolbar->m_view->hitTest(location))
+            return hit;
+        if (location.y >= contentRectForFrameRect(m_frame).size.height)
+            return nullptr;
+    }
+    return m_contentView ? m_contentView->hitTest(location) : nullptr;
 }
 
 void Window::setFrame(const Rect& frame, bool display)
@@ -278,6 +351,7 @@ void Window::setFrame(const Rect& frame, bool display)
         auto content = contentRectForFrameRect(frame);
         m_contentView->setFrame(Rect({ 0, 0 }, content.size));
     }
+    placeToolbarView();
     updateSurfaceGeometry();
     if (old.size != frame.size) {
         setNeedsLayout();
@@ -328,7 +402,7 @@ void Window::center()
 void Window::updateSurfaceGeometry()
 {
     if (auto* surface = m_bridge->surface()) {
-        auto global = Screen::rectToGlobalTopLeft(contentRectForFrameRect(m_frame));
+        auto global = Screen::rectToGlobalTopLeft(drawnRectForFrameRect(m_frame));
         surface->setGeometry(global.origin.x, global.origin.y, global.size.width, global.size.height);
     }
 }
@@ -712,7 +786,7 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
     if (attachedSheet() && (isDown || isUp || isDrag || type == EventType::scrollWheel))
         return;
 
-    std::shared_ptr<View> hit = m_contentView ? m_contentView->hitTest(location) : nullptr;
+    std::shared_ptr<View> hit = hitTestViews(location);
     if (isDown) {
         if (auto* surface = m_bridge->surface())
             surface->showToolTip({}, 0, 0);
@@ -890,7 +964,7 @@ void Window::updateToolTip(Point location)
     if (!m_contentView)
         return;
     std::shared_ptr<View> holder;
-    for (auto view = m_contentView->hitTest(location); view; view = view->superview())
+    for (auto view = hitTestViews(location); view; view = view->superview())
         if (!view->toolTip().empty()) {
             holder = view;
             break;
@@ -912,7 +986,7 @@ void Window::updateToolTip(Point location)
         auto view = weakView.lock();
         if (!self || !view || self->m_toolTipView.lock() != view)
             return;
-        auto content = self->contentRectForFrameRect(self->m_frame);
+        auto content = self->drawnRectForFrameRect(self->m_frame);
         if (auto* surface = self->m_bridge->surface())
             surface->showToolTip(view->toolTip(), location.x, content.size.height - location.y);
     });
@@ -991,6 +1065,8 @@ void Window::layoutIfNeeded()
         return;
     m_needsLayout = false;
     layoutTree(*m_contentView);
+    if (m_toolbar && m_toolbar->m_view && toolbarHeight() > 0)
+        layoutTree(*m_toolbar->m_view);
     // Layout may have changed frames again; one more pass settles them.
     m_needsLayout = false;
 }
@@ -1034,7 +1110,14 @@ qt::Bitmap Window::renderBitmap(double scale)
     }
     m_contentView->prepareLayersForDisplay();
     Appearance::Scope appearance(effectiveAppearance());
-    return LayerRenderer::render(*m_contentView->layer(), scale, background);
+    if (toolbarHeight() <= 0 || !m_toolbar->m_view)
+        return LayerRenderer::render(*m_contentView->layer(), scale, background);
+    // The toolbar's strip sits above the content, both drawn into one picture.
+    auto& strip = m_toolbar->m_view;
+    strip->prepareLayersForDisplay();
+    return LayerRenderer::renderStacked({ { m_contentView->layer().get(), m_contentView->frame().origin },
+                                            { strip->layer().get(), strip->frame().origin } },
+        drawnRectForFrameRect(m_frame).size, scale, background);
 }
 
 std::shared_ptr<BitmapImageRep> Window::renderContent()
@@ -1043,7 +1126,7 @@ std::shared_ptr<BitmapImageRep> Window::renderContent()
     auto bitmap = renderBitmap(scale);
     if (bitmap.isNull())
         return nullptr;
-    return BitmapImageRep::fromBitmap(std::move(bitmap), contentRectForFrameRect(m_frame).size);
+    return BitmapImageRep::fromBitmap(std::move(bitmap), drawnRectForFrameRect(m_frame).size);
 }
 
 std::shared_ptr<BitmapImageRep> Window::grabContentFromScreen()
@@ -1052,7 +1135,7 @@ std::shared_ptr<BitmapImageRep> Window::grabContentFromScreen()
     auto bitmap = shown ? shown->grabFromScreen() : std::nullopt;
     if (!bitmap || bitmap->isNull())
         return nullptr;
-    return BitmapImageRep::fromBitmap(std::move(*bitmap), contentRectForFrameRect(m_frame).size);
+    return BitmapImageRep::fromBitmap(std::move(*bitmap), drawnRectForFrameRect(m_frame).size);
 }
 
 void Window::viewGeometryDidChange(View&)

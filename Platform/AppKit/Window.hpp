@@ -20,6 +20,7 @@ namespace qt {
 class Appearance;
 class BitmapImageRep;
 class Screen;
+class Toolbar;
 class View;
 class ViewController;
 class Window;
@@ -140,6 +141,9 @@ public:
     Rect frameRectForContentRect(const Rect& content) const;
     // Height of the title bar the window draws (0 without one, or with a full-size content view).
     double titlebarHeight() const;
+    // Height of the shown toolbar's strip beneath the title bar (0 without one); the window's view
+    // tree draws it, above the content view.
+    double toolbarHeight() const;
     void center();
     Size minSize() const { return m_minSize; }
     void setMinSize(Size size) { m_minSize = size; }
@@ -152,6 +156,11 @@ public:
     std::shared_ptr<ViewController> contentViewController() const { return m_contentViewController; }
     // Shows the controller's view as content and sizes the window to it.
     virtual void setContentViewController(const std::shared_ptr<ViewController>& controller);
+
+    // The toolbar in the title area. Setting or hiding one keeps the content's size: the frame grows
+    // or shrinks by the toolbar's height.
+    const std::shared_ptr<Toolbar>& toolbar() const { return m_toolbar; }
+    void setToolbar(std::shared_ptr<Toolbar> toolbar);
 
     // Look.
     const std::string& title() const { return m_title; }
@@ -316,8 +325,16 @@ private:
     friend class Application;
     friend class WindowSurfaceBridge;
     friend class View;
+    friend class Toolbar;
 
     void updateSurfaceGeometry();
+    // The part of the frame the window's view tree draws: the content and the toolbar's strip.
+    Rect drawnRectForFrameRect(const Rect& frame) const;
+    // The view under a point of the window's base coordinates: the toolbar's, else the content's.
+    std::shared_ptr<View> hitTestViews(Point location) const;
+    // Keeps the content rectangle after the toolbar's height or visibility changed.
+    void toolbarGeometryChanged(const Rect& content);
+    void placeToolbarView();
     void ensureSurface();
     qt::Bitmap renderBitmap(double scale);
     void dispatchMouse(const std::shared_ptr<Event>& event);
@@ -338,6 +355,7 @@ private:
     bool m_movable = true;
     std::shared_ptr<View> m_contentView;
     std::shared_ptr<ViewController> m_contentViewController;
+    std::shared_ptr<Toolbar> m_toolbar;
     std::string m_title;
     bool m_titlebarTransparent = false;
     bool m_titleVisible = true;

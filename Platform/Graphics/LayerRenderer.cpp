@@ -209,6 +209,29 @@ qt::Bitmap LayerRenderer::render(Layer& root, double scale, std::optional<Color>
     return bitmap;
 }
 
+qt::Bitmap LayerRenderer::renderStacked(
+    const std::vector<std::pair<Layer*, Point>>& roots, Size size, double scale, std::optional<Color> background)
+{
+    qt::Bitmap bitmap(static_cast<int>(std::ceil(size.width * scale - 1e-9)),
+        static_cast<int>(std::ceil(size.height * scale - 1e-9)));
+    if (bitmap.isNull())
+        return bitmap;
+    if (background)
+        bitmap.fill(toRgba(*background));
+    qt::Painter painter(bitmap);
+    for (auto& [root, origin] : roots) {
+        if (!root || root->isHidden())
+            continue;
+        const Rect bounds = root->presented("bounds", root->bounds()).standardized();
+        // Each root's bounds space is y-up, placed at its origin in the picture.
+        const AffineTransform toDevice { scale, 0, 0, -scale, (origin.x - bounds.minX()) * scale,
+            (size.height - origin.y - bounds.height() + bounds.maxY()) * scale };
+        root->markPresented();
+        drawTree(*root, painter, toDevice);
+    }
+    return bitmap;
+}
+
 CGImageRef LayerRenderer::renderImage(Layer& root, double scale)
 {
     qt::Bitmap bitmap = render(root, scale);

@@ -2,9 +2,12 @@
 
 #include "Platform/Graphics/CGImage.hpp"
 #include "Platform/Graphics/Color.hpp"
+#include "Platform/Graphics/Geometry.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +23,10 @@ public:
     // over `background` (transparent when absent). The root's own frame is not applied.
     static qt::Bitmap render(Layer& root, double scale, std::optional<Color> background = std::nullopt);
     static CGImageRef renderImage(Layer& root, double scale);
+    // Several trees side by side in one picture of `size` points: each tree's root at its origin
+    // (y up from the picture's bottom left), drawn in order.
+    static qt::Bitmap renderStacked(const std::vector<std::pair<Layer*, Point>>& roots, Size size, double scale,
+        std::optional<Color> background = std::nullopt);
     // Draws the tree into the context's current user space, taken as the layer's bounds space.
     static void renderInContext(Layer& layer, GraphicsContext& context);
 };

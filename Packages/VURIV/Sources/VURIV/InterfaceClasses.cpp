@@ -5,6 +5,7 @@
 #include "VURIV/Buttons/GradientButton/GradientButtonGridView.hpp"
 #include "VURIV/Buttons/GradientButton/HyperlinkButton.hpp"
 #include "VURIV/Buttons/GradientButton/ResettableSelectorButton.hpp"
+#include "VURIV/Buttons/GradientButton/StringValueButton.hpp"
 #include "VURIV/Buttons/HudWindowCloseButton.hpp"
 #include "VURIV/Buttons/ImageButton.hpp"
 #include "VURIV/Buttons/ImageGradientButton.hpp"
@@ -12,9 +13,16 @@
 #include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
+#include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectButtonGroup.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpController.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Controls/Progress/HorizontalProgressControl.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
@@ -67,6 +75,7 @@
 #include "VURIV/Views/Popover/ImageViewerController.hpp"
 #include "VURIV/Views/Popover/PopoverViewController.hpp"
 #include "VURIV/Views/RadarChart/RadarChartView.hpp"
+#include "VURIV/Views/SeparatorView.hpp"
 #include "VURIV/Views/Tables/MUVTableRowView.hpp"
 #include "VURIV/Views/Tables/MUVTableView.hpp"
 #include "VURIV/Views/Tables/SourceListHeaderCellView.hpp"
@@ -231,6 +240,16 @@ void registerClasses()
             "VURIV.GridSnapMenuButton",
             [](const Coder& coder) { return std::static_pointer_cast<Responder>(GridSnapMenuButton::decode(coder)); },
             [] { return std::static_pointer_cast<Responder>(GridSnapMenuButton::make()); });
+        registry.registerClass<ViewPopUpViewController>("VURIV.ViewPopUpViewController");
+        registry.registerClass<ViewPopUpButton>("VURIV.ViewPopUpButton");
+        registry.registerClass<PopoverPopUpButton>("VURIV.PopoverPopUpButton");
+        registry.registerClass<ActionViewPopUpButton>("VURIV.ActionViewPopUpButton");
+        registry.registerClass<SeparatorView>("VURIV.SeparatorView");
+        registry.registerClass<StringValueButton>("VURIV.StringValueButton");
+        registry.registerClass<ButtonSeparator>("VURIV.ButtonSeparator");
+        registry.registerClass<MultipleSelectViewPopUpController>("VURIV.MultipleSelectViewPopUpController");
+        registry.registerClass<MultipleSelectViewPopUpButton>("VURIV.MultipleSelectViewPopUpButton");
+        registry.registerClass<MultipleSelectButtonGroup>("VURIV.MultipleSelectButtonGroup");
         registry.registerClass<DarkMenu>("VURIV.DarkMenu");
         registry.registerClass<ClosureMenu>("VURIV.ClosureMenu");
         registry.registerClass<RecentMenu>("VURIV.RecentMenu");

@@ -31,10 +31,13 @@ public:
     void setFrameSize(const platform::Size& size) override;
     void awakeFromNib() override;
 
+protected:
+    // Adds the reset button once the button is shared; subclasses' makers call it.
+    void attachResetButton();
+
 private:
     void initialize();
     void placeResetButton();
-    void attachResetButton();
 
     std::shared_ptr<PanelButton> m_resetButton;
     bool m_allowResetButton = true;

@@ -121,7 +121,7 @@ public:
     // The selected titles joined by ", ", else the title.
     std::string combinedTitle() const;
     // Some selected title differs from the default value.
-    bool hasSelection() const;
+    virtual bool hasSelection() const;
 
     // Painted by the background layer in both states; the control's own layer stays clear.
     std::optional<platform::Color> backgroundColor() const override { return m_storedBackgroundColor; }
