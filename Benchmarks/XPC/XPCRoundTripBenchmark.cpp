@@ -10,11 +10,31 @@
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 
 using namespace platform;
 
 namespace {
+
+double processCPUSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The CPU time of every thread of the process over the timed loop, per iteration: on a loaded machine
+// the wall time mostly measures how long the threads wait for a core.
+struct ProcessCPU {
+    benchmark::State& state;
+    double start = processCPUSeconds();
+    ~ProcessCPU()
+    {
+        if (state.iterations() > 0)
+            state.counters["process_cpu_us"] = (processCPUSeconds() - start) / double(state.iterations()) * 1e6;
+    }
+};
 
 constexpr std::size_t kLargeReply = 8u * 1024 * 1024;
 
@@ -79,6 +99,7 @@ void BM_LinkCallRoundTrip(benchmark::State& state)
 {
     Link link;
     Waiter waiter;
+    ProcessCPU cpu { state };
     for (auto _ : state) {
         link.proxy->send("ping:", { 1.5 }, [&](std::vector<XPCArgumentValue>) { waiter.signal(); });
         waiter.wait();
@@ -89,6 +110,7 @@ void BM_LinkReply8MB(benchmark::State& state)
 {
     Link link;
     Waiter waiter;
+    ProcessCPU cpu { state };
     for (auto _ : state) {
         link.proxy->send("large", {}, [&](std::vector<XPCArgumentValue> reply) {
             benchmark::DoNotOptimize(reply);
@@ -103,6 +125,7 @@ void BM_LinkReply8MB(benchmark::State& state)
 void rawPingPong(benchmark::State& state, Data request, Data reply)
 {
     bench::RawSocketPingPong pingPong(std::move(request), std::move(reply));
+    ProcessCPU cpu { state };
     for (auto _ : state)
         pingPong.exchange();
 }

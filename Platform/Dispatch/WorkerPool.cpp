@@ -21,9 +21,11 @@ namespace {
             if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads) {
                 ++m_threads;
                 std::thread([this] { loop(); }).detach();
-            } else {
-                m_condition.notify_one();
+                return;
             }
+            // Woken after the unlock, a worker does not block again at once on the mutex held here.
+            lock.unlock();
+            m_condition.notify_one();
         }
 
     private:

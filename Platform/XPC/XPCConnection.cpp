@@ -134,8 +134,9 @@ void XPCConnection::startChannelLocked()
         [self, generation](Data payload, std::vector<UniqueFd> fds) {
             if (!fds.empty())
                 xpcLogError("XPC: " + self->m_label + " received descriptors it does not use; closed them");
-            self->m_queue->async(
-                [self, generation, payload = std::move(payload)] { self->handleFrame(payload, generation); });
+            self->m_queue->async([self, generation, payload = std::move(payload)]() mutable {
+                self->handleFrame(std::move(payload), generation);
+            });
         },
         [self, generation](XPCChannel::EndReason) {
             self->m_queue->async([self, generation] { self->handleChannelEnd(generation); });
@@ -289,7 +290,7 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     message.type = XPCMessage::Type::call;
     message.selector = method.selector;
     message.arguments = std::move(arguments);
-    Data payload;
+    std::vector<Data> payload;
     std::unique_lock lock(m_mutex);
     if (m_invalidating)
         return;
@@ -301,7 +302,7 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {
-        payload = XPCMessageCoder::encode(message);
+        payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
     } catch (const Error& error) {
         m_pendingReplies.erase(message.replyId);
         lock.unlock();
@@ -315,7 +316,7 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     }
 }
 
-void XPCConnection::handleFrame(const Data& payload, std::uint64_t generation)
+void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -324,7 +325,7 @@ void XPCConnection::handleFrame(const Data& payload, std::uint64_t generation)
     }
     XPCRawMessage message;
     try {
-        message = XPCMessageCoder::decodeEnvelope(payload);
+        message = XPCMessageCoder::decodeEnvelope(std::move(payload));
     } catch (const Error& error) {
         xpcLogError("XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription());
         return;
@@ -388,9 +389,9 @@ void XPCConnection::sendReply(
     message.type = XPCMessage::Type::reply;
     message.replyId = replyId;
     message.arguments = std::move(arguments);
-    Data payload;
+    std::vector<Data> payload;
     try {
-        payload = XPCMessageCoder::encode(message);
+        payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
     } catch (const Error& error) {
         xpcLogError("XPC: cannot encode a reply: " + error.localizedDescription());
         return;

@@ -108,7 +108,7 @@ private:
 
     bool openChannelLocked();
     void startChannelLocked();
-    void handleFrame(const Data& payload, std::uint64_t generation);
+    void handleFrame(Data payload, std::uint64_t generation);
     void handleCall(XPCRawMessage& message);
     void handleReply(XPCRawMessage& message);
     void handleChannelEnd(std::uint64_t generation);

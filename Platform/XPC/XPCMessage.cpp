@@ -5,6 +5,7 @@
 #include "Platform/XPC/XPCCoder.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -41,21 +42,40 @@ bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
             }
             m_expected = static_cast<std::size_t>(length);
             m_current.clear();
-            // Grow with the bytes that arrive, not with what the prefix promises.
-            m_current.reserve(std::min<std::size_t>(*m_expected, 1u << 20));
+            // Address space for the announced size, so that the frame never moves as it fills; pages
+            // are only touched (and counted against the budget) as bytes arrive.
+            m_current.reserve(*m_expected);
         }
         auto take = std::min(count, *m_expected - m_current.size());
         m_current.insert(m_current.end(), bytes, bytes + take);
         bytes += take;
         count -= take;
-        if (m_current.size() == *m_expected) {
-            m_readyBytes += m_current.size();
-            m_ready.push_back(std::move(m_current));
-            m_current = {};
-            m_expected.reset();
-        }
+        completeFrameIfFull();
     }
     return !m_broken;
+}
+
+void XPCFrameReader::completeFrameIfFull()
+{
+    if (!m_expected || m_current.size() != *m_expected)
+        return;
+    m_readyBytes += m_current.size();
+    m_ready.push_back(std::move(m_current));
+    m_current = {};
+    m_expected.reset();
+}
+
+std::uint8_t* XPCFrameReader::directSpace(std::size_t count)
+{
+    m_directStart = m_current.size();
+    m_current.resize(m_directStart + std::min(count, remainingInFrame()));
+    return m_current.data() + m_directStart;
+}
+
+void XPCFrameReader::commitDirect(std::size_t received)
+{
+    m_current.resize(std::min(m_current.size(), m_directStart + received));
+    completeFrameIfFull();
 }
 
 std::optional<Data> XPCFrameReader::nextFrame()
@@ -242,10 +262,10 @@ namespace {
 
 namespace XPCMessageCoder {
 
-    Data encode(const XPCMessage& message)
+    // The envelope's length and property list; `attachments` gets the data that follows it.
+    static Data encodeEnvelope(const XPCMessage& message, std::vector<const Data*>& attachments)
     {
         ValueArray arguments;
-        std::vector<const Data*> attachments;
         arguments.reserve(message.arguments.size());
         for (auto& argument : message.arguments)
             arguments.push_back(encodeArgument(argument, attachments));
@@ -257,27 +277,46 @@ namespace XPCMessageCoder {
             envelope[kSelectorKey] = message.selector;
         if (message.replyId != 0)
             envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
-        std::size_t attachedSize = 0;
         if (!attachments.empty()) {
             ValueArray lengths;
-            for (auto* attachment : attachments) {
+            for (auto* attachment : attachments)
                 lengths.emplace_back(static_cast<long long>(attachment->size()));
-                attachedSize += attachment->size();
-            }
             envelope[kAttachmentsKey] = std::move(lengths);
         }
         auto list = PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
-        Data payload;
-        payload.reserve(4 + list.size() + attachedSize);
+        Data head;
+        head.reserve(4 + list.size());
         auto header = XPCFrame::header(list.size());
-        payload.insert(payload.end(), header.begin(), header.end());
-        payload.insert(payload.end(), list.begin(), list.end());
+        head.insert(head.end(), header.begin(), header.end());
+        head.insert(head.end(), list.begin(), list.end());
+        return head;
+    }
+
+    Data encode(const XPCMessage& message)
+    {
+        std::vector<const Data*> attachments;
+        auto payload = encodeEnvelope(message, attachments);
+        std::size_t attachedSize = 0;
+        for (auto* attachment : attachments)
+            attachedSize += attachment->size();
+        payload.reserve(payload.size() + attachedSize);
         for (auto* attachment : attachments)
             payload.insert(payload.end(), attachment->begin(), attachment->end());
         return payload;
     }
 
-    XPCRawMessage decodeEnvelope(const Data& payload)
+    std::vector<Data> encodeTakingAttachments(XPCMessage&& message)
+    {
+        std::vector<const Data*> attachments;
+        std::vector<Data> pieces;
+        pieces.push_back(encodeEnvelope(message, attachments));
+        // The attachments point into `message`, which is ours to empty.
+        for (auto* attachment : attachments)
+            pieces.push_back(std::move(*const_cast<Data*>(attachment)));
+        return pieces;
+    }
+
+    static XPCRawMessage decodeEnvelope(const Data& payload, Data* owned)
     {
         if (payload.size() < 4)
             refuse("The frame is too short");
@@ -331,14 +370,38 @@ namespace XPCMessageCoder {
                 auto number = length.integerValue();
                 if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > payload.size() - offset)
                     refuse("An attachment is longer than the frame");
-                auto begin = payload.begin() + static_cast<std::ptrdiff_t>(offset);
-                message.attachments.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(*number));
+                message.attachments.emplace_back();
                 offset += static_cast<std::size_t>(*number);
             }
         }
         if (offset != payload.size())
             refuse("The frame has bytes after its message");
+        // The message is sound: now fill the attachments, the last one from the payload's own buffer
+        // when it is ours (moving its bytes down in place costs no new pages).
+        offset = 4 + listSize;
+        for (std::size_t i = 0; i < message.attachments.size(); ++i) {
+            auto length = static_cast<std::size_t>(*(*value.find(kAttachmentsKey)->arrayValue())[i].integerValue());
+            auto begin = payload.begin() + static_cast<std::ptrdiff_t>(offset);
+            if (owned && i + 1 == message.attachments.size() && length >= XPCMessageCoder::attachmentThreshold) {
+                std::memmove(owned->data(), owned->data() + offset, length);
+                owned->resize(length);
+                message.attachments[i] = std::move(*owned);
+            } else {
+                message.attachments[i].assign(begin, begin + static_cast<std::ptrdiff_t>(length));
+            }
+            offset += length;
+        }
         return message;
+    }
+
+    XPCRawMessage decodeEnvelope(const Data& payload)
+    {
+        return decodeEnvelope(payload, nullptr);
+    }
+
+    XPCRawMessage decodeEnvelope(Data&& payload)
+    {
+        return decodeEnvelope(payload, &payload);
     }
 
     static std::vector<XPCArgumentValue> decodeAll(const ValueArray& values, const std::vector<XPCArgument>& declared,

@@ -36,6 +36,12 @@ public:
     bool append(const std::uint8_t* bytes, std::size_t count);
     // The next complete payload, in order.
     std::optional<Data> nextFrame();
+    // Bytes still missing from the frame being filled (0 between frames).
+    std::size_t remainingInFrame() const { return m_expected ? *m_expected - m_current.size() : 0; }
+    // Room for `count` (at most remainingInFrame()) bytes at the end of the frame being filled, so that a
+    // socket can be read straight into it; commitDirect then says how many arrived.
+    std::uint8_t* directSpace(std::size_t count);
+    void commitDirect(std::size_t received);
     bool isBroken() const { return m_broken; }
     // Length announced by the prefix that broke the stream.
     std::uint64_t refusedLength() const { return m_refusedLength; }
@@ -44,13 +50,14 @@ public:
     std::size_t bufferedBytes() const { return m_current.size() + m_readyBytes; }
 
 private:
-    bool parseHeaders();
+    void completeFrameIfFull();
 
     std::size_t m_maximumPayloadSize;
     std::array<std::uint8_t, XPCFrame::headerSize> m_header {};
     std::size_t m_headerFill = 0;
     std::optional<std::size_t> m_expected;
     Data m_current;
+    std::size_t m_directStart = 0;
     std::vector<Data> m_ready;
     std::size_t m_readyHead = 0;
     std::size_t m_readyBytes = 0;
@@ -82,9 +89,14 @@ namespace XPCMessageCoder {
     inline constexpr std::size_t attachmentThreshold = 16 * 1024;
     // The payload of a message.
     Data encode(const XPCMessage& message);
+    // The same payload in pieces to be sent one after another: the envelope, then each attachment, moved
+    // out of `message` rather than copied.
+    std::vector<Data> encodeTakingAttachments(XPCMessage&& message);
     // Decodes the envelope of a payload. Throws platform::Error (XPCErrorDomain) when the payload is not a
     // property list or not a message.
     XPCRawMessage decodeEnvelope(const Data& payload);
+    // The same, taking the payload: its last attachment keeps the payload's buffer instead of a copy.
+    XPCRawMessage decodeEnvelope(Data&& payload);
     // Checks and decodes arguments against their declaration: count, kinds, UTF-8 text, allowed classes,
     // attachments (each used once). Throws platform::Error (XPCErrorDomain) describing the first fault.
     std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared);

@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -146,6 +147,7 @@ namespace {
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
     constexpr int kReadsPerEvent = 64;
+    constexpr std::size_t kDirectReadThreshold = 64 * 1024;
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(
@@ -187,19 +189,35 @@ void XPCChannel::start(Handlers handlers)
 
 bool XPCChannel::send(Data payload, UniqueFd passedFd)
 {
+    auto size = payload.size();
+    std::vector<Data> pieces;
+    pieces.push_back(std::move(payload));
+    return queue(std::move(pieces), size, std::move(passedFd));
+}
+
+bool XPCChannel::send(std::vector<Data> pieces)
+{
+    std::size_t size = 0;
+    for (auto& piece : pieces)
+        size += piece.size();
+    return queue(std::move(pieces), size, {});
+}
+
+bool XPCChannel::queue(std::vector<Data> pieces, std::size_t payloadSize, UniqueFd passedFd)
+{
     std::lock_guard lock(m_mutex);
     if (m_ending)
         return false;
-    if (payload.size() > XPCFrame::maximumPayloadSize) {
-        xpcLogError("XPC: not sending a frame of " + std::to_string(payload.size()) + " bytes on " + m_label
+    if (payloadSize > XPCFrame::maximumPayloadSize) {
+        xpcLogError("XPC: not sending a frame of " + std::to_string(payloadSize) + " bytes on " + m_label
             + ": over the frame limit");
         return false;
     }
-    if (m_queuedBytes + payload.size() > maximumQueuedBytes) {
+    if (m_queuedBytes + payloadSize > maximumQueuedBytes) {
         xpcLogError("XPC: output queue of " + m_label + " is full; a message was dropped");
         return false;
     }
-    Outgoing outgoing { XPCFrame::header(payload.size()), std::move(payload), 0, std::move(passedFd) };
+    Outgoing outgoing { XPCFrame::header(payloadSize), std::move(pieces), payloadSize, 0, std::move(passedFd) };
     m_queuedBytes += outgoing.size();
     bool wasEmpty = m_outgoing.empty();
     m_outgoing.push_back(std::move(outgoing));
@@ -223,7 +241,7 @@ bool XPCChannel::flushLocked()
         int passFd = -1;
         std::size_t index = 0;
         for (auto& item : m_outgoing) {
-            if (count >= 30)
+            if (count > 0 && count + 1 + static_cast<int>(item.pieces.size()) > 32)
                 break;
             if (item.fd.isValid() && item.offset == 0) {
                 if (index > 0)
@@ -237,8 +255,16 @@ bool XPCChannel::flushLocked()
             } else {
                 offset -= item.header.size();
             }
-            if (offset < item.payload.size())
-                vectors[count++] = { item.payload.data() + offset, item.payload.size() - offset };
+            for (auto& piece : item.pieces) {
+                if (count == 32)
+                    break; // the rest goes with the next write
+                if (offset < piece.size()) {
+                    vectors[count++] = { piece.data() + offset, piece.size() - offset };
+                    offset = 0;
+                } else {
+                    offset -= piece.size();
+                }
+            }
             ++index;
         }
         msghdr message {};
@@ -330,7 +356,14 @@ void XPCChannel::readAvailable()
     if (m_readBuffer.size() < kReadChunk)
         m_readBuffer.resize(kReadChunk);
     for (int round = 0; round < kReadsPerEvent && !m_ended; ++round) {
+        // A large frame under way is read straight into its own buffer, not through the chunk.
+        const std::size_t missing = m_reader.remainingInFrame();
+        const bool direct = missing >= kDirectReadThreshold;
         iovec vector { m_readBuffer.data(), m_readBuffer.size() };
+        if (direct) {
+            vector.iov_len = std::min(missing, kReadChunk);
+            vector.iov_base = m_reader.directSpace(vector.iov_len);
+        }
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
         msghdr message {};
         message.msg_iov = &vector;
@@ -338,6 +371,8 @@ void XPCChannel::readAvailable()
         message.msg_control = control;
         message.msg_controllen = sizeof control;
         auto received = recvmsg(m_fd.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (direct)
+            m_reader.commitDirect(received > 0 ? static_cast<std::size_t>(received) : 0);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -356,7 +391,7 @@ void XPCChannel::readAvailable()
             end(EndReason::peerClosed);
             return;
         }
-        if (!m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received))) {
+        if (!direct && !m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received))) {
             xpcLogError("XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
                 + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
         }
@@ -379,7 +414,7 @@ void XPCChannel::readAvailable()
             return;
         }
 
-        if (static_cast<std::size_t>(received) < m_readBuffer.size())
+        if (static_cast<std::size_t>(received) < vector.iov_len)
             return;
     }
 }

@@ -66,6 +66,53 @@ TEST(XPCMessage, EveryArgumentKindRoundTrips)
     }
 }
 
+// Large data goes out as moved pieces and comes back from the payload's own buffer, byte for byte.
+TEST(XPCMessage, AttachmentsTravelAsMovedPieces)
+{
+    Data first(XPCMessageCoder::attachmentThreshold, 7), second(3 * XPCMessageCoder::attachmentThreshold + 5, 0);
+    for (std::size_t i = 0; i < second.size(); ++i)
+        second[i] = static_cast<std::uint8_t>(i * 31);
+    XPCMessage message { XPCMessage::Type::reply, "", 5, { std::optional<Data>(first), std::optional<Data>(second) } };
+    auto whole = XPCMessageCoder::encode(message);
+    auto pieces = XPCMessageCoder::encodeTakingAttachments(std::move(message));
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[2], second);
+    EXPECT_TRUE(std::get<std::optional<Data>>(message.arguments[1])->empty()); // moved, not copied
+    Data joined;
+    for (auto& piece : pieces)
+        joined.insert(joined.end(), piece.begin(), piece.end());
+    EXPECT_EQ(joined, whole);
+
+    auto raw = XPCMessageCoder::decodeEnvelope(std::move(joined));
+    std::vector<XPCArgument> declared { { XPCArgumentKind::optionalData }, { XPCArgumentKind::optionalData } };
+    auto decoded = XPCMessageCoder::decodeArguments(raw, declared);
+    EXPECT_EQ(std::get<std::optional<Data>>(decoded[0]), first);
+    EXPECT_EQ(std::get<std::optional<Data>>(decoded[1]), second);
+}
+
+// A frame read straight into its buffer in parts, as a socket fills it, comes out whole.
+TEST(XPCMessage, FrameReaderTakesDirectReads)
+{
+    Data payload(200000);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<std::uint8_t>(i * 7);
+    auto bytes = framed(payload);
+    XPCFrameReader reader;
+    ASSERT_TRUE(reader.append(bytes.data(), 10));
+    std::size_t offset = 10;
+    while (reader.remainingInFrame() > 0) {
+        auto* space = reader.directSpace(65536);
+        auto arrived = std::min<std::size_t>(40000, bytes.size() - offset); // less than offered, as recv may
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), arrived, space);
+        reader.commitDirect(arrived);
+        offset += arrived;
+        EXPECT_EQ(reader.bufferedBytes(), reader.remainingInFrame() ? offset - 4 : payload.size());
+    }
+    auto frame = reader.nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame, payload);
+}
+
 TEST(XPCMessage, ArchivesAreCheckedBeforeAnythingIsBuilt)
 {
     Settings::registerClass();

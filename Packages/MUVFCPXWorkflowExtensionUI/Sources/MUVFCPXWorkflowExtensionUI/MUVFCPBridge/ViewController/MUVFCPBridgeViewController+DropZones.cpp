@@ -130,10 +130,10 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
     clearActiveZones(*this);
     if (!zone)
         return false;
-    return handleDragEvent(*data, static_cast<int>(*zone));
+    return handleDragEvent(std::move(*data), static_cast<int>(*zone));
 }
 
-bool MUVFCPBridgeViewController::handleDragEvent(const Data& data, int options)
+bool MUVFCPBridgeViewController::handleDragEvent(Data data, int options)
 {
     if (!clientConnected() || !xpcHost())
         return false;
@@ -144,7 +144,7 @@ bool MUVFCPBridgeViewController::handleDragEvent(const Data& data, int options)
     if (!proxy)
         return false;
     const auto mode = importMode(static_cast<DropZone>(options));
-    proxy->muvRemoteShareDescriptionWithData(data, MUVXPC::rawValue(mode), [](std::optional<Data> reply) {
+    proxy->muvRemoteShareDescriptionWithData(std::move(data), MUVXPC::rawValue(mode), [](std::optional<Data> reply) {
         if (!reply)
             return;
         try {
