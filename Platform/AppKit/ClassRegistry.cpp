@@ -7,6 +7,7 @@
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/OutlineView.hpp"
+#include "Platform/AppKit/Popover.hpp"
 #include "Platform/AppKit/ProgressIndicator.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SearchField.hpp"
@@ -50,6 +51,7 @@ ClassRegistry::ClassRegistry()
     registerClass<TableCellView>("TableCellView");
     registerClass<SplitView>("SplitView");
     registerClass<ViewController>("ViewController");
+    registerClass<Popover>("Popover");
 }
 
 ClassRegistry& ClassRegistry::shared()

@@ -10,6 +10,7 @@
 #include "VURIV/Buttons/ImageGradientButton.hpp"
 #include "VURIV/Buttons/OptionKeyPassThruButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
@@ -22,6 +23,8 @@
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
 #include "VURIV/Controls/Sliders/BaseSlider.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
+#include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+#include "VURIV/Controls/Stepper/Stepper.hpp"
 #include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 #include "VURIV/Controls/TextFields/DoubleClickTextField.hpp"
 #include "VURIV/Controls/TextFields/EditableTextField.hpp"
@@ -40,10 +43,39 @@
 #include "VURIV/Menus/URLMenuItem.hpp"
 #include "VURIV/Menus/WindowMenuItem.hpp"
 #include "VURIV/Menus/XMLMenuItem.hpp"
+#include "VURIV/Views/BorderedBackgroundView.hpp"
+#include "VURIV/Views/CenteringScrollView.hpp"
+#include "VURIV/Views/ConnectionStatusView.hpp"
+#include "VURIV/Views/ControlBox.hpp"
+#include "VURIV/Views/ControlStateView.hpp"
+#include "VURIV/Views/CornerRadiusImageView.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetActionView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/FocusableContainerView.hpp"
+#include "VURIV/Views/HorizontalDividedPillView.hpp"
+#include "VURIV/Views/KeyHandlerView.hpp"
+#include "VURIV/Views/MUVScrollView.hpp"
+#include "VURIV/Views/MUVSplitView.hpp"
+#include "VURIV/Views/MouseBlockViews.hpp"
+#include "VURIV/Views/Navigation/NavigationView.hpp"
+#include "VURIV/Views/Navigation/NavigationViewButton.hpp"
+#include "VURIV/Views/Navigation/NavigationViewSeparator.hpp"
+#include "VURIV/Views/OpaqueView.hpp"
+#include "VURIV/Views/Popover/DarkPopover.hpp"
+#include "VURIV/Views/Popover/PopoverViewController.hpp"
+#include "VURIV/Views/RadarChart/RadarChartView.hpp"
+#include "VURIV/Views/Tables/MUVTableRowView.hpp"
+#include "VURIV/Views/Tables/MUVTableView.hpp"
+#include "VURIV/Views/Tables/SourceListHeaderCellView.hpp"
+#include "VURIV/Views/Tables/TableCheckboxCell.hpp"
+#include "VURIV/Views/Tables/TableImageButtonCell.hpp"
+#include "VURIV/Views/Tables/TableImageCell.hpp"
+#include "VURIV/Windows/Attributes/KeyValueButton.hpp"
+#include "VURIV/Windows/Attributes/PasteAttributesWindowController.hpp"
+#include "VURIV/Windows/DarkWindowController.hpp"
+#include "VURIV/Windows/PortablePanels/PortableWindowController.hpp"
 
 #include "QRVKUI/InterfaceClasses.hpp"
 
@@ -53,6 +85,17 @@
 namespace VURIV {
 
 using namespace platform;
+
+namespace {
+
+    // Classes that set themselves up once shared: made through their decode().
+    template <class T> void registerMade(ClassRegistry& registry, const std::string& name)
+    {
+        registry.registerClass(
+            name, [](const Coder& coder) { return std::static_pointer_cast<Responder>(T::decode(coder)); }, nullptr);
+    }
+
+} // namespace
 
 void registerClasses()
 {
@@ -105,6 +148,50 @@ void registerClasses()
         registry.registerClass<MUVComboBox>("VURIV.MUVComboBox");
         registry.registerClass<MUVTextView>("VURIV.MUVTextView");
         registry.registerClass<KeywordTextView>("VURIV.KeywordTextView");
+        registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
+        registry.registerClass<DarkPopover>("VURIV.DarkPopover");
+        registry.registerClass<MUVScrollView>("VURIV.MUVScrollView");
+        registry.registerClass<Stepper>("VURIV.Stepper");
+        registry.registerClass<NumberFieldStepper>("VURIV.NumberFieldStepper");
+        registry.registerClass<BorderedBackgroundView>("VURIV.BorderedBackgroundView");
+        registry.registerClass<HorizontalButtonSelector>("VURIV.HorizontalButtonSelector");
+        registry.registerClass<HorizontalDividedPillView>("VURIV.HorizontalDividedPillView");
+        registry.registerClass<MouseBlockBox>("VURIV.MouseBlockBox");
+        registry.registerClass<MouseBlockView>("VURIV.MouseBlockView");
+        registry.registerClass<DarkWindowController>("VURIV.DarkWindowController");
+        registry.registerClass<PasteAttributesWindowController>("VURIV.PasteAttributesWindowController");
+        registry.registerClass<KeyValueButton>("VURIV.KeyValueButton");
+        registry.registerClass(
+            "VURIV.PortableWindowController",
+            [](const Coder& coder) {
+                return std::static_pointer_cast<Responder>(PortableWindowController::decode(coder));
+            },
+            nullptr);
+        registry.registerClass<FocusableContainerView>("VURIV.FocusableContainerView");
+        registry.registerClass<KeyHandlerView>("VURIV.KeyHandlerView");
+        registry.registerClass<PopoverKeyHandlerView>("VURIV.PopoverKeyHandlerView");
+        registry.registerClass(
+            "VURIV.NavigationView",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(NavigationView::decode(coder)); },
+            nullptr);
+        registry.registerClass<NavigationViewButton>("VURIV.NavigationViewButton");
+        registry.registerClass<MUVSplitView>("VURIV.MUVSplitView");
+        registerMade<CenteringScrollView>(registry, "VURIV.CenteringScrollView");
+        registry.registerClass<CenteringDocumentView>("VURIV.CenteringDocumentView");
+        registry.registerClass<ConnectionStatusView>("VURIV.ConnectionStatusView");
+        registry.registerClass<ControlBox>("VURIV.ControlBox");
+        registry.registerClass<ControlStateView>("VURIV.ControlStateView");
+        registry.registerClass<CornerRadiusImageView>("VURIV.CornerRadiusImageView");
+        registry.registerClass<OpaqueView>("VURIV.OpaqueView");
+        registry.registerClass<RadarChartView>("VURIV.RadarChartView");
+        registry.registerClass<MUVTableRowView>("VURIV.MUVTableRowView");
+        registry.registerClass<MUVTableView>("VURIV.MUVTableView");
+        registry.registerClass<SourceListHeaderCellView>("VURIV.SourceListHeaderCellView");
+        registerMade<TableCheckboxCell>(registry, "VURIV.TableCheckboxCell");
+        registerMade<TableImageButtonCell>(registry, "VURIV.TableImageButtonCell");
+        registerMade<StatusImageButtonCell>(registry, "VURIV.StatusImageButtonCell");
+        registerMade<TableImageCell>(registry, "VURIV.TableImageCell");
+        registry.registerClass<NavigationViewSeparator>("VURIV.NavigationViewSeparator");
         registry.registerClass<DragSegmentedControl>("VURIV.DragSegmentedControl");
         registry.registerClass<SegmentedLayerControl>("VURIV.SegmentedLayerControl");
         registry.registerClass<TabView>("VURIV.TabView");
