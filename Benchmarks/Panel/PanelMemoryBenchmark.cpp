@@ -4,6 +4,7 @@
 // peak never goes down, so anything measured before it in the same process would be counted too.
 #include "PanelBenchmarkMain.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
+#include "StandInProcess.hpp"
 
 #include "QRVKUtils/Logging/Log.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
@@ -14,19 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 using namespace platform;
 using PanelHarness::ConnectedPanel;
@@ -46,35 +39,6 @@ double statusMegabytes(const std::string& field)
     return 0;
 }
 
-// The stand-in's program, registering with this process's panel.
-class StandInProcess {
-public:
-    explicit StandInProcess(const std::string& hostName)
-    {
-        std::vector<std::string> arguments { MUV_STANDIN_EXECUTABLE, "--host", hostName, "--regions",
-            std::to_string(regionCount), "--sequence-start", std::to_string(int(ConnectedPanel::sequenceStart)),
-            "--fixtures", MUV_STANDIN_FIXTURES };
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-    }
-    ~StandInProcess()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
-    bool started() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-};
-
 void peakResidentSizeConnectedWith10000Regions(benchmark::State& state)
 {
     const double beforePanel = statusMegabytes("VmHWM");
@@ -86,7 +50,7 @@ void peakResidentSizeConnectedWith10000Regions(benchmark::State& state)
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        StandInProcess standIn(MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController::bundleID());
+        StandInProcess standIn(MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController::bundleID(), regionCount);
         if (!standIn.started()) {
             state.SkipWithError("the stand-in's program did not start");
             return;

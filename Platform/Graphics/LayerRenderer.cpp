@@ -87,32 +87,13 @@ namespace {
 
     void drawLayer(Layer& layer, qt::Painter& painter, const AffineTransform& toDevice);
 
-    void drawTree(Layer& layer, qt::Painter& painter, const AffineTransform& toDevice)
+    // What a layer paints in its bounds space, through `toDevice`: background, clip, contents, its own
+    // drawing, sublayers, border.
+    void drawContent(Layer& layer, qt::Painter& painter, const AffineTransform& toDevice)
     {
         const Rect bounds = layer.presented("bounds", layer.bounds());
-        const double opacity = std::clamp(layer.presented("opacity", double(layer.opacity())), 0.0, 1.0);
         const double cornerRadius = layer.presented("cornerRadius", layer.cornerRadius());
         const bool roundedMask = layer.masksToBounds() && cornerRadius > 0;
-        const double shadowOpacity = layer.presented("shadowOpacity", double(layer.shadowOpacity()));
-        // Masking to bounds cuts the shadow away, as it lies outside them.
-        const bool shadow = shadowOpacity > 0 && !layer.masksToBounds();
-        const bool opacityOnFill = opacity < 1 && !roundedMask && !shadow && paintsOneFillAtMost(layer);
-        const bool group = (opacity < 1 && !opacityOnFill) || roundedMask || shadow;
-
-        painter.save();
-        painter.setTransform(toQtTransform(toDevice));
-        if (opacityOnFill)
-            painter.setOpacity(painter.opacity() * opacity);
-        if (group) {
-            Rect deviceRect = toDevice.applyToRect(subtreeExtent(layer));
-            if (shadow) {
-                const double margin = layer.shadowRadius() * 2 * std::hypot(toDevice.m11, toDevice.m12)
-                    + std::hypot(layer.shadowOffset().width, layer.shadowOffset().height) * 2 + 2;
-                deviceRect = deviceRect.insetBy(-margin, -margin);
-            }
-            painter.beginGroup({ deviceRect.minX(), deviceRect.minY(), deviceRect.width(), deviceRect.height() });
-        }
-
         const Path shape = shapeOf(layer, bounds);
         if (auto background = layer.backgroundColor()) {
             const Color color = layer.presented("backgroundColor", *background);
@@ -154,8 +135,68 @@ namespace {
                         : Path::rect(inner));
             painter.fillPath(ring.toPathData(), toRgba(color), true);
         }
+    }
 
-        if (group) {
+    // Composites the group of a batch-drawing layer from pixels kept since the frame its key last
+    // matched, drawing them first when it changed. The pixels lie on the same device pixels as the
+    // group would, drawn through the same transform, so they are the group's pixels exactly. False
+    // when there is nothing to keep (the group would cover no pixels).
+    bool drawKeptGroup(Layer& layer, const SublayerBatchDrawing& batch, std::uint64_t key, qt::Painter& painter,
+        const AffineTransform& toDevice, const Rect& deviceRect, const qt::GroupOptions& options)
+    {
+        const qt::RectF clip = painter.deviceClipBounds();
+        const std::optional<Rect> visible = deviceRect.intersection({ clip.x, clip.y, clip.width, clip.height });
+        if (!visible || visible->isEmpty())
+            return false;
+        // Whole pixels, as the group would cover them.
+        const double x = std::floor(visible->minX());
+        const double y = std::floor(visible->minY());
+        const qt::RectF pixels { x, y, std::ceil(visible->maxX()) - x, std::ceil(visible->maxY()) - y };
+        auto& kept = batch.keptGroup();
+        qt::Bitmap drawn;
+        if (!kept || kept->key != key || kept->toDevice != toDevice || kept->pixels.x != pixels.x
+            || kept->pixels.y != pixels.y || kept->pixels.width != pixels.width
+            || kept->pixels.height != pixels.height) {
+            kept.reset();
+            drawn = qt::Bitmap(int(pixels.width), int(pixels.height));
+            if (drawn.isNull())
+                return false;
+            {
+                qt::Painter offscreen(drawn);
+                const AffineTransform toImage = toDevice.concatenating(AffineTransform::translation(-x, -y));
+                offscreen.setTransform(toQtTransform(toImage));
+                drawContent(layer, offscreen, toImage);
+            }
+            // Drawing code that changed what the key covers is drawn again next frame.
+            if (batch.drawingKey() == key)
+                kept = SublayerBatchDrawing::KeptGroup { key, toDevice, pixels, drawn };
+        } else {
+            drawn = kept->image;
+            for (const auto& sub : layer.sublayers())
+                if (!sub->isHidden())
+                    sub->markPresented();
+        }
+        painter.beginGroup(pixels);
+        painter.setTransform({});
+        painter.drawBitmap(drawn, pixels);
+        painter.endGroup(options);
+        return true;
+    }
+
+    void drawTree(Layer& layer, qt::Painter& painter, const AffineTransform& toDevice)
+    {
+        const Rect bounds = layer.presented("bounds", layer.bounds());
+        const double opacity = std::clamp(layer.presented("opacity", double(layer.opacity())), 0.0, 1.0);
+        const double cornerRadius = layer.presented("cornerRadius", layer.cornerRadius());
+        const bool roundedMask = layer.masksToBounds() && cornerRadius > 0;
+        const double shadowOpacity = layer.presented("shadowOpacity", double(layer.shadowOpacity()));
+        // Masking to bounds cuts the shadow away, as it lies outside them.
+        const bool shadow = shadowOpacity > 0 && !layer.masksToBounds();
+        const bool opacityOnFill = opacity < 1 && !roundedMask && !shadow && paintsOneFillAtMost(layer);
+        const bool group = (opacity < 1 && !opacityOnFill) || roundedMask || shadow;
+
+        const Path shape = shapeOf(layer, bounds);
+        auto groupOptions = [&] {
             qt::GroupOptions options;
             options.opacity = opacity;
             if (roundedMask) {
@@ -172,8 +213,37 @@ namespace {
                     = qt::GroupShadow { toRgba(color), layer.presented("shadowRadius", layer.shadowRadius()) * scale,
                           deviceOffset.width, deviceOffset.height };
             }
-            painter.endGroup(options);
+            return options;
+        };
+        // A batch-drawing layer may let its group's pixels be kept between frames.
+        const SublayerBatchDrawing* batch
+            = group && !layer.sublayers().empty() ? dynamic_cast<const SublayerBatchDrawing*>(&layer) : nullptr;
+        const std::optional<std::uint64_t> key = batch ? batch->drawingKey() : std::nullopt;
+
+        painter.save();
+        painter.setTransform(toQtTransform(toDevice));
+        if (opacityOnFill)
+            painter.setOpacity(painter.opacity() * opacity);
+        if (group) {
+            Rect deviceRect = toDevice.applyToRect(subtreeExtent(layer));
+            if (shadow) {
+                const double margin = layer.shadowRadius() * 2 * std::hypot(toDevice.m11, toDevice.m12)
+                    + std::hypot(layer.shadowOffset().width, layer.shadowOffset().height) * 2 + 2;
+                deviceRect = deviceRect.insetBy(-margin, -margin);
+            }
+            const qt::RectF deviceBounds { deviceRect.minX(), deviceRect.minY(), deviceRect.width(),
+                deviceRect.height() };
+            if (key && drawKeptGroup(layer, *batch, *key, painter, toDevice, deviceRect, groupOptions())) {
+                painter.restore();
+                return;
+            }
+            painter.beginGroup(deviceBounds);
         }
+
+        drawContent(layer, painter, toDevice);
+
+        if (group)
+            painter.endGroup(groupOptions());
         painter.restore();
     }
 

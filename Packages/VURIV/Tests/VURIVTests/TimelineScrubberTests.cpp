@@ -2,6 +2,8 @@
 
 #include "Snapshot.hpp"
 
+#include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
+
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -231,6 +233,62 @@ TEST(TimelineScrubberView, MarkersDrawnTogetherMatchALayerEach)
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(alphaAt(drawn, 12 * 2 * 5 + 1, 20), 0u); // the hidden marker
     EXPECT_TRUE(markers[4]->hasBeenPresented());
+}
+
+TEST(TimelineScrubberView, MarkersKeptBetweenFramesMatchALayerEachAndFollowTheirChanges)
+{
+    auto view = scrubber(300, 60);
+    const Color red = Color::sRGB(1, 0, 0), green = Color::sRGB(0, 1, 0);
+    view->setEvents({ { "A", 6, 1, red }, { "B", 12.7, 1, green }, { "C", 20.35, 1, red }, { "D", 20.9, 1, green } });
+    auto& scrubberLayer = *view->scrubberLayer();
+    auto& events = *scrubberLayer.eventsLayer();
+    const auto& markers = events.sublayers();
+    // Held at a fractional place, as the events layer sits in a window.
+    auto root = Layer::make();
+    root->setFrame({ 0, 0, 320, 80 });
+    scrubberLayer.setPosition({ scrubberLayer.position().x + 3.25, scrubberLayer.position().y + 1.5 });
+    root->addSublayer(view->layer());
+
+    // The same markers as plain layers in the same place, each drawn on its own.
+    auto twinEvents = Layer::make();
+    auto compare = [&](const char* step) {
+        twinEvents->removeFromSuperlayer();
+        twinEvents = Layer::make();
+        twinEvents->setFrame(events.frame());
+        twinEvents->setOpacity(events.opacity());
+        twinEvents->setMasksToBounds(true);
+        for (const auto& marker : markers) {
+            auto copy = Layer::make();
+            copy->setFrame(marker->frame());
+            copy->setBackgroundColor(marker->backgroundColor());
+            copy->setHidden(marker->isHidden());
+            twinEvents->addSublayer(copy);
+        }
+        auto drawn = LayerRenderer::render(*root, 2);
+        events.setHidden(true);
+        events.superlayer()->insertSublayer(twinEvents, 3);
+        auto expected = LayerRenderer::render(*root, 2);
+        events.setHidden(false);
+        twinEvents->removeFromSuperlayer();
+        ASSERT_EQ(drawn.width(), expected.width()) << step;
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differing += drawn.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0) << step;
+    };
+    compare("first frame");
+    compare("kept markers");
+    QRVKUtils::setFrameOrigin(*scrubberLayer.playheadLayer(), { 150, 0 });
+    compare("playhead moved");
+    markers[2]->setBackgroundColor(Color::sRGB(0, 0, 1));
+    compare("a marker's colour changed");
+    markers[0]->setHidden(true);
+    compare("a marker hidden");
+    QRVKUtils::setFrameOrigin(*markers[1], { 100.5, markers[1]->frame().minY() });
+    compare("a marker moved");
+    view->setEvents({ { "A", 8, 1, green } });
+    compare("new regions");
 }
 
 TEST(TimelineScrubberView, ScrubbingReportsStartedUpdatedCompletedAndDisabledViewsIgnoreIt)

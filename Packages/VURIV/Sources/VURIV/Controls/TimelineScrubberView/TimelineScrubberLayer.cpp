@@ -7,6 +7,7 @@
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ShapeLayer.hpp"
 
+#include <bit>
 #include <sstream>
 
 namespace VURIV {
@@ -64,7 +65,66 @@ namespace {
             && marker.presented("shadowOpacity", double(marker.shadowOpacity())) <= 0;
     }
 
+    class KeyHash {
+    public:
+        void add(std::uint64_t bits)
+        {
+            // splitmix64's mixing step on each value keeps nearby inputs apart.
+            std::uint64_t z = (m_value += bits + 0x9e3779b97f4a7c15ULL);
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+            m_value = z ^ (z >> 31);
+        }
+        void add(double value) { add(std::bit_cast<std::uint64_t>(value)); }
+        void add(const Rect& rect)
+        {
+            add(rect.minX());
+            add(rect.minY());
+            add(rect.width());
+            add(rect.height());
+        }
+        void add(const qt::Rgba& color)
+        {
+            add(color.red);
+            add(color.green);
+            add(color.blue);
+            add(color.alpha);
+        }
+        std::uint64_t value() const { return m_value; }
+
+    private:
+        std::uint64_t m_value = 0;
+    };
+
 } // namespace
+
+std::optional<std::uint64_t> TimelineScrubberEventsLayer::drawingKey() const
+{
+    // The layer's own drawing (none in the scrubber) is not covered: a layer that paints is drawn anew.
+    if (backgroundColor() || (borderColor() && borderWidth() > 0) || !std::holds_alternative<std::monostate>(contents())
+        || !path().isEmpty() || delegate().lock())
+        return std::nullopt;
+    KeyHash hash;
+    hash.add(presented("bounds", bounds()));
+    hash.add(std::uint64_t(isGeometryFlipped()));
+    for (const auto& marker : sublayers()) {
+        if (marker->isHidden() || marker->presented("opacity", double(marker->opacity())) <= 0) {
+            hash.add(std::uint64_t(0));
+            continue;
+        }
+        if (!isPlainMarker(*marker))
+            return std::nullopt;
+        const Rect markerBounds = marker->presented("bounds", marker->bounds());
+        const Point position = marker->presented("position", marker->position());
+        const Point anchor = marker->presented("anchorPoint", marker->anchorPoint());
+        hash.add(std::uint64_t(1));
+        hash.add(Rect { position.x - anchor.x * markerBounds.width(), position.y - anchor.y * markerBounds.height(),
+            markerBounds.width(), markerBounds.height() });
+        if (auto color = marker->backgroundColor())
+            hash.add(toRgba(marker->presented("backgroundColor", *color)));
+    }
+    return hash.value();
+}
 
 void TimelineScrubberEventsLayer::drawInContext(GraphicsContext& context)
 {

@@ -5,6 +5,7 @@
 #include "Platform/Graphics/Color.hpp"
 #include "Platform/Graphics/SublayerBatchDrawing.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ public:
     TimelineScrubberEventsLayer() = default;
 
     void drawInContext(platform::GraphicsContext& context) override;
+    // Covers every marker's place and colour while all of them are plain, so that the markers are
+    // drawn again only when the region list or the width changes, not on each playhead tick.
+    std::optional<std::uint64_t> drawingKey() const override;
 };
 
 // The strip with its parts. Tree, back to front: backgroundLayer holding positionLayer,
