@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/Foundation/Value.hpp"
-#include "Platform/Graphics/ControlStateValue.hpp"
 #include "Platform/Graphics/Color.hpp"
+#include "Platform/Graphics/ControlStateValue.hpp"
 #include "Platform/Graphics/Font.hpp"
 #include "Platform/Graphics/Geometry.hpp"
 #include "Platform/Graphics/StringDrawing.hpp"
@@ -26,6 +26,9 @@ public:
     virtual std::optional<std::string> stringForObjectValue(const Value& value) const = 0;
     // The value a text stands for; nothing when the text is not acceptable.
     virtual std::optional<Value> objectValueForString(const std::string& text) const = 0;
+    // Whether a text being typed may stand in the field; an edit that leaves a refused text is
+    // undone at once. Everything is accepted unless a formatter says otherwise.
+    virtual bool isPartialStringValid(const std::string& /*partial*/) const { return true; }
 };
 
 // What a control shows and keeps: its value, state and look. A control owns one cell and asks it

@@ -7,8 +7,10 @@
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/OutlineView.hpp"
+#include "Platform/AppKit/Popover.hpp"
 #include "Platform/AppKit/ProgressIndicator.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
+#include "Platform/AppKit/SearchField.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/Slider.hpp"
 #include "Platform/AppKit/SplitView.hpp"
@@ -40,6 +42,7 @@ ClassRegistry::ClassRegistry()
     registerClass<TabView>("TabView");
     registerClass<TextView>("TextView");
     registerClass<ComboBox>("ComboBox");
+    registerClass<SearchField>("SearchField");
     registerClass<ScrollView>("ScrollView");
     registerClass<ClipView>("ClipView");
     registerClass<TableView>("TableView");
@@ -48,6 +51,7 @@ ClassRegistry::ClassRegistry()
     registerClass<TableCellView>("TableCellView");
     registerClass<SplitView>("SplitView");
     registerClass<ViewController>("ViewController");
+    registerClass<Popover>("Popover");
 }
 
 ClassRegistry& ClassRegistry::shared()

@@ -2,6 +2,8 @@
 
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 
 #include <algorithm>
@@ -23,6 +25,19 @@ ClipView::ClipView(const Coder& coder)
     : View(coder)
 {
     initialize();
+}
+
+struct ClipView::ScrollAnimation {
+    Point from;
+    Point to;
+    double begin = 0;
+    BasicAnimation timing;
+    std::shared_ptr<RunLoopTimer> timer;
+};
+
+ClipView::~ClipView()
+{
+    stopScrollAnimation();
 }
 
 void ClipView::initialize()
@@ -108,6 +123,8 @@ Rect ClipView::constrainBoundsRect(const Rect& proposed) const
 
 void ClipView::scrollToPoint(Point point)
 {
+    if (!m_steppingAnimation)
+        stopScrollAnimation();
     Point origin = constrainBoundsRect(Rect(point, bounds().size)).origin;
     if (origin != bounds().origin) {
         setBoundsOrigin(origin);
@@ -115,6 +132,53 @@ void ClipView::scrollToPoint(Point point)
     }
     if (auto scrollView = enclosingScrollView())
         scrollView->reflectScrolledClipView(*this);
+}
+
+void ClipView::animateScrollToPoint(Point point, double duration)
+{
+    stopScrollAnimation();
+    if (!(duration > 0)) {
+        scrollToPoint(point);
+        return;
+    }
+    auto animation = std::make_unique<ScrollAnimation>();
+    animation->from = bounds().origin;
+    animation->to = constrainBoundsRect(Rect(point, bounds().size)).origin;
+    animation->begin = AnimationClock::shared()->now();
+    animation->timing.duration = duration;
+    animation->timing.timingFunction = TimingFunction::default_;
+    std::weak_ptr<ClipView> weak = std::static_pointer_cast<ClipView>(shared_from_this());
+    animation->timer = RunLoopTimer::scheduledTimer(1.0 / 60, true, [weak](RunLoopTimer&) {
+        if (auto self = weak.lock())
+            self->stepScrollAnimation();
+    });
+    m_scrollAnimation = std::move(animation);
+}
+
+void ClipView::stepScrollAnimation()
+{
+    if (!m_scrollAnimation)
+        return;
+    auto& animation = *m_scrollAnimation;
+    bool finished = false;
+    const auto progress
+        = animationProgress(animation.timing, animation.begin, AnimationClock::shared()->now(), &finished);
+    const double t = finished ? 1 : progress.value_or(0);
+    const Point at { animation.from.x + (animation.to.x - animation.from.x) * t,
+        animation.from.y + (animation.to.y - animation.from.y) * t };
+    m_steppingAnimation = true;
+    scrollToPoint(at);
+    m_steppingAnimation = false;
+    if (finished)
+        stopScrollAnimation();
+}
+
+void ClipView::stopScrollAnimation()
+{
+    if (!m_scrollAnimation)
+        return;
+    m_scrollAnimation->timer->invalidate();
+    m_scrollAnimation.reset();
 }
 
 bool ClipView::scrollRectToVisible(const Rect& rect)

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class BasicAnimation;
+class RunLoopTimer;
 class ScrollView;
 
 // The view through which a scroll view shows part of its document view: its bounds origin is the
@@ -17,6 +19,7 @@ public:
     ClipView();
     explicit ClipView(const Rect& frame);
     explicit ClipView(const Coder& coder);
+    ~ClipView() override;
 
     std::string className() const override { return "ClipView"; }
     bool isFlipped() const override;
@@ -33,6 +36,11 @@ public:
     virtual Rect constrainBoundsRect(const Rect& proposed) const;
     // Moves the bounds origin to `point` (constrained) and tells the enclosing scroll view.
     virtual void scrollToPoint(Point point);
+    // Moves the bounds origin to `point` (constrained) over `duration` seconds of the animation clock
+    // with the default timing, a step per frame of the main run loop, telling the enclosing scroll
+    // view at each step. Any other scroll meanwhile ends the animation where it is.
+    void animateScrollToPoint(Point point, double duration);
+    bool isAnimatingScroll() const { return m_scrollAnimation != nullptr; }
     // Scrolls just enough to show `rect` (document coordinates); answers whether it moved.
     bool scrollRectToVisible(const Rect& rect);
 
@@ -52,6 +60,12 @@ private:
     void initialize();
     // Lets the document prepare what the shown part needs.
     void visibleAreaDidChange();
+    void stepScrollAnimation();
+    void stopScrollAnimation();
+
+    struct ScrollAnimation;
+    std::unique_ptr<ScrollAnimation> m_scrollAnimation;
+    bool m_steppingAnimation = false;
 
     std::weak_ptr<View> m_documentView;
     bool m_drawsBackground = true;

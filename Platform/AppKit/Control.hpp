@@ -43,8 +43,8 @@ public:
     virtual void setObjectValue(Value value);
     virtual std::string stringValue() const { return m_cell->stringValue(); }
     virtual void setStringValue(const std::string& text);
-    double doubleValue() const { return m_cell->doubleValue(); }
-    void setDoubleValue(double value) { setObjectValue(Value(value)); }
+    virtual double doubleValue() const { return m_cell->doubleValue(); }
+    virtual void setDoubleValue(double value) { setObjectValue(Value(value)); }
     float floatValue() const { return m_cell->floatValue(); }
     void setFloatValue(float value) { setDoubleValue(value); }
     std::int64_t integerValue() const { return m_cell->integerValue(); }

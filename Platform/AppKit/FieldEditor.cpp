@@ -21,8 +21,9 @@ public:
     {
         m_field.editorDidEnd(backwards ? TextMovement::backtab : TextMovement::tab);
     }
-    // Escape leaves the text as it is and keeps editing, as completion is not offered here.
-    void lineEditorEscapePressed() override { }
+    // Escape is the cancel operation: a field that handles it decides; otherwise the text stays as
+    // it is and editing goes on, as completion is not offered here.
+    void lineEditorEscapePressed() override { m_field.editorCancelOperation(); }
 
 private:
     TextField& m_field;
@@ -147,6 +148,7 @@ void FieldEditor::typeText(const std::string& text)
             m_field.editorDidEnd(TextMovement::tab);
             break;
         case '\x1b':
+            m_field.editorCancelOperation();
             break;
         case '\b':
             if (!m_text.empty()) {

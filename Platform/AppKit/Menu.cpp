@@ -79,6 +79,8 @@ namespace {
             entry.toolTip = item->toolTip();
             if (auto& image = item->image())
                 entry.icon = image->bitmapForPixelSize(16, 16);
+            if (auto& mark = item->onStateImage(); mark && item->state() == ControlStateValue::on)
+                entry.onStateIcon = mark->bitmapForPixelSize(16, 16);
             if (auto submenu = item->submenu()) {
                 if (auto delegate = submenu->delegate())
                     delegate->menuNeedsUpdate(*submenu);
@@ -118,13 +120,18 @@ std::shared_ptr<Menu> Menu::make(std::string title)
     return std::make_shared<Menu>(std::move(title));
 }
 
+std::weak_ptr<Menu> Menu::weakSelf()
+{
+    return std::static_pointer_cast<Menu>(weak_from_this().lock());
+}
+
 void Menu::adopt(const std::shared_ptr<MenuItem>& item)
 {
     if (auto old = item->menu(); old && old.get() != this)
         old->removeItem(item);
-    item->m_menu = weak_from_this();
+    item->m_menu = weakSelf();
     if (item->m_submenu)
-        item->m_submenu->m_supermenu = weak_from_this();
+        item->m_submenu->m_supermenu = weakSelf();
 }
 
 void Menu::addItem(const std::shared_ptr<MenuItem>& item)
@@ -327,7 +334,13 @@ std::shared_ptr<MenuItem> Menu::popUpAtScreenPoint(Point screenPoint, const std:
     if (!chosen || !chosen->isEnabled())
         return nullptr;
     m_highlighted = chosen;
-    chosen->performAction();
+    // The menu that holds the item handles the choice (it may be a submenu of this one).
+    auto holder = chosen->menu();
+    int index = holder ? holder->indexOfItem(*chosen) : -1;
+    if (holder && index >= 0)
+        holder->performActionForItemAtIndex(index);
+    else
+        chosen->performAction();
     m_highlighted.reset();
     return chosen;
 }

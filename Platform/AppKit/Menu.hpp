@@ -28,13 +28,16 @@ public:
 
 // A list of menu items with a title, shown as a pop-up or context menu, or as the application's
 // menu bar (whose key equivalents reach the items even while no menu is shown). The items are
-// presented through a native menu; the one chosen comes back here and sends its action. Main
-// thread only.
-class Menu : public std::enable_shared_from_this<Menu> {
+// presented through a native menu; the one chosen comes back here and sends its action. A menu is
+// a responder, so that it can be the target of its own items and be made from an interface file.
+// Main thread only.
+class Menu : public Responder {
 public:
     explicit Menu(std::string title = {});
-    virtual ~Menu();
+    ~Menu() override;
     static std::shared_ptr<Menu> make(std::string title = {});
+
+    std::string className() const override { return "Menu"; }
 
     const std::string& title() const { return m_title; }
     void setTitle(std::string title) { m_title = std::move(title); }
@@ -67,10 +70,11 @@ public:
     // Look.
     const std::shared_ptr<Font>& font() const { return m_font; }
     void setFont(std::shared_ptr<Font> font) { m_font = std::move(font); }
-    const std::shared_ptr<Appearance>& appearance() const { return m_appearance; }
-    void setAppearance(std::shared_ptr<Appearance> appearance) { m_appearance = std::move(appearance); }
-    // The menu's own appearance, else the application's.
-    std::shared_ptr<Appearance> effectiveAppearance() const;
+    // Subclasses may keep an appearance of their own whatever is assigned.
+    virtual std::shared_ptr<Appearance> appearance() const { return m_appearance; }
+    virtual void setAppearance(std::shared_ptr<Appearance> appearance) { m_appearance = std::move(appearance); }
+    // The menu's own appearance, else the application's. The presented menu is drawn in it.
+    virtual std::shared_ptr<Appearance> effectiveAppearance() const;
     double minimumWidth() const { return m_minimumWidth; }
     void setMinimumWidth(double width) { m_minimumWidth = width; }
     bool showsStateColumn() const { return m_showsStateColumn; }
@@ -89,8 +93,9 @@ public:
     // The enabled, visible item (here or in a submenu) whose key equivalent matches a key-down
     // sends its action; answers whether one did.
     virtual bool performKeyEquivalent(const Event& event);
-    // Sends the action of the item at the index as if it had been chosen.
-    void performActionForItemAtIndex(int index);
+    // Sends the action of the item at the index as if it had been chosen. A choice made in the
+    // presented menu comes here, on the menu that holds the item, so a subclass may handle it.
+    virtual void performActionForItemAtIndex(int index);
 
     // Shows the menu with `item` (or the first item) at `location` in the view's coordinates (the
     // screen's without a view) and waits for the user's choice, whose action is sent before this
@@ -111,6 +116,7 @@ private:
 
     std::shared_ptr<MenuItem> popUpAtScreenPoint(Point screenPoint, const std::shared_ptr<MenuItem>& positioning);
     void adopt(const std::shared_ptr<MenuItem>& item);
+    std::weak_ptr<Menu> weakSelf();
 
     std::string m_title;
     std::vector<std::shared_ptr<MenuItem>> m_items;

@@ -125,7 +125,7 @@ bool MenuItem::performAction()
 {
     if (m_action.empty())
         return false;
-    return sendAction(m_action, target(), shared_from_this());
+    return sendAction(m_action, target(), std::static_pointer_cast<MenuItem>(shared_from_this()));
 }
 
 std::string MenuItem::description() const

@@ -17,8 +17,9 @@ class View;
 
 // One entry of a menu: a title with its action, key equivalent, state and images, or a separator,
 // or the holder of a submenu. Items are shared objects; an item belongs to at most one menu at a
-// time. Main thread only.
-class MenuItem : public ActionSender, public std::enable_shared_from_this<MenuItem> {
+// time. An item is a responder, so that it can be an action's target (its own, for items that run
+// a callback) and can be made by name from an interface file. Main thread only.
+class MenuItem : public Responder, public ActionSender {
 public:
     MenuItem();
     MenuItem(std::string title, std::string action, std::string keyEquivalent);
@@ -28,6 +29,8 @@ public:
         std::string title = {}, std::string action = {}, std::string keyEquivalent = {});
     // A new separator: an item that draws a line and does nothing.
     static std::shared_ptr<MenuItem> separatorItem();
+
+    std::string className() const override { return "MenuItem"; }
 
     bool isSeparatorItem() const { return m_separator; }
 
@@ -99,6 +102,8 @@ public:
 
     // Sends the action to the target or along the responder chain; answers whether it was handled.
     bool performAction();
+    // The responder's form: an action sent to the item itself as a target.
+    using Responder::performAction;
 
     std::string description() const;
 

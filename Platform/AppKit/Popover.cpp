@@ -1,6 +1,7 @@
 #include "Platform/AppKit/Popover.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -10,6 +11,17 @@
 namespace platform {
 
 Popover::Popover() = default;
+
+Popover::Popover(const Coder& coder)
+{
+    if (auto raw = coder.decodeInteger("behavior")) {
+        if (*raw < 0 || *raw > 2)
+            coder.fail("property 'behavior': no popover behaviour " + std::to_string(*raw));
+        m_behavior = PopoverBehavior(*raw);
+    }
+    if (auto animates = coder.decodeBool("animates"))
+        m_animates = *animates;
+}
 
 Popover::~Popover()
 {
@@ -42,6 +54,20 @@ void Popover::setContentSize(Size size)
         place();
 }
 
+void Popover::setAppearance(std::shared_ptr<Appearance> appearance)
+{
+    if (m_appearance == appearance)
+        return;
+    m_appearance = std::move(appearance);
+    applyAppearance();
+}
+
+void Popover::applyAppearance()
+{
+    if (m_window)
+        m_window->setAppearance(m_appearance);
+}
+
 std::shared_ptr<Window> Popover::window() const
 {
     return m_shown ? m_window : nullptr;
@@ -51,7 +77,7 @@ void Popover::showRelativeToRect(const Rect& rect, const std::shared_ptr<View>& 
 {
     if (!view || !view->window() || !m_contentViewController)
         return;
-    m_positioningRect = rect;
+    m_positioningRect = rect == Rect() ? view->bounds() : rect;
     m_positioningView = view;
     m_edge = edge;
     if (m_shown) {
@@ -66,6 +92,7 @@ void Popover::showRelativeToRect(const Rect& rect, const std::shared_ptr<View>& 
     const Size size = contentSize();
     m_window = Panel::make({ 0, 0, size.width, size.height }, { StyleMask::borderless });
     m_window->setContentView(m_contentViewController->view());
+    applyAppearance();
     m_detached = false;
     m_shown = true;
     place();
@@ -190,6 +217,7 @@ bool Popover::detach()
     m_window->close();
     tool->setContentView(content);
     m_window = tool;
+    applyAppearance();
     m_detached = true;
     tool->orderFront();
     delegate->popoverDidDetach(*this);

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class Appearance;
+class Coder;
 class Panel;
 class Popover;
 class View;
@@ -58,6 +60,8 @@ public:
 
     static std::shared_ptr<Popover> make() { return std::make_shared<Popover>(); }
     Popover();
+    // From an interface file: the optional "behavior" (raw value) and "animates".
+    explicit Popover(const Coder& coder);
     ~Popover() override;
 
     std::string className() const override { return "Popover"; }
@@ -69,6 +73,9 @@ public:
     void setContentSize(Size size);
     PopoverBehavior behavior() const { return m_behavior; }
     void setBehavior(PopoverBehavior behavior) { m_behavior = behavior; }
+    // The look of the popover's window; none follows the positioning view's window.
+    const std::shared_ptr<Appearance>& appearance() const { return m_appearance; }
+    void setAppearance(std::shared_ptr<Appearance> appearance);
     bool animates() const { return m_animates; }
     void setAnimates(bool animates) { m_animates = animates; }
     std::shared_ptr<PopoverDelegate> delegate() const { return m_delegate.lock(); }
@@ -82,7 +89,8 @@ public:
     // The window showing the content while shown.
     std::shared_ptr<Window> window() const;
 
-    // Shows the content next to `rect` of `view` on `edge`; a shown popover moves there.
+    // Shows the content next to `rect` of `view` on `edge`; a shown popover moves there. An all-zero
+    // rectangle stands for the view's bounds.
     void showRelativeToRect(const Rect& rect, const std::shared_ptr<View>& view, RectEdge edge);
     // Closes when the delegate agrees.
     void performClose();
@@ -94,6 +102,7 @@ public:
 
 private:
     void place();
+    void applyAppearance();
     void watchMouse();
     void mouseDownSeen(const std::shared_ptr<Window>& window);
 
@@ -101,6 +110,7 @@ private:
     std::optional<Size> m_contentSize;
     PopoverBehavior m_behavior = PopoverBehavior::applicationDefined;
     bool m_animates = true;
+    std::shared_ptr<Appearance> m_appearance;
     std::weak_ptr<PopoverDelegate> m_delegate;
     bool m_shown = false;
     bool m_detached = false;

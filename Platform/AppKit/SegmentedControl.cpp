@@ -156,6 +156,14 @@ MUV_SEGMENT_ACCESSORS(TextAlignment, alignmentForSegment, setAlignment, alignmen
 MUV_SEGMENT_ACCESSORS(bool, isEnabledForSegment, setEnabled, enabled)
 #undef MUV_SEGMENT_ACCESSORS
 
+void SegmentedControl::setSelectedSegmentBezelColor(std::optional<Color> color)
+{
+    if (color == m_selectedSegmentBezelColor)
+        return;
+    m_selectedSegmentBezelColor = color;
+    setNeedsDisplay(true);
+}
+
 Rect SegmentedControl::rectForSegment(int index) const
 {
     if (!segment(index))
@@ -247,7 +255,9 @@ void SegmentedControl::draw(const Rect&)
         const Rect r = rectForSegment(i);
         const bool lit = s.selected || m_trackedSegment == i;
         if (lit) {
-            context->setFillColor(m_trackedSegment == i ? Color::selectedControlColor() : Color::controlAccentColor());
+            context->setFillColor(m_trackedSegment == i
+                    ? Color::selectedControlColor()
+                    : m_selectedSegmentBezelColor.value_or(Color::controlAccentColor()));
             context->fillRect(r.insetBy(1, 1));
         }
         if (i > 0) {

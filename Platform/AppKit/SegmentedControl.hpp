@@ -3,6 +3,7 @@
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/Control.hpp"
 
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -42,6 +43,8 @@ public:
 
     // The last segment chosen (by a click or by code); -1 for none.
     int selectedSegment() const { return m_selectedSegment; }
+    // The same index, under the name menus and pop-ups use.
+    int indexOfSelectedItem() const { return m_selectedSegment; }
     void setSelectedSegment(int index);
     bool isSelectedForSegment(int index) const;
     void setSelected(bool selected, int index);
@@ -66,6 +69,14 @@ public:
     void setEnabled(bool enabled, int index);
     using Control::setEnabled;
 
+    // The fill of the selected segment; the accent colour when absent.
+    const std::optional<Color>& selectedSegmentBezelColor() const { return m_selectedSegmentBezelColor; }
+    void setSelectedSegmentBezelColor(std::optional<Color> color);
+    // Whether a drag that lingers over the control acts as a click. Stored only: drags here do
+    // not linger long enough to spring.
+    bool isSpringLoaded() const { return m_springLoaded; }
+    void setSpringLoaded(bool springLoaded) { m_springLoaded = springLoaded; }
+
     // The segment's rectangle in the bounds, and the segment under a point (-1 for none).
     Rect rectForSegment(int index) const;
     int segmentAtPoint(Point point) const;
@@ -84,6 +95,8 @@ private:
     SegmentSwitchTracking m_trackingMode = SegmentSwitchTracking::selectOne;
     int m_selectedSegment = -1;
     int m_trackedSegment = -1;
+    std::optional<Color> m_selectedSegmentBezelColor;
+    bool m_springLoaded = false;
 };
 
 } // namespace platform

@@ -9,6 +9,9 @@ namespace platform {
 // Where tick marks sit: below or above a horizontal bar, right or left of a vertical one.
 enum class TickMarkPosition { below = 0, above = 1 };
 
+// The slider's shape, with the platform's raw values. Only the linear kind is drawn.
+enum class SliderType { linear = 0, circular = 1 };
+
 // The cell of a slider: the range, value and tick marks, and the geometry and drawing of the bar,
 // knob and marks. Subclasses replace the drawing and the knob geometry; tracking stays in the
 // slider. Main thread only.
@@ -87,6 +90,8 @@ public:
     double tickMarkValueAtIndex(int index) const { return sliderCell().tickMarkValueAtIndex(index); }
     Rect rectOfTickMarkAtIndex(int index) const { return sliderCell().rectOfTickMarkAtIndex(index); }
     double knobThickness() const { return sliderCell().knobThickness(); }
+    SliderType sliderType() const { return m_sliderType; }
+    void setSliderType(SliderType type) { m_sliderType = type; }
 
     // Whether the knob is being dragged now.
     bool isTracking() const { return m_tracking; }
@@ -109,6 +114,7 @@ private:
     bool trackTo(Point locationInWindow);
 
     bool m_tracking = false;
+    SliderType m_sliderType = SliderType::linear;
     std::function<void(Slider&)> m_trackingEnded;
 };
 

@@ -70,7 +70,7 @@ void SplitView::setDividerStyle(SplitViewDividerStyle style)
 
 double SplitView::dividerThickness() const
 {
-    return m_dividerStyle == SplitViewDividerStyle::thin ? 1 : 9;
+    return dividerStyle() == SplitViewDividerStyle::thin ? 1 : 9;
 }
 
 Color SplitView::dividerColor() const
@@ -84,7 +84,7 @@ void SplitView::drawDivider(const Rect& rect)
     if (!context)
         return;
     context->setFillColor(dividerColor());
-    if (m_dividerStyle == SplitViewDividerStyle::thin) {
+    if (dividerStyle() == SplitViewDividerStyle::thin) {
         context->fillRect(rect);
         return;
     }

@@ -47,8 +47,9 @@ public:
     void insertArrangedSubview(const std::shared_ptr<View>& view, int index);
     void removeArrangedSubview(const std::shared_ptr<View>& view);
 
-    SplitViewDividerStyle dividerStyle() const { return m_dividerStyle; }
-    void setDividerStyle(SplitViewDividerStyle style);
+    // Subclasses may fix the style.
+    virtual SplitViewDividerStyle dividerStyle() const { return m_dividerStyle; }
+    virtual void setDividerStyle(SplitViewDividerStyle style);
     virtual double dividerThickness() const;
     virtual Color dividerColor() const;
     virtual void drawDivider(const Rect& rect);

@@ -241,6 +241,7 @@ void TextField::beginEditing()
     m_didBegin = false;
     m_valueAtBegin = objectValue();
     m_editor = std::make_unique<FieldEditor>(*this, window());
+    m_acceptedText = m_editor->string();
     textFieldCell().setShownByEditor(m_editor->isNative());
     placeEditor();
     setNeedsDisplay(true);
@@ -289,6 +290,12 @@ void TextField::editorTextDidChange(const std::string& text)
 {
     if (!m_editor)
         return;
+    if (formatter() && !formatter()->isPartialStringValid(text)) {
+        // The edit is undone: the editor shows the last text the formatter let through.
+        m_editor->setString(m_acceptedText);
+        return;
+    }
+    m_acceptedText = text;
     // Keep the field alive while its delegate runs: the delegate may remove it.
     auto self = shared_from_this();
     Control::setStringValue(text);
@@ -321,6 +328,14 @@ void TextField::editorDidEnd(TextMovement movement)
     }
     if (m_editor)
         endEditing(movement);
+}
+
+void TextField::editorCancelOperation()
+{
+    if (!respondsToAction("cancelOperation:"))
+        return;
+    auto self = shared_from_this();
+    performAction("cancelOperation:", nullptr);
 }
 
 void TextField::endEditing(TextMovement movement)

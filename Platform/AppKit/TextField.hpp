@@ -130,6 +130,8 @@ public:
     void selectText();
     // Ends the session now (the text stays in the value); answers whether one ran.
     bool abortEditing();
+    // The value the field held when the current (or last) editing session began.
+    const Value& valueAtBeginEditing() const { return m_valueAtBegin; }
 
     bool acceptsFirstResponder() const override;
     bool becomeFirstResponder() override;
@@ -143,6 +145,8 @@ public:
     // Called by the field editor.
     void editorTextDidChange(const std::string& text);
     void editorDidEnd(TextMovement movement);
+    // Escape in the editor: sends "cancelOperation:" to the field when it handles it.
+    void editorCancelOperation();
 
 private:
     void beginEditing();
@@ -156,6 +160,8 @@ private:
     bool m_ending = false;
     std::optional<TextMovement> m_pendingMovement;
     Value m_valueAtBegin;
+    // The editor's last text the formatter let through.
+    std::string m_acceptedText;
 };
 
 } // namespace platform

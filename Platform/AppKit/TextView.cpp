@@ -1,6 +1,8 @@
 #include "Platform/AppKit/TextView.hpp"
 
 #include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/Menu.hpp"
+#include "Platform/AppKit/MenuItem.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/StringDrawing.hpp"
@@ -54,12 +56,23 @@ TextView::TextView(const Rect& frame)
     : View(frame)
     , m_client(std::make_unique<Client>(*this))
 {
+    setMenu(defaultMenu());
+}
+
+std::shared_ptr<Menu> TextView::defaultMenu()
+{
+    auto menu = Menu::make();
+    menu->addItem("Cut", "cut:", "");
+    menu->addItem("Copy", "copy:", "");
+    menu->addItem("Paste", "paste:", "");
+    return menu;
 }
 
 TextView::TextView(const Coder& coder)
     : View(coder)
     , m_client(std::make_unique<Client>(*this))
 {
+    setMenu(defaultMenu());
     if (auto text = coder.decodeString("string"))
         m_text = *text;
     if (auto font = coder.decodeFont("font"))

@@ -79,6 +79,11 @@ public:
     bool isNative() const { return m_native != nullptr; }
     bool hasKeyboardFocus() const;
 
+    // A new menu with the editing commands (cut, copy, paste): every text view starts with one.
+    static std::shared_ptr<Menu> defaultMenu();
+
+    // Selection belongs to the native editor: a click stops here rather than going up the chain.
+    void mouseDown(const Event&) override { }
     bool acceptsFirstResponder() const override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;

@@ -1,6 +1,7 @@
 #include "Platform/AppKit/View.hpp"
 
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
@@ -79,6 +80,15 @@ void View::setFrameOrigin(const Point& origin)
     m_frame.origin = origin;
     updateLayerGeometry();
     geometryChanged();
+    postFrameDidChange();
+}
+
+void View::postFrameDidChange()
+{
+    // A view still under construction has no owner yet, and nobody can observe it.
+    if (m_postsFrameChangedNotifications)
+        if (auto self = weak_from_this().lock())
+            NotificationCenter::defaultCenter()->post(frameDidChangeNotification, std::static_pointer_cast<View>(self));
 }
 
 void View::setFrameSize(const Size& size)
@@ -97,6 +107,7 @@ void View::setFrameSize(const Size& size)
     setNeedsLayout(true);
     setNeedsDisplay(true);
     geometryChanged();
+    postFrameDidChange();
 }
 
 void View::setBounds(const Rect& bounds)

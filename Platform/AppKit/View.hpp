@@ -19,6 +19,7 @@ class BitmapImageRep;
 class Coder;
 class ScrollView;
 class GraphicsContext;
+class Menu;
 class Window;
 
 // How a view's frame follows its superview's size when it translates its autoresizing mask.
@@ -68,6 +69,11 @@ public:
     virtual void setFrameOrigin(const Point& origin);
     // Runs on every request, whether or not the size changes; the bounds size follows.
     virtual void setFrameSize(const Size& size);
+    // While on, every change of the frame posts frameDidChangeNotification (object: the view) to the
+    // default notification centre.
+    static constexpr const char* frameDidChangeNotification = "NSViewFrameDidChangeNotification";
+    bool postsFrameChangedNotifications() const { return m_postsFrameChangedNotifications; }
+    void setPostsFrameChangedNotifications(bool posts) { m_postsFrameChangedNotifications = posts; }
     Rect bounds() const { return m_bounds; }
     virtual void setBounds(const Rect& bounds);
     void setBoundsOrigin(const Point& origin);
@@ -201,6 +207,9 @@ public:
     virtual void updateTrackingAreas();
 
     // Tooltip text shown while the mouse rests on the view; empty for none.
+    // The view's context menu, for its owner to show; none by default.
+    const std::shared_ptr<Menu>& menu() const { return m_menu; }
+    virtual void setMenu(std::shared_ptr<Menu> menu) { m_menu = std::move(menu); }
     const std::string& toolTip() const { return m_toolTip; }
     void setToolTip(std::string toolTip) { m_toolTip = std::move(toolTip); }
 
@@ -268,6 +277,7 @@ private:
     void notifyWindowWillMove(const std::shared_ptr<Window>& window);
     void notifyWindowDidMove();
     void geometryChanged();
+    void postFrameDidChange();
     std::shared_ptr<View> selfView() { return std::static_pointer_cast<View>(shared_from_this()); }
 
     std::shared_ptr<LayerDelegate> m_layerDelegate;
@@ -286,9 +296,11 @@ private:
     bool m_translatesMask = true;
     AutoresizingMask m_autoresizingMask;
     bool m_autoresizesSubviews = true;
+    bool m_postsFrameChangedNotifications = false;
     std::vector<std::shared_ptr<LayoutConstraint>> m_constraints;
     std::vector<std::shared_ptr<TrackingArea>> m_trackingAreas;
     std::string m_toolTip;
+    std::shared_ptr<Menu> m_menu;
     std::vector<CursorRect> m_cursorRects;
     std::vector<std::string> m_draggedTypes;
     std::shared_ptr<Appearance> m_appearance;

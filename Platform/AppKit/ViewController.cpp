@@ -1,5 +1,6 @@
 #include "Platform/AppKit/ViewController.hpp"
 
+#include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/View.hpp"
 
 #include <algorithm>
@@ -22,6 +23,14 @@ ViewController::ViewController(std::string nibName, std::shared_ptr<Bundle> bund
     : m_nibName(std::move(nibName))
     , m_nibBundle(std::move(bundle))
 {
+}
+
+ViewController::ViewController(const Coder& coder)
+{
+    if (auto name = coder.decodeString("nibName"))
+        m_nibName = *name;
+    if (auto title = coder.decodeString("title"))
+        m_title = *title;
 }
 
 ViewController::~ViewController()

@@ -11,6 +11,7 @@
 namespace platform {
 
 class Bundle;
+class Coder;
 class View;
 
 // Manages one view, loaded on first use: `view()` runs `loadView` (an interface file named by
@@ -23,6 +24,8 @@ public:
 
     ViewController();
     ViewController(std::string nibName, std::shared_ptr<Bundle> bundle);
+    // From an interface file: the optional "nibName" (looked up in the main bundle) and "title".
+    explicit ViewController(const Coder& coder);
     ~ViewController() override;
 
     std::string className() const override { return "ViewController"; }

@@ -723,6 +723,12 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
             if (hit && !hit->acceptsFirstMouse(&event))
                 return;
         }
+        // A window movable by its background is dragged from any view that lets it; the view
+        // sees nothing of that click.
+        if (type == EventType::leftMouseDown && m_movableByBackground && hit && hit->mouseDownCanMoveWindow()) {
+            performWindowDrag(event);
+            return;
+        }
         if (hit && type == EventType::leftMouseDown && hit->acceptsFirstResponder())
             makeFirstResponder(hit);
         m_mouseDownView = hit;
@@ -919,11 +925,32 @@ bool Window::performKeyEquivalent(const Event& event)
 
 void Window::keyDown(const Event& event)
 {
+    if (performKeyEquivalent(event))
+        return;
+    constexpr std::uint16_t escapeKeyCode = 0x35;
+    const auto chordFlags
+        = ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+    if (event.keyCode() == escapeKeyCode && (event.modifierFlags() & chordFlags).isEmpty() && sendCancelOperation())
+        return;
     forward(event, &Responder::keyDown, "keyDown:");
+}
+
+bool Window::sendCancelOperation()
+{
+    static const std::string selector = "cancelOperation:";
+    auto responder = firstResponder();
+    if (!responder)
+        responder = shared_from_this();
+    for (; responder; responder = responder->nextResponder())
+        if (responder->respondsToAction(selector))
+            return responder->performAction(selector, nullptr);
+    return false;
 }
 
 void Window::performWindowDrag(const Event&)
 {
+    if (!m_movable)
+        return;
     if (auto* surface = m_bridge->surface())
         surface->startSystemMove();
 }
@@ -1220,6 +1247,9 @@ void Window::endSheet(const std::shared_ptr<Window>& sheet, ModalResponse return
     }
     if (completion)
         completion(returnCode);
+    if (wasAttached)
+        if (auto d = sheet->delegate())
+            d->windowDidEndAsSheet(*sheet, returnCode);
     if (!wasAttached)
         return;
     if (auto d = delegate())

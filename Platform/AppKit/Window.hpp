@@ -66,6 +66,10 @@ struct StyleMask {
     bool operator==(const StyleMask&) const = default;
 };
 
+// How a window keeps its drawing, with the platform's raw values. Every window here is drawn by its
+// surface into a buffer; the value is kept for callers.
+enum class BackingStoreType { retained = 0, nonretained = 1, buffered = 2 };
+
 // Window levels (stacking bands), with the platform's values.
 enum class WindowLevel : int {
     normal = 0,
@@ -93,6 +97,8 @@ public:
     virtual void windowDidMove(Window&) { }
     virtual void windowWillBeginSheet(Window&) { }
     virtual void windowDidEndSheet(Window&) { }
+    // Told to the sheet's own delegate once its parent has ended it, with the code it ended with.
+    virtual void windowDidEndAsSheet(Window&, ModalResponse) { }
     // The undo manager the window should use; nothing leaves the window its own.
     virtual std::shared_ptr<UndoManager> windowWillReturnUndoManager(Window&) { return nullptr; }
 };
@@ -168,6 +174,11 @@ public:
     void setLevel(WindowLevel level);
     StyleMask styleMask() const { return m_styleMask; }
     void setStyleMask(StyleMask mask);
+    // Whether the user may resize the window; subclasses may answer from a flag of their own.
+    virtual bool isResizable() const { return m_styleMask.contains(StyleMask::resizable); }
+    // Whether the window may be dragged at all (by its title bar or background).
+    bool isMovable() const { return m_movable; }
+    void setMovable(bool movable) { m_movable = movable; }
     bool isMovableByWindowBackground() const { return m_movableByBackground; }
     void setMovableByWindowBackground(bool movable) { m_movableByBackground = movable; }
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
@@ -293,8 +304,13 @@ public:
     qt::WindowSurface* surface() const;
 
 protected:
-    // Passes unhandled key-downs along: to the window controller, then the application.
+    // A key-down that no responder before the window took: offered again to the view tree as a key
+    // equivalent (default buttons, dialogs' key handlers), then Escape without modifiers becomes
+    // "cancelOperation:" along the chain from the first responder; anything else passes on to the
+    // window controller, then the application.
     void keyDown(const Event& event) override;
+    // Sends "cancelOperation:" to the first responder along the chain that answers it.
+    bool sendCancelOperation();
 
 private:
     friend class Application;
@@ -319,6 +335,7 @@ private:
     Size m_minSize;
     Size m_maxSize { 1e6, 1e6 };
     StyleMask m_styleMask;
+    bool m_movable = true;
     std::shared_ptr<View> m_contentView;
     std::shared_ptr<ViewController> m_contentViewController;
     std::string m_title;

@@ -42,7 +42,7 @@ public:
     // Closes the window.
     virtual void close();
 
-    std::shared_ptr<ViewController> contentViewController();
+    virtual std::shared_ptr<ViewController> contentViewController();
     virtual void setContentViewController(const std::shared_ptr<ViewController>& controller);
     const std::string& windowFrameAutosaveName() const { return m_autosaveName; }
     void setWindowFrameAutosaveName(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -50,31 +52,6 @@ namespace {
 int caseInsensitiveCompare(std::string_view a, std::string_view b)
 {
     return sign(unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT));
-}
-
-int localizedStandardCompare(std::string_view a, std::string_view b)
-{
-    // ICU collators are not safe for concurrent use; one is made per thread.
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-        if (U_FAILURE(status) || !made) {
-            status = U_ZERO_ERROR;
-            made.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        }
-        if (made) {
-            made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-            made->setStrength(icu::Collator::TERTIARY);
-        }
-        return made;
-    }();
-    if (!collator)
-        return sign(a.compare(b));
-    UErrorCode status = U_ZERO_ERROR;
-    auto result = collator->compare(unicode(a), unicode(b), status);
-    if (result == UCOL_EQUAL)
-        return sign(a.compare(b));
-    return result == UCOL_LESS ? -1 : 1;
 }
 
 std::string capitalized(std::string_view text)
@@ -190,6 +167,25 @@ std::optional<float> parseFloat(std::string_view text)
     if (end != copy.c_str() + copy.size())
         return std::nullopt;
     return value;
+}
+
+std::string canonicallyComposed(std::string_view text)
+{
+    if (!isValidUTF8(text))
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    icu::UnicodeString composed = nfc->normalize(unicode(text), status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    return utf8(composed);
+}
+
+bool canonicallyEquivalent(std::string_view a, std::string_view b)
+{
+    return a == b || canonicallyComposed(a) == canonicallyComposed(b);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,8 @@ namespace platform {
 
 // <0, 0 or >0 as `a` sorts before, with or after `b` when case is ignored (full case folding).
 int caseInsensitiveCompare(std::string_view a, std::string_view b);
-// The order a file browser shows names in: by the current locale, digits compared as numbers,
-// case deciding only between otherwise equal texts.
-int localizedStandardCompare(std::string_view a, std::string_view b);
+// The order file browsers show names in is platform::collation::localizedStandardCompare
+// (TextComparison.hpp).
 // Every word (a run between blanks, tabs and line breaks) with its first letter upper-case and
 // the rest lower-case.
 std::string capitalized(std::string_view text);
@@ -32,5 +32,10 @@ bool isValidUTF8(std::string_view text);
 // empty or when it starts with white space.
 std::optional<double> parseDouble(std::string_view text);
 std::optional<float> parseFloat(std::string_view text);
+
+// The text in Unicode normal form C (canonically composed); ill-formed UTF-8 is kept as it is.
+std::string canonicallyComposed(std::string_view text);
+// Whether two texts are canonically equivalent (letter case matters).
+bool canonicallyEquivalent(std::string_view a, std::string_view b);
 
 } // namespace platform

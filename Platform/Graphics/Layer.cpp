@@ -496,8 +496,13 @@ void Layer::replaceSublayer(const Layer* old, const std::shared_ptr<Layer>& repl
 
 void Layer::setSublayers(std::vector<std::shared_ptr<Layer>> layers)
 {
-    while (!m_sublayers.empty())
-        m_sublayers.back()->removeFromSuperlayer();
+    // Detached here rather than each by itself: a sublayer added while this layer was being made
+    // has no link back to it.
+    if (!m_sublayers.empty())
+        treeDidChange();
+    for (const auto& old : m_sublayers)
+        old->m_superlayer.reset();
+    m_sublayers.clear();
     for (const auto& layer : layers)
         addSublayer(layer);
 }
@@ -525,7 +530,7 @@ std::shared_ptr<Animation> Layer::defaultActionForKey(const std::string& key)
     static const std::set<std::string> animatable { "anchorPoint", "backgroundColor", "borderColor", "borderWidth",
         "bounds", "colors", "contents", "cornerRadius", "endPoint", "fillColor", "fontSize", "foregroundColor",
         "lineWidth", "locations", "opacity", "path", "position", "shadowColor", "shadowOffset", "shadowOpacity",
-        "shadowRadius", "startPoint", "strokeColor", "zPosition" };
+        "shadowRadius", "startPoint", "strokeColor", "strokeEnd", "strokeStart", "zPosition" };
     if (!animatable.contains(key))
         return nullptr;
     auto animation = BasicAnimation::make(key);

@@ -33,6 +33,12 @@ public:
     void setLineCap(qt::LineCap cap) { m_lineCap = cap; }
     qt::LineJoin lineJoin() const { return m_lineJoin; }
     void setLineJoin(qt::LineJoin join) { m_lineJoin = join; }
+    // The part of the path that is stroked, as fractions of its length from 0 to 1 (the fill is
+    // never trimmed). With start at or past end nothing is stroked.
+    double strokeStart() const { return m_strokeStart; }
+    void setStrokeStart(double fraction);
+    double strokeEnd() const { return m_strokeEnd; }
+    void setStrokeEnd(double fraction);
     const std::vector<double>& lineDashPattern() const { return m_dashPattern; }
     void setLineDashPattern(std::vector<double> pattern) { m_dashPattern = std::move(pattern); }
 
@@ -49,6 +55,11 @@ private:
     qt::LineCap m_lineCap = qt::LineCap::butt;
     qt::LineJoin m_lineJoin = qt::LineJoin::miter;
     std::vector<double> m_dashPattern;
+    double m_strokeStart = 0;
+    double m_strokeEnd = 1;
 };
+
+// The stretch of `path` from fraction `start` to fraction `end` of its length, curves flattened.
+Path trimmedPath(const Path& path, double start, double end);
 
 } // namespace platform

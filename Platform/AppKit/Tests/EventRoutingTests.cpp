@@ -214,8 +214,10 @@ TEST_F(EventRoutingTest, KeyEquivalentsComeBeforeKeyDown)
     ASSERT_TRUE(window->makeFirstResponder(focus));
 
     deliver({ key(0x0D, "w", *window, ModifierFlags::command) });
+    // Nobody took it: the window offers it to the view tree once more.
     EXPECT_EQ(log,
-        (std::vector<std::string> { "focus.performKeyEquivalent", "sibling.performKeyEquivalent", "focus.keyDown" }));
+        (std::vector<std::string> { "focus.performKeyEquivalent", "sibling.performKeyEquivalent", "focus.keyDown",
+            "focus.performKeyEquivalent", "sibling.performKeyEquivalent" }));
 
     log.clear();
     sibling->handlesKeyEquivalent = true;
@@ -235,6 +237,58 @@ TEST_F(EventRoutingTest, UnhandledReturnIsOfferedBackAlongTheChain)
     EXPECT_EQ(controller->keys, (std::vector<std::uint16_t> { 0x24 }));
 }
 
+// Answers "cancelOperation:" and records the keys that reach its keyDown.
+class CancellingController : public WindowController {
+public:
+    using WindowController::WindowController;
+    int cancels = 0;
+    std::vector<std::uint16_t> keys;
+    void keyDown(const Event& event) override { keys.push_back(event.keyCode()); }
+    bool respondsToAction(const std::string& selector) const override
+    {
+        return selector == "cancelOperation:" || WindowController::respondsToAction(selector);
+    }
+    bool performAction(const std::string& selector, const std::shared_ptr<ActionSender>& sender) override
+    {
+        if (selector != "cancelOperation:")
+            return WindowController::performAction(selector, sender);
+        ++cancels;
+        return true;
+    }
+};
+
+TEST_F(EventRoutingTest, UnhandledKeysAreOfferedAgainThenEscapeCancels)
+{
+    auto controller = std::make_shared<CancellingController>(window);
+    ASSERT_EQ(controller->window(), window);
+    std::vector<std::string> log;
+    auto focus = std::make_shared<RecordingView>(Rect(0, 0, 50, 50));
+    focus->log = &log;
+    focus->name = "focus";
+    focus->acceptsFirst = true;
+    window->contentView()->addSubview(focus);
+    window->makeFirstResponder(focus);
+
+    // Escape: key equivalents, keyDown, key equivalents again, then the cancel request.
+    deliver({ key(0x35, "\x1b", *window) });
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "focus.performKeyEquivalent", "focus.keyDown", "focus.performKeyEquivalent" }));
+    EXPECT_EQ(controller->cancels, 1);
+    EXPECT_TRUE(controller->keys.empty());
+
+    // Shift-Escape and Return are no cancel: they reach the controller's keyDown.
+    deliver({ key(0x35, "\x1b", *window, ModifierFlags::shift), key(0x24, "\r", *window) });
+    EXPECT_EQ(controller->cancels, 1);
+    EXPECT_EQ(controller->keys, (std::vector<std::uint16_t> { 0x35, 0x24 }));
+
+    // A view that takes the key at the second offer ends the road there.
+    log.clear();
+    focus->handlesKeyEquivalent = true;
+    deliver({ key(0x35, "\x1b", *window) });
+    EXPECT_EQ(log, (std::vector<std::string> { "focus.performKeyEquivalent" }));
+    EXPECT_EQ(controller->cancels, 1);
+}
+
 TEST_F(EventRoutingTest, LocalMonitorConsumesOrPassesKeys)
 {
     std::vector<std::string> log;
@@ -248,11 +302,13 @@ TEST_F(EventRoutingTest, LocalMonitorConsumesOrPassesKeys)
         [](const std::shared_ptr<Event>& event) { return event->keyCode() == 0x35 ? nullptr : event; });
     deliver({ key(0x35, "\x1b", *window), key(0x00, "a", *window) });
     app->removeMonitor(monitor);
-    // Escape was consumed; "a" went through key equivalents and on to keyDown.
-    EXPECT_EQ(log, (std::vector<std::string> { "focus.performKeyEquivalent", "focus.keyDown" }));
+    // Escape was consumed; "a" went through key equivalents, on to keyDown and, unhandled, was
+    // offered as a key equivalent again.
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "focus.performKeyEquivalent", "focus.keyDown", "focus.performKeyEquivalent" }));
     log.clear();
     deliver({ key(0x35, "\x1b", *window) });
-    EXPECT_EQ(log.back(), "focus.keyDown");
+    EXPECT_EQ(log.at(1), "focus.keyDown");
 }
 
 TEST_F(EventRoutingTest, FirstResponderRefusalKeepsTheCurrentOne)

@@ -7,6 +7,7 @@
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,19 @@ TEST_F(PopoverTest, ShownOnThePreferredEdgeOfTheRectangle)
     EXPECT_EQ(delegate->log.size(), 16u);
     EXPECT_EQ(delegate->log[0], "willShow");
     EXPECT_EQ(delegate->log[3], "didClose");
+}
+
+TEST_F(PopoverTest, AZeroRectangleMeansTheViewsBoundsAndTheAppearanceReachesItsWindow)
+{
+    popover->setAppearance(Appearance::named(Appearance::darkAquaName));
+    popover->showRelativeToRect(Rect(), anchor, RectEdge::maxY);
+    ASSERT_TRUE(popover->isShown());
+    EXPECT_EQ(popover->positioningRect(), anchor->bounds());
+    auto shown = popover->window();
+    EXPECT_EQ(shown->contentRectForFrameRect(shown->frame()).origin, Point(160, 208));
+    EXPECT_TRUE(shown->appearance() && shown->appearance()->isDark());
+    popover->setAppearance(nullptr);
+    EXPECT_EQ(shown->appearance(), nullptr);
 }
 
 TEST_F(PopoverTest, EachBehaviourClosesOnItsOwnMouseDowns)

@@ -313,3 +313,25 @@ TEST(LayerRenderer, ShadowFallsBelowAndOffset)
     EXPECT_LT(at(bitmap, 20, 27).red, 0.6);
     EXPECT_GT(at(bitmap, 20, 2).red, 0.95);
 }
+
+TEST(ShapeLayer, StrokeIsTrimmedByLengthToItsStartAndEnd)
+{
+    Path bend;
+    bend.moveTo({ 0, 0 });
+    bend.lineTo({ 100, 0 });
+    bend.lineTo({ 100, 100 });
+    // 200 points long: 0.25 to 0.75 runs from (50, 0) round the corner to (100, 50).
+    const Path middle = trimmedPath(bend, 0.25, 0.75);
+    ASSERT_EQ(middle.elements().size(), 3u);
+    EXPECT_EQ(middle.elements()[0].points[0], Point(50, 0));
+    EXPECT_EQ(middle.elements()[1].points[0], Point(100, 0));
+    EXPECT_EQ(middle.elements()[2].points[0], Point(100, 50));
+    EXPECT_TRUE(trimmedPath(bend, 0.5, 0.5).isEmpty());
+    EXPECT_TRUE(trimmedPath(bend, 0.8, 0.2).isEmpty());
+    EXPECT_EQ(trimmedPath(bend, -1, 2).elements().size(), 3u) << "fractions are clamped to the path";
+
+    auto shape = ShapeLayer::make();
+    shape->setStrokeStart(0.25);
+    shape->setStrokeEnd(0.75);
+    EXPECT_EQ(shape->valueForKey("strokeEnd"), AnimatableValue(0.75));
+}

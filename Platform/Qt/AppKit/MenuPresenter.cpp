@@ -74,7 +74,10 @@ namespace {
                 QObject::connect(action, &QAction::triggered, &menu, [&chosen, path] { chosen = path; });
             }
             action->setEnabled(entry.enabled);
-            if (entry.state != 0 && entry.children.empty()) {
+            const bool ownMark = entry.state == 1 && entry.onStateIcon && !entry.onStateIcon->isNull() && !entry.icon;
+            if (ownMark)
+                action->setIcon(QIcon(QPixmap::fromImage(entry.onStateIcon->impl().image)));
+            else if (entry.state != 0 && entry.children.empty()) {
                 action->setCheckable(true);
                 action->setChecked(entry.state == 1);
             }

@@ -20,6 +20,8 @@ struct MenuEntry {
     std::string shortcut;
     std::string toolTip;
     std::optional<Bitmap> icon;
+    // The item's own mark for the on state, drawn in place of the native check mark.
+    std::optional<Bitmap> onStateIcon;
     std::vector<MenuEntry> children;
 };
 

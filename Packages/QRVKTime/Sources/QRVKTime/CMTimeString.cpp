@@ -1,6 +1,6 @@
 #include "QRVKTime/CMTimeString.hpp"
 
-#include "QRVKTime/Detail/DecimalParsing.hpp"
+#include "Platform/Foundation/SignedDecimal.hpp"
 
 #include <cmath>
 
@@ -45,14 +45,14 @@ std::optional<platform::CMTime> CMTimeString::parse(std::string_view text)
         auto timescaleText = rest.substr(rest.rfind('/') + 1);
         if (timescaleText.empty())
             return std::nullopt;
-        auto parsed = detail::parseSignedDecimal<std::int32_t>(timescaleText);
+        auto parsed = platform::parseSignedDecimal<std::int32_t>(timescaleText);
         if (!parsed)
             return std::nullopt;
         timescale = *parsed;
     }
     if (valueText.empty())
         return std::nullopt;
-    auto value = detail::parseSignedDecimal<std::int64_t>(valueText);
+    auto value = platform::parseSignedDecimal<std::int64_t>(valueText);
     if (!value)
         return std::nullopt;
     return platform::CMTime::make(*value, timescale);

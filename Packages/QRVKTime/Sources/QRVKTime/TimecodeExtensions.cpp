@@ -1,6 +1,6 @@
 #include "QRVKTime/TimecodeExtensions.hpp"
 
-#include "QRVKTime/Detail/DecimalParsing.hpp"
+#include "Platform/Foundation/SignedDecimal.hpp"
 
 #include <vector>
 
@@ -78,7 +78,7 @@ std::optional<Components> parseUnformattedTimecode(std::string_view text, FrameR
 
     std::int64_t values[5] {};
     for (std::size_t i = 0; i < groups.size(); ++i)
-        values[i] = detail::parseSignedDecimal<std::int64_t>(groups[i]).value_or(0);
+        values[i] = platform::parseSignedDecimal<std::int64_t>(groups[i]).value_or(0);
     Components c;
     switch (groups.size()) {
     case 1:

@@ -2,7 +2,8 @@
 
 #include "QRVKUtils/Logging/Log.hpp"
 
-#include <charconv>
+#include "Platform/Foundation/SignedDecimal.hpp"
+
 #include <map>
 
 namespace QRVKKeyboard {
@@ -44,23 +45,10 @@ namespace {
     // Decimal text as the standard integer parsing reads it: an optional sign, then digits only.
     std::optional<std::uint16_t> parseKeyCode(const std::string& text)
     {
-        std::string_view digits = text;
-        bool negative = false;
-        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-            negative = digits.front() == '-';
-            digits.remove_prefix(1);
-        }
-        if (digits.empty())
+        const auto value = platform::parseSignedDecimal<std::int64_t>(text);
+        if (!value || *value < 0 || *value > 0xFFFF)
             return std::nullopt;
-        std::uint32_t value = 0;
-        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error != std::errc() || end != digits.data() + digits.size())
-            return std::nullopt;
-        if (negative && value != 0)
-            return std::nullopt;
-        if (value > 0xFFFF)
-            return std::nullopt;
-        return static_cast<std::uint16_t>(value);
+        return static_cast<std::uint16_t>(*value);
     }
 
 } // namespace

@@ -62,15 +62,20 @@ void ModuleWindowController::loadFromInterfaceFile()
     }
     if (!content)
         return;
-    auto window = platform::Window::make(platform::Rect({ 0, 0 }, content->frame().size),
-        { platform::StyleMask::titled | platform::StyleMask::closable | platform::StyleMask::resizable
-            | platform::StyleMask::miniaturizable });
+    auto window = makeWindow(platform::Rect({ 0, 0 }, content->frame().size));
     window->setContentView(content);
     window->setDelegate(std::dynamic_pointer_cast<platform::WindowDelegate>(shared_from_this()));
     setWindow(window);
     if (m_pendingBackgroundColor)
         m_backgroundColor = m_pendingBackgroundColor;
     windowDidLoad();
+}
+
+std::shared_ptr<platform::Window> ModuleWindowController::makeWindow(const platform::Rect& contentRect)
+{
+    return platform::Window::make(contentRect,
+        { platform::StyleMask::titled | platform::StyleMask::closable | platform::StyleMask::resizable
+            | platform::StyleMask::miniaturizable });
 }
 
 std::string ModuleWindowController::autosaveName() const

@@ -100,6 +100,9 @@ protected:
     // Loads the interface file from the bundles in turn; the window and the loaded step follow
     // when one gives a view.
     void loadFromInterfaceFile();
+    // The window that shows the interface file's view: a titled, closable, resizable window by
+    // default; a controller whose window is of a class of its own makes it here.
+    virtual std::shared_ptr<platform::Window> makeWindow(const platform::Rect& contentRect);
     void notify(Event event);
 
 private:

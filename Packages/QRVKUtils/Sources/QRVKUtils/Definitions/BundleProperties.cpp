@@ -8,11 +8,11 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/ProcessInfo.hpp"
+#include "Platform/Foundation/SignedDecimal.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,25 +44,7 @@ std::function<void()>& terminationHandler()
 
 std::optional<std::int64_t> BundleProperties::strictInteger(const std::string& text)
 {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty())
-        return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    // Parsed with the sign so that the most negative value fits.
-    std::string signedText = (negative ? "-" : "") + std::string(digits);
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(signedText.data(), signedText.data() + signedText.size(), value);
-    if (error != std::errc() || end != signedText.data() + signedText.size())
-        return std::nullopt;
-    return value;
+    return platform::parseSignedDecimal<std::int64_t>(text);
 }
 
 BundleProperties::ApplicationVersion::ApplicationVersion()

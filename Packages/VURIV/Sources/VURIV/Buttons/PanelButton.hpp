@@ -55,9 +55,10 @@ public:
 
     std::optional<Kind> kind() const { return m_kind; }
     void setKind(std::optional<Kind> kind);
+    // Gives the button its kind's size, image and look again.
+    void applyKind();
 
 private:
-    void applyKind();
 
     std::optional<Kind> m_kind;
 };

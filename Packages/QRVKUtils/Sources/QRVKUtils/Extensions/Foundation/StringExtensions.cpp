@@ -3,6 +3,7 @@
 #include "QRVKUtils/Extensions/Foundation/AudioNumericExtensions.hpp"
 
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/TextComparison.hpp"
 #include "Platform/Foundation/TextOperations.hpp"
 
 #include <unicode/utf8.h>
@@ -145,8 +146,9 @@ std::string titleCased(std::string_view text)
 
 bool standardCompare(std::string_view text, std::string_view other, bool ascending)
 {
-    int order = platform::localizedStandardCompare(text, other);
-    return ascending ? order < 0 : order > 0;
+    const auto order = platform::collation::localizedStandardCompare(text, other);
+    return order
+        == (ascending ? platform::ComparisonResult::orderedAscending : platform::ComparisonResult::orderedDescending);
 }
 
 std::vector<std::string> splitDelimited(

@@ -104,6 +104,8 @@ GradientButton::GradientButton(const Coder& coder)
 {
     initialize();
     setAlignment(TextAlignment::center);
+    if (auto title = coder.decodeString("title"))
+        setTitle(*title);
     updateLayer();
 }
 

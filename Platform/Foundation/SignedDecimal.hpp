@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace QRVKTime::detail {
+namespace platform {
 
 // A whole decimal number with an optional leading "+" or "-" and nothing else: no blanks, no
 // second sign. Gives nothing for other text and for numbers the type cannot hold.
@@ -35,4 +35,4 @@ template <class Int> std::optional<Int> parseSignedDecimal(std::string_view text
     return static_cast<Int>(Unsigned(0) - magnitude);
 }
 
-} // namespace QRVKTime::detail
+} // namespace platform

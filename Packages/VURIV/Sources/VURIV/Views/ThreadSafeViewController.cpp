@@ -1,0 +1,11 @@
+#include "VURIV/Views/ThreadSafeViewController.hpp"
+
+namespace VURIV {
+
+void ThreadSafeViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    m_contentView.setWrappedValue(view());
+}
+
+} // namespace VURIV

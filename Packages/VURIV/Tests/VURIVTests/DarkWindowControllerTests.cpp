@@ -1,0 +1,173 @@
+#include "VURIV/Windows/DarkWindowController.hpp"
+
+#include "QRVKKeyboard/Keyboard/Key.hpp"
+#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
+
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/View.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace platform;
+using namespace VURIV;
+using Style = QRVKUI::ModuleWindowController::ModalStyle;
+using QRVKKeyboard::Keyboard::Key;
+
+namespace {
+
+std::shared_ptr<Event> keyDown(Key key, ModifierFlags flags = {})
+{
+    return Event::keyEvent(EventType::keyDown, {}, flags, Event::uptime(), 0, "", "", false, std::uint16_t(key));
+}
+
+// A controller around a window made in code, attached as a sheet to a visible parent.
+struct SheetFixture {
+    std::shared_ptr<Window> parent = Window::make({ 100, 100, 500, 300 }, { StyleMask::titled });
+    std::shared_ptr<DarkWindowController> controller;
+    std::vector<long> sheetCodes;
+
+    explicit SheetFixture(bool attach = true)
+    {
+        Application::shared();
+        auto window = Window::make({ 0, 0, 240, 120 }, { StyleMask::titled | StyleMask::closable });
+        window->setContentView(std::make_shared<View>(Rect(0, 0, 240, 120)));
+        controller = std::make_shared<DarkWindowController>(window);
+        window->setDelegate(controller);
+        controller->setAutosaveName("VURIVTests.DarkWindowController");
+        Window::removeFrameUsingName(controller->autosaveName());
+        parent->makeKeyAndOrderFront();
+        if (attach)
+            parent->beginSheet(window, [this](ModalResponse code) { sheetCodes.push_back(code.rawValue); });
+    }
+    ~SheetFixture()
+    {
+        // The controller's window may have become the main window; later tests expect none.
+        if (auto window = controller->window())
+            window->close();
+        parent->close();
+        Window::removeFrameUsingName(controller->autosaveName());
+    }
+};
+
+} // namespace
+
+TEST(DarkWindowControllerTest, KeyRulesFollowTheModalStyle)
+{
+    const ModifierFlags none {};
+    const auto cmd = ModifierFlags::command;
+    const auto shift = ModifierFlags::shift;
+    const ModifierFlags cmdShift { ModifierFlags::command.rawValue | ModifierFlags::shift.rawValue };
+    struct Case {
+        Style style;
+        Key key;
+        ModifierFlags flags;
+        long expected;
+    };
+    const Case cases[] = {
+        { Style::okCancel, Key::return_, none, 1 },
+        { Style::okCancel, Key::keypadEnter, none, 1 },
+        { Style::okCancel, Key::escape, none, 0 },
+        { Style::okCancel, Key::w, cmd, 0 },
+        { Style::okCancel, Key::period, cmd, 0 },
+        { Style::ok, Key::return_, none, 1 },
+        { Style::ok, Key::keypadEnter, none, 1 },
+        { Style::ok, Key::escape, none, -1002 },
+        { Style::ok, Key::period, cmd, -1002 },
+        { Style::cancel, Key::return_, none, -1002 },
+        { Style::cancel, Key::escape, none, 0 },
+        { Style::cancel, Key::w, cmd, 0 },
+        // Other modifier sets are never the dialog keys.
+        { Style::ok, Key::return_, shift, -1002 },
+        { Style::ok, Key::return_, cmd, -1002 },
+        { Style::okCancel, Key::escape, cmd, -1002 },
+        { Style::okCancel, Key::w, cmdShift, -1002 },
+        { Style::okCancel, Key::w, none, -1002 },
+        { Style::okCancel, Key::period, none, -1002 },
+        { Style::okCancel, Key::s, cmd, -1002 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.style) << " key " << int(c.key) << " flags " << c.flags.rawValue);
+        for (bool closing : { false, true }) {
+            SheetFixture fixture;
+            fixture.controller->setModalStyle(c.style);
+            int heard = 0;
+            fixture.controller->show([&](ModalResponse) { ++heard; });
+            ASSERT_TRUE(fixture.controller->window()->isSheet());
+            EXPECT_EQ(fixture.controller->processModalKeyDown(*keyDown(c.key, c.flags), closing).rawValue, c.expected);
+            const bool closes = closing && c.expected != -1002;
+            EXPECT_EQ(fixture.controller->window()->isSheet(), !closes);
+            EXPECT_EQ(fixture.sheetCodes, closes ? std::vector<long> { c.expected } : std::vector<long> {});
+            EXPECT_EQ(heard, closes ? 1 : 0);
+        }
+    }
+}
+
+TEST(DarkWindowControllerTest, OnlyAVisibleSheetOrModalPanelTakesTheKeys)
+{
+    SheetFixture unattached(false);
+    auto window = unattached.controller->window();
+    window->makeKeyAndOrderFront();
+    EXPECT_EQ(unattached.controller->processModalKeyDown(*keyDown(Key::return_), true), ModalResponse::continue_);
+    EXPECT_EQ(unattached.controller->processModalKeyDown(*keyDown(Key::escape), true), ModalResponse::continue_);
+    EXPECT_TRUE(window->isVisible());
+    window->setModalPanel(true);
+    EXPECT_EQ(unattached.controller->processModalKeyDown(*keyDown(Key::escape), false), ModalResponse::cancel);
+
+    SheetFixture hidden;
+    hidden.controller->window()->orderOut();
+    EXPECT_EQ(hidden.controller->processModalKeyDown(*keyDown(Key::return_), true), ModalResponse::continue_);
+
+    DarkWindowController windowless(std::shared_ptr<Window> {});
+    EXPECT_EQ(windowless.processModalKeyDown(*keyDown(Key::return_), true), ModalResponse::continue_);
+}
+
+TEST(DarkWindowControllerTest, TheCloseHandlerHearsOnceOnEveryWayOfClosing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SheetFixture&)> close;
+        long expected;
+    };
+    const Case cases[] = {
+        { "close with a code", [](SheetFixture& f) { f.controller->close(ModalResponse { 7 }); }, 7 },
+        { "close action", [](SheetFixture& f) { f.controller->performAction("close:", nullptr); }, 1 },
+        { "parent ends the sheet",
+            [](SheetFixture& f) { f.parent->endSheet(f.controller->window(), ModalResponse::OK); }, 0 },
+        { "close button", [](SheetFixture& f) { f.controller->window()->performClose(); }, 0 },
+        { "window controller close", [](SheetFixture& f) { f.controller->platform::WindowController::close(); }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetFixture fixture;
+        std::vector<long> first, second;
+        fixture.controller->show([&](ModalResponse code) { first.push_back(code.rawValue); });
+        fixture.controller->show([&](ModalResponse code) { second.push_back(code.rawValue); });
+        c.close(fixture);
+        EXPECT_TRUE(first.empty());
+        EXPECT_EQ(second, std::vector<long> { c.expected });
+        EXPECT_FALSE(fixture.controller->hasCloseHandler());
+        // Closing again reaches nobody.
+        fixture.controller->close(ModalResponse::cancel);
+        fixture.controller->window()->close();
+        EXPECT_EQ(second.size(), 1u);
+    }
+}
+
+TEST(DarkWindowControllerTest, WindowlessCloseStillRunsTheHandlerAndTheGrayIsShared)
+{
+    Application::shared();
+    auto controller = std::make_shared<DarkWindowController>(std::shared_ptr<Window> {});
+    int heard = 0;
+    controller->show([&](ModalResponse code) { heard += code == ModalResponse::OK ? 1 : 100; });
+    controller->close(ModalResponse::OK);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(&DarkWindowController::darkModeGray(), &DarkWindowController::darkModeGray());
+    const auto gray = DarkWindowController::darkModeGray();
+    EXPECT_DOUBLE_EQ(gray.redComponent(), 0.134);
+    EXPECT_DOUBLE_EQ(gray.greenComponent(), 0.143);
+    EXPECT_DOUBLE_EQ(gray.blueComponent(), 0.139);
+}
