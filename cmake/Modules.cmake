@@ -24,6 +24,10 @@ function(_muv_add_test_executable name dir label)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} PlatformTesting GTest::gmock)
+  # Qt's targets compile with -fPIC, which the shared header was not built with.
+  if(NOT ARGN MATCHES "(^|;)Qt6::")
+    _muv_use_test_precompiled_header(${name})
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     LABELS ${label}

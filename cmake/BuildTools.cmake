@@ -1,0 +1,40 @@
+# How the tree is compiled and linked: the compiler cache, the linker and the precompiled header of
+# the test executables. Each can be turned off to check that the build does not lean on it.
+
+option(MUV_PRECOMPILED_HEADERS "Precompile the test framework's header for the test executables" ON)
+option(MUV_USE_LLD "Link with lld when the compiler accepts it (far quicker than ld.bfd)" ON)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Compiles that use a precompiled header only hit the cache when ccache may skip checking the
+  # header's macros and time macros; the header holds outside libraries only.
+  set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+if(MUV_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld MUV_HAVE_LLD)
+  if(MUV_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# The one precompiled header every test executable shares (REUSE_FROM): only GoogleTest, which every
+# test file includes, so it hides no missing include of our own. Its owner is a tiny executable so that
+# it is compiled with the same flags (-fPIE) as the tests that reuse it.
+function(_muv_use_test_precompiled_header target)
+  if(NOT MUV_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(NOT TARGET MUVTestPrecompiledHeader)
+    add_executable(MUVTestPrecompiledHeader ${PROJECT_SOURCE_DIR}/cmake/TestPrecompiledHeader.cpp)
+    target_compile_options(MUVTestPrecompiledHeader PRIVATE ${MUV_WARNINGS})
+    target_link_libraries(MUVTestPrecompiledHeader PRIVATE GTest::gtest)
+    target_precompile_headers(MUVTestPrecompiledHeader PRIVATE <gtest/gtest.h>)
+  endif()
+  # A header that cannot be used (other flags) is read as text instead; CMake adds -Winvalid-pch to
+  # say so.
+  target_precompile_headers(${target} REUSE_FROM MUVTestPrecompiledHeader)
+endfunction()
