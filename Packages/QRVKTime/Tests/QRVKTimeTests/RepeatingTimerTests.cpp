@@ -83,7 +83,8 @@ TEST(RepeatingTimer, SuspendHoldsTicksAndResumeDeliversTheHeldOnesAsOneThenConti
     auto times = log->snapshot();
     // The ticks held back come at once, as one: the next tick keeps the interval's phase.
     EXPECT_LT(secondsBetween(resumed, times[held]), kInterval);
-    EXPECT_GE(secondsBetween(resumed, times[held + 2]), kInterval);
+    // The timer keeps its own phase, which may lie a little before our reading of the resume time.
+    EXPECT_GE(secondsBetween(resumed, times[held + 2]), kInterval - 0.005);
     timer->suspend();
 }
 
