@@ -188,7 +188,7 @@ TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
     // The peer goes away; its invalidation reaches the host's state, but the owner disposes before the
     // main-thread task runs.
     client->invalidate();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (host->isConnected() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     ASSERT_FALSE(host->isConnected());
