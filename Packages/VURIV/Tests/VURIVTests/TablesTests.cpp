@@ -70,7 +70,7 @@ public:
     std::shared_ptr<TableView> tableView() const override { return table; }
 };
 
-class Listener : public SelectableTable::Delegate {
+class Listener : public SelectableTableDelegate {
 public:
     std::vector<std::string> selected;
     std::vector<std::pair<std::string, bool>> changed;

@@ -14,6 +14,8 @@ class Image;
 
 namespace VURIV {
 
+class SelectableTableDelegate;
+
 // Turns a two-column table into a list of items the user ticks on and off: the first column shows a
 // check button bound to the item's state (cell "StateCellID"), the second its label and image (cell
 // "LabelCellID"). It serves the table as data source, delegate and target, and every change of the
@@ -29,15 +31,7 @@ public:
         bool state = false;
     };
 
-    // Hears the user's ticks and row selections; held weakly.
-    class Delegate {
-    public:
-        virtual ~Delegate() = default;
-        // A copy of the item of the newly selected row.
-        virtual void selectableTableDidSelect(SelectableTable& table, const Item& item) = 0;
-        // A copy of the item the user just ticked or unticked, with its new state.
-        virtual void selectableTableDidChangeStateOf(SelectableTable& table, const Item& item) = 0;
-    };
+    using Delegate = SelectableTableDelegate;
 
     static constexpr const char* stateCellIdentifier = "StateCellID";
     static constexpr const char* labelCellIdentifier = "LabelCellID";
@@ -80,6 +74,16 @@ private:
     std::weak_ptr<Delegate> m_delegate;
     std::shared_ptr<platform::TableView> m_tableView;
     std::vector<Item> m_items;
+};
+
+// Hears a selectable table's ticks and row selections; held weakly by the table.
+class SelectableTableDelegate {
+public:
+    virtual ~SelectableTableDelegate() = default;
+    // A copy of the item of the newly selected row.
+    virtual void selectableTableDidSelect(SelectableTable& table, const SelectableTable::Item& item) = 0;
+    // A copy of the item the user just ticked or unticked, with its new state.
+    virtual void selectableTableDidChangeStateOf(SelectableTable& table, const SelectableTable::Item& item) = 0;
 };
 
 } // namespace VURIV
