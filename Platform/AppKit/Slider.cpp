@@ -37,6 +37,18 @@ void SliderCell::decode(const Coder& coder)
         setAllowsTickMarkValuesOnly(*only);
 }
 
+void SliderCell::takeStateFrom(const SliderCell& other)
+{
+    setMinValue(other.minValue());
+    setMaxValue(other.maxValue());
+    setObjectValue(other.objectValue());
+    setVertical(other.isVertical());
+    setNumberOfTickMarks(other.numberOfTickMarks());
+    setAllowsTickMarkValuesOnly(other.allowsTickMarkValuesOnly());
+    setContinuous(other.isContinuous());
+    setEnabled(other.isEnabled());
+}
+
 double SliderCell::valueFraction() const
 {
     const double span = maxValue() - minValue();

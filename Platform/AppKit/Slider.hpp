@@ -20,6 +20,9 @@ public:
     SliderCell();
 
     void decode(const Coder& coder) override;
+    // Takes the value, range, orientation, marks, continuity and enabled state of `other`: what a
+    // subclass cell needs when it replaces a slider's cell.
+    void takeStateFrom(const SliderCell& other);
 
     bool isVertical() const { return m_vertical; }
     virtual void setVertical(bool vertical) { m_vertical = vertical; }

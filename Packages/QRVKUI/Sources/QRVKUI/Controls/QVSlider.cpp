@@ -44,15 +44,7 @@ void QVSlider::initialize()
     setWantsLayer(true);
     auto cell = std::make_shared<QVSliderCell>();
     // The new cell keeps the value, range and marks the old one held.
-    const auto& old = sliderCell();
-    cell->setMinValue(old.minValue());
-    cell->setMaxValue(old.maxValue());
-    cell->setObjectValue(old.objectValue());
-    cell->setVertical(old.isVertical());
-    cell->setNumberOfTickMarks(old.numberOfTickMarks());
-    cell->setAllowsTickMarkValuesOnly(old.allowsTickMarkValuesOnly());
-    cell->setContinuous(old.isContinuous());
-    cell->setEnabled(old.isEnabled());
+    cell->takeStateFrom(sliderCell());
     setCell(cell);
     setBackgroundColor(std::nullopt);
 }

@@ -35,15 +35,7 @@ void MUVSlider::initialize()
     setWantsLayer(true);
     if (!muvCell()) {
         auto cell = std::make_shared<MUVSliderCell>();
-        const auto& old = sliderCell();
-        cell->setMinValue(old.minValue());
-        cell->setMaxValue(old.maxValue());
-        cell->setObjectValue(old.objectValue());
-        cell->setVertical(old.isVertical());
-        cell->setNumberOfTickMarks(old.numberOfTickMarks());
-        cell->setAllowsTickMarkValuesOnly(old.allowsTickMarkValuesOnly());
-        cell->setContinuous(old.isContinuous());
-        cell->setEnabled(old.isEnabled());
+        cell->takeStateFrom(sliderCell());
         setCell(cell);
     }
     setBackgroundColor(Color::clearColor());
