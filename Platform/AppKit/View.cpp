@@ -5,6 +5,7 @@
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/Graphics/LayerDamage.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 namespace platform {
 
 namespace {
+
+    // Points a view's drawing may stray past its bounds (a focus ring).
+    constexpr double focusRingMargin = 4;
 
     // The backing layer's delegate: lives exactly as long as its view, so the back pointer is safe.
     class ViewLayerDelegate final : public LayerDelegate {
@@ -526,8 +530,11 @@ void View::setNeedsDisplay(bool needs)
     if (!needs)
         return;
     m_layer->setNeedsDisplay();
-    if (auto w = window())
-        w->setViewsNeedDisplay(true);
+    // Only the view's own pixels: its drawing, and a focus ring's width around it.
+    if (auto w = window()) {
+        w->m_viewsNeedDisplay = true;
+        layerNeedsDisplay(*m_layer, focusRingMargin);
+    }
 }
 
 void View::setNeedsDisplayInRect(const Rect&)

@@ -15,6 +15,7 @@
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/Graphics/LayerDamage.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
@@ -163,9 +164,42 @@ public:
             Application::shared()->postEvent(event, false);
     }
 
+    // The whole picture is to be drawn again (the window changed, not one layer or view).
+    void invalidate()
+    {
+        m_damage.invalidate();
+        m_wholeRequested = true;
+    }
+
+    // The surface is asked to show all of the kept picture again (it need not be drawn again).
+    void wholeUpdateRequested() { m_wholeRequested = true; }
+
+    // Layers or views changed: their damage is drawn into the kept picture now, and only those
+    // pixels are shown again.
+    void layersChanged()
+    {
+        if (!m_surface || !m_window.isVisible())
+            return;
+        const double scale = m_surface->devicePixelRatio();
+        showRedrawn(refresh(scale), scale);
+    }
+
+    static void redrawDamagedWindows()
+    {
+        for (auto& window : Application::shared()->windows())
+            if (window->isVisible())
+                window->m_bridge->layersChanged();
+    }
+
     qt::Bitmap surfaceRender(double scale) override
     {
-        auto image = m_window.renderBitmap(scale);
+        const bool whole = m_wholeRequested;
+        m_wholeRequested = false;
+        auto redrawn = refresh(scale);
+        // Pixels redrawn here that the surface may not be showing now are shown next.
+        if ((!redrawn && !whole) || (redrawn && !redrawn->empty()))
+            showRedrawn(redrawn, scale);
+        qt::Bitmap image = m_kept;
         // Keep frames coming while layers animate.
         if (AnimationEngine::shared().hasRunningAnimations() && !m_frameScheduled) {
             m_frameScheduled = true;
@@ -174,6 +208,7 @@ public:
                 if (auto window = weak.lock()) {
                     m_frameScheduled = false;
                     AnimationEngine::shared().tick();
+                    m_wholeRequested = true;
                     if (m_surface)
                         m_surface->update();
                 }
@@ -200,9 +235,72 @@ public:
     }
 
 private:
+    // Brings the kept picture up to date: the pixels redrawn, or nothing when all were.
+    std::optional<std::vector<Rect>> refresh(double scale)
+    {
+        m_window.layoutIfNeeded();
+        m_window.m_viewsNeedDisplay = false;
+        auto& content = m_window.m_contentView;
+        if (!content) {
+            m_kept = m_window.renderBitmap(scale);
+            m_damage.invalidate();
+            return std::nullopt;
+        }
+        content->prepareLayersForDisplay();
+        std::vector<std::pair<Layer*, Point>> roots { { content->layer().get(), { 0, 0 } } };
+        Size size = content->layer()->presented("bounds", content->layer()->bounds()).standardized().size;
+        if (m_window.toolbarHeight() > 0 && m_window.m_toolbar->view()) {
+            auto& strip = m_window.m_toolbar->view();
+            strip->prepareLayersForDisplay();
+            roots = { { content->layer().get(), content->frame().origin },
+                { strip->layer().get(), strip->frame().origin } };
+            size = m_window.drawnRectForFrameRect(m_window.m_frame).size;
+        }
+        Appearance::Scope appearance(m_window.effectiveAppearance());
+        const Color background = m_window.m_backgroundColor.value_or(defaultBackground(m_window.effectiveAppearance()));
+        std::vector<LayerDamage::Root> drawn;
+        for (auto& [root, origin] : roots)
+            drawn.push_back({ root, LayerRenderer::stackedTransform(*root, origin, size, scale) });
+        // Running animations change what they show without notice.
+        const bool animating = AnimationEngine::shared().hasRunningAnimations();
+        if (animating || m_animated || scale != m_keptScale || !(background == m_keptBackground))
+            m_damage.invalidate();
+        m_animated = animating;
+        const int width = int(std::ceil(size.width * scale - 1e-9));
+        const int height = int(std::ceil(size.height * scale - 1e-9));
+        auto damage = m_damage.takeDamage(drawn, { double(width), double(height) });
+        if (!damage || m_kept.isNull() || m_kept.width() != width || m_kept.height() != height) {
+            m_kept = LayerRenderer::renderStacked(roots, size, scale, background);
+            m_keptScale = scale;
+            m_keptBackground = background;
+            return std::nullopt;
+        }
+        LayerRenderer::redrawStacked(m_kept, roots, size, scale, background, *damage);
+        return damage;
+    }
+
+    void showRedrawn(const std::optional<std::vector<Rect>>& redrawn, double scale)
+    {
+        if (!m_surface)
+            return;
+        if (!redrawn) {
+            m_surface->update();
+            return;
+        }
+        for (const Rect& r : *redrawn)
+            m_surface->update(r.minX() / scale, r.minY() / scale, r.width() / scale, r.height() / scale);
+    }
+
     Window& m_window;
     std::unique_ptr<qt::WindowSurface> m_surface;
     bool m_frameScheduled = false;
+    // The last picture shown and what changed in it since.
+    LayerDamage m_damage;
+    qt::Bitmap m_kept;
+    double m_keptScale = 0;
+    Color m_keptBackground;
+    bool m_animated = false;
+    bool m_wholeRequested = true;
 };
 
 std::shared_ptr<Window> Window::make(const Rect& contentRect, StyleMask styleMask)
@@ -216,23 +314,24 @@ std::shared_ptr<Window> Window::make(const Rect& contentRect, StyleMask styleMas
 namespace {
 
     // Layers change outside any view's notice (a widget swapping its sublayers, a playhead moving):
-    // every such change asks the visible windows to redraw, once per turn of the main loop.
+    // every such change asks the visible windows to redraw what it damaged, once per turn of the
+    // main loop.
     void redrawWindowsWhenLayersChange()
     {
         static std::once_flag once;
         std::call_once(once, [] {
-            Layer::setTreeChangeHandler([] {
+            auto schedule = [] {
                 static bool pending = false; // layers are main-thread only, and so is this handler
                 if (pending)
                     return;
                 pending = true;
                 DispatchQueue::main()->async([] {
                     pending = false;
-                    for (auto& window : Application::shared()->windows())
-                        if (window->isVisible())
-                            window->setViewsNeedDisplay(true);
+                    WindowSurfaceBridge::redrawDamagedWindows();
                 });
-            });
+            };
+            Layer::setTreeChangeHandler(schedule);
+            setLayerDamageHandler(schedule);
         });
     }
 
@@ -1073,6 +1172,8 @@ void Window::layoutIfNeeded()
 
 void Window::setViewsNeedDisplay(bool needs)
 {
+    if (needs)
+        m_bridge->invalidate();
     m_viewsNeedDisplay = needs;
     if (needs && m_visible)
         if (auto* surface = m_bridge->surface())
@@ -1088,6 +1189,7 @@ void Window::displayIfNeeded()
 
 void Window::display()
 {
+    m_bridge->wholeUpdateRequested();
     layoutIfNeeded();
     if (m_contentView)
         m_contentView->prepareLayersForDisplay();

@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
+#include "Platform/Graphics/LayerDamage.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
 
 #include <algorithm>
@@ -11,6 +12,20 @@
 namespace platform {
 
 namespace {
+
+    std::function<void()>& treeChangeHandler()
+    {
+        static std::function<void()> handler;
+        return handler;
+    }
+
+    // A layer about to change where it shows: the windows' damage first, then the redraw.
+    void changing(Layer* layer)
+    {
+        layerWillChange(layer);
+        if (auto& handler = treeChangeHandler())
+            handler();
+    }
 
     struct GravityName {
         ContentsGravity gravity;
@@ -194,6 +209,8 @@ Layer::Layer(const Layer& other)
 
 Layer::~Layer()
 {
+    if (m_shadowOpacity > 0)
+        layerShadowChanged(*this, false);
     for (const auto& layer : m_sublayers)
         layer->m_superlayer.reset();
 }
@@ -212,7 +229,7 @@ void Layer::setTransform(const AffineTransform& transform)
     if (transform == m_transform)
         return;
     m_transform = transform;
-    treeDidChange();
+    changing(this);
 }
 
 AffineTransform Layer::transformToSuperlayer() const
@@ -335,14 +352,14 @@ void Layer::setMaskedCorners(unsigned corners)
 {
     if (m_maskedCorners == (corners & allCorners))
         return;
-    treeDidChange();
+    changing(this);
     m_maskedCorners = corners & allCorners;
 }
 void Layer::setMasksToBounds(bool on)
 {
     if (m_masksToBounds == on)
         return;
-    treeDidChange();
+    changing(this);
     m_masksToBounds = on;
 }
 
@@ -358,26 +375,16 @@ void Layer::setHidden(bool hidden)
 {
     if (m_hidden == hidden)
         return;
-    treeDidChange();
+    changing(this);
     m_hidden = hidden;
 }
 void Layer::setGeometryFlipped(bool flipped)
 {
     if (m_geometryFlipped == flipped)
         return;
-    treeDidChange();
+    changing(this);
     m_geometryFlipped = flipped;
 }
-
-namespace {
-
-    std::function<void()>& treeChangeHandler()
-    {
-        static std::function<void()> handler;
-        return handler;
-    }
-
-} // namespace
 
 void Layer::setTreeChangeHandler(std::function<void()> handler)
 {
@@ -386,6 +393,7 @@ void Layer::setTreeChangeHandler(std::function<void()> handler)
 
 void Layer::treeDidChange()
 {
+    layerWillChange(nullptr);
     if (auto& handler = treeChangeHandler())
         handler();
 }
@@ -400,7 +408,7 @@ void Layer::setContentsGravity(ContentsGravity gravity)
 {
     if (m_contentsGravity == gravity)
         return;
-    treeDidChange();
+    changing(this);
     m_contentsGravity = gravity;
 }
 
@@ -424,6 +432,7 @@ void Layer::setShadowOpacity(float opacity)
         return;
     willChangeValueForKey("shadowOpacity");
     m_shadowOpacity = opacity;
+    layerShadowChanged(*this, opacity > 0);
 }
 
 void Layer::setShadowRadius(double radius)
@@ -462,11 +471,14 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t inde
     for (auto ancestor = superlayer(); ancestor; ancestor = ancestor->superlayer())
         if (ancestor == layer)
             return;
-    treeDidChange();
+    // Where the layer showed before and where it shows now.
+    if (layer->superlayer())
+        layerWillChange(layer.get());
     detach(layer);
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + static_cast<std::ptrdiff_t>(index), layer);
     layer->m_superlayer = weak_from_this();
+    changing(layer.get());
     layoutSublayers();
 }
 
@@ -499,7 +511,7 @@ void Layer::setSublayers(std::vector<std::shared_ptr<Layer>> layers)
     // Detached here rather than each by itself: a sublayer added while this layer was being made
     // has no link back to it.
     if (!m_sublayers.empty())
-        treeDidChange();
+        changing(this);
     for (const auto& old : m_sublayers)
         old->m_superlayer.reset();
     m_sublayers.clear();
@@ -510,7 +522,7 @@ void Layer::setSublayers(std::vector<std::shared_ptr<Layer>> layers)
 void Layer::removeFromSuperlayer()
 {
     if (auto parent = superlayer()) {
-        treeDidChange();
+        changing(this);
         auto self = shared_from_this();
         parent->detach(self);
     }
@@ -541,7 +553,7 @@ std::shared_ptr<Animation> Layer::defaultActionForKey(const std::string& key)
 
 void Layer::willChangeValueForKey(const std::string& key)
 {
-    treeDidChange();
+    changing(this);
     // A layer never shown has nothing to animate from; its changes apply at once.
     if (!m_presented || Transaction::disableActions())
         return;

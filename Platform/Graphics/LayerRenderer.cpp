@@ -302,6 +302,51 @@ qt::Bitmap LayerRenderer::renderStacked(
     return bitmap;
 }
 
+AffineTransform LayerRenderer::stackedTransform(const Layer& root, Point origin, Size size, double scale)
+{
+    const Rect bounds = root.presented("bounds", root.bounds()).standardized();
+    return { scale, 0, 0, -scale, (origin.x - bounds.minX()) * scale,
+        (size.height - origin.y - bounds.height() + bounds.maxY()) * scale };
+}
+
+void LayerRenderer::redrawStacked(qt::Bitmap& bitmap, const std::vector<std::pair<Layer*, Point>>& roots, Size size,
+    double scale, std::optional<Color> background, const std::vector<Rect>& deviceRects)
+{
+    if (bitmap.isNull() || deviceRects.empty())
+        return;
+    // The background's pixel exactly as a full picture's fill writes it.
+    std::uint32_t fill = 0;
+    if (background) {
+        qt::Bitmap one(1, 1);
+        one.fill(toRgba(*background));
+        fill = one.pixel(0, 0);
+    }
+    std::vector<qt::RectF> limit;
+    for (const Rect& rect : deviceRects) {
+        const int x0 = std::clamp(int(std::floor(rect.minX())), 0, bitmap.width());
+        const int y0 = std::clamp(int(std::floor(rect.minY())), 0, bitmap.height());
+        const int x1 = std::clamp(int(std::ceil(rect.maxX())), 0, bitmap.width());
+        const int y1 = std::clamp(int(std::ceil(rect.maxY())), 0, bitmap.height());
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        const int stride = bitmap.bytesPerRow();
+        std::uint8_t* bits = bitmap.mutableBits();
+        for (int y = y0; y < y1; ++y)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(bits + std::ptrdiff_t(y) * stride) + x0, x1 - x0, fill);
+        limit.push_back({ double(x0), double(y0), double(x1 - x0), double(y1 - y0) });
+    }
+    if (limit.empty())
+        return;
+    qt::Painter painter(bitmap);
+    painter.limitTo(limit);
+    for (auto& [root, origin] : roots) {
+        if (!root || root->isHidden())
+            continue;
+        root->markPresented();
+        drawTree(*root, painter, stackedTransform(*root, origin, size, scale));
+    }
+}
+
 CGImageRef LayerRenderer::renderImage(Layer& root, double scale)
 {
     qt::Bitmap bitmap = render(root, scale);

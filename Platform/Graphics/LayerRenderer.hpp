@@ -27,6 +27,12 @@ public:
     // (y up from the picture's bottom left), drawn in order.
     static qt::Bitmap renderStacked(const std::vector<std::pair<Layer*, Point>>& roots, Size size, double scale,
         std::optional<Color> background = std::nullopt);
+    // The transform renderStacked draws a root placed at `origin` with: its bounds space to pixels.
+    static AffineTransform stackedTransform(const Layer& root, Point origin, Size size, double scale);
+    // Draws again only `deviceRects` of a picture renderStacked drew (same roots, size and scale),
+    // leaving the other pixels as they are; what lands inside them is what a full redraw draws.
+    static void redrawStacked(qt::Bitmap& bitmap, const std::vector<std::pair<Layer*, Point>>& roots, Size size,
+        double scale, std::optional<Color> background, const std::vector<Rect>& deviceRects);
     // Draws the tree into the context's current user space, taken as the layer's bounds space.
     static void renderInContext(Layer& layer, GraphicsContext& context);
 };

@@ -271,6 +271,10 @@ namespace {
         }
 
         void update() override { m_widget->update(); }
+        void update(double x, double y, double width, double height) override
+        {
+            m_widget->update(QRectF(x, y, width, height).toAlignedRect());
+        }
         void setCursor(CursorShape shape) override { m_widget->setCursor(qtCursor(shape)); }
 
         void showToolTip(const std::string& text, double x, double y) override

@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -126,8 +127,15 @@ struct Painter::Impl {
         std::unique_ptr<QPainter> painter;
         QPoint offset; // device position of the level's top-left pixel
         int savedDepth = 0;
+        // While drawing is limited: what the level would cover without the limit, and the device
+        // bounds of each clip set on it (as QPainter reckons its clip's bounds), with the counts saved.
+        QRectF unlimited;
+        std::vector<QRectF> clips;
+        std::vector<std::size_t> savedClips;
     };
     std::vector<Level> levels;
+    // The pixels a partial redraw may change (device); empty when drawing is not limited.
+    QRegion limit;
     int width = 0;
     int height = 0;
 
@@ -176,14 +184,32 @@ void Painter::save()
 {
     m_impl->painter().save();
     ++m_impl->top().savedDepth;
+    m_impl->top().savedClips.push_back(m_impl->top().clips.size());
 }
 
 void Painter::restore()
 {
-    if (m_impl->top().savedDepth == 0)
+    auto& level = m_impl->top();
+    if (level.savedDepth == 0)
         return;
-    --m_impl->top().savedDepth;
+    --level.savedDepth;
+    level.clips.resize(level.savedClips.back());
+    level.savedClips.pop_back();
     m_impl->painter().restore();
+}
+
+void Painter::limitTo(const std::vector<RectF>& deviceRects)
+{
+    QRegion region;
+    for (const RectF& r : deviceRects)
+        region += QRectF(r.x, r.y, r.width, r.height).toAlignedRect();
+    auto& base = m_impl->levels.front();
+    if (m_impl->levels.size() != 1 || base.savedDepth != 0 || !base.target || base.target->isNull())
+        return;
+    m_impl->limit = region.intersected(QRect(0, 0, m_impl->width, m_impl->height));
+    base.unlimited = QRectF(0, 0, m_impl->width, m_impl->height);
+    base.clips.clear();
+    base.painter->setClipRegion(m_impl->limit);
 }
 
 Transform Painter::transform() const
@@ -225,17 +251,37 @@ void Painter::setCompositionMode(CompositionMode mode)
 
 void Painter::clipToRect(const RectF& rect)
 {
-    m_impl->painter().setClipRect(QRectF(rect.x, rect.y, rect.width, rect.height), Qt::IntersectClip);
+    const QRectF r(rect.x, rect.y, rect.width, rect.height);
+    if (!m_impl->limit.isEmpty())
+        m_impl->top().clips.push_back(m_impl->painter().worldTransform().mapRect(r));
+    m_impl->painter().setClipRect(r, Qt::IntersectClip);
 }
 
 void Painter::clipToPath(const PathData& path, bool evenOdd)
 {
-    m_impl->painter().setClipPath(toQ(path, evenOdd), Qt::IntersectClip);
+    const QPainterPath qpath = toQ(path, evenOdd);
+    if (!m_impl->limit.isEmpty())
+        m_impl->top().clips.push_back(m_impl->painter().worldTransform().mapRect(qpath.boundingRect()));
+    m_impl->painter().setClipPath(qpath, Qt::IntersectClip);
 }
 
 RectF Painter::deviceClipBounds() const
 {
     const QPainter& p = m_impl->painter();
+    if (!m_impl->limit.isEmpty()) {
+        // The bounds a full redraw would see, so that groups and kept pictures come out the same.
+        const auto& level = m_impl->top();
+        QRectF bounds = level.unlimited;
+        if (!level.clips.empty()) {
+            QRectF clip = level.clips.front();
+            for (std::size_t i = 1; i < level.clips.size(); ++i)
+                clip &= level.clips[i];
+            const QTransform& world = p.worldTransform();
+            clip = world.mapRect(world.inverted().mapRect(clip));
+            bounds = bounds.intersected(clip.translated(level.offset));
+        }
+        return { bounds.x(), bounds.y(), bounds.width(), bounds.height() };
+    }
     const QPoint o = m_impl->top().offset;
     QRectF levelRect(0, 0, m_impl->top().target->width(), m_impl->top().target->height());
     if (p.hasClipping())
@@ -337,7 +383,15 @@ void Painter::beginGroup(const RectF& deviceBounds)
     const RectF clip = deviceClipBounds();
     QRectF bounds = QRectF(deviceBounds.x, deviceBounds.y, deviceBounds.width, deviceBounds.height)
                         .intersected(QRectF(clip.x, clip.y, clip.width, clip.height));
-    const QRect pixels = bounds.isEmpty() ? QRect(0, 0, 1, 1) : bounds.toAlignedRect();
+    QRect pixels = bounds.isEmpty() ? QRect(0, 0, 1, 1) : bounds.toAlignedRect();
+    const QRectF unlimited(pixels);
+    // A limited redraw draws only the group's pixels inside the limit; the window widens the limit
+    // over any group whose shadow reaches into it.
+    if (!m_impl->limit.isEmpty()) {
+        pixels = pixels.intersected(m_impl->limit.boundingRect());
+        if (pixels.isEmpty())
+            pixels = QRect(unlimited.toAlignedRect().topLeft(), QSize(1, 1));
+    }
     const QTransform logical = m_impl->painter().worldTransform()
         * QTransform::fromTranslate(m_impl->top().offset.x(), m_impl->top().offset.y());
     const auto hints = m_impl->painter().renderHints();
@@ -346,6 +400,7 @@ void Painter::beginGroup(const RectF& deviceBounds)
     level.ownImage = std::make_unique<QImage>(makeImage(pixels.width(), pixels.height()));
     level.target = level.ownImage.get();
     level.offset = pixels.topLeft();
+    level.unlimited = unlimited;
     level.painter = std::make_unique<QPainter>(level.target);
     level.painter->setRenderHints(hints);
     level.painter->setWorldTransform(logical * QTransform::fromTranslate(-pixels.x(), -pixels.y()));

@@ -40,6 +40,11 @@ public:
     void setSmoothImageScaling(bool on);
     void setCompositionMode(CompositionMode mode);
 
+    // Limits drawing to these device pixels for the rest of the painter's life (a partial redraw of
+    // a kept picture). Clip bounds and groups are reckoned as without the limit, so what lands inside
+    // it is what a full redraw would draw there. Call first, before any save or drawing.
+    void limitTo(const std::vector<RectF>& deviceRects);
+
     void clipToRect(const RectF& rect);
     void clipToPath(const PathData& path, bool evenOdd = false);
     // The clip's bounds in device pixels (the whole device without a clip).
