@@ -147,7 +147,22 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
 
 void RunLoop::runFor(double seconds)
 {
-    runUntil([] { return false; }, seconds);
+    // Nothing to watch for, so no short slices: the loop sleeps until work, a timer, input or the
+    // deadline (slices would wake an idle process 200 times a second).
+    const auto deadline = DispatchTime::now() + seconds;
+    for (auto now = DispatchTime::now(); now < deadline; now = DispatchTime::now()) {
+        if (auto driver = m_state->driver.load()) {
+            driver->runFor(std::chrono::duration<double>(deadline.uptime - now.uptime).count(), nullptr);
+            continue;
+        }
+        if (drain())
+            continue;
+        std::unique_lock lock(m_state->mutex);
+        auto until = deadline;
+        for (auto& timer : m_state->timers)
+            until = std::min(until, timer->m_fireDate);
+        m_state->condition.wait_until(lock, until.uptime, [this] { return !m_state->blocks.empty(); });
+    }
 }
 
 std::optional<DispatchTime> RunLoop::nextTimerDeadline() const
