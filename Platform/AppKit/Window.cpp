@@ -182,6 +182,8 @@ public:
             return;
         const double scale = m_surface->devicePixelRatio();
         showRedrawn(refresh(scale), scale);
+        // Drawn, not yet shown: the surface's paint clears it.
+        m_window.m_viewsNeedDisplay = true;
     }
 
     static void redrawDamagedWindows()

@@ -210,8 +210,8 @@ void LayerDamage::layerNeedsDisplay(Layer& layer, double margin)
     if (!transform)
         return;
     const double grow = margin * std::max(1.0, std::hypot(transform->m11, transform->m12));
+    // Where it moves or resizes, its own notices add the new place.
     add(transform->applyToRect(layer.presented("bounds", layer.bounds())).insetBy(-grow, -grow));
-    layerWillChange(layer);
 }
 
 std::optional<std::vector<Rect>> LayerDamage::takeDamage(const std::vector<Root>& roots, Size pixels)

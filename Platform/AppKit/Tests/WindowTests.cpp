@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
@@ -99,6 +100,96 @@ TEST_F(WindowTest, LayerChangesAloneAskTheShownWindowToRedraw)
         EXPECT_TRUE(test::spinMainLoopUntil([&] { return window->viewsNeedDisplay(); }, 2)) << change.what;
         window->displayIfNeeded();
     }
+    window->close();
+}
+
+// Draws a colour it is given, as a control draws its state.
+class SwatchView : public View {
+public:
+    using View::View;
+    Color color = Color::sRGB(0.2, 0.6, 0.2);
+    void draw(const Rect&) override
+    {
+        if (auto* context = GraphicsContext::current()) {
+            context->setFillColor(color);
+            context->fillRect(Rect(2, 2, 16, 6));
+        }
+    }
+};
+
+// The shown window redraws only what layers and views damaged into the picture it keeps; what it
+// paints must be what a full drawing of the window gives.
+TEST_F(WindowTest, ThePaintedPictureMatchesAFullDrawingAfterLayerAndViewChanges)
+{
+    auto window = Window::make(Rect(0, 0, 160, 90), { StyleMask::titled });
+    window->setBackgroundColor(Color::sRGB(0.9, 0.9, 0.85));
+    auto strip = std::make_shared<View>(Rect(10.5, 10, 140, 20));
+    strip->layer()->setBackgroundColor(Color::sRGB(0, 0, 0));
+    strip->layer()->setCornerRadius(4);
+    strip->layer()->setMasksToBounds(true);
+    auto playhead = Layer::make();
+    playhead->setFrame(Rect(12.25, 0, 2, 20));
+    playhead->setBackgroundColor(Color::sRGB(1, 1, 1));
+    strip->layer()->addSublayer(playhead);
+    auto card = Layer::make();
+    card->setFrame(Rect(20, 45, 40, 25));
+    card->setBackgroundColor(Color::sRGB(0.8, 0.2, 0.2));
+    card->setShadowOpacity(0.7f);
+    card->setShadowRadius(3);
+    auto swatch = std::make_shared<SwatchView>(Rect(100, 50, 20, 10));
+    window->contentView()->addSubview(strip);
+    window->contentView()->addSubview(swatch);
+    window->contentView()->layer()->addSublayer(card);
+    window->makeKeyAndOrderFront();
+    ASSERT_NE(window->surface(), nullptr);
+    test::spinMainLoop(0.05);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "playhead moved",
+            [&] {
+                playhead->setPosition({ 40.6, 10 });
+            } },
+        { "playhead moved again",
+            [&] {
+                playhead->setPosition({ 41.9, 10 });
+            } },
+        { "card moved",
+            [&] {
+                card->setPosition({ 70.3, 52 });
+            } },
+        { "view redrawn",
+            [&] {
+                swatch->color = Color::sRGB(0.1, 0.2, 0.9);
+                swatch->setNeedsDisplay(true);
+            } },
+        { "view moved",
+            [&] {
+                swatch->setFrameOrigin({ 120, 60 });
+            } },
+        { "layer hidden", [&] { card->setHidden(true); } },
+    };
+    // Changes apply at once, so that both pictures show the same moment.
+    Transaction::setDisableActions(true);
+    for (auto& change : changes) {
+        change.apply();
+        test::spinMainLoop(0.02);
+        const auto painted = window->surface()->grabPainted();
+        const auto full = window->renderContent();
+        ASSERT_TRUE(painted && full) << change.what;
+        const qt::Bitmap& drawn = full->bitmap();
+        ASSERT_EQ(painted->width(), drawn.width());
+        ASSERT_EQ(painted->height(), drawn.height());
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differing += painted->pixel(x, y) != drawn.pixel(x, y);
+        EXPECT_EQ(differing, 0) << change.what;
+    }
+    Transaction::setDisableActions(false);
     window->close();
 }
 

@@ -310,6 +310,16 @@ namespace {
             return bitmap;
         }
 
+        std::optional<Bitmap> grabPainted() override
+        {
+            QImage image = m_widget->grab().toImage();
+            if (image.isNull())
+                return std::nullopt;
+            Bitmap bitmap(image.width(), image.height());
+            bitmap.impl().image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return bitmap;
+        }
+
     private:
         SurfaceWidget* m_widget;
     };

@@ -103,6 +103,9 @@ public:
     // The surface's pixels as the window system shows them now, read back from the screen; nothing
     // where no screen keeps them (the offscreen platform) or the surface is not shown.
     virtual std::optional<Bitmap> grabFromScreen() { return std::nullopt; }
+    // The pixels the surface paints, asked of its client now as for the screen (the offscreen
+    // platform too); nothing where the surface cannot paint.
+    virtual std::optional<Bitmap> grabPainted() { return std::nullopt; }
     // The Qt widget, for hosting native editors over a view (Platform/Qt only).
     virtual void* nativeWidget() = 0;
 };
