@@ -5,6 +5,8 @@
 #include "VURIV/Views/Popover/PopoverViewController.hpp"
 #include "VURIV/Windows/ModalWindow.hpp"
 
+#include "ActionCounter.hpp"
+
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
@@ -20,6 +22,7 @@
 
 using namespace platform;
 using namespace VURIV;
+using VURIVTests::ActionCounter;
 using PopoverEvent = PopoverViewController::Event;
 
 namespace {
@@ -305,17 +308,6 @@ public:
     void mouseDown(const platform::Event&) override { ++mouseDowns; }
 };
 
-class Presses : public Responder {
-public:
-    int count = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "press:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
-    {
-        ++count;
-        return true;
-    }
-};
-
 } // namespace
 
 TEST(MouseBlockViews, SwallowMouseDownsBeforeButtonsBehindAndWindowDrags)
@@ -328,7 +320,7 @@ TEST(MouseBlockViews, SwallowMouseDownsBeforeButtonsBehindAndWindowDrags)
     window->setMovableByWindowBackground(true);
     window->makeKeyAndOrderFront();
 
-    auto presses = std::make_shared<Presses>();
+    auto presses = std::make_shared<ActionCounter>("press:");
     auto makeButton = [&](double x) {
         auto button = std::make_shared<Button>(Rect(x, 20, 60, 30));
         button->setTarget(presses);

@@ -2,6 +2,8 @@
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
 #include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 
+#include "ActionCounter.hpp"
+
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
@@ -20,6 +22,7 @@
 
 using namespace platform;
 using namespace VURIV;
+using VURIVTests::ActionCounter;
 
 namespace {
 
@@ -27,18 +30,6 @@ std::shared_ptr<Image> solid(Color color)
 {
     return QRVKUtils::imageWithColor(color, { 16, 16 });
 }
-
-// Hears actions and remembers the senders.
-class Receiver : public Responder {
-public:
-    int actions = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "changed:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
-    {
-        ++actions;
-        return true;
-    }
-};
 
 // A window whose content view (unflipped, at the origin) takes the control; window points are
 // content points.
@@ -288,33 +279,33 @@ TEST_F(WindowFixture, SegmentedLayerControlClicksSelectAndSendTheAction)
 {
     auto control = layerControl({ 0, 0, 300, 24 }, { "A", "B", "C" });
     content->addSubview(control);
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<ActionCounter>("changed:");
     control->setTarget(receiver);
     control->setAction("changed:");
     auto press = [&](double x) { control->mouseDown(*mouse(EventType::leftMouseDown, { x, 12 })); };
 
     press(99.5); // in the padding between the first two segments
     EXPECT_FALSE(control->selectedIndex());
-    EXPECT_EQ(receiver->actions, 0);
+    EXPECT_EQ(receiver->count, 0);
     press(150);
     EXPECT_EQ(control->selectedIndex(), 1);
     EXPECT_EQ(control->selectedTitle(), "B");
     EXPECT_EQ(control->segments()[1]->state(), ControlStateValue::on);
-    EXPECT_EQ(receiver->actions, 1);
+    EXPECT_EQ(receiver->count, 1);
     press(150);
     EXPECT_EQ(control->selectedIndex(), 1) << "the selected segment stays selected";
-    EXPECT_EQ(receiver->actions, 2);
+    EXPECT_EQ(receiver->count, 2);
     control->setAllowNoSelection(true);
     press(150);
     EXPECT_FALSE(control->selectedIndex());
     EXPECT_EQ(control->segments()[1]->state(), ControlStateValue::off);
-    EXPECT_EQ(receiver->actions, 3);
+    EXPECT_EQ(receiver->count, 3);
 
     control->selectSegment(2);
     control->selectSegment(-1);
     control->selectSegment(3);
     EXPECT_EQ(control->selectedIndex(), 2);
-    EXPECT_EQ(receiver->actions, 3) << "code sends no action";
+    EXPECT_EQ(receiver->count, 3) << "code sends no action";
 }
 
 TEST(SegmentedLayerControl, SelectionFollowsInsertsAndRemovals)

@@ -7,6 +7,8 @@
 #include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
 
+#include "ActionCounter.hpp"
+
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Menu.hpp"
@@ -21,29 +23,12 @@
 
 using namespace platform;
 using namespace VURIV;
+using namespace VURIVTests;
 
 namespace {
 
-// A button's click as its action arrives.
-void pressButton(Control& control)
-{
-    control.sendAction(control.action(), control.target());
-}
-
 const auto on = ControlStateValue::on;
 const auto off = ControlStateValue::off;
-
-// Counts the actions it is sent.
-class Receiver : public Responder {
-public:
-    int count = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "act:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
-    {
-        ++count;
-        return true;
-    }
-};
 
 // A controller whose content holds a selection when told.
 class SelectingController : public ViewPopUpViewController {
@@ -68,7 +53,7 @@ protected:
         registerClasses();
         window = Window::make({ 100, 100, 400, 300 }, { StyleMask::titled });
         window->makeKeyAndOrderFront();
-        receiver = std::make_shared<Receiver>();
+        receiver = std::make_shared<ActionCounter>("act:");
     }
     void TearDown() override
     {
@@ -94,7 +79,7 @@ protected:
     }
 
     std::shared_ptr<Window> window;
-    std::shared_ptr<Receiver> receiver;
+    std::shared_ptr<ActionCounter> receiver;
 };
 
 } // namespace
