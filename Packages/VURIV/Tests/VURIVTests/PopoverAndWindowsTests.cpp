@@ -6,6 +6,7 @@
 #include "VURIV/Windows/ModalWindow.hpp"
 
 #include "ActionCounter.hpp"
+#include "ShownWindowTest.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
@@ -23,18 +24,17 @@
 using namespace platform;
 using namespace VURIV;
 using VURIVTests::ActionCounter;
+using VURIVTests::ShownWindowTest;
 using PopoverEvent = PopoverViewController::Event;
 
 namespace {
 
 // A window with a view to point the popover at, and a controller whose events are recorded.
-class PopoverControllerTest : public ::testing::Test {
+class PopoverControllerTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        Application::shared();
-        window = Window::make({ 100, 100, 300, 200 }, { StyleMask::titled });
-        window->makeKeyAndOrderFront();
+        showWindow({ 100, 100, 300, 200 });
         anchor = std::make_shared<View>(Rect(100, 80, 40, 20));
         window->contentView()->addSubview(anchor);
         controller = std::make_shared<PopoverViewController>();
@@ -46,11 +46,9 @@ protected:
         if (auto detached = controller->popoverWindow())
             detached->close();
         controller.reset();
-        window->close();
-        test::spinMainLoop(0.01);
+        ShownWindowTest::TearDown();
     }
 
-    std::shared_ptr<Window> window;
     std::shared_ptr<View> anchor;
     std::shared_ptr<PopoverViewController> controller;
     std::vector<PopoverEvent> events;

@@ -3,6 +3,7 @@
 #include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 
 #include "ActionCounter.hpp"
+#include "ShownWindowTest.hpp"
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
@@ -23,6 +24,7 @@
 using namespace platform;
 using namespace VURIV;
 using VURIVTests::ActionCounter;
+using VURIVTests::ShownWindowTest;
 
 namespace {
 
@@ -33,20 +35,12 @@ std::shared_ptr<Image> solid(Color color)
 
 // A window whose content view (unflipped, at the origin) takes the control; window points are
 // content points.
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        app = Application::shared();
-        window = Window::make(Rect(100, 100, 600, 300), { StyleMask::titled });
-        content = std::make_shared<View>(Rect(0, 0, 600, 300));
-        window->setContentView(content);
-        window->makeKeyAndOrderFront();
-    }
-    void TearDown() override
-    {
-        window->close();
-        test::spinMainLoop(0.01);
+        showWindow(Rect(100, 100, 600, 300));
+        content = window->contentView();
     }
 
     std::shared_ptr<platform::Event> mouse(EventType type, Point at, int clicks = 1)
@@ -56,13 +50,9 @@ protected:
     // A press and release posted to the application, as a person clicks.
     void click(Point at, int clicks = 1)
     {
-        for (auto type : { EventType::leftMouseDown, EventType::leftMouseUp })
-            app->postEvent(mouse(type, at, clicks), false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+        deliver({ mouse(EventType::leftMouseDown, at, clicks), mouse(EventType::leftMouseUp, at, clicks) });
     }
 
-    std::shared_ptr<Application> app;
-    std::shared_ptr<Window> window;
     std::shared_ptr<View> content;
 };
 

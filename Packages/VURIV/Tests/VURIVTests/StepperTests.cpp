@@ -2,6 +2,7 @@
 #include "VURIV/Controls/Stepper/Stepper.hpp"
 
 #include "ActionCounter.hpp"
+#include "ShownWindowTest.hpp"
 
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
@@ -24,6 +25,7 @@
 using namespace platform;
 using namespace VURIV;
 using VURIVTests::ActionCounter;
+using VURIVTests::ShownWindowTest;
 using Key = QRVKUI::ComponentColor::Key;
 
 namespace {
@@ -297,23 +299,16 @@ TEST(Stepper, AHoldEndsWhenTheStepperLeavesItsWindowOrIsDisposed)
 namespace {
 
 // A number field stepper in a window, with its action counted.
-class NumberFieldTest : public ::testing::Test {
+class NumberFieldTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        Application::shared();
-        window = Window::make({ 100, 100, 200, 60 }, { StyleMask::titled });
-        window->makeKeyAndOrderFront();
+        showWindow({ 100, 100, 200, 60 });
         control = NumberFieldStepper::make(Rect(10, 10, 80, 24));
         window->contentView()->addSubview(control);
         receiver = std::make_shared<ActionCounter>("changed:");
         control->setTarget(receiver);
         control->setAction("changed:");
-    }
-    void TearDown() override
-    {
-        window->close();
-        test::spinMainLoop(0.01);
     }
 
     // Types into the field; Return ends with the field's action.
@@ -324,7 +319,6 @@ protected:
         control->textField()->currentEditor()->typeText(text);
     }
 
-    std::shared_ptr<Window> window;
     std::shared_ptr<NumberFieldStepper> control;
     std::shared_ptr<ActionCounter> receiver;
 };

@@ -8,6 +8,7 @@
 #include "VURIV/Views/Popover/DarkPopover.hpp"
 
 #include "ActionCounter.hpp"
+#include "ShownWindowTest.hpp"
 
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Application.hpp"
@@ -45,21 +46,18 @@ std::shared_ptr<ViewPopUpViewController> controllerSized(Size size)
 }
 
 // A window whose clicks go through the application, as a person's would, so that popovers see them.
-class PopUpWindowTest : public ::testing::Test {
+class PopUpWindowTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        Application::shared();
+        showWindow({ 100, 100, 400, 300 });
         registerClasses();
-        window = Window::make({ 100, 100, 400, 300 }, { StyleMask::titled });
-        window->makeKeyAndOrderFront();
         receiver = std::make_shared<ActionCounter>("act:");
     }
     void TearDown() override
     {
         qt::setMenuChoiceHookForTesting({});
-        window->close();
-        test::spinMainLoop(0.01);
+        ShownWindowTest::TearDown();
     }
     void press(EventType type, Point location, ModifierFlags flags = {})
     {
@@ -78,7 +76,6 @@ protected:
         control->setAction("act:");
     }
 
-    std::shared_ptr<Window> window;
     std::shared_ptr<ActionCounter> receiver;
 };
 
