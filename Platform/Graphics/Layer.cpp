@@ -211,6 +211,7 @@ Layer::~Layer()
 {
     if (m_shadowOpacity > 0)
         layerShadowChanged(*this, false);
+    layerGone(*this);
     for (const auto& layer : m_sublayers)
         layer->m_superlayer.reset();
 }
@@ -478,6 +479,11 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t inde
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + static_cast<std::ptrdiff_t>(index), layer);
     layer->m_superlayer = weak_from_this();
+    // Sublayers added while the layer was being made (in its constructor) could not link back to
+    // it then; without the link their changes could not be placed in a window.
+    for (const auto& sub : layer->m_sublayers)
+        if (sub->m_superlayer.expired())
+            sub->m_superlayer = layer;
     changing(layer.get());
     layoutSublayers();
 }

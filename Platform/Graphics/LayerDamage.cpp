@@ -22,6 +22,12 @@ namespace {
         return list;
     }
 
+    std::unordered_map<const Layer*, std::uint64_t>& subtreeCounts()
+    {
+        static std::unordered_map<const Layer*, std::uint64_t> counts;
+        return counts;
+    }
+
     std::unordered_set<Layer*>& shadowCasters()
     {
         static std::unordered_set<Layer*> set;
@@ -61,6 +67,17 @@ namespace {
 
 void layerWillChange(Layer* layer)
 {
+    if (auto& counts = subtreeCounts(); !counts.empty()) {
+        if (!layer) {
+            for (auto& [counted, count] : counts)
+                ++count;
+        } else {
+            std::shared_ptr<Layer> keep;
+            for (const Layer* at = layer; at; at = (keep = at->superlayer()).get())
+                if (auto it = counts.find(at); it != counts.end())
+                    ++it->second;
+        }
+    }
     for (auto* tracker : trackers()) {
         if (layer)
             tracker->layerWillChange(*layer);
@@ -90,6 +107,17 @@ void layerNeedsDisplay(Layer& layer, double margin)
 void setLayerDamageHandler(std::function<void()> handler)
 {
     damageHandler() = std::move(handler);
+}
+
+std::uint64_t layerSubtreeChanges(const Layer& layer)
+{
+    return subtreeCounts()[&layer];
+}
+
+void layerGone(const Layer& layer)
+{
+    if (auto& counts = subtreeCounts(); !counts.empty())
+        counts.erase(&layer);
 }
 
 void layerShadowChanged(Layer& layer, bool casts)

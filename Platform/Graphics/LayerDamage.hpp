@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/Geometry.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,11 @@ void layerWillChange(Layer* layer);
 void layerNeedsDisplay(Layer& layer, double margin);
 // What asks the windows to redraw after layerNeedsDisplay; one per process.
 void setLayerDamageHandler(std::function<void()> handler);
+// A count that grows whenever the layer or one under it is about to change where it shows, for a
+// layer that keeps what it derives from its subtree; counting starts at a layer's first call.
+std::uint64_t layerSubtreeChanges(const Layer& layer);
+// Forgets what was kept about a layer that goes.
+void layerGone(const Layer& layer);
 // Keeps a list of the layers that cast a shadow: their blur reaches past their bounds.
 void layerShadowChanged(Layer& layer, bool casts);
 

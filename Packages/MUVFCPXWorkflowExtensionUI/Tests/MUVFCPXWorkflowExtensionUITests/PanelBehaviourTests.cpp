@@ -9,6 +9,7 @@
 #include "MainApplicationStandIn/StandInModel.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
 #include "QRVKTime/Utilities/Timers/TimerModel.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 #include "VURIV/Views/StatusMessage/InformationView.hpp"
@@ -21,9 +22,11 @@
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/ProExtension/ExtensionMain.hpp"
 #include "Platform/ProExtension/FCPXHost.hpp"
 #include "Platform/ProExtension/HostWindow.hpp"
+#include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
@@ -499,4 +502,31 @@ TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)
     window.reset();
     panel.reset();
     EXPECT_TRUE(spinMainLoopUntil([&] { return weak.expired(); }, 2));
+}
+
+// While the main application plays, the windows redraw only what each tick changed (the playhead's
+// strips, the times shown); what they paint afterwards must be what a full drawing gives.
+TEST_F(PanelBehaviour, AfterPlayingTheWindowsPaintWhatAFullDrawingGives)
+{
+    connect(CMTime::make(1001, 30000));
+    const double start = panel->timelineScrubberView->time();
+    model->timeline().playAt(20);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() > start + 1.5; }, 10));
+    model->timeline().stop();
+    drainHostCallbacks();
+    spinMainLoop(0.3);
+    for (const auto& shown : { window->panelWindow(), window->timelineWindow() }) {
+        ASSERT_NE(shown->surface(), nullptr);
+        const auto painted = shown->surface()->grabPainted();
+        const auto full = shown->renderContent();
+        ASSERT_TRUE(painted && full);
+        const qt::Bitmap& drawn = full->bitmap();
+        ASSERT_EQ(painted->width(), drawn.width());
+        ASSERT_EQ(painted->height(), drawn.height());
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differing += painted->pixel(x, y) != drawn.pixel(x, y);
+        EXPECT_EQ(differing, 0) << shown->title();
+    }
 }

@@ -4,7 +4,9 @@
 
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
+#include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/LayerDamage.hpp"
 #include "Platform/Graphics/ShapeLayer.hpp"
 
 #include <bit>
@@ -99,6 +101,17 @@ namespace {
 } // namespace
 
 std::optional<std::uint64_t> TimelineScrubberEventsLayer::drawingKey() const
+{
+    // Presented values move without notice while anything animates.
+    const std::uint64_t changes = layerSubtreeChanges(*this);
+    if (m_key && m_key->first == changes && !AnimationEngine::shared().hasRunningAnimations())
+        return m_key->second;
+    const auto key = workOutDrawingKey();
+    m_key = { changes, key };
+    return key;
+}
+
+std::optional<std::uint64_t> TimelineScrubberEventsLayer::workOutDrawingKey() const
 {
     // The layer's own drawing (none in the scrubber) is not covered: a layer that paints is drawn anew.
     if (backgroundColor() || (borderColor() && borderWidth() > 0) || !std::holds_alternative<std::monostate>(contents())

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 // The layers that draw the timeline scrubber: a rounded dark strip, a bar from the left edge to the
 // playhead, a translucent loop band, one thin marker per timeline event and the playhead. They only
@@ -63,6 +64,12 @@ public:
     // Covers every marker's place and colour while all of them are plain, so that the markers are
     // drawn again only when the region list or the width changes, not on each playhead tick.
     std::optional<std::uint64_t> drawingKey() const override;
+
+private:
+    std::optional<std::uint64_t> workOutDrawingKey() const;
+    // The key with the count of changes under the layer it was worked out at: a playhead tick
+    // changes nothing under it, and 10,000 markers are not walked again.
+    mutable std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> m_key;
 };
 
 // The strip with its parts. Tree, back to front: backgroundLayer holding positionLayer,
