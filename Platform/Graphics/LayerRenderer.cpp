@@ -3,6 +3,7 @@
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Graphics/LayerDamage.hpp"
 #include "Platform/Graphics/SublayerBatchDrawing.hpp"
 
 #include <algorithm>
@@ -169,12 +170,16 @@ namespace {
             }
             // Drawing code that changed what the key covers is drawn again next frame.
             if (batch.drawingKey() == key)
-                kept = SublayerBatchDrawing::KeptGroup { key, toDevice, pixels, drawn };
+                kept = SublayerBatchDrawing::KeptGroup { key, toDevice, pixels, drawn, layerSubtreeChanges(layer) };
         } else {
             drawn = kept->image;
-            for (const auto& sub : layer.sublayers())
-                if (!sub->isHidden())
-                    sub->markPresented();
+            // Marked when drawn; walked again only when the sublayers may have changed since.
+            if (const std::uint64_t changes = layerSubtreeChanges(layer); changes != kept->markedAt) {
+                for (const auto& sub : layer.sublayers())
+                    if (!sub->isHidden())
+                        sub->markPresented();
+                kept->markedAt = changes;
+            }
         }
         painter.beginGroup(pixels);
         painter.setTransform({});

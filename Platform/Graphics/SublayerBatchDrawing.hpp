@@ -28,6 +28,8 @@ public:
         AffineTransform toDevice;
         qt::RectF pixels;
         qt::Bitmap image;
+        // The count of changes under the layer when its sublayers were last marked shown.
+        std::uint64_t markedAt = 0;
     };
     std::optional<KeptGroup>& keptGroup() const { return m_keptGroup; }
 
