@@ -290,7 +290,7 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     message.type = XPCMessage::Type::call;
     message.selector = method.selector;
     message.arguments = std::move(arguments);
-    std::vector<Data> payload;
+    std::vector<XPCBytes> payload;
     std::unique_lock lock(m_mutex);
     if (m_invalidating)
         return;
@@ -389,7 +389,7 @@ void XPCConnection::sendReply(
     message.type = XPCMessage::Type::reply;
     message.replyId = replyId;
     message.arguments = std::move(arguments);
-    std::vector<Data> payload;
+    std::vector<XPCBytes> payload;
     try {
         payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
     } catch (const Error& error) {

@@ -141,7 +141,26 @@ namespace {
         return true;
     }
 
-    Value encodeArgument(const XPCArgumentValue& argument, std::vector<const Data*>& attachments)
+    // Data outside the property list: its bytes, and the sender's shared buffer when it has one.
+    struct Attachment {
+        const Data* bytes;
+        const XPCSharedData* shared;
+    };
+
+    Value encodeData(const Data* value, const XPCSharedData* shared, std::vector<Attachment>& attachments)
+    {
+        // Absent data differs from empty data: an empty array stands for absent.
+        ValueArray array;
+        if (value && value->size() >= XPCMessageCoder::attachmentThreshold) {
+            array.emplace_back(ValueDictionary { { kAttachmentKey, static_cast<long long>(attachments.size()) } });
+            attachments.push_back({ value, shared });
+        } else if (value) {
+            array.emplace_back(*value);
+        }
+        return array;
+    }
+
+    Value encodeArgument(const XPCArgumentValue& argument, std::vector<Attachment>& attachments)
     {
         return std::visit(
             [&attachments](const auto& value) -> Value {
@@ -153,16 +172,9 @@ namespace {
                 } else if constexpr (std::is_same_v<T, bool>) {
                     return value;
                 } else if constexpr (std::is_same_v<T, std::optional<Data>>) {
-                    // Absent data differs from empty data: an empty array stands for absent.
-                    ValueArray array;
-                    if (value && value->size() >= XPCMessageCoder::attachmentThreshold) {
-                        array.emplace_back(
-                            ValueDictionary { { kAttachmentKey, static_cast<long long>(attachments.size()) } });
-                        attachments.push_back(&*value);
-                    } else if (value) {
-                        array.emplace_back(*value);
-                    }
-                    return array;
+                    return encodeData(value ? &*value : nullptr, nullptr, attachments);
+                } else if constexpr (std::is_same_v<T, XPCSharedData>) {
+                    return encodeData(value.get(), &value, attachments);
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     return value;
                 } else if constexpr (std::is_same_v<T, CMTime>) {
@@ -263,7 +275,7 @@ namespace {
 namespace XPCMessageCoder {
 
     // The envelope's length and property list; `attachments` gets the data that follows it.
-    static Data encodeEnvelope(const XPCMessage& message, std::vector<const Data*>& attachments)
+    static Data encodeEnvelope(const XPCMessage& message, std::vector<Attachment>& attachments)
     {
         ValueArray arguments;
         arguments.reserve(message.arguments.size());
@@ -279,8 +291,8 @@ namespace XPCMessageCoder {
             envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
         if (!attachments.empty()) {
             ValueArray lengths;
-            for (auto* attachment : attachments)
-                lengths.emplace_back(static_cast<long long>(attachment->size()));
+            for (auto& attachment : attachments)
+                lengths.emplace_back(static_cast<long long>(attachment.bytes->size()));
             envelope[kAttachmentsKey] = std::move(lengths);
         }
         auto list = PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
@@ -294,25 +306,30 @@ namespace XPCMessageCoder {
 
     Data encode(const XPCMessage& message)
     {
-        std::vector<const Data*> attachments;
+        std::vector<Attachment> attachments;
         auto payload = encodeEnvelope(message, attachments);
         std::size_t attachedSize = 0;
-        for (auto* attachment : attachments)
-            attachedSize += attachment->size();
+        for (auto& attachment : attachments)
+            attachedSize += attachment.bytes->size();
         payload.reserve(payload.size() + attachedSize);
-        for (auto* attachment : attachments)
-            payload.insert(payload.end(), attachment->begin(), attachment->end());
+        for (auto& attachment : attachments)
+            payload.insert(payload.end(), attachment.bytes->begin(), attachment.bytes->end());
         return payload;
     }
 
-    std::vector<Data> encodeTakingAttachments(XPCMessage&& message)
+    std::vector<XPCBytes> encodeTakingAttachments(XPCMessage&& message)
     {
-        std::vector<const Data*> attachments;
-        std::vector<Data> pieces;
-        pieces.push_back(encodeEnvelope(message, attachments));
-        // The attachments point into `message`, which is ours to empty.
-        for (auto* attachment : attachments)
-            pieces.push_back(std::move(*const_cast<Data*>(attachment)));
+        std::vector<Attachment> attachments;
+        std::vector<XPCBytes> pieces;
+        pieces.emplace_back(encodeEnvelope(message, attachments));
+        pieces.reserve(1 + attachments.size());
+        // The attachments point into `message`, which is ours to empty; shared ones stay the sender's.
+        for (auto& attachment : attachments) {
+            if (attachment.shared)
+                pieces.emplace_back(*attachment.shared);
+            else
+                pieces.emplace_back(std::move(*const_cast<Data*>(attachment.bytes)));
+        }
         return pieces;
     }
 

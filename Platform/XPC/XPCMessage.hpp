@@ -3,9 +3,11 @@
 #include "Platform/Foundation/Value.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,14 +86,40 @@ struct XPCRawMessage {
     std::vector<Data> attachments;
 };
 
+// Bytes on their way out: a buffer a message gave up, or one shared with its sender. Never copied.
+class XPCBytes {
+public:
+    XPCBytes(Data owned)
+        : m_owned(std::move(owned))
+    {
+    }
+    XPCBytes(std::shared_ptr<const Data> shared)
+        : m_shared(std::move(shared))
+    {
+    }
+    const std::uint8_t* data() const { return m_shared ? m_shared->data() : m_owned.data(); }
+    std::size_t size() const { return m_shared ? m_shared->size() : m_owned.size(); }
+    const std::uint8_t* begin() const { return data(); }
+    const std::uint8_t* end() const { return data() + size(); }
+    bool isShared() const { return m_shared != nullptr; }
+    friend bool operator==(const XPCBytes& bytes, const Data& data)
+    {
+        return bytes.size() == data.size() && std::equal(bytes.begin(), bytes.end(), data.begin());
+    }
+
+private:
+    Data m_owned;
+    std::shared_ptr<const Data> m_shared;
+};
+
 namespace XPCMessageCoder {
     // Data arguments of at least this size travel as attachments.
     inline constexpr std::size_t attachmentThreshold = 16 * 1024;
     // The payload of a message.
     Data encode(const XPCMessage& message);
     // The same payload in pieces to be sent one after another: the envelope, then each attachment, moved
-    // out of `message` rather than copied.
-    std::vector<Data> encodeTakingAttachments(XPCMessage&& message);
+    // out of `message` (or shared with its sender) rather than copied.
+    std::vector<XPCBytes> encodeTakingAttachments(XPCMessage&& message);
     // Decodes the envelope of a payload. Throws platform::Error (XPCErrorDomain) when the payload is not a
     // property list or not a message.
     XPCRawMessage decodeEnvelope(const Data& payload);

@@ -190,12 +190,12 @@ void XPCChannel::start(Handlers handlers)
 bool XPCChannel::send(Data payload, UniqueFd passedFd)
 {
     auto size = payload.size();
-    std::vector<Data> pieces;
-    pieces.push_back(std::move(payload));
+    std::vector<XPCBytes> pieces;
+    pieces.emplace_back(std::move(payload));
     return queue(std::move(pieces), size, std::move(passedFd));
 }
 
-bool XPCChannel::send(std::vector<Data> pieces)
+bool XPCChannel::send(std::vector<XPCBytes> pieces)
 {
     std::size_t size = 0;
     for (auto& piece : pieces)
@@ -203,7 +203,7 @@ bool XPCChannel::send(std::vector<Data> pieces)
     return queue(std::move(pieces), size, {});
 }
 
-bool XPCChannel::queue(std::vector<Data> pieces, std::size_t payloadSize, UniqueFd passedFd)
+bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd)
 {
     std::lock_guard lock(m_mutex);
     if (m_ending)
@@ -259,7 +259,7 @@ bool XPCChannel::flushLocked()
                 if (count == 32)
                     break; // the rest goes with the next write
                 if (offset < piece.size()) {
-                    vectors[count++] = { piece.data() + offset, piece.size() - offset };
+                    vectors[count++] = { const_cast<std::uint8_t*>(piece.data()) + offset, piece.size() - offset };
                     offset = 0;
                 } else {
                     offset -= piece.size();

@@ -78,8 +78,8 @@ public:
     // Queues one frame, optionally passing a descriptor with it (the channel takes ownership).
     // Returns false when the channel has ended or its queue is full. Never blocks.
     bool send(Data payload, UniqueFd passedFd = {});
-    // Queues one frame made of `pieces` one after another; the buffers are moved, never copied.
-    bool send(std::vector<Data> pieces);
+    // Queues one frame made of `pieces` one after another; the buffers are moved or shared, never copied.
+    bool send(std::vector<XPCBytes> pieces);
     // Ends the channel; `ended` follows on the loop thread unless it ended already.
     void close();
 
@@ -93,13 +93,13 @@ private:
 
     struct Outgoing {
         std::array<std::uint8_t, XPCFrame::headerSize> header;
-        std::vector<Data> pieces;
+        std::vector<XPCBytes> pieces;
         std::size_t payloadSize = 0;
         std::size_t offset = 0;
         UniqueFd fd;
         std::size_t size() const { return header.size() + payloadSize; }
     };
-    bool queue(std::vector<Data> pieces, std::size_t payloadSize, UniqueFd passedFd);
+    bool queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd);
 
     void handleEvents(std::uint32_t events);
     void readAvailable();

@@ -90,6 +90,36 @@ TEST(XPCMessage, AttachmentsTravelAsMovedPieces)
     EXPECT_EQ(std::get<std::optional<Data>>(decoded[1]), second);
 }
 
+// Shared data goes out as the sender's own buffer, however often it is sent; small shared data goes
+// inside the envelope, and a null buffer stands for absent data. All of it arrives as plain data.
+TEST(XPCMessage, SharedDataIsSentFromTheSendersBuffer)
+{
+    auto large = std::make_shared<const Data>(2 * XPCMessageCoder::attachmentThreshold, 9);
+    auto small = std::make_shared<const Data>(Data { 1, 2, 3 });
+    for (int round = 0; round < 2; ++round) {
+        XPCMessage message { XPCMessage::Type::reply, "", 3, { large, small, XPCSharedData {} } };
+        auto whole = XPCMessageCoder::encode(message);
+        auto pieces = XPCMessageCoder::encodeTakingAttachments(std::move(message));
+        ASSERT_EQ(pieces.size(), 2u);
+        EXPECT_TRUE(pieces[1].isShared());
+        EXPECT_EQ(pieces[1].data(), large->data()); // the same bytes, not a copy
+        Data joined;
+        for (auto& piece : pieces)
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        EXPECT_EQ(joined, whole);
+
+        auto raw = XPCMessageCoder::decodeEnvelope(std::move(joined));
+        std::vector<XPCArgument> declared(3, { XPCArgumentKind::optionalData });
+        auto decoded = XPCMessageCoder::decodeArguments(raw, declared);
+        EXPECT_EQ(std::get<std::optional<Data>>(decoded[0]), *large);
+        EXPECT_EQ(std::get<std::optional<Data>>(decoded[1]), *small);
+        EXPECT_FALSE(std::get<std::optional<Data>>(decoded[2]).has_value());
+    }
+    EXPECT_EQ(*large, Data(2 * XPCMessageCoder::attachmentThreshold, 9));
+    EXPECT_TRUE(matches(XPCSharedData {}, XPCArgumentKind::optionalData));
+    EXPECT_FALSE(matches(XPCSharedData {}, XPCArgumentKind::object));
+}
+
 // A frame read straight into its buffer in parts, as a socket fills it, comes out whole.
 TEST(XPCMessage, FrameReaderTakesDirectReads)
 {
