@@ -157,6 +157,13 @@ std::shared_ptr<XPCChannel> XPCChannel::make(
         new XPCChannel(std::move(fd), std::move(label), maximumPayloadSize, std::move(budget)));
 }
 
+std::shared_ptr<XPCChannel> XPCChannel::makeForMessages(UniqueFd fd, std::string label)
+{
+    auto channel = make(std::move(fd), std::move(label));
+    channel->m_reader.setEnvelope(XPCFrameReader::Envelope::last);
+    return channel;
+}
+
 XPCChannel::XPCChannel(
     UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget)
     : m_fd(std::move(fd))

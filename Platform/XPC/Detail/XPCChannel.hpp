@@ -71,6 +71,9 @@ public:
     // `budget`, the bytes of unfinished frames count against it and going over ends the channel.
     static std::shared_ptr<XPCChannel> make(UniqueFd fd, std::string label,
         std::size_t maximumPayloadSize = XPCFrame::maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget = nullptr);
+    // A channel of a connection's messages: its frames come out with the envelope last
+    // (XPCMessageCoder::decodeEnvelopeLast), so that large data keeps the buffer it was read into.
+    static std::shared_ptr<XPCChannel> makeForMessages(UniqueFd fd, std::string label);
     ~XPCChannel();
 
     // Starts reading. The loop keeps the channel alive until it ends.
