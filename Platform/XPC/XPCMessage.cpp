@@ -47,7 +47,7 @@ bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
             m_keptAsSent = false;
             // Address space for the announced size, so that the frame never moves as it fills; pages
             // are only touched (and counted against the budget) as bytes arrive.
-            m_current.reserve(*m_expected);
+            m_current.reserve(*m_expected + (m_envelope == Envelope::last ? 4 : 0));
             completeFrameIfFull();
             continue;
         }
@@ -73,17 +73,20 @@ std::size_t XPCFrameReader::takeEnvelopeBytes(const std::uint8_t* bytes, std::si
         // The envelope's own 4-byte length says where it ends.
         taken = std::min({ count, std::size_t { 4 } - m_envelopeBytes.size(), payloadSize - m_envelopeBytes.size() });
         m_envelopeBytes.insert(m_envelopeBytes.end(), bytes, bytes + taken);
-        if (m_envelopeBytes.size() == 4) {
-            std::uint64_t listSize = m_envelopeBytes[0] | (m_envelopeBytes[1] << 8) | (m_envelopeBytes[2] << 16)
-                | (static_cast<std::uint64_t>(m_envelopeBytes[3]) << 24);
-            m_keptAsSent = listSize > payloadSize - 4;
-            m_envelopeSize = m_keptAsSent ? payloadSize : static_cast<std::size_t>(4 + listSize);
-        } else if (m_envelopeBytes.size() == payloadSize) {
-            m_keptAsSent = true;
-            m_envelopeSize = payloadSize;
-        }
-        if (!m_envelopeSize)
+        if (m_envelopeBytes.size() < 4)
             return taken;
+        std::uint64_t listSize = m_envelopeBytes[0] | (m_envelopeBytes[1] << 8) | (m_envelopeBytes[2] << 16)
+            | (static_cast<std::uint64_t>(m_envelopeBytes[3]) << 24);
+        if (listSize > payloadSize - 4) {
+            // Longer than the frame: the payload stays as it comes, straight into the frame's buffer.
+            m_keptAsSent = true;
+            m_current.insert(m_current.end(), m_envelopeBytes.begin(), m_envelopeBytes.end());
+            m_envelopeBytes.clear();
+            m_envelopeSize = 0;
+            return taken;
+        }
+        m_envelopeSize = static_cast<std::size_t>(4 + listSize);
+        m_envelopeBytes.reserve(*m_envelopeSize);
     }
     auto more = std::min(count - taken, *m_envelopeSize - m_envelopeBytes.size());
     m_envelopeBytes.insert(m_envelopeBytes.end(), bytes + taken, bytes + taken + more);
@@ -96,8 +99,8 @@ void XPCFrameReader::completeFrameIfFull()
         return;
     if (m_envelope == Envelope::last) {
         if (m_keptAsSent || !m_envelopeSize) {
-            // No envelope of its own: as it came, marked so.
-            m_current.insert(m_current.begin(), m_envelopeBytes.begin(), m_envelopeBytes.end());
+            // No envelope of its own (or too short for one): as it came, marked so.
+            m_current.insert(m_current.end(), m_envelopeBytes.begin(), m_envelopeBytes.end());
             m_current.insert(m_current.end(), 4, 0xff);
         } else {
             m_current.insert(m_current.end(), m_envelopeBytes.begin() + 4, m_envelopeBytes.end());
