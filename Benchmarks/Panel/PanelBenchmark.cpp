@@ -21,7 +21,6 @@
 #include "Platform/AppKit/Dragging.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/Window.hpp"
-#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
@@ -240,23 +239,6 @@ void drop20MBDocument(benchmark::State& state)
         benchmark::DoNotOptimize(
             XMLDocumentModel::parse(std::string_view(reinterpret_cast<const char*>(document.data()), document.size())));
     const double checkSeconds = secondsSince(parseStart) / 3;
-    // The same check where the stand-in makes it: on a serial queue of the worker pool, as a connection's
-    // calls run, over bytes that arrived in a buffer of their own.
-    double queuedCheckSeconds = 0;
-    {
-        auto queue = DispatchQueue::make("com.muvola.bench.check");
-        Waiter waiter;
-        for (int i = 0; i < 3; ++i) {
-            queue->async([&, received = document] {
-                const auto start = Clock::now();
-                benchmark::DoNotOptimize(XMLDocumentModel::parse(
-                    std::string_view(reinterpret_cast<const char*>(received.data()), received.size())));
-                queuedCheckSeconds += secondsSince(start) / 3;
-                waiter.signal();
-            });
-            waiter.wait();
-        }
-    }
 
     std::atomic<bool> kept { false };
     std::atomic<std::int64_t> keptAt { 0 };
@@ -307,8 +289,6 @@ void drop20MBDocument(benchmark::State& state)
     // The goal: within three times the socket copy.
     state.counters["vs_raw"] = mean / rawSeconds;
     state.counters["vs_raw_without_check"] = (mean - checkSeconds) / rawSeconds;
-    state.counters["standInCheckOnQueue_ms"] = queuedCheckSeconds * 1e3;
-    state.counters["vs_raw_without_queued_check"] = (mean - queuedCheckSeconds) / rawSeconds;
 }
 BENCHMARK(drop20MBDocument)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
