@@ -533,3 +533,19 @@ TEST_F(XPCConnectionTest, InvalidationWhileACallAndAReplyAreRunningWaitsForThem)
     std::lock_guard lock(recorder->mutex);
     EXPECT_EQ(recorder->calls, (std::vector<std::string> { "ping:", "ping:", "note:" }));
 }
+
+// A peer's last frame and its end reach the socket together: both must be read, though only one
+// event announces them.
+TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
+{
+    int fd = rawConnect();
+    auto note = PropertyList::write(Value(ValueDictionary {
+        { "type", "call" }, { "selector", "note:" }, { "arguments", ValueArray { Value("last words") } } }));
+    auto header = XPCFrame::header(note.size());
+    Data payload(header.begin(), header.end());
+    payload.insert(payload.end(), note.begin(), note.end());
+    writeFrame(fd, payload);
+    close(fd);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
+    EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));
+}
