@@ -400,8 +400,10 @@ void XPCChannel::serve(std::uint32_t events)
 void XPCChannel::handleEvents(std::uint32_t events)
 {
     auto endRequested = [this]() -> std::optional<EndReason> {
+        if (!m_ending.load(std::memory_order_acquire))
+            return std::nullopt;
         std::lock_guard lock(m_mutex);
-        return m_ending ? std::optional(m_endReason) : std::nullopt;
+        return m_endReason;
     };
     if (auto reason = endRequested()) {
         end(*reason);

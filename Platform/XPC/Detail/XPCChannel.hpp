@@ -125,7 +125,8 @@ private:
     std::deque<Outgoing> m_outgoing;
     std::size_t m_queuedBytes = 0;
     bool m_watchingWrites = false;
-    bool m_ending = false;
+    // Written under m_mutex; read without it on the loop's path, which must not wait for a sender.
+    std::atomic<bool> m_ending { false };
     EndReason m_endReason = EndReason::failed;
     bool m_started = false;
     // Events waiting for the thread that serves the channel, and kServing while one does.
