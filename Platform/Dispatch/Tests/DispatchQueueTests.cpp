@@ -266,11 +266,11 @@ TEST(DispatchQueue, RunningHereIfIdleKeepsOrderAndNeverOverlapsAQueuedBlock)
         EXPECT_TRUE(order.empty());
     }
     release->count_down();
+    // Submitted while the worker may still be finishing its drain: here or queued, still in order.
+    queue->asyncRunningHereIfIdle(record(51));
     DispatchGroup group;
     queue->async(group, [] {});
     waitFor(group);
-    // Idle again: back to the caller's thread, still after everything before it.
-    queue->asyncRunningHereIfIdle(record(51));
     EXPECT_FALSE(overlapped);
     std::lock_guard lock(mutex);
     ASSERT_EQ(order.size(), 52u);
