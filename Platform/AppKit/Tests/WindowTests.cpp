@@ -103,6 +103,14 @@ TEST_F(WindowTest, LayerChangesAloneAskTheShownWindowToRedraw)
     window->close();
 }
 
+// Layer changes apply at once (no implicit animations) while one of these lives.
+struct ActionsOff {
+    ActionsOff() { Transaction::setDisableActions(true); }
+    ~ActionsOff() { Transaction::setDisableActions(false); }
+    ActionsOff(const ActionsOff&) = delete;
+    ActionsOff& operator=(const ActionsOff&) = delete;
+};
+
 // Draws a colour it is given, as a control draws its state.
 class SwatchView : public View {
 public:
@@ -173,7 +181,7 @@ TEST_F(WindowTest, ThePaintedPictureMatchesAFullDrawingAfterLayerAndViewChanges)
         { "layer hidden", [&] { card->setHidden(true); } },
     };
     // Changes apply at once, so that both pictures show the same moment.
-    Transaction::setDisableActions(true);
+    ActionsOff actionsOff;
     for (auto& change : changes) {
         change.apply();
         test::spinMainLoop(0.02);
@@ -189,7 +197,6 @@ TEST_F(WindowTest, ThePaintedPictureMatchesAFullDrawingAfterLayerAndViewChanges)
                 differing += painted->pixel(x, y) != drawn.pixel(x, y);
         EXPECT_EQ(differing, 0) << change.what;
     }
-    Transaction::setDisableActions(false);
     window->close();
 }
 

@@ -17,6 +17,14 @@ using namespace platform;
 
 namespace {
 
+// Layer changes apply at once (no implicit animations) while one of these lives.
+struct ActionsOff {
+    ActionsOff() { Transaction::setDisableActions(true); }
+    ~ActionsOff() { Transaction::setDisableActions(false); }
+    ActionsOff(const ActionsOff&) = delete;
+    ActionsOff& operator=(const ActionsOff&) = delete;
+};
+
 std::shared_ptr<Layer> box(const Rect& frame, Color color)
 {
     auto layer = Layer::make();
@@ -146,7 +154,7 @@ constexpr double scale = 1.5;
 // full redraw of the tree, pixel for pixel, while less than the whole picture is drawn again.
 TEST(LayerDamage, LimitedRedrawsMatchAFullRedrawAfterEachChange)
 {
-    Transaction::setDisableActions(true);
+    ActionsOff actionsOff;
     Scene scene;
     const std::vector<std::pair<Layer*, Point>> roots { { scene.root.get(), { 0, 0 } } };
     const Size size = scene.root->bounds().size;
@@ -223,12 +231,11 @@ TEST(LayerDamage, LimitedRedrawsMatchAFullRedrawAfterEachChange)
             EXPECT_EQ(scene.markers->keptGroup()->image.bits(), keptMarkers);
         keptMarkers = scene.markers->keptGroup()->image.bits();
     }
-    Transaction::setDisableActions(false);
 }
 
 TEST(LayerDamage, ChangesOutsideTheTreesOrUnknownOnesAskForTheWholePicture)
 {
-    Transaction::setDisableActions(true);
+    ActionsOff actionsOff;
     auto root = box({ 0, 0, 50, 50 }, Color::sRGB(1, 1, 1));
     auto inside = box({ 5, 5, 10, 10 }, Color::sRGB(1, 0, 0));
     root->addSublayer(inside);
@@ -260,5 +267,4 @@ TEST(LayerDamage, ChangesOutsideTheTreesOrUnknownOnesAskForTheWholePicture)
     const std::vector<LayerDamage::Root> scaled { { root.get(),
         LayerRenderer::stackedTransform(*root, { 0, 0 }, root->bounds().size, 2) } };
     EXPECT_FALSE(damage.takeDamage(scaled, { 100, 100 }));
-    Transaction::setDisableActions(false);
 }
