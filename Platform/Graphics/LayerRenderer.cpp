@@ -98,7 +98,7 @@ namespace {
         if (auto background = layer.backgroundColor()) {
             const Color color = layer.presented("backgroundColor", *background);
             if (color.alphaComponent() > 0)
-                painter.fillPath(shape.toPathData(), toRgba(color));
+                painter.fillPathReusingPixels(shape.toPathData(), toRgba(color));
         }
         if (layer.masksToBounds() && !roundedMask)
             painter.clipToRect({ bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height });
@@ -133,7 +133,7 @@ namespace {
                 ring.addPath(cornerRadius > 0
                         ? Path::roundedRect(inner, std::max(0.0, cornerRadius - borderWidth), layer.maskedCorners())
                         : Path::rect(inner));
-            painter.fillPath(ring.toPathData(), toRgba(color), true);
+            painter.fillPathReusingPixels(ring.toPathData(), toRgba(color), true);
         }
     }
 
