@@ -1,7 +1,8 @@
 // Drawing a tree of about 500 layers at scale 2, beside the cost of one plain QPainter fill of the
 // same pixels, which is the floor any renderer pays for the area. The tree is drawn again as a window
-// redraws it (fills kept from the frame before), with every colour new each frame (nothing kept
+// redraws it (fills kept from the frame before), with every colour new each frame (no kept fill
 // matches), and with kept fills switched off (every fill rasterised, as before they were kept).
+#include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/Font.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
@@ -72,12 +73,17 @@ void layerTree500AtScale2NewColoursEachFrame(benchmark::State& state)
     double hueShift = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        hueShift += 0.000123;
-        int index = 0;
-        for (const auto& layer : root->sublayers()) {
-            if (layer->backgroundColor() && layer->cornerRadius() > 0)
-                layer->setBackgroundColor(Color::calibratedHSB(std::fmod((index % 37) / 37.0 + hueShift, 1), 0.5, 0.8));
-            ++index;
+        hueShift += 0.0123;
+        {
+            // Set outright: animating colours would cost the drawing more than the new colours.
+            Transaction::Scope transaction;
+            Transaction::setDisableActions(true);
+            int index = 0;
+            for (const auto& layer : root->sublayers()) {
+                if (layer->backgroundColor() && layer->cornerRadius() > 0)
+                    layer->setBackgroundColor(Color::calibratedHSB(std::fmod(index / 500.0 + hueShift, 1), 0.5, 0.8));
+                ++index;
+            }
         }
         state.ResumeTiming();
         auto bitmap = LayerRenderer::render(*root, scale);
