@@ -270,7 +270,7 @@ void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, boo
     QPainter& p = m_impl->painter();
     // Under an antialiased clip, or another composition mode, a composited tile would not blend as
     // the fill does.
-    if (path.empty() || !FillTileCache::forThisThread().enabled || !m_impl->top().clipIsPixelRect
+    if (path.empty() || !p.isActive() || !FillTileCache::forThisThread().enabled || !m_impl->top().clipIsPixelRect
         || p.compositionMode() != QPainter::CompositionMode_SourceOver) {
         fillPath(path, color, evenOdd);
         return;
