@@ -157,6 +157,13 @@ std::shared_ptr<XPCChannel> XPCChannel::make(
         new XPCChannel(std::move(fd), std::move(label), maximumPayloadSize, std::move(budget)));
 }
 
+std::shared_ptr<XPCChannel> XPCChannel::makeForMessages(UniqueFd fd, std::string label)
+{
+    auto channel = make(std::move(fd), std::move(label));
+    channel->m_reader.setEnvelope(XPCFrameReader::Envelope::last);
+    return channel;
+}
+
 XPCChannel::XPCChannel(
     UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget)
     : m_fd(std::move(fd))
@@ -190,12 +197,12 @@ void XPCChannel::start(Handlers handlers)
 bool XPCChannel::send(Data payload, UniqueFd passedFd)
 {
     auto size = payload.size();
-    std::vector<Data> pieces;
-    pieces.push_back(std::move(payload));
+    std::vector<XPCBytes> pieces;
+    pieces.emplace_back(std::move(payload));
     return queue(std::move(pieces), size, std::move(passedFd));
 }
 
-bool XPCChannel::send(std::vector<Data> pieces)
+bool XPCChannel::send(std::vector<XPCBytes> pieces)
 {
     std::size_t size = 0;
     for (auto& piece : pieces)
@@ -203,7 +210,7 @@ bool XPCChannel::send(std::vector<Data> pieces)
     return queue(std::move(pieces), size, {});
 }
 
-bool XPCChannel::queue(std::vector<Data> pieces, std::size_t payloadSize, UniqueFd passedFd)
+bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd)
 {
     std::lock_guard lock(m_mutex);
     if (m_ending)
@@ -259,7 +266,7 @@ bool XPCChannel::flushLocked()
                 if (count == 32)
                     break; // the rest goes with the next write
                 if (offset < piece.size()) {
-                    vectors[count++] = { piece.data() + offset, piece.size() - offset };
+                    vectors[count++] = { const_cast<std::uint8_t*>(piece.data()) + offset, piece.size() - offset };
                     offset = 0;
                 } else {
                     offset -= piece.size();

@@ -71,6 +71,9 @@ public:
     // `budget`, the bytes of unfinished frames count against it and going over ends the channel.
     static std::shared_ptr<XPCChannel> make(UniqueFd fd, std::string label,
         std::size_t maximumPayloadSize = XPCFrame::maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget = nullptr);
+    // A channel of a connection's messages: its frames come out with the envelope last
+    // (XPCMessageCoder::decodeEnvelopeLast), so that large data keeps the buffer it was read into.
+    static std::shared_ptr<XPCChannel> makeForMessages(UniqueFd fd, std::string label);
     ~XPCChannel();
 
     // Starts reading. The loop keeps the channel alive until it ends.
@@ -78,8 +81,8 @@ public:
     // Queues one frame, optionally passing a descriptor with it (the channel takes ownership).
     // Returns false when the channel has ended or its queue is full. Never blocks.
     bool send(Data payload, UniqueFd passedFd = {});
-    // Queues one frame made of `pieces` one after another; the buffers are moved, never copied.
-    bool send(std::vector<Data> pieces);
+    // Queues one frame made of `pieces` one after another; the buffers are moved or shared, never copied.
+    bool send(std::vector<XPCBytes> pieces);
     // Ends the channel; `ended` follows on the loop thread unless it ended already.
     void close();
 
@@ -93,13 +96,13 @@ private:
 
     struct Outgoing {
         std::array<std::uint8_t, XPCFrame::headerSize> header;
-        std::vector<Data> pieces;
+        std::vector<XPCBytes> pieces;
         std::size_t payloadSize = 0;
         std::size_t offset = 0;
         UniqueFd fd;
         std::size_t size() const { return header.size() + payloadSize; }
     };
-    bool queue(std::vector<Data> pieces, std::size_t payloadSize, UniqueFd passedFd);
+    bool queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd);
 
     void handleEvents(std::uint32_t events);
     void readAvailable();

@@ -178,6 +178,34 @@ TEST_F(XPCConnectionTest, EchoCarriesEveryKindAcrossTheSocket)
     connection->invalidate();
 }
 
+// A large shared buffer crosses the socket as often as it is sent, and the link lets go of it once the
+// bytes are written.
+TEST_F(XPCConnectionTest, SharedDataCrossesTheSocketAndIsReleasedOnceWritten)
+{
+    auto connection = connect();
+    connection->resume();
+    Data bytes(3 * 1024 * 1024 + 17);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 13 + i / 4096);
+    auto shared = std::make_shared<const Data>(bytes);
+    std::atomic<int> answered { 0 };
+    std::atomic<int> wrong { 0 };
+    for (int i = 0; i < 3; ++i) {
+        connection->remoteObjectProxy()->send(
+            "echo:", { 0.5, std::int64_t { i }, true, shared, std::string(), CMTime {}, std::make_shared<Settings>() },
+            [&](std::vector<XPCArgumentValue> reply) {
+                if (std::get<std::optional<Data>>(reply[3]) != bytes)
+                    ++wrong;
+                ++answered;
+            });
+    }
+    ASSERT_TRUE(spinMainLoopUntil([&] { return answered.load() == 3; }));
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(*shared, bytes);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return shared.use_count() == 1; }));
+    connection->invalidate();
+}
+
 TEST_F(XPCConnectionTest, PeerLossInvalidatesOnceAndDropsPendingRepliesUnrun)
 {
     auto connection = connect();
