@@ -22,6 +22,7 @@ function(_muv_add_test_executable name dir label)
     return()
   endif()
   add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} PlatformTesting GTest::gmock)
   # Qt's targets compile with -fPIC, which the shared header was not built with.
@@ -117,4 +118,10 @@ function(muv_add_resource_bundle name resources)
   add_custom_target(${name}_bundle ALL DEPENDS ${stamp})
   add_dependencies(${name} ${name}_bundle)
   target_compile_definitions(${name} PRIVATE MUV_RESOURCE_ROOT="${CMAKE_BINARY_DIR}/Resources")
+endfunction()
+
+# muv_compile_alone(<files...>): files (relative to the calling folder) that the unity build compiles
+# on their own, because their file-local helpers share names with a neighbour's in the same batch.
+function(muv_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
