@@ -75,6 +75,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+static void checkArguments(XPCRawMessage& message)
+{
+    if (message.type == XPCMessage::Type::call) {
+        if (auto* method = interface().method(message.selector))
+            XPCMessageCoder::decodeArguments(message, method->arguments);
+    } else {
+        XPCMessageCoder::decodeArguments(message, *interface().method("all:")->reply);
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     XPCFrameReader reader(1u << 20);
@@ -82,12 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     while (auto payload = reader.nextFrame()) {
         try {
             auto message = XPCMessageCoder::decodeEnvelope(*payload);
-            if (message.type == XPCMessage::Type::call) {
-                if (auto* method = interface().method(message.selector))
-                    XPCMessageCoder::decodeArguments(message, method->arguments);
-            } else {
-                XPCMessageCoder::decodeArguments(message, *interface().method("all:")->reply);
-            }
+            checkArguments(message);
+        } catch (const Error&) {
+        }
+    }
+    // The same stream as a connection reads it: each envelope put behind its attachments.
+    XPCFrameReader last(1u << 20, XPCFrameReader::Envelope::last);
+    last.append(bytes, size);
+    while (auto payload = last.nextFrame()) {
+        try {
+            auto message = XPCMessageCoder::decodeEnvelopeLast(std::move(*payload));
+            checkArguments(message);
         } catch (const Error&) {
         }
     }

@@ -50,14 +50,16 @@ std::shared_ptr<const XPCInterface> interface()
 }
 
 struct Answerer : XPCExportedObject, XPCListenerDelegate {
-    Data large = Data(kLargeReply, 'x');
+    // Shared, as a sender that answers the same bytes again would keep them: the raw baseline too writes
+    // its reply from one buffer.
+    XPCSharedData large = std::make_shared<const Data>(kLargeReply, 'x');
     std::vector<std::shared_ptr<XPCConnection>> connections;
     void handleCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments, XPCReply reply) override
     {
         if (method.selector == "ping:")
             reply({ std::get<double>(arguments[0]), std::int64_t { 1 } });
         else
-            reply({ std::optional<Data>(large) });
+            reply({ large });
     }
     bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
     {

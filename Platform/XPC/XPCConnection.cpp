@@ -89,7 +89,7 @@ std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> 
 std::shared_ptr<XPCConnection> XPCConnection::accepted(UniqueFd socket)
 {
     auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(nullptr, makeLabel("in")));
-    connection->m_channel = XPCChannel::make(std::move(socket), connection->m_label);
+    connection->m_channel = XPCChannel::makeForMessages(std::move(socket), connection->m_label);
     connection->m_generation = 1;
     return connection;
 }
@@ -117,7 +117,7 @@ bool XPCConnection::openChannelLocked()
         m_channel.reset();
         return false;
     }
-    m_channel = XPCChannel::make(UniqueFd(fds[0]), m_label);
+    m_channel = XPCChannel::makeForMessages(UniqueFd(fds[0]), m_label);
     m_pendingPeerEnd = UniqueFd(fds[1]);
     return true;
 }
@@ -134,7 +134,8 @@ void XPCConnection::startChannelLocked()
         [self, generation](Data payload, std::vector<UniqueFd> fds) {
             if (!fds.empty())
                 xpcLogError("XPC: " + self->m_label + " received descriptors it does not use; closed them");
-            self->m_queue->async([self, generation, payload = std::move(payload)]() mutable {
+            // The IO thread stands in for a worker when the queue is idle: one thread hand-off fewer.
+            self->m_queue->asyncRunningHereIfIdle([self, generation, payload = std::move(payload)]() mutable {
                 self->handleFrame(std::move(payload), generation);
             });
         },
@@ -290,7 +291,7 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     message.type = XPCMessage::Type::call;
     message.selector = method.selector;
     message.arguments = std::move(arguments);
-    std::vector<Data> payload;
+    std::vector<XPCBytes> payload;
     std::unique_lock lock(m_mutex);
     if (m_invalidating)
         return;
@@ -325,7 +326,7 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
     }
     XPCRawMessage message;
     try {
-        message = XPCMessageCoder::decodeEnvelope(std::move(payload));
+        message = XPCMessageCoder::decodeEnvelopeLast(std::move(payload));
     } catch (const Error& error) {
         xpcLogError("XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription());
         return;
@@ -389,7 +390,7 @@ void XPCConnection::sendReply(
     message.type = XPCMessage::Type::reply;
     message.replyId = replyId;
     message.arguments = std::move(arguments);
-    std::vector<Data> payload;
+    std::vector<XPCBytes> payload;
     try {
         payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
     } catch (const Error& error) {

@@ -35,7 +35,7 @@ bool matches(const XPCArgumentValue& value, XPCArgumentKind kind)
     case XPCArgumentKind::boolean:
         return std::holds_alternative<bool>(value);
     case XPCArgumentKind::optionalData:
-        return std::holds_alternative<std::optional<Data>>(value);
+        return std::holds_alternative<std::optional<Data>>(value) || std::holds_alternative<XPCSharedData>(value);
     case XPCArgumentKind::string:
         return std::holds_alternative<std::string>(value);
     case XPCArgumentKind::mediaTime:

@@ -25,9 +25,13 @@ struct XPCArgument {
     std::vector<std::string> allowedClasses;
 };
 
+// Data that a sender keeps and may send again: the link sends its bytes without copying them. It is of
+// the data kind (null stands for absent) and always arrives as `std::optional<Data>`.
+using XPCSharedData = std::shared_ptr<const Data>;
+
 // One value of a call or a reply. `std::optional<Data>` is data that may be absent.
 using XPCArgumentValue = std::variant<double, std::int64_t, bool, std::optional<Data>, std::string, CMTime,
-    std::shared_ptr<XPCSecureCoding>>;
+    std::shared_ptr<XPCSecureCoding>, XPCSharedData>;
 
 // Whether `value` holds the kind `kind` names (an object must be present).
 bool matches(const XPCArgumentValue& value, XPCArgumentKind kind);

@@ -42,12 +42,22 @@ bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
             }
             m_expected = static_cast<std::size_t>(length);
             m_current.clear();
+            m_envelopeBytes.clear();
+            m_envelopeSize.reset();
+            m_keptAsSent = false;
             // Address space for the announced size, so that the frame never moves as it fills; pages
             // are only touched (and counted against the budget) as bytes arrive.
-            m_current.reserve(*m_expected);
+            m_current.reserve(*m_expected + (m_envelope == Envelope::last ? 4 : 0));
+            completeFrameIfFull();
+            continue;
         }
-        auto take = std::min(count, *m_expected - m_current.size());
-        m_current.insert(m_current.end(), bytes, bytes + take);
+        std::size_t take;
+        if (m_envelope == Envelope::last && !envelopeComplete()) {
+            take = takeEnvelopeBytes(bytes, count);
+        } else {
+            take = std::min(count, *m_expected - m_envelopeBytes.size() - m_current.size());
+            m_current.insert(m_current.end(), bytes, bytes + take);
+        }
         bytes += take;
         count -= take;
         completeFrameIfFull();
@@ -55,10 +65,50 @@ bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
     return !m_broken;
 }
 
+std::size_t XPCFrameReader::takeEnvelopeBytes(const std::uint8_t* bytes, std::size_t count)
+{
+    const std::size_t payloadSize = *m_expected;
+    std::size_t taken = 0;
+    if (!m_envelopeSize) {
+        // The envelope's own 4-byte length says where it ends.
+        taken = std::min({ count, std::size_t { 4 } - m_envelopeBytes.size(), payloadSize - m_envelopeBytes.size() });
+        m_envelopeBytes.insert(m_envelopeBytes.end(), bytes, bytes + taken);
+        if (m_envelopeBytes.size() < 4)
+            return taken;
+        std::uint64_t listSize = m_envelopeBytes[0] | (m_envelopeBytes[1] << 8) | (m_envelopeBytes[2] << 16)
+            | (static_cast<std::uint64_t>(m_envelopeBytes[3]) << 24);
+        if (listSize > payloadSize - 4) {
+            // Longer than the frame: the payload stays as it comes, straight into the frame's buffer.
+            m_keptAsSent = true;
+            m_current.insert(m_current.end(), m_envelopeBytes.begin(), m_envelopeBytes.end());
+            m_envelopeBytes.clear();
+            m_envelopeSize = 0;
+            return taken;
+        }
+        m_envelopeSize = static_cast<std::size_t>(4 + listSize);
+        m_envelopeBytes.reserve(*m_envelopeSize);
+    }
+    auto more = std::min(count - taken, *m_envelopeSize - m_envelopeBytes.size());
+    m_envelopeBytes.insert(m_envelopeBytes.end(), bytes + taken, bytes + taken + more);
+    return taken + more;
+}
+
 void XPCFrameReader::completeFrameIfFull()
 {
-    if (!m_expected || m_current.size() != *m_expected)
+    if (!m_expected || m_envelopeBytes.size() + m_current.size() != *m_expected)
         return;
+    if (m_envelope == Envelope::last) {
+        if (m_keptAsSent || !m_envelopeSize) {
+            // No envelope of its own (or too short for one): as it came, marked so.
+            m_current.insert(m_current.end(), m_envelopeBytes.begin(), m_envelopeBytes.end());
+            m_current.insert(m_current.end(), 4, 0xff);
+        } else {
+            m_current.insert(m_current.end(), m_envelopeBytes.begin() + 4, m_envelopeBytes.end());
+            m_current.insert(m_current.end(), m_envelopeBytes.begin(), m_envelopeBytes.begin() + 4);
+        }
+        m_envelopeBytes.clear();
+        m_envelopeSize.reset();
+    }
     m_readyBytes += m_current.size();
     m_ready.push_back(std::move(m_current));
     m_current = {};
@@ -141,7 +191,26 @@ namespace {
         return true;
     }
 
-    Value encodeArgument(const XPCArgumentValue& argument, std::vector<const Data*>& attachments)
+    // Data outside the property list: its bytes, and the sender's shared buffer when it has one.
+    struct Attachment {
+        const Data* bytes;
+        const XPCSharedData* shared;
+    };
+
+    Value encodeData(const Data* value, const XPCSharedData* shared, std::vector<Attachment>& attachments)
+    {
+        // Absent data differs from empty data: an empty array stands for absent.
+        ValueArray array;
+        if (value && value->size() >= XPCMessageCoder::attachmentThreshold) {
+            array.emplace_back(ValueDictionary { { kAttachmentKey, static_cast<long long>(attachments.size()) } });
+            attachments.push_back({ value, shared });
+        } else if (value) {
+            array.emplace_back(*value);
+        }
+        return array;
+    }
+
+    Value encodeArgument(const XPCArgumentValue& argument, std::vector<Attachment>& attachments)
     {
         return std::visit(
             [&attachments](const auto& value) -> Value {
@@ -153,16 +222,9 @@ namespace {
                 } else if constexpr (std::is_same_v<T, bool>) {
                     return value;
                 } else if constexpr (std::is_same_v<T, std::optional<Data>>) {
-                    // Absent data differs from empty data: an empty array stands for absent.
-                    ValueArray array;
-                    if (value && value->size() >= XPCMessageCoder::attachmentThreshold) {
-                        array.emplace_back(
-                            ValueDictionary { { kAttachmentKey, static_cast<long long>(attachments.size()) } });
-                        attachments.push_back(&*value);
-                    } else if (value) {
-                        array.emplace_back(*value);
-                    }
-                    return array;
+                    return encodeData(value ? &*value : nullptr, nullptr, attachments);
+                } else if constexpr (std::is_same_v<T, XPCSharedData>) {
+                    return encodeData(value.get(), &value, attachments);
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     return value;
                 } else if constexpr (std::is_same_v<T, CMTime>) {
@@ -263,7 +325,7 @@ namespace {
 namespace XPCMessageCoder {
 
     // The envelope's length and property list; `attachments` gets the data that follows it.
-    static Data encodeEnvelope(const XPCMessage& message, std::vector<const Data*>& attachments)
+    static Data encodeEnvelope(const XPCMessage& message, std::vector<Attachment>& attachments)
     {
         ValueArray arguments;
         arguments.reserve(message.arguments.size());
@@ -279,8 +341,8 @@ namespace XPCMessageCoder {
             envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
         if (!attachments.empty()) {
             ValueArray lengths;
-            for (auto* attachment : attachments)
-                lengths.emplace_back(static_cast<long long>(attachment->size()));
+            for (auto& attachment : attachments)
+                lengths.emplace_back(static_cast<long long>(attachment.bytes->size()));
             envelope[kAttachmentsKey] = std::move(lengths);
         }
         auto list = PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
@@ -294,40 +356,41 @@ namespace XPCMessageCoder {
 
     Data encode(const XPCMessage& message)
     {
-        std::vector<const Data*> attachments;
+        std::vector<Attachment> attachments;
         auto payload = encodeEnvelope(message, attachments);
         std::size_t attachedSize = 0;
-        for (auto* attachment : attachments)
-            attachedSize += attachment->size();
+        for (auto& attachment : attachments)
+            attachedSize += attachment.bytes->size();
         payload.reserve(payload.size() + attachedSize);
-        for (auto* attachment : attachments)
-            payload.insert(payload.end(), attachment->begin(), attachment->end());
+        for (auto& attachment : attachments)
+            payload.insert(payload.end(), attachment.bytes->begin(), attachment.bytes->end());
         return payload;
     }
 
-    std::vector<Data> encodeTakingAttachments(XPCMessage&& message)
+    std::vector<XPCBytes> encodeTakingAttachments(XPCMessage&& message)
     {
-        std::vector<const Data*> attachments;
-        std::vector<Data> pieces;
-        pieces.push_back(encodeEnvelope(message, attachments));
-        // The attachments point into `message`, which is ours to empty.
-        for (auto* attachment : attachments)
-            pieces.push_back(std::move(*const_cast<Data*>(attachment)));
+        std::vector<Attachment> attachments;
+        std::vector<XPCBytes> pieces;
+        pieces.emplace_back(encodeEnvelope(message, attachments));
+        pieces.reserve(1 + attachments.size());
+        // The attachments point into `message`, which is ours to empty; shared ones stay the sender's.
+        for (auto& attachment : attachments) {
+            if (attachment.shared)
+                pieces.emplace_back(*attachment.shared);
+            else
+                pieces.emplace_back(std::move(*const_cast<Data*>(attachment.bytes)));
+        }
         return pieces;
     }
 
-    static XPCRawMessage decodeEnvelope(const Data& payload, Data* owned)
+    // Checks an envelope's property list and the lengths of the attachments that `attachedSize` bytes
+    // hold; returns the message with its attachments still empty, and their lengths.
+    static XPCRawMessage parseEnvelope(
+        const std::uint8_t* list, std::size_t listSize, std::size_t attachedSize, std::vector<std::size_t>& lengths)
     {
-        if (payload.size() < 4)
-            refuse("The frame is too short");
-        std::size_t listSize
-            = payload[0] | (payload[1] << 8) | (payload[2] << 16) | (static_cast<std::size_t>(payload[3]) << 24);
-        if (listSize > payload.size() - 4)
-            refuse("The frame's message is longer than the frame");
         Value value;
         try {
-            value = PropertyList::read(
-                Data(payload.begin() + 4, payload.begin() + 4 + static_cast<std::ptrdiff_t>(listSize)));
+            value = PropertyList::read(Data(list, list + listSize));
         } catch (const Error&) {
             refuse("The frame is not a property list");
         }
@@ -362,35 +425,67 @@ namespace XPCMessageCoder {
         if (!arguments || !arguments->arrayValue())
             refuse("The message has no arguments");
         message.arguments = std::move(*(*dictionary)[kArgumentsKey].arrayValue());
-        std::size_t offset = 4 + listSize;
-        if (auto* lengths = value.find(kAttachmentsKey)) {
-            if (!lengths->arrayValue())
+        std::size_t left = attachedSize;
+        if (auto* listed = value.find(kAttachmentsKey)) {
+            if (!listed->arrayValue())
                 refuse("The message's attachments are not a list");
-            for (auto& length : *lengths->arrayValue()) {
+            for (auto& length : *listed->arrayValue()) {
                 auto number = length.integerValue();
-                if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > payload.size() - offset)
+                if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > left)
                     refuse("An attachment is longer than the frame");
-                message.attachments.emplace_back();
-                offset += static_cast<std::size_t>(*number);
+                lengths.push_back(static_cast<std::size_t>(*number));
+                left -= lengths.back();
             }
         }
-        if (offset != payload.size())
+        if (left != 0)
             refuse("The frame has bytes after its message");
-        // The message is sound: now fill the attachments, the last one from the payload's own buffer
-        // when it is ours (moving its bytes down in place costs no new pages).
-        offset = 4 + listSize;
-        for (std::size_t i = 0; i < message.attachments.size(); ++i) {
-            auto length = static_cast<std::size_t>(*(*value.find(kAttachmentsKey)->arrayValue())[i].integerValue());
-            auto begin = payload.begin() + static_cast<std::ptrdiff_t>(offset);
-            if (owned && i + 1 == message.attachments.size() && length >= XPCMessageCoder::attachmentThreshold) {
-                std::memmove(owned->data(), owned->data() + offset, length);
-                owned->resize(length);
-                message.attachments[i] = std::move(*owned);
-            } else {
-                message.attachments[i].assign(begin, begin + static_cast<std::ptrdiff_t>(length));
+        message.attachments.resize(lengths.size());
+        return message;
+    }
+
+    // Fills the attachments from `bytes` (the payload from `offset` on), copying all but the largest; that
+    // one keeps the payload's buffer when it is `owned`, moved down in place unless it starts the buffer.
+    static void fillAttachments(XPCRawMessage& message, const std::vector<std::size_t>& lengths, const Data& payload,
+        std::size_t offset, Data* owned)
+    {
+        std::size_t kept = lengths.size();
+        if (owned) {
+            for (std::size_t i = 0; i < lengths.size(); ++i) {
+                if (lengths[i] >= XPCMessageCoder::attachmentThreshold
+                    && (kept == lengths.size() || lengths[i] > lengths[kept]))
+                    kept = i;
             }
-            offset += length;
         }
+        std::size_t keptOffset = 0;
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            if (i == kept) {
+                keptOffset = offset;
+            } else {
+                auto begin = payload.begin() + static_cast<std::ptrdiff_t>(offset);
+                message.attachments[i].assign(begin, begin + static_cast<std::ptrdiff_t>(lengths[i]));
+            }
+            offset += lengths[i];
+        }
+        if (kept == lengths.size())
+            return;
+        if (keptOffset != 0)
+            std::memmove(owned->data(), owned->data() + keptOffset, lengths[kept]);
+        owned->resize(lengths[kept]);
+        message.attachments[kept] = std::move(*owned);
+    }
+
+    static XPCRawMessage decodeEnvelope(const Data& payload, Data* owned)
+    {
+        if (payload.size() < 4)
+            refuse("The frame is too short");
+        std::size_t listSize
+            = payload[0] | (payload[1] << 8) | (payload[2] << 16) | (static_cast<std::size_t>(payload[3]) << 24);
+        if (listSize > payload.size() - 4)
+            refuse("The frame's message is longer than the frame");
+        std::vector<std::size_t> lengths;
+        auto message = parseEnvelope(payload.data() + 4, listSize, payload.size() - 4 - listSize, lengths);
+        // The message is sound: now fill the attachments.
+        fillAttachments(message, lengths, payload, 4 + listSize, owned);
         return message;
     }
 
@@ -402,6 +497,25 @@ namespace XPCMessageCoder {
     XPCRawMessage decodeEnvelope(Data&& payload)
     {
         return decodeEnvelope(payload, &payload);
+    }
+
+    XPCRawMessage decodeEnvelopeLast(Data&& payload)
+    {
+        if (payload.size() < 4)
+            refuse("The frame is too short");
+        const auto* tail = payload.data() + payload.size() - 4;
+        std::uint32_t listSize
+            = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (static_cast<std::uint32_t>(tail[3]) << 24);
+        payload.resize(payload.size() - 4);
+        if (listSize == 0xffffffffu)
+            return decodeEnvelope(std::move(payload)); // kept as it came
+        if (listSize > payload.size())
+            refuse("The frame's message is longer than the frame");
+        const std::size_t attachedSize = payload.size() - listSize;
+        std::vector<std::size_t> lengths;
+        auto message = parseEnvelope(payload.data() + attachedSize, listSize, attachedSize, lengths);
+        fillAttachments(message, lengths, payload, 0, &payload);
+        return message;
     }
 
     static std::vector<XPCArgumentValue> decodeAll(const ValueArray& values, const std::vector<XPCArgument>& declared,

@@ -4,12 +4,15 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
+#include "ShownWindowTest.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace platform;
+using platform::test::ShownWindowTest;
 
 namespace {
 
@@ -67,7 +70,7 @@ public:
     bool acceptsFirstResponder() const override { return true; }
 };
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
@@ -83,18 +86,6 @@ protected:
         controller->view()->addSubview(focus);
         window->makeFirstResponder(focus);
     }
-    void TearDown() override
-    {
-        window->close();
-        test::spinMainLoop(0.01);
-    }
-
-    void deliver(const std::vector<std::shared_ptr<Event>>& events)
-    {
-        for (auto& event : events)
-            app->postEvent(event, false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
-    }
     std::shared_ptr<Event> mouse(EventType type, Point location)
     {
         return Event::mouseEvent(type, location, {}, Event::uptime(), window->windowNumber());
@@ -106,8 +97,6 @@ protected:
             mouse(EventType::leftMouseUp, up) });
     }
 
-    std::shared_ptr<Application> app;
-    std::shared_ptr<Window> window;
     std::shared_ptr<DerivedController> controller;
     std::shared_ptr<Button> button;
 };

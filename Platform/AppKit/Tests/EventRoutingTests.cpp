@@ -5,12 +5,15 @@
 #include "Platform/AppKit/WindowController.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
+#include "ShownWindowTest.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace platform;
+using platform::test::ShownWindowTest;
 
 namespace {
 
@@ -95,30 +98,9 @@ std::shared_ptr<Event> key(
         EventType::keyDown, {}, flags, Event::uptime(), window.windowNumber(), characters, characters, false, code);
 }
 
-class EventRoutingTest : public ::testing::Test {
+class EventRoutingTest : public ShownWindowTest {
 protected:
-    void SetUp() override
-    {
-        app = Application::shared();
-        window = Window::make(Rect(100, 100, 200, 100), { StyleMask::titled });
-        window->makeKeyAndOrderFront();
-    }
-    void TearDown() override
-    {
-        window->close();
-        test::spinMainLoop(0.01);
-    }
-
-    // Posts the events and lets the main loop dispatch them.
-    void deliver(const std::vector<std::shared_ptr<Event>>& events)
-    {
-        for (auto& event : events)
-            app->postEvent(event, false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
-    }
-
-    std::shared_ptr<Application> app;
-    std::shared_ptr<Window> window;
+    void SetUp() override { showWindow(Rect(100, 100, 200, 100)); }
 };
 
 TEST_F(EventRoutingTest, HitTestingFollowsFlippedAndUnflippedCoordinates)

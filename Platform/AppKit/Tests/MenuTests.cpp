@@ -4,6 +4,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
+#include "ShownWindowTest.hpp"
 #include "TestArtefacts.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace platform;
+using platform::test::ShownWindowTest;
 
 namespace {
 
@@ -37,7 +39,7 @@ public:
     bool validateMenuItem(const MenuItem& item) override { return item.action() != "save:" || canSave; }
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
@@ -49,15 +51,13 @@ protected:
         save = menu->addItem("Save As…", "save:", "S");
         for (auto& item : menu->items())
             item->setTarget(receiver);
-        window = Window::make(Rect(100, 100, 300, 200), { StyleMask::titled });
-        window->setContentView(std::make_shared<View>(Rect(0, 0, 300, 200)));
-        window->makeKeyAndOrderFront();
+        showWindow(Rect(100, 100, 300, 200));
     }
     void TearDown() override
     {
         qt::setMenuChoiceHookForTesting({});
         app->setMainMenu(nullptr);
-        window->close();
+        ShownWindowTest::TearDown();
     }
 
     std::shared_ptr<Event> key(const std::string& characters, ModifierFlags flags)
@@ -66,12 +66,10 @@ protected:
             EventType::keyDown, {}, flags, Event::uptime(), window->windowNumber(), characters, characters, false, 0);
     }
 
-    std::shared_ptr<Application> app;
     std::shared_ptr<Receiver> receiver;
     std::shared_ptr<Menu> menu;
     std::shared_ptr<MenuItem> open;
     std::shared_ptr<MenuItem> save;
-    std::shared_ptr<Window> window;
 };
 
 TEST_F(MenuTest, ContextMenuChoiceSendsTheItemsActionWithTheItemAsSender)

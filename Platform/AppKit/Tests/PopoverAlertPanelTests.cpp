@@ -10,12 +10,15 @@
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
+#include "ShownWindowTest.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace platform;
+using platform::test::ShownWindowTest;
 
 namespace {
 
@@ -34,14 +37,11 @@ public:
     void popoverDidDetach(Popover&) override { log.push_back("didDetach"); }
 };
 
-class PopoverTest : public ::testing::Test {
+class PopoverTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        app = Application::shared();
-        window = Window::make({ 100, 100, 300, 200 }, { StyleMask::titled });
-        window->setContentView(std::make_shared<View>(Rect { 0, 0, 300, 200 }));
-        window->makeKeyAndOrderFront();
+        showWindow({ 100, 100, 300, 200 });
         anchor = std::make_shared<View>(Rect { 100, 80, 40, 20 });
         window->contentView()->addSubview(anchor);
         otherWindow = Window::make({ 500, 100, 100, 100 }, { StyleMask::titled });
@@ -58,8 +58,7 @@ protected:
     {
         popover->close();
         otherWindow->close();
-        window->close();
-        test::spinMainLoop(0.01);
+        ShownWindowTest::TearDown();
     }
 
     void mouseDownIn(const std::shared_ptr<Window>& target)
@@ -72,8 +71,6 @@ protected:
         test::spinMainLoop(0.02);
     }
 
-    std::shared_ptr<Application> app;
-    std::shared_ptr<Window> window;
     std::shared_ptr<Window> otherWindow;
     std::shared_ptr<View> anchor;
     std::shared_ptr<Popover> popover;

@@ -2,11 +2,13 @@
 #include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
+#include "ShownWindowTest.hpp"
 #include "TestArtefacts.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using platform::test::ShownWindowTest;
 
 namespace {
 
@@ -41,16 +43,9 @@ public:
     Color dividerColor() const override { return Color::sRGB(1, 0, 0); }
 };
 
-class SplitViewTest : public ::testing::Test {
+class SplitViewTest : public ShownWindowTest {
 protected:
-    void SetUp() override
-    {
-        app = Application::shared();
-        window = Window::make(Rect(100, 100, 300, 100), { StyleMask::titled });
-        window->setContentView(std::make_shared<View>(Rect(0, 0, 300, 100)));
-        window->makeKeyAndOrderFront();
-    }
-    void TearDown() override { window->close(); }
+    void SetUp() override { showWindow(Rect(100, 100, 300, 100)); }
 
     std::shared_ptr<SplitView> make(std::shared_ptr<SplitView> split)
     {
@@ -68,9 +63,6 @@ protected:
         app->sendEvent(Event::mouseEvent(EventType::leftMouseDragged, at(to), {}, Event::uptime(), number));
         app->sendEvent(Event::mouseEvent(EventType::leftMouseUp, at(to), {}, Event::uptime(), number));
     }
-
-    std::shared_ptr<Application> app;
-    std::shared_ptr<Window> window;
 };
 
 TEST_F(SplitViewTest, DraggingTheDividerStaysWithinItsLimits)

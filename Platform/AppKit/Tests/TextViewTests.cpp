@@ -4,11 +4,13 @@
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "ShownWindowTest.hpp"
 #include "TestArtefacts.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using platform::test::ShownWindowTest;
 
 namespace {
 
@@ -18,25 +20,16 @@ public:
     bool acceptsFirstResponder() const override { return true; }
 };
 
-class TextViewTest : public ::testing::Test {
+class TextViewTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        window = Window::make({ 100, 100, 300, 200 }, { StyleMask::titled });
-        window->setContentView(std::make_shared<View>(Rect { 0, 0, 300, 200 }));
-        window->makeKeyAndOrderFront();
+        showWindow({ 100, 100, 300, 200 });
         textView = std::make_shared<TextView>(Rect { 10, 10, 200, 120 });
         window->contentView()->addSubview(textView);
         other = std::make_shared<FocusView>(Rect { 250, 10, 20, 20 });
         window->contentView()->addSubview(other);
     }
-    void TearDown() override
-    {
-        window->close();
-        test::spinMainLoop(0.01);
-    }
-
-    std::shared_ptr<Window> window;
     std::shared_ptr<TextView> textView;
     std::shared_ptr<FocusView> other;
 };

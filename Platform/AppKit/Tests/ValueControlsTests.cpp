@@ -8,6 +8,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "ShownWindowTest.hpp"
 #include "TestArtefacts.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace platform;
+using platform::test::ShownWindowTest;
 
 namespace {
 
@@ -36,21 +38,17 @@ public:
     }
 };
 
-class ValueControlsTest : public ::testing::Test {
+class ValueControlsTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        app = Application::shared();
-        window = Window::make({ 100, 100, 320, 200 }, { StyleMask::titled });
-        window->setContentView(std::make_shared<View>(Rect { 0, 0, 320, 200 }));
-        window->makeKeyAndOrderFront();
+        showWindow({ 100, 100, 320, 200 });
         log = std::make_shared<ActionLog>();
     }
     void TearDown() override
     {
         qt::setMenuChoiceHookForTesting({});
-        window->close();
-        test::spinMainLoop(0.01);
+        ShownWindowTest::TearDown();
     }
 
     template <class C> std::shared_ptr<C> add(std::shared_ptr<C> control)
@@ -68,16 +66,8 @@ protected:
     {
         return Event::otherEvent(EventType::periodic, {}, {}, Event::uptime(), window->windowNumber(), 0, 0, 0);
     }
-    void deliver(const std::vector<std::shared_ptr<Event>>& events)
-    {
-        for (auto& event : events)
-            app->postEvent(event, false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
-    }
     void click(Point at) { deliver({ mouse(EventType::leftMouseDown, at), mouse(EventType::leftMouseUp, at) }); }
 
-    std::shared_ptr<Application> app;
-    std::shared_ptr<Window> window;
     std::shared_ptr<ActionLog> log;
 };
 

@@ -1,5 +1,7 @@
 #include "Platform/Qt/AppKit/FileDialog.hpp"
 
+#include "Platform/Qt/AppKit/QtApplication.hpp"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -7,13 +9,16 @@ namespace platform::qt {
 
 std::optional<std::vector<std::string>> runFileDialog(const FileDialogRequest& request)
 {
+    if (!ensureApplication())
+        return std::nullopt;
     QFileDialog dialog(nullptr, QString::fromStdString(request.title), QString::fromStdString(request.directory));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.save)
         dialog.setFileMode(QFileDialog::AnyFile);
-    else if (request.chooseDirectories && !request.chooseFiles)
+    else if (request.chooseDirectories && !request.chooseFiles) {
         dialog.setFileMode(QFileDialog::Directory);
-    else
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    } else
         dialog.setFileMode(request.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!request.proposedName.empty())
         dialog.selectFile(QString::fromStdString(request.proposedName));

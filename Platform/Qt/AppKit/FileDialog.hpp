@@ -21,7 +21,8 @@ struct FileDialogRequest {
     std::string acceptLabel;
 };
 
-// Runs the system's file dialog modally; the chosen paths, or nothing when cancelled.
+// Runs the system's file dialog modally; the chosen paths, or nothing when cancelled. Main thread
+// only; makes the application object when needed.
 std::optional<std::vector<std::string>> runFileDialog(const FileDialogRequest& request);
 
 } // namespace platform::qt

@@ -38,4 +38,36 @@ bool sendKeySequenceToWidget(void* target, const std::string& keys)
     return true;
 }
 
+void sendTextToWidget(void* target, const std::string& text)
+{
+    auto* widget = static_cast<QWidget*>(target);
+    for (QChar c : QString::fromStdString(text)) {
+        int key = 0;
+        QString chars(c);
+        switch (c.unicode()) {
+        case '\r':
+        case '\n':
+            key = Qt::Key_Return;
+            chars = QStringLiteral("\r");
+            break;
+        case '\t':
+            key = Qt::Key_Tab;
+            break;
+        case 0x1b:
+            key = Qt::Key_Escape;
+            break;
+        case '\b':
+            key = Qt::Key_Backspace;
+            break;
+        default:
+            key = c.toUpper().unicode();
+            break;
+        }
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, chars);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, chars);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 } // namespace platform::qt

@@ -12,5 +12,8 @@ class WindowSurface;
 bool sendKeySequence(WindowSurface& surface, const std::string& keys);
 // The same for any widget of Platform/Qt (a QWidget*), for instance a native view over a surface.
 bool sendKeySequenceToWidget(void* widget, const std::string& keys);
+// Types `text` into a widget (a QWidget*) one character at a time, each a press and release:
+// "\r" and "\n" as Return, and tab, escape and backspace as their keys.
+void sendTextToWidget(void* widget, const std::string& text);
 
 } // namespace platform::qt

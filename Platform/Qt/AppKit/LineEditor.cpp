@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/LineEditor.hpp"
 
+#include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Qt/Graphics/FontFaceImpl.hpp"
 
@@ -163,31 +164,7 @@ namespace {
         {
             if (!m_edit)
                 return;
-            for (QChar c : QString::fromStdString(text)) {
-                int key = 0;
-                QString chars(c);
-                switch (c.unicode()) {
-                case '\r':
-                    key = Qt::Key_Return;
-                    break;
-                case '\t':
-                    key = Qt::Key_Tab;
-                    break;
-                case 0x1b:
-                    key = Qt::Key_Escape;
-                    break;
-                case '\b':
-                    key = Qt::Key_Backspace;
-                    break;
-                default:
-                    key = c.toUpper().unicode();
-                    break;
-                }
-                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, chars);
-                QApplication::sendEvent(m_edit, &press);
-                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, chars);
-                QApplication::sendEvent(m_edit, &release);
-            }
+            sendTextToWidget(static_cast<QWidget*>(m_edit.data()), text);
         }
         void selectAll() override
         {

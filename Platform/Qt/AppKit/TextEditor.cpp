@@ -1,12 +1,12 @@
 #include "Platform/Qt/AppKit/TextEditor.hpp"
 
+#include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Qt/Graphics/FontFaceImpl.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -172,30 +172,7 @@ namespace {
         {
             if (!m_edit)
                 return;
-            for (QChar c : QString::fromStdString(text)) {
-                int key = 0;
-                QString chars(c);
-                switch (c.unicode()) {
-                case '\r':
-                case '\n':
-                    key = Qt::Key_Return;
-                    chars = QStringLiteral("\r");
-                    break;
-                case '\t':
-                    key = Qt::Key_Tab;
-                    break;
-                case '\b':
-                    key = Qt::Key_Backspace;
-                    break;
-                default:
-                    key = c.toUpper().unicode();
-                    break;
-                }
-                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, chars);
-                QApplication::sendEvent(m_edit, &press);
-                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, chars);
-                QApplication::sendEvent(m_edit, &release);
-            }
+            sendTextToWidget(static_cast<QWidget*>(m_edit.data()), text);
         }
         void selectAll() override
         {

@@ -90,6 +90,36 @@ TEST(XPCMessage, AttachmentsTravelAsMovedPieces)
     EXPECT_EQ(std::get<std::optional<Data>>(decoded[1]), second);
 }
 
+// Shared data goes out as the sender's own buffer, however often it is sent; small shared data goes
+// inside the envelope, and a null buffer stands for absent data. All of it arrives as plain data.
+TEST(XPCMessage, SharedDataIsSentFromTheSendersBuffer)
+{
+    auto large = std::make_shared<const Data>(2 * XPCMessageCoder::attachmentThreshold, 9);
+    auto small = std::make_shared<const Data>(Data { 1, 2, 3 });
+    for (int round = 0; round < 2; ++round) {
+        XPCMessage message { XPCMessage::Type::reply, "", 3, { large, small, XPCSharedData {} } };
+        auto whole = XPCMessageCoder::encode(message);
+        auto pieces = XPCMessageCoder::encodeTakingAttachments(std::move(message));
+        ASSERT_EQ(pieces.size(), 2u);
+        EXPECT_TRUE(pieces[1].isShared());
+        EXPECT_EQ(pieces[1].data(), large->data()); // the same bytes, not a copy
+        Data joined;
+        for (auto& piece : pieces)
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        EXPECT_EQ(joined, whole);
+
+        auto raw = XPCMessageCoder::decodeEnvelope(std::move(joined));
+        std::vector<XPCArgument> declared(3, { XPCArgumentKind::optionalData });
+        auto decoded = XPCMessageCoder::decodeArguments(raw, declared);
+        EXPECT_EQ(std::get<std::optional<Data>>(decoded[0]), *large);
+        EXPECT_EQ(std::get<std::optional<Data>>(decoded[1]), *small);
+        EXPECT_FALSE(std::get<std::optional<Data>>(decoded[2]).has_value());
+    }
+    EXPECT_EQ(*large, Data(2 * XPCMessageCoder::attachmentThreshold, 9));
+    EXPECT_TRUE(matches(XPCSharedData {}, XPCArgumentKind::optionalData));
+    EXPECT_FALSE(matches(XPCSharedData {}, XPCArgumentKind::object));
+}
+
 // A frame read straight into its buffer in parts, as a socket fills it, comes out whole.
 TEST(XPCMessage, FrameReaderTakesDirectReads)
 {
@@ -247,6 +277,88 @@ TEST(XPCMessage, FrameReaderSplitsAStreamFedByteByByte)
     EXPECT_EQ(frames[0], first);
     EXPECT_EQ(frames[1], second);
     EXPECT_EQ(frames[2], third);
+}
+
+// A connection's reader puts the envelope last. Every payload, sound or hostile, read in small appends and
+// direct reads, decodes from there exactly as it does as sent: the same message or the same refusal; and
+// the first large attachment keeps the buffer the frame was read into.
+TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
+{
+    auto encode = [](const Value& value) { return prefixed(PropertyList::write(value)); };
+    Data large(3 * XPCMessageCoder::attachmentThreshold + 1), small(XPCMessageCoder::attachmentThreshold, 4);
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<std::uint8_t>(i * 11);
+    auto withAttachments = [&](Data first, Data second) {
+        return XPCMessageCoder::encode(
+            { XPCMessage::Type::reply, "", 9, { std::optional<Data>(first), std::optional<Data>(second) } });
+    };
+    auto call = ValueDictionary { { "type", "call" }, { "selector", "x" }, { "arguments", ValueArray {} } };
+    auto overlong = call;
+    overlong["attachments"] = ValueArray { 5 };
+    Data trailing = encode(Value(call));
+    trailing.push_back(0);
+    Data payloads[] = {
+        withAttachments(large, small),
+        withAttachments(small, large),
+        encode(Value(call)),
+        {},
+        { 1, 2, 3 },
+        { 0, 0, 0, 0 },
+        { 0xff, 0xff, 0xff, 0xff, 1 },
+        { 200, 0, 0, 0, 1 },
+        encode(Value(overlong)),
+        trailing,
+    };
+    Data stream;
+    for (auto& payload : payloads) {
+        auto bytes = framed(payload);
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+    }
+    XPCFrameReader reader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
+    std::vector<Data> frames;
+    for (std::size_t offset = 0; offset < stream.size();) {
+        std::size_t arrived;
+        if (reader.remainingInFrame() > 1000) {
+            arrived = std::min<std::size_t>(reader.remainingInFrame() / 2 + 1, stream.size() - offset);
+            std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(offset), arrived, reader.directSpace(arrived));
+            reader.commitDirect(arrived);
+        } else {
+            arrived = std::min<std::size_t>(7, stream.size() - offset);
+            ASSERT_TRUE(reader.append(stream.data() + offset, arrived));
+        }
+        offset += arrived;
+        while (auto frame = reader.nextFrame())
+            frames.push_back(std::move(*frame));
+    }
+    ASSERT_EQ(frames.size(), std::size(payloads));
+    EXPECT_EQ(reader.bufferedBytes(), 0u);
+
+    std::vector<XPCArgument> declared(2, { XPCArgumentKind::optionalData });
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        std::string expected, actual;
+        XPCRawMessage sent, last;
+        try {
+            sent = XPCMessageCoder::decodeEnvelope(payloads[i]);
+        } catch (const Error& error) {
+            expected = error.localizedDescription();
+        }
+        const auto* buffer = frames[i].data();
+        try {
+            last = XPCMessageCoder::decodeEnvelopeLast(std::move(frames[i]));
+        } catch (const Error& error) {
+            actual = error.localizedDescription();
+        }
+        EXPECT_EQ(actual, expected) << "payload " << i;
+        if (!expected.empty())
+            continue;
+        EXPECT_EQ(last.selector, sent.selector) << "payload " << i;
+        EXPECT_EQ(last.attachments, sent.attachments) << "payload " << i;
+        if (i < 2) {
+            EXPECT_EQ(i == 0, last.attachments[0].data() == buffer) << "the first, largest attachment keeps the buffer";
+            auto decoded = XPCMessageCoder::decodeArguments(last, declared);
+            EXPECT_EQ(std::get<std::optional<Data>>(decoded[i]), large);
+        }
+    }
 }
 
 TEST(XPCMessage, FrameReaderRefusesALengthOverTheCap)

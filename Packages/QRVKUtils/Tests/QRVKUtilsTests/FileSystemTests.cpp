@@ -2,7 +2,8 @@
 #include "QRVKUtils/FileSystem/ByteCount.hpp"
 #include "QRVKUtils/FileSystem/FileSystem.hpp"
 
-#include "Platform/AppKit/DirectoryPanel.hpp"
+#include "Platform/AppKit/ModalRunner.hpp"
+#include "Platform/AppKit/SavePanel.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -452,24 +453,45 @@ TEST(DirectoryScanning, CleanUpMovesEmptyFoldersToTheTrashBottomUp)
     FileSystem::deleteEmptyDirectories(fileURL(root / "missing"));
 }
 
-TEST(FileSystemQueries, RequestDirectoryAsksForOneFolder)
-{
+namespace {
+
+// Answers every panel with `answer` (nothing: cancelled) and notes what the panel asked.
+class PanelAnswerer : public platform::ModalRunner {
+public:
     std::string title;
     std::optional<Url> start;
+    bool foldersOnly = false;
     std::optional<Url> answer;
-    platform::DirectoryPanel::setPresenterForTesting([&](const platform::DirectoryPanel& panel) {
+
+    platform::ModalResponse runPanel(platform::SavePanel& panel) override
+    {
         title = panel.title();
         start = panel.directoryURL();
-        return answer;
-    });
-    answer = Url::fileURLWithPath("/tmp/chosen", true);
-    EXPECT_EQ(FileSystem::requestDirectory(std::nullopt, Url::fileURLWithPath("/tmp", true)), answer);
-    EXPECT_EQ(title, "Please select a directory");
-    EXPECT_EQ(start, Url::fileURLWithPath("/tmp", true));
+        const auto* open = dynamic_cast<const platform::OpenPanel*>(&panel);
+        foldersOnly
+            = open && open->canChooseDirectories() && !open->canChooseFiles() && !open->allowsMultipleSelection();
+        if (!answer)
+            return platform::ModalResponse::cancel;
+        panel.setChosenURLs({ *answer });
+        return platform::ModalResponse::OK;
+    }
+};
 
-    answer.reset();
+} // namespace
+
+TEST(FileSystemQueries, RequestDirectoryAsksForOneFolder)
+{
+    auto runner = std::make_shared<PanelAnswerer>();
+    auto previous = platform::ModalRunner::install(runner);
+    runner->answer = Url::fileURLWithPath("/tmp/chosen", true);
+    EXPECT_EQ(FileSystem::requestDirectory(std::nullopt, Url::fileURLWithPath("/tmp", true)), runner->answer);
+    EXPECT_EQ(runner->title, "Please select a directory");
+    EXPECT_EQ(runner->start, Url::fileURLWithPath("/tmp", true));
+    EXPECT_TRUE(runner->foldersOnly);
+
+    runner->answer.reset();
     EXPECT_FALSE(FileSystem::requestDirectory("Where do the takes go?"));
-    EXPECT_EQ(title, "Where do the takes go?");
-    EXPECT_FALSE(start);
-    platform::DirectoryPanel::setPresenterForTesting(nullptr);
+    EXPECT_EQ(runner->title, "Where do the takes go?");
+    EXPECT_FALSE(runner->start);
+    platform::ModalRunner::install(previous);
 }

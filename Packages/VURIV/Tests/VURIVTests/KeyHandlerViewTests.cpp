@@ -2,6 +2,8 @@
 #include "VURIV/Views/FocusableContainerView.hpp"
 #include "VURIV/Views/KeyHandlerView.hpp"
 
+#include "ActionCounter.hpp"
+
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/Event.hpp"
@@ -20,6 +22,7 @@
 
 using namespace platform;
 using namespace VURIV;
+using VURIVTests::ActionCounter;
 
 namespace {
 
@@ -61,18 +64,6 @@ public:
             return WindowController::performAction(selector, sender);
         ++cancels;
         return true;
-    }
-};
-
-// Counts the actions it receives.
-class ClickCounter : public Responder {
-public:
-    int clicks = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "click:"; }
-    bool performAction(const std::string& selector, const std::shared_ptr<ActionSender>&) override
-    {
-        clicks += selector == "click:";
-        return selector == "click:";
     }
 };
 
@@ -175,13 +166,13 @@ TEST(KeyHandlerView, AnUnfocusedViewDoesNotOfferItsSubviewsKeyEquivalents)
 {
     auto view = std::make_shared<KeyHandlerView>(Rect(0, 0, 100, 40));
     auto button = std::make_shared<Button>(Rect(0, 0, 50, 20));
-    auto counter = std::make_shared<ClickCounter>();
+    auto counter = std::make_shared<ActionCounter>("click:");
     button->setKeyEquivalent("\r");
     button->setTarget(counter);
     button->setAction("click:");
     view->addSubview(button);
     EXPECT_FALSE(view->performKeyEquivalent(*key(returnKey, "\r")));
-    EXPECT_EQ(counter->clicks, 0);
+    EXPECT_EQ(counter->count, 0);
 }
 
 // A dialog's arrangement: the key-handler view holds the content, the first responder is inside it.

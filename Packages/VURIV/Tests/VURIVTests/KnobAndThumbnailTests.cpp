@@ -2,6 +2,8 @@
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
 
+#include "ActionCounter.hpp"
+
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
@@ -20,27 +22,17 @@
 
 using namespace platform;
 using namespace VURIV;
+using VURIVTests::ActionCounter;
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
 
-class Receiver : public Responder {
-public:
-    int actions = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "changed:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
-    {
-        ++actions;
-        return true;
-    }
-};
-
 // A 40 × 40 knob at the origin of a host view (the knob is flipped, the host is not).
 struct KnobFixture {
     std::shared_ptr<View> host = std::make_shared<View>(Rect(0, 0, 100, 100));
     std::shared_ptr<Knob> knob = std::make_shared<Knob>(Rect(0, 0, 40, 40));
-    std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
+    std::shared_ptr<ActionCounter> receiver = std::make_shared<ActionCounter>("changed:");
 
     KnobFixture()
     {
@@ -86,7 +78,7 @@ TEST(Knob, ValueIsClampedAndRangeChangesKeepIt)
     g.knob->setMinimumValue(5);
     EXPECT_EQ(g.knob->maximumValue(), 6);
     EXPECT_FLOAT_EQ(g.knob->value(), 5);
-    EXPECT_EQ(f.receiver->actions, 0) << "code sends no action";
+    EXPECT_EQ(f.receiver->count, 0) << "code sends no action";
 }
 
 TEST(Knob, ProgressArcInNormalAndPanDisplay)
@@ -200,8 +192,8 @@ TEST(Knob, DraggingUpRaisesTheValueFinerAwayFromTheCentre)
     knob.mouseDragged(*f.mouse(EventType::leftMouseDragged, { 20, 0 }));
     EXPECT_FLOAT_EQ(knob.value(), 0.35f) << "no drag after the release";
 
-    EXPECT_EQ(f.receiver->actions, 0) << "actions go out after the current event";
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return f.receiver->actions == 4; }));
+    EXPECT_EQ(f.receiver->count, 0) << "actions go out after the current event";
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return f.receiver->count == 4; }));
 
     // Without sensitivity the drag step has nothing to scale by and leaves the value.
     knob.setTouchSensitivity(0);
@@ -234,7 +226,7 @@ TEST(Knob, LabelShowsTheValueThenTheNameAgain)
     knob.mouseDown(*f.mouse(EventType::leftMouseDown, { 20, 20 }));
     knob.mouseUp(*f.mouse(EventType::leftMouseUp, { 20, 20 }));
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return label->stringValue() == "Gain"; }));
-    EXPECT_EQ(f.receiver->actions, 2);
+    EXPECT_EQ(f.receiver->count, 2);
 
     // A value set before the timer fires cancels the restore.
     knob.restoreLabelWithName();

@@ -10,6 +10,8 @@
 #include "VURIV/Views/Popover/DarkPopover.hpp"
 #include "VURIV/Views/SeparatorView.hpp"
 
+#include "ActionCounter.hpp"
+
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Application.hpp"
@@ -27,29 +29,13 @@
 
 using namespace platform;
 using namespace VURIV;
+using namespace VURIVTests;
 using Key = QRVKUI::ComponentColor::Key;
 
 namespace {
 
-// A button's click as its action arrives.
-void pressButton(Control& control)
-{
-    control.sendAction(control.action(), control.target());
-}
-
 const auto on = ControlStateValue::on;
 const auto off = ControlStateValue::off;
-
-class Receiver : public Responder {
-public:
-    int count = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "act:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
-    {
-        ++count;
-        return true;
-    }
-};
 
 std::vector<std::string> titles(const std::vector<std::shared_ptr<StringValueButton>>& rows)
 {
@@ -81,12 +67,12 @@ protected:
         Application::shared();
         registerClasses();
         popUp = MultipleSelectViewPopUpButton::make("Tags");
-        receiver = std::make_shared<Receiver>();
+        receiver = std::make_shared<ActionCounter>("act:");
         popUp->setTarget(receiver);
         popUp->setAction("act:");
     }
     std::shared_ptr<MultipleSelectViewPopUpButton> popUp;
-    std::shared_ptr<Receiver> receiver;
+    std::shared_ptr<ActionCounter> receiver;
 };
 
 } // namespace

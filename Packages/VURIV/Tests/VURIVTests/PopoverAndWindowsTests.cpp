@@ -5,6 +5,9 @@
 #include "VURIV/Views/Popover/PopoverViewController.hpp"
 #include "VURIV/Windows/ModalWindow.hpp"
 
+#include "ActionCounter.hpp"
+#include "ShownWindowTest.hpp"
+
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
@@ -20,18 +23,18 @@
 
 using namespace platform;
 using namespace VURIV;
+using VURIVTests::ActionCounter;
+using VURIVTests::ShownWindowTest;
 using PopoverEvent = PopoverViewController::Event;
 
 namespace {
 
 // A window with a view to point the popover at, and a controller whose events are recorded.
-class PopoverControllerTest : public ::testing::Test {
+class PopoverControllerTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        Application::shared();
-        window = Window::make({ 100, 100, 300, 200 }, { StyleMask::titled });
-        window->makeKeyAndOrderFront();
+        showWindow({ 100, 100, 300, 200 });
         anchor = std::make_shared<View>(Rect(100, 80, 40, 20));
         window->contentView()->addSubview(anchor);
         controller = std::make_shared<PopoverViewController>();
@@ -43,11 +46,9 @@ protected:
         if (auto detached = controller->popoverWindow())
             detached->close();
         controller.reset();
-        window->close();
-        test::spinMainLoop(0.01);
+        ShownWindowTest::TearDown();
     }
 
-    std::shared_ptr<Window> window;
     std::shared_ptr<View> anchor;
     std::shared_ptr<PopoverViewController> controller;
     std::vector<PopoverEvent> events;
@@ -305,17 +306,6 @@ public:
     void mouseDown(const platform::Event&) override { ++mouseDowns; }
 };
 
-class Presses : public Responder {
-public:
-    int count = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "press:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
-    {
-        ++count;
-        return true;
-    }
-};
-
 } // namespace
 
 TEST(MouseBlockViews, SwallowMouseDownsBeforeButtonsBehindAndWindowDrags)
@@ -328,7 +318,7 @@ TEST(MouseBlockViews, SwallowMouseDownsBeforeButtonsBehindAndWindowDrags)
     window->setMovableByWindowBackground(true);
     window->makeKeyAndOrderFront();
 
-    auto presses = std::make_shared<Presses>();
+    auto presses = std::make_shared<ActionCounter>("press:");
     auto makeButton = [&](double x) {
         auto button = std::make_shared<Button>(Rect(x, 20, 60, 30));
         button->setTarget(presses);

@@ -2,6 +2,9 @@
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
 #include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 
+#include "ActionCounter.hpp"
+#include "ShownWindowTest.hpp"
+
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
@@ -20,6 +23,8 @@
 
 using namespace platform;
 using namespace VURIV;
+using VURIVTests::ActionCounter;
+using VURIVTests::ShownWindowTest;
 
 namespace {
 
@@ -28,34 +33,14 @@ std::shared_ptr<Image> solid(Color color)
     return QRVKUtils::imageWithColor(color, { 16, 16 });
 }
 
-// Hears actions and remembers the senders.
-class Receiver : public Responder {
-public:
-    int actions = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "changed:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
-    {
-        ++actions;
-        return true;
-    }
-};
-
 // A window whose content view (unflipped, at the origin) takes the control; window points are
 // content points.
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        app = Application::shared();
-        window = Window::make(Rect(100, 100, 600, 300), { StyleMask::titled });
-        content = std::make_shared<View>(Rect(0, 0, 600, 300));
-        window->setContentView(content);
-        window->makeKeyAndOrderFront();
-    }
-    void TearDown() override
-    {
-        window->close();
-        test::spinMainLoop(0.01);
+        showWindow(Rect(100, 100, 600, 300));
+        content = window->contentView();
     }
 
     std::shared_ptr<platform::Event> mouse(EventType type, Point at, int clicks = 1)
@@ -65,13 +50,9 @@ protected:
     // A press and release posted to the application, as a person clicks.
     void click(Point at, int clicks = 1)
     {
-        for (auto type : { EventType::leftMouseDown, EventType::leftMouseUp })
-            app->postEvent(mouse(type, at, clicks), false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+        deliver({ mouse(EventType::leftMouseDown, at, clicks), mouse(EventType::leftMouseUp, at, clicks) });
     }
 
-    std::shared_ptr<Application> app;
-    std::shared_ptr<Window> window;
     std::shared_ptr<View> content;
 };
 
@@ -288,33 +269,33 @@ TEST_F(WindowFixture, SegmentedLayerControlClicksSelectAndSendTheAction)
 {
     auto control = layerControl({ 0, 0, 300, 24 }, { "A", "B", "C" });
     content->addSubview(control);
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<ActionCounter>("changed:");
     control->setTarget(receiver);
     control->setAction("changed:");
     auto press = [&](double x) { control->mouseDown(*mouse(EventType::leftMouseDown, { x, 12 })); };
 
     press(99.5); // in the padding between the first two segments
     EXPECT_FALSE(control->selectedIndex());
-    EXPECT_EQ(receiver->actions, 0);
+    EXPECT_EQ(receiver->count, 0);
     press(150);
     EXPECT_EQ(control->selectedIndex(), 1);
     EXPECT_EQ(control->selectedTitle(), "B");
     EXPECT_EQ(control->segments()[1]->state(), ControlStateValue::on);
-    EXPECT_EQ(receiver->actions, 1);
+    EXPECT_EQ(receiver->count, 1);
     press(150);
     EXPECT_EQ(control->selectedIndex(), 1) << "the selected segment stays selected";
-    EXPECT_EQ(receiver->actions, 2);
+    EXPECT_EQ(receiver->count, 2);
     control->setAllowNoSelection(true);
     press(150);
     EXPECT_FALSE(control->selectedIndex());
     EXPECT_EQ(control->segments()[1]->state(), ControlStateValue::off);
-    EXPECT_EQ(receiver->actions, 3);
+    EXPECT_EQ(receiver->count, 3);
 
     control->selectSegment(2);
     control->selectSegment(-1);
     control->selectSegment(3);
     EXPECT_EQ(control->selectedIndex(), 2);
-    EXPECT_EQ(receiver->actions, 3) << "code sends no action";
+    EXPECT_EQ(receiver->count, 3) << "code sends no action";
 }
 
 TEST(SegmentedLayerControl, SelectionFollowsInsertsAndRemovals)

@@ -2,6 +2,8 @@
 #include "VURIV/Controls/Sliders/MUVSlider.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
 
+#include "ShownWindowTest.hpp"
+
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
@@ -19,6 +21,7 @@
 using namespace platform;
 using namespace VURIV;
 using MUVUtils::MUVColor;
+using VURIVTests::ShownWindowTest;
 
 namespace {
 
@@ -33,20 +36,12 @@ public:
     }
 };
 
-class SliderWindow : public ::testing::Test {
+class SliderWindow : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        app = Application::shared();
-        window = Window::make(Rect(100, 100, 400, 200), { StyleMask::titled });
-        content = std::make_shared<View>(Rect(0, 0, 400, 200));
-        window->setContentView(content);
-        window->makeKeyAndOrderFront();
-    }
-    void TearDown() override
-    {
-        window->close();
-        test::spinMainLoop(0.01);
+        showWindow(Rect(100, 100, 400, 200));
+        content = window->contentView();
     }
 
     std::shared_ptr<platform::Event> mouse(EventType type, Point at, ModifierFlags flags = {}, int clicks = 1)
@@ -55,13 +50,10 @@ protected:
     }
     void click(Point at, ModifierFlags flags = {}, int clicks = 1)
     {
-        for (auto type : { EventType::leftMouseDown, EventType::leftMouseUp })
-            app->postEvent(mouse(type, at, flags, clicks), false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+        deliver(
+            { mouse(EventType::leftMouseDown, at, flags, clicks), mouse(EventType::leftMouseUp, at, flags, clicks) });
     }
 
-    std::shared_ptr<Application> app;
-    std::shared_ptr<Window> window;
     std::shared_ptr<View> content;
     std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
 };

@@ -1,6 +1,9 @@
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 #include "VURIV/Controls/Stepper/Stepper.hpp"
 
+#include "ActionCounter.hpp"
+#include "ShownWindowTest.hpp"
+
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
@@ -21,21 +24,11 @@
 
 using namespace platform;
 using namespace VURIV;
+using VURIVTests::ActionCounter;
+using VURIVTests::ShownWindowTest;
 using Key = QRVKUI::ComponentColor::Key;
 
 namespace {
-
-// Counts the actions it receives.
-class Receiver : public Responder {
-public:
-    int actions = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "changed:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
-    {
-        ++actions;
-        return true;
-    }
-};
 
 // A clock of the test's own behind the auto-repeat timers: they fire only when the test moves it on,
 // a repeating one at each of its ticks passed.
@@ -84,7 +77,7 @@ std::shared_ptr<Image> imageOf(const LayerContents& contents)
     return image ? *image : nullptr;
 }
 
-std::shared_ptr<Stepper> connected(const std::shared_ptr<Receiver>& receiver)
+std::shared_ptr<Stepper> connected(const std::shared_ptr<ActionCounter>& receiver)
 {
     auto stepper = std::make_shared<Stepper>(Rect(0, 0, 16, 20));
     stepper->setTarget(receiver);
@@ -155,7 +148,7 @@ TEST(Stepper, ClampsAndWrapsAtTheEndsOfItsRange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto receiver = std::make_shared<Receiver>();
+        auto receiver = std::make_shared<ActionCounter>("changed:");
         auto stepper = connected(receiver);
         stepper->setMinValue(c.min);
         stepper->setMaxValue(c.max);
@@ -175,7 +168,7 @@ TEST(Stepper, ClampsAndWrapsAtTheEndsOfItsRange)
         }
         EXPECT_EQ(stepper->doubleValue(), c.expected);
         // Every step sends the action, also one that stopped at an end; writing the value sends none.
-        EXPECT_EQ(receiver->actions, c.op == Op::set ? 0 : 1);
+        EXPECT_EQ(receiver->count, c.op == Op::set ? 0 : 1);
         EXPECT_EQ(log.contains("not a number is refused"), std::isnan(c.operand));
     }
     // Bounds that are not numbers are refused; without a target a step sends nothing.
@@ -194,7 +187,7 @@ TEST(Stepper, ClampsAndWrapsAtTheEndsOfItsRange)
 TEST(Stepper, AClickStepsOnceAtMouseUpInTheHalfPressed)
 {
     RepeatClock clock;
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<ActionCounter>("changed:");
     auto stepper = connected(receiver);
     stepper->setDoubleValue(5);
 
@@ -202,7 +195,7 @@ TEST(Stepper, AClickStepsOnceAtMouseUpInTheHalfPressed)
     stepper->mouseDown(*mouse(EventType::leftMouseDown, { 30, 5 }));
     stepper->mouseUp(*mouse(EventType::leftMouseUp, { 30, 5 }));
     EXPECT_EQ(stepper->doubleValue(), 5);
-    EXPECT_EQ(receiver->actions, 0);
+    EXPECT_EQ(receiver->count, 0);
 
     // The upper half shows pressed until mouse-up, which steps once.
     stepper->mouseDown(*mouse(EventType::leftMouseDown, { 8, 15 }));
@@ -213,7 +206,7 @@ TEST(Stepper, AClickStepsOnceAtMouseUpInTheHalfPressed)
     clock.advanceTo(0.5);
     stepper->mouseUp(*mouse(EventType::leftMouseUp, { 8, 15 }));
     EXPECT_EQ(stepper->doubleValue(), 6);
-    EXPECT_EQ(receiver->actions, 1);
+    EXPECT_EQ(receiver->count, 1);
     EXPECT_FALSE(stepper->pressedButton());
     EXPECT_EQ(stepper->stepperUp()->state(), ControlStateValue::off);
     clock.advanceTo(3);
@@ -233,7 +226,7 @@ TEST(Stepper, AClickStepsOnceAtMouseUpInTheHalfPressed)
 TEST(Stepper, AHoldRepeatsEveryTenthOfASecondAfterOneSecond)
 {
     RepeatClock clock;
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<ActionCounter>("changed:");
     auto stepper = connected(receiver);
     Event::setPressedMouseButtons(1);
     stepper->mouseDown(*mouse(EventType::leftMouseDown, { 8, 15 }));
@@ -247,7 +240,7 @@ TEST(Stepper, AHoldRepeatsEveryTenthOfASecondAfterOneSecond)
     Event::setPressedMouseButtons(0);
     stepper->mouseUp(*mouse(EventType::leftMouseUp, { 8, 15 }));
     EXPECT_EQ(stepper->doubleValue(), 6);
-    EXPECT_EQ(receiver->actions, 6);
+    EXPECT_EQ(receiver->count, 6);
     clock.advanceTo(3);
     EXPECT_EQ(stepper->doubleValue(), 6);
 
@@ -306,23 +299,16 @@ TEST(Stepper, AHoldEndsWhenTheStepperLeavesItsWindowOrIsDisposed)
 namespace {
 
 // A number field stepper in a window, with its action counted.
-class NumberFieldTest : public ::testing::Test {
+class NumberFieldTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        Application::shared();
-        window = Window::make({ 100, 100, 200, 60 }, { StyleMask::titled });
-        window->makeKeyAndOrderFront();
+        showWindow({ 100, 100, 200, 60 });
         control = NumberFieldStepper::make(Rect(10, 10, 80, 24));
         window->contentView()->addSubview(control);
-        receiver = std::make_shared<Receiver>();
+        receiver = std::make_shared<ActionCounter>("changed:");
         control->setTarget(receiver);
         control->setAction("changed:");
-    }
-    void TearDown() override
-    {
-        window->close();
-        test::spinMainLoop(0.01);
     }
 
     // Types into the field; Return ends with the field's action.
@@ -333,9 +319,8 @@ protected:
         control->textField()->currentEditor()->typeText(text);
     }
 
-    std::shared_ptr<Window> window;
     std::shared_ptr<NumberFieldStepper> control;
-    std::shared_ptr<Receiver> receiver;
+    std::shared_ptr<ActionCounter> receiver;
 };
 
 } // namespace
@@ -395,13 +380,13 @@ TEST_F(NumberFieldTest, TypedNumbersAreReadClampedAndWrittenBackInBothModes)
         control->setMinValue(c.min);
         control->setMaxValue(c.max);
         control->setDoubleValue(c.min);
-        receiver->actions = 0;
+        receiver->count = 0;
         test::LogCapture quiet;
         type(std::string(c.typed) + "\r");
         EXPECT_EQ(control->doubleValue(), c.value);
         EXPECT_EQ(control->stepper()->doubleValue(), c.value);
         EXPECT_EQ(control->textField()->stringValue(), c.shown);
-        EXPECT_EQ(receiver->actions, 1);
+        EXPECT_EQ(receiver->count, 1);
         window->makeFirstResponder(nullptr);
     }
 }
@@ -432,7 +417,7 @@ TEST_F(NumberFieldTest, WrittenValuesFollowTheModeAndNeverLeaveTheRange)
     control->setDoubleValue(std::nan(""));
     EXPECT_TRUE(log.contains("not a number is refused"));
     EXPECT_EQ(control->integerValue(), -10);
-    EXPECT_EQ(receiver->actions, 0);
+    EXPECT_EQ(receiver->count, 0);
 }
 
 TEST_F(NumberFieldTest, SteppingWhileEditingEndsTheEditingAndSendsTheAction)
@@ -446,7 +431,7 @@ TEST_F(NumberFieldTest, SteppingWhileEditingEndsTheEditingAndSendsTheAction)
     EXPECT_EQ(control->backgroundLayer()->borderWidth(), 0);
     EXPECT_EQ(control->doubleValue(), 4);
     EXPECT_EQ(control->textField()->stringValue(), "4");
-    EXPECT_EQ(receiver->actions, 1);
+    EXPECT_EQ(receiver->count, 1);
 
     // Leaving the field without Return hands the typed value to the stepper.
     type("12");

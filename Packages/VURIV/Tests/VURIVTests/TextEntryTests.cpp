@@ -7,6 +7,8 @@
 #include "VURIV/Controls/TextViews/KeywordTextView.hpp"
 #include "VURIV/Menus/DarkMenu.hpp"
 
+#include "ShownWindowTest.hpp"
+
 #include "Snapshot.hpp"
 
 #include "Platform/AppKit/Application.hpp"
@@ -47,20 +49,17 @@ public:
 };
 
 // A shown window whose content view the tests fill; its native editors are real Qt widgets.
-class TextEntryTest : public ::testing::Test {
+class TextEntryTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        Application::shared();
-        window = Window::make(Rect(100, 100, 400, 300), { StyleMask::titled });
-        window->makeKeyAndOrderFront();
+        showWindow(Rect(100, 100, 400, 300));
         content = window->contentView();
     }
     void TearDown() override
     {
         qt::setMenuChoiceHookForTesting({});
-        window->close();
-        test::spinMainLoop(0.01);
+        ShownWindowTest::TearDown();
     }
 
     std::shared_ptr<Event> mouse(EventType type, int clickCount = 1)
@@ -68,7 +67,6 @@ protected:
         return Event::mouseEvent(type, { 20, 20 }, {}, Event::uptime(), window->windowNumber(), 0, clickCount);
     }
 
-    std::shared_ptr<Window> window;
     std::shared_ptr<View> content;
     std::shared_ptr<ActionLog> receiver = std::make_shared<ActionLog>();
 };

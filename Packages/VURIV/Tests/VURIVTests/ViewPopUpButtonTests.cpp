@@ -7,6 +7,9 @@
 #include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
 
+#include "ActionCounter.hpp"
+#include "ShownWindowTest.hpp"
+
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Menu.hpp"
@@ -21,29 +24,12 @@
 
 using namespace platform;
 using namespace VURIV;
+using namespace VURIVTests;
 
 namespace {
 
-// A button's click as its action arrives.
-void pressButton(Control& control)
-{
-    control.sendAction(control.action(), control.target());
-}
-
 const auto on = ControlStateValue::on;
 const auto off = ControlStateValue::off;
-
-// Counts the actions it is sent.
-class Receiver : public Responder {
-public:
-    int count = 0;
-    bool respondsToAction(const std::string& selector) const override { return selector == "act:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>&) override
-    {
-        ++count;
-        return true;
-    }
-};
 
 // A controller whose content holds a selection when told.
 class SelectingController : public ViewPopUpViewController {
@@ -60,21 +46,18 @@ std::shared_ptr<ViewPopUpViewController> controllerSized(Size size)
 }
 
 // A window whose clicks go through the application, as a person's would, so that popovers see them.
-class PopUpWindowTest : public ::testing::Test {
+class PopUpWindowTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        Application::shared();
+        showWindow({ 100, 100, 400, 300 });
         registerClasses();
-        window = Window::make({ 100, 100, 400, 300 }, { StyleMask::titled });
-        window->makeKeyAndOrderFront();
-        receiver = std::make_shared<Receiver>();
+        receiver = std::make_shared<ActionCounter>("act:");
     }
     void TearDown() override
     {
         qt::setMenuChoiceHookForTesting({});
-        window->close();
-        test::spinMainLoop(0.01);
+        ShownWindowTest::TearDown();
     }
     void press(EventType type, Point location, ModifierFlags flags = {})
     {
@@ -93,8 +76,7 @@ protected:
         control->setAction("act:");
     }
 
-    std::shared_ptr<Window> window;
-    std::shared_ptr<Receiver> receiver;
+    std::shared_ptr<ActionCounter> receiver;
 };
 
 } // namespace

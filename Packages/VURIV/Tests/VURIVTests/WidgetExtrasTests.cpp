@@ -5,6 +5,8 @@
 #include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Views/DragTarget/DragAndDropView.hpp"
 
+#include "ShownWindowTest.hpp"
+
 #include "Snapshot.hpp"
 
 #include "MUVUtils/Skin/MUVColor.hpp"
@@ -123,36 +125,26 @@ TEST(HudWindowCloseButton, SitsAtTheTopLeftAndSendsItsOwnAction)
     EXPECT_EQ(receiver->senders.front(), std::static_pointer_cast<ActionSender>(close));
 }
 
-class PassThruTest : public ::testing::Test {
+class PassThruTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        app = Application::shared();
-        window = Window::make(Rect(100, 100, 200, 100), { StyleMask::titled });
         behind = std::make_shared<Behind>(Rect(0, 0, 200, 100));
-        window->setContentView(behind);
-        window->makeKeyAndOrderFront();
+        showWindow(Rect(100, 100, 200, 100), behind);
         button = std::make_shared<OptionKeyPassThruButton>(Rect(10, 10, 80, 30));
         button->setButtonType(ButtonType::pushOnPushOff);
         button->setTarget(receiver);
         button->setAction("press:");
         behind->addSubview(button);
     }
-    void TearDown() override
-    {
-        window->close();
-        test::spinMainLoop(0.01);
-    }
-
     void click(ModifierFlags flags)
     {
-        for (auto type : { EventType::leftMouseDown, EventType::leftMouseUp })
-            app->postEvent(Event::mouseEvent(type, { 20, 20 }, flags, Event::uptime(), window->windowNumber()), false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+        const auto at = [&](EventType type) {
+            return Event::mouseEvent(type, { 20, 20 }, flags, Event::uptime(), window->windowNumber());
+        };
+        deliver({ at(EventType::leftMouseDown), at(EventType::leftMouseUp) });
     }
 
-    std::shared_ptr<Application> app;
-    std::shared_ptr<Window> window;
     std::shared_ptr<Behind> behind;
     std::shared_ptr<OptionKeyPassThruButton> button;
     std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();

@@ -13,15 +13,7 @@ namespace {
     // The kinds whose look follows the state; every other kind is momentary here (radio too).
     bool isToggleKind(ButtonType type)
     {
-        switch (type) {
-        case ButtonType::pushOnPushOff:
-        case ButtonType::toggle:
-        case ButtonType::switch_:
-        case ButtonType::onOff:
-            return true;
-        default:
-            return false;
-        }
+        return keepsState(type) && type != ButtonType::radio;
     }
 
     std::shared_ptr<StateBackgroundLayer> makeStateLayer()

@@ -19,12 +19,6 @@ namespace {
 
     const Color titleGrey = Color::sRGB(0.83137256, 0.83137256, 0.85882354, 1);
 
-    std::shared_ptr<QRVKUI::ActionCATextLayer> makeTextLayer()
-    {
-        return QRVKUI::ActionCATextLayer::basicTextLayer("", QRVKUtils::smallSystemFont(), titleGrey,
-            TextLayerAlignmentMode::left, ContentsGravity::bottomLeft, TextLayerTruncationMode::end);
-    }
-
     std::vector<Color> withAlpha(const std::vector<Color>& colors, double alpha)
     {
         std::vector<Color> out;
@@ -32,13 +26,6 @@ namespace {
         for (const auto& colour : colors)
             out.push_back(colour.withAlphaComponent(alpha));
         return out;
-    }
-
-    // Taken once, from defaultColors as they stand when the first button needs them.
-    const std::vector<Color>& defaultGradientColors()
-    {
-        static const std::vector<Color> colors = withAlpha(GradientButton::defaultColors(), 0.85);
-        return colors;
     }
 
 } // namespace
@@ -52,19 +39,24 @@ std::vector<Color>& GradientButton::defaultColors()
     return colors;
 }
 
+std::shared_ptr<QRVKUI::ActionCATextLayer> GradientButton::makeTextLayer()
+{
+    return QRVKUI::ActionCATextLayer::basicTextLayer("", QRVKUtils::smallSystemFont(), titleGrey,
+        TextLayerAlignmentMode::left, ContentsGravity::bottomLeft, TextLayerTruncationMode::end);
+}
+
+// Taken once, from defaultColors as they stand when the first button needs them.
+const std::vector<Color>& GradientButton::defaultGradientColors()
+{
+    static const std::vector<Color> colors = withAlpha(defaultColors(), 0.85);
+    return colors;
+}
+
 GradientButton::GradientButton(std::string title, ButtonType buttonType, std::optional<Size> size,
     std::optional<MUVUtils::ButtonImageState> imageState, std::optional<Size> imageSize,
     InteriorAlignment interiorAlignment, EdgeInsets insets)
     : LayerControl(Rect(Point(), size.value_or(defaultSize)))
-    , m_backgroundLayer(std::make_shared<QRVKUI::ActionCAShapeLayer>())
-    , m_gradientLayer(std::make_shared<QRVKUI::ActionCAGradientLayer>())
-    , m_accentLayer(std::make_shared<QRVKUI::ActionCAShapeLayer>())
-    , m_imageLayer(std::make_shared<QRVKUI::ActionCALayer>())
-    , m_textLayer(makeTextLayer())
     , m_buttonType(buttonType)
-    , m_colors(std::make_shared<MUVComponentColor>())
-    , m_gradientColors(defaultGradientColors())
-    , m_imageSize(UIConstants::smallImageSize)
     , m_title(std::move(title))
     , m_interiorAlignment(interiorAlignment)
     , m_insets(insets)
@@ -78,14 +70,6 @@ GradientButton::GradientButton(std::string title, ButtonType buttonType, std::op
 
 GradientButton::GradientButton(const Rect& frame)
     : LayerControl(frame)
-    , m_backgroundLayer(std::make_shared<QRVKUI::ActionCAShapeLayer>())
-    , m_gradientLayer(std::make_shared<QRVKUI::ActionCAGradientLayer>())
-    , m_accentLayer(std::make_shared<QRVKUI::ActionCAShapeLayer>())
-    , m_imageLayer(std::make_shared<QRVKUI::ActionCALayer>())
-    , m_textLayer(makeTextLayer())
-    , m_colors(std::make_shared<MUVComponentColor>())
-    , m_gradientColors(defaultGradientColors())
-    , m_imageSize(UIConstants::smallImageSize)
 {
     initialize();
     setFrameSize(frame.size);
@@ -93,14 +77,6 @@ GradientButton::GradientButton(const Rect& frame)
 
 GradientButton::GradientButton(const Coder& coder)
     : LayerControl(coder)
-    , m_backgroundLayer(std::make_shared<QRVKUI::ActionCAShapeLayer>())
-    , m_gradientLayer(std::make_shared<QRVKUI::ActionCAGradientLayer>())
-    , m_accentLayer(std::make_shared<QRVKUI::ActionCAShapeLayer>())
-    , m_imageLayer(std::make_shared<QRVKUI::ActionCALayer>())
-    , m_textLayer(makeTextLayer())
-    , m_colors(std::make_shared<MUVComponentColor>())
-    , m_gradientColors(defaultGradientColors())
-    , m_imageSize(UIConstants::smallImageSize)
 {
     initialize();
     setAlignment(TextAlignment::center);

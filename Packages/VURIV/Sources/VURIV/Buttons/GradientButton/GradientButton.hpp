@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VURIV/Appearance/MUVComponentColor.hpp"
+#include "VURIV/Appearance/UIConstants.hpp"
 #include "VURIV/Buttons/GradientButton/GradientButtonAlignment.hpp"
 #include "VURIV/Layers/VerticalDisclosureIndicatorLayer.hpp"
 
@@ -183,11 +185,14 @@ private:
     void arrangeCenter(double textWidth);
     void placeDisclosureIndicator();
 
-    std::shared_ptr<QRVKUI::ActionCAShapeLayer> m_backgroundLayer;
-    std::shared_ptr<QRVKUI::ActionCAGradientLayer> m_gradientLayer;
-    std::shared_ptr<QRVKUI::ActionCAShapeLayer> m_accentLayer;
-    std::shared_ptr<QRVKUI::ActionCALayer> m_imageLayer;
-    std::shared_ptr<QRVKUI::ActionCATextLayer> m_textLayer;
+    static std::shared_ptr<QRVKUI::ActionCATextLayer> makeTextLayer();
+    static const std::vector<platform::Color>& defaultGradientColors();
+
+    std::shared_ptr<QRVKUI::ActionCAShapeLayer> m_backgroundLayer = std::make_shared<QRVKUI::ActionCAShapeLayer>();
+    std::shared_ptr<QRVKUI::ActionCAGradientLayer> m_gradientLayer = std::make_shared<QRVKUI::ActionCAGradientLayer>();
+    std::shared_ptr<QRVKUI::ActionCAShapeLayer> m_accentLayer = std::make_shared<QRVKUI::ActionCAShapeLayer>();
+    std::shared_ptr<QRVKUI::ActionCALayer> m_imageLayer = std::make_shared<QRVKUI::ActionCALayer>();
+    std::shared_ptr<QRVKUI::ActionCATextLayer> m_textLayer = makeTextLayer();
     std::shared_ptr<VerticalDisclosureIndicatorLayer> m_stateDisclosureLayer;
     platform::Size m_minimumSize { 18, 18 };
     double m_textPadding = 0;
@@ -195,13 +200,13 @@ private:
     DoubleClickHandler m_doubleClickHandler;
     platform::ButtonType m_buttonType = platform::ButtonType::momentaryChange;
     bool m_drawsBackground = true;
-    std::shared_ptr<QRVKUI::ComponentColor> m_colors;
+    std::shared_ptr<QRVKUI::ComponentColor> m_colors = std::make_shared<MUVComponentColor>();
     double m_backgroundAlphaValue = 0.85;
-    std::vector<platform::Color> m_gradientColors;
+    std::vector<platform::Color> m_gradientColors = defaultGradientColors();
     MUVUtils::ButtonImageState m_imageState;
     bool m_showTitle = true;
     bool m_showImage = true;
-    platform::Size m_imageSize;
+    platform::Size m_imageSize = UIConstants::smallImageSize;
     double m_spacing = 4;
     std::string m_title;
     bool m_isEmphasized = false;

@@ -28,15 +28,8 @@ GradientButton::ClickTimerScheduler& GradientButton::clickTimerScheduler()
 
 bool GradientButton::isToggling(ButtonType type)
 {
-    switch (type) {
-    case ButtonType::pushOnPushOff:
-    case ButtonType::toggle:
-    case ButtonType::switch_:
-    case ButtonType::onOff:
-        return true;
-    default:
-        return false;
-    }
+    // A radio button's state is its group's business: a click here acts momentarily.
+    return keepsState(type) && type != ButtonType::radio;
 }
 
 void GradientButton::sendAction()

@@ -2,6 +2,7 @@
 
 #include "VURIV/Buttons/GradientButton/GradientButton.hpp"
 #include "VURIV/Views/MUVScrollView.hpp"
+#include "VURIV/WidgetBundle.hpp"
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Action.hpp"
@@ -14,8 +15,7 @@ namespace VURIV {
 using namespace platform;
 
 MultipleSelectViewPopUpController::MultipleSelectViewPopUpController()
-    : ViewPopUpViewController(
-        "MultipleSelectViewPopUpController", InterfaceFile::moduleBundle("VURIV", MUV_RESOURCE_ROOT))
+    : ViewPopUpViewController("MultipleSelectViewPopUpController", widgetBundle())
 {
 }
 

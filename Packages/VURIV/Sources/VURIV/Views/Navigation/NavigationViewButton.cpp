@@ -25,11 +25,6 @@ namespace Log = QRVKUtils::Log;
 NavigationViewButton::NavigationViewButton(
     std::string title, std::optional<MUVUtils::ButtonImageState> image, std::optional<Size> imageSize)
     : LayerControl(Rect(0, 0, 100, 30))
-    , m_colors(std::make_shared<MUVComponentColor>())
-    , m_imageSize(UIConstants::smallImageSize)
-    , m_textLayer(std::make_shared<TextLayer>())
-    , m_imageLayer(std::make_shared<Layer>())
-    , m_statusLayer(std::make_shared<Layer>())
 {
     auto background = m_colors->get(ComponentColor::Key::background);
     background.selected = MUVUtils::MUVColor::buttonHighlightColor().withAlphaComponent(0.2);
@@ -44,22 +39,12 @@ NavigationViewButton::NavigationViewButton(
 
 NavigationViewButton::NavigationViewButton(const Rect& frame)
     : LayerControl(frame)
-    , m_colors(std::make_shared<MUVComponentColor>())
-    , m_imageSize(UIConstants::smallImageSize)
-    , m_textLayer(std::make_shared<TextLayer>())
-    , m_imageLayer(std::make_shared<Layer>())
-    , m_statusLayer(std::make_shared<Layer>())
 {
     initialize();
 }
 
 NavigationViewButton::NavigationViewButton(const Coder& coder)
     : LayerControl(coder)
-    , m_colors(std::make_shared<MUVComponentColor>())
-    , m_imageSize(UIConstants::smallImageSize)
-    , m_textLayer(std::make_shared<TextLayer>())
-    , m_imageLayer(std::make_shared<Layer>())
-    , m_statusLayer(std::make_shared<Layer>())
 {
     initialize();
     if (auto title = coder.decodeString("title"))

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "VURIV/Appearance/MUVComponentColor.hpp"
+#include "VURIV/Appearance/UIConstants.hpp"
 #include "VURIV/Views/DragTarget/DragEvents.hpp"
 
 #include "MUVUtils/Skin/ButtonImageState.hpp"
 #include "Platform/AppKit/Dragging.hpp"
 #include "Platform/AppKit/ImageAlignment.hpp"
+#include "Platform/Graphics/Layer.hpp"
+#include "Platform/Graphics/TextLayer.hpp"
 #include "QRVKUI/Colors/ComponentColor.hpp"
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 
@@ -14,8 +18,6 @@
 
 namespace platform {
 class Image;
-class Layer;
-class TextLayer;
 class TrackingArea;
 } // namespace platform
 
@@ -90,14 +92,14 @@ private:
     std::string m_title;
     std::optional<MUVUtils::ButtonImageState> m_image;
     std::shared_ptr<platform::Image> m_statusImage;
-    std::shared_ptr<QRVKUI::ComponentColor> m_colors;
-    platform::Size m_imageSize;
+    std::shared_ptr<QRVKUI::ComponentColor> m_colors = std::make_shared<MUVComponentColor>();
+    platform::Size m_imageSize = UIConstants::smallImageSize;
     double m_imageInset = 13;
     platform::ImageAlignment m_imageAlignment = platform::ImageAlignment::alignLeft;
     double m_contentsScale = 1.0;
-    std::shared_ptr<platform::TextLayer> m_textLayer;
-    std::shared_ptr<platform::Layer> m_imageLayer;
-    std::shared_ptr<platform::Layer> m_statusLayer;
+    std::shared_ptr<platform::TextLayer> m_textLayer = std::make_shared<platform::TextLayer>();
+    std::shared_ptr<platform::Layer> m_imageLayer = std::make_shared<platform::Layer>();
+    std::shared_ptr<platform::Layer> m_statusLayer = std::make_shared<platform::Layer>();
     std::shared_ptr<platform::TrackingArea> m_trackingArea;
 };
 

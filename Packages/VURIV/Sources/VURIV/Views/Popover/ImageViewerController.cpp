@@ -1,6 +1,7 @@
 #include "VURIV/Views/Popover/ImageViewerController.hpp"
 
 #include "VURIV/InterfaceClasses.hpp"
+#include "VURIV/WidgetBundle.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
 
 #include "Platform/AppKit/Action.hpp"
@@ -17,16 +18,8 @@ namespace VURIV {
 
 using namespace platform;
 
-namespace {
-    std::shared_ptr<Bundle> libraryBundle()
-    {
-        registerClasses();
-        return InterfaceFile::moduleBundle("VURIV", MUV_RESOURCE_ROOT);
-    }
-} // namespace
-
 ImageViewerController::ImageViewerController()
-    : PopoverViewController("ImageViewerController", libraryBundle())
+    : PopoverViewController("ImageViewerController", widgetBundle())
 {
 }
 

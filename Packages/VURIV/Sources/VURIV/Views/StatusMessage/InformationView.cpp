@@ -2,6 +2,7 @@
 
 #include "VURIV/Appearance/UIConstants.hpp"
 #include "VURIV/InterfaceClasses.hpp"
+#include "VURIV/WidgetBundle.hpp"
 
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
@@ -16,16 +17,8 @@ namespace VURIV {
 
 using namespace platform;
 
-namespace {
-    std::shared_ptr<Bundle> libraryBundle()
-    {
-        registerClasses();
-        return InterfaceFile::moduleBundle("VURIV", MUV_RESOURCE_ROOT);
-    }
-} // namespace
-
 InformationView::InformationView()
-    : ViewController("InformationView", libraryBundle())
+    : ViewController("InformationView", widgetBundle())
     , m_font(Font::boldSystemFontOfSize(12))
     , m_image(QRVKUtils::applicationImage())
 {

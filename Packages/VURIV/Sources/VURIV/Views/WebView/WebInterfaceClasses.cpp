@@ -4,6 +4,7 @@
 #include "VURIV/Views/WebView/DarkWebView.hpp"
 #include "VURIV/Views/WebView/WebPopupView.hpp"
 #include "VURIV/Views/WebView/WebViewController.hpp"
+#include "VURIV/WidgetBundle.hpp"
 #include "VURIV/Windows/Dialogs/WebViewDialog.hpp"
 
 #include "Platform/AppKit/ClassRegistry.hpp"
@@ -26,6 +27,12 @@ void registerWebClasses()
         return true;
     }();
     (void)registered;
+}
+
+std::shared_ptr<Bundle> webWidgetBundle()
+{
+    registerWebClasses();
+    return widgetBundle();
 }
 
 } // namespace VURIV

@@ -33,12 +33,6 @@ using namespace platform;
 
 namespace {
 
-    std::shared_ptr<Bundle> libraryBundle()
-    {
-        registerWebClasses();
-        return InterfaceFile::moduleBundle("VURIV", MUV_RESOURCE_ROOT);
-    }
-
     // Truncated toward zero to two decimals; the product is rounded to nine digits first so that a
     // value such as 0.29, stored as 0.28999..., keeps its second decimal.
     double truncatedZoom(double value)
@@ -52,7 +46,7 @@ namespace {
 } // namespace
 
 WebViewController::WebViewController()
-    : ViewController(nibName, libraryBundle())
+    : ViewController(nibName, webWidgetBundle())
 {
 }
 

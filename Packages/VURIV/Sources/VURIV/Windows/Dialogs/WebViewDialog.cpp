@@ -20,12 +20,6 @@ using namespace platform;
 
 namespace {
 
-    std::shared_ptr<Bundle> libraryBundle()
-    {
-        registerWebClasses();
-        return InterfaceFile::moduleBundle("VURIV", MUV_RESOURCE_ROOT);
-    }
-
     const Color& dialogGray()
     {
         static const Color gray = Color::sRGB(0.12549019, 0.12549019, 0.12549019);
@@ -35,7 +29,7 @@ namespace {
 } // namespace
 
 WebViewDialog::WebViewDialog()
-    : DarkWindowController(nibName, libraryBundle(), darkModeGray())
+    : DarkWindowController(nibName, webWidgetBundle(), darkModeGray())
     , m_controller(std::make_shared<WebViewController>())
 {
 }

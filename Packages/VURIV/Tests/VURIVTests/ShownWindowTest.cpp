@@ -1,0 +1,32 @@
+#include "ShownWindowTest.hpp"
+
+#include "Platform/Testing/MainLoop.hpp"
+
+namespace VURIVTests {
+
+using namespace platform;
+
+void ShownWindowTest::showWindow(const Rect& frame, std::shared_ptr<View> content)
+{
+    app = Application::shared();
+    window = Window::make(frame, { StyleMask::titled });
+    if (content)
+        window->setContentView(std::move(content));
+    window->makeKeyAndOrderFront();
+}
+
+void ShownWindowTest::TearDown()
+{
+    if (window)
+        window->close();
+    test::spinMainLoop(0.01);
+}
+
+void ShownWindowTest::deliver(const std::vector<std::shared_ptr<Event>>& events)
+{
+    for (const auto& event : events)
+        app->postEvent(event, false);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+}
+
+} // namespace VURIVTests

@@ -1,0 +1,28 @@
+#include "ShownWindowTest.hpp"
+
+#include "Platform/Testing/MainLoop.hpp"
+
+namespace platform::test {
+
+void ShownWindowTest::showWindow(const Rect& frame)
+{
+    app = Application::shared();
+    window = Window::make(frame, { StyleMask::titled });
+    window->makeKeyAndOrderFront();
+}
+
+void ShownWindowTest::TearDown()
+{
+    if (window)
+        window->close();
+    spinMainLoop(0.01);
+}
+
+void ShownWindowTest::deliver(const std::vector<std::shared_ptr<Event>>& events)
+{
+    for (const auto& event : events)
+        app->postEvent(event, false);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+}
+
+} // namespace platform::test
