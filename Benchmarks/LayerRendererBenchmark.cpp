@@ -1,5 +1,8 @@
 // Drawing a tree of about 500 layers at scale 2, beside the cost of one plain QPainter fill of the
-// same pixels, which is the floor any renderer pays for the area.
+// same pixels, which is the floor any renderer pays for the area. The tree is drawn again as a window
+// redraws it (fills kept from the frame before), with every colour new each frame (no kept fill
+// matches), and with kept fills switched off (every fill rasterised, as before they were kept).
+#include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/Font.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
@@ -8,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace platform;
@@ -63,6 +67,41 @@ void layerTree500AtScale2(benchmark::State& state)
     state.counters["layers"] = double(root->sublayers().size() + 1);
 }
 
+void layerTree500AtScale2NewColoursEachFrame(benchmark::State& state)
+{
+    auto root = makeTree();
+    double hueShift = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hueShift += 0.0123;
+        {
+            // Set outright: animating colours would cost the drawing more than the new colours.
+            Transaction::Scope transaction;
+            Transaction::setDisableActions(true);
+            int index = 0;
+            for (const auto& layer : root->sublayers()) {
+                if (layer->backgroundColor() && layer->cornerRadius() > 0)
+                    layer->setBackgroundColor(Color::calibratedHSB(std::fmod(index / 500.0 + hueShift, 1), 0.5, 0.8));
+                ++index;
+            }
+        }
+        state.ResumeTiming();
+        auto bitmap = LayerRenderer::render(*root, scale);
+        benchmark::DoNotOptimize(bitmap.bits());
+    }
+}
+
+void layerTree500AtScale2WithoutKeptFills(benchmark::State& state)
+{
+    auto root = makeTree();
+    qt::Painter::setReusingFillPixels(false);
+    for (auto _ : state) {
+        auto bitmap = LayerRenderer::render(*root, scale);
+        benchmark::DoNotOptimize(bitmap.bits());
+    }
+    qt::Painter::setReusingFillPixels(true);
+}
+
 void bareQPainterFillOfTheSameArea(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -79,6 +118,8 @@ void bareQPainterFillOfTheSameArea(benchmark::State& state)
 
 BENCHMARK(bareQPainterFillOfTheSameArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(layerTree500AtScale2)->Unit(benchmark::kMillisecond);
+BENCHMARK(layerTree500AtScale2NewColoursEachFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(layerTree500AtScale2WithoutKeptFills)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -95,10 +95,12 @@ namespace {
         const double cornerRadius = layer.presented("cornerRadius", layer.cornerRadius());
         const bool roundedMask = layer.masksToBounds() && cornerRadius > 0;
         const Path shape = shapeOf(layer, bounds);
+        // Backgrounds and borders repeat from frame to frame and between like layers: their pixels are
+        // kept and composited again, which costs far less than rasterising rounded corners each time.
         if (auto background = layer.backgroundColor()) {
             const Color color = layer.presented("backgroundColor", *background);
             if (color.alphaComponent() > 0)
-                painter.fillPath(shape.toPathData(), toRgba(color));
+                painter.fillPathReusingPixels(shape.toPathData(), toRgba(color));
         }
         if (layer.masksToBounds() && !roundedMask)
             painter.clipToRect({ bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height });
@@ -133,7 +135,7 @@ namespace {
                 ring.addPath(cornerRadius > 0
                         ? Path::roundedRect(inner, std::max(0.0, cornerRadius - borderWidth), layer.maskedCorners())
                         : Path::rect(inner));
-            painter.fillPath(ring.toPathData(), toRgba(color), true);
+            painter.fillPathReusingPixels(ring.toPathData(), toRgba(color), true);
         }
     }
 
@@ -195,12 +197,11 @@ namespace {
         const bool opacityOnFill = opacity < 1 && !roundedMask && !shadow && paintsOneFillAtMost(layer);
         const bool group = (opacity < 1 && !opacityOnFill) || roundedMask || shadow;
 
-        const Path shape = shapeOf(layer, bounds);
         auto groupOptions = [&] {
             qt::GroupOptions options;
             options.opacity = opacity;
             if (roundedMask) {
-                options.mask = shape.toPathData();
+                options.mask = shapeOf(layer, bounds).toPathData();
                 options.maskTransform = toQtTransform(toDevice);
             }
             if (shadow) {

@@ -15,6 +15,7 @@ Path Path::rect(const Rect& r)
 {
     const Rect s = r.standardized();
     Path path;
+    path.m_elements.reserve(5);
     path.moveTo({ s.minX(), s.minY() });
     path.lineTo({ s.maxX(), s.minY() });
     path.lineTo({ s.maxX(), s.maxY() });
@@ -35,6 +36,8 @@ Path Path::roundedRect(const Rect& r, double radius, unsigned corners)
                  d = radiusAt(minXMaxYCorner);
     const double k = 1 - kappa;
     Path path;
+    // Layers build one per draw: one allocation, not four.
+    path.m_elements.reserve(10);
     path.moveTo({ x0 + a, y0 });
     path.lineTo({ x1 - b, y0 });
     if (b > 0)

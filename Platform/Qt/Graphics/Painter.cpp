@@ -1,6 +1,7 @@
 #include "Platform/Qt/Graphics/Painter.hpp"
 
 #include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/FillTileCache.hpp"
 #include "Platform/Qt/Graphics/FontFaceImpl.hpp"
 
 #include <QLinearGradient>
@@ -126,6 +127,10 @@ struct Painter::Impl {
         std::unique_ptr<QPainter> painter;
         QPoint offset; // device position of the level's top-left pixel
         int savedDepth = 0;
+        // No clip, or only axis-aligned rectangles, which Qt keeps as a whole-pixel rectangle; with
+        // the states saved below it.
+        bool clipIsPixelRect = true;
+        std::vector<bool> savedClipIsPixelRect;
     };
     std::vector<Level> levels;
     int width = 0;
@@ -176,6 +181,7 @@ void Painter::save()
 {
     m_impl->painter().save();
     ++m_impl->top().savedDepth;
+    m_impl->top().savedClipIsPixelRect.push_back(m_impl->top().clipIsPixelRect);
 }
 
 void Painter::restore()
@@ -184,6 +190,8 @@ void Painter::restore()
         return;
     --m_impl->top().savedDepth;
     m_impl->painter().restore();
+    m_impl->top().clipIsPixelRect = m_impl->top().savedClipIsPixelRect.back();
+    m_impl->top().savedClipIsPixelRect.pop_back();
 }
 
 Transform Painter::transform() const
@@ -225,11 +233,14 @@ void Painter::setCompositionMode(CompositionMode mode)
 
 void Painter::clipToRect(const RectF& rect)
 {
+    if (m_impl->painter().worldTransform().type() > QTransform::TxScale)
+        m_impl->top().clipIsPixelRect = false;
     m_impl->painter().setClipRect(QRectF(rect.x, rect.y, rect.width, rect.height), Qt::IntersectClip);
 }
 
 void Painter::clipToPath(const PathData& path, bool evenOdd)
 {
+    m_impl->top().clipIsPixelRect = false;
     m_impl->painter().setClipPath(toQ(path, evenOdd), Qt::IntersectClip);
 }
 
@@ -252,6 +263,80 @@ void Painter::fillRect(const RectF& rect, const Rgba& color)
 void Painter::fillPath(const PathData& path, const Rgba& color, bool evenOdd)
 {
     m_impl->painter().fillPath(toQ(path, evenOdd), toQColor(color));
+}
+
+void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, bool evenOdd)
+{
+    QPainter& p = m_impl->painter();
+    // Under an antialiased clip, or another composition mode, a composited tile would not blend as
+    // the fill does.
+    if (path.empty() || !p.isActive() || !FillTileCache::forThisThread().enabled || !m_impl->top().clipIsPixelRect
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        fillPath(path, color, evenOdd);
+        return;
+    }
+    double minX = path[0].points[0].x, maxX = minX, minY = path[0].points[0].y, maxY = minY;
+    for (const PathElement& e : path) {
+        const int points = e.kind == PathElementKind::curveTo ? 3 : e.kind == PathElementKind::closePath ? 0 : 1;
+        for (int i = 0; i < points; ++i) {
+            minX = std::min(minX, e.points[i].x);
+            maxX = std::max(maxX, e.points[i].x);
+            minY = std::min(minY, e.points[i].y);
+            maxY = std::max(maxY, e.points[i].y);
+        }
+    }
+    const QTransform t = p.worldTransform();
+    const QRectF device = t.mapRect(QRectF(minX, minY, maxX - minX, maxY - minY));
+    constexpr double farthest = 1 << 24;
+    if (!(std::abs(device.left()) < farthest && std::abs(device.top()) < farthest && std::abs(device.right()) < farthest
+            && std::abs(device.bottom()) < farthest)) {
+        fillPath(path, color, evenOdd);
+        return;
+    }
+    // The tile starts a whole pixel before the path's bounds, so antialiased edges fall inside it.
+    const double x = std::floor(device.left()) - 1;
+    const double y = std::floor(device.top()) - 1;
+    FillTileKey key { path, { t.m11(), t.m12(), t.m21(), t.m22(), t.dx() - x, t.dy() - y }, color, p.opacity(),
+        p.renderHints(), evenOdd };
+    const QTransform toTile = toQ(key.toTile);
+    const QRectF inTile = toTile.mapRect(QRectF(minX, minY, maxX - minX, maxY - minY));
+    const int width = static_cast<int>(std::ceil(inTile.right())) + 1;
+    const int height = static_cast<int>(std::ceil(inTile.bottom())) + 1;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > FillTileCache::largestTilePixels) {
+        fillPath(path, color, evenOdd);
+        return;
+    }
+    FillTileCache& cache = FillTileCache::forThisThread();
+    const std::size_t hash = key.hash();
+    const QImage* tile = cache.find(key, hash);
+    if (!tile) {
+        QImage drawn(width, height, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter tp(&drawn);
+            tp.setRenderHints(key.hints);
+            tp.setOpacity(key.opacity);
+            tp.setWorldTransform(toTile);
+            tp.fillPath(toQ(path, evenOdd), toQColor(color));
+        }
+        tile = &cache.insert(std::move(key), hash, std::move(drawn));
+    }
+    // The tile carries the opacity already; it lands on whole pixels without a transform.
+    const double opacity = p.opacity();
+    p.resetTransform();
+    if (opacity != 1)
+        p.setOpacity(1);
+    p.drawImage(QPoint(static_cast<int>(x), static_cast<int>(y)), *tile);
+    if (opacity != 1)
+        p.setOpacity(opacity);
+    p.setWorldTransform(t);
+}
+
+void Painter::setReusingFillPixels(bool on)
+{
+    FillTileCache& cache = FillTileCache::forThisThread();
+    cache.clear();
+    cache.enabled = on;
 }
 
 void Painter::strokePath(const PathData& path, const Rgba& color, const StrokeStyle& style)

@@ -47,6 +47,14 @@ public:
 
     void fillRect(const RectF& rect, const Rgba& color);
     void fillPath(const PathData& path, const Rgba& color, bool evenOdd = false);
+    // Gives the pixels fillPath gives, but keeps a small fill's pixels and composites them when the same
+    // path comes again under the same transform (up to whole pixels), colour and state: drawing a tree
+    // of rounded rectangles again then costs no path flattening or rasterising. Fills it cannot match
+    // exactly (under a clip other than a rectangle, another composition mode, or large) go to fillPath.
+    void fillPathReusingPixels(const PathData& path, const Rgba& color, bool evenOdd = false);
+    // Whether fillPathReusingPixels keeps pixels on this thread (it does unless told otherwise); either
+    // way, what was kept is dropped. Lets the two ways of filling be compared.
+    static void setReusingFillPixels(bool on);
     void strokePath(const PathData& path, const Rgba& color, const StrokeStyle& style);
     // Fills `path` with an axial gradient running from `start` to `end`.
     void fillLinearGradient(
