@@ -1,14 +1,22 @@
 # How the tree is compiled and linked: the compiler cache, the linker and the precompiled header of
 # the test executables. Each can be turned off to check that the build does not lean on it.
 
-option(MUV_PRECOMPILED_HEADERS "Precompile the test framework's header for the test executables" ON)
+# Off by default: GCC's header is 88 MB, and loading it in each test file costs about as much system
+# time as it saves parsing; ccache also hashes it for every compile, which made a build from an empty
+# cache slower with it than without.
+option(MUV_PRECOMPILED_HEADERS "Precompile the test framework's header for the test executables" OFF)
+option(MUV_UNITY_BUILD "Compile each library's sources in batches of eight (unity build)" ON)
 option(MUV_USE_LLD "Link with lld when the compiler accepts it (far quicker than ld.bfd)" ON)
 
 find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  # Compiles that use a precompiled header only hit the cache when ccache may skip checking the
-  # header's macros and time macros; the header holds outside libraries only.
-  set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
+find_program(ENV_PROGRAM env)
+if(CCACHE_PROGRAM AND ENV_PROGRAM)
+  # Depend mode takes the included files from the compiler's dependency file instead of running the
+  # preprocessor a second time on each miss: a build from an empty cache costs what one without ccache
+  # does. Compiles that use a precompiled header only hit the cache when ccache may skip checking the
+  # header's macros and time macros; the header holds outside libraries only. env, not cmake -E env,
+  # which costs a tenth of a second of CPU per compile.
+  set(launcher ${ENV_PROGRAM} CCACHE_DEPEND=1 CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
@@ -38,3 +46,11 @@ function(_muv_use_test_precompiled_header target)
   # say so.
   target_precompile_headers(${target} REUSE_FROM MUVTestPrecompiledHeader)
 endfunction()
+
+# Half of a library file's compile is parsing the same standard and project headers again; a batch
+# parses them once and emits each shared template once. Test executables stay one file at a time: their
+# files share helper names in anonymous namespaces.
+if(MUV_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()

@@ -22,6 +22,7 @@ function(_muv_add_test_executable name dir label)
     return()
   endif()
   add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} PlatformTesting GTest::gmock)
   # Qt's targets compile with -fPIC, which the shared header was not built with.
@@ -43,7 +44,8 @@ function(_muv_add_web_test_executable name dir label)
   if(NOT TARGET ${name})
     return()
   endif()
-  set_tests_properties(${name} PROPERTIES
+  # COST: the engine's start is slow; these start before the quick suites in a tree without timings.
+  set_tests_properties(${name} PROPERTIES COST 15
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizer.supp:print_suppressions=0")
 endfunction()
 
@@ -102,20 +104,24 @@ function(muv_add_module name)
 endfunction()
 
 # Copies a module's resources into ${CMAKE_BINARY_DIR}/Resources/<Module>_<Module>.bundle,
-# the place the bundle lookup finds next to the module's code in the build tree.
+# the place the bundle lookup finds next to the module's code in the build tree. One copy of the
+# folder for the bundle, not one command per file: each command starts a cmake process, and the
+# hundreds of resource files cost a minute of CPU that way.
 function(muv_add_resource_bundle name resources)
   set(bundle ${CMAKE_BINARY_DIR}/Resources/${name}_${name}.bundle)
   _muv_glob(files ${resources}/*)
-  set(outputs)
-  foreach(file ${files})
-    file(RELATIVE_PATH rel ${resources} ${file})
-    set(out ${bundle}/${rel})
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${out}
-      DEPENDS ${file} VERBATIM)
-    list(APPEND outputs ${out})
-  endforeach()
-  add_custom_target(${name}_bundle ALL DEPENDS ${outputs})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_bundle.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${resources} ${bundle}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files} VERBATIM)
+  add_custom_target(${name}_bundle ALL DEPENDS ${stamp})
   add_dependencies(${name} ${name}_bundle)
   target_compile_definitions(${name} PRIVATE MUV_RESOURCE_ROOT="${CMAKE_BINARY_DIR}/Resources")
+endfunction()
+
+# muv_compile_alone(<files...>): files (relative to the calling folder) that the unity build compiles
+# on their own, because their file-local helpers share names with a neighbour's in the same batch.
+function(muv_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
