@@ -1,6 +1,7 @@
 #include "Platform/Graphics/LayerDamage.hpp"
 
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Graphics/LayerRenderer.hpp"
 #include "Platform/Graphics/ShapeLayer.hpp"
 
 #include <algorithm>
@@ -32,19 +33,6 @@ namespace {
     {
         static std::unordered_set<Layer*> set;
         return set;
-    }
-
-    // As the renderer places a layer: from its bounds space to its superlayer's, as shown now.
-    AffineTransform placement(const Layer& layer)
-    {
-        const Rect bounds = layer.presented("bounds", layer.bounds());
-        const Point position = layer.presented("position", layer.position());
-        const Point anchor = layer.presented("anchorPoint", layer.anchorPoint());
-        const Point pivot { bounds.origin.x + anchor.x * bounds.size.width,
-            bounds.origin.y + anchor.y * bounds.size.height };
-        return AffineTransform::translation(-pivot.x, -pivot.y)
-            .concatenating(layer.transform())
-            .concatenating(AffineTransform::translation(position.x, position.y));
     }
 
     // The space a layer's sublayers are placed in, from the layer's own transform to pixels.
@@ -155,7 +143,7 @@ Rect LayerDamage::deviceExtent(const Layer& layer, const AffineTransform& toDevi
     if (!layer.masksToBounds()) {
         const AffineTransform space = sublayerSpace(layer, toDevice);
         for (const auto& sub : layer.sublayers())
-            extent = extent.united(deviceExtent(*sub, placement(*sub).concatenating(space)));
+            extent = extent.united(deviceExtent(*sub, LayerRenderer::placement(*sub).concatenating(space)));
         // The renderer's group widens by about twice the blur and the offset, and the blur spreads
         // as far again.
         if (layer.presented("shadowOpacity", double(layer.shadowOpacity())) > 0) {
@@ -187,7 +175,7 @@ std::optional<AffineTransform> LayerDamage::toDevice(
         return std::nullopt;
     AffineTransform transform = root->toDevice;
     for (std::size_t i = chain.size() - 1; i-- > 0;)
-        transform = placement(*chain[i]).concatenating(sublayerSpace(*chain[i + 1], transform));
+        transform = LayerRenderer::placement(*chain[i]).concatenating(sublayerSpace(*chain[i + 1], transform));
     return transform;
 }
 

@@ -14,19 +14,6 @@ namespace platform {
 
 namespace {
 
-    // From a layer's bounds space to its superlayer's, as shown now (position, anchor, transform).
-    AffineTransform placement(const Layer& layer)
-    {
-        const Rect bounds = layer.presented("bounds", layer.bounds());
-        const Point position = layer.presented("position", layer.position());
-        const Point anchor = layer.presented("anchorPoint", layer.anchorPoint());
-        const Point pivot { bounds.origin.x + anchor.x * bounds.size.width,
-            bounds.origin.y + anchor.y * bounds.size.height };
-        return AffineTransform::translation(-pivot.x, -pivot.y)
-            .concatenating(layer.transform())
-            .concatenating(AffineTransform::translation(position.x, position.y));
-    }
-
     // A layer's bounds space and everything its unmasked sublayers cover, in that space.
     Rect subtreeExtent(const Layer& layer)
     {
@@ -38,7 +25,7 @@ namespace {
         for (const auto& sub : layer.sublayers()) {
             if (sub->isHidden())
                 continue;
-            Rect placed = placement(*sub).applyToRect(subtreeExtent(*sub));
+            Rect placed = LayerRenderer::placement(*sub).applyToRect(subtreeExtent(*sub));
             if (flipped)
                 placed = Rect { placed.minX(), bounds.minY() + bounds.maxY() - placed.maxY(), placed.width(),
                     placed.height() };
@@ -260,7 +247,7 @@ namespace {
         layer.markPresented();
         if (layer.presented("opacity", double(layer.opacity())) <= 0)
             return;
-        drawTree(layer, painter, placement(layer).concatenating(parentSpace));
+        drawTree(layer, painter, LayerRenderer::placement(layer).concatenating(parentSpace));
     }
 
 } // namespace
@@ -367,6 +354,18 @@ void LayerRenderer::renderInContext(Layer& layer, GraphicsContext& context)
         return;
     layer.markPresented();
     drawTree(layer, context.painter(), context.ctm());
+}
+
+AffineTransform LayerRenderer::placement(const Layer& layer)
+{
+    const Rect bounds = layer.presented("bounds", layer.bounds());
+    const Point position = layer.presented("position", layer.position());
+    const Point anchor = layer.presented("anchorPoint", layer.anchorPoint());
+    const Point pivot { bounds.origin.x + anchor.x * bounds.size.width,
+        bounds.origin.y + anchor.y * bounds.size.height };
+    return AffineTransform::translation(-pivot.x, -pivot.y)
+        .concatenating(layer.transform())
+        .concatenating(AffineTransform::translation(position.x, position.y));
 }
 
 } // namespace platform

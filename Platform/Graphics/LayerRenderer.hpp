@@ -35,6 +35,9 @@ public:
         double scale, std::optional<Color> background, const std::vector<Rect>& deviceRects);
     // Draws the tree into the context's current user space, taken as the layer's bounds space.
     static void renderInContext(Layer& layer, GraphicsContext& context);
+    // Where a layer is drawn: from its bounds space to its superlayer's, as shown now (position,
+    // anchor, transform).
+    static AffineTransform placement(const Layer& layer);
 };
 
 } // namespace platform
