@@ -415,8 +415,10 @@ void Layer::setContentsGravity(ContentsGravity gravity)
 
 void Layer::setContentsScale(double scale)
 {
-    if (scale > 0)
-        m_contentsScale = scale;
+    if (!(scale > 0) || scale == m_contentsScale)
+        return;
+    changing(this);
+    m_contentsScale = scale;
 }
 
 void Layer::setShadowColor(Color color)
