@@ -24,10 +24,18 @@ ServiceClient::ServiceClient(std::string identifier, std::string hostName, std::
 ServiceClient::~ServiceClient()
 {
     NSLog("* { ServiceClient " + m_identifier + " }");
-    std::lock_guard lock(m_mutex);
-    m_delegate.reset();
-    m_interruptionHandler = nullptr;
-    m_invalidationHandler = nullptr;
+    std::shared_ptr<platform::XPCConnection> connection;
+    {
+        std::lock_guard lock(m_mutex);
+        m_delegate.reset();
+        m_interruptionHandler = nullptr;
+        m_invalidationHandler = nullptr;
+        connection = std::move(m_connection);
+    }
+    // A resumed connection lives until it ends: released with its client, it would go on serving the
+    // host with nobody to own it. Its handlers hold the client weakly, so they find nothing to run.
+    if (connection)
+        connection->invalidate();
 }
 
 std::shared_ptr<MUVRemoteModel> ServiceClient::delegate() const
@@ -127,8 +135,12 @@ void ServiceClient::start(std::function<void(bool)> completionHandler)
                 return;
             NSLog(std::string("☎️🧑🦰 Client connected: ") + (result ? "true" : "false"));
             self->setIsConnected(result);
+            // Checked again on the main thread: a client released before the answer reaches it stays silent.
             if (completionHandler)
-                platform::DispatchQueue::main()->async([completionHandler, result] { completionHandler(result); });
+                platform::DispatchQueue::main()->async([weakSelf, completionHandler, result] {
+                    if (weakSelf.lock())
+                        completionHandler(result);
+                });
         });
 }
 
