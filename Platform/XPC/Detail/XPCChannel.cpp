@@ -1,5 +1,6 @@
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
+#include <malloc.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -72,6 +73,12 @@ XPCIOLoop& XPCIOLoop::shared()
 XPCIOLoop::XPCIOLoop()
     : m_state(new State)
 {
+    // Frames of many megabytes are allocated on one thread and freed on another. glibc's default
+    // trimming then hands their pages back after each transfer, and faulting them in again costs
+    // several times the transfer itself; keep up to 64 MB of freed heap, and leave buffers up to 32 MB
+    // in the heap rather than in mappings of their own.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     m_state->epollFd = epoll_create1(EPOLL_CLOEXEC);
     m_state->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     epoll_event event {};
