@@ -9,6 +9,7 @@
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Testing/DifferingPixels.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
@@ -191,11 +192,7 @@ TEST_F(WindowTest, ThePaintedPictureMatchesAFullDrawingAfterLayerAndViewChanges)
         const qt::Bitmap& drawn = full->bitmap();
         ASSERT_EQ(painted->width(), drawn.width());
         ASSERT_EQ(painted->height(), drawn.height());
-        int differing = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                differing += painted->pixel(x, y) != drawn.pixel(x, y);
-        EXPECT_EQ(differing, 0) << change.what;
+        EXPECT_EQ(platform::test::differingPixels(*painted, drawn), 0) << change.what;
     }
     window->close();
 }

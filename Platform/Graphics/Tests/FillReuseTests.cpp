@@ -5,6 +5,7 @@
 #include "Platform/Graphics/Path.hpp"
 #include "Platform/Graphics/TextLayer.hpp"
 #include "Platform/Qt/Graphics/Painter.hpp"
+#include "Platform/Testing/DifferingPixels.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 using namespace platform;
 
 namespace {
-
-int differingPixels(const qt::Bitmap& a, const qt::Bitmap& b)
-{
-    if (a.width() != b.width() || a.height() != b.height())
-        return -1;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
-}
 
 // Restores the default (pixels kept) whatever a test leaves behind.
 struct ReuseSwitch {
@@ -133,8 +123,8 @@ TEST(FillReuse, KeptFillsGiveTheRenderersPixelsExactly)
             qt::Painter::setReusingFillPixels(true);
             const qt::Bitmap firstDraw = LayerRenderer::render(*root, scale, background);
             const qt::Bitmap fromKept = LayerRenderer::render(*root, scale, background);
-            EXPECT_EQ(differingPixels(fresh, firstDraw), 0);
-            EXPECT_EQ(differingPixels(fresh, fromKept), 0);
+            EXPECT_EQ(test::differingPixels(fresh, firstDraw), 0);
+            EXPECT_EQ(test::differingPixels(fresh, fromKept), 0);
         }
     }
 }
@@ -203,7 +193,7 @@ TEST(FillReuse, PainterFillsMatchUnderEveryState)
         qt::Painter::setReusingFillPixels(false);
         const qt::Bitmap fresh = draw(c, false);
         qt::Painter::setReusingFillPixels(true);
-        EXPECT_EQ(differingPixels(fresh, draw(c, true)), 0);
-        EXPECT_EQ(differingPixels(fresh, draw(c, true)), 0);
+        EXPECT_EQ(test::differingPixels(fresh, draw(c, true)), 0);
+        EXPECT_EQ(test::differingPixels(fresh, draw(c, true)), 0);
     }
 }

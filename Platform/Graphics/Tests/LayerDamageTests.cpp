@@ -6,6 +6,7 @@
 #include "Platform/Graphics/ShapeLayer.hpp"
 #include "Platform/Graphics/SublayerBatchDrawing.hpp"
 #include "Platform/Graphics/TextLayer.hpp"
+#include "Platform/Testing/DifferingPixels.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,17 +84,6 @@ double coveredShare(const std::vector<Rect>& rects, const Size& pixels)
             for (int x = std::max(0, int(r.minX())); x < std::min(int(pixels.width), int(r.maxX())); ++x)
                 covered[std::size_t(y * int(pixels.width) + x)] = true;
     return double(std::count(covered.begin(), covered.end(), true)) / double(covered.size());
-}
-
-std::size_t differingPixels(const qt::Bitmap& a, const qt::Bitmap& b)
-{
-    if (a.width() != b.width() || a.height() != b.height())
-        return std::size_t(-1);
-    std::size_t count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
 }
 
 // A panel-like scene at a fractional scale: a strip with a rounded mask holding translucent kept
@@ -224,7 +214,7 @@ TEST(LayerDamage, LimitedRedrawsMatchAFullRedrawAfterEachChange)
         EXPECT_LT(share, name.starts_with("playhead") ? 0.02 : 0.9) << name;
         LayerRenderer::redrawStacked(kept, roots, size, scale, background, *rects);
         const qt::Bitmap full = LayerRenderer::renderStacked(roots, size, scale, background);
-        EXPECT_EQ(differingPixels(kept, full), 0u) << name;
+        EXPECT_EQ(test::differingPixels(kept, full), 0) << name;
         // A playhead passing over the markers leaves their kept pixels as they are.
         ASSERT_TRUE(scene.markers->keptGroup());
         if (name == "playhead moved again")

@@ -27,6 +27,7 @@
 #include "Platform/ProExtension/FCPXHost.hpp"
 #include "Platform/ProExtension/HostWindow.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Testing/DifferingPixels.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
@@ -523,10 +524,6 @@ TEST_F(PanelBehaviour, AfterPlayingTheWindowsPaintWhatAFullDrawingGives)
         const qt::Bitmap& drawn = full->bitmap();
         ASSERT_EQ(painted->width(), drawn.width());
         ASSERT_EQ(painted->height(), drawn.height());
-        int differing = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                differing += painted->pixel(x, y) != drawn.pixel(x, y);
-        EXPECT_EQ(differing, 0) << shown->title();
+        EXPECT_EQ(platform::test::differingPixels(*painted, drawn), 0) << shown->title();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
+#include "Platform/Testing/DifferingPixels.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
@@ -226,11 +227,7 @@ TEST(TimelineScrubberView, MarkersDrawnTogetherMatchALayerEach)
     const auto drawn = LayerRenderer::render(events, 2);
     const auto expected = LayerRenderer::render(*twin, 2);
     ASSERT_EQ(drawn.width(), expected.width());
-    int differing = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            differing += drawn.pixel(x, y) != expected.pixel(x, y);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(platform::test::differingPixels(drawn, expected), 0);
     EXPECT_EQ(alphaAt(drawn, 12 * 2 * 5 + 1, 20), 0u); // the hidden marker
     EXPECT_TRUE(markers[4]->hasBeenPresented());
 }
@@ -271,11 +268,7 @@ TEST(TimelineScrubberView, MarkersKeptBetweenFramesMatchALayerEachAndFollowTheir
         events.setHidden(false);
         twinEvents->removeFromSuperlayer();
         ASSERT_EQ(drawn.width(), expected.width()) << step;
-        int differing = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                differing += drawn.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_EQ(differing, 0) << step;
+        EXPECT_EQ(platform::test::differingPixels(drawn, expected), 0) << step;
     };
     compare("first frame");
     compare("kept markers");
