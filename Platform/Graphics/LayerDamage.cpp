@@ -35,15 +35,6 @@ namespace {
         return set;
     }
 
-    // The space a layer's sublayers are placed in, from the layer's own transform to pixels.
-    AffineTransform sublayerSpace(const Layer& layer, const AffineTransform& toDevice)
-    {
-        if (!layer.isGeometryFlipped())
-            return toDevice;
-        const Rect bounds = layer.presented("bounds", layer.bounds());
-        return AffineTransform { 1, 0, 0, -1, 0, bounds.minY() + bounds.maxY() }.concatenating(toDevice);
-    }
-
     Rect aligned(const Rect& r)
     {
         const double x0 = std::floor(r.minX() - edgePixels);
@@ -141,7 +132,7 @@ Rect LayerDamage::deviceExtent(const Layer& layer, const AffineTransform& toDevi
         }
     }
     if (!layer.masksToBounds()) {
-        const AffineTransform space = sublayerSpace(layer, toDevice);
+        const AffineTransform space = LayerRenderer::sublayerSpace(layer, toDevice);
         for (const auto& sub : layer.sublayers())
             extent = extent.united(deviceExtent(*sub, LayerRenderer::placement(*sub).concatenating(space)));
         // The renderer's group widens by about twice the blur and the offset, and the blur spreads
@@ -175,7 +166,8 @@ std::optional<AffineTransform> LayerDamage::toDevice(
         return std::nullopt;
     AffineTransform transform = root->toDevice;
     for (std::size_t i = chain.size() - 1; i-- > 0;)
-        transform = LayerRenderer::placement(*chain[i]).concatenating(sublayerSpace(*chain[i + 1], transform));
+        transform
+            = LayerRenderer::placement(*chain[i]).concatenating(LayerRenderer::sublayerSpace(*chain[i + 1], transform));
     return transform;
 }
 

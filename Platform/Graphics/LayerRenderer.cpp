@@ -105,9 +105,7 @@ namespace {
                 if (!sub->isHidden())
                     sub->markPresented();
         } else if (!layer.sublayers().empty()) {
-            AffineTransform childSpace = toDevice;
-            if (layer.isGeometryFlipped())
-                childSpace = AffineTransform { 1, 0, 0, -1, 0, bounds.minY() + bounds.maxY() }.concatenating(toDevice);
+            const AffineTransform childSpace = LayerRenderer::sublayerSpace(layer, toDevice);
             // Copies keep the walk safe from drawing code that edits the tree.
             const auto sublayers = layer.sublayers();
             for (const auto& sub : sublayers)
@@ -366,6 +364,14 @@ AffineTransform LayerRenderer::placement(const Layer& layer)
     return AffineTransform::translation(-pivot.x, -pivot.y)
         .concatenating(layer.transform())
         .concatenating(AffineTransform::translation(position.x, position.y));
+}
+
+AffineTransform LayerRenderer::sublayerSpace(const Layer& layer, const AffineTransform& toDevice)
+{
+    if (!layer.isGeometryFlipped())
+        return toDevice;
+    const Rect bounds = layer.presented("bounds", layer.bounds());
+    return AffineTransform { 1, 0, 0, -1, 0, bounds.minY() + bounds.maxY() }.concatenating(toDevice);
 }
 
 } // namespace platform

@@ -38,6 +38,9 @@ public:
     // Where a layer is drawn: from its bounds space to its superlayer's, as shown now (position,
     // anchor, transform).
     static AffineTransform placement(const Layer& layer);
+    // The space a layer's sublayers are placed in, given the layer's own bounds space to pixels (a
+    // flipped layer turns it upside down within its bounds).
+    static AffineTransform sublayerSpace(const Layer& layer, const AffineTransform& toDevice);
 };
 
 } // namespace platform
