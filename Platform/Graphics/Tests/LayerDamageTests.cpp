@@ -217,8 +217,9 @@ TEST(LayerDamage, LimitedRedrawsMatchAFullRedrawAfterEachChange)
         EXPECT_EQ(test::differingPixels(kept, full), 0) << name;
         // A playhead passing over the markers leaves their kept pixels as they are.
         ASSERT_TRUE(scene.markers->keptGroup());
-        if (name == "playhead moved again")
+        if (name == "playhead moved again") {
             EXPECT_EQ(scene.markers->keptGroup()->image.bits(), keptMarkers);
+        }
         keptMarkers = scene.markers->keptGroup()->image.bits();
     }
 }
