@@ -60,10 +60,9 @@ namespace {
         return name;
     }
 
-    std::string timestamp()
+    std::string timestamp(std::chrono::system_clock::time_point now)
     {
         using namespace std::chrono;
-        auto now = system_clock::now();
         auto seconds = system_clock::to_time_t(now);
         auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
         std::tm local {};
@@ -123,6 +122,11 @@ bool journalAvailable()
 
 void osLog(const OSLog& log, LogType type, std::string_view message)
 {
+    osLog(log, type, message, std::chrono::system_clock::now());
+}
+
+void osLog(const OSLog& log, LogType type, std::string_view message, std::chrono::system_clock::time_point when)
+{
     LogEntry entry { log.subsystem, log.category, type, std::string(message) };
     notifyObservers(entry);
     if (g_echoSuppressed.load(std::memory_order_relaxed))
@@ -130,11 +134,11 @@ void osLog(const OSLog& log, LogType type, std::string_view message)
     // A journal socket left by a journal that no longer runs refuses the entry: fall back then.
     if (journalAvailable()
         && sd_journal_send("MESSAGE=%s", entry.message.c_str(), "PRIORITY=%d", journalPriority(type),
-               "SYSLOG_IDENTIFIER=%s", log.subsystem.c_str(), "SUBSYSTEM=%s", log.subsystem.c_str(),
-               "CATEGORY=%s", log.category.c_str(), nullptr)
+               "SYSLOG_IDENTIFIER=%s", log.subsystem.c_str(), "SUBSYSTEM=%s", log.subsystem.c_str(), "CATEGORY=%s",
+               log.category.c_str(), nullptr)
             >= 0)
         return;
-    writeToStandardError(timestamp() + " " + processName() + " [" + log.subsystem + ":" + log.category + "] <"
+    writeToStandardError(timestamp(when) + " " + processName() + " [" + log.subsystem + ":" + log.category + "] <"
         + typeName(type) + "> " + entry.message);
 }
 
@@ -145,7 +149,8 @@ void NSLog(std::string_view message)
     if (g_echoSuppressed.load(std::memory_order_relaxed))
         return;
     auto name = processName();
-    writeToStandardError(timestamp() + " " + name + "[" + std::to_string(getpid()) + "] " + entry.message);
+    writeToStandardError(timestamp(std::chrono::system_clock::now()) + " " + name + "[" + std::to_string(getpid())
+        + "] " + entry.message);
     if (journalAvailable())
         sd_journal_send("MESSAGE=%s", entry.message.c_str(), "PRIORITY=%d", LOG_NOTICE, "SYSLOG_IDENTIFIER=%s",
             name.c_str(), nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ struct LogEntry {
 // Writes one entry. Goes to the systemd journal (MESSAGE, PRIORITY, SYSLOG_IDENTIFIER,
 // SUBSYSTEM, CATEGORY) when a journal runs, otherwise to standard error. Thread-safe.
 void osLog(const OSLog& log, LogType type, std::string_view message);
+// The same for an entry made at `when` and written later: standard error shows that time.
+void osLog(const OSLog& log, LogType type, std::string_view message, std::chrono::system_clock::time_point when);
 
 // The NSLog counterpart: one line on standard error and, where a journal runs, in the journal
 // under the process's name.

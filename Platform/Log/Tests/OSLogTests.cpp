@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -51,4 +55,31 @@ TEST(OSLog, EntriesReachTheJournalWhereOneRuns)
             usleep(100000);
     }
     EXPECT_NE(output.find(marker), std::string::npos);
+}
+
+TEST(OSLog, AnEntryWrittenLaterShowsTheTimeItWasMade)
+{
+    if (journalAvailable())
+        GTEST_SKIP() << "entries go to the journal, which stamps them itself";
+    char path[] = "/tmp/muv-oslog-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file, STDERR_FILENO);
+    std::tm made {};
+    made.tm_year = 2001 - 1900;
+    made.tm_mon = 2;
+    made.tm_mday = 4;
+    made.tm_hour = 12;
+    made.tm_isdst = -1;
+    osLog({ "com.quorvane.test", "Info" }, LogType::info, "made earlier",
+        std::chrono::system_clock::from_time_t(std::mktime(&made)));
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text(256, '\0');
+    text.resize(static_cast<std::size_t>(std::max<ssize_t>(pread(file, text.data(), text.size(), 0), 0)));
+    close(file);
+    unlink(path);
+    EXPECT_EQ(text.rfind("2001-03-04 12:00:00.000 ", 0), 0u) << text;
+    EXPECT_NE(text.find("<Info> made earlier"), std::string::npos) << text;
 }
