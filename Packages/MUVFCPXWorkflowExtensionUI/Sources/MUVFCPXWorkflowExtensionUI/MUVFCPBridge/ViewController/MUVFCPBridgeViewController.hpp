@@ -224,6 +224,10 @@ protected:
     std::shared_ptr<MUVXPC::ServiceHost> m_xpcHost;
 
 private:
+    // handleDragEvent's work, with the bytes shared with their source (a drop's pasteboard) so that the
+    // link sends them uncopied.
+    bool shareDroppedData(std::shared_ptr<const platform::Data> data, int options);
+
     mutable std::mutex m_lastSetRemoteTimeMutex;
     std::optional<double> m_lastSetRemoteTime;
     std::atomic<std::int64_t> m_lastRecordedRemotePlayState { 0 };
