@@ -131,17 +131,12 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
     clearActiveZones(*this);
     if (!zone)
         return false;
-    return shareDroppedData(std::move(data), static_cast<int>(*zone));
+    return handleDragEvent(std::move(data), static_cast<int>(*zone));
 }
 
-bool MUVFCPBridgeViewController::handleDragEvent(Data data, int options)
+bool MUVFCPBridgeViewController::handleDragEvent(std::shared_ptr<const Data> data, int options)
 {
-    return shareDroppedData(std::make_shared<const Data>(std::move(data)), options);
-}
-
-bool MUVFCPBridgeViewController::shareDroppedData(std::shared_ptr<const Data> data, int options)
-{
-    if (!clientConnected() || !xpcHost())
+    if (!data || !clientConnected() || !xpcHost())
         return false;
     if (options < 0 || options > static_cast<int>(DropZone::sendReconform))
         return false;

@@ -194,7 +194,8 @@ public:
     virtual void updateDragInZones(platform::Point location);
     virtual bool handleDrop(const platform::DraggingInfo& info);
     // Sends dropped Final Cut Pro XML with the index of the zone it went to; answers whether it went.
-    virtual bool handleDragEvent(platform::Data data, int options);
+    // The bytes are shared with their source (a drop's pasteboard): the link sends them uncopied.
+    virtual bool handleDragEvent(std::shared_ptr<const platform::Data> data, int options);
 
     // The search panel's reports.
     void sendRemoteSearch(const std::string& string) override;
@@ -224,10 +225,6 @@ protected:
     std::shared_ptr<MUVXPC::ServiceHost> m_xpcHost;
 
 private:
-    // handleDragEvent's work, with the bytes shared with their source (a drop's pasteboard) so that the
-    // link sends them uncopied.
-    bool shareDroppedData(std::shared_ptr<const platform::Data> data, int options);
-
     mutable std::mutex m_lastSetRemoteTimeMutex;
     std::optional<double> m_lastSetRemoteTime;
     std::atomic<std::int64_t> m_lastRecordedRemotePlayState { 0 };
