@@ -28,8 +28,15 @@ struct LogEntry {
 // Writes one entry. Goes to the systemd journal (MESSAGE, PRIORITY, SYSLOG_IDENTIFIER,
 // SUBSYSTEM, CATEGORY) when a journal runs, otherwise to standard error. Thread-safe.
 void osLog(const OSLog& log, LogType type, std::string_view message);
-// The same for an entry made at `when` and written later: standard error shows that time.
-void osLog(const OSLog& log, LogType type, std::string_view message, std::chrono::system_clock::time_point when);
+// An entry made earlier, to be written later with the time it was made.
+struct TimedLogEntry {
+    LogType type = LogType::default_;
+    std::string message;
+    std::chrono::system_clock::time_point time;
+};
+// Writes entries made earlier, in order, as osLog would have when they were made (standard error shows
+// their times), with few writes: a batch costs about what one entry does.
+void osLog(const OSLog& log, const std::vector<TimedLogEntry>& entries);
 
 // The NSLog counterpart: one line on standard error and, where a journal runs, in the journal
 // under the process's name.

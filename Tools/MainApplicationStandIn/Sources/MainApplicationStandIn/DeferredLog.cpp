@@ -2,6 +2,8 @@
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 
+#include <chrono>
+
 namespace MainApplicationStandIn {
 
 std::shared_ptr<DeferredLog> DeferredLog::make(platform::OSLog log, double delaySeconds)
@@ -60,14 +62,14 @@ std::size_t DeferredLog::waiting() const
 
 void DeferredLog::writeWaitingLocked()
 {
-    std::vector<Entry> entries;
+    std::vector<platform::TimedLogEntry> entries;
     {
         std::lock_guard lock(m_mutex);
         entries.swap(m_waiting);
         m_scheduled = false;
     }
-    for (const auto& entry : entries)
-        platform::osLog(m_log, entry.type, entry.message, entry.time);
+    if (!entries.empty())
+        platform::osLog(m_log, entries);
 }
 
 } // namespace MainApplicationStandIn

@@ -2,7 +2,6 @@
 
 #include "Platform/Log/OSLog.hpp"
 
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,11 +35,6 @@ public:
 private:
     DeferredLog(platform::OSLog log, double delaySeconds);
 
-    struct Entry {
-        platform::LogType type;
-        std::string message;
-        std::chrono::system_clock::time_point time;
-    };
     // Called with m_writeMutex held.
     void writeWaitingLocked();
 
@@ -49,7 +43,7 @@ private:
     // Held while writing, so that a batch and an entry written at once do not interleave.
     std::mutex m_writeMutex;
     mutable std::mutex m_mutex;
-    std::vector<Entry> m_waiting;
+    std::vector<platform::TimedLogEntry> m_waiting;
     bool m_scheduled = false;
 };
 
