@@ -134,7 +134,8 @@ void XPCConnection::startChannelLocked()
         [self, generation](Data payload, std::vector<UniqueFd> fds) {
             if (!fds.empty())
                 xpcLogError("XPC: " + self->m_label + " received descriptors it does not use; closed them");
-            self->m_queue->async([self, generation, payload = std::move(payload)]() mutable {
+            // The IO thread stands in for a worker when the queue is idle: one thread hand-off fewer.
+            self->m_queue->asyncRunningHereIfIdle([self, generation, payload = std::move(payload)]() mutable {
                 self->handleFrame(std::move(payload), generation);
             });
         },

@@ -10,62 +10,108 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
 namespace platform::detail {
 
+namespace {
+    thread_local bool t_isLoopThread = false;
+} // namespace
+
+// Several threads wait on one epoll set; the kernel wakes one of them for each event. A handler may
+// run a connection's block and so take long: whenever the last waiting thread takes an event, another
+// is started (up to a cap), so one slow block never holds back the other sockets.
 struct XPCIOLoop::State {
+    static constexpr int kMaximumThreads = 16;
+
     int epollFd = -1;
     int wakeFd = -1;
     std::mutex mutex;
     std::unordered_map<std::uint64_t, std::shared_ptr<Handler>> handlers;
     std::deque<std::function<void()>> posted;
+    bool runningPosted = false;
     std::uint64_t nextId = 1;
-    std::thread::id threadId;
+    int threads = 0;
+    std::atomic<int> waiting { 0 };
+
+    void addThread()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (threads >= kMaximumThreads)
+                return;
+            ++threads;
+        }
+        std::thread([this] { run(); }).detach();
+    }
 
     void run()
     {
-        epoll_event events[64];
+        t_isLoopThread = true;
         for (;;) {
-            int count = epoll_wait(epollFd, events, 64, -1);
+            // One event at a time: a slow handler must not hold back events taken with its own.
+            epoll_event event;
+            waiting.fetch_add(1, std::memory_order_relaxed);
+            int count = epoll_wait(epollFd, &event, 1, -1);
+            if (waiting.fetch_sub(1, std::memory_order_relaxed) == 1 && count > 0)
+                addThread();
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
                 xpcLogError(std::string("XPC: the IO loop failed: ") + std::strerror(errno));
                 return;
             }
-            for (int i = 0; i < count; ++i) {
-                auto id = events[i].data.u64;
-                if (id == 0) {
-                    std::uint64_t value;
-                    while (read(wakeFd, &value, sizeof value) > 0) { }
-                    std::deque<std::function<void()>> blocks;
-                    {
-                        std::lock_guard lock(mutex);
-                        blocks.swap(posted);
-                    }
-                    for (auto& block : blocks)
-                        block();
-                    continue;
-                }
-                std::shared_ptr<Handler> handler;
-                {
-                    std::lock_guard lock(mutex);
-                    auto it = handlers.find(id);
-                    if (it != handlers.end())
-                        handler = it->second;
-                }
-                if (handler)
-                    (*handler)(events[i].events);
+            if (count == 0)
+                continue;
+            auto id = event.data.u64;
+            if (id == 0) {
+                runPosted();
+                continue;
             }
+            std::shared_ptr<Handler> handler;
+            {
+                std::lock_guard lock(mutex);
+                auto it = handlers.find(id);
+                if (it != handlers.end())
+                    handler = it->second;
+            }
+            if (handler)
+                (*handler)(event.events);
+        }
+    }
+
+    // Posted blocks run one at a time, in order, whichever thread the wake-up reached.
+    void runPosted()
+    {
+        std::uint64_t value;
+        while (read(wakeFd, &value, sizeof value) > 0) { }
+        {
+            std::lock_guard lock(mutex);
+            if (runningPosted)
+                return; // the thread running them takes these too
+            runningPosted = true;
+        }
+        for (;;) {
+            std::deque<std::function<void()>> blocks;
+            {
+                std::lock_guard lock(mutex);
+                if (posted.empty()) {
+                    runningPosted = false;
+                    return;
+                }
+                blocks.swap(posted);
+            }
+            for (auto& block : blocks)
+                block();
         }
     }
 };
 
 XPCIOLoop& XPCIOLoop::shared()
 {
-    // Never destroyed: the loop's thread runs until the process ends.
+    // Never destroyed: the loop's threads run until the process ends.
     static XPCIOLoop* loop = new XPCIOLoop();
     return *loop;
 }
@@ -73,7 +119,7 @@ XPCIOLoop& XPCIOLoop::shared()
 XPCIOLoop::XPCIOLoop()
     : m_state(new State)
 {
-    // Frames of many megabytes are allocated on one thread and freed on another. glibc's default
+    // Frames of many megabytes are allocated on one loop thread and freed on another. glibc's default
     // trimming then hands their pages back after each transfer, and faulting them in again costs
     // several times the transfer itself; keep up to 64 MB of freed heap, and leave buffers up to 32 MB
     // in the heap rather than in mappings of their own.
@@ -82,12 +128,11 @@ XPCIOLoop::XPCIOLoop()
     m_state->epollFd = epoll_create1(EPOLL_CLOEXEC);
     m_state->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     epoll_event event {};
-    event.events = EPOLLIN;
+    // Edge-triggered: a post wakes one thread, not every waiting one.
+    event.events = EPOLLIN | EPOLLET;
     event.data.u64 = 0;
     epoll_ctl(m_state->epollFd, EPOLL_CTL_ADD, m_state->wakeFd, &event);
-    std::thread thread([state = m_state] { state->run(); });
-    m_state->threadId = thread.get_id();
-    thread.detach();
+    m_state->addThread();
 }
 
 std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
@@ -130,8 +175,8 @@ void XPCIOLoop::remove(std::uint64_t id, int fd)
         handler = std::move(it->second);
         m_state->handlers.erase(it);
     }
-    // The handler may hold the last reference to its owner: release it on the loop thread, after any
-    // event being handled now.
+    // The handler may hold the last reference to its owner: release it on a loop thread. A thread
+    // handling an event now holds its own reference until it is done.
     post([handler = std::move(handler)]() mutable { handler.reset(); });
 }
 
@@ -147,10 +192,12 @@ void XPCIOLoop::post(std::function<void()> block)
 
 bool XPCIOLoop::isLoopThread() const
 {
-    return std::this_thread::get_id() == m_state->threadId;
+    return t_isLoopThread;
 }
 
 namespace {
+    // Edge-triggered, so that a channel served by one thread wakes no other for the same bytes.
+    constexpr std::uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
     constexpr int kReadsPerEvent = 64;
@@ -191,14 +238,11 @@ void XPCChannel::start(Handlers handlers)
     m_started = true;
     m_handlers = std::move(handlers);
     auto self = shared_from_this();
-    std::uint32_t events = EPOLLIN | EPOLLRDHUP | (m_outgoing.empty() ? 0u : static_cast<std::uint32_t>(EPOLLOUT));
+    std::uint32_t events = kReadEvents | (m_outgoing.empty() ? 0u : static_cast<std::uint32_t>(EPOLLOUT));
     m_watchingWrites = !m_outgoing.empty();
-    m_loopId
-        = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->handleEvents(events); });
-    if (m_loopId == 0) {
-        m_ending = true;
-        XPCIOLoop::shared().post([self] { self->end(EndReason::failed); });
-    }
+    m_loopId = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
+    if (m_loopId == 0)
+        requestEndLocked(EndReason::failed);
 }
 
 bool XPCChannel::send(Data payload, UniqueFd passedFd)
@@ -238,9 +282,7 @@ bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, Un
     if (!m_started || !wasEmpty)
         return true;
     if (!flushLocked()) {
-        m_ending = true;
-        auto self = shared_from_this();
-        XPCIOLoop::shared().post([self] { self->end(EndReason::failed); });
+        requestEndLocked(EndReason::failed);
         return true;
     }
     updateInterestLocked();
@@ -328,41 +370,74 @@ void XPCChannel::updateInterestLocked()
     if (want == m_watchingWrites || m_loopId == 0)
         return;
     m_watchingWrites = want;
-    XPCIOLoop::shared().modify(
-        m_loopId, m_fd.get(), EPOLLIN | EPOLLRDHUP | (want ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
+    XPCIOLoop::shared().modify(m_loopId, m_fd.get(), kReadEvents | (want ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
 }
 
 void XPCChannel::close()
 {
     std::lock_guard lock(m_mutex);
+    requestEndLocked(EndReason::closed);
+}
+
+void XPCChannel::requestEndLocked(EndReason reason)
+{
     if (m_ending)
         return;
     m_ending = true;
+    m_endReason = reason;
+    // Ended by whichever thread serves the channel next, after any read under way.
     auto self = shared_from_this();
-    XPCIOLoop::shared().post([self] { self->end(EndReason::closed); });
+    XPCIOLoop::shared().post([self] { self->serve(kEndRequested); });
+}
+
+void XPCChannel::serve(std::uint32_t events)
+{
+    if (m_pendingEvents.fetch_or(events | kServing, std::memory_order_acq_rel) & kServing)
+        return; // the serving thread takes these events before it lets go
+    for (;;) {
+        auto taken = m_pendingEvents.exchange(kServing, std::memory_order_acq_rel) & ~kServing;
+        if (!m_ended)
+            handleEvents(taken);
+        auto serving = kServing;
+        if (m_pendingEvents.compare_exchange_strong(serving, 0, std::memory_order_acq_rel))
+            return;
+    }
 }
 
 void XPCChannel::handleEvents(std::uint32_t events)
 {
-    if (m_ended)
+    auto endRequested = [this]() -> std::optional<EndReason> {
+        if (!m_ending.load(std::memory_order_acquire))
+            return std::nullopt;
+        std::lock_guard lock(m_mutex);
+        return m_endReason;
+    };
+    if (auto reason = endRequested()) {
+        end(*reason);
         return;
+    }
     if (events & EPOLLOUT) {
         std::lock_guard lock(m_mutex);
         if (!flushLocked()) {
             m_ending = true;
+            m_endReason = EndReason::failed;
         } else {
             updateInterestLocked();
         }
     }
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-        readAvailable();
-    bool ending;
-    {
-        std::lock_guard lock(m_mutex);
-        ending = m_ending;
+    // A short read says nothing more has come, except after a hang-up: the end of the stream may
+    // already be queued behind the bytes, and no new event announces it.
+    if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        m_hungUp = true;
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+        for (int round = 0; round < kReadsPerEvent && !m_ended; ++round) {
+            readAvailable();
+            if (!m_hungUp)
+                break;
+        }
     }
-    if (ending && !m_ended)
-        end(EndReason::failed);
+    if (auto reason = endRequested(); reason && !m_ended)
+        end(*reason);
 }
 
 void XPCChannel::readAvailable()
@@ -431,6 +506,9 @@ void XPCChannel::readAvailable()
         if (static_cast<std::size_t>(received) < vector.iov_len)
             return;
     }
+    // Edge-triggered: bytes left unread raise no new event, so this thread comes back for them.
+    if (!m_ended)
+        m_pendingEvents.fetch_or(EPOLLIN, std::memory_order_relaxed);
 }
 
 bool XPCChannel::chargeBudget()
