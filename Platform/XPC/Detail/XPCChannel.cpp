@@ -196,12 +196,16 @@ bool XPCIOLoop::isLoopThread() const
 }
 
 namespace {
-    // Edge-triggered, so that a channel served by one thread wakes no other for the same bytes.
-    constexpr std::uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
+    // One event at a time: the registration stays disarmed while a thread serves the channel, which
+    // arms it again when it lets go. Bytes that keep arriving for a frame under way then wake no other
+    // thread only to find the channel busy; level-triggered, so anything that came meanwhile reports
+    // itself at once on arming.
+    constexpr std::uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
     constexpr int kReadsPerEvent = 64;
     constexpr std::size_t kDirectReadThreshold = 64 * 1024;
+    constexpr int kSendBufferSize = 1024 * 1024;
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(
@@ -226,6 +230,10 @@ XPCChannel::XPCChannel(
     , m_budget(std::move(budget))
 {
     setNonBlocking(m_fd.get());
+    // A large frame crosses in fewer turns of writer and reader, each a wake-up on both sides; the
+    // kernel caps it at its own maximum, and holds only what the peer has not read yet.
+    int sendBuffer = kSendBufferSize;
+    setsockopt(m_fd.get(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 }
 
 XPCChannel::~XPCChannel() = default;
@@ -241,7 +249,7 @@ void XPCChannel::start(Handlers handlers)
     std::uint32_t events = kReadEvents | (m_outgoing.empty() ? 0u : static_cast<std::uint32_t>(EPOLLOUT));
     m_watchingWrites = !m_outgoing.empty();
     m_loopId = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
-    if (m_loopId == 0)
+    if (m_loopId.load() == 0)
         requestEndLocked(EndReason::failed);
 }
 
@@ -250,7 +258,7 @@ bool XPCChannel::send(Data payload, UniqueFd passedFd)
     auto size = payload.size();
     std::vector<XPCBytes> pieces;
     pieces.emplace_back(std::move(payload));
-    return queue(std::move(pieces), size, std::move(passedFd));
+    return queue(std::move(pieces), size, std::move(passedFd), true);
 }
 
 bool XPCChannel::send(std::vector<XPCBytes> pieces)
@@ -258,10 +266,31 @@ bool XPCChannel::send(std::vector<XPCBytes> pieces)
     std::size_t size = 0;
     for (auto& piece : pieces)
         size += piece.size();
-    return queue(std::move(pieces), size, {});
+    return queue(std::move(pieces), size, {}, true);
 }
 
-bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd)
+bool XPCChannel::enqueue(std::vector<XPCBytes> pieces)
+{
+    std::size_t size = 0;
+    for (auto& piece : pieces)
+        size += piece.size();
+    return queue(std::move(pieces), size, {}, false);
+}
+
+void XPCChannel::flush()
+{
+    std::lock_guard lock(m_mutex);
+    // While writes are watched the socket is full, and the loop writes when it drains.
+    if (m_ending || !m_started || m_outgoing.empty() || m_watchingWrites.load(std::memory_order_relaxed))
+        return;
+    if (!flushLocked()) {
+        requestEndLocked(EndReason::failed);
+        return;
+    }
+    updateInterestLocked();
+}
+
+bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow)
 {
     std::lock_guard lock(m_mutex);
     if (m_ending)
@@ -279,7 +308,8 @@ bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, Un
     m_queuedBytes += outgoing.size();
     bool wasEmpty = m_outgoing.empty();
     m_outgoing.push_back(std::move(outgoing));
-    if (!m_started || !wasEmpty)
+    // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
+    if (!m_started || !wasEmpty || !writeNow)
         return true;
     if (!flushLocked()) {
         requestEndLocked(EndReason::failed);
@@ -367,10 +397,11 @@ bool XPCChannel::flushLocked()
 void XPCChannel::updateInterestLocked()
 {
     bool want = !m_outgoing.empty();
-    if (want == m_watchingWrites || m_loopId == 0)
+    auto id = m_loopId.load(std::memory_order_relaxed);
+    if (want == m_watchingWrites.load(std::memory_order_relaxed) || id == 0)
         return;
-    m_watchingWrites = want;
-    XPCIOLoop::shared().modify(m_loopId, m_fd.get(), kReadEvents | (want ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
+    m_watchingWrites.store(want, std::memory_order_release);
+    XPCIOLoop::shared().modify(id, m_fd.get(), kReadEvents | (want ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
 }
 
 void XPCChannel::close()
@@ -400,7 +431,30 @@ void XPCChannel::serve(std::uint32_t events)
             handleEvents(taken);
         auto serving = kServing;
         if (m_pendingEvents.compare_exchange_strong(serving, 0, std::memory_order_acq_rel))
+            break;
+    }
+    rearm();
+}
+
+void XPCChannel::rearm()
+{
+    // Without the lock: a sender that holds it may be writing, and waiting for it here costs a
+    // context switch on every call.
+    auto id = m_loopId.load(std::memory_order_acquire);
+    if (id == 0) {
+        std::lock_guard lock(m_mutex); // start may not have stored the id yet
+        id = m_loopId.load(std::memory_order_acquire);
+    }
+    if (id == 0 || m_ending.load(std::memory_order_acquire))
+        return; // the end is under way, and removes the registration
+    // A sender that changes the events watched arms them itself after storing them; look again after
+    // arming, so that a change in between is never undone with the old events.
+    for (bool writes = m_watchingWrites.load(std::memory_order_acquire);;) {
+        XPCIOLoop::shared().modify(id, m_fd.get(), kReadEvents | (writes ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
+        bool now = m_watchingWrites.load(std::memory_order_acquire);
+        if (now == writes)
             return;
+        writes = now;
     }
 }
 
@@ -506,7 +560,7 @@ void XPCChannel::readAvailable()
         if (static_cast<std::size_t>(received) < vector.iov_len)
             return;
     }
-    // Edge-triggered: bytes left unread raise no new event, so this thread comes back for them.
+    // Bytes left unread: this thread comes back for them rather than arming the channel for another.
     if (!m_ended)
         m_pendingEvents.fetch_or(EPOLLIN, std::memory_order_relaxed);
 }
@@ -533,8 +587,8 @@ void XPCChannel::end(EndReason reason)
         m_ending = true;
         m_outgoing.clear();
         m_queuedBytes = 0;
-        if (m_loopId != 0)
-            XPCIOLoop::shared().remove(m_loopId, m_fd.get());
+        if (auto id = m_loopId.load(); id != 0)
+            XPCIOLoop::shared().remove(id, m_fd.get());
     }
     // Closing here wakes the peer at once; the descriptor number is not reused before removal above.
     ::shutdown(m_fd.get(), SHUT_RDWR);

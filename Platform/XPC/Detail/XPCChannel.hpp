@@ -85,6 +85,10 @@ public:
     bool send(Data payload, UniqueFd passedFd = {});
     // Queues one frame made of `pieces` one after another; the buffers are moved or shared, never copied.
     bool send(std::vector<XPCBytes> pieces);
+    // As send, but writes nothing yet: for a caller that must queue frames in the order of its own lock
+    // and should not hold that lock while writing. flush() then writes what the socket takes.
+    bool enqueue(std::vector<XPCBytes> pieces);
+    void flush();
     // Ends the channel; `ended` follows on a loop thread unless it ended already.
     void close();
 
@@ -104,7 +108,7 @@ private:
         UniqueFd fd;
         std::size_t size() const { return header.size() + payloadSize; }
     };
-    bool queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd);
+    bool queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow);
 
     // Epoll reports neither bit: they mark the channel as served, and a requested end.
     static constexpr std::uint32_t kServing = 1u << 31;
@@ -113,6 +117,8 @@ private:
     // thread then takes them before it lets go.
     void serve(std::uint32_t events);
     void handleEvents(std::uint32_t events);
+    // Arms the registration again for the next event, when the channel goes on.
+    void rearm();
     void requestEndLocked(EndReason reason);
     void readAvailable();
     // Writes what the socket takes. Called with m_mutex held. Returns false on a write error.
@@ -122,12 +128,14 @@ private:
 
     UniqueFd m_fd;
     std::string m_label;
-    std::uint64_t m_loopId = 0;
+    // Set once by start (under m_mutex); read without the lock when arming again.
+    std::atomic<std::uint64_t> m_loopId { 0 };
 
     std::mutex m_mutex;
     std::deque<Outgoing> m_outgoing;
     std::size_t m_queuedBytes = 0;
-    bool m_watchingWrites = false;
+    // Written under m_mutex; read without it when arming again.
+    std::atomic<bool> m_watchingWrites { false };
     // Written under m_mutex; read without it on the loop's path, which must not wait for a sender.
     std::atomic<bool> m_ending { false };
     EndReason m_endReason = EndReason::failed;
