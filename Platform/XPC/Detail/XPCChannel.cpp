@@ -18,6 +18,12 @@ namespace platform::detail {
 
 namespace {
     thread_local bool t_isLoopThread = false;
+
+    // The id, and whether the registration is one-shot: its handler must then arm it again.
+    std::uint64_t registrationData(std::uint64_t id, std::uint32_t events)
+    {
+        return (id << 1) | ((events & EPOLLONESHOT) ? 1u : 0u);
+    }
 } // namespace
 
 // Several threads wait on one epoll set; the kernel wakes one of them for each event. A handler may
@@ -65,7 +71,9 @@ struct XPCIOLoop::State {
             }
             if (count == 0)
                 continue;
-            auto id = event.data.u64;
+            auto id = event.data.u64 >> 1;
+            if (event.data.u64 & 1)
+                event.events |= kOneShotDelivery;
             if (id == 0) {
                 runPosted();
                 continue;
@@ -145,7 +153,7 @@ std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
     }
     epoll_event event {};
     event.events = events;
-    event.data.u64 = id;
+    event.data.u64 = registrationData(id, events);
     if (epoll_ctl(m_state->epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
         xpcLogError(std::string("XPC: cannot watch a socket: ") + std::strerror(errno));
         std::lock_guard lock(m_state->mutex);
@@ -159,7 +167,7 @@ void XPCIOLoop::modify(std::uint64_t id, int fd, std::uint32_t events)
 {
     epoll_event event {};
     event.events = events;
-    event.data.u64 = id;
+    event.data.u64 = registrationData(id, events);
     epoll_ctl(m_state->epollFd, EPOLL_CTL_MOD, fd, &event);
 }
 
@@ -196,11 +204,20 @@ bool XPCIOLoop::isLoopThread() const
 }
 
 namespace {
-    // One event at a time: the registration stays disarmed while a thread serves the channel, which
-    // arms it again when it lets go. Bytes that keep arriving for a frame under way then wake no other
-    // thread only to find the channel busy; level-triggered, so anything that came meanwhile reports
-    // itself at once on arming.
-    constexpr std::uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    // Between frames a channel is watched edge-triggered: a small frame wakes one thread, and arming
+    // costs nothing after it. While a large frame comes in or output waits for room, bytes keep
+    // arriving as a thread serves the channel, and each arrival would wake another thread only to find
+    // it busy: then one event at a time, armed again by the serving thread when it lets go
+    // (level-triggered, so anything that came meanwhile reports itself at once on arming).
+    constexpr std::uint32_t kIdleEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
+    constexpr std::uint32_t kBusyEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+
+    std::uint32_t watchedEvents(bool writes, bool frameUnderWay)
+    {
+        if (writes)
+            return kBusyEvents | EPOLLOUT;
+        return frameUnderWay ? kBusyEvents : kIdleEvents;
+    }
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
     constexpr int kReadsPerEvent = 64;
@@ -246,7 +263,7 @@ void XPCChannel::start(Handlers handlers)
     m_started = true;
     m_handlers = std::move(handlers);
     auto self = shared_from_this();
-    std::uint32_t events = kReadEvents | (m_outgoing.empty() ? 0u : static_cast<std::uint32_t>(EPOLLOUT));
+    std::uint32_t events = watchedEvents(!m_outgoing.empty(), false);
     m_watchingWrites = !m_outgoing.empty();
     m_loopId = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
     if (m_loopId.load() == 0)
@@ -401,7 +418,7 @@ void XPCChannel::updateInterestLocked()
     if (want == m_watchingWrites.load(std::memory_order_relaxed) || id == 0)
         return;
     m_watchingWrites.store(want, std::memory_order_release);
-    XPCIOLoop::shared().modify(id, m_fd.get(), kReadEvents | (want ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
+    XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed)));
 }
 
 void XPCChannel::close()
@@ -425,18 +442,37 @@ void XPCChannel::serve(std::uint32_t events)
 {
     if (m_pendingEvents.fetch_or(events | kServing, std::memory_order_acq_rel) & kServing)
         return; // the serving thread takes these events before it lets go
+    std::uint32_t all = 0;
+    bool underWay = false;
     for (;;) {
         auto taken = m_pendingEvents.exchange(kServing, std::memory_order_acq_rel) & ~kServing;
+        all |= taken;
         if (!m_ended)
             handleEvents(taken);
+        // The reader belongs to the serving thread: look at it before letting go.
+        underWay = !m_ended && m_reader.bufferedBytes() > 0;
+        // A frame that goes on arriving while this thread serves: one-shot at once, or every arrival
+        // wakes another thread, whose events keep this one here until the frame is whole.
+        if (underWay && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
+            arm(true);
         auto serving = kServing;
         if (m_pendingEvents.compare_exchange_strong(serving, 0, std::memory_order_acq_rel))
             break;
     }
-    rearm();
+    rearm((all & XPCIOLoop::kOneShotDelivery) != 0, underWay);
 }
 
-void XPCChannel::rearm()
+void XPCChannel::rearm(bool disarmed, bool underWay)
+{
+    // Senders read whether a frame is under way when they change the events watched. A stale value
+    // costs only wake-ups: a one-shot delivery is always armed again.
+    bool wasUnderWay = m_frameUnderWay.exchange(underWay, std::memory_order_acq_rel);
+    if (!disarmed && !underWay && !wasUnderWay && !m_watchingWrites.load(std::memory_order_acquire))
+        return; // still armed, edge-triggered
+    arm(underWay);
+}
+
+void XPCChannel::arm(bool underWay)
 {
     // Without the lock: a sender that holds it may be writing, and waiting for it here costs a
     // context switch on every call.
@@ -450,7 +486,7 @@ void XPCChannel::rearm()
     // A sender that changes the events watched arms them itself after storing them; look again after
     // arming, so that a change in between is never undone with the old events.
     for (bool writes = m_watchingWrites.load(std::memory_order_acquire);;) {
-        XPCIOLoop::shared().modify(id, m_fd.get(), kReadEvents | (writes ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
+        XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(writes, underWay));
         bool now = m_watchingWrites.load(std::memory_order_acquire);
         if (now == writes)
             return;
@@ -502,6 +538,9 @@ void XPCChannel::readAvailable()
         // A large frame under way is read straight into its own buffer, not through the chunk.
         const std::size_t missing = m_reader.remainingInFrame();
         const bool direct = missing >= kDirectReadThreshold;
+        // A large frame keeps arriving as it is read: one-shot before its chunks wake other threads.
+        if (direct && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
+            arm(true);
         iovec vector { m_readBuffer.data(), m_readBuffer.size() };
         if (direct) {
             vector.iov_len = std::min(missing, kReadChunk);

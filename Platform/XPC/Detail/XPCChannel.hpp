@@ -21,6 +21,8 @@ namespace platform::detail {
 class XPCIOLoop {
 public:
     using Handler = std::function<void(std::uint32_t events)>;
+    // Added to the events of a delivery from a one-shot registration, which its handler must arm again.
+    static constexpr std::uint32_t kOneShotDelivery = 1u << 29;
 
     static XPCIOLoop& shared();
 
@@ -117,8 +119,11 @@ private:
     // thread then takes them before it lets go.
     void serve(std::uint32_t events);
     void handleEvents(std::uint32_t events);
-    // Arms the registration again for the next event, when the channel goes on.
-    void rearm();
+    // Arms the registration for the next event, when it is one-shot or should change mode, and the
+    // channel goes on. `disarmed`: a one-shot delivery was served.
+    void rearm(bool disarmed, bool frameUnderWay);
+    // Sets the events watched for the mode, which also arms a one-shot registration.
+    void arm(bool frameUnderWay);
     void requestEndLocked(EndReason reason);
     void readAvailable();
     // Writes what the socket takes. Called with m_mutex held. Returns false on a write error.
@@ -140,6 +145,8 @@ private:
     std::atomic<bool> m_ending { false };
     EndReason m_endReason = EndReason::failed;
     bool m_started = false;
+    // Whether the serving thread left a frame half read (then the channel is watched one-shot).
+    std::atomic<bool> m_frameUnderWay { false };
     // Events waiting for the thread that serves the channel, and kServing while one does.
     std::atomic<std::uint32_t> m_pendingEvents { 0 };
 
