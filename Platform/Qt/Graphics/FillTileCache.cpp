@@ -45,6 +45,28 @@ namespace {
         return x | t;
     }
 
+    // source + byteMul(pixel, inverse) over a run, a channel at a time in 16 bits, which is byteMul's
+    // arithmetic exactly (no channel's sum reaches past 16 bits) and lets the compiler vectorise it,
+    // with wider registers where the processor has them, as Qt's own blending does.
+#if defined(__GNUC__) && defined(__x86_64__)
+    __attribute__((target_clones("avx2", "default")))
+#endif
+    void
+    blendRun(std::uint32_t* pixels, int count, std::uint32_t source, std::uint32_t inverse)
+    {
+        std::uint8_t sourceBytes[4];
+        std::memcpy(sourceBytes, &source, 4);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
+        const auto factor = static_cast<std::uint16_t>(inverse);
+        for (int i = 0; i < count * 4; i += 4) {
+            for (int c = 0; c < 4; ++c) {
+                const auto t = static_cast<std::uint16_t>(bytes[i + c] * factor);
+                bytes[i + c] = static_cast<std::uint8_t>(
+                    sourceBytes[c] + static_cast<std::uint8_t>(static_cast<std::uint16_t>(t + (t >> 8) + 0x80) >> 8));
+            }
+        }
+    }
+
     // The canvas and scratch tiles grow to fit, but never to the product of a long and a tall fill.
     QImage grown(const QImage& image, int width, int height)
     {
@@ -132,8 +154,7 @@ void FillCoverage::blendOnto(QImage& target, int atX, int atY, std::uint32_t col
         if (inverse == 0) {
             std::fill_n(pixel, x1 - x0, source);
         } else if (source != 0) {
-            for (int i = 0; i < x1 - x0; ++i)
-                pixel[i] = source + byteMul(pixel[i], inverse);
+            blendRun(pixel, x1 - x0, source, inverse);
         }
     }
 }
