@@ -368,8 +368,9 @@ void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, boo
     const std::uint32_t solid = cache.solidPixel(color, p.opacity());
     if (solid == 0)
         return;
-    if (!p.hasClipping()) {
-        coverage->blendOnto(*m_impl->top().target, static_cast<int>(x), static_cast<int>(y), solid);
+    QImage& target = *m_impl->top().target;
+    if (!p.hasClipping() && target.format() == QImage::Format_ARGB32_Premultiplied) {
+        coverage->blendOnto(target, static_cast<int>(x), static_cast<int>(y), solid);
         return;
     }
     // Qt clips what it composites; the coloured tile lands on whole pixels without a transform.
