@@ -110,13 +110,13 @@ std::size_t FillTileKey::hash() const
     return seed;
 }
 
-FillCoverage FillCoverage::fromWhiteFill(const QImage& tile, int width, int height)
+FillCoverage FillCoverage::takeWhiteFill(QImage& tile, int width, int height)
 {
     FillCoverage coverage;
     coverage.width = width;
     coverage.height = height;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(tile.constScanLine(y));
+        auto* row = reinterpret_cast<std::uint32_t*>(tile.scanLine(y));
         int x = 0;
         while (x < width) {
             const std::uint32_t alpha = row[x] >> 24;
@@ -127,6 +127,7 @@ FillCoverage FillCoverage::fromWhiteFill(const QImage& tile, int width, int heig
                 coverage.runs.push_back({ x, y, end - x, static_cast<std::uint8_t>(alpha) });
             x = end;
         }
+        std::memset(row, 0, static_cast<std::size_t>(width) * 4);
     }
     coverage.runs.shrink_to_fit();
     return coverage;
@@ -245,10 +246,7 @@ FillCoverage FillTileCache::rasterise(
     painter.setWorldTransform(toTile);
     // The tile's margin keeps the whole shape on it, as on a canvas of the tile's size.
     painter.fillPath(path, Qt::white);
-    FillCoverage coverage = FillCoverage::fromWhiteFill(m_canvas, width, height);
-    for (int y = 0; y < height; ++y)
-        std::memset(m_canvas.scanLine(y), 0, static_cast<std::size_t>(width) * 4);
-    return coverage;
+    return FillCoverage::takeWhiteFill(m_canvas, width, height);
 }
 
 std::uint32_t FillTileCache::solidPixel(const Rgba& color, double opacity)

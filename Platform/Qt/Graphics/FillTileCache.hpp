@@ -44,8 +44,9 @@ struct FillCoverage {
     int height = 0;
     std::vector<CoverageRun> runs;
 
-    // From the pixels of an opaque white fill on a transparent tile (each channel is the coverage).
-    static FillCoverage fromWhiteFill(const QImage& tile, int width, int height);
+    // Reads the pixels of an opaque white fill on a transparent tile (each channel is the coverage)
+    // and leaves the tile transparent again.
+    static FillCoverage takeWhiteFill(QImage& tile, int width, int height);
     // Blends `color` (premultiplied ARGB, as Qt fills it) scaled by the coverage source-over onto
     // `target` with the tile's top-left at `at`; pixels outside the target are left out.
     void blendOnto(QImage& target, int atX, int atY, std::uint32_t color) const;
