@@ -233,11 +233,12 @@ void drop20MBDocument(benchmark::State& state)
                                      { std::optional<Data>(document), std::int64_t { 0 } } }),
         bench::frameBytes({ XPCMessage::Type::reply, "", 1, { std::optional<Data>(Data(96, 'x')) } }));
     const double rawSeconds = raw.secondsPerExchange(10);
-    // What the stand-in does with the bytes before it keeps them: it checks that they are FCPXML.
+    // What the stand-in does with the bytes before it keeps them: it checks that they are FCPXML (the
+    // same call as its own check).
     const auto parseStart = Clock::now();
     for (int i = 0; i < 3; ++i)
-        benchmark::DoNotOptimize(
-            XMLDocumentModel::parse(std::string_view(reinterpret_cast<const char*>(document.data()), document.size())));
+        benchmark::DoNotOptimize(XMLDocumentModel::rootElementName(
+            std::string_view(reinterpret_cast<const char*>(document.data()), document.size())));
     const double checkSeconds = secondsSince(parseStart) / 3;
 
     std::atomic<bool> kept { false };

@@ -190,6 +190,12 @@ std::optional<Data> Pasteboard::dataForType(const PasteboardType& type) const
     return item ? item->dataForType(type) : std::nullopt;
 }
 
+std::shared_ptr<const Data> Pasteboard::sharedDataForType(const PasteboardType& type) const
+{
+    auto item = firstItemOffering(type);
+    return item ? item->sharedDataForType(type) : nullptr;
+}
+
 std::optional<std::string> Pasteboard::stringForType(const PasteboardType& type) const
 {
     auto item = firstItemOffering(type);

@@ -64,6 +64,8 @@ public:
 
     // Values of the first item offering the type.
     std::optional<Data> dataForType(const PasteboardType& type) const;
+    // The same bytes, shared with the item when they were set as data (not copied).
+    std::shared_ptr<const Data> sharedDataForType(const PasteboardType& type) const;
     std::optional<std::string> stringForType(const PasteboardType& type) const;
     std::optional<Value> propertyListForType(const PasteboardType& type) const;
 

@@ -81,20 +81,25 @@ bool PasteboardItem::hasType(const PasteboardType& type) const
     return find(type) != nullptr;
 }
 
-void PasteboardItem::set(const PasteboardType& type, Value value)
+void PasteboardItem::set(const PasteboardType& type, Value value, std::shared_ptr<const Data> data)
 {
+    std::optional<Value> kept;
+    if (!data)
+        kept = std::move(value);
     if (auto* entry = find(type)) {
-        entry->value = std::move(value);
+        entry->value = std::move(kept);
+        entry->data = std::move(data);
         entry->resolved = true;
         entry->provider = {};
         return;
     }
-    m_entries.push_back({ type, std::move(value), true, {} });
+    m_entries.push_back({ type, std::move(kept), true, {}, std::move(data) });
 }
 
 bool PasteboardItem::setDataForType(Data data, const PasteboardType& type)
 {
-    set(type, Value(std::move(data)));
+    // Kept shared: a large drop's bytes go on to their reader without a copy.
+    set(type, {}, std::make_shared<const Data>(std::move(data)));
     return true;
 }
 
@@ -116,6 +121,7 @@ void PasteboardItem::addPromisedType(const PasteboardType& type, Provider provid
 {
     if (auto* entry = find(type)) {
         entry->value.reset();
+        entry->data.reset();
         entry->resolved = false;
         entry->provider = std::move(provider);
         return;
@@ -123,7 +129,7 @@ void PasteboardItem::addPromisedType(const PasteboardType& type, Provider provid
     m_entries.push_back({ type, std::nullopt, false, std::move(provider) });
 }
 
-const std::optional<Value>* PasteboardItem::resolvedValue(const PasteboardType& type) const
+const PasteboardItem::Entry* PasteboardItem::resolvedEntry(const PasteboardType& type) const
 {
     auto* entry = find(type);
     if (!entry)
@@ -142,13 +148,27 @@ const std::optional<Value>* PasteboardItem::resolvedValue(const PasteboardType& 
                 entry->value.reset();
         }
     }
-    return &entry->value;
+    return entry;
+}
+
+std::shared_ptr<const Data> PasteboardItem::sharedDataForType(const PasteboardType& type) const
+{
+    auto* entry = resolvedEntry(type);
+    if (entry && entry->data)
+        return entry->data;
+    auto data = dataForType(type);
+    return data ? std::make_shared<const Data>(std::move(*data)) : nullptr;
 }
 
 std::optional<Data> PasteboardItem::dataForType(const PasteboardType& type) const
 {
-    auto* value = resolvedValue(type);
-    if (!value || !*value)
+    auto* entry = resolvedEntry(type);
+    if (!entry)
+        return std::nullopt;
+    if (entry->data)
+        return *entry->data;
+    auto* value = &entry->value;
+    if (!*value)
         return std::nullopt;
     if (auto* data = (*value)->dataValue())
         return *data;
@@ -165,8 +185,16 @@ std::optional<Data> PasteboardItem::dataForType(const PasteboardType& type) cons
 
 std::optional<std::string> PasteboardItem::stringForType(const PasteboardType& type) const
 {
-    auto* value = resolvedValue(type);
-    if (!value || !*value)
+    auto* entry = resolvedEntry(type);
+    if (!entry)
+        return std::nullopt;
+    if (entry->data) {
+        if (!isValidUTF8(*entry->data))
+            return std::nullopt;
+        return std::string(entry->data->begin(), entry->data->end());
+    }
+    auto* value = &entry->value;
+    if (!*value)
         return std::nullopt;
     if (auto* string = (*value)->stringValue())
         return *string;
@@ -177,12 +205,12 @@ std::optional<std::string> PasteboardItem::stringForType(const PasteboardType& t
 
 std::optional<Value> PasteboardItem::propertyListForType(const PasteboardType& type) const
 {
-    auto* value = resolvedValue(type);
-    if (!value || !*value)
+    auto* entry = resolvedEntry(type);
+    if (!entry || (!entry->data && !entry->value))
         return std::nullopt;
-    auto* data = (*value)->dataValue();
+    const Data* data = entry->data ? entry->data.get() : entry->value->dataValue();
     if (!data)
-        return **value;
+        return *entry->value;
     try {
         return PropertyList::read(*data);
     } catch (const Error&) {
@@ -197,10 +225,12 @@ std::vector<PasteboardType> PasteboardItem::writableTypesForPasteboard(const Pas
 
 std::optional<Value> PasteboardItem::pasteboardPropertyListForType(const PasteboardType& type) const
 {
-    auto* value = resolvedValue(type);
-    if (!value)
+    auto* entry = resolvedEntry(type);
+    if (!entry)
         return std::nullopt;
-    return *value;
+    if (entry->data)
+        return Value(*entry->data);
+    return entry->value;
 }
 
 std::string PasteboardItem::description() const

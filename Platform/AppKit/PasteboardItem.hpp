@@ -51,6 +51,9 @@ public:
 
     // The raw bytes: text as UTF-8, a property list other than data or text as an XML property list.
     std::optional<Data> dataForType(const PasteboardType& type) const;
+    // The same bytes, shared with the item rather than copied when they were set as data; null when
+    // dataForType gives nothing.
+    std::shared_ptr<const Data> sharedDataForType(const PasteboardType& type) const;
     // Text, or bytes that are valid UTF-8.
     std::optional<std::string> stringForType(const PasteboardType& type) const;
     // A property list: text as a string, bytes parsed as a property list.
@@ -63,16 +66,20 @@ public:
     std::string description() const;
 
 private:
+    // A value set as data keeps its bytes in `data` (shared with readers that ask for them), any other
+    // in `value`.
     struct Entry {
         PasteboardType type;
         std::optional<Value> value;
         bool resolved = true;
         Provider provider;
+        std::shared_ptr<const Data> data;
     };
 
     Entry* find(const PasteboardType& type) const;
-    const std::optional<Value>* resolvedValue(const PasteboardType& type) const;
-    void set(const PasteboardType& type, Value value);
+    // The entry of `type` with its value made, or null when the item does not offer the type.
+    const Entry* resolvedEntry(const PasteboardType& type) const;
+    void set(const PasteboardType& type, Value value, std::shared_ptr<const Data> data = nullptr);
 
     mutable std::vector<Entry> m_entries;
     std::shared_ptr<const PasteboardWriting> m_writer;

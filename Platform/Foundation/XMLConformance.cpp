@@ -10,6 +10,7 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -29,9 +30,11 @@ namespace {
         return text;
     }
 
-    // What the handler sees of a document type: whether it declares anything itself.
+    // What the handler sees: whether the document type declares anything itself, and the root's name.
     struct Findings {
         bool declares = false;
+        bool sawRoot = false;
+        std::string* rootName = nullptr;
     };
 
     Findings& findings(void* context)
@@ -58,12 +61,20 @@ namespace {
         handler.unparsedEntityDecl = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
             findings(c).declares = true;
         };
+        handler.startElementNs = [](void* c, const xmlChar* name, const xmlChar* prefix, const xmlChar*, int,
+                                     const xmlChar**, int, int, const xmlChar**) {
+            auto& found = findings(c);
+            if (std::exchange(found.sawRoot, true) || !found.rootName)
+                return;
+            auto text = [](const xmlChar* chars) { return std::string(reinterpret_cast<const char*>(chars)); };
+            *found.rootName = prefix ? text(prefix) + ":" + text(name) : text(name);
+        };
         return handler;
     }
 
 } // namespace
 
-std::optional<std::string> xmlConformanceProblem(std::string_view text)
+std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
@@ -76,6 +87,7 @@ std::optional<std::string> xmlConformanceProblem(std::string_view text)
     if (!context)
         return "The XML parser could not be made.";
     Findings found;
+    found.rootName = rootName;
     context->_private = &found;
     xmlSetGenericErrorFunc(nullptr, ignoreMessage);
     // No entity substitution, no outside definitions, no network; errors only recorded.

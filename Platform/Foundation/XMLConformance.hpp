@@ -11,7 +11,8 @@ namespace platform {
 // refused instead of being read as some other document. A document type may name the root and an
 // outside definition, which is never fetched; one that declares anything itself is refused, since
 // what it declares would change the document. Nothing is loaded from the network or from files.
-// Answers why the text is refused, or nothing when it may be read. Any thread.
-std::optional<std::string> xmlConformanceProblem(std::string_view text);
+// Answers why the text is refused, or nothing when it may be read; `rootName`, when given, receives
+// the root element's name as written (its prefix included). Any thread.
+std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName = nullptr);
 
 } // namespace platform

@@ -71,6 +71,20 @@ XMLDocumentModel XMLDocumentModel::parse(std::string_view text, Options options)
     return document;
 }
 
+std::string XMLDocumentModel::rootElementName(std::string_view text)
+{
+    if (text.size() > maximumSize)
+        throw parseError(pugi::status_out_of_memory, "The XML text is too large.");
+    // pugixml reads whatever the conforming parser accepts (it is the more lenient of the two), so the
+    // conforming parser's verdict and root are what `parse` would give, without the tree's memory.
+    std::string root;
+    if (auto problem = xmlConformanceProblem(text, &root))
+        throw parseError(pugi::status_bad_start_element, *problem);
+    if (root.empty())
+        throw parseError(pugi::status_no_document_element, "The XML text has no root element.");
+    return root;
+}
+
 std::optional<XMLElementModel> XMLDocumentModel::rootElement() const
 {
     auto root = rootNode(*m_document);

@@ -43,6 +43,9 @@ public:
     // Parses UTF-8 text. Throws platform::Error on malformed text or text without a root element.
     // The declaration found in the text, if any, replaces the one in `options`.
     static XMLDocumentModel parse(std::string_view text, Options options = {});
+    // The name of the root element of `text`, refusing it as `parse` would, without building the tree:
+    // for a check that needs only the root of a large document. Throws platform::Error (errorDomain).
+    static std::string rootElementName(std::string_view text);
 
     const Options& options() const { return m_options; }
     void setOptions(Options options) { m_options = std::move(options); }

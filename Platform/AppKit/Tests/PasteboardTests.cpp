@@ -103,6 +103,34 @@ TEST(PasteboardTest, ValuesReadAsDataTextAndPropertyList)
     }
 }
 
+TEST(PasteboardTest, DataIsSharedWithReadersAndStillReadsAsTextAndPropertyList)
+{
+    auto pasteboard = Pasteboard::withUniqueName();
+    pasteboard->declareTypes({ fcpxmlV10, PasteboardType::string }, nullptr);
+    const auto plist = bytes("<?xml version=\"1.0\"?><plist version=\"1.0\"><string>hi</string></plist>");
+    pasteboard->setDataForType(plist, fcpxmlV10);
+    auto first = pasteboard->sharedDataForType(fcpxmlV10);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, plist);
+    EXPECT_EQ(pasteboard->sharedDataForType(fcpxmlV10), first); // the item's bytes, not a copy
+    EXPECT_EQ(pasteboard->dataForType(fcpxmlV10), plist);
+    EXPECT_EQ(pasteboard->stringForType(fcpxmlV10), std::string(plist.begin(), plist.end()));
+    EXPECT_EQ(pasteboard->propertyListForType(fcpxmlV10), Value("hi"));
+    EXPECT_EQ(pasteboard->pasteboardItems()[0]->pasteboardPropertyListForType(fcpxmlV10), Value(plist));
+
+    // New data replaces the item's value; bytes already handed out stay as they were.
+    pasteboard->setDataForType(Data { 0xff, 0xfe }, fcpxmlV10);
+    EXPECT_EQ(*first, plist);
+    EXPECT_EQ(*pasteboard->sharedDataForType(fcpxmlV10), (Data { 0xff, 0xfe }));
+    EXPECT_EQ(pasteboard->stringForType(fcpxmlV10), std::nullopt);
+    EXPECT_EQ(pasteboard->propertyListForType(fcpxmlV10), std::nullopt);
+    // A value set otherwise is made into bytes as dataForType makes them; a type without one gives none.
+    pasteboard->setStringForType("text", fcpxmlV10);
+    EXPECT_EQ(*pasteboard->sharedDataForType(fcpxmlV10), bytes("text"));
+    EXPECT_EQ(pasteboard->sharedDataForType(PasteboardType::string), nullptr);
+    EXPECT_EQ(pasteboard->sharedDataForType(fcpxml), nullptr);
+}
+
 TEST(PasteboardTest, DeclaredTypesAreSuppliedByTheOwnerWhenRead)
 {
     auto pasteboard = Pasteboard::withUniqueName();

@@ -61,6 +61,30 @@ TEST(XMLDocumentModel, RefusesMalformedTextWithAnError)
     }
 }
 
+TEST(XMLDocumentModel, RootElementNameRefusesWhatParseRefusesAndNamesTheSameRoot)
+{
+    for (const char* text : { "", "<a><b></a>", "just text", "<a x=\"1></a>", "<a/><b/>", "<a x=\"1\" x=\"2\"/>",
+             "<a>&lol9;</a>", "<a x=\"1<2\"/>", "<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>", "<a>\xff</a>",
+             "<?xml version=\"1.0\"?><!-- c --><?pi x?><fcpxml version=\"1.10\"><b><c/></b><d/></fcpxml><!-- t -->",
+             "\xef\xbb\xbf<fcpxml/>", "<!DOCTYPE r SYSTEM \"http://example.invalid/r.dtd\"><ns:r xmlns:ns=\"urn:x\"/>",
+             "<!DOCTYPE r [<!-- ]> --><?p ]>?>]><r><![CDATA[<x>]]></r>", " \n<r/>\n", "<r><?xml version=\"1.0\"?></r>",
+             "<r/>text", "<?xml version=\"1.0\"?>", "<!-- only -->", "<r>\x01</r>" }) {
+        SCOPED_TRACE(text);
+        std::optional<std::string> parsed;
+        try {
+            auto document = XMLDocumentModel::parse(text);
+            parsed = document.rootElement()->name();
+        } catch (const platform::Error&) {
+        }
+        try {
+            EXPECT_EQ(XMLDocumentModel::rootElementName(text), parsed.value_or("(refused by parse)"));
+        } catch (const platform::Error& error) {
+            EXPECT_EQ(error.domain(), XMLDocumentModel::errorDomain);
+            EXPECT_FALSE(parsed) << "rootElementName refused what parse reads: " << error.localizedDescription();
+        }
+    }
+}
+
 TEST(XMLDocumentModel, WritesCompactTextAndDeclaration)
 {
     XMLElementModel root("plist");

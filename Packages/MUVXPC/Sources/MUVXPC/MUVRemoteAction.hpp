@@ -24,6 +24,13 @@ public:
     virtual void muvRemoteShareDescriptionWithData(
         Data data, std::int64_t options, std::function<void(std::optional<Data> envelope)> reply)
         = 0;
+    // The same call with bytes the caller keeps: a proxy sends them from the caller's buffer, anything
+    // else takes a copy.
+    virtual void muvRemoteShareDescriptionWithSharedData(
+        std::shared_ptr<const Data> data, std::int64_t options, std::function<void(std::optional<Data> envelope)> reply)
+    {
+        muvRemoteShareDescriptionWithData(*data, options, std::move(reply));
+    }
     virtual void muvRemoteCreateAudioFrom(std::string text, std::function<void(bool created)> reply) = 0;
     virtual void muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool created)> reply) = 0;
     virtual void muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data> fcpxml)> reply) = 0;

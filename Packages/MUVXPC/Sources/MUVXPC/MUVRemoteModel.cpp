@@ -329,6 +329,14 @@ void MUVRemoteModelProxy::muvRemoteShareDescriptionWithData(
         { std::optional<Data>(std::move(data)), options }, unwrapData(std::move(reply)));
 }
 
+void MUVRemoteModelProxy::muvRemoteShareDescriptionWithSharedData(
+    std::shared_ptr<const Data> data, std::int64_t options, std::function<void(std::optional<Data>)> reply)
+{
+    // Sent from the caller's buffer, uncopied.
+    m_proxy->send("muvRemoteShareDescriptionWithData:options:completionHandler:",
+        { platform::XPCSharedData(std::move(data)), options }, unwrapData(std::move(reply)));
+}
+
 void MUVRemoteModelProxy::muvRemoteCreateAudioFrom(std::string text, std::function<void(bool)> reply)
 {
     m_proxy->send("muvRemoteCreateAudioFrom:completionHandler:", { std::move(text) },

@@ -60,6 +60,8 @@ public:
     void muvRemoteSeekToNextMarker() override;
     void muvRemoteShareDescriptionWithData(
         Data data, std::int64_t options, std::function<void(std::optional<Data>)> reply) override;
+    void muvRemoteShareDescriptionWithSharedData(std::shared_ptr<const Data> data, std::int64_t options,
+        std::function<void(std::optional<Data>)> reply) override;
     void muvRemoteCreateAudioFrom(std::string text, std::function<void(bool)> reply) override;
     void muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool)> reply) override;
     void muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data>)> reply) override;

@@ -2,6 +2,9 @@
 #include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/MUVRemoteResponse.hpp"
 
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
+#include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,21 @@ TEST(MUVRemoteValues, ProtocolTableListsEverySelectorInOrder)
     EXPECT_EQ(interface->methods().back().selector, "muvRemoteRequestTimelineSummaryWithCompletionHandler:");
     for (auto& method : interface->methods())
         EXPECT_EQ(method.selector.rfind("muvRemote", 0), 0u) << method.selector;
+}
+
+TEST(MUVRemoteModelProxy, ASharedDocumentIsSentFromTheCallersBytes)
+{
+    // Nothing flows before the connection resumes: the call waits in its queue with what it sends.
+    auto listener = platform::XPCListener::anonymousListener();
+    auto connection = platform::XPCConnection::make(listener->endpoint());
+    MUVRemoteModelProxy model(std::make_shared<platform::XPCProxy>(connection, MUVRemoteModelInterface()));
+    auto document = std::make_shared<const Data>(256 * 1024, 'x');
+    model.muvRemoteShareDescriptionWithSharedData(document, 0, nullptr);
+    EXPECT_GT(document.use_count(), 1); // the queued call holds these bytes, not a copy of them
+    connection->invalidate();
+    listener->invalidate();
+    EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return document.use_count() == 1; }));
+    EXPECT_EQ(*document, Data(256 * 1024, 'x'));
 }
 
 TEST(MUVRemoteExportSettings, DescribesItselfAndRoundTrips)

@@ -238,9 +238,9 @@ void StandInModel::muvRemoteShareDescriptionWithData(
     }
     std::string root;
     try {
-        auto document = platform::XMLDocumentModel::parse(
+        // Only the root is looked at: a tree of a large document would cost several times its size.
+        root = platform::XMLDocumentModel::rootElementName(
             std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-        root = document.rootElement() ? document.rootElement()->name() : std::string();
     } catch (const platform::Error& error) {
         note(selector, std::move(arguments), "not XML: " + error.localizedDescription());
         return reply(errorEnvelope("The shared data is not Final Cut Pro XML"));

@@ -119,7 +119,8 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
     if (std::dynamic_pointer_cast<VURIV::DragOutView>(info.draggingSource()))
         return false;
     auto pasteboard = info.draggingPasteboard();
-    auto data = pasteboard ? MUVUtils::toFCPXMLData(*pasteboard) : std::nullopt;
+    // Shared with the pasteboard: a large document goes to the link without a copy.
+    auto data = pasteboard ? MUVUtils::sharedFCPXMLData(*pasteboard) : nullptr;
     if (!data)
         return false;
     // The zone under the drop point takes the drop, never one left lit by an earlier drag.
@@ -130,12 +131,12 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
     clearActiveZones(*this);
     if (!zone)
         return false;
-    return handleDragEvent(std::move(*data), static_cast<int>(*zone));
+    return handleDragEvent(std::move(data), static_cast<int>(*zone));
 }
 
-bool MUVFCPBridgeViewController::handleDragEvent(Data data, int options)
+bool MUVFCPBridgeViewController::handleDragEvent(std::shared_ptr<const Data> data, int options)
 {
-    if (!clientConnected() || !xpcHost())
+    if (!data || !clientConnected() || !xpcHost())
         return false;
     if (options < 0 || options > static_cast<int>(DropZone::sendReconform))
         return false;
@@ -144,16 +145,17 @@ bool MUVFCPBridgeViewController::handleDragEvent(Data data, int options)
     if (!proxy)
         return false;
     const auto mode = importMode(static_cast<DropZone>(options));
-    proxy->muvRemoteShareDescriptionWithData(std::move(data), MUVXPC::rawValue(mode), [](std::optional<Data> reply) {
-        if (!reply)
-            return;
-        try {
-            if (auto properties = MUVXPC::MUVRemoteResponse::parse(*reply))
-                Log::debug(describe(*properties));
-        } catch (const Error& error) {
-            Log::error(error.localizedDescription());
-        }
-    });
+    proxy->muvRemoteShareDescriptionWithSharedData(
+        std::move(data), MUVXPC::rawValue(mode), [](std::optional<Data> reply) {
+            if (!reply)
+                return;
+            try {
+                if (auto properties = MUVXPC::MUVRemoteResponse::parse(*reply))
+                    Log::debug(describe(*properties));
+            } catch (const Error& error) {
+                Log::error(error.localizedDescription());
+            }
+        });
     return true;
 }
 

@@ -194,7 +194,8 @@ public:
     virtual void updateDragInZones(platform::Point location);
     virtual bool handleDrop(const platform::DraggingInfo& info);
     // Sends dropped Final Cut Pro XML with the index of the zone it went to; answers whether it went.
-    virtual bool handleDragEvent(platform::Data data, int options);
+    // The bytes are shared with their source (a drop's pasteboard): the link sends them uncopied.
+    virtual bool handleDragEvent(std::shared_ptr<const platform::Data> data, int options);
 
     // The search panel's reports.
     void sendRemoteSearch(const std::string& string) override;

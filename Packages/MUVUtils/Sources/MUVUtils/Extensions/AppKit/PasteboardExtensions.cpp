@@ -16,15 +16,21 @@ namespace Log = QRVKUtils::Log;
 
 std::optional<platform::Data> toFCPXMLData(const platform::Pasteboard& pasteboard)
 {
+    auto data = sharedFCPXMLData(pasteboard);
+    return data ? std::optional<platform::Data>(*data) : std::nullopt;
+}
+
+std::shared_ptr<const platform::Data> sharedFCPXMLData(const platform::Pasteboard& pasteboard)
+{
     // The first two entries are the same identifier: a type that gave nothing is asked once more.
     for (auto& type : PasteboardTypes::finalCutTypes()) {
         auto types = pasteboard.types();
         if (std::find(types.begin(), types.end(), type) == types.end())
             continue;
-        if (auto data = pasteboard.dataForType(type))
+        if (auto data = pasteboard.sharedDataForType(type))
             return data;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 platform::XMLDocumentModel toXML(const platform::Pasteboard& pasteboard)

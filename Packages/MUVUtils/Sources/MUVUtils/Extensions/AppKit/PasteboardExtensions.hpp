@@ -14,6 +14,8 @@ namespace MUVUtils {
 // The data of the first Final Cut Pro XML type (in the order of finalCutTypes) that the pasteboard
 // both lists and gives data for; nothing when none does.
 std::optional<platform::Data> toFCPXMLData(const platform::Pasteboard& pasteboard);
+// The same bytes, shared with the pasteboard rather than copied; null when there are none.
+std::shared_ptr<const platform::Data> sharedFCPXMLData(const platform::Pasteboard& pasteboard);
 
 // The pasteboard's text parsed as XML (default options). Fails with the parser's error, or with
 // "Failed to parse pasteboard for XML" when there is no text.
