@@ -49,6 +49,35 @@ namespace {
             scheduleDrain();
         }
 
+        void asyncRunningHereIfIdle(std::function<void()> block) override
+        {
+            bool here = false;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_draining) {
+                    m_blocks.push_back(std::move(block));
+                    return;
+                }
+                m_draining = true;
+                // A queue with a target runs its blocks there.
+                here = !m_target;
+                if (!here)
+                    m_blocks.push_back(std::move(block));
+            }
+            if (here) {
+                CurrentQueueScope scope(this);
+                block();
+                block = nullptr;
+                std::lock_guard lock(m_mutex);
+                if (m_blocks.empty()) {
+                    m_draining = false;
+                    return;
+                }
+            }
+            // Blocks submitted meanwhile go to a worker: the caller has its own work to return to.
+            scheduleDrain();
+        }
+
     private:
         // A bounded batch per drain keeps a busy queue from starving others on the same target.
         static constexpr int kBatch = 16;

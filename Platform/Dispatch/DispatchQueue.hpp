@@ -41,6 +41,9 @@ public:
     virtual void async(std::function<void()> block) = 0;
     void async(std::shared_ptr<DispatchWorkItem> item);
     void async(DispatchGroup& group, std::function<void()> block);
+    // As async, but a serial queue that is idle and runs on the worker pool runs the block on the
+    // calling thread at once, in place of a worker: for a caller that has nothing else to do first.
+    virtual void asyncRunningHereIfIdle(std::function<void()> block) { async(std::move(block)); }
 
     // Submits a block and waits for it to finish. Calling it for the queue one is running on deadlocks,
     // as on the platform; the main queue called from the main thread runs the block at once.

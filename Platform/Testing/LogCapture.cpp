@@ -5,9 +5,9 @@ namespace platform::test {
 LogCapture::LogCapture(bool echo)
     : m_echo(echo)
 {
-    m_token = addLogObserver([this](const LogEntry& entry) {
-        std::lock_guard lock(m_mutex);
-        m_entries.push_back(entry);
+    m_token = addLogObserver([state = m_state](const LogEntry& entry) {
+        std::lock_guard lock(state->mutex);
+        state->entries.push_back(entry);
     });
     if (!m_echo)
         setLogEchoSuppressed(true);
@@ -22,23 +22,23 @@ LogCapture::~LogCapture()
 
 std::vector<LogEntry> LogCapture::entries() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_entries;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->entries;
 }
 
 std::vector<std::string> LogCapture::messages() const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_state->mutex);
     std::vector<std::string> result;
-    for (auto& entry : m_entries)
+    for (auto& entry : m_state->entries)
         result.push_back(entry.message);
     return result;
 }
 
 bool LogCapture::contains(const std::string& text) const
 {
-    std::lock_guard lock(m_mutex);
-    for (auto& entry : m_entries)
+    std::lock_guard lock(m_state->mutex);
+    for (auto& entry : m_state->entries)
         if (entry.message.find(text) != std::string::npos)
             return true;
     return false;
@@ -46,8 +46,8 @@ bool LogCapture::contains(const std::string& text) const
 
 void LogCapture::clear()
 {
-    std::lock_guard lock(m_mutex);
-    m_entries.clear();
+    std::lock_guard lock(m_state->mutex);
+    m_state->entries.clear();
 }
 
 } // namespace platform::test

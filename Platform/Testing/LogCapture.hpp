@@ -2,6 +2,7 @@
 
 #include "Platform/Log/OSLog.hpp"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,8 +25,13 @@ public:
     void clear();
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<LogEntry> m_entries;
+    // Shared with the observer: a thread may still be delivering an entry to it as the capture ends
+    // (observers are called outside the log's lock), and must not write into a freed capture.
+    struct Entries {
+        std::mutex mutex;
+        std::vector<LogEntry> entries;
+    };
+    std::shared_ptr<Entries> m_state = std::make_shared<Entries>();
     int m_token = 0;
     bool m_echo;
 };

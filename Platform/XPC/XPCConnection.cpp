@@ -134,7 +134,8 @@ void XPCConnection::startChannelLocked()
         [self, generation](Data payload, std::vector<UniqueFd> fds) {
             if (!fds.empty())
                 xpcLogError("XPC: " + self->m_label + " received descriptors it does not use; closed them");
-            self->m_queue->async([self, generation, payload = std::move(payload)]() mutable {
+            // The IO thread stands in for a worker when the queue is idle: one thread hand-off fewer.
+            self->m_queue->asyncRunningHereIfIdle([self, generation, payload = std::move(payload)]() mutable {
                 self->handleFrame(std::move(payload), generation);
             });
         },
@@ -309,11 +310,16 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
         xpcLogError("XPC: cannot encode " + method.selector + ": " + error.localizedDescription());
         return;
     }
-    if (!m_channel || !m_channel->send(std::move(payload))) {
+    if (!m_channel || !m_channel->enqueue(std::move(payload))) {
         auto node = m_pendingReplies.extract(message.replyId);
         lock.unlock();
         return;
     }
+    // Written outside the lock: the reply may come back before the write returns, and its thread
+    // needs the lock.
+    auto channel = m_channel;
+    lock.unlock();
+    channel->flush();
 }
 
 void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
@@ -396,9 +402,14 @@ void XPCConnection::sendReply(
         xpcLogError("XPC: cannot encode a reply: " + error.localizedDescription());
         return;
     }
-    std::lock_guard lock(m_mutex);
-    if (!m_invalidating && m_channel)
-        m_channel->send(std::move(payload));
+    std::shared_ptr<XPCChannel> channel;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_invalidating || !m_channel || !m_channel->enqueue(std::move(payload)))
+            return;
+        channel = m_channel;
+    }
+    channel->flush();
 }
 
 void XPCConnection::handleReply(XPCRawMessage& message)

@@ -23,7 +23,7 @@ std::shared_ptr<XPCListener> XPCListener::anonymousListener()
         listener->m_invalidated = true;
         return listener;
     }
-    listener->m_connector = UniqueFd(fds[0]);
+    listener->m_connector = std::make_shared<UniqueFd>(fds[0]);
     detail::setNonBlocking(fds[0]);
     listener->m_endpoint = std::make_shared<XPCEndpoint>(UniqueFd(fds[1]));
     return listener;
@@ -33,7 +33,7 @@ XPCListener::~XPCListener()
 {
     std::lock_guard lock(m_mutex);
     if (m_loopId != 0)
-        detail::XPCIOLoop::shared().remove(m_loopId, m_connector.get());
+        detail::XPCIOLoop::shared().remove(m_loopId, m_connector->get());
 }
 
 void XPCListener::setDelegate(std::weak_ptr<XPCListenerDelegate> delegate)
@@ -55,7 +55,7 @@ void XPCListener::resume()
         return;
     m_resumed = true;
     std::weak_ptr<XPCListener> weakSelf = shared_from_this();
-    m_loopId = detail::XPCIOLoop::shared().add(m_connector.get(), EPOLLIN, [weakSelf](std::uint32_t) {
+    m_loopId = detail::XPCIOLoop::shared().add(m_connector->get(), EPOLLIN, [weakSelf](std::uint32_t) {
         if (auto self = weakSelf.lock())
             self->readConnector();
     });
@@ -69,12 +69,11 @@ void XPCListener::invalidate()
     m_invalidated = true;
     m_delegate.reset();
     if (m_loopId != 0)
-        detail::XPCIOLoop::shared().remove(m_loopId, m_connector.get());
+        detail::XPCIOLoop::shared().remove(m_loopId, m_connector->get());
     m_loopId = 0;
-    // Closing our end makes every later connection attempt through the endpoint fail at once. The loop
-    // thread closes it, after any read of it that is running now.
-    auto connector = std::make_shared<UniqueFd>(std::move(m_connector));
-    detail::XPCIOLoop::shared().post([connector] { connector->reset(); });
+    // Closing our end makes every later connection attempt through the endpoint fail at once. A read
+    // of it under way on a loop thread holds it open until that read is done.
+    m_connector.reset();
 }
 
 bool XPCListener::isInvalidated() const
@@ -86,6 +85,13 @@ bool XPCListener::isInvalidated() const
 // Loop thread: each packet carries one socket of a new connection.
 void XPCListener::readConnector()
 {
+    std::shared_ptr<UniqueFd> connector;
+    {
+        std::lock_guard lock(m_mutex);
+        connector = m_connector;
+    }
+    if (!connector)
+        return;
     for (int round = 0; round < 64; ++round) {
         char byte;
         iovec vector { &byte, 1 };
@@ -95,7 +101,7 @@ void XPCListener::readConnector()
         message.msg_iovlen = 1;
         message.msg_control = control;
         message.msg_controllen = sizeof control;
-        auto received = recvmsg(m_connector.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        auto received = recvmsg(connector->get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
         if (received < 0 && errno == EINTR)
             continue;
         if (received <= 0)

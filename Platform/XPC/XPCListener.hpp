@@ -41,7 +41,8 @@ private:
     void readConnector();
 
     std::shared_ptr<DispatchQueue> m_queue;
-    detail::UniqueFd m_connector;
+    // Shared with a read under way, so that invalidating never closes it under that read.
+    std::shared_ptr<detail::UniqueFd> m_connector;
     std::shared_ptr<XPCEndpoint> m_endpoint;
     mutable std::mutex m_mutex;
     std::weak_ptr<XPCListenerDelegate> m_delegate;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -212,4 +213,86 @@ TEST(RunLoopTimer, OneShotTimerFiresOnceNoEarlierThanItsInterval)
     ASSERT_EQ(firedAfter.size(), 1u);
     EXPECT_GE(firedAfter[0], 0.02);
     EXPECT_FALSE(validAfterFiring);
+}
+
+// A caller standing in for a worker must keep the queue's order and its one-at-a-time rule.
+TEST(DispatchQueue, RunningHereIfIdleKeepsOrderAndNeverOverlapsAQueuedBlock)
+{
+    auto queue = DispatchQueue::make("test.here");
+    std::mutex mutex;
+    std::vector<int> order;
+    std::atomic<int> running { 0 };
+    std::atomic<bool> overlapped { false };
+    auto record = [&](int value) {
+        return [&, value] {
+            if (running.fetch_add(1) != 0)
+                overlapped = true;
+            {
+                std::lock_guard lock(mutex);
+                order.push_back(value);
+            }
+            running.fetch_sub(1);
+        };
+    };
+
+    // Idle: the block runs at once, on the caller's thread, as the queue.
+    std::thread::id ranOn;
+    bool current = false;
+    queue->asyncRunningHereIfIdle([&] {
+        ranOn = std::this_thread::get_id();
+        current = queue->isCurrent();
+    });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(current);
+
+    // Busy with a block on a worker: the caller queues behind it instead of running beside it.
+    auto release = std::make_shared<std::latch>(1); // outlives the test should it fail early
+    std::atomic<bool> holding { false };
+    queue->async([&, release] {
+        running.fetch_add(1);
+        holding = true;
+        release->wait();
+        {
+            std::lock_guard lock(mutex);
+            order.push_back(0);
+        }
+        running.fetch_sub(1);
+    });
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return holding.load(); }));
+    for (int i = 1; i <= 50; ++i)
+        queue->asyncRunningHereIfIdle(record(i));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(order.empty());
+    }
+    release->count_down();
+    // Submitted while the worker may still be finishing its drain: here or queued, still in order.
+    queue->asyncRunningHereIfIdle(record(51));
+    DispatchGroup group;
+    queue->async(group, [] {});
+    waitFor(group);
+    EXPECT_FALSE(overlapped);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(order.size(), 52u);
+    for (int i = 0; i <= 51; ++i)
+        EXPECT_EQ(order[static_cast<size_t>(i)], i);
+}
+
+TEST(DispatchQueue, RunningHereIfIdleOnATargetedQueueRunsOnTheTarget)
+{
+    auto target = DispatchQueue::make("test.target");
+    auto queue
+        = DispatchQueue::make("test.targeted", DispatchQoS::default_(), DispatchQueue::Attributes::serial, target);
+    DispatchGroup group;
+    std::atomic<bool> onTarget { false };
+    std::thread::id ranOn;
+    group.enter();
+    queue->asyncRunningHereIfIdle([&] {
+        ranOn = std::this_thread::get_id();
+        onTarget = target->isCurrent() && queue->isCurrent();
+        group.leave();
+    });
+    waitFor(group);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(onTarget);
 }

@@ -10,62 +10,116 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
 namespace platform::detail {
 
+namespace {
+    thread_local bool t_isLoopThread = false;
+
+    // The id, and whether the registration is one-shot: its handler must then arm it again.
+    std::uint64_t registrationData(std::uint64_t id, std::uint32_t events)
+    {
+        return (id << 1) | ((events & EPOLLONESHOT) ? 1u : 0u);
+    }
+} // namespace
+
+// Several threads wait on one epoll set; the kernel wakes one of them for each event. A handler may
+// run a connection's block and so take long: whenever the last waiting thread takes an event, another
+// is started (up to a cap), so one slow block never holds back the other sockets.
 struct XPCIOLoop::State {
+    static constexpr int kMaximumThreads = 16;
+
     int epollFd = -1;
     int wakeFd = -1;
     std::mutex mutex;
     std::unordered_map<std::uint64_t, std::shared_ptr<Handler>> handlers;
     std::deque<std::function<void()>> posted;
+    bool runningPosted = false;
     std::uint64_t nextId = 1;
-    std::thread::id threadId;
+    int threads = 0;
+    std::atomic<int> waiting { 0 };
+
+    void addThread()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (threads >= kMaximumThreads)
+                return;
+            ++threads;
+        }
+        std::thread([this] { run(); }).detach();
+    }
 
     void run()
     {
-        epoll_event events[64];
+        t_isLoopThread = true;
         for (;;) {
-            int count = epoll_wait(epollFd, events, 64, -1);
+            // One event at a time: a slow handler must not hold back events taken with its own.
+            epoll_event event;
+            waiting.fetch_add(1, std::memory_order_relaxed);
+            int count = epoll_wait(epollFd, &event, 1, -1);
+            if (waiting.fetch_sub(1, std::memory_order_relaxed) == 1 && count > 0)
+                addThread();
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
                 xpcLogError(std::string("XPC: the IO loop failed: ") + std::strerror(errno));
                 return;
             }
-            for (int i = 0; i < count; ++i) {
-                auto id = events[i].data.u64;
-                if (id == 0) {
-                    std::uint64_t value;
-                    while (read(wakeFd, &value, sizeof value) > 0) { }
-                    std::deque<std::function<void()>> blocks;
-                    {
-                        std::lock_guard lock(mutex);
-                        blocks.swap(posted);
-                    }
-                    for (auto& block : blocks)
-                        block();
-                    continue;
-                }
-                std::shared_ptr<Handler> handler;
-                {
-                    std::lock_guard lock(mutex);
-                    auto it = handlers.find(id);
-                    if (it != handlers.end())
-                        handler = it->second;
-                }
-                if (handler)
-                    (*handler)(events[i].events);
+            if (count == 0)
+                continue;
+            auto id = event.data.u64 >> 1;
+            if (event.data.u64 & 1)
+                event.events |= kOneShotDelivery;
+            if (id == 0) {
+                runPosted();
+                continue;
             }
+            std::shared_ptr<Handler> handler;
+            {
+                std::lock_guard lock(mutex);
+                auto it = handlers.find(id);
+                if (it != handlers.end())
+                    handler = it->second;
+            }
+            if (handler)
+                (*handler)(event.events);
+        }
+    }
+
+    // Posted blocks run one at a time, in order, whichever thread the wake-up reached.
+    void runPosted()
+    {
+        std::uint64_t value;
+        while (read(wakeFd, &value, sizeof value) > 0) { }
+        {
+            std::lock_guard lock(mutex);
+            if (runningPosted)
+                return; // the thread running them takes these too
+            runningPosted = true;
+        }
+        for (;;) {
+            std::deque<std::function<void()>> blocks;
+            {
+                std::lock_guard lock(mutex);
+                if (posted.empty()) {
+                    runningPosted = false;
+                    return;
+                }
+                blocks.swap(posted);
+            }
+            for (auto& block : blocks)
+                block();
         }
     }
 };
 
 XPCIOLoop& XPCIOLoop::shared()
 {
-    // Never destroyed: the loop's thread runs until the process ends.
+    // Never destroyed: the loop's threads run until the process ends.
     static XPCIOLoop* loop = new XPCIOLoop();
     return *loop;
 }
@@ -73,7 +127,7 @@ XPCIOLoop& XPCIOLoop::shared()
 XPCIOLoop::XPCIOLoop()
     : m_state(new State)
 {
-    // Frames of many megabytes are allocated on one thread and freed on another. glibc's default
+    // Frames of many megabytes are allocated on one loop thread and freed on another. glibc's default
     // trimming then hands their pages back after each transfer, and faulting them in again costs
     // several times the transfer itself; keep up to 64 MB of freed heap, and leave buffers up to 32 MB
     // in the heap rather than in mappings of their own.
@@ -82,12 +136,11 @@ XPCIOLoop::XPCIOLoop()
     m_state->epollFd = epoll_create1(EPOLL_CLOEXEC);
     m_state->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     epoll_event event {};
-    event.events = EPOLLIN;
+    // Edge-triggered: a post wakes one thread, not every waiting one.
+    event.events = EPOLLIN | EPOLLET;
     event.data.u64 = 0;
     epoll_ctl(m_state->epollFd, EPOLL_CTL_ADD, m_state->wakeFd, &event);
-    std::thread thread([state = m_state] { state->run(); });
-    m_state->threadId = thread.get_id();
-    thread.detach();
+    m_state->addThread();
 }
 
 std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
@@ -100,7 +153,7 @@ std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
     }
     epoll_event event {};
     event.events = events;
-    event.data.u64 = id;
+    event.data.u64 = registrationData(id, events);
     if (epoll_ctl(m_state->epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
         xpcLogError(std::string("XPC: cannot watch a socket: ") + std::strerror(errno));
         std::lock_guard lock(m_state->mutex);
@@ -114,7 +167,7 @@ void XPCIOLoop::modify(std::uint64_t id, int fd, std::uint32_t events)
 {
     epoll_event event {};
     event.events = events;
-    event.data.u64 = id;
+    event.data.u64 = registrationData(id, events);
     epoll_ctl(m_state->epollFd, EPOLL_CTL_MOD, fd, &event);
 }
 
@@ -130,8 +183,8 @@ void XPCIOLoop::remove(std::uint64_t id, int fd)
         handler = std::move(it->second);
         m_state->handlers.erase(it);
     }
-    // The handler may hold the last reference to its owner: release it on the loop thread, after any
-    // event being handled now.
+    // The handler may hold the last reference to its owner: release it on a loop thread. A thread
+    // handling an event now holds its own reference until it is done.
     post([handler = std::move(handler)]() mutable { handler.reset(); });
 }
 
@@ -147,14 +200,29 @@ void XPCIOLoop::post(std::function<void()> block)
 
 bool XPCIOLoop::isLoopThread() const
 {
-    return std::this_thread::get_id() == m_state->threadId;
+    return t_isLoopThread;
 }
 
 namespace {
+    // Between frames a channel is watched edge-triggered: a small frame wakes one thread, and arming
+    // costs nothing after it. While a large frame comes in or output waits for room, bytes keep
+    // arriving as a thread serves the channel, and each arrival would wake another thread only to find
+    // it busy: then one event at a time, armed again by the serving thread when it lets go
+    // (level-triggered, so anything that came meanwhile reports itself at once on arming).
+    constexpr std::uint32_t kIdleEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
+    constexpr std::uint32_t kBusyEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+
+    std::uint32_t watchedEvents(bool writes, bool frameUnderWay)
+    {
+        if (writes)
+            return kBusyEvents | EPOLLOUT;
+        return frameUnderWay ? kBusyEvents : kIdleEvents;
+    }
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
     constexpr int kReadsPerEvent = 64;
     constexpr std::size_t kDirectReadThreshold = 64 * 1024;
+    constexpr int kSendBufferSize = 1024 * 1024;
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(
@@ -179,6 +247,10 @@ XPCChannel::XPCChannel(
     , m_budget(std::move(budget))
 {
     setNonBlocking(m_fd.get());
+    // A large frame crosses in fewer turns of writer and reader, each a wake-up on both sides; the
+    // kernel caps it at its own maximum, and holds only what the peer has not read yet.
+    int sendBuffer = kSendBufferSize;
+    setsockopt(m_fd.get(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 }
 
 XPCChannel::~XPCChannel() = default;
@@ -191,14 +263,11 @@ void XPCChannel::start(Handlers handlers)
     m_started = true;
     m_handlers = std::move(handlers);
     auto self = shared_from_this();
-    std::uint32_t events = EPOLLIN | EPOLLRDHUP | (m_outgoing.empty() ? 0u : static_cast<std::uint32_t>(EPOLLOUT));
+    std::uint32_t events = watchedEvents(!m_outgoing.empty(), false);
     m_watchingWrites = !m_outgoing.empty();
-    m_loopId
-        = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->handleEvents(events); });
-    if (m_loopId == 0) {
-        m_ending = true;
-        XPCIOLoop::shared().post([self] { self->end(EndReason::failed); });
-    }
+    m_loopId = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
+    if (m_loopId.load() == 0)
+        requestEndLocked(EndReason::failed);
 }
 
 bool XPCChannel::send(Data payload, UniqueFd passedFd)
@@ -206,7 +275,7 @@ bool XPCChannel::send(Data payload, UniqueFd passedFd)
     auto size = payload.size();
     std::vector<XPCBytes> pieces;
     pieces.emplace_back(std::move(payload));
-    return queue(std::move(pieces), size, std::move(passedFd));
+    return queue(std::move(pieces), size, std::move(passedFd), true);
 }
 
 bool XPCChannel::send(std::vector<XPCBytes> pieces)
@@ -214,10 +283,31 @@ bool XPCChannel::send(std::vector<XPCBytes> pieces)
     std::size_t size = 0;
     for (auto& piece : pieces)
         size += piece.size();
-    return queue(std::move(pieces), size, {});
+    return queue(std::move(pieces), size, {}, true);
 }
 
-bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd)
+bool XPCChannel::enqueue(std::vector<XPCBytes> pieces)
+{
+    std::size_t size = 0;
+    for (auto& piece : pieces)
+        size += piece.size();
+    return queue(std::move(pieces), size, {}, false);
+}
+
+void XPCChannel::flush()
+{
+    std::lock_guard lock(m_mutex);
+    // While writes are watched the socket is full, and the loop writes when it drains.
+    if (m_ending || !m_started || m_outgoing.empty() || m_watchingWrites.load(std::memory_order_relaxed))
+        return;
+    if (!flushLocked()) {
+        requestEndLocked(EndReason::failed);
+        return;
+    }
+    updateInterestLocked();
+}
+
+bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow)
 {
     std::lock_guard lock(m_mutex);
     if (m_ending)
@@ -235,12 +325,11 @@ bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, Un
     m_queuedBytes += outgoing.size();
     bool wasEmpty = m_outgoing.empty();
     m_outgoing.push_back(std::move(outgoing));
-    if (!m_started || !wasEmpty)
+    // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
+    if (!m_started || !wasEmpty || !writeNow)
         return true;
     if (!flushLocked()) {
-        m_ending = true;
-        auto self = shared_from_this();
-        XPCIOLoop::shared().post([self] { self->end(EndReason::failed); });
+        requestEndLocked(EndReason::failed);
         return true;
     }
     updateInterestLocked();
@@ -325,44 +414,120 @@ bool XPCChannel::flushLocked()
 void XPCChannel::updateInterestLocked()
 {
     bool want = !m_outgoing.empty();
-    if (want == m_watchingWrites || m_loopId == 0)
+    auto id = m_loopId.load(std::memory_order_relaxed);
+    if (want == m_watchingWrites.load(std::memory_order_relaxed) || id == 0)
         return;
-    m_watchingWrites = want;
-    XPCIOLoop::shared().modify(
-        m_loopId, m_fd.get(), EPOLLIN | EPOLLRDHUP | (want ? static_cast<std::uint32_t>(EPOLLOUT) : 0u));
+    m_watchingWrites.store(want, std::memory_order_release);
+    XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed)));
 }
 
 void XPCChannel::close()
 {
     std::lock_guard lock(m_mutex);
+    requestEndLocked(EndReason::closed);
+}
+
+void XPCChannel::requestEndLocked(EndReason reason)
+{
     if (m_ending)
         return;
     m_ending = true;
+    m_endReason = reason;
+    // Ended by whichever thread serves the channel next, after any read under way.
     auto self = shared_from_this();
-    XPCIOLoop::shared().post([self] { self->end(EndReason::closed); });
+    XPCIOLoop::shared().post([self] { self->serve(kEndRequested); });
+}
+
+void XPCChannel::serve(std::uint32_t events)
+{
+    if (m_pendingEvents.fetch_or(events | kServing, std::memory_order_acq_rel) & kServing)
+        return; // the serving thread takes these events before it lets go
+    std::uint32_t all = 0;
+    bool underWay = false;
+    for (;;) {
+        auto taken = m_pendingEvents.exchange(kServing, std::memory_order_acq_rel) & ~kServing;
+        all |= taken;
+        if (!m_ended)
+            handleEvents(taken);
+        // The reader belongs to the serving thread: look at it before letting go.
+        underWay = !m_ended && m_reader.bufferedBytes() > 0;
+        // A frame that goes on arriving while this thread serves: one-shot at once, or every arrival
+        // wakes another thread, whose events keep this one here until the frame is whole.
+        if (underWay && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
+            arm(true);
+        auto serving = kServing;
+        if (m_pendingEvents.compare_exchange_strong(serving, 0, std::memory_order_acq_rel))
+            break;
+    }
+    rearm((all & XPCIOLoop::kOneShotDelivery) != 0, underWay);
+}
+
+void XPCChannel::rearm(bool disarmed, bool underWay)
+{
+    // Senders read whether a frame is under way when they change the events watched. A stale value
+    // costs only wake-ups: a one-shot delivery is always armed again.
+    bool wasUnderWay = m_frameUnderWay.exchange(underWay, std::memory_order_acq_rel);
+    if (!disarmed && !underWay && !wasUnderWay && !m_watchingWrites.load(std::memory_order_acquire))
+        return; // still armed, edge-triggered
+    arm(underWay);
+}
+
+void XPCChannel::arm(bool underWay)
+{
+    // Without the lock: a sender that holds it may be writing, and waiting for it here costs a
+    // context switch on every call.
+    auto id = m_loopId.load(std::memory_order_acquire);
+    if (id == 0) {
+        std::lock_guard lock(m_mutex); // start may not have stored the id yet
+        id = m_loopId.load(std::memory_order_acquire);
+    }
+    if (id == 0 || m_ending.load(std::memory_order_acquire))
+        return; // the end is under way, and removes the registration
+    // A sender that changes the events watched arms them itself after storing them; look again after
+    // arming, so that a change in between is never undone with the old events.
+    for (bool writes = m_watchingWrites.load(std::memory_order_acquire);;) {
+        XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(writes, underWay));
+        bool now = m_watchingWrites.load(std::memory_order_acquire);
+        if (now == writes)
+            return;
+        writes = now;
+    }
 }
 
 void XPCChannel::handleEvents(std::uint32_t events)
 {
-    if (m_ended)
+    auto endRequested = [this]() -> std::optional<EndReason> {
+        if (!m_ending.load(std::memory_order_acquire))
+            return std::nullopt;
+        std::lock_guard lock(m_mutex);
+        return m_endReason;
+    };
+    if (auto reason = endRequested()) {
+        end(*reason);
         return;
+    }
     if (events & EPOLLOUT) {
         std::lock_guard lock(m_mutex);
         if (!flushLocked()) {
             m_ending = true;
+            m_endReason = EndReason::failed;
         } else {
             updateInterestLocked();
         }
     }
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-        readAvailable();
-    bool ending;
-    {
-        std::lock_guard lock(m_mutex);
-        ending = m_ending;
+    // A short read says nothing more has come, except after a hang-up: the end of the stream may
+    // already be queued behind the bytes, and no new event announces it.
+    if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        m_hungUp = true;
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+        for (int round = 0; round < kReadsPerEvent && !m_ended; ++round) {
+            readAvailable();
+            if (!m_hungUp)
+                break;
+        }
     }
-    if (ending && !m_ended)
-        end(EndReason::failed);
+    if (auto reason = endRequested(); reason && !m_ended)
+        end(*reason);
 }
 
 void XPCChannel::readAvailable()
@@ -373,6 +538,9 @@ void XPCChannel::readAvailable()
         // A large frame under way is read straight into its own buffer, not through the chunk.
         const std::size_t missing = m_reader.remainingInFrame();
         const bool direct = missing >= kDirectReadThreshold;
+        // A large frame keeps arriving as it is read: one-shot before its chunks wake other threads.
+        if (direct && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
+            arm(true);
         iovec vector { m_readBuffer.data(), m_readBuffer.size() };
         if (direct) {
             vector.iov_len = std::min(missing, kReadChunk);
@@ -431,6 +599,9 @@ void XPCChannel::readAvailable()
         if (static_cast<std::size_t>(received) < vector.iov_len)
             return;
     }
+    // Bytes left unread: this thread comes back for them rather than arming the channel for another.
+    if (!m_ended)
+        m_pendingEvents.fetch_or(EPOLLIN, std::memory_order_relaxed);
 }
 
 bool XPCChannel::chargeBudget()
@@ -455,8 +626,8 @@ void XPCChannel::end(EndReason reason)
         m_ending = true;
         m_outgoing.clear();
         m_queuedBytes = 0;
-        if (m_loopId != 0)
-            XPCIOLoop::shared().remove(m_loopId, m_fd.get());
+        if (auto id = m_loopId.load(); id != 0)
+            XPCIOLoop::shared().remove(id, m_fd.get());
     }
     // Closing here wakes the peer at once; the descriptor number is not reused before removal above.
     ::shutdown(m_fd.get(), SHUT_RDWR);

@@ -15,11 +15,14 @@
 
 namespace platform::detail {
 
-// The one thread per process that waits on every socket of the link (epoll). Handlers run on it
-// and must not block.
+// The threads that wait on every socket of the link (one epoll set). Each event runs its handler on
+// one of them; a handler that takes long holds back only its own socket, as a spare thread is kept
+// waiting for the others. A handler must serialise its own work when events may overlap.
 class XPCIOLoop {
 public:
     using Handler = std::function<void(std::uint32_t events)>;
+    // Added to the events of a delivery from a one-shot registration, which its handler must arm again.
+    static constexpr std::uint32_t kOneShotDelivery = 1u << 29;
 
     static XPCIOLoop& shared();
 
@@ -27,9 +30,9 @@ public:
     std::uint64_t add(int fd, std::uint32_t events, Handler handler);
     // Changes the events watched. Any thread.
     void modify(std::uint64_t id, int fd, std::uint32_t events);
-    // Stops watching; the handler is released on the loop thread. Any thread.
+    // Stops watching; the handler is released on a loop thread. Any thread.
     void remove(std::uint64_t id, int fd);
-    // Runs a block on the loop thread.
+    // Runs a block on a loop thread; posted blocks run one at a time, in order.
     void post(std::function<void()> block);
     bool isLoopThread() const;
 
@@ -51,8 +54,9 @@ struct XPCReadBudget {
     std::atomic<std::size_t> used { 0 };
 };
 
-// A framed, non-blocking stream socket. Frames arrive on the IO loop's thread in order; sends queue
-// without blocking and are written by the caller when the socket takes them at once, else by the loop.
+// A framed, non-blocking stream socket. Frames arrive on the IO loop's threads in order and one at a
+// time (one thread serves the channel at a time); sends queue without blocking and are written by the
+// caller when the socket takes them at once, else by the loop.
 class XPCChannel : public std::enable_shared_from_this<XPCChannel> {
 public:
     enum class EndReason { peerClosed, closed, brokenStream, failed };
@@ -83,7 +87,11 @@ public:
     bool send(Data payload, UniqueFd passedFd = {});
     // Queues one frame made of `pieces` one after another; the buffers are moved or shared, never copied.
     bool send(std::vector<XPCBytes> pieces);
-    // Ends the channel; `ended` follows on the loop thread unless it ended already.
+    // As send, but writes nothing yet: for a caller that must queue frames in the order of its own lock
+    // and should not hold that lock while writing. flush() then writes what the socket takes.
+    bool enqueue(std::vector<XPCBytes> pieces);
+    void flush();
+    // Ends the channel; `ended` follows on a loop thread unless it ended already.
     void close();
 
     const std::string& label() const { return m_label; }
@@ -102,9 +110,21 @@ private:
         UniqueFd fd;
         std::size_t size() const { return header.size() + payloadSize; }
     };
-    bool queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd);
+    bool queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow);
 
+    // Epoll reports neither bit: they mark the channel as served, and a requested end.
+    static constexpr std::uint32_t kServing = 1u << 31;
+    static constexpr std::uint32_t kEndRequested = 1u << 30;
+    // Runs the channel's events on the calling loop thread unless another thread serves it now; that
+    // thread then takes them before it lets go.
+    void serve(std::uint32_t events);
     void handleEvents(std::uint32_t events);
+    // Arms the registration for the next event, when it is one-shot or should change mode, and the
+    // channel goes on. `disarmed`: a one-shot delivery was served.
+    void rearm(bool disarmed, bool frameUnderWay);
+    // Sets the events watched for the mode, which also arms a one-shot registration.
+    void arm(bool frameUnderWay);
+    void requestEndLocked(EndReason reason);
     void readAvailable();
     // Writes what the socket takes. Called with m_mutex held. Returns false on a write error.
     bool flushLocked();
@@ -113,16 +133,24 @@ private:
 
     UniqueFd m_fd;
     std::string m_label;
-    std::uint64_t m_loopId = 0;
+    // Set once by start (under m_mutex); read without the lock when arming again.
+    std::atomic<std::uint64_t> m_loopId { 0 };
 
     std::mutex m_mutex;
     std::deque<Outgoing> m_outgoing;
     std::size_t m_queuedBytes = 0;
-    bool m_watchingWrites = false;
-    bool m_ending = false;
+    // Written under m_mutex; read without it when arming again.
+    std::atomic<bool> m_watchingWrites { false };
+    // Written under m_mutex; read without it on the loop's path, which must not wait for a sender.
+    std::atomic<bool> m_ending { false };
+    EndReason m_endReason = EndReason::failed;
     bool m_started = false;
+    // Whether the serving thread left a frame half read (then the channel is watched one-shot).
+    std::atomic<bool> m_frameUnderWay { false };
+    // Events waiting for the thread that serves the channel, and kServing while one does.
+    std::atomic<std::uint32_t> m_pendingEvents { 0 };
 
-    // Loop thread only.
+    // Only the thread serving the channel.
     Handlers m_handlers;
     XPCFrameReader m_reader;
     std::shared_ptr<XPCReadBudget> m_budget;
@@ -130,6 +158,7 @@ private:
     std::vector<std::uint8_t> m_readBuffer;
     std::vector<UniqueFd> m_receivedFds;
     bool m_ended = false;
+    bool m_hungUp = false;
 };
 
 } // namespace platform::detail

@@ -30,12 +30,14 @@ struct AcceptingDelegate : XPCListenerDelegate {
     std::vector<std::shared_ptr<Recorder>> recorders;
     std::shared_ptr<std::atomic<int>> invalidationCount = std::make_shared<std::atomic<int>>(0);
     bool resumeConnections = true;
+    std::shared_ptr<std::latch> gate; // handed to each recorder
     int invalidations() const { return invalidationCount->load(); }
 
     bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
     {
         auto recorder = std::make_shared<Recorder>();
         recorder->expectedQueue = connection->queue();
+        recorder->gate = gate;
         connection->setExportedInterface(testInterface());
         connection->setExportedObject(recorder);
         connection->setInvalidationHandler([count = invalidationCount] { ++*count; });
@@ -409,4 +411,169 @@ TEST_F(XPCConnectionTest, AnInvalidatedListenerTurnsNewConnectionsAway)
     connection->setInvalidationHandler([&] { invalidated = true; });
     connection->resume();
     EXPECT_TRUE(spinMainLoopUntil([&] { return invalidated.load(); }));
+}
+
+// Frames are run by the IO thread when the connection's queue is idle and by a worker behind a busy
+// queue: switching between the two must keep the order and never run two blocks at once.
+TEST_F(XPCConnectionTest, CallsKeepTheirOrderAsDeliveryMovesBetweenTheIOThreadAndAWorker)
+{
+    auto connection = connect();
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    std::mutex mutex;
+    std::vector<std::int64_t> answers;
+    std::atomic<bool> replyOffQueue { false };
+    auto ping = [&](std::int64_t value) {
+        proxy->send("ping:", { value }, [&, connection](std::vector<XPCArgumentValue> reply) {
+            if (!connection->queue()->isCurrent())
+                replyOffQueue = true;
+            std::lock_guard lock(mutex);
+            answers.push_back(std::get<std::int64_t>(reply[0]));
+        });
+    };
+    auto answered = [&](std::size_t count) {
+        return spinMainLoopUntil([&] {
+            std::lock_guard lock(mutex);
+            return answers.size() == count;
+        });
+    };
+    ping(0);
+    ASSERT_TRUE(answered(1));
+    auto recorder = delegate->recorder(0);
+    auto server = delegate->connection(0);
+    ASSERT_TRUE(recorder && server);
+
+    // A block of the server's own holds its queue; it counts as a running call for the recorder.
+    auto release = std::make_shared<std::latch>(1);
+    std::atomic<bool> holding { false };
+    server->queue()->async([recorder, release, &holding] {
+        ++recorder->running;
+        holding = true;
+        release->wait();
+        --recorder->running;
+    });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return holding.load(); }));
+    for (int i = 1; i <= 100; ++i)
+        ping(i);
+    release->count_down();
+    for (int i = 101; i <= 300; ++i)
+        ping(i);
+    ASSERT_TRUE(answered(301));
+
+    std::lock_guard lock(recorder->mutex);
+    ASSERT_EQ(recorder->numbers.size(), 301u);
+    for (std::size_t i = 0; i < 301; ++i) {
+        EXPECT_EQ(recorder->numbers[i], static_cast<std::int64_t>(i));
+        EXPECT_EQ(answers[i], static_cast<std::int64_t>(i) + 1);
+    }
+    EXPECT_FALSE(recorder->overlapped);
+    EXPECT_FALSE(recorder->offQueue);
+    EXPECT_FALSE(replyOffQueue);
+    connection->invalidate();
+}
+
+TEST_F(XPCConnectionTest, ACallThatTakesLongHoldsBackOnlyItsOwnConnection)
+{
+    auto gate = std::make_shared<std::latch>(1);
+    delegate->gate = gate;
+    auto held = connect();
+    held->resume();
+    held->remoteObjectProxy()->send("note:", { std::string("wait") });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->holding.load(); }));
+    std::atomic<std::int64_t> heldAnswer { 0 };
+    held->remoteObjectProxy()->send("ping:", { std::int64_t { 7 } },
+        [&](std::vector<XPCArgumentValue> reply) { heldAnswer = std::get<std::int64_t>(reply[0]); });
+
+    auto other = connect();
+    other->resume();
+    std::atomic<std::int64_t> otherAnswer { 0 };
+    other->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } },
+        [&](std::vector<XPCArgumentValue> reply) { otherAnswer = std::get<std::int64_t>(reply[0]); });
+    EXPECT_TRUE(spinMainLoopUntil([&] { return otherAnswer == 2; }));
+    EXPECT_EQ(heldAnswer, 0);
+
+    gate->count_down();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return heldAnswer == 8; }));
+    EXPECT_FALSE(delegate->recorder(0)->overlapped);
+    held->invalidate();
+    other->invalidate();
+}
+
+// Invalidating both ends while a call and a reply are being run: the invalidation handlers wait for
+// them, run once, and nothing is delivered after them.
+TEST_F(XPCConnectionTest, InvalidationWhileACallAndAReplyAreRunningWaitsForThem)
+{
+    auto gate = std::make_shared<std::latch>(1);
+    delegate->gate = gate;
+    auto connection = connect();
+    std::atomic<int> clientInvalidations { 0 };
+    std::atomic<bool> replyRunning { false };
+    std::atomic<bool> clientEndedDuringReply { false };
+    connection->setInvalidationHandler([&] {
+        if (replyRunning)
+            clientEndedDuringReply = true;
+        ++clientInvalidations;
+    });
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+
+    // The client's reply callback holds its queue; a second reply is already on its way.
+    auto replyGate = std::make_shared<std::latch>(1);
+    std::atomic<bool> secondReplyRan { false };
+    proxy->send("ping:", { std::int64_t { 1 } }, [&, replyGate](std::vector<XPCArgumentValue>) {
+        replyRunning = true;
+        replyGate->wait();
+        replyRunning = false;
+    });
+    proxy->send("ping:", { std::int64_t { 2 } }, [&](std::vector<XPCArgumentValue>) { secondReplyRan = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return replyRunning.load(); }));
+
+    // The server's handler is held inside a call when its connection is invalidated.
+    proxy->send("note:", { std::string("wait") });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->holding.load(); }));
+    auto recorder = delegate->recorder(0);
+    auto server = delegate->connection(0);
+    std::atomic<int> serverInvalidations { 0 };
+    std::atomic<bool> serverEndedDuringCall { false };
+    server->setInvalidationHandler([&, recorder] {
+        if (recorder->running != 0)
+            serverEndedDuringCall = true;
+        ++serverInvalidations;
+    });
+    proxy->send("note:", { std::string("after") });
+    server->invalidate();
+    connection->invalidate();
+
+    gate->count_down();
+    replyGate->count_down();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return serverInvalidations == 1 && clientInvalidations == 1; }));
+    EXPECT_FALSE(serverEndedDuringCall);
+    EXPECT_FALSE(clientEndedDuringReply);
+    EXPECT_FALSE(secondReplyRan);
+    // Both queues have run everything submitted to them; still one invalidation each, nothing after.
+    for (auto& queue : { connection->queue(), server->queue() }) {
+        auto marker = std::make_shared<std::atomic<bool>>(false);
+        queue->async([marker] { *marker = true; });
+        ASSERT_TRUE(spinMainLoopUntil([&] { return marker->load(); }));
+    }
+    EXPECT_EQ(serverInvalidations, 1);
+    EXPECT_EQ(clientInvalidations, 1);
+    std::lock_guard lock(recorder->mutex);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string> { "ping:", "ping:", "note:" }));
+}
+
+// A peer's last frame and its end reach the socket together: both must be read, though only one
+// event announces them.
+TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
+{
+    int fd = rawConnect();
+    auto note = PropertyList::write(Value(ValueDictionary {
+        { "type", "call" }, { "selector", "note:" }, { "arguments", ValueArray { Value("last words") } } }));
+    auto header = XPCFrame::header(note.size());
+    Data payload(header.begin(), header.end());
+    payload.insert(payload.end(), note.begin(), note.end());
+    writeFrame(fd, payload);
+    close(fd);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
+    EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,7 +72,8 @@ inline std::shared_ptr<const XPCInterface> testInterface()
     return interface;
 }
 
-// Records calls; answers ping with n + 1 and echo with its arguments; never answers "never".
+// Records calls; answers ping with n + 1 and echo with its arguments; never answers "never". With a
+// gate, each "note:" waits for the gate to open before it returns.
 struct Recorder : XPCExportedObject {
     std::mutex mutex;
     std::vector<std::string> calls;
@@ -81,6 +83,8 @@ struct Recorder : XPCExportedObject {
     std::atomic<bool> overlapped { false };
     std::atomic<bool> offQueue { false };
     std::shared_ptr<DispatchQueue> expectedQueue;
+    std::shared_ptr<std::latch> gate;
+    std::atomic<bool> holding { false };
 
     void handleCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments, XPCReply reply) override
     {
@@ -93,6 +97,10 @@ struct Recorder : XPCExportedObject {
             calls.push_back(method.selector);
             if (method.selector == "ping:")
                 numbers.push_back(std::get<std::int64_t>(arguments[0]));
+        }
+        if (method.selector == "note:" && gate) {
+            holding = true;
+            gate->wait();
         }
         if (method.selector == "ping:")
             reply({ std::get<std::int64_t>(arguments[0]) + 1 });

@@ -122,6 +122,10 @@ void ServiceClient::start(std::function<void(bool)> completionHandler)
         NSLog("☎️🧑🦰 Client is already connected");
         return;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        m_invalidated = false;
+    }
     auto listener = platform::XPCListener::anonymousListener();
     listener->setDelegate(weak_from_this());
     listener->resume();
@@ -154,6 +158,9 @@ bool ServiceClient::shouldAcceptNewConnection(
     }
     {
         std::lock_guard lock(m_mutex);
+        // The host may connect while the client is being invalidated: refused, the listener ends it.
+        if (m_invalidated)
+            return false;
         m_connection = connection; // an earlier one is released without being invalidated
     }
     std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
@@ -201,6 +208,7 @@ void ServiceClient::invalidate()
     std::shared_ptr<platform::XPCListener> listener;
     {
         std::lock_guard lock(m_mutex);
+        m_invalidated = true;
         connection = m_connection;
         listener = std::move(m_currentListener);
     }

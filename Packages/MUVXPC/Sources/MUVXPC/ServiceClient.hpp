@@ -59,6 +59,8 @@ private:
     std::shared_ptr<MUVRemoteModel> m_delegate;
     bool m_isConnected = false;
     std::shared_ptr<platform::XPCConnection> m_connection;
+    // Set by invalidate until the next start: a connection the listener brings in later is refused.
+    bool m_invalidated = false;
     Handler m_interruptionHandler;
     Handler m_invalidationHandler;
     ConnectionHandler m_connectionHandler;

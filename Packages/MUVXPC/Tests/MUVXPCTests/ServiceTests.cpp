@@ -6,6 +6,8 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
+#include "Platform/XPC/XPCListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,20 @@ TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
     again->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }));
     host->dispose();
+}
+
+// The host connects as soon as the client registers, so its connection may reach the client's listener
+// while the client is being invalidated: it must be refused, or it lives on with the host connected.
+TEST_F(ServiceTest, AConnectionThatArrivesAfterInvalidateIsRefused)
+{
+    auto client = ServiceClient::make("late", "com.example.late", std::make_shared<ScriptedModel>());
+    auto listener = platform::XPCListener::anonymousListener();
+    auto connection = platform::XPCConnection::make(listener->endpoint());
+    client->invalidate();
+    EXPECT_FALSE(client->shouldAcceptNewConnection(*listener, connection));
+    EXPECT_FALSE(connection->isInvalidated()); // the listener ends what its delegate refuses
+    connection->invalidate();
+    listener->invalidate();
 }
 
 TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
