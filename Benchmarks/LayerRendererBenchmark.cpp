@@ -1,7 +1,8 @@
 // Drawing a tree of about 500 layers at scale 2, beside the cost of one plain QPainter fill of the
 // same pixels, which is the floor any renderer pays for the area. The tree is drawn again as a window
-// redraws it (fills kept from the frame before), with every colour new each frame (no kept fill
-// matches), and with kept fills switched off (every fill rasterised, as before they were kept).
+// redraws it (fills kept from the frame before), with every colour new each frame, with nothing kept
+// (every fill rasterised again, as when every shape changes), and with every fill handed to QPainter
+// as it comes.
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/Font.hpp"
 #include "Platform/Graphics/Layer.hpp"
@@ -94,12 +95,23 @@ void layerTree500AtScale2NewColoursEachFrame(benchmark::State& state)
 void layerTree500AtScale2WithoutKeptFills(benchmark::State& state)
 {
     auto root = makeTree();
-    qt::Painter::setReusingFillPixels(false);
+    qt::Painter::setFillReuse(qt::Painter::FillReuse::coverageEachTime);
     for (auto _ : state) {
         auto bitmap = LayerRenderer::render(*root, scale);
         benchmark::DoNotOptimize(bitmap.bits());
     }
-    qt::Painter::setReusingFillPixels(true);
+    qt::Painter::setFillReuse(qt::Painter::FillReuse::keptCoverage);
+}
+
+void layerTree500AtScale2PlainQtFills(benchmark::State& state)
+{
+    auto root = makeTree();
+    qt::Painter::setFillReuse(qt::Painter::FillReuse::plainFill);
+    for (auto _ : state) {
+        auto bitmap = LayerRenderer::render(*root, scale);
+        benchmark::DoNotOptimize(bitmap.bits());
+    }
+    qt::Painter::setFillReuse(qt::Painter::FillReuse::keptCoverage);
 }
 
 void bareQPainterFillOfTheSameArea(benchmark::State& state)
@@ -120,6 +132,7 @@ BENCHMARK(bareQPainterFillOfTheSameArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(layerTree500AtScale2)->Unit(benchmark::kMillisecond);
 BENCHMARK(layerTree500AtScale2NewColoursEachFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(layerTree500AtScale2WithoutKeptFills)->Unit(benchmark::kMillisecond);
+BENCHMARK(layerTree500AtScale2PlainQtFills)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

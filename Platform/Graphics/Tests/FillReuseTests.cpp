@@ -1,4 +1,5 @@
 // Fills whose pixels are kept and composited again must give exactly the pixels of a fresh fill.
+#include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/Font.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 // Restores the default (pixels kept) whatever a test leaves behind.
 struct ReuseSwitch {
-    ~ReuseSwitch() { qt::Painter::setReusingFillPixels(true); }
+    ~ReuseSwitch() { qt::Painter::setFillReuse(qt::Painter::FillReuse::keptCoverage); }
 };
 
 std::shared_ptr<Layer> tile(const Rect& frame, Color color, double radius)
@@ -118,13 +119,50 @@ TEST(FillReuse, KeptFillsGiveTheRenderersPixelsExactly)
         for (const bool opaque : { true, false }) {
             SCOPED_TRACE("scale " + std::to_string(scale) + (opaque ? ", over white" : ", transparent"));
             const std::optional<Color> background = opaque ? std::optional<Color>(Color::sRGB(1, 1, 1)) : std::nullopt;
-            qt::Painter::setReusingFillPixels(false);
+            qt::Painter::setFillReuse(qt::Painter::FillReuse::plainFill);
             const qt::Bitmap fresh = LayerRenderer::render(*root, scale, background);
-            qt::Painter::setReusingFillPixels(true);
+            qt::Painter::setFillReuse(qt::Painter::FillReuse::coverageEachTime);
+            EXPECT_EQ(test::differingPixels(fresh, LayerRenderer::render(*root, scale, background)), 0);
+            qt::Painter::setFillReuse(qt::Painter::FillReuse::keptCoverage);
             const qt::Bitmap firstDraw = LayerRenderer::render(*root, scale, background);
             const qt::Bitmap fromKept = LayerRenderer::render(*root, scale, background);
             EXPECT_EQ(test::differingPixels(fresh, firstDraw), 0);
             EXPECT_EQ(test::differingPixels(fresh, fromKept), 0);
+        }
+    }
+}
+
+// Kept coverage blended in other colours: every fill of the scene recoloured after its coverage was
+// kept, the colours translucent as well as opaque.
+TEST(FillReuse, KeptCoverageInNewColoursGivesTheRenderersPixels)
+{
+    ReuseSwitch restore;
+    auto root = scene();
+    auto recolour = [&](int round) {
+        Transaction::Scope transaction;
+        Transaction::setDisableActions(true);
+        int index = 0;
+        for (const auto& layer : root->sublayers()) {
+            if (layer->backgroundColor()) {
+                const double alpha = index % 3 == 0 ? 0.45 : 1;
+                layer->setBackgroundColor(Color::sRGB(
+                    0.1 + 0.07 * ((index + round) % 12), 0.9 - 0.05 * (index % 7), 0.3 + 0.1 * round, alpha));
+            }
+            ++index;
+        }
+    };
+    for (const double scale : { 1.0, 1.5, 2.0 }) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + ", colours " + std::to_string(round));
+            recolour(round);
+            qt::Painter::setFillReuse(qt::Painter::FillReuse::plainFill);
+            const qt::Bitmap fresh = LayerRenderer::render(*root, scale, Color::sRGB(1, 1, 1));
+            qt::Painter::setFillReuse(qt::Painter::FillReuse::keptCoverage);
+            LayerRenderer::render(*root, scale, Color::sRGB(1, 1, 1));
+            recolour(round + 1);
+            LayerRenderer::render(*root, scale, Color::sRGB(1, 1, 1));
+            recolour(round);
+            EXPECT_EQ(test::differingPixels(fresh, LayerRenderer::render(*root, scale, Color::sRGB(1, 1, 1))), 0);
         }
     }
 }
@@ -138,11 +176,12 @@ TEST(FillReuse, PainterFillsMatchUnderEveryState)
         const char* name;
         qt::Transform transform;
         double opacity;
-        enum { none, rect, turnedRect, path } clip;
+        enum { none, rect, turnedRect, path, limited } clip;
         qt::CompositionMode mode;
         bool evenOdd;
     };
     const Case cases[] = {
+        { "unscaled", { 1, 0, 0, 1, 0, 0 }, 1, Case::none, qt::CompositionMode::sourceOver, false },
         { "scaled, y up", { 2, 0, 0, -2, 0, 40 }, 1, Case::none, qt::CompositionMode::sourceOver, false },
         { "fractional offset", { 1.5, 0, 0, 1.5, 0.37, 0.61 }, 1, Case::none, qt::CompositionMode::sourceOver, false },
         { "rotated", { 0.94, 0.34, -0.34, 0.94, 20.2, 3.7 }, 1, Case::none, qt::CompositionMode::sourceOver, false },
@@ -151,6 +190,9 @@ TEST(FillReuse, PainterFillsMatchUnderEveryState)
         { "rect clip", { 2, 0, 0, 2, 0.3, 0.3 }, 1, Case::rect, qt::CompositionMode::sourceOver, false },
         { "rotated clip", { 2, 0, 0, 2, 0.3, 0.3 }, 1, Case::turnedRect, qt::CompositionMode::sourceOver, false },
         { "path clip", { 2, 0, 0, 2, 0, 0 }, 1, Case::path, qt::CompositionMode::sourceOver, false },
+        { "rotated, faded", { 1.41, 0.51, -0.51, 1.41, 3.3, 0.8 }, 0.7, Case::none, qt::CompositionMode::sourceOver,
+            false },
+        { "partial redraw", { 1.5, 0, 0, 1.5, 0.2, 0.7 }, 0.8, Case::limited, qt::CompositionMode::sourceOver, false },
         { "copy", { 2, 0, 0, 2, 0, 0 }, 1, Case::none, qt::CompositionMode::copy, false },
     };
     Path shape = Path::roundedRect({ 3.3, 2.1, 30, 17 }, 5);
@@ -162,6 +204,8 @@ TEST(FillReuse, PainterFillsMatchUnderEveryState)
     auto draw = [&](const Case& c, bool reuse) {
         qt::Bitmap bitmap(120, 120);
         qt::Painter painter(bitmap);
+        if (c.clip == Case::limited)
+            painter.limitTo({ { 10, 5, 70, 30 }, { 0, 50, 120, 13 }, { 30, 70, 90, 50 } });
         painter.fillRect({ 0, 0, 60, 120 }, { 0.9, 0.9, 0.85, 1 });
         // Each fill twice: a whole number of pixels apart, then a fraction apart.
         for (const qt::PointF shift : { qt::PointF { 0, 0 }, { 0, 40 }, { 0.4, 70.25 } }) {
@@ -190,9 +234,11 @@ TEST(FillReuse, PainterFillsMatchUnderEveryState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qt::Painter::setReusingFillPixels(false);
+        qt::Painter::setFillReuse(qt::Painter::FillReuse::plainFill);
         const qt::Bitmap fresh = draw(c, false);
-        qt::Painter::setReusingFillPixels(true);
+        qt::Painter::setFillReuse(qt::Painter::FillReuse::coverageEachTime);
+        EXPECT_EQ(test::differingPixels(fresh, draw(c, true)), 0);
+        qt::Painter::setFillReuse(qt::Painter::FillReuse::keptCoverage);
         EXPECT_EQ(test::differingPixels(fresh, draw(c, true)), 0);
         EXPECT_EQ(test::differingPixels(fresh, draw(c, true)), 0);
     }

@@ -41,7 +41,7 @@ namespace {
         font.setHintingPreference(QFont::PreferNoHinting);
         font.setKerning(true);
         QFontMetricsF metrics(font, metricsDevice());
-        return std::make_shared<const FontFace::Impl>(FontFace::Impl { font, metrics });
+        return std::make_shared<const FontFace::Impl>(font, metrics);
     }
 
     QFont::Weight weight(bool bold)
@@ -171,13 +171,27 @@ PointF FontFace::measure(const std::string& text) const
 
 std::string FontFace::truncated(const std::string& text, double width, TextTruncation truncation) const
 {
-    const QString string = QString::fromStdString(text);
-    if (truncation == TextTruncation::none || m_impl->metrics.horizontalAdvance(string) <= width)
+    if (truncation == TextTruncation::none)
         return text;
-    const Qt::TextElideMode mode = truncation == TextTruncation::start ? Qt::ElideLeft
-        : truncation == TextTruncation::middle                         ? Qt::ElideMiddle
-                                                                       : Qt::ElideRight;
-    return m_impl->metrics.elidedText(string, mode, width).toStdString();
+    Impl::TruncationKey key { text, width, truncation };
+    {
+        std::lock_guard lock(m_impl->truncationLock);
+        if (auto it = m_impl->truncations.find(key); it != m_impl->truncations.end())
+            return it->second;
+    }
+    const QString string = QString::fromStdString(text);
+    std::string result = text;
+    if (m_impl->metrics.horizontalAdvance(string) > width) {
+        const Qt::TextElideMode mode = truncation == TextTruncation::start ? Qt::ElideLeft
+            : truncation == TextTruncation::middle                         ? Qt::ElideMiddle
+                                                                           : Qt::ElideRight;
+        result = m_impl->metrics.elidedText(string, mode, width).toStdString();
+    }
+    std::lock_guard lock(m_impl->truncationLock);
+    if (m_impl->truncations.size() >= 512)
+        m_impl->truncations.clear();
+    m_impl->truncations.emplace(std::move(key), result);
+    return result;
 }
 
 } // namespace platform::qt

@@ -314,9 +314,10 @@ void Painter::fillPath(const PathData& path, const Rgba& color, bool evenOdd)
 void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, bool evenOdd)
 {
     QPainter& p = m_impl->painter();
-    // Under an antialiased clip, or another composition mode, a composited tile would not blend as
-    // the fill does.
-    if (path.empty() || !p.isActive() || !FillTileCache::forThisThread().enabled || !m_impl->top().clipIsPixelRect
+    FillTileCache& cache = FillTileCache::forThisThread();
+    // Under an antialiased clip, or another composition mode, a fill does not blend as its coverage
+    // times its colour source-over.
+    if (path.empty() || !p.isActive() || !cache.enabled || !m_impl->top().clipIsPixelRect
         || p.compositionMode() != QPainter::CompositionMode_SourceOver) {
         fillPath(path, color, evenOdd);
         return;
@@ -342,8 +343,7 @@ void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, boo
     // The tile starts a whole pixel before the path's bounds, so antialiased edges fall inside it.
     const double x = std::floor(device.left()) - 1;
     const double y = std::floor(device.top()) - 1;
-    FillTileKey key { path, { t.m11(), t.m12(), t.m21(), t.m22(), t.dx() - x, t.dy() - y }, color, p.opacity(),
-        p.renderHints(), evenOdd };
+    FillTileKey key { path, { t.m11(), t.m12(), t.m21(), t.m22(), t.dx() - x, t.dy() - y }, p.renderHints(), evenOdd };
     const QTransform toTile = toQ(key.toTile);
     const QRectF inTile = toTile.mapRect(QRectF(minX, minY, maxX - minX, maxY - minY));
     const int width = static_cast<int>(std::ceil(inTile.right())) + 1;
@@ -352,37 +352,47 @@ void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, boo
         fillPath(path, color, evenOdd);
         return;
     }
-    FillTileCache& cache = FillTileCache::forThisThread();
-    const std::size_t hash = key.hash();
-    const QImage* tile = cache.find(key, hash);
-    if (!tile) {
-        QImage drawn(width, height, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        {
-            QPainter tp(&drawn);
-            tp.setRenderHints(key.hints);
-            tp.setOpacity(key.opacity);
-            tp.setWorldTransform(toTile);
-            tp.fillPath(toQ(path, evenOdd), toQColor(color));
+    const FillCoverage* coverage = nullptr;
+    FillCoverage unkept;
+    if (cache.keeping) {
+        const std::size_t hash = key.hash();
+        coverage = cache.find(key, hash);
+        if (!coverage) {
+            FillCoverage drawn = cache.rasterise(toQ(path, evenOdd), toTile, key.hints, width, height);
+            coverage = &cache.insert(std::move(key), hash, std::move(drawn));
         }
-        tile = &cache.insert(std::move(key), hash, std::move(drawn));
+    } else {
+        unkept = cache.rasterise(toQ(path, evenOdd), toTile, key.hints, width, height);
+        coverage = &unkept;
     }
-    // The tile carries the opacity already; it lands on whole pixels without a transform.
+    const std::uint32_t solid = cache.solidPixel(color, p.opacity());
+    if (solid == 0)
+        return;
+    QImage& target = *m_impl->top().target;
+    if (!p.hasClipping() && target.format() == QImage::Format_ARGB32_Premultiplied) {
+        coverage->blendOnto(target, static_cast<int>(x), static_cast<int>(y), solid);
+        return;
+    }
+    // Qt clips what it composites; the coloured tile lands on whole pixels without a transform.
+    QImage& tile = cache.scratchTile(width, height);
+    coverage->paintOnto(tile, solid);
     const double opacity = p.opacity();
     p.resetTransform();
     if (opacity != 1)
         p.setOpacity(1);
-    p.drawImage(QPoint(static_cast<int>(x), static_cast<int>(y)), *tile);
+    p.drawImage(QPoint(static_cast<int>(x), static_cast<int>(y)), tile, QRect(0, 0, width, height));
     if (opacity != 1)
         p.setOpacity(opacity);
     p.setWorldTransform(t);
+    coverage->paintOnto(tile, 0);
 }
 
-void Painter::setReusingFillPixels(bool on)
+void Painter::setFillReuse(FillReuse reuse)
 {
     FillTileCache& cache = FillTileCache::forThisThread();
     cache.clear();
-    cache.enabled = on;
+    cache.enabled = reuse != FillReuse::plainFill;
+    cache.keeping = reuse == FillReuse::keptCoverage;
 }
 
 void Painter::strokePath(const PathData& path, const Rgba& color, const StrokeStyle& style)

@@ -52,14 +52,17 @@ public:
 
     void fillRect(const RectF& rect, const Rgba& color);
     void fillPath(const PathData& path, const Rgba& color, bool evenOdd = false);
-    // Gives the pixels fillPath gives, but keeps a small fill's pixels and composites them when the same
-    // path comes again under the same transform (up to whole pixels), colour and state: drawing a tree
-    // of rounded rectangles again then costs no path flattening or rasterising. Fills it cannot match
-    // exactly (under a clip other than a rectangle, another composition mode, or large) go to fillPath.
+    // Gives the pixels fillPath gives, but keeps a small fill's coverage and blends it again in any
+    // colour and opacity when the same path comes again under the same transform (up to whole pixels)
+    // and hints: drawing a tree of rounded rectangles again, recoloured or not, then costs no path
+    // flattening or rasterising. Fills it cannot match exactly (under a clip other than a rectangle,
+    // another composition mode, or large) go to fillPath.
     void fillPathReusingPixels(const PathData& path, const Rgba& color, bool evenOdd = false);
-    // Whether fillPathReusingPixels keeps pixels on this thread (it does unless told otherwise); either
-    // way, what was kept is dropped. Lets the two ways of filling be compared.
-    static void setReusingFillPixels(bool on);
+    // How fillPathReusingPixels fills on this thread: keeping each fill's coverage (the default),
+    // working the coverage out again for every fill, or handing every fill to fillPath. What was kept
+    // is dropped. Lets the ways of filling be compared.
+    enum class FillReuse { keptCoverage, coverageEachTime, plainFill };
+    static void setFillReuse(FillReuse reuse);
     void strokePath(const PathData& path, const Rgba& color, const StrokeStyle& style);
     // Fills `path` with an axial gradient running from `start` to `end`.
     void fillLinearGradient(
