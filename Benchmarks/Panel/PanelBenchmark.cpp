@@ -12,6 +12,7 @@
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 #include "QRVKTime/Utilities/Timers/TimerModel.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
@@ -26,6 +27,7 @@
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 #include "Platform/Qt/Graphics/Painter.hpp"
+#include "Platform/XPC/XPCListener.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 
@@ -51,6 +54,14 @@ constexpr const char* shareSelector = "muvRemoteShareDescriptionWithData:options
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The CPU time of every thread of this process so far.
+double processCPUSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 // Stops the benchmark with a reason when the panel cannot be measured.
@@ -74,6 +85,72 @@ double playheadRoundTrip(MUVXPC::MUVRemoteModel& proxy, int count)
     }
     return secondsSince(start) / count;
 }
+
+// The link alone carrying the same request and reply: the protocol's own selector, answered at once by
+// an exported object of the link, with no remote model proxy and no stand-in. What the panel's request
+// costs above it is the remote model layer's and the stand-in's share.
+class BareLink : public XPCExportedObject, public XPCListenerDelegate, public std::enable_shared_from_this<BareLink> {
+public:
+    static std::shared_ptr<BareLink> make()
+    {
+        auto link = std::make_shared<BareLink>();
+        link->m_listener->setDelegate(link);
+        link->m_listener->resume();
+        link->m_connection = XPCConnection::make(link->m_listener->endpoint());
+        link->m_connection->setRemoteObjectInterface(MUVXPC::MUVRemoteModelInterface());
+        link->m_connection->resume();
+        link->m_proxy = link->m_connection->remoteObjectProxy();
+        return link;
+    }
+    ~BareLink() override { close(); }
+
+    void handleCall(const XPCMethod&, std::vector<XPCArgumentValue>, XPCReply reply) override
+    {
+        reply({ 12.5, std::int64_t { 0 } });
+    }
+    bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
+    {
+        connection->setExportedInterface(MUVXPC::MUVRemoteModelInterface());
+        connection->setExportedObject(std::shared_ptr<XPCExportedObject>(shared_from_this(), this));
+        connection->resume();
+        std::lock_guard lock(m_mutex);
+        m_accepted.push_back(std::move(connection));
+        return true;
+    }
+
+    // Mean seconds of `count` requests, one at a time; 0 when the link never answered.
+    double secondsPerRequest(int count)
+    {
+        Waiter waiter;
+        auto request = [&] {
+            m_proxy->send(playheadSelector, {}, [&](std::vector<XPCArgumentValue>) { waiter.signal(); });
+            waiter.wait();
+        };
+        request(); // waits for the connection to be accepted
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            request();
+        return secondsSince(start) / count;
+    }
+
+    void close()
+    {
+        if (m_connection)
+            m_connection->invalidate();
+        std::lock_guard lock(m_mutex);
+        for (auto& accepted : m_accepted)
+            accepted->invalidate();
+        m_accepted.clear();
+        m_listener->invalidate();
+    }
+
+private:
+    std::shared_ptr<XPCListener> m_listener = XPCListener::anonymousListener();
+    std::shared_ptr<XPCConnection> m_connection;
+    std::shared_ptr<XPCProxy> m_proxy;
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<XPCConnection>> m_accepted;
+};
 
 // Turns sync off and lets a tick under way finish, so that nothing else shares the link.
 void quietLink(ConnectedPanel& session)
@@ -186,16 +263,45 @@ void playheadRequestRoundTrip(benchmark::State& state)
         bench::frameBytes({ XPCMessage::Type::reply, "", 1, { 12.5, std::int64_t { 0 } } }));
     const double rawSeconds = raw.secondsPerExchange(2000);
 
+    // The split between the link and what lies above it, taken in alternating blocks so that load
+    // coming and going on the machine weighs on both alike.
+    auto link = BareLink::make();
+    double linkSeconds = 0;
+    double requestSeconds = 0;
+    double linkCPU = 0;
+    double requestCPU = 0;
+    constexpr int blocks = 10;
+    constexpr int perBlock = 200;
+    for (int block = 0; block < blocks; ++block) {
+        double cpu = processCPUSeconds();
+        linkSeconds += link->secondsPerRequest(perBlock);
+        linkCPU += processCPUSeconds() - cpu;
+        cpu = processCPUSeconds();
+        requestSeconds += playheadRoundTrip(*proxy, perBlock);
+        requestCPU += processCPUSeconds() - cpu;
+    }
+    link->close();
+
     Waiter waiter;
+    const double startCPU = processCPUSeconds();
     const auto start = Clock::now();
     for (auto _ : state) {
         proxy->muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) { waiter.signal(); });
         waiter.wait();
     }
     const double mean = secondsSince(start) / double(state.iterations());
+    const double iterations = double(state.iterations());
     state.counters["raw_us"] = rawSeconds * 1e6;
     // The goal: within twice the raw ping-pong.
     state.counters["vs_raw"] = mean / rawSeconds;
+    // The CPU time of every thread of the process (both ends of the link are in it) per request.
+    state.counters["cpu_us"] = (processCPUSeconds() - startCPU) / iterations * 1e6;
+    // Means over the alternating blocks: the link's own share, and what the remote model layer and the
+    // stand-in add above it, in time and in CPU.
+    state.counters["link_us"] = linkSeconds / blocks * 1e6;
+    state.counters["above_link_us"] = (requestSeconds - linkSeconds) / blocks * 1e6;
+    state.counters["link_cpu_us"] = linkCPU / (blocks * perBlock) * 1e6;
+    state.counters["above_link_cpu_us"] = (requestCPU - linkCPU) / (blocks * perBlock) * 1e6;
 }
 BENCHMARK(playheadRequestRoundTrip)->UseRealTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

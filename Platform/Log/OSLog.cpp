@@ -1,5 +1,6 @@
 #include "Platform/Log/OSLog.hpp"
 
+#include <climits>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
 #include <unistd.h>
@@ -60,10 +61,9 @@ namespace {
         return name;
     }
 
-    std::string timestamp()
+    std::string timestamp(std::chrono::system_clock::time_point now)
     {
         using namespace std::chrono;
-        auto now = system_clock::now();
         auto seconds = system_clock::to_time_t(now);
         auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
         std::tm local {};
@@ -121,21 +121,60 @@ bool journalAvailable()
     return available;
 }
 
+namespace {
+
+    // Hands one entry to the journal; false when none takes it, so that the caller writes it out.
+    bool sendToJournal(const OSLog& log, LogType type, const std::string& message)
+    {
+        // A journal socket left by a journal that no longer runs refuses the entry: fall back then.
+        return journalAvailable()
+            && sd_journal_send("MESSAGE=%s", message.c_str(), "PRIORITY=%d", journalPriority(type),
+                   "SYSLOG_IDENTIFIER=%s", log.subsystem.c_str(), "SUBSYSTEM=%s", log.subsystem.c_str(), "CATEGORY=%s",
+                   log.category.c_str(), nullptr)
+            >= 0;
+    }
+
+    std::string standardErrorLine(
+        const OSLog& log, LogType type, const std::string& message, std::chrono::system_clock::time_point time)
+    {
+        return timestamp(time) + " " + processName() + " [" + log.subsystem + ":" + log.category + "] <"
+            + typeName(type) + "> " + message;
+    }
+
+} // namespace
+
 void osLog(const OSLog& log, LogType type, std::string_view message)
 {
     LogEntry entry { log.subsystem, log.category, type, std::string(message) };
     notifyObservers(entry);
-    if (g_echoSuppressed.load(std::memory_order_relaxed))
+    if (g_echoSuppressed.load(std::memory_order_relaxed) || sendToJournal(log, type, entry.message))
         return;
-    // A journal socket left by a journal that no longer runs refuses the entry: fall back then.
-    if (journalAvailable()
-        && sd_journal_send("MESSAGE=%s", entry.message.c_str(), "PRIORITY=%d", journalPriority(type),
-               "SYSLOG_IDENTIFIER=%s", log.subsystem.c_str(), "SUBSYSTEM=%s", log.subsystem.c_str(),
-               "CATEGORY=%s", log.category.c_str(), nullptr)
-            >= 0)
-        return;
-    writeToStandardError(timestamp() + " " + processName() + " [" + log.subsystem + ":" + log.category + "] <"
-        + typeName(type) + "> " + entry.message);
+    writeToStandardError(standardErrorLine(log, type, entry.message, std::chrono::system_clock::now()));
+}
+
+void osLog(const OSLog& log, const std::vector<TimedLogEntry>& entries)
+{
+    // Lines go out a few kilobytes at a time, each write whole lines and no more than a pipe writes at
+    // once, so that concurrent entries still do not interleave mid-line.
+    std::string text;
+    auto writeText = [&] {
+        if (text.empty())
+            return;
+        auto unused = ::write(STDERR_FILENO, text.data(), text.size());
+        (void)unused;
+        text.clear();
+    };
+    for (const auto& timed : entries) {
+        notifyObservers({ log.subsystem, log.category, timed.type, timed.message });
+        if (g_echoSuppressed.load(std::memory_order_relaxed) || sendToJournal(log, timed.type, timed.message))
+            continue;
+        auto line = standardErrorLine(log, timed.type, timed.message, timed.time);
+        line.push_back('\n');
+        if (text.size() + line.size() > PIPE_BUF)
+            writeText();
+        text += line;
+    }
+    writeText();
 }
 
 void NSLog(std::string_view message)
@@ -145,7 +184,8 @@ void NSLog(std::string_view message)
     if (g_echoSuppressed.load(std::memory_order_relaxed))
         return;
     auto name = processName();
-    writeToStandardError(timestamp() + " " + name + "[" + std::to_string(getpid()) + "] " + entry.message);
+    writeToStandardError(timestamp(std::chrono::system_clock::now()) + " " + name + "[" + std::to_string(getpid())
+        + "] " + entry.message);
     if (journalAvailable())
         sd_journal_send("MESSAGE=%s", entry.message.c_str(), "PRIORITY=%d", LOG_NOTICE, "SYSLOG_IDENTIFIER=%s",
             name.c_str(), nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,15 @@ struct LogEntry {
 // Writes one entry. Goes to the systemd journal (MESSAGE, PRIORITY, SYSLOG_IDENTIFIER,
 // SUBSYSTEM, CATEGORY) when a journal runs, otherwise to standard error. Thread-safe.
 void osLog(const OSLog& log, LogType type, std::string_view message);
+// An entry made earlier, to be written later with the time it was made.
+struct TimedLogEntry {
+    LogType type = LogType::default_;
+    std::string message;
+    std::chrono::system_clock::time_point time;
+};
+// Writes entries made earlier, in order, as osLog would have when they were made (standard error shows
+// their times), with few writes: a batch costs about what one entry does.
+void osLog(const OSLog& log, const std::vector<TimedLogEntry>& entries);
 
 // The NSLog counterpart: one line on standard error and, where a journal runs, in the journal
 // under the process's name.

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -51,4 +56,48 @@ TEST(OSLog, EntriesReachTheJournalWhereOneRuns)
             usleep(100000);
     }
     EXPECT_NE(output.find(marker), std::string::npos);
+}
+
+TEST(OSLog, EntriesWrittenLaterShowTheTimesTheyWereMadeInOrder)
+{
+    if (journalAvailable())
+        GTEST_SKIP() << "entries go to the journal, which stamps them itself";
+    auto madeAt = [](int hour) {
+        std::tm made {};
+        made.tm_year = 2001 - 1900;
+        made.tm_mon = 2;
+        made.tm_mday = 4;
+        made.tm_hour = hour;
+        made.tm_isdst = -1;
+        return std::chrono::system_clock::from_time_t(std::mktime(&made));
+    };
+    // More than one pipe write of lines, so that the batch is cut between lines.
+    std::vector<TimedLogEntry> entries;
+    for (int i = 0; i < 60; ++i)
+        entries.push_back({ LogType::info, "made earlier " + std::to_string(i), madeAt(i < 30 ? 12 : 13) });
+    char path[] = "/tmp/muv-oslog-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file, STDERR_FILENO);
+    {
+        test::LogCapture seen(true);
+        osLog({ "com.quorvane.test", "Info" }, entries);
+        EXPECT_EQ(seen.messages().size(), entries.size());
+    }
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text(64 * 1024, '\0');
+    text.resize(static_cast<std::size_t>(std::max<ssize_t>(pread(file, text.data(), text.size(), 0), 0)));
+    close(file);
+    unlink(path);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    ASSERT_EQ(lines.size(), entries.size()) << text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto stamp = std::string("2001-03-04 ") + (i < 30 ? "12" : "13") + ":00:00.000 ";
+        EXPECT_EQ(lines[i].rfind(stamp, 0), 0u) << lines[i];
+        EXPECT_TRUE(lines[i].ends_with("<Info> made earlier " + std::to_string(i))) << lines[i];
+    }
 }

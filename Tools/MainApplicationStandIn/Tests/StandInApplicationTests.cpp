@@ -162,5 +162,10 @@ TEST(StandInProgram, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSI
             "muvRemoteSetOutPointAt:", "muvRemoteBounceAudioWithExportSettings:completionHandler:",
             "muvRemoteBounceAudioWithExportSettings:completionHandler:", "muvRemoteSeekToEnd",
             "muvRemotePlayheadTimeWithCompletionHandler:" }));
+    // The log entries of the last calls, written off the answering path, went out before the exit.
+    if (!platform::journalAvailable()) {
+        EXPECT_NE(fileText(outputPath).find("<Debug> muvRemotePlayheadTimeWithCompletionHandler:"), std::string::npos)
+            << fileText(outputPath);
+    }
     host->dispose();
 }

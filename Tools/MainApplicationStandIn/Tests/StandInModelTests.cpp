@@ -9,6 +9,7 @@
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,46 @@ TEST(StandInModel, PlayTakesTheEditorsAbsoluteTime)
     model->muvRemotePlayAt(20);
     EXPECT_EQ(model->timeline().playheadTime(), 20);
     EXPECT_EQ(model->timeline().playState(), MUVXPC::MUVRemotePlayState::playing);
+}
+
+TEST(StandInModel, LogsAcceptedCallsOffTheAnsweringPathInTheOrderOfEvents)
+{
+    StandInConfiguration configuration;
+    configuration.logDelay = 3600; // nothing is written on its own during the test
+    ModelFixture model(configuration);
+    platform::test::LogCapture log;
+    int answers = 0;
+    model->muvRemoteStop();
+    model->muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) { ++answers; });
+    // Answered and recorded, the entries still waiting.
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(model->record().count(), 2u);
+    EXPECT_EQ(model->log().waiting(), 2u);
+    EXPECT_TRUE(log.messages().empty());
+
+    // A refusal is written at once, after what waited.
+    model->muvRemoteMovePlayheadTo(kNaN);
+    auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "muvRemoteStop");
+    EXPECT_EQ(messages[1], "muvRemotePlayheadTimeWithCompletionHandler:");
+    EXPECT_EQ(messages[2].rfind("Refused muvRemoteMovePlayheadTo:", 0), 0u) << messages[2];
+
+    model->muvRemoteSeekToEnd();
+    model->log().flush();
+    EXPECT_EQ(log.messages().back(), "muvRemoteSeekToEnd");
+    EXPECT_EQ(log.entries().back().type, platform::LogType::debug);
+}
+
+TEST(StandInModel, WritesAWaitingEntryWithinItsDelay)
+{
+    StandInConfiguration configuration;
+    configuration.logDelay = 0.01;
+    ModelFixture model(configuration);
+    platform::test::LogCapture log;
+    model->muvRemoteSeekToStart();
+    EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return log.contains("muvRemoteSeekToStart"); }, 10));
+    EXPECT_EQ(model->log().waiting(), 0u);
 }
 
 TEST(StandInModel, RefusesTimesThatAreNotFiniteAndLogsThem)

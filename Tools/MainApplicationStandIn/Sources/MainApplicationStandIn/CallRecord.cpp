@@ -36,8 +36,11 @@ RecordedCall CallRecord::append(
         call.arguments = std::move(arguments);
         call.refusal = std::move(refusal);
         m_calls.push_back(call);
-        for (const auto& [token, observer] : m_observers)
-            observers.push_back(observer);
+        if (!m_observers.empty()) {
+            observers.reserve(m_observers.size());
+            for (const auto& [token, observer] : m_observers)
+                observers.push_back(observer);
+        }
     }
     m_changed.notify_all();
     for (const auto& observer : observers)

@@ -10,12 +10,6 @@ namespace MainApplicationStandIn {
 
 namespace {
 
-    const platform::OSLog& applicationLog()
-    {
-        static const platform::OSLog log { "com.muvola.MUV", "StandIn" };
-        return log;
-    }
-
     StandInConfiguration configuration(const StandInOptions& options)
     {
         StandInConfiguration configuration;
@@ -69,7 +63,7 @@ void StandInApplication::start()
     std::weak_ptr<StandInApplication> weak = weak_from_this();
     auto linkEnded = [weak] {
         if (auto self = weak.lock()) {
-            platform::osLog(applicationLog(), platform::LogType::info, "The link to the panel ended");
+            self->m_model->log().write(platform::LogType::info, "The link to the panel ended");
             self->scheduleRegistration();
         }
     };
@@ -87,6 +81,8 @@ void StandInApplication::stop()
     m_client->setInvalidationHandler(nullptr);
     m_client->invalidate();
     m_model->removeTemporaryFiles();
+    // The link may hold the model after the program ends: what it logged goes out now.
+    m_model->log().flush();
 }
 
 void StandInApplication::registerWithHost()
@@ -99,7 +95,7 @@ void StandInApplication::registerWithHost()
         if (!self || !self->m_running)
             return;
         if (registered)
-            platform::osLog(applicationLog(), platform::LogType::info,
+            self->m_model->log().write(platform::LogType::info,
                 "Registered with " + self->m_options.hostName + " as " + self->m_options.identifier);
         else
             self->scheduleRegistration();

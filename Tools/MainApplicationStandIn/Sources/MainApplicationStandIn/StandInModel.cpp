@@ -22,12 +22,6 @@ using platform::Data;
 
 namespace {
 
-    const platform::OSLog& standInLog()
-    {
-        static const platform::OSLog log { "com.muvola.MUV", "StandIn" };
-        return log;
-    }
-
     std::optional<Data> errorEnvelope(const std::string& message)
     {
         return MUVXPC::MUVRemoteResponse::create(
@@ -66,6 +60,7 @@ namespace {
 StandInModel::StandInModel(StandInConfiguration configuration)
     : m_configuration(std::move(configuration))
     , m_timeline(m_configuration.duration, m_configuration.frameDuration, m_configuration.clock)
+    , m_log(DeferredLog::make({ "com.muvola.MUV", "StandIn" }, m_configuration.logDelay))
 {
     m_timeline.generateRegions(m_configuration.regionCount);
     if (m_configuration.outputFolder) {
@@ -108,9 +103,9 @@ bool StandInModel::note(const char* selector, std::vector<std::string> arguments
 {
     auto call = m_record.append(selector, std::move(arguments), std::move(refusal));
     if (call.refusal)
-        platform::osLog(standInLog(), platform::LogType::error, "Refused " + call.description());
+        m_log->write(platform::LogType::error, "Refused " + call.description());
     else
-        platform::osLog(standInLog(), platform::LogType::debug, call.description());
+        m_log->post(platform::LogType::debug, call.description());
     return call.accepted();
 }
 
@@ -171,7 +166,7 @@ void StandInModel::muvRemotePlayAt(double seconds)
     // playhead is, which the panel has just set.
     double relative = seconds - m_configuration.sequenceStart;
     if (relative < 0 || relative > m_timeline.duration()) {
-        platform::osLog(standInLog(), platform::LogType::info,
+        m_log->write(platform::LogType::info,
             "Play time " + decimalText(seconds) + " is outside the timeline; playing from the playhead");
         relative = m_timeline.playheadTime();
     }
@@ -284,8 +279,8 @@ std::optional<Data> StandInModel::readFixture(const char* name) const
     try {
         return platform::FileManager::defaultManager().contents(path.string(), maximumDocumentSize);
     } catch (const platform::Error& error) {
-        platform::osLog(standInLog(), platform::LogType::error,
-            "Cannot read fixture " + path.string() + ": " + error.localizedDescription());
+        m_log->write(
+            platform::LogType::error, "Cannot read fixture " + path.string() + ": " + error.localizedDescription());
         return std::nullopt;
     }
 }
@@ -337,7 +332,7 @@ void StandInModel::muvRemoteImportReconformAudioWithExportSettings(
         auto text = document.xmlString();
         reply(Data(text.begin(), text.end()));
     } catch (const platform::Error& error) {
-        platform::osLog(standInLog(), platform::LogType::error, "Reconform failed: " + error.localizedDescription());
+        m_log->write(platform::LogType::error, "Reconform failed: " + error.localizedDescription());
         reply(std::nullopt);
     }
 }
@@ -363,7 +358,7 @@ void StandInModel::muvRemoteBounceAudioWithExportSettings(
             Properties { { "bookmarkData", platform::Base64::encode(bookmark) }, { "startTime", decimalText(start) },
                 { "endTime", decimalText(end) } }));
     } catch (const platform::Error& error) {
-        platform::osLog(standInLog(), platform::LogType::error, "Bounce failed: " + error.localizedDescription());
+        m_log->write(platform::LogType::error, "Bounce failed: " + error.localizedDescription());
         reply(errorEnvelope("Bounce failed: " + error.localizedDescription()));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainApplicationStandIn/CallRecord.hpp"
+#include "MainApplicationStandIn/DeferredLog.hpp"
 #include "MainApplicationStandIn/SimulatedTimeline.hpp"
 
 #include "MUVXPC/MUVRemoteModel.hpp"
@@ -29,6 +30,8 @@ struct StandInConfiguration {
     // Length of every rendered file.
     double renderSeconds = 0.4;
     SimulatedTimeline::Clock clock;
+    // Longest wait, in seconds, before an accepted call's log entry is written.
+    double logDelay = DeferredLog::defaultDelay;
 };
 
 // The main application's side of the remote protocol over a simulated timeline. Every call is
@@ -49,6 +52,9 @@ public:
 
     SimulatedTimeline& timeline() { return m_timeline; }
     CallRecord& record() { return m_record; }
+    // The stand-in's log ("com.muvola.MUV", "StandIn"): each accepted call is posted to it, everything
+    // else is written at once after what waits.
+    DeferredLog& log() { return *m_log; }
     const std::filesystem::path& outputFolder() const { return m_outputFolder; }
     // Removes the temporary output folder with what was rendered into it (a folder given in the
     // configuration stays). The link may hold the model after the program ends, so the program
@@ -92,7 +98,7 @@ public:
     void muvRemoteRequestTimelineSummaryWithCompletionHandler(std::function<void(std::optional<Data>)> reply) override;
 
 private:
-    // Records the call; logs and gives false when `refusal` is set.
+    // Records the call and logs it (an accepted call off the answering path); false when `refusal` is set.
     bool note(const char* selector, std::vector<std::string> arguments, std::optional<std::string> refusal = {});
     // Records a call with one time argument, refusing a time that is not finite.
     bool noteTime(const char* selector, double seconds);
@@ -104,6 +110,7 @@ private:
     StandInConfiguration m_configuration;
     SimulatedTimeline m_timeline;
     CallRecord m_record;
+    std::shared_ptr<DeferredLog> m_log;
     std::filesystem::path m_outputFolder;
     bool m_ownsOutputFolder = false;
     mutable std::mutex m_mutex;
