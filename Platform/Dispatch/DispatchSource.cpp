@@ -8,7 +8,8 @@
 
 namespace platform {
 
-namespace {
+// Named rather than anonymous: the sources' states derive from it and have external linkage.
+namespace sourcedetail {
 
     // What timer and data-add sources share: suspension counts, cancellation and the delivery of one
     // merged event at a time on the queue.
@@ -138,9 +139,9 @@ namespace {
         std::atomic<std::uint64_t> m_data { 0 };
     };
 
-} // namespace
+} // namespace sourcedetail
 
-struct DispatchSourceTimer::State final : SourceCore {
+struct DispatchSourceTimer::State final : sourcedetail::SourceCore {
     using SourceCore::SourceCore;
 
     void schedule(DispatchTime deadline, double repeating)
@@ -254,7 +255,7 @@ std::uint64_t DispatchSourceTimer::data() const
     return m_state->data();
 }
 
-struct DispatchSourceUserDataAdd::State final : SourceCore {
+struct DispatchSourceUserDataAdd::State final : sourcedetail::SourceCore {
     using SourceCore::SourceCore;
 
     void add(std::uint64_t value)
