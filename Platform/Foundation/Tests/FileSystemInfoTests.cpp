@@ -40,8 +40,9 @@ TEST(RecentlyUsed, TimesAsTheListWritesThem)
     for (const auto& c : cases) {
         auto date = RecentlyUsed::parseTime(c.text);
         ASSERT_EQ(date.has_value(), c.unix.has_value()) << c.text;
-        if (date)
+        if (date) {
             EXPECT_DOUBLE_EQ(date->timeIntervalSince1970(), *c.unix) << c.text;
+        }
     }
 }
 

@@ -54,8 +54,9 @@ TEST(Catalogue, EveryMemberLoadsItsResourceAtItsSize)
         ASSERT_TRUE(image);
         EXPECT_EQ(&member.read(), &image);
         EXPECT_EQ(member.read(), image) << "a second read gives the same image";
-        if (member.size != Size {})
+        if (member.size != Size {}) {
             EXPECT_EQ(image->size(), member.size);
+        }
         // Drawn at one and at two pixels per point.
         const auto single
             = image->bitmapForPixelSize(static_cast<int>(image->size().width), static_cast<int>(image->size().height));
@@ -85,8 +86,9 @@ TEST(Catalogue, PressedActiveAndDisabledPartnersDifferFromTheirBase)
     for (const auto& member : catalogueMembers()) {
         SCOPED_TRACE(member.name);
         // A member with a "Down" or "Active" twin in the catalogue is listed with a partner.
-        if (names.contains(member.name + "Down") || names.contains(member.name + "Active"))
+        if (names.contains(member.name + "Down") || names.contains(member.name + "Active")) {
             EXPECT_TRUE(member.partner);
+        }
         if (!member.partner)
             continue;
         ++partners;

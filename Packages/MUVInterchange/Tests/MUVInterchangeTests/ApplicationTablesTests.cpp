@@ -212,8 +212,9 @@ TEST(ExtensionApplication, TableOfHostsAndServices)
             EXPECT_TRUE(isHostInstalled(c.application));
             EXPECT_FALSE(extensionInstalled(c.application));
         }
-        if (!c.updateable)
+        if (!c.updateable) {
             EXPECT_FALSE(needsUpdate(c.application));
+        }
     }
     EXPECT_FALSE(extensionPath(finalCutPro));
     EXPECT_FALSE(extensionInstalled(finalCutPro));

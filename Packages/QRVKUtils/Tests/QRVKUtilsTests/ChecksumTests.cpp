@@ -93,8 +93,9 @@ TEST(Checksum, ProgressRunsOnTheQueueAndCancellingEndsWithOneOutcome)
         [](const std::shared_ptr<platform::Progress>& progress) { progress->cancel(); }));
     // Whether the work saw the request before its last chunk depends on timing; either way there
     // is exactly one outcome, and a cancelled one says so.
-    if (!cancelled.isSuccess())
+    if (!cancelled.isSuccess()) {
         EXPECT_EQ(cancelled.failure().kind, DigestFailure::Kind::cancelled);
+    }
 }
 
 TEST(Checksum, CompletionRunsExactlyOnceForSuccessFailureAndCancellation)

@@ -27,8 +27,9 @@ TEST(CoreGraphicsExtensions, RoundRectFallsBackToAPlainRectangleWhenTheCornersDo
         // A plain rectangle is four lines; a rounded one has curves.
         EXPECT_EQ(path == Path::rect({ 0, 0, 20, 10 }), !c.rounded);
         EXPECT_EQ(capture.contains("Invalid size passed in"), !c.rounded);
-        if (!c.rounded)
+        if (!c.rounded) {
             EXPECT_TRUE(capture.contains("cornerRadius"));
+        }
     }
 }
 

@@ -257,8 +257,9 @@ TEST(DirectoryListing, FileAttributes)
     EXPECT_FALSE(modificationDate(fileURL(folder / "missing")));
     EXPECT_TRUE(isAlias(fileURL(folder / "link")));
     EXPECT_FALSE(isAlias(fileURL(file)));
-    if (auto created = creationDate(fileURL(file)))
+    if (auto created = creationDate(fileURL(file))) {
         EXPECT_LT(std::abs(created->timeIntervalSince(platform::Date::now())), 3600);
+    }
 }
 
 TEST(DirectoryListing, LastOpenedComesFromTheRecentlyUsedList)

@@ -141,8 +141,9 @@ TEST(ImageExtensions, ContentsOfCallsBackOnTheMainThreadWhenAskedFromAnother)
         EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return called.load(); }));
         EXPECT_TRUE(onMain);
         EXPECT_EQ(bool(loaded), c.loads);
-        if (loaded)
+        if (loaded) {
             EXPECT_EQ(loaded->size(), (Size { 6, 4 }));
+        }
     }
     std::filesystem::remove(path);
 }

@@ -77,8 +77,9 @@ TEST(ColorExtensions, HexTextIsScannedAsTheScannerReadsIt)
         SCOPED_TRACE(c.text);
         const auto color = colorWithHTMLString(c.text);
         ASSERT_EQ(color.has_value(), c.rgb.has_value());
-        if (c.rgb)
+        if (c.rgb) {
             EXPECT_EQ(*color, colorWithRGB(*c.rgb));
+        }
     }
 }
 

@@ -94,8 +94,9 @@ TEST_F(DragAndDropViewTest, DropIsBroadcastBeforeTheHandlerHearsOfIt)
         EXPECT_EQ(session->drop(), DragOperation::copy);
         EXPECT_EQ(events, c.events);
         ASSERT_TRUE(handlerInfo);
-        if (c.posts)
+        if (c.posts) {
             EXPECT_EQ(notifiedInfo, handlerInfo);
+        }
     }
 }
 

@@ -154,8 +154,9 @@ TEST_F(ErrorDialogTest, SavesTheMessageThroughTheSavePanel)
         sheet()->sendEvent(pressed(Key::s, c.flags));
         EXPECT_EQ(runner->proposed.size(), c.saves ? 1u : 0u);
         EXPECT_EQ(std::filesystem::exists(path), c.saves);
-        if (c.saves)
+        if (c.saves) {
             EXPECT_EQ(contents(path), "Thread 3 crashed\nin the mixer.");
+        }
     }
     EXPECT_TRUE(answers.empty()); // saving leaves the sheet up
 

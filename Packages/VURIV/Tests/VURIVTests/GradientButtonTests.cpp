@@ -309,8 +309,9 @@ TEST(GradientButton, MouseClicksByButtonType)
         int clicks = 0;
         for (auto expected : c.afterEachClick) {
             button->mouseDown(*mouse(EventType::leftMouseDown, 0, 1, ModifierFlags::option));
-            if (!GradientButton::isToggling(c.type))
+            if (!GradientButton::isToggling(c.type)) {
                 EXPECT_EQ(button->state(), on);
+            }
             // Sent on mouse-down, with the new state already set.
             EXPECT_EQ(receiver->actions, ++clicks);
             EXPECT_EQ(receiver->stateSeen, button->state());

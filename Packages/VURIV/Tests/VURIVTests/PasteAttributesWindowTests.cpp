@@ -201,8 +201,9 @@ TEST_F(PasteAttributesTest, ScreenshotOfTheList)
         data.push_back(text("media-info", key));
     showFree(data);
     auto scroller = controller->scrollView()->verticalScroller();
-    if (scroller)
+    if (scroller) {
         EXPECT_TRUE(scroller->isHidden()); // the list fits
+    }
     controller->window()->setBackingScaleFactor(2);
     const auto picture = controller->window()->renderContent();
     ASSERT_TRUE(picture);
