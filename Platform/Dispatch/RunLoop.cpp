@@ -122,6 +122,20 @@ void RunLoop::stop()
         driver->wake();
 }
 
+void RunLoop::turn(DispatchTime now, DispatchTime until, const std::function<bool()>& stopRequested)
+{
+    if (auto driver = m_state->driver.load()) {
+        driver->runFor(std::chrono::duration<double>(until.uptime - now.uptime).count(), stopRequested);
+        return;
+    }
+    if (drain())
+        return;
+    std::unique_lock lock(m_state->mutex);
+    for (auto& timer : m_state->timers)
+        until = std::min(until, timer->m_fireDate);
+    m_state->condition.wait_until(lock, until.uptime, [this] { return !m_state->blocks.empty(); });
+}
+
 bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds)
 {
     auto deadline = DispatchTime::now() + timeoutSeconds;
@@ -130,17 +144,7 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
         if (now >= deadline)
             return condition();
         // Short slices: the condition may turn true on another thread without posting here.
-        auto slice = std::min(deadline, now + 0.005);
-        if (auto driver = m_state->driver.load()) {
-            driver->runFor(std::chrono::duration<double>(slice.uptime - now.uptime).count(), condition);
-            continue;
-        }
-        if (drain())
-            continue;
-        std::unique_lock lock(m_state->mutex);
-        for (auto& timer : m_state->timers)
-            slice = std::min(slice, timer->m_fireDate);
-        m_state->condition.wait_until(lock, slice.uptime, [this] { return !m_state->blocks.empty(); });
+        turn(now, std::min(deadline, now + 0.005), condition);
     }
     return true;
 }
@@ -150,19 +154,8 @@ void RunLoop::runFor(double seconds)
     // Nothing to watch for, so no short slices: the loop sleeps until work, a timer, input or the
     // deadline (slices would wake an idle process 200 times a second).
     const auto deadline = DispatchTime::now() + seconds;
-    for (auto now = DispatchTime::now(); now < deadline; now = DispatchTime::now()) {
-        if (auto driver = m_state->driver.load()) {
-            driver->runFor(std::chrono::duration<double>(deadline.uptime - now.uptime).count(), nullptr);
-            continue;
-        }
-        if (drain())
-            continue;
-        std::unique_lock lock(m_state->mutex);
-        auto until = deadline;
-        for (auto& timer : m_state->timers)
-            until = std::min(until, timer->m_fireDate);
-        m_state->condition.wait_until(lock, until.uptime, [this] { return !m_state->blocks.empty(); });
-    }
+    for (auto now = DispatchTime::now(); now < deadline; now = DispatchTime::now())
+        turn(now, deadline, nullptr);
 }
 
 std::optional<DispatchTime> RunLoop::nextTimerDeadline() const

@@ -56,6 +56,8 @@ public:
 
 private:
     RunLoop();
+    // One turn up to `until`: the driver's loop, the queued blocks, or a sleep until work or a timer.
+    void turn(DispatchTime now, DispatchTime until, const std::function<bool()>& stopRequested);
     std::unique_ptr<State> m_state;
 };
 
