@@ -87,13 +87,16 @@ namespace {
             observer(entry);
     }
 
-    // One write call per line so that concurrent entries do not interleave mid-line.
-    void writeToStandardError(const std::string& line)
+    // One write call per text of whole lines, so that concurrent entries do not interleave mid-line.
+    void writeTextToStandardError(std::string_view text)
     {
-        std::string text = line;
-        text.push_back('\n');
         auto unused = ::write(STDERR_FILENO, text.data(), text.size());
         (void)unused;
+    }
+
+    void writeToStandardError(const std::string& line)
+    {
+        writeTextToStandardError(line + '\n');
     }
 
 } // namespace
@@ -160,8 +163,7 @@ void osLog(const OSLog& log, const std::vector<TimedLogEntry>& entries)
     auto writeText = [&] {
         if (text.empty())
             return;
-        auto unused = ::write(STDERR_FILENO, text.data(), text.size());
-        (void)unused;
+        writeTextToStandardError(text);
         text.clear();
     };
     for (const auto& timed : entries) {
