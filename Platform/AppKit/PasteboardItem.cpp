@@ -165,17 +165,15 @@ std::optional<Data> PasteboardItem::dataForType(const PasteboardType& type) cons
     auto* entry = resolvedEntry(type);
     if (!entry)
         return std::nullopt;
-    if (entry->data)
-        return *entry->data;
-    auto* value = &entry->value;
-    if (!*value)
-        return std::nullopt;
-    if (auto* data = (*value)->dataValue())
+    if (auto* data = entry->bytes())
         return *data;
-    if (auto* string = (*value)->stringValue())
+    const auto& value = entry->value;
+    if (!value)
+        return std::nullopt;
+    if (auto* string = value->stringValue())
         return Data(string->begin(), string->end());
     try {
-        auto xml = PropertyList::writeXML(**value);
+        auto xml = PropertyList::writeXML(*value);
         return Data(xml.begin(), xml.end());
     } catch (const Error& error) {
         NSLog("Pasteboard value for " + type.rawValue + " cannot be written: " + error.what());
@@ -188,17 +186,11 @@ std::optional<std::string> PasteboardItem::stringForType(const PasteboardType& t
     auto* entry = resolvedEntry(type);
     if (!entry)
         return std::nullopt;
-    if (entry->data) {
-        if (!isValidUTF8(*entry->data))
-            return std::nullopt;
-        return std::string(entry->data->begin(), entry->data->end());
+    if (entry->value) {
+        if (auto* string = entry->value->stringValue())
+            return *string;
     }
-    auto* value = &entry->value;
-    if (!*value)
-        return std::nullopt;
-    if (auto* string = (*value)->stringValue())
-        return *string;
-    if (auto* data = (*value)->dataValue(); data && isValidUTF8(*data))
+    if (auto* data = entry->bytes(); data && isValidUTF8(*data))
         return std::string(data->begin(), data->end());
     return std::nullopt;
 }
@@ -208,7 +200,7 @@ std::optional<Value> PasteboardItem::propertyListForType(const PasteboardType& t
     auto* entry = resolvedEntry(type);
     if (!entry || (!entry->data && !entry->value))
         return std::nullopt;
-    const Data* data = entry->data ? entry->data.get() : entry->value->dataValue();
+    const Data* data = entry->bytes();
     if (!data)
         return *entry->value;
     try {

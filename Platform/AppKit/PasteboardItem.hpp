@@ -74,6 +74,8 @@ private:
         bool resolved = true;
         Provider provider;
         std::shared_ptr<const Data> data;
+        // The entry's bytes, shared or held as a data value; null when it holds none.
+        const Data* bytes() const { return data ? data.get() : value ? value->dataValue() : nullptr; }
     };
 
     Entry* find(const PasteboardType& type) const;
