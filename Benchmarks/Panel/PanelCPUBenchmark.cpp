@@ -2,8 +2,15 @@
 // panel shown (offscreen) and syncing, its scrubber following the playing playhead. The stand-in's
 // own program runs in a process of its own, so only the panel's side is counted. The baseline is the
 // same panel with the stand-in's few regions, in the same run.
+// Beside it, the playhead request's round trip as deployed, the stand-in in its own process (the panel
+// benchmark runs both ends in one), against a raw socket ping-pong of the same messages.
 #include "PanelBenchmarkMain.hpp"
+#include "RawSocketPingPong.hpp"
 #include "StandInProcess.hpp"
+#include "Waiter.hpp"
+
+#include "MUVXPC/MUVRemoteModel.hpp"
+#include "MUVXPC/ServiceHost.hpp"
 
 #include "PanelHarness/ConnectedPanel.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
@@ -15,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -95,6 +103,56 @@ void cpuWhileStandInPlays(benchmark::State& state)
     state.counters["cpu_percent"] = share * 100;
 }
 BENCHMARK(cpuWhileStandInPlays)->Arg(12)->Arg(10'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// CPU seconds of every thread of this process, at the clock's own resolution.
+double threadsCPUSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void playheadRequestAcrossProcesses(benchmark::State& state)
+{
+    ConnectedPanel session;
+    if (!session.show()) {
+        state.SkipWithError("the panel has no window");
+        return;
+    }
+    StandInProcess standIn(MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController::bundleID(), 12);
+    auto& panel = *session.panel;
+    if (!standIn.started() || !RunLoop::main().runUntil([&] { return panel.clientConnected(); }, 30)) {
+        state.SkipWithError("the stand-in's program did not connect");
+        return;
+    }
+    // Nothing else on the link: sync off, and a tick under way let finish.
+    panel.setTimelineSync(false);
+    RunLoop::main().runFor(0.5);
+    auto proxy = panel.xpcHost()->remoteClientProxy();
+    bench::RawSocketPingPong raw(
+        bench::frameBytes({ XPCMessage::Type::call, "muvRemotePlayheadTimeWithCompletionHandler:", 1, {} }),
+        bench::frameBytes({ XPCMessage::Type::reply, "", 1, { 12.5, std::int64_t { 0 } } }));
+    const double rawSeconds = raw.secondsPerExchange(2000);
+
+    Waiter waiter;
+    auto request = [&] {
+        proxy->muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) { waiter.signal(); });
+        waiter.wait();
+    };
+    for (int i = 0; i < 200; ++i)
+        request();
+    const double startCPU = threadsCPUSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        request();
+    const double iterations = double(state.iterations());
+    state.counters["raw_us"] = rawSeconds * 1e6;
+    // The goal: within twice the raw ping-pong.
+    state.counters["vs_raw"] = secondsSince(start) / iterations / rawSeconds;
+    // The panel's side only: the stand-in's CPU is its own process's.
+    state.counters["cpu_us"] = (threadsCPUSeconds() - startCPU) / iterations * 1e6;
+}
+BENCHMARK(playheadRequestAcrossProcesses)->UseRealTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
