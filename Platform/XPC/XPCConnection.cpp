@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -76,6 +77,35 @@ void XPCProxy::send(const std::string& selector, std::vector<XPCArgumentValue> a
         return;
     }
     m_connection->sendCall(*method, std::move(arguments), std::move(reply));
+}
+
+XPCConnection::AwaitedReply XPCConnection::AwaitedReply::counted()
+{
+    AwaitedReply awaited;
+    awaited.m_counted = true;
+    detail::XPCIOLoop::shared().replyAwaited();
+    return awaited;
+}
+
+XPCConnection::AwaitedReply::AwaitedReply(AwaitedReply&& other) noexcept
+    : m_counted(std::exchange(other.m_counted, false))
+{
+}
+
+XPCConnection::AwaitedReply& XPCConnection::AwaitedReply::operator=(AwaitedReply&& other) noexcept
+{
+    if (this != &other) {
+        if (m_counted)
+            detail::XPCIOLoop::shared().replyEnded();
+        m_counted = std::exchange(other.m_counted, false);
+    }
+    return *this;
+}
+
+XPCConnection::AwaitedReply::~AwaitedReply()
+{
+    if (m_counted)
+        detail::XPCIOLoop::shared().replyEnded();
 }
 
 std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> endpoint)
@@ -299,7 +329,8 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
         message.replyId = m_nextReplyId++;
         if (!reply)
             reply = [](std::vector<XPCArgumentValue>) {};
-        m_pendingReplies.emplace(message.replyId, PendingReply { m_generation, *method.reply, std::move(reply) });
+        m_pendingReplies.emplace(
+            message.replyId, PendingReply { m_generation, *method.reply, std::move(reply), AwaitedReply::counted() });
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {
@@ -318,8 +349,11 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     // Written outside the lock: the reply may come back before the write returns, and its thread
     // needs the lock.
     auto channel = m_channel;
+    const bool awaitsReply = method.reply && m_resumed; // a channel not started yet is read by nobody
     lock.unlock();
     channel->flush();
+    if (awaitsReply)
+        detail::XPCIOLoop::shared().pollForReply(channel);
 }
 
 void XPCConnection::handleFrame(Data payload, std::uint64_t generation)

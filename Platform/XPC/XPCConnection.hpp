@@ -96,10 +96,23 @@ public:
 
 private:
     friend class XPCListener;
+    // Counted by the link's IO loop while it lives: the loop polls for replies only while some are awaited.
+    class AwaitedReply {
+    public:
+        AwaitedReply() = default;
+        static AwaitedReply counted();
+        AwaitedReply(AwaitedReply&& other) noexcept;
+        AwaitedReply& operator=(AwaitedReply&& other) noexcept;
+        ~AwaitedReply();
+
+    private:
+        bool m_counted = false;
+    };
     struct PendingReply {
         std::uint64_t generation = 0;
         std::vector<XPCArgument> declared;
         std::function<void(std::vector<XPCArgumentValue>)> callback;
+        AwaitedReply awaited;
     };
 
     XPCConnection(std::shared_ptr<XPCEndpoint> endpoint, std::string label);

@@ -1,5 +1,7 @@
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
+#include "Platform/XPC/XPCTesting.hpp"
+
 #include <malloc.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -42,6 +45,64 @@ struct XPCIOLoop::State {
     int threads = 0;
     std::atomic<int> waiting { 0 };
 
+    // Polling for a reply: one channel at a time, whose incoming bytes are not watched meanwhile (so
+    // their arrival wakes no sleeping thread), is read by one loop thread that does not sleep until no
+    // reply is awaited, the budget after the latest call is spent, or the channel ends. `pollMutex`
+    // orders the channel's switches between watched and polled with the slot's owner.
+    std::atomic<int> awaitedReplies { 0 };
+    std::atomic<std::int64_t> pollDeadline { 0 };
+    std::mutex pollMutex;
+    std::shared_ptr<XPCChannel> polledChannel;
+    std::atomic<bool> pollerWanted { false };
+    std::atomic<bool> polling { false };
+
+    static std::int64_t now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    bool keepsPolling(const XPCChannel& channel) const
+    {
+        return awaitedReplies.load() > 0 && now() < pollDeadline.load() && !channel.isEnding();
+    }
+
+    void pollWhileAReplyIsAwaited()
+    {
+        if (!pollerWanted.load(std::memory_order_acquire))
+            return;
+        std::shared_ptr<XPCChannel> channel;
+        {
+            std::lock_guard lock(pollMutex);
+            if (!pollerWanted.exchange(false) || !polledChannel)
+                return;
+            channel = polledChannel;
+            polling = true;
+        }
+        for (;;) {
+            channel->serve(EPOLLIN);
+            if (!keepsPolling(*channel)) {
+                std::lock_guard lock(pollMutex);
+                // A call written meanwhile may have moved the deadline.
+                if (keepsPolling(*channel))
+                    continue;
+                polledChannel.reset();
+                polling = false;
+                channel->setPolled(false);
+                return;
+            }
+            relax();
+        }
+    }
+
+    static void relax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        for (int i = 0; i < 8; ++i)
+            __builtin_ia32_pause();
+#endif
+    }
+
     void addThread()
     {
         {
@@ -58,6 +119,7 @@ struct XPCIOLoop::State {
         t_isLoopThread = true;
         for (;;) {
             // One event at a time: a slow handler must not hold back events taken with its own.
+            pollWhileAReplyIsAwaited();
             epoll_event event;
             waiting.fetch_add(1, std::memory_order_relaxed);
             int count = epoll_wait(epollFd, &event, 1, -1);
@@ -203,6 +265,46 @@ bool XPCIOLoop::isLoopThread() const
     return t_isLoopThread;
 }
 
+void XPCIOLoop::replyAwaited()
+{
+    m_state->awaitedReplies.fetch_add(1);
+}
+
+void XPCIOLoop::replyEnded()
+{
+    m_state->awaitedReplies.fetch_sub(1);
+}
+
+int XPCIOLoop::awaitedReplies() const
+{
+    return m_state->awaitedReplies.load();
+}
+
+bool XPCIOLoop::isPolling() const
+{
+    return m_state->polling.load();
+}
+
+void XPCIOLoop::pollForReply(const std::shared_ptr<XPCChannel>& channel)
+{
+    auto& state = *m_state;
+    {
+        std::lock_guard lock(state.pollMutex);
+        if (state.polledChannel && state.polledChannel != channel)
+            return; // another connection's reply is polled for; this one is read as usual
+        state.pollDeadline = State::now() + std::chrono::nanoseconds(replyPollBudget).count();
+        if (state.polledChannel)
+            return;
+        state.polledChannel = channel;
+        channel->setPolled(true);
+        state.pollerWanted = true;
+    }
+    // Even from a loop thread: this one may be running a long block, and the channel's bytes are not
+    // watched until a poller lets it go. The wake-up runs beside the peer's, not after the reply.
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = write(state.wakeFd, &one, sizeof one);
+}
+
 namespace {
     // Between frames a channel is watched edge-triggered: a small frame wakes one thread, and arming
     // costs nothing after it. While a large frame comes in or output waits for room, bytes keep
@@ -212,11 +314,11 @@ namespace {
     constexpr std::uint32_t kIdleEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
     constexpr std::uint32_t kBusyEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
 
-    std::uint32_t watchedEvents(bool writes, bool frameUnderWay)
+    // A polled channel's bytes are read by the poller: their arrival wakes no thread.
+    std::uint32_t watchedEvents(bool writes, bool frameUnderWay, bool polled)
     {
-        if (writes)
-            return kBusyEvents | EPOLLOUT;
-        return frameUnderWay ? kBusyEvents : kIdleEvents;
+        std::uint32_t events = writes ? kBusyEvents | EPOLLOUT : frameUnderWay ? kBusyEvents : kIdleEvents;
+        return polled ? events & ~std::uint32_t(EPOLLIN) : events;
     }
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
@@ -263,7 +365,7 @@ void XPCChannel::start(Handlers handlers)
     m_started = true;
     m_handlers = std::move(handlers);
     auto self = shared_from_this();
-    std::uint32_t events = watchedEvents(!m_outgoing.empty(), false);
+    std::uint32_t events = watchedEvents(!m_outgoing.empty(), false, m_polled.load());
     m_watchingWrites = !m_outgoing.empty();
     m_loopId = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
     if (m_loopId.load() == 0)
@@ -418,7 +520,8 @@ void XPCChannel::updateInterestLocked()
     if (want == m_watchingWrites.load(std::memory_order_relaxed) || id == 0)
         return;
     m_watchingWrites.store(want, std::memory_order_release);
-    XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed)));
+    XPCIOLoop::shared().modify(id, m_fd.get(),
+        watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed), m_polled.load(std::memory_order_acquire)));
 }
 
 void XPCChannel::close()
@@ -483,15 +586,26 @@ void XPCChannel::arm(bool underWay)
     }
     if (id == 0 || m_ending.load(std::memory_order_acquire))
         return; // the end is under way, and removes the registration
-    // A sender that changes the events watched arms them itself after storing them; look again after
-    // arming, so that a change in between is never undone with the old events.
-    for (bool writes = m_watchingWrites.load(std::memory_order_acquire);;) {
-        XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(writes, underWay));
-        bool now = m_watchingWrites.load(std::memory_order_acquire);
-        if (now == writes)
+    // A sender or the poller that changes the events watched arms them itself after storing them; look
+    // again after arming, so that a change in between is never undone with the old events.
+    bool writes = m_watchingWrites.load(std::memory_order_acquire);
+    bool polled = m_polled.load(std::memory_order_acquire);
+    for (;;) {
+        XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(writes, underWay, polled));
+        bool writesNow = m_watchingWrites.load(std::memory_order_acquire);
+        bool polledNow = m_polled.load(std::memory_order_acquire);
+        if (writesNow == writes && polledNow == polled)
             return;
-        writes = now;
+        writes = writesNow;
+        polled = polledNow;
     }
+}
+
+void XPCChannel::setPolled(bool polled)
+{
+    m_polled.store(polled, std::memory_order_release);
+    // Watched again: bytes that came meanwhile report themselves at once on arming.
+    arm(m_frameUnderWay.load(std::memory_order_acquire));
 }
 
 void XPCChannel::handleEvents(std::uint32_t events)
@@ -639,3 +753,17 @@ void XPCChannel::end(EndReason reason)
 }
 
 } // namespace platform::detail
+
+namespace platform::XPCTesting {
+
+int awaitedReplyCount()
+{
+    return detail::XPCIOLoop::shared().awaitedReplies();
+}
+
+bool isPollingForReplies()
+{
+    return detail::XPCIOLoop::shared().isPolling();
+}
+
+} // namespace platform::XPCTesting

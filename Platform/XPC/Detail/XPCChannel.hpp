@@ -5,6 +5,7 @@
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace platform::detail {
+
+class XPCChannel;
 
 // The threads that wait on every socket of the link (one epoll set). Each event runs its handler on
 // one of them; a handler that takes long holds back only its own socket, as a spare thread is kept
@@ -35,6 +38,18 @@ public:
     // Runs a block on a loop thread; posted blocks run one at a time, in order.
     void post(std::function<void()> block);
     bool isLoopThread() const;
+
+    // While a reply is awaited, one loop thread reads the connection's channel without sleeping, so that
+    // the reply is read by a running thread instead of one the kernel must first wake. It polls at most
+    // `replyPollBudget` after the latest call, one channel at a time, and stops as soon as no reply is
+    // awaited.
+    static constexpr std::chrono::microseconds replyPollBudget { 100 };
+    void replyAwaited();
+    void replyEnded();
+    // After writing a call on `channel` that awaits a reply. Any thread.
+    void pollForReply(const std::shared_ptr<XPCChannel>& channel);
+    int awaitedReplies() const;
+    bool isPolling() const;
 
     struct State;
 
@@ -96,9 +111,14 @@ public:
 
     const std::string& label() const { return m_label; }
     int fd() const { return m_fd.get(); }
+    bool isEnding() const { return m_ending.load(std::memory_order_acquire); }
 
 private:
+    friend class XPCIOLoop;
+    friend struct XPCIOLoop::State;
     XPCChannel(UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget);
+    // Polled: incoming bytes are not watched, as the IO loop's poller reads them. The loop only.
+    void setPolled(bool polled);
     // Brings this channel's share of the budget to what its reader holds; false when that is over it.
     bool chargeBudget();
 
@@ -147,6 +167,7 @@ private:
     bool m_started = false;
     // Whether the serving thread left a frame half read (then the channel is watched one-shot).
     std::atomic<bool> m_frameUnderWay { false };
+    std::atomic<bool> m_polled { false };
     // Events waiting for the thread that serves the channel, and kServing while one does.
     std::atomic<std::uint32_t> m_pendingEvents { 0 };
 

@@ -577,3 +577,36 @@ TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
     EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));
 }
+
+TEST_F(XPCConnectionTest, PollingForRepliesStopsAtItsBudgetAndWhenNoneIsAwaited)
+{
+    auto connection = connect();
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    std::atomic<int> repliesRun { 0 };
+    proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++repliesRun; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
+
+    // The reply stays awaited, but no thread polls for it past the budget, nor starts again.
+    ASSERT_TRUE(spinMainLoopUntil([] { return !XPCTesting::isPollingForReplies(); }));
+    EXPECT_GE(XPCTesting::awaitedReplyCount(), 1);
+    EXPECT_FALSE(spinMainLoopUntil([] { return XPCTesting::isPollingForReplies(); }, 0.05));
+
+    // A reply after the budget still arrives, read by a thread that slept.
+    XPCReply late;
+    {
+        auto recorder = delegate->recorder(0);
+        std::lock_guard lock(recorder->mutex);
+        late = recorder->unanswered.at(0);
+    }
+    late({});
+    ASSERT_TRUE(spinMainLoopUntil([&] { return repliesRun == 1; }));
+    ASSERT_TRUE(spinMainLoopUntil([] { return XPCTesting::awaitedReplyCount() == 0; }));
+
+    // Invalidation while the loop polls drops the awaited reply unrun, and polling ends with it.
+    proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++repliesRun; });
+    connection->invalidate();
+    ASSERT_TRUE(
+        spinMainLoopUntil([] { return XPCTesting::awaitedReplyCount() == 0 && !XPCTesting::isPollingForReplies(); }));
+    EXPECT_EQ(repliesRun, 1);
+}
