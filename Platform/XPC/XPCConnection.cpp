@@ -79,33 +79,27 @@ void XPCProxy::send(const std::string& selector, std::vector<XPCArgumentValue> a
     m_connection->sendCall(*method, std::move(arguments), std::move(reply));
 }
 
-XPCConnection::AwaitedReply XPCConnection::AwaitedReply::counted()
+XPCConnection::AwaitedReply::AwaitedReply(std::shared_ptr<XPCChannel> channel)
+    : m_channel(std::move(channel))
 {
-    AwaitedReply awaited;
-    awaited.m_counted = true;
-    detail::XPCIOLoop::shared().replyAwaited();
-    return awaited;
-}
-
-XPCConnection::AwaitedReply::AwaitedReply(AwaitedReply&& other) noexcept
-    : m_counted(std::exchange(other.m_counted, false))
-{
+    if (m_channel)
+        m_channel->replyAwaited();
 }
 
 XPCConnection::AwaitedReply& XPCConnection::AwaitedReply::operator=(AwaitedReply&& other) noexcept
 {
     if (this != &other) {
-        if (m_counted)
-            detail::XPCIOLoop::shared().replyEnded();
-        m_counted = std::exchange(other.m_counted, false);
+        if (m_channel)
+            m_channel->replyEnded();
+        m_channel = std::move(other.m_channel);
     }
     return *this;
 }
 
 XPCConnection::AwaitedReply::~AwaitedReply()
 {
-    if (m_counted)
-        detail::XPCIOLoop::shared().replyEnded();
+    if (m_channel)
+        m_channel->replyEnded();
 }
 
 std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> endpoint)
@@ -330,7 +324,7 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
         if (!reply)
             reply = [](std::vector<XPCArgumentValue>) {};
         m_pendingReplies.emplace(
-            message.replyId, PendingReply { m_generation, *method.reply, std::move(reply), AwaitedReply::counted() });
+            message.replyId, PendingReply { m_generation, *method.reply, std::move(reply), AwaitedReply(m_channel) });
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {

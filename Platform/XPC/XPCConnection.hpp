@@ -96,17 +96,18 @@ public:
 
 private:
     friend class XPCListener;
-    // Counted by the link's IO loop while it lives: the loop polls for replies only while some are awaited.
+    // Counted by the channel the call went out on while it lives: the link polls a channel for replies
+    // only while some are awaited on it.
     class AwaitedReply {
     public:
         AwaitedReply() = default;
-        static AwaitedReply counted();
-        AwaitedReply(AwaitedReply&& other) noexcept;
+        explicit AwaitedReply(std::shared_ptr<detail::XPCChannel> channel);
+        AwaitedReply(AwaitedReply&& other) noexcept = default;
         AwaitedReply& operator=(AwaitedReply&& other) noexcept;
         ~AwaitedReply();
 
     private:
-        bool m_counted = false;
+        std::shared_ptr<detail::XPCChannel> m_channel;
     };
     struct PendingReply {
         std::uint64_t generation = 0;

@@ -45,9 +45,9 @@ struct XPCIOLoop::State {
     int threads = 0;
     std::atomic<int> waiting { 0 };
 
-    // Polling for a reply: one channel at a time, whose incoming bytes are not watched meanwhile (so
-    // their arrival wakes no sleeping thread), is read by one loop thread that does not sleep until no
-    // reply is awaited, the budget after the latest call is spent, or the channel ends. `pollMutex`
+    // Replies awaited in the process (a test reads them). Polling for a reply: one channel at a time, whose incoming
+    // bytes are not watched meanwhile (so their arrival wakes no sleeping thread), is read by one loop thread that does
+    // not sleep until no reply is awaited, the budget after the latest call is spent, or the channel ends. `pollMutex`
     // orders the channel's switches between watched and polled with the slot's owner.
     std::atomic<int> awaitedReplies { 0 };
     std::atomic<std::int64_t> pollDeadline { 0 };
@@ -64,7 +64,7 @@ struct XPCIOLoop::State {
 
     bool keepsPolling(const XPCChannel& channel) const
     {
-        return awaitedReplies.load() > 0 && now() < pollDeadline.load() && !channel.isEnding();
+        return channel.m_awaitedReplies.load() > 0 && now() < pollDeadline.load() && !channel.isEnding();
     }
 
     void pollWhileAReplyIsAwaited()
@@ -265,14 +265,9 @@ bool XPCIOLoop::isLoopThread() const
     return t_isLoopThread;
 }
 
-void XPCIOLoop::replyAwaited()
+void XPCIOLoop::countAwaitedReplies(int change)
 {
-    m_state->awaitedReplies.fetch_add(1);
-}
-
-void XPCIOLoop::replyEnded()
-{
-    m_state->awaitedReplies.fetch_sub(1);
+    m_state->awaitedReplies.fetch_add(change);
 }
 
 int XPCIOLoop::awaitedReplies() const
@@ -599,6 +594,18 @@ void XPCChannel::arm(bool underWay)
         writes = writesNow;
         polled = polledNow;
     }
+}
+
+void XPCChannel::replyAwaited()
+{
+    m_awaitedReplies.fetch_add(1);
+    XPCIOLoop::shared().countAwaitedReplies(1);
+}
+
+void XPCChannel::replyEnded()
+{
+    m_awaitedReplies.fetch_sub(1);
+    XPCIOLoop::shared().countAwaitedReplies(-1);
 }
 
 void XPCChannel::setPolled(bool polled)

@@ -44,10 +44,10 @@ public:
     // `replyPollBudget` after the latest call, one channel at a time, and stops as soon as no reply is
     // awaited.
     static constexpr std::chrono::microseconds replyPollBudget { 100 };
-    void replyAwaited();
-    void replyEnded();
     // After writing a call on `channel` that awaits a reply. Any thread.
     void pollForReply(const std::shared_ptr<XPCChannel>& channel);
+    // Replies awaited on every channel, kept by the channels; and whether a thread polls now.
+    void countAwaitedReplies(int change);
     int awaitedReplies() const;
     bool isPolling() const;
 
@@ -112,6 +112,9 @@ public:
     const std::string& label() const { return m_label; }
     int fd() const { return m_fd.get(); }
     bool isEnding() const { return m_ending.load(std::memory_order_acquire); }
+    // Counts the replies awaited on this channel: only then is it polled for them.
+    void replyAwaited();
+    void replyEnded();
 
 private:
     friend class XPCIOLoop;
@@ -168,6 +171,7 @@ private:
     // Whether the serving thread left a frame half read (then the channel is watched one-shot).
     std::atomic<bool> m_frameUnderWay { false };
     std::atomic<bool> m_polled { false };
+    std::atomic<int> m_awaitedReplies { 0 };
     // Events waiting for the thread that serves the channel, and kServing while one does.
     std::atomic<std::uint32_t> m_pendingEvents { 0 };
 
