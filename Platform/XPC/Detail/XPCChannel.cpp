@@ -3,6 +3,7 @@
 #include "Platform/XPC/XPCTesting.hpp"
 
 #include <malloc.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -78,9 +79,15 @@ struct XPCIOLoop::State {
                 return;
             channel = polledChannel;
             polling = true;
+            // Unwatched by the poller itself, so that no channel stays unwatched without one.
+            channel->setPolled(true);
         }
         for (;;) {
-            channel->serve(EPOLLIN);
+            // Looking costs less than reading: it takes none of the socket's locks, which the peer's
+            // write into it needs.
+            pollfd readable { channel->fd(), POLLIN, 0 };
+            if (::poll(&readable, 1, 0) != 0)
+                channel->serve(EPOLLIN);
             if (!keepsPolling(*channel)) {
                 std::lock_guard lock(pollMutex);
                 // A call written meanwhile may have moved the deadline.
@@ -291,11 +298,10 @@ void XPCIOLoop::pollForReply(const std::shared_ptr<XPCChannel>& channel)
         if (state.polledChannel)
             return;
         state.polledChannel = channel;
-        channel->setPolled(true);
         state.pollerWanted = true;
     }
-    // Even from a loop thread: this one may be running a long block, and the channel's bytes are not
-    // watched until a poller lets it go. The wake-up runs beside the peer's, not after the reply.
+    // Even from a loop thread, which may be running a long block. The wake-up runs beside the peer's,
+    // not after the reply.
     std::uint64_t one = 1;
     [[maybe_unused]] auto written = write(state.wakeFd, &one, sizeof one);
 }
