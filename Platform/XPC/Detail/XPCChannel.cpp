@@ -46,10 +46,10 @@ struct XPCIOLoop::State {
     int threads = 0;
     std::atomic<int> waiting { 0 };
 
-    // Replies awaited in the process (a test reads them). Polling for a reply: one channel at a time, whose incoming
-    // bytes are not watched meanwhile (so their arrival wakes no sleeping thread), is read by one loop thread that does
-    // not sleep until no reply is awaited, the budget after the latest call is spent, or the channel ends. `pollMutex`
-    // orders the channel's switches between watched and polled with the slot's owner.
+    // Replies awaited in the process, which a test reads. Polling for a reply: one channel at a time is
+    // left unwatched (its bytes wake no sleeping thread) and read by one loop thread that does not sleep
+    // until the channel awaits no reply, the budget after the latest call is spent, or it ends.
+    // `pollMutex` orders the channel's switches between watched and polled with who owns the slot.
     std::atomic<int> awaitedReplies { 0 };
     std::atomic<std::int64_t> pollDeadline { 0 };
     std::mutex pollMutex;
