@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -102,13 +103,8 @@ struct XPCIOLoop::State {
         }
     }
 
-    static void relax()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        for (int i = 0; i < 8; ++i)
-            __builtin_ia32_pause();
-#endif
-    }
+    // On a core others wait for, they run first; on an idle one this returns at once.
+    static void relax() { sched_yield(); }
 
     void addThread()
     {
