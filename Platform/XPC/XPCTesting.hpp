@@ -10,7 +10,8 @@ namespace platform::XPCTesting {
 // can present a peer of another user without a second account.
 void setPeerUserIDOverride(std::optional<uid_t> uid);
 
-// The replies this process awaits over the link, and whether one of the link's threads polls for them.
+// The replies this process awaits over the link, and whether one of the link's threads polls for them
+// (or is asked to).
 int awaitedReplyCount();
 bool isPollingForReplies();
 

@@ -280,7 +280,9 @@ int XPCIOLoop::awaitedReplies() const
 
 bool XPCIOLoop::isPolling() const
 {
-    return m_state->polling.load();
+    // A poller asked for counts: it has yet to look once, and then to stop.
+    std::lock_guard lock(m_state->pollMutex);
+    return m_state->polling || m_state->pollerWanted;
 }
 
 void XPCIOLoop::pollForReply(const std::shared_ptr<XPCChannel>& channel)

@@ -46,7 +46,7 @@ public:
     static constexpr std::chrono::microseconds replyPollBudget { 100 };
     // After writing a call on `channel` that awaits a reply. Any thread.
     void pollForReply(const std::shared_ptr<XPCChannel>& channel);
-    // Replies awaited on every channel, kept by the channels; and whether a thread polls now.
+    // Replies awaited on every channel, kept by the channels; and whether a thread polls or is asked to.
     void countAwaitedReplies(int change);
     int awaitedReplies() const;
     bool isPolling() const;
