@@ -143,14 +143,16 @@ void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr
             + m_identifier);
         replaced->invalidate();
     }
-    connection->resume();
-    NSLog("☎️ Client " + identifier + " connected to " + m_identifier);
+    // Connected before resuming: once resumed, the connection may end at once on another thread, and
+    // its end must not be undone here.
     {
         std::lock_guard lock(m_mutex);
         m_isConnected = true;
         m_remoteClientIdentifier = identifier;
     }
+    NSLog("☎️ Client " + identifier + " connected to " + m_identifier);
     runOnMain(&ServiceHost::m_connectionHandler);
+    connection->resume();
 }
 
 void ServiceHost::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
