@@ -40,6 +40,13 @@ namespace {
         return radius > 0 ? Path::roundedRect(bounds, radius, layer.maskedCorners()) : Path::rect(bounds);
     }
 
+    // The same shape for the painter to cover from its geometry where it can.
+    qt::RoundedRectShape shapeGeometry(const Layer& layer, const Rect& bounds, double radius, double ringWidth)
+    {
+        return { { bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height }, std::max(0.0, radius),
+            layer.maskedCorners(), ringWidth };
+    }
+
     void drawContents(Layer& layer, GraphicsContext& context, const Rect& bounds)
     {
         const LayerContents& contents = layer.contents();
@@ -88,7 +95,8 @@ namespace {
         if (auto background = layer.backgroundColor()) {
             const Color color = layer.presented("backgroundColor", *background);
             if (color.alphaComponent() > 0)
-                painter.fillPathReusingPixels(shape.toPathData(), toRgba(color));
+                painter.fillShapeReusingPixels(
+                    shapeGeometry(layer, bounds, cornerRadius, 0), shape.toPathData(), toRgba(color));
         }
         if (layer.masksToBounds() && !roundedMask)
             painter.clipToRect({ bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height });
@@ -116,12 +124,15 @@ namespace {
         if (borderWidth > 0 && layer.borderColor()) {
             const Color color = layer.presented("borderColor", *layer.borderColor());
             Path ring = shape;
+            // A border wider than half the layer covers all of it (the inset's size goes negative,
+            // which width() and height() would read as a smaller hole).
             const Rect inner = bounds.standardized().insetBy(borderWidth, borderWidth);
-            if (inner.width() > 0 && inner.height() > 0)
+            if (inner.size.width > 0 && inner.size.height > 0)
                 ring.addPath(cornerRadius > 0
                         ? Path::roundedRect(inner, std::max(0.0, cornerRadius - borderWidth), layer.maskedCorners())
                         : Path::rect(inner));
-            painter.fillPathReusingPixels(ring.toPathData(), toRgba(color), true);
+            painter.fillShapeReusingPixels(
+                shapeGeometry(layer, bounds, cornerRadius, borderWidth), ring.toPathData(), toRgba(color));
         }
     }
 
