@@ -39,7 +39,7 @@ qt::Bitmap draw(const qt::RoundedRectShape& shape, const qt::Transform& transfor
     painter.setTransform(transform);
     const qt::Rgba white { 1, 1, 1, 1 };
     if (fromGeometry)
-        painter.fillShapeReusingPixels(shape, outline(shape), white);
+        EXPECT_TRUE(painter.fillShapeReusingPixels(shape, white));
     else
         painter.fillPath(outline(shape), white, shape.ringWidth > 0);
     return bitmap;

@@ -371,7 +371,7 @@ void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, boo
     m_impl->blend(*coverage, static_cast<int>(x), static_cast<int>(y), color);
 }
 
-void Painter::fillShapeReusingPixels(const RoundedRectShape& shape, const PathData& path, const Rgba& color)
+bool Painter::fillShapeReusingPixels(const RoundedRectShape& shape, const Rgba& color)
 {
     QPainter& p = m_impl->painter();
     FillTileCache& cache = FillTileCache::forThisThread();
@@ -379,31 +379,25 @@ void Painter::fillShapeReusingPixels(const RoundedRectShape& shape, const PathDa
     const QTransform t = p.worldTransform();
     // Only a rectangle that stays one on whole or fractional pixels, antialiased as Qt antialiases,
     // is covered from its geometry; the rest is the path's.
-    if (path.empty() || !p.isActive() || !cache.enabled || !m_impl->top().clipIsPixelRect
+    if (!p.isActive() || !cache.enabled || !m_impl->top().clipIsPixelRect
         || p.compositionMode() != QPainter::CompositionMode_SourceOver || t.type() > QTransform::TxScale
-        || !p.testRenderHint(QPainter::Antialiasing)) {
-        fillPathReusingPixels(path, color, evenOdd);
-        return;
-    }
+        || !p.testRenderHint(QPainter::Antialiasing))
+        return false;
     const DeviceShape device = DeviceShape::map(shape, fromQ(t));
     const DeviceRoundedRect& bounds = device.outer;
     constexpr double farthest = 1 << 24;
     if (!(std::abs(bounds.x0) < farthest && std::abs(bounds.y0) < farthest && std::abs(bounds.x1) < farthest
-            && std::abs(bounds.y1) < farthest)) {
-        fillPathReusingPixels(path, color, evenOdd);
-        return;
-    }
+            && std::abs(bounds.y1) < farthest))
+        return false;
     if (bounds.x1 <= bounds.x0 || bounds.y1 <= bounds.y0)
-        return;
+        return true;
     // Tiles are laid out as for a path, a whole pixel before the shape.
     const double x = std::floor(bounds.x0) - 1;
     const double y = std::floor(bounds.y0) - 1;
     const int width = static_cast<int>(std::ceil(bounds.x1 - x)) + 1;
     const int height = static_cast<int>(std::ceil(bounds.y1 - y)) + 1;
-    if (static_cast<long long>(width) * height > FillTileCache::largestTilePixels) {
-        fillPathReusingPixels(path, color, evenOdd);
-        return;
-    }
+    if (static_cast<long long>(width) * height > FillTileCache::largestTilePixels)
+        return false;
     const FillCoverage* coverage = nullptr;
     FillCoverage unkept;
     if (cache.keeping) {
@@ -419,6 +413,7 @@ void Painter::fillShapeReusingPixels(const RoundedRectShape& shape, const PathDa
         coverage = &unkept;
     }
     m_impl->blend(*coverage, static_cast<int>(x), static_cast<int>(y), color);
+    return true;
 }
 
 void Painter::Impl::blend(const FillCoverage& coverage, int x, int y, const Rgba& color)

@@ -38,11 +38,10 @@ namespace {
         double x, y;
     };
 
-    // A quarter circle of `radius` between (0, radius) and (radius, 0) flattened into lines as Qt's
-    // outline mapper flattens a cubic curve (halving it until its control points lie within
-    // `flatness` of the chord, at most nine times over), from (0, radius) on. The curve runs the other
-    // way when `reversed`; the points follow from which end is halved first.
-    void flattenQuarterCircle(double radius, double flatness, bool reversed, std::vector<Point>& out)
+    // A quarter circle of `radius` from (0, radius) to (radius, 0) flattened into lines as Qt's outline
+    // mapper flattens a cubic curve (halving it until its control points lie within `flatness` of the
+    // chord, at most nine times over), start included.
+    void flattenQuarterCircle(double radius, double flatness, std::vector<Point>& out)
     {
         struct Bezier {
             double x1, y1, x2, y2, x3, y3, x4, y4;
@@ -50,8 +49,7 @@ namespace {
         out.clear();
         Bezier stack[10];
         int levels[10];
-        stack[0] = reversed ? Bezier { radius, 0, radius, kappa * radius, kappa * radius, radius, 0, radius }
-                            : Bezier { 0, radius, kappa * radius, radius, radius, kappa * radius, radius, 0 };
+        stack[0] = { 0, radius, kappa * radius, radius, radius, kappa * radius, radius, 0 };
         out.push_back({ stack[0].x1, stack[0].y1 });
         levels[0] = 9;
         int top = 0;
@@ -94,8 +92,6 @@ namespace {
             levels[top + 1] = --levels[top];
             ++top;
         }
-        if (reversed)
-            std::reverse(out.begin(), out.end());
     }
 
     // The area a rounded corner cuts from each pixel of its rectangle's corner: the polygon between
@@ -209,6 +205,7 @@ namespace {
     }
 
     struct Scratch {
+        // The flattened arc of the last radius (forward and reversed).
         std::vector<Point> arc, reversedArc;
         double arcRadius = -1, arcFlatness = -1;
         std::vector<Point> polygon;
@@ -236,8 +233,11 @@ namespace {
         // Like shapes come in runs (a layer's border after its background, rows of like layers), so
         // the arcs of the last radius are kept.
         if (r.radius != scratch.arcRadius || r.flatness != scratch.arcFlatness) {
-            flattenQuarterCircle(r.radius, r.flatness, false, scratch.arc);
-            flattenQuarterCircle(r.radius, r.flatness, true, scratch.reversedArc);
+            flattenQuarterCircle(r.radius, r.flatness, scratch.arc);
+            // The curve the other way round is this one with x and y swapped, halved alike.
+            scratch.reversedArc.clear();
+            for (auto p = scratch.arc.rbegin(); p != scratch.arc.rend(); ++p)
+                scratch.reversedArc.push_back({ p->y, p->x });
             scratch.arcRadius = r.radius;
             scratch.arcFlatness = r.flatness;
         }
@@ -412,6 +412,20 @@ namespace {
         exact(rightEdgeBegin, last);
     }
 
+    // Whether a row misses the outline (0), lies wholly between its edges and corners (1), or
+    // crosses an edge or a corner (2).
+    int rowKind(const Outline& o, int row)
+    {
+        if (row + 1 <= o.y0 || row >= o.y1 || o.x1 <= o.x0)
+            return 0;
+        if (row < o.y0 || row + 1 > o.y1)
+            return 2;
+        for (int k = 0; k < o.cutCount; ++k)
+            if (o.cuts[k].coversRow(row))
+                return 2;
+        return 1;
+    }
+
     // The pieces of both rows, with the sum of their areas wherever they overlap.
     void addPieces(const std::vector<Piece>& a, const std::vector<Piece>& b, std::vector<Piece>& out)
     {
@@ -467,7 +481,8 @@ namespace {
     }
 
     struct RowScratch {
-        Scratch outline;
+        // A border's outer and inner outline keep their own arcs.
+        Scratch outerOutline, innerOutline;
         std::vector<float> outerCuts, innerCuts;
         std::vector<int> outerArcs, innerArcs;
         std::vector<Piece> outer, inner, sum;
@@ -544,14 +559,31 @@ FillCoverage shapeCoverage(const DeviceShape& shape, int width, int height)
     coverage.height = height;
     scratch.outerArcs.clear();
     scratch.innerArcs.clear();
-    const Outline outer = outline(shape.outer, scratch.outline, scratch.outerCuts, scratch.outerArcs);
+    const Outline outer = outline(shape.outer, scratch.outerOutline, scratch.outerCuts, scratch.outerArcs);
     Outline inner;
     if (shape.ring)
-        inner = outline(shape.inner, scratch.outline, scratch.innerCuts, scratch.innerArcs);
+        inner = outline(shape.inner, scratch.innerOutline, scratch.innerCuts, scratch.innerArcs);
     const int firstRow = std::max(0, floorToInt(outer.y0));
     const int lastRow = std::min(height, ceilToInt(outer.y1));
     coverage.runs.reserve(static_cast<std::size_t>(std::max(0, lastRow - firstRow)) * (shape.ring ? 6 : 3));
+    // Rows between the corners, wholly inside the rectangle, are alike: runs are copied down them.
+    int previousKind = -1;
+    std::size_t previousRuns = 0;
     for (int row = firstRow; row < lastRow; ++row) {
+        const int kind = rowKind(outer, row) * 3 + (shape.ring ? rowKind(inner, row) : 0);
+        const bool plain = kind % 3 != 2 && kind / 3 == 1;
+        if (plain && kind == previousKind) {
+            const std::size_t end = coverage.runs.size();
+            for (std::size_t k = previousRuns; k < end; ++k) {
+                CoverageRun run = coverage.runs[k];
+                ++run.y;
+                coverage.runs.push_back(run);
+            }
+            previousRuns = end;
+            continue;
+        }
+        previousKind = kind;
+        previousRuns = coverage.runs.size();
         rowPieces(outer, row, width, scratch.outer);
         const std::vector<Piece>* pieces = &scratch.outer;
         if (shape.ring) {
