@@ -543,6 +543,8 @@ DeviceShape DeviceShape::translated(double dx, double dy) const
 {
     DeviceShape moved = *this;
     for (DeviceRoundedRect* r : { &moved.outer, &moved.inner }) {
+        if (r == &moved.inner && !ring)
+            break; // unused, and kept out of the shape's key
         r->x0 += dx;
         r->x1 += dx;
         r->y0 += dy;
