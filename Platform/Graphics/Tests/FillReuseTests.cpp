@@ -125,7 +125,9 @@ TEST(FillReuse, KeptFillsGiveTheRenderersPixelsExactly)
             qt::Painter::setFillReuse(qt::Painter::FillReuse::coverageEachTime);
             const qt::Bitmap fresh = LayerRenderer::render(*root, scale, background);
             // Backgrounds and borders covered from their geometry stay within a level or two of Qt's.
-            EXPECT_LE(test::largestChannelDifference(plain, fresh), 2);
+            const int difference = test::largestChannelDifference(plain, fresh);
+            EXPECT_GE(difference, 0) << "the pictures differ in size";
+            EXPECT_LE(difference, 2);
             qt::Painter::setFillReuse(qt::Painter::FillReuse::keptCoverage);
             const qt::Bitmap firstDraw = LayerRenderer::render(*root, scale, background);
             const qt::Bitmap fromKept = LayerRenderer::render(*root, scale, background);
