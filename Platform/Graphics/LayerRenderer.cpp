@@ -40,6 +40,30 @@ namespace {
         return radius > 0 ? Path::roundedRect(bounds, radius, layer.maskedCorners()) : Path::rect(bounds);
     }
 
+    // Fills a layer's background (no ring) or its border (a ring inside its bounds): from the shape's
+    // geometry where the painter can work out its coverage so, else as a path.
+    void fillShape(qt::Painter& painter, const Layer& layer, const Rect& bounds, double radius, double ringWidth,
+        const Color& color)
+    {
+        const qt::Rgba rgba = toRgba(color);
+        const qt::RoundedRectShape geometry { { bounds.origin.x, bounds.origin.y, bounds.size.width,
+                                                  bounds.size.height },
+            std::max(0.0, radius), layer.maskedCorners(), ringWidth };
+        if (painter.fillShapeReusingPixels(geometry, rgba))
+            return;
+        Path path = shapeOf(layer, bounds);
+        if (ringWidth > 0) {
+            // A border wider than half the layer covers all of it (the inset's size goes negative,
+            // which width() and height() would read as a smaller hole).
+            const Rect inner = bounds.standardized().insetBy(ringWidth, ringWidth);
+            if (inner.size.width > 0 && inner.size.height > 0)
+                path.addPath(radius > 0
+                        ? Path::roundedRect(inner, std::max(0.0, radius - ringWidth), layer.maskedCorners())
+                        : Path::rect(inner));
+        }
+        painter.fillPathReusingPixels(path.toPathData(), rgba, ringWidth > 0);
+    }
+
     void drawContents(Layer& layer, GraphicsContext& context, const Rect& bounds)
     {
         const LayerContents& contents = layer.contents();
@@ -82,13 +106,12 @@ namespace {
         const Rect bounds = layer.presented("bounds", layer.bounds());
         const double cornerRadius = layer.presented("cornerRadius", layer.cornerRadius());
         const bool roundedMask = layer.masksToBounds() && cornerRadius > 0;
-        const Path shape = shapeOf(layer, bounds);
-        // Backgrounds and borders repeat from frame to frame and between like layers: their pixels are
-        // kept and composited again, which costs far less than rasterising rounded corners each time.
+        // Backgrounds and borders repeat from frame to frame and between like layers: their coverage is
+        // kept and blended again, and worked out from their geometry where it is new.
         if (auto background = layer.backgroundColor()) {
             const Color color = layer.presented("backgroundColor", *background);
             if (color.alphaComponent() > 0)
-                painter.fillPathReusingPixels(shape.toPathData(), toRgba(color));
+                fillShape(painter, layer, bounds, cornerRadius, 0, color);
         }
         if (layer.masksToBounds() && !roundedMask)
             painter.clipToRect({ bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height });
@@ -115,13 +138,7 @@ namespace {
         const double borderWidth = layer.presented("borderWidth", layer.borderWidth());
         if (borderWidth > 0 && layer.borderColor()) {
             const Color color = layer.presented("borderColor", *layer.borderColor());
-            Path ring = shape;
-            const Rect inner = bounds.standardized().insetBy(borderWidth, borderWidth);
-            if (inner.width() > 0 && inner.height() > 0)
-                ring.addPath(cornerRadius > 0
-                        ? Path::roundedRect(inner, std::max(0.0, cornerRadius - borderWidth), layer.maskedCorners())
-                        : Path::rect(inner));
-            painter.fillPathReusingPixels(ring.toPathData(), toRgba(color), true);
+            fillShape(painter, layer, bounds, cornerRadius, borderWidth, color);
         }
     }
 

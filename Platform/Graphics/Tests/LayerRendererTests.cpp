@@ -7,6 +7,7 @@
 #include "Platform/Graphics/LayerRenderer.hpp"
 #include "Platform/Graphics/ShapeLayer.hpp"
 #include "Platform/Graphics/TextLayer.hpp"
+#include "Platform/Qt/Graphics/Painter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,24 @@ TEST(LayerRenderer, BorderIsDrawnInsideTheBoundsAboveSublayers)
     EXPECT_LT(at(bitmap, 6, 20).red, 0.1);
     EXPECT_GT(at(bitmap, 20, 20).red, 0.9);
     EXPECT_TRUE(matchesGolden(bitmap, "border"));
+}
+
+// Drawn from the border's geometry and, with plain fills, as a path: either way no hole is left.
+TEST(LayerRenderer, ABorderWiderThanHalfTheLayerCoversAllOfIt)
+{
+    for (const auto reuse : { qt::Painter::FillReuse::keptCoverage, qt::Painter::FillReuse::plainFill }) {
+        qt::Painter::setFillReuse(reuse);
+        auto root = canvas(40, 30);
+        auto framed = box({ 5, 5, 30, 18 }, Color::sRGB(1, 0, 0));
+        framed->setBorderWidth(10);
+        framed->setBorderColor(Color::sRGB(0, 0.6, 0));
+        framed->setCornerRadius(4);
+        root->addSublayer(framed);
+        const auto bitmap = LayerRenderer::render(*root, 1);
+        EXPECT_LT(at(bitmap, 20, 15).red, 0.1); // the middle of the layer
+        EXPECT_GT(at(bitmap, 20, 15).green, 0.5);
+    }
+    qt::Painter::setFillReuse(qt::Painter::FillReuse::keptCoverage);
 }
 
 TEST(LayerRenderer, GradientRunsFromStartToEndPoint)

@@ -88,7 +88,7 @@ bool FillTileKey::operator==(const FillTileKey& other) const
     const Transform& a = toTile;
     const Transform& b = other.toTile;
     return a.m11 == b.m11 && a.m12 == b.m12 && a.m21 == b.m21 && a.m22 == b.m22 && a.dx == b.dx && a.dy == b.dy
-        && hints == other.hints && evenOdd == other.evenOdd && samePath(path, other.path);
+        && hints == other.hints && evenOdd == other.evenOdd && shape == other.shape && samePath(path, other.path);
 }
 
 std::size_t FillTileKey::hash() const
@@ -107,6 +107,11 @@ std::size_t FillTileKey::hash() const
     for (double v : { toTile.m11, toTile.m12, toTile.m21, toTile.m22, toTile.dx, toTile.dy })
         mix(seed, v);
     mix(seed, static_cast<double>(hints.toInt()));
+    for (const DeviceRoundedRect* r : { &shape.outer, &shape.inner })
+        for (double v : { r->x0, r->y0, r->x1, r->y1, r->radius, r->rx, r->ry, r->flatness,
+                 static_cast<double>(r->corners), r->mirrored ? 1.0 : 0.0 })
+            mix(seed, v);
+    mix(seed, shape.ring ? 1 : 0);
     return seed;
 }
 

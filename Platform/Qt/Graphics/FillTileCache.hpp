@@ -2,6 +2,7 @@
 
 // Private to Platform/Qt: the coverage of small solid fills, kept for reuse by Painter.
 #include "Platform/Qt/Graphics/PaintTypes.hpp"
+#include "Platform/Qt/Graphics/ShapeCoverage.hpp"
 
 #include <QImage>
 #include <QPainter>
@@ -17,12 +18,14 @@ namespace platform::qt {
 
 // What decides which pixels a fill covers, and by how much, apart from where it lands in whole
 // pixels: the path, the transform with its translation taken to the tile's origin, the painter's
-// hints and the fill rule. Colour and opacity do not change the coverage.
+// hints and the fill rule; or, for a shape covered from its geometry (no path), that geometry on the
+// tile. Colour and opacity do not change the coverage.
 struct FillTileKey {
     PathData path;
     Transform toTile;
     QPainter::RenderHints hints;
     bool evenOdd = false;
+    DeviceShape shape;
 
     bool operator==(const FillTileKey& other) const;
     std::size_t hash() const;

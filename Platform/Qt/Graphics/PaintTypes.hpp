@@ -34,6 +34,17 @@ struct Transform {
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
 };
 
+// A rectangle whose corners in `corners` (bits: min x min y 1, max x min y 2, min x max y 4, max x
+// max y 8) are quarter circles of `radius`, limited to half the shorter side; with a `ringWidth`, the
+// ring between it and the same shape inset by that width, whose radius is less by that width: the
+// shapes of a layer's background and border.
+struct RoundedRectShape {
+    RectF rect;
+    double radius = 0;
+    unsigned corners = 15;
+    double ringWidth = 0;
+};
+
 enum class PathElementKind { moveTo, lineTo, curveTo, closePath };
 
 // One path element; curveTo uses all three points (two controls, then the end), the others point 0.

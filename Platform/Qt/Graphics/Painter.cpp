@@ -3,6 +3,7 @@
 #include "Platform/Qt/Graphics/BitmapImpl.hpp"
 #include "Platform/Qt/Graphics/FillTileCache.hpp"
 #include "Platform/Qt/Graphics/FontFaceImpl.hpp"
+#include "Platform/Qt/Graphics/ShapeCoverage.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -149,6 +150,8 @@ struct Painter::Impl {
     QPainter& painter() { return *levels.back().painter; }
     const QPainter& painter() const { return *levels.back().painter; }
     QTransform toLevel() const { return QTransform::fromTranslate(-top().offset.x(), -top().offset.y()); }
+    // Blends `color` by the coverage of a fill whose tile starts at device pixel (x, y) of the level.
+    void blend(const FillCoverage& coverage, int x, int y, const Rgba& color);
 };
 
 Painter::Painter(Bitmap& target)
@@ -365,26 +368,79 @@ void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, boo
         unkept = cache.rasterise(toQ(path, evenOdd), toTile, key.hints, width, height);
         coverage = &unkept;
     }
+    m_impl->blend(*coverage, static_cast<int>(x), static_cast<int>(y), color);
+}
+
+bool Painter::fillShapeReusingPixels(const RoundedRectShape& shape, const Rgba& color)
+{
+    QPainter& p = m_impl->painter();
+    FillTileCache& cache = FillTileCache::forThisThread();
+    const bool evenOdd = shape.ringWidth > 0;
+    const QTransform t = p.worldTransform();
+    // Only a rectangle that stays one on whole or fractional pixels, antialiased as Qt antialiases,
+    // is covered from its geometry; the rest is the path's.
+    if (!p.isActive() || !cache.enabled || !m_impl->top().clipIsPixelRect
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver || t.type() > QTransform::TxScale
+        || !p.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const DeviceShape device = DeviceShape::map(shape, fromQ(t));
+    const DeviceRoundedRect& bounds = device.outer;
+    constexpr double farthest = 1 << 24;
+    if (!(std::abs(bounds.x0) < farthest && std::abs(bounds.y0) < farthest && std::abs(bounds.x1) < farthest
+            && std::abs(bounds.y1) < farthest))
+        return false;
+    if (bounds.x1 <= bounds.x0 || bounds.y1 <= bounds.y0)
+        return true;
+    // Tiles are laid out as for a path, a whole pixel before the shape.
+    const double x = std::floor(bounds.x0) - 1;
+    const double y = std::floor(bounds.y0) - 1;
+    const int width = static_cast<int>(std::ceil(bounds.x1 - x)) + 1;
+    const int height = static_cast<int>(std::ceil(bounds.y1 - y)) + 1;
+    if (static_cast<long long>(width) * height > FillTileCache::largestTilePixels)
+        return false;
+    const FillCoverage* coverage = nullptr;
+    FillCoverage unkept;
+    if (cache.keeping) {
+        FillTileKey key { {}, {}, p.renderHints(), evenOdd, device.translated(-x, -y) };
+        const std::size_t hash = key.hash();
+        coverage = cache.find(key, hash);
+        if (!coverage) {
+            FillCoverage drawn = shapeCoverage(key.shape, width, height);
+            coverage = &cache.insert(std::move(key), hash, std::move(drawn));
+        }
+    } else {
+        unkept = shapeCoverage(device.translated(-x, -y), width, height);
+        coverage = &unkept;
+    }
+    m_impl->blend(*coverage, static_cast<int>(x), static_cast<int>(y), color);
+    return true;
+}
+
+void Painter::Impl::blend(const FillCoverage& coverage, int x, int y, const Rgba& color)
+{
+    QPainter& p = painter();
+    FillTileCache& cache = FillTileCache::forThisThread();
     const std::uint32_t solid = cache.solidPixel(color, p.opacity());
     if (solid == 0)
         return;
-    QImage& target = *m_impl->top().target;
+    QImage& target = *top().target;
     if (!p.hasClipping() && target.format() == QImage::Format_ARGB32_Premultiplied) {
-        coverage->blendOnto(target, static_cast<int>(x), static_cast<int>(y), solid);
+        coverage.blendOnto(target, x, y, solid);
         return;
     }
     // Qt clips what it composites; the coloured tile lands on whole pixels without a transform.
-    QImage& tile = cache.scratchTile(width, height);
-    coverage->paintOnto(tile, solid);
+    QImage& tile = cache.scratchTile(coverage.width, coverage.height);
+    coverage.paintOnto(tile, solid);
+    const QTransform t = p.worldTransform();
     const double opacity = p.opacity();
     p.resetTransform();
     if (opacity != 1)
         p.setOpacity(1);
-    p.drawImage(QPoint(static_cast<int>(x), static_cast<int>(y)), tile, QRect(0, 0, width, height));
+    p.drawImage(QPoint(x, y), tile, QRect(0, 0, coverage.width, coverage.height));
     if (opacity != 1)
         p.setOpacity(opacity);
     p.setWorldTransform(t);
-    coverage->paintOnto(tile, 0);
+    coverage.paintOnto(tile, 0);
 }
 
 void Painter::setFillReuse(FillReuse reuse)

@@ -58,6 +58,12 @@ public:
     // flattening or rasterising. Fills it cannot match exactly (under a clip other than a rectangle,
     // another composition mode, or large) go to fillPath.
     void fillPathReusingPixels(const PathData& path, const Rgba& color, bool evenOdd = false);
+    // Fills a rounded rectangle or its ring as fillPathReusingPixels fills its outline (the ring
+    // even-odd), working the coverage out from the shape (each pixel by the area Qt's rasteriser gives
+    // it, within a level or two) instead of rasterising a path. False, drawing nothing, where it cannot
+    // (a transform that does more than scale and translate, a fill fillPathReusingPixels would hand
+    // to fillPath); the caller fills the outline then.
+    bool fillShapeReusingPixels(const RoundedRectShape& shape, const Rgba& color);
     // How fillPathReusingPixels fills on this thread: keeping each fill's coverage (the default),
     // working the coverage out again for every fill, or handing every fill to fillPath. What was kept
     // is dropped. Lets the ways of filling be compared.
