@@ -142,6 +142,7 @@ bool XPCConnection::openChannelLocked()
         return false;
     }
     m_channel = XPCChannel::makeForMessages(UniqueFd(fds[0]), m_label);
+    m_channel->setPeerIsThisProcess(m_endpoint->listenerIsHere());
     m_pendingPeerEnd = UniqueFd(fds[1]);
     return true;
 }

@@ -14,5 +14,8 @@ void setPeerUserIDOverride(std::optional<uid_t> uid);
 // (or is asked to).
 int awaitedReplyCount();
 bool isPollingForReplies();
+// The link polls for replies only from a peer in another process; a test with both ends in one
+// process turns polling on for them.
+void setPollingForPeersInThisProcess(bool poll);
 
 } // namespace platform::XPCTesting

@@ -23,6 +23,7 @@ namespace platform::detail {
 
 namespace {
     thread_local bool t_isLoopThread = false;
+    std::atomic<bool> g_pollPeersInThisProcess { false };
 
     // The id, and whether the registration is one-shot: its handler must then arm it again.
     std::uint64_t registrationData(std::uint64_t id, std::uint32_t events)
@@ -287,6 +288,10 @@ bool XPCIOLoop::isPolling() const
 
 void XPCIOLoop::pollForReply(const std::shared_ptr<XPCChannel>& channel)
 {
+    // Measured: with both ends in one process, a poller slows calls (the answering thread, woken on
+    // the poller's core, takes turns with it) and costs CPU; across processes it saves a wake-up.
+    if (channel->peerIsThisProcess() && !g_pollPeersInThisProcess.load(std::memory_order_relaxed))
+        return;
     auto& state = *m_state;
     {
         std::lock_guard lock(state.pollMutex);
@@ -775,6 +780,11 @@ int awaitedReplyCount()
 bool isPollingForReplies()
 {
     return detail::XPCIOLoop::shared().isPolling();
+}
+
+void setPollingForPeersInThisProcess(bool poll)
+{
+    detail::g_pollPeersInThisProcess = poll;
 }
 
 } // namespace platform::XPCTesting

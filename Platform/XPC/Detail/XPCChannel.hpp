@@ -112,6 +112,10 @@ public:
     const std::string& label() const { return m_label; }
     int fd() const { return m_fd.get(); }
     bool isEnding() const { return m_ending.load(std::memory_order_acquire); }
+    // Whether the peer is a listener of this same process: its answers then come from this process's
+    // own loop threads, which a poller would keep from a core. Set before start.
+    void setPeerIsThisProcess(bool here) { m_peerIsThisProcess = here; }
+    bool peerIsThisProcess() const { return m_peerIsThisProcess; }
     // Counts the replies awaited on this channel: only then is it polled for them.
     void replyAwaited();
     void replyEnded();
@@ -172,6 +176,7 @@ private:
     std::atomic<bool> m_frameUnderWay { false };
     std::atomic<bool> m_polled { false };
     std::atomic<int> m_awaitedReplies { 0 };
+    bool m_peerIsThisProcess = false;
     // Events waiting for the thread that serves the channel, and kServing while one does.
     std::atomic<std::uint32_t> m_pendingEvents { 0 };
 

@@ -73,6 +73,7 @@ protected:
     void TearDown() override
     {
         XPCTesting::setPeerUserIDOverride(std::nullopt);
+        XPCTesting::setPollingForPeersInThisProcess(false);
         listener->invalidate();
         std::lock_guard lock(delegate->mutex);
         for (auto& connection : delegate->connections)
@@ -584,23 +585,31 @@ TEST_F(XPCConnectionTest, PollingForRepliesStopsAtItsBudgetAndWhenNoneIsAwaited)
     connection->resume();
     auto proxy = connection->remoteObjectProxy();
     std::atomic<int> repliesRun { 0 };
+    // A peer in this process is not polled for: its answers come from this process's own threads.
     proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++repliesRun; });
+    EXPECT_FALSE(XPCTesting::isPollingForReplies());
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
+
+    XPCTesting::setPollingForPeersInThisProcess(true);
+    proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++repliesRun; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0)->callCount() == 2; }));
 
     // The reply stays awaited, but no thread polls for it past the budget, nor starts again.
     ASSERT_TRUE(spinMainLoopUntil([] { return !XPCTesting::isPollingForReplies(); }));
     EXPECT_GE(XPCTesting::awaitedReplyCount(), 1);
     EXPECT_FALSE(spinMainLoopUntil([] { return XPCTesting::isPollingForReplies(); }, 0.05));
 
-    // A reply after the budget still arrives, read by a thread that slept.
-    XPCReply late;
+    // Replies after the budget still arrive, read by a thread that slept.
+    std::vector<XPCReply> late;
     {
         auto recorder = delegate->recorder(0);
         std::lock_guard lock(recorder->mutex);
-        late = recorder->unanswered.at(0);
+        late = recorder->unanswered;
     }
-    late({});
-    ASSERT_TRUE(spinMainLoopUntil([&] { return repliesRun == 1; }));
+    ASSERT_EQ(late.size(), 2u);
+    for (auto& reply : late)
+        reply({});
+    ASSERT_TRUE(spinMainLoopUntil([&] { return repliesRun == 2; }));
     ASSERT_TRUE(spinMainLoopUntil([] { return XPCTesting::awaitedReplyCount() == 0; }));
 
     // Invalidation while the loop polls drops the awaited reply unrun, and polling ends with it.
@@ -608,5 +617,5 @@ TEST_F(XPCConnectionTest, PollingForRepliesStopsAtItsBudgetAndWhenNoneIsAwaited)
     connection->invalidate();
     ASSERT_TRUE(
         spinMainLoopUntil([] { return XPCTesting::awaitedReplyCount() == 0 && !XPCTesting::isPollingForReplies(); }));
-    EXPECT_EQ(repliesRun, 1);
+    EXPECT_EQ(repliesRun, 2);
 }
