@@ -241,7 +241,9 @@ TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
     auto released = ServiceClient::make("released", "com.example.nodelegate", std::make_shared<ScriptedModel>());
     released->start([&](bool) { completed = true; });
     released.reset();
-    EXPECT_TRUE(log.contains("* { ServiceClient released }"));
+    // A link thread may hold the client for a moment (its callbacks lock a weak reference): it ends
+    // when that thread lets go.
+    EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains("* { ServiceClient released }"); }));
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 2; }));
     drainMain();
     EXPECT_FALSE(completed);
