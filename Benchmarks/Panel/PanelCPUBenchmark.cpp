@@ -133,6 +133,7 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
         bench::frameBytes({ XPCMessage::Type::call, "muvRemotePlayheadTimeWithCompletionHandler:", 1, {} }),
         bench::frameBytes({ XPCMessage::Type::reply, "", 1, { 12.5, std::int64_t { 0 } } }));
     const double rawSeconds = raw.secondsPerExchange(2000);
+    const double rawTwoCoresSeconds = raw.secondsPerExchangeOnTwoCores(2000);
 
     Waiter waiter;
     auto request = [&] {
@@ -148,7 +149,14 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     const double iterations = double(state.iterations());
     state.counters["raw_us"] = rawSeconds * 1e6;
     // The goal: within twice the raw ping-pong.
-    state.counters["vs_raw"] = secondsSince(start) / iterations / rawSeconds;
+    const double mean = secondsSince(start) / iterations;
+    state.counters["vs_raw"] = mean / rawSeconds;
+    // Beside it, the ping-pong with its two ends on two cores, as the panel's and the stand-in's
+    // threads are while the link's poller keeps the caller's core.
+    if (rawTwoCoresSeconds > 0) {
+        state.counters["raw_two_cores_us"] = rawTwoCoresSeconds * 1e6;
+        state.counters["vs_raw_two_cores"] = mean / rawTwoCoresSeconds;
+    }
     // The panel's side only: the stand-in's CPU is its own process's.
     state.counters["cpu_us"] = (threadsCPUSeconds() - startCPU) / iterations * 1e6;
 }

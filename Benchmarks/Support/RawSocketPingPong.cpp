@@ -1,5 +1,7 @@
 #include "RawSocketPingPong.hpp"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,8 +44,8 @@ Data frameBytes(const platform::XPCMessage& message)
 {
     auto payload = platform::XPCMessageCoder::encode(message);
     auto header = platform::XPCFrame::header(payload.size());
-    Data bytes(header.begin(), header.end());
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    Data bytes(header.size() + payload.size());
+    std::copy(payload.begin(), payload.end(), std::copy(header.begin(), header.end(), bytes.begin()));
     return bytes;
 }
 
@@ -82,6 +84,32 @@ double RawSocketPingPong::secondsPerExchange(int count)
     for (int i = 0; i < count; ++i)
         exchange();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
+}
+
+double RawSocketPingPong::secondsPerExchangeOnTwoCores(int count)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed) != 0)
+        return 0;
+    int cores[2] = { -1, -1 };
+    for (int cpu = 0, found = 0; cpu < CPU_SETSIZE && found < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            cores[found++] = cpu;
+    if (cores[1] < 0)
+        return 0;
+    auto pin = [](pthread_t thread, int core) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        return pthread_setaffinity_np(thread, sizeof one, &one) == 0;
+    };
+    double seconds = 0;
+    if (pin(pthread_self(), cores[0]) && pin(m_peer.native_handle(), cores[1]))
+        seconds = secondsPerExchange(count);
+    pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
+    pthread_setaffinity_np(m_peer.native_handle(), sizeof allowed, &allowed);
+    return seconds;
 }
 
 } // namespace bench

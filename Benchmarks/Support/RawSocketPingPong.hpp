@@ -24,6 +24,10 @@ public:
     bool exchange();
     // The mean of `count` exchanges, in seconds: the baseline a benchmark sets its path beside.
     double secondsPerExchange(int count);
+    // The same with the caller and the peer held on two different cores for the run, as two processes
+    // are when one of them keeps a core busy; 0 when fewer than two cores are allowed. The scheduler
+    // otherwise tends to run both threads on one core, where a wake-up is a cheap local switch.
+    double secondsPerExchangeOnTwoCores(int count);
 
 private:
     platform::Data m_request;
