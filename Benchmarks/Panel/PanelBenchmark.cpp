@@ -7,6 +7,7 @@
 // - drawing the whole panel with 10,000 regions at scale 2 beside one 60 Hz frame and a bare fill.
 #include "PanelBenchmarkMain.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
+#include "ProcessCPUTime.hpp"
 #include "RawSocketPingPong.hpp"
 #include "Waiter.hpp"
 
@@ -36,7 +37,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <mutex>
 
@@ -54,14 +54,6 @@ constexpr const char* shareSelector = "muvRemoteShareDescriptionWithData:options
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The CPU time of every thread of this process so far.
-double processCPUSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 // Stops the benchmark with a reason when the panel cannot be measured.
@@ -273,17 +265,17 @@ void playheadRequestRoundTrip(benchmark::State& state)
     constexpr int blocks = 10;
     constexpr int perBlock = 200;
     for (int block = 0; block < blocks; ++block) {
-        double cpu = processCPUSeconds();
+        double cpu = bench::processCPUSeconds();
         linkSeconds += link->secondsPerRequest(perBlock);
-        linkCPU += processCPUSeconds() - cpu;
-        cpu = processCPUSeconds();
+        linkCPU += bench::processCPUSeconds() - cpu;
+        cpu = bench::processCPUSeconds();
         requestSeconds += playheadRoundTrip(*proxy, perBlock);
-        requestCPU += processCPUSeconds() - cpu;
+        requestCPU += bench::processCPUSeconds() - cpu;
     }
     link->close();
 
     Waiter waiter;
-    const double startCPU = processCPUSeconds();
+    const double startCPU = bench::processCPUSeconds();
     const auto start = Clock::now();
     for (auto _ : state) {
         proxy->muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) { waiter.signal(); });
@@ -295,7 +287,7 @@ void playheadRequestRoundTrip(benchmark::State& state)
     // The goal: within twice the raw ping-pong.
     state.counters["vs_raw"] = mean / rawSeconds;
     // The CPU time of every thread of the process (both ends of the link are in it) per request.
-    state.counters["cpu_us"] = (processCPUSeconds() - startCPU) / iterations * 1e6;
+    state.counters["cpu_us"] = (bench::processCPUSeconds() - startCPU) / iterations * 1e6;
     // Means over the alternating blocks: the link's own share, and what the remote model layer and the
     // stand-in add above it, in time and in CPU.
     state.counters["link_us"] = linkSeconds / blocks * 1e6;

@@ -5,6 +5,7 @@
 // Beside it, the playhead request's round trip as deployed, the stand-in in its own process (the panel
 // benchmark runs both ends in one), against a raw socket ping-pong of the same messages.
 #include "PanelBenchmarkMain.hpp"
+#include "ProcessCPUTime.hpp"
 #include "RawSocketPingPong.hpp"
 #include "StandInProcess.hpp"
 #include "Waiter.hpp"
@@ -22,7 +23,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -36,7 +36,7 @@ namespace {
 constexpr double measuredSeconds = 10;
 
 // User and system CPU seconds this process has used, from /proc/self/stat.
-double processCPUSeconds()
+double cpuSecondsFromProcStat()
 {
     std::ifstream file("/proc/self/stat");
     const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -89,11 +89,11 @@ void cpuWhileStandInPlays(benchmark::State& state)
         // Settled first: the regions' first drawing is not part of playing.
         RunLoop::main().runFor(1);
         const double timeBefore = scrubber.time();
-        const double cpuBefore = processCPUSeconds();
+        const double cpuBefore = cpuSecondsFromProcStat();
         const auto start = std::chrono::steady_clock::now();
         RunLoop::main().runFor(measuredSeconds);
         const double wall = secondsSince(start);
-        const double cpu = processCPUSeconds() - cpuBefore;
+        const double cpu = cpuSecondsFromProcStat() - cpuBefore;
         state.SetIterationTime(wall);
         share = cpu / wall;
         state.counters["playheadMoved_s"] = scrubber.time() - timeBefore;
@@ -103,14 +103,6 @@ void cpuWhileStandInPlays(benchmark::State& state)
     state.counters["cpu_percent"] = share * 100;
 }
 BENCHMARK(cpuWhileStandInPlays)->Arg(12)->Arg(10'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-
-// CPU seconds of every thread of this process, at the clock's own resolution.
-double threadsCPUSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 void playheadRequestAcrossProcesses(benchmark::State& state)
 {
@@ -142,7 +134,7 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     };
     for (int i = 0; i < 200; ++i)
         request();
-    const double startCPU = threadsCPUSeconds();
+    const double startCPU = bench::processCPUSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         request();
@@ -158,7 +150,7 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
         state.counters["vs_raw_two_cores"] = mean / rawTwoCoresSeconds;
     }
     // The panel's side only: the stand-in's CPU is its own process's.
-    state.counters["cpu_us"] = (threadsCPUSeconds() - startCPU) / iterations * 1e6;
+    state.counters["cpu_us"] = (bench::processCPUSeconds() - startCPU) / iterations * 1e6;
 }
 BENCHMARK(playheadRequestAcrossProcesses)->UseRealTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
 

@@ -4,35 +4,28 @@
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
+#include "ProcessCPUTime.hpp"
 #include "RawSocketPingPong.hpp"
 #include "Waiter.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
-#include <ctime>
 #include <mutex>
 
 using namespace platform;
 
 namespace {
 
-double processCPUSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // The CPU time of every thread of the process over the timed loop, per iteration: on a loaded machine
 // the wall time mostly measures how long the threads wait for a core.
 struct ProcessCPU {
     benchmark::State& state;
-    double start = processCPUSeconds();
+    double start = bench::processCPUSeconds();
     ~ProcessCPU()
     {
         if (state.iterations() > 0)
-            state.counters["process_cpu_us"] = (processCPUSeconds() - start) / double(state.iterations()) * 1e6;
+            state.counters["process_cpu_us"] = (bench::processCPUSeconds() - start) / double(state.iterations()) * 1e6;
     }
 };
 
