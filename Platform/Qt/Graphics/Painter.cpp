@@ -120,6 +120,31 @@ namespace {
         }
     }
 
+    // Past this, device coordinates lose the precision a tile's layout needs.
+    bool withinReach(double left, double top, double right, double bottom)
+    {
+        constexpr double farthest = 1 << 24;
+        return std::abs(left) < farthest && std::abs(top) < farthest && std::abs(right) < farthest
+            && std::abs(bottom) < farthest;
+    }
+
+    // The coverage kept for `key`, worked out by `compute` and kept when new; or, on a thread that keeps
+    // none, worked out into `unkept`.
+    template <typename Compute>
+    const FillCoverage& keptOrNewCoverage(
+        FillTileCache& cache, FillTileKey&& key, FillCoverage& unkept, Compute&& compute)
+    {
+        if (!cache.keeping) {
+            unkept = compute(key);
+            return unkept;
+        }
+        const std::size_t hash = key.hash();
+        if (const FillCoverage* kept = cache.find(key, hash))
+            return *kept;
+        FillCoverage drawn = compute(key);
+        return cache.insert(std::move(key), hash, std::move(drawn));
+    }
+
 } // namespace
 
 struct Painter::Impl {
@@ -150,6 +175,14 @@ struct Painter::Impl {
     QPainter& painter() { return *levels.back().painter; }
     const QPainter& painter() const { return *levels.back().painter; }
     QTransform toLevel() const { return QTransform::fromTranslate(-top().offset.x(), -top().offset.y()); }
+    // Whether a fill blends as its coverage times its colour, source-over, clipped to whole pixels:
+    // not under an antialiased clip or another composition mode.
+    bool blendsCoverage(const FillTileCache& cache) const
+    {
+        const QPainter& p = painter();
+        return p.isActive() && cache.enabled && top().clipIsPixelRect
+            && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+    }
     // Blends `color` by the coverage of a fill whose tile starts at device pixel (x, y) of the level.
     void blend(const FillCoverage& coverage, int x, int y, const Rgba& color);
 };
@@ -318,10 +351,7 @@ void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, boo
 {
     QPainter& p = m_impl->painter();
     FillTileCache& cache = FillTileCache::forThisThread();
-    // Under an antialiased clip, or another composition mode, a fill does not blend as its coverage
-    // times its colour source-over.
-    if (path.empty() || !p.isActive() || !cache.enabled || !m_impl->top().clipIsPixelRect
-        || p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    if (path.empty() || !m_impl->blendsCoverage(cache)) {
         fillPath(path, color, evenOdd);
         return;
     }
@@ -337,9 +367,7 @@ void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, boo
     }
     const QTransform t = p.worldTransform();
     const QRectF device = t.mapRect(QRectF(minX, minY, maxX - minX, maxY - minY));
-    constexpr double farthest = 1 << 24;
-    if (!(std::abs(device.left()) < farthest && std::abs(device.top()) < farthest && std::abs(device.right()) < farthest
-            && std::abs(device.bottom()) < farthest)) {
+    if (!withinReach(device.left(), device.top(), device.right(), device.bottom())) {
         fillPath(path, color, evenOdd);
         return;
     }
@@ -355,20 +383,10 @@ void Painter::fillPathReusingPixels(const PathData& path, const Rgba& color, boo
         fillPath(path, color, evenOdd);
         return;
     }
-    const FillCoverage* coverage = nullptr;
     FillCoverage unkept;
-    if (cache.keeping) {
-        const std::size_t hash = key.hash();
-        coverage = cache.find(key, hash);
-        if (!coverage) {
-            FillCoverage drawn = cache.rasterise(toQ(path, evenOdd), toTile, key.hints, width, height);
-            coverage = &cache.insert(std::move(key), hash, std::move(drawn));
-        }
-    } else {
-        unkept = cache.rasterise(toQ(path, evenOdd), toTile, key.hints, width, height);
-        coverage = &unkept;
-    }
-    m_impl->blend(*coverage, static_cast<int>(x), static_cast<int>(y), color);
+    const FillCoverage& coverage = keptOrNewCoverage(cache, std::move(key), unkept,
+        [&](const FillTileKey& k) { return cache.rasterise(toQ(path, evenOdd), toTile, k.hints, width, height); });
+    m_impl->blend(coverage, static_cast<int>(x), static_cast<int>(y), color);
 }
 
 bool Painter::fillShapeReusingPixels(const RoundedRectShape& shape, const Rgba& color)
@@ -379,15 +397,11 @@ bool Painter::fillShapeReusingPixels(const RoundedRectShape& shape, const Rgba& 
     const QTransform t = p.worldTransform();
     // Only a rectangle that stays one on whole or fractional pixels, antialiased as Qt antialiases,
     // is covered from its geometry; the rest is the path's.
-    if (!p.isActive() || !cache.enabled || !m_impl->top().clipIsPixelRect
-        || p.compositionMode() != QPainter::CompositionMode_SourceOver || t.type() > QTransform::TxScale
-        || !p.testRenderHint(QPainter::Antialiasing))
+    if (!m_impl->blendsCoverage(cache) || t.type() > QTransform::TxScale || !p.testRenderHint(QPainter::Antialiasing))
         return false;
     const DeviceShape device = DeviceShape::map(shape, fromQ(t));
     const DeviceRoundedRect& bounds = device.outer;
-    constexpr double farthest = 1 << 24;
-    if (!(std::abs(bounds.x0) < farthest && std::abs(bounds.y0) < farthest && std::abs(bounds.x1) < farthest
-            && std::abs(bounds.y1) < farthest))
+    if (!withinReach(bounds.x0, bounds.y0, bounds.x1, bounds.y1))
         return false;
     if (bounds.x1 <= bounds.x0 || bounds.y1 <= bounds.y0)
         return true;
@@ -398,21 +412,11 @@ bool Painter::fillShapeReusingPixels(const RoundedRectShape& shape, const Rgba& 
     const int height = static_cast<int>(std::ceil(bounds.y1 - y)) + 1;
     if (static_cast<long long>(width) * height > FillTileCache::largestTilePixels)
         return false;
-    const FillCoverage* coverage = nullptr;
     FillCoverage unkept;
-    if (cache.keeping) {
-        FillTileKey key { {}, {}, p.renderHints(), evenOdd, device.translated(-x, -y) };
-        const std::size_t hash = key.hash();
-        coverage = cache.find(key, hash);
-        if (!coverage) {
-            FillCoverage drawn = shapeCoverage(key.shape, width, height);
-            coverage = &cache.insert(std::move(key), hash, std::move(drawn));
-        }
-    } else {
-        unkept = shapeCoverage(device.translated(-x, -y), width, height);
-        coverage = &unkept;
-    }
-    m_impl->blend(*coverage, static_cast<int>(x), static_cast<int>(y), color);
+    const FillCoverage& coverage
+        = keptOrNewCoverage(cache, FillTileKey { {}, {}, p.renderHints(), evenOdd, device.translated(-x, -y) }, unkept,
+            [&](const FillTileKey& k) { return shapeCoverage(k.shape, width, height); });
+    m_impl->blend(coverage, static_cast<int>(x), static_cast<int>(y), color);
     return true;
 }
 
