@@ -301,11 +301,7 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
         ValueDictionary message { { "type", "call" }, { "selector", selector }, { "arguments", std::move(arguments) } };
         if (id)
             message["id"] = id;
-        auto list = PropertyList::write(Value(std::move(message)));
-        auto header = XPCFrame::header(list.size());
-        Data payload(header.begin(), header.end());
-        payload.insert(payload.end(), list.begin(), list.end());
-        return payload;
+        return lengthPrefixed(PropertyList::write(Value(std::move(message))));
     };
     auto foreignObject = XPCKeyedArchiver::archivedValue(Settings {});
     writeFrame(fd, Data { 0xde, 0xad, 0xbe, 0xef });
@@ -346,16 +342,10 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
     int fd = rawConnect();
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
     // 100,000 nested arrays, about 900 KB: well under the frame cap.
-    auto list = nestedBinaryArrays(100'000);
-    auto header = XPCFrame::header(list.size());
-    Data frame(header.begin(), header.end());
-    frame.insert(frame.end(), list.begin(), list.end());
+    const Data bytes = lengthPrefixed(lengthPrefixed(nestedBinaryArrays(100'000)));
     constexpr int frames = 8;
     std::thread writer([&] {
         for (int i = 0; i < frames; ++i) {
-            auto length = XPCFrame::header(frame.size());
-            Data bytes(length.begin(), length.end());
-            bytes.insert(bytes.end(), frame.begin(), frame.end());
             for (std::size_t sent = 0; sent < bytes.size();) {
                 auto written = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
                 if (written <= 0)
@@ -381,10 +371,7 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
     // The refusing connection itself goes on working.
     auto note = PropertyList::write(Value(ValueDictionary {
         { "type", "call" }, { "selector", "note:" }, { "arguments", ValueArray { Value("still here") } } }));
-    auto noteHeader = XPCFrame::header(note.size());
-    Data payload(noteHeader.begin(), noteHeader.end());
-    payload.insert(payload.end(), note.begin(), note.end());
-    writeFrame(fd, payload);
+    writeFrame(fd, lengthPrefixed(note));
     EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0)->callCount() == 1; }));
     close(fd);
     connection->invalidate();
@@ -570,10 +557,7 @@ TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
     int fd = rawConnect();
     auto note = PropertyList::write(Value(ValueDictionary {
         { "type", "call" }, { "selector", "note:" }, { "arguments", ValueArray { Value("last words") } } }));
-    auto header = XPCFrame::header(note.size());
-    Data payload(header.begin(), header.end());
-    payload.insert(payload.end(), note.begin(), note.end());
-    writeFrame(fd, payload);
+    writeFrame(fd, lengthPrefixed(note));
     close(fd);
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
     EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));

@@ -11,23 +11,6 @@ using namespace xpctest;
 
 namespace {
 
-Data framed(const Data& payload)
-{
-    auto header = XPCFrame::header(payload.size());
-    Data bytes(header.begin(), header.end());
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    return bytes;
-}
-
-// A property list as a message payload: its length, then the list.
-Data prefixed(const Data& list)
-{
-    auto header = XPCFrame::header(list.size());
-    Data bytes(header.begin(), header.end());
-    bytes.insert(bytes.end(), list.begin(), list.end());
-    return bytes;
-}
-
 std::vector<XPCArgumentValue> echoArguments(std::optional<Data> data)
 {
     auto settings = std::make_shared<Settings>();
@@ -126,7 +109,7 @@ TEST(XPCMessage, FrameReaderTakesDirectReads)
     Data payload(200000);
     for (std::size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<std::uint8_t>(i * 7);
-    auto bytes = framed(payload);
+    auto bytes = lengthPrefixed(payload);
     XPCFrameReader reader;
     ASSERT_TRUE(reader.append(bytes.data(), 10));
     std::size_t offset = 10;
@@ -184,7 +167,7 @@ TEST(XPCMessage, MissingKeysDecodeAsZero)
 TEST(XPCMessage, MalformedMessagesAreRefused)
 {
     auto* ping = testInterface()->method("ping:");
-    auto encode = [](const Value& value) { return prefixed(PropertyList::write(value)); };
+    auto encode = [](const Value& value) { return lengthPrefixed(PropertyList::write(value)); };
     struct Case {
         const char* name;
         Data payload;
@@ -231,7 +214,7 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         0x91, 0x94, 0x9a, 0x9c, 0xa1, 0xa6, 0xab, 0xb0, 0xb5, 0xb8, 0xc1, 0xc6, 0xcb, 0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x25, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd0 };
-    EXPECT_THROW(XPCMessageCoder::decodeEnvelope(prefixed(nonTextKey)), Error);
+    EXPECT_THROW(XPCMessageCoder::decodeEnvelope(lengthPrefixed(nonTextKey)), Error);
 
     struct ArgumentCase {
         const char* name;
@@ -263,7 +246,7 @@ TEST(XPCMessage, FrameReaderSplitsAStreamFedByteByByte)
     Data first { 1, 2, 3 }, second {}, third(70000, 9);
     Data stream;
     for (auto* payload : { &first, &second, &third }) {
-        auto bytes = framed(*payload);
+        auto bytes = lengthPrefixed(*payload);
         stream.insert(stream.end(), bytes.begin(), bytes.end());
     }
     XPCFrameReader reader;
@@ -284,7 +267,7 @@ TEST(XPCMessage, FrameReaderSplitsAStreamFedByteByByte)
 // the first large attachment keeps the buffer the frame was read into.
 TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
 {
-    auto encode = [](const Value& value) { return prefixed(PropertyList::write(value)); };
+    auto encode = [](const Value& value) { return lengthPrefixed(PropertyList::write(value)); };
     Data large(3 * XPCMessageCoder::attachmentThreshold + 1), small(XPCMessageCoder::attachmentThreshold, 4);
     for (std::size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<std::uint8_t>(i * 11);
@@ -311,7 +294,7 @@ TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
     };
     Data stream;
     for (auto& payload : payloads) {
-        auto bytes = framed(payload);
+        auto bytes = lengthPrefixed(payload);
         stream.insert(stream.end(), bytes.begin(), bytes.end());
     }
     XPCFrameReader reader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
@@ -364,7 +347,7 @@ TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
 TEST(XPCMessage, FrameReaderRefusesALengthOverTheCap)
 {
     XPCFrameReader reader(1024);
-    Data bytes = framed(Data(10, 1));
+    Data bytes = lengthPrefixed(Data(10, 1));
     Data huge { 0xff, 0xff, 0xff, 0x7f, 1, 2, 3 };
     bytes.insert(bytes.end(), huge.begin(), huge.end());
     EXPECT_FALSE(reader.append(bytes.data(), bytes.size()));

@@ -3,6 +3,7 @@
 #include "Platform/XPC/XPCCoder.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -118,6 +119,15 @@ struct Recorder : XPCExportedObject {
         return calls.size();
     }
 };
+
+// `bytes` behind the link's length header: a frame of them, or a property list as a message payload.
+inline Data lengthPrefixed(const Data& bytes)
+{
+    auto header = XPCFrame::header(bytes.size());
+    Data out(header.begin(), header.end());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
 
 // A binary property list of `depth` arrays, each holding the next (about 9 bytes a level): small
 // enough for a frame, far deeper than any reader should follow.
