@@ -361,17 +361,33 @@ namespace {
         EXPECT_EQ(popup->webView()->navigationDelegate().get(), static_cast<WebNavigationDelegate*>(controller.get()));
         ASSERT_TRUE(spinMainLoopUntil([&] { return popup->webView()->url() == fixtureURL("second.html"); }, 30));
 
+        // A click reaches the page, and its window the controller, some time after it is sent:
+        // each step waits for the controller's refusal, so a late click cannot land after the close.
+        test::LogCapture log;
+        const auto refused = [&](const std::string& reason, const std::string& page) {
+            return spinMainLoopUntil(
+                [&] {
+                    for (const auto& message : log.messages())
+                        if (message.find(reason) != std::string::npos
+                            && message.find(fixtureURL(page).absoluteString()) != std::string::npos)
+                            return true;
+                    return false;
+                },
+                30);
+        };
         const auto count = controller->view()->subviews().size();
         webView().clickAtPoint({ 50, 100 });
+        ASSERT_TRUE(refused("A popup is open already", "second.html"));
         evaluate(webView(), "window.open('index.html'); 1");
-        test::spinMainLoop(0.05);
+        ASSERT_TRUE(refused("Refusing a window the person did not ask for", "index.html"));
         EXPECT_EQ(controller->view()->subviews().size(), count);
         popup->close();
         EXPECT_FALSE(popup->superview());
 
         // A script's own window.open is refused even without a popup on screen.
+        log.clear();
         evaluate(webView(), "window.open('index.html'); 1");
-        test::spinMainLoop(0.05);
+        ASSERT_TRUE(refused("Refusing a window the person did not ask for", "index.html"));
         EXPECT_EQ(controller->view()->subviews().size(), count - 1);
     }
 
