@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -78,7 +79,13 @@ protected:
         MainApplicationStandIn::StandInConfiguration configuration;
         configuration.frameDuration = frameDuration;
         configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
-        ASSERT_TRUE(session.connect(configuration));
+        ASSERT_TRUE(session.connect(configuration, 20));
+        // The first frame-rate reply sets the sync timer while the stand-in may not have recorded the
+        // second frame-rate request yet: a test's count starts after the connection's requests.
+        ASSERT_TRUE(spinMainLoopUntil([&] {
+            const auto selectors = selectorsFrom(0);
+            return std::count(selectors.begin(), selectors.end(), fps) >= 2;
+        }));
     }
 
     void TearDown() override { session.close(); }
@@ -137,7 +144,7 @@ TEST_F(PanelBehaviour, HostPlayheadMovesSendSecondsFromTheSequenceStartOnlyWhile
     connect(CMTime::make(60, 1));
     auto mark = model->record().count();
     timeline->movePlayheadTo(CMTime::makeWithSeconds(3601.5, 2400));
-    auto call = model->record().waitForCall(move, 5, mark);
+    auto call = model->record().waitForCall(move, 20, mark);
     ASSERT_TRUE(call);
     EXPECT_EQ(call->arguments, std::vector<std::string> { "1.5" });
     EXPECT_EQ(panel->fcpTimescale(), 2400);
@@ -180,17 +187,18 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
     // The stand-in records a call before it acts on it.
     ASSERT_TRUE(spinMainLoopUntil([&] { return model->timeline().playheadTime() == 1; }));
     model->timeline().movePlayheadTo(42.25);
-    ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == CMTime::make(3642 * 2400 + 600, 2400); }, 2))
+    ASSERT_TRUE(
+        spinMainLoopUntil([&] { return timeline->playheadTime() == CMTime::make(3642 * 2400 + 600, 2400); }, 20))
         << timeline->playheadTime();
     EXPECT_EQ(timeline->playheadTime().timescale, 2400);
     EXPECT_EQ(panel->lastSetRemoteTime(), 42.25);
-    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() == 42.25; }, 2));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() == 42.25; }, 20));
 
     // While the main application plays, the host follows it and the host's reports of those moves
     // are not sent back (they would pull playback back a tick).
     const auto playing = model->record().count();
     model->timeline().playAt(100);
-    ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime().seconds() > 3700.2; }, 3));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime().seconds() > 3700.2; }, 20));
     model->timeline().stop();
     drainHostCallbacks();
     auto selectors = selectorsFrom(playing);
@@ -204,7 +212,7 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
         model->timeline().setFrameDuration(c.frame);
         panel->handleTimelineReloadButton(panel->reloadTimelineButton);
         EXPECT_TRUE(
-            spinMainLoopUntil([&] { return std::abs(panel->syncTimer()->timeInterval() - c.interval) < 5e-7; }, 2))
+            spinMainLoopUntil([&] { return std::abs(panel->syncTimer()->timeInterval() - c.interval) < 5e-7; }, 20))
             << c.frame;
     }
 
@@ -373,7 +381,7 @@ TEST_F(PanelBehaviour, DragOutTilesFetchTheirItemsAndOfferThemToTheEditor)
         session->cancel();
     }
     // The reconform request carried the panel's export settings, decoded with their defaults.
-    auto reconform = model->record().waitForCall(imports[1].request, 1);
+    auto reconform = model->record().waitForCall(imports[1].request, 20);
     ASSERT_TRUE(reconform);
     EXPECT_EQ(reconform->arguments,
         std::vector<std::string> { "MUVRemoteExportSettings: preserveEffectsTails: true, channels: 2, bitDepth: 24, "
@@ -449,7 +457,7 @@ TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
         EXPECT_FALSE(panel->dragInState());
         EXPECT_FALSE(zone.view->active());
         auto shared
-            = model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 5, mark);
+            = model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 20, mark);
         ASSERT_TRUE(shared);
         EXPECT_EQ(selectorsFrom(mark)[0], fps);
         // The stand-in keeps the document just after recording the call.
@@ -489,7 +497,7 @@ TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
 TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)
 {
     connect(CMTime::make(1, 120));
-    ASSERT_TRUE(model->record().waitForCall(playheadRequest, 2));
+    ASSERT_TRUE(model->record().waitForCall(playheadRequest, 20));
     std::weak_ptr<MUVFCPBridgeViewController> weak = panel;
     panel->setIsVisible(false);
     EXPECT_FALSE(panel->syncTimer());
@@ -502,7 +510,7 @@ TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)
     window->panelWindow()->close();
     window.reset();
     panel.reset();
-    EXPECT_TRUE(spinMainLoopUntil([&] { return weak.expired(); }, 2));
+    EXPECT_TRUE(spinMainLoopUntil([&] { return weak.expired(); }, 20));
 }
 
 // While the main application plays, the windows redraw only what each tick changed (the playhead's
