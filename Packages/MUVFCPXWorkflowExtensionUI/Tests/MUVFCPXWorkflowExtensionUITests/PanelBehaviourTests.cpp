@@ -168,6 +168,8 @@ TEST_F(PanelBehaviour, HostPlayheadMovesSendSecondsFromTheSequenceStartOnlyWhile
     EXPECT_EQ(timeline->playheadTime(), CMTime::makeWithSeconds(3600 + scrubbedTo, 2400));
     scrubber.mouseUp(*mouse(EventType::leftMouseUp, scrubber, { width * 0.5, 2 }));
     drainHostCallbacks();
+    // Both moves cross the link to the stand-in; the pause after them leaves room for a stray third.
+    awaitSelectors(mark, 2);
     spinMainLoop(0.05);
     auto calls = callsFrom(mark);
     ASSERT_EQ(calls.size(), 2u) << ::testing::PrintToString(selectorsFrom(mark));
