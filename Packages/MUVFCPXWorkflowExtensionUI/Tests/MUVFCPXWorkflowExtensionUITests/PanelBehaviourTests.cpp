@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +116,30 @@ protected:
     {
         spinMainLoopUntil([&] { return model->record().count() >= mark + count; });
         return selectorsFrom(mark);
+    }
+
+    // Wraps the sync timer's handler to count the ticks that are running, so a test can wait until
+    // none is still sending.
+    std::shared_ptr<std::atomic<int>> countRunningTicks()
+    {
+        auto running = std::make_shared<std::atomic<int>>(0);
+        panel->syncTimer()->modifyEventHandler([running](QRVKTime::TimerEventHandler& handler) {
+            handler = [running, tick = std::move(handler)] {
+                ++*running;
+                tick();
+                --*running;
+            };
+        });
+        return running;
+    }
+
+    // Everything the panel has sent so far has been recorded: the link keeps the order of calls, and
+    // a timeline reload's requests go out after them.
+    void awaitEarlierCallsRecorded()
+    {
+        const auto mark = model->record().count();
+        panel->handleTimelineReloadButton(panel->reloadTimelineButton);
+        ASSERT_TRUE(model->record().waitForCall(fps, 20, mark));
     }
 
     PanelHarness::ConnectedPanel session;
@@ -218,10 +243,13 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
             << c.frame;
     }
 
+    const auto running = countRunningTicks();
     panel->setTimelineSync(false);
     EXPECT_EQ(panel->syncTimer()->state(), QRVKTime::TimerState::suspended);
-    // A tick under way may still land; after that the requests stop.
-    spinMainLoop(0.1);
+    // A tick under way may still send its request; once it has, and the link has carried it, the
+    // requests stop.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return *running == 0; }));
+    awaitEarlierCallsRecorded();
     const auto requests = [&] {
         auto selectors = selectorsFrom(0);
         return std::count(selectors.begin(), selectors.end(), playheadRequest);
