@@ -531,8 +531,9 @@ TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)
     std::weak_ptr<MUVFCPBridgeViewController> weak = panel;
     panel->setIsVisible(false);
     EXPECT_FALSE(panel->syncTimer());
-    // A tick under way may still finish; none follows.
-    spinMainLoop(0.05);
+    // A tick under way may still finish; none follows. The stand-in sees the link end only after
+    // every call sent before it.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !client->isConnected(); }));
     const auto count = model->record().count();
     spinMainLoop(0.1);
     EXPECT_EQ(model->record().count(), count);
