@@ -553,8 +553,18 @@ TEST_F(PanelBehaviour, AfterPlayingTheWindowsPaintWhatAFullDrawingGives)
     model->timeline().playAt(20);
     ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() > start + 1.5; }, 10));
     model->timeline().stop();
+    // The last reply carries the stopped time; its redraw reaches the screen on a later paint.
+    const double stopped = model->timeline().playheadTime();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() == stopped; }));
     drainHostCallbacks();
-    spinMainLoop(0.3);
+    const auto paintedAsDrawn = [](Window& shown) {
+        const auto painted = shown.surface() ? shown.surface()->grabPainted() : std::nullopt;
+        const auto full = shown.renderContent();
+        return painted && full && platform::test::differingPixels(*painted, full->bitmap()) == 0;
+    };
+    // A stale strip would stay; the wait only lets the last changes reach the windows.
+    spinMainLoopUntil(
+        [&] { return paintedAsDrawn(*window->panelWindow()) && paintedAsDrawn(*window->timelineWindow()); });
     for (const auto& shown : { window->panelWindow(), window->timelineWindow() }) {
         ASSERT_NE(shown->surface(), nullptr);
         const auto painted = shown->surface()->grabPainted();
