@@ -136,6 +136,10 @@ protected:
         ASSERT_TRUE(
             spinMainLoopUntil([&] { return markers(*panel).size() == regions && panel->syncTimer(); }, patience))
             << standIn.output();
+        // The first frame-rate reply sets the sync timer while the stand-in may not have written the
+        // second frame-rate request yet: a test's count starts after the connection's four requests.
+        ASSERT_TRUE(spinMainLoopUntil([&] { return standIn.selectorsFrom(0).size() >= 4; }, patience))
+            << ::testing::PrintToString(standIn.selectorsFrom(0));
     }
 
     // Connects to the panel's named host as a bare socket, as any local program could.
