@@ -103,8 +103,7 @@ TEST_F(PopUpWindowTest, ViewPopUpTogglesItsTransientPopoverAgainstTheDefaultSqua
 
     // The second click closes it; the state follows the popover's closing.
     click({ 30, 30 });
-    test::spinMainLoop(0.01);
-    EXPECT_FALSE(controller->isShown());
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
     EXPECT_EQ(button->state(), off);
     EXPECT_EQ(receiver->count, 2);
 
