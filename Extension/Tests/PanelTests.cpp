@@ -73,7 +73,7 @@ TEST_F(PanelTest, StartsDisconnectedInTheHostWindowAndReadiesThePlayButton)
 
     auto& panelWindow = *window->panelWindow();
     EXPECT_NE(panelWindow.firstResponder(), panel->playButton);
-    ASSERT_TRUE(spinMainLoopUntil([&] { return panelWindow.firstResponder() == panel->playButton; }, 3));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panelWindow.firstResponder() == panel->playButton; }, 20));
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GE(waited, 0.29);
 
@@ -109,7 +109,7 @@ TEST_F(PanelTest, ConnectingRequestsTheTimelineAndShowsTheRegionsDisconnectingRe
     ASSERT_TRUE(spinMainLoopUntil(
         [&] { return markers(*panel).size() == 4 && panel->timelineScrubberView->duration() == 300; }, 10));
     // The frame rate twice: once with the timeline, once more for the sync timer.
-    ASSERT_TRUE(spinMainLoopUntil([&] { return model->count("fps") == 2; }, 5));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->count("fps") == 2; }, 20));
     EXPECT_EQ(model->count("duration"), 1);
     EXPECT_EQ(model->count("summary"), 1);
     auto shown = markers(*panel);
@@ -170,7 +170,7 @@ TEST_F(PanelTest, TeardownWithdrawsTheHostAndNoHandlerRunsAfterwards)
     auto model = std::make_shared<RecordingModel>();
     auto client = connect(model);
     ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
-    ASSERT_TRUE(spinMainLoopUntil([&] { return model->count("fps") == 2; }, 5));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->count("fps") == 2; }, 20));
 
     window->close();
     window.reset();

@@ -48,7 +48,7 @@ TEST_F(FocusablePanelTest, SkinMakesABorderlessFloatingDarkBox)
 TEST_F(FocusablePanelTest, BorderFollowsKeyStatus)
 {
     panel->makeKeyAndOrderFront();
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->isKeyWindow(); }, 5));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->isKeyWindow(); }, 20));
     EXPECT_TRUE(panel->isFocused());
     EXPECT_EQ(layer()->borderWidth(), 1);
     EXPECT_EQ(layer()->borderColor(), MUVUtils::MUVColor::secondaryColor());

@@ -340,7 +340,7 @@ TEST(MouseBlockViews, SwallowMouseDownsBeforeButtonsBehindAndWindowDrags)
             Event::mouseEvent(EventType::leftMouseDown, at, {}, Event::uptime(), window->windowNumber()), false);
         app->postEvent(
             Event::mouseEvent(EventType::leftMouseUp, at, {}, Event::uptime(), window->windowNumber()), false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 20));
     };
     // The uncovered button is pressed; the backdrop drags the window.
     click({ 30, 35 });

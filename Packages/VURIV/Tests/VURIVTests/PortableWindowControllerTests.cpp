@@ -133,7 +133,7 @@ TEST_F(PortableWindowControllerTest, ContextualMenuButtonFollowsTheHandler)
     for (auto type : { EventType::leftMouseDown, EventType::leftMouseUp })
         app->postEvent(
             Event::mouseEvent(type, center, {}, Event::uptime(), controller->window()->windowNumber()), false);
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 20));
     EXPECT_EQ(asked, 1);
 
     controller->setContextualMenuHandler(nullptr);

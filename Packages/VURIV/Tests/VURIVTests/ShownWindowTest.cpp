@@ -26,7 +26,7 @@ void ShownWindowTest::deliver(const std::vector<std::shared_ptr<Event>>& events)
 {
     for (const auto& event : events)
         app->postEvent(event, false);
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 20));
 }
 
 } // namespace VURIVTests

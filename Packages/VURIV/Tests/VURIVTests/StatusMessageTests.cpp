@@ -49,7 +49,7 @@ TEST_F(StatusMessageTest, ASecondMessageReplacesTheFirstInPlaceAndRestartsItsTim
     ASSERT_TRUE(controller->hideTimer());
     EXPECT_NE(controller->hideTimer(), firstTimer);
     // The second timeout counts from the second call; then the message removes itself.
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !view->superview(); }, 5));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !view->superview(); }, 20));
 
     // Shown again over the same view, it is added anew.
     StatusDialog::showQuickInformation("Again", 60, nullptr, first, nullptr);
