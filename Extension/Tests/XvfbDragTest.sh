@@ -70,6 +70,12 @@ read -r qx qy qw qh < <("$peer" locate DragPeer)
 target_x=$(( qx + qw / 2 )); target_y=$(( qy + qh / 2 ))
 echo "drag: peer window at $qx,$qy"
 
+# A tile holds its item once the panel, handed the reply, has asked for the timeline again.
+readied() {
+  awk -v call="$1" 'index($0, call) { asked = 1; next }
+    asked && /muvRemoteTimelineDurationWithCompletionHandler/ { found = 1 } END { exit !found }' "$record"
+}
+
 # Panel points (window coordinates, y down): the tiles span y 116..196 and x 8..132 (import), 138..262
 # (reconform) and 268..392 (bounce). Each is readied with a click, then dragged from its icon, its title
 # and its background.
@@ -81,7 +87,7 @@ for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
   read -r tile_name left selector kind <<<"$tile"
   "$peer" pointer "move:$(at $(( left + 62 )) 156)" press release wait:300
   wait_for 20 grep -qs "$selector" "$record" || fail "the $tile_name tile asked for nothing"
-  sleep 1
+  wait_for 20 readied "$selector" || fail "the $tile_name tile's item never arrived"
   for part in "icon 62 150" "title 62 179" "background 14 128"; do
     read -r name x y <<<"$part"
     x=$(( left + x ))
