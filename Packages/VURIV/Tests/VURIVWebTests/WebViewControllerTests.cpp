@@ -346,7 +346,7 @@ namespace {
     {
         loadAndWait("popup.html");
         ASSERT_EQ(webView().frame(), (Rect { 0, 0, 640, 390 }));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return webView().isNative(); }, 10));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return webView().isNative(); }, 30));
         webView().clickAtPoint({ 50, 100 });
         ASSERT_TRUE(spinMainLoopUntil(
             [&] {

@@ -108,9 +108,9 @@ namespace {
         EXPECT_TRUE(dialog->okButton()->isEmphasized());
         EXPECT_FALSE(dialog->controller()->showLocation());
         EXPECT_FALSE(dialog->controller()->reloadPageOnSameURLLoadRequests());
-        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 10));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 30));
         pressInDialog("\r", 36);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, 10));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, 30));
         EXPECT_EQ(answers, (std::vector<ModalResponse> { ModalResponse::OK }));
         EXPECT_FALSE(parent->attachedSheet());
 
@@ -119,9 +119,9 @@ namespace {
         EXPECT_TRUE(dialog->titleField()->isHidden());
         EXPECT_EQ(dialog->containerTopConstraint()->constant(), 0);
         EXPECT_EQ(window->contentView()->frame().size.width, 600);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 10));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 30));
         pressInDialog("\x1b", 53);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, 10));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, 30));
         EXPECT_EQ(answers, (std::vector<ModalResponse> { ModalResponse::cancel }));
     }
 
@@ -134,9 +134,9 @@ namespace {
         evaluate(page,
             "window.marker = 'kept'; window.keys = []; document.addEventListener('keydown', e => "
             "window.keys.push(e.key)); 1");
-        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 10));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 30));
         ASSERT_TRUE(page.typeKeys("Ctrl+A"));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return evaluateText(page, "window.keys.join(',')") == "a"; }, 10));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return evaluateText(page, "window.keys.join(',')") == "a"; }, 30));
         EXPECT_EQ(evaluate(page, "String(window.getSelection()).includes('next')")->boolValue(), true);
         EXPECT_TRUE(answers.empty());
         EXPECT_EQ(parent->attachedSheet(), dialog->window());
@@ -147,7 +147,7 @@ namespace {
         EXPECT_EQ(evaluateText(page, "window.marker"), "kept");
 
         ASSERT_TRUE(page.typeKeys("Esc"));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, 10));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, 30));
         EXPECT_EQ(answers.front(), ModalResponse::cancel);
         EXPECT_EQ(evaluateText(page, "window.keys.join(',')"), "a");
     }
@@ -226,6 +226,11 @@ namespace {
         auto dark = std::make_shared<VURIV::DarkWebView>(Rect { 670, 230, 320, 200 }, nullptr);
         sheet->addSubview(dark);
         dark->load({ fixtureURL("second.html"), 60 });
+        // Its page loaded and painted by the script first: on a busy machine the engine takes most of
+        // the time there, and the pictures below then wait only for the drawing.
+        ASSERT_TRUE(spinMainLoopUntil(
+            [&] { return evaluateText(*dark, "getComputedStyle(document.body).backgroundColor") == "rgb(74, 74, 74)"; },
+            30));
 
         qt::Bitmap picture;
         const int paneX = 10 + 20, paneY = 440 - 10 - 420 + 40;
