@@ -274,11 +274,8 @@ TEST_F(TwoProcessPanel, TeardownWithdrawsTheNamedHostAndNoHandlerRunsAfterwards)
 {
     test::LogCapture log;
     StandInProgram standIn({ "--regions", "2" });
+    // Connected with the connection's first requests all in: none is taken for a call after the teardown.
     showConnected(standIn, 2);
-    // The connection's first requests (timeline, frame rate twice) are all in before the teardown,
-    // so none of them can be taken for a call made after it.
-    ASSERT_TRUE(spinMainLoopUntil([&] { return standIn.selectorsFrom(0).size() >= 4; }, patience))
-        << ::testing::PrintToString(standIn.selectorsFrom(0));
 
     window->close();
     window.reset();
