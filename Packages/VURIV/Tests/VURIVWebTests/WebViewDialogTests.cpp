@@ -131,9 +131,11 @@ namespace {
         const auto& dialog = WebViewDialog::shared();
         showAndWait("index.html", "Keys");
         auto& page = *dialog->controller()->webView();
+        // The dialog keeps its page across showings (an earlier run in this process may have left
+        // this one open), so the listener is added only once.
         evaluate(page,
-            "window.marker = 'kept'; window.keys = []; document.addEventListener('keydown', e => "
-            "window.keys.push(e.key)); 1");
+            "window.marker = 'kept'; window.keys = []; if (!window.listening) { window.listening = true;"
+            " document.addEventListener('keydown', e => window.keys.push(e.key)); } 1");
         ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 30));
         ASSERT_TRUE(page.typeKeys("Ctrl+A"));
         ASSERT_TRUE(spinMainLoopUntil([&] { return evaluateText(page, "window.keys.join(',')") == "a"; }, 30));
