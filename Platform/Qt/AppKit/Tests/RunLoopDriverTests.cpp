@@ -65,6 +65,20 @@ TEST_F(RunLoopDriverTest, RunUntilReturnsOnceTheConditionHolds)
     EXPECT_LT((DispatchTime::now().uptime - started.uptime), std::chrono::seconds(4));
 }
 
+// A spin whose time is up before its first look (a thread held back on a loaded machine) still
+// handles what came in: the main queue's work and the toolkit's own queued events.
+TEST_F(RunLoopDriverTest, ASpinWithNoTimeLeftStillHandlesWhatCameIn)
+{
+    bool block = false;
+    bool event = false;
+    DispatchQueue::main()->async([&] { block = true; });
+    QObject context;
+    QMetaObject::invokeMethod(&context, [&] { event = true; }, Qt::QueuedConnection);
+    RunLoop::main().runFor(0);
+    EXPECT_TRUE(block);
+    EXPECT_TRUE(event);
+}
+
 TEST_F(RunLoopDriverTest, StopEndsRun)
 {
     DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.02, [] { RunLoop::main().stop(); });
