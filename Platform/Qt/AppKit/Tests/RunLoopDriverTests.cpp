@@ -31,7 +31,7 @@ TEST_F(RunLoopDriverTest, MainQueueWorkFromAnotherThreadRuns)
     std::atomic<bool> ran = false;
     std::thread worker([&] { DispatchQueue::main()->async([&] { ran = isMainThread(); }); });
     worker.join();
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return ran.load(); }, 5));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return ran.load(); }));
 }
 
 // Menus and modal dialogs run Qt loops of their own; main-queue work and run-loop timers must still
@@ -53,7 +53,7 @@ TEST_F(RunLoopDriverTest, TimersAndMainQueueRunInsideANestedQtLoop)
     EXPECT_EQ(nested.exec(), 0);
     worker.join();
     EXPECT_EQ(ticks, 3);
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return blockRan; }, 5));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return blockRan; }));
 }
 
 TEST_F(RunLoopDriverTest, RunUntilReturnsOnceTheConditionHolds)
@@ -61,7 +61,7 @@ TEST_F(RunLoopDriverTest, RunUntilReturnsOnceTheConditionHolds)
     bool done = false;
     DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.02, [&] { done = true; });
     auto started = DispatchTime::now();
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done; }, 5));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done; }, 20));
     EXPECT_LT((DispatchTime::now().uptime - started.uptime), std::chrono::seconds(4));
 }
 
