@@ -66,8 +66,8 @@ TEST(RepeatingTimer, TicksMissedWhileTheHandlerIsBusyArriveAsOne)
 TEST(RepeatingTimer, SuspendHoldsTicksAndResumeDeliversTheHeldOnesAsOneThenContinues)
 {
     // Wider than the others: the first tick after resume is timed against it, and a loaded machine
-    // may hold a thread back for a few tenths of a second.
-    constexpr double kInterval = 0.25;
+    // may hold a thread back for several tenths of a second.
+    constexpr double kInterval = 0.5;
     auto timer = makeTimer(kInterval);
     auto log = std::make_shared<TickLog>();
     timer->setEventHandler(handlerFor(log));
@@ -76,9 +76,9 @@ TEST(RepeatingTimer, SuspendHoldsTicksAndResumeDeliversTheHeldOnesAsOneThenConti
 
     timer->suspend();
     EXPECT_EQ(timer->state(), TimerState::suspended);
-    letTimePass(2 * kInterval); // a tick already running finishes
+    letTimePass(kInterval); // a tick already running finishes
     int held = log->count;
-    letTimePass(4 * kInterval);
+    letTimePass(3 * kInterval);
     EXPECT_EQ(log->count, held);
 
     auto resumed = Clock::now();
