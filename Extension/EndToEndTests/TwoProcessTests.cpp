@@ -271,6 +271,10 @@ TEST_F(TwoProcessPanel, TeardownWithdrawsTheNamedHostAndNoHandlerRunsAfterwards)
     test::LogCapture log;
     StandInProgram standIn({ "--regions", "2" });
     showConnected(standIn, 2);
+    // The connection's first requests (timeline, frame rate twice) are all in before the teardown,
+    // so none of them can be taken for a call made after it.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return standIn.selectorsFrom(0).size() >= 4; }, patience))
+        << ::testing::PrintToString(standIn.selectorsFrom(0));
 
     window->close();
     window.reset();
@@ -290,7 +294,7 @@ TEST_F(TwoProcessPanel, TeardownWithdrawsTheNamedHostAndNoHandlerRunsAfterwards)
     spinMainLoop(0.1);
     // A playhead request already on its way when the window closed may still be recorded; nothing
     // else may follow the teardown.
-    EXPECT_TRUE(standIn.selectorsFrom(recorded).empty());
+    EXPECT_TRUE(standIn.selectorsFrom(recorded).empty()) << ::testing::PrintToString(standIn.selectorsFrom(0));
     EXPECT_LE(standIn.count(), recorded + 2);
     EXPECT_FALSE(log.contains("invalidationHandler"));
     EXPECT_FALSE(log.contains("interruptionHandler"));
