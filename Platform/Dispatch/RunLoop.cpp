@@ -153,9 +153,14 @@ void RunLoop::runFor(double seconds)
 {
     // Nothing to watch for, so no short slices: the loop sleeps until work, a timer, input or the
     // deadline (slices would wake an idle process 200 times a second).
+    // One turn at least: a thread held back past the deadline before its first look still handles
+    // what came in.
     const auto deadline = DispatchTime::now() + seconds;
-    for (auto now = DispatchTime::now(); now < deadline; now = DispatchTime::now())
-        turn(now, deadline, nullptr);
+    auto now = DispatchTime::now();
+    do {
+        turn(now, std::max(deadline, now), nullptr);
+        now = DispatchTime::now();
+    } while (now < deadline);
 }
 
 std::optional<DispatchTime> RunLoop::nextTimerDeadline() const

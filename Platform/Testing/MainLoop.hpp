@@ -10,4 +10,8 @@ bool spinMainLoopUntil(const std::function<bool()>& condition, double timeoutSec
 // Spins the main run loop for a while, serving main-queue work and run-loop timers.
 void spinMainLoop(double seconds);
 
+// Spins the main run loop until the main-queue work queued before the call has run (work it queues
+// in turn may not have). Returns whether it ran within `timeoutSeconds`.
+bool spinMainLoopUntilQueuedWorkRan(double timeoutSeconds = 20.0);
+
 } // namespace platform::test

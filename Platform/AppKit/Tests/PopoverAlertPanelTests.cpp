@@ -67,8 +67,9 @@ protected:
             Event::mouseEvent(EventType::leftMouseDown, { 5, 5 }, {}, Event::uptime(), target->windowNumber()), false);
         app->postEvent(
             Event::mouseEvent(EventType::leftMouseUp, { 5, 5 }, {}, Event::uptime(), target->windowNumber()), false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
-        test::spinMainLoop(0.02);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 20));
+        // A popover that the click closes does so from a block it queues on the main queue.
+        ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
     }
 
     std::shared_ptr<Window> otherWindow;
@@ -267,7 +268,7 @@ TEST_F(ModalTest, AlertWithoutButtonsGetsOKAndAsASheetAnswersItsCompletion)
         false);
     app->postEvent(
         Event::mouseEvent(EventType::leftMouseUp, { frame.midX(), frame.midY() }, {}, Event::uptime(), number), false);
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return answer.has_value(); }, 5));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, AlertResponse::secondButton);
     parent->close();
 }

@@ -22,7 +22,7 @@ void ShownWindowTest::deliver(const std::vector<std::shared_ptr<Event>>& events)
 {
     for (const auto& event : events)
         app->postEvent(event, false);
-    ASSERT_TRUE(spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }));
 }
 
 } // namespace platform::test

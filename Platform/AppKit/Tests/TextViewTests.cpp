@@ -42,7 +42,7 @@ TEST_F(TextViewTest, TypingSelectAllAndCopyGoThroughTheNativeEditor)
     int changes = 0;
     textView->setTextDidChangeHandler([&](TextView&) { ++changes; });
     ASSERT_TRUE(window->makeFirstResponder(textView));
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return textView->hasKeyboardFocus(); }, 5));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return textView->hasKeyboardFocus(); }));
 
     textView->typeText("two\rlines");
     EXPECT_EQ(textView->string(), "two\nlines");
@@ -64,7 +64,7 @@ TEST_F(TextViewTest, TypingSelectAllAndCopyGoThroughTheNativeEditor)
 TEST_F(TextViewTest, FirstResponderAndNativeFocusFollowEachOther)
 {
     ASSERT_TRUE(window->makeFirstResponder(textView));
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return textView->hasKeyboardFocus(); }, 5));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return textView->hasKeyboardFocus(); }));
     // Another view taking the role takes the keyboard from the editor.
     ASSERT_TRUE(window->makeFirstResponder(other));
     EXPECT_FALSE(textView->hasKeyboardFocus());

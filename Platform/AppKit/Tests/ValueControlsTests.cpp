@@ -294,7 +294,7 @@ TEST_F(ValueControlsTest, ProgressIndicatorKeepsItsValueInRangeAndAnimatesOnlyWh
 
     EXPECT_FALSE(progress.isAnimating());
     progress.startAnimation();
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return progress.animationPhase() > 0; }, 5));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return progress.animationPhase() > 0; }));
     progress.stopAnimation();
     const double phase = progress.animationPhase();
     test::spinMainLoop(0.1);

@@ -185,7 +185,8 @@ TEST_F(WindowTest, ThePaintedPictureMatchesAFullDrawingAfterLayerAndViewChanges)
     ActionsOff actionsOff;
     for (auto& change : changes) {
         change.apply();
-        test::spinMainLoop(0.02);
+        // The window redraws what layers damaged from a block it queues on the main queue.
+        ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan()) << change.what;
         const auto painted = window->surface()->grabPainted();
         const auto full = window->renderContent();
         ASSERT_TRUE(painted && full) << change.what;

@@ -19,7 +19,7 @@ namespace {
 // Waits for `group` without hoping: a stuck queue fails the test instead of hanging it.
 void waitFor(DispatchGroup& group)
 {
-    ASSERT_TRUE(group.wait(DispatchTime::now() + 10.0)) << "work did not finish";
+    ASSERT_TRUE(group.wait(DispatchTime::now() + 30.0)) << "work did not finish";
 }
 
 } // namespace

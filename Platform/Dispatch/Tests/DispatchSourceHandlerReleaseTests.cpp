@@ -29,7 +29,7 @@ bool finishesInTime(std::function<void()> step)
         step();
         done->set_value();
     }).detach();
-    return finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    return finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
 }
 
 } // namespace

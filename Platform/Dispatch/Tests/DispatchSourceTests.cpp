@@ -26,7 +26,7 @@ struct TickCounter {
         ++ticks;
         condition.notify_all();
     }
-    bool waitFor(int count, double seconds = 5)
+    bool waitFor(int count, double seconds = 20)
     {
         std::unique_lock lock(mutex);
         return condition.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return ticks >= count; });

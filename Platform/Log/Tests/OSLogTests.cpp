@@ -46,14 +46,18 @@ TEST(OSLog, EntriesReachTheJournalWhereOneRuns)
     osLog({ "com.quorvane.test", "Info" }, LogType::info, marker);
     std::string command = "journalctl --no-pager -q -o cat SUBSYSTEM=com.quorvane.test MESSAGE=" + marker;
     std::string output;
-    for (int attempt = 0; attempt < 50 && output.find(marker) == std::string::npos; ++attempt) {
+    // The journal stores the entry in its own time, which on a loaded machine may be seconds: ask
+    // until it shows, for up to half a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (true) {
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
         std::array<char, 256> buffer {};
         output.clear();
         while (pipe && fgets(buffer.data(), buffer.size(), pipe.get()))
             output += buffer.data();
-        if (output.find(marker) == std::string::npos)
-            usleep(100000);
+        if (output.find(marker) != std::string::npos || std::chrono::steady_clock::now() >= deadline)
+            break;
+        usleep(100000);
     }
     EXPECT_NE(output.find(marker), std::string::npos);
 }

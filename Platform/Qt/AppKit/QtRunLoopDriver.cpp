@@ -80,11 +80,13 @@ void QtRunLoopDriver::runFor(double seconds, const std::function<bool()>& stopRe
     bool expired = false;
     QObject::connect(&deadlineTimer, &QTimer::timeout, &loop, [&] { expired = true; });
     deadlineTimer.start(millisecondsUntil(deadline));
-    while (!expired && !(stopRequested && stopRequested())) {
-        if (DispatchTime::now() >= deadline)
+    for (bool first = true; !expired && !(stopRequested && stopRequested()); first = false) {
+        // Events that came in are handled once even when the time was up before the first look.
+        const bool late = DispatchTime::now() >= deadline;
+        if (late && !first)
             break;
-        // Blocks until an event arrives: a wake, a timer, the deadline or input.
-        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        // Otherwise blocks until an event arrives: a wake, a timer, the deadline or input.
+        loop.processEvents(late ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     }
 }
 

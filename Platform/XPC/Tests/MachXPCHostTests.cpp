@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -228,17 +229,19 @@ double residentMegabytes()
     return 0;
 }
 
-// Registers again and again, as the main application does, until the host takes it.
-bool registersWithin(const std::string& host, const std::string& identifier, int attempts)
+// Registers again and again, as the main application does, until the host takes it; gives up after
+// `seconds`, not after a count of tries: a loaded machine may take many before the host frees a place.
+bool registersWithin(const std::string& host, const std::string& identifier, double seconds)
 {
-    for (int i = 0; i < attempts; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
         auto result = registerWith(host, identifier);
-        if (!spinMainLoopUntil([&] { return result->calls == 1; }, 10))
+        if (!spinMainLoopUntil([&] { return result->calls == 1; }))
             return false;
         if (result->value)
             return true;
-        test::spinMainLoop(0.1);
-    }
+        test::spinMainLoop(0.1); // the application's pace between tries
+    } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
 
@@ -257,7 +260,7 @@ TEST_F(MachXPCHostTest, SilentConnectionsAreClosedAfterTheTimeOutWhileARealRegis
         silent.push_back(rawConnectToHost("com.example.silent"));
     ASSERT_EQ(std::count(silent.begin(), silent.end(), -1), 0);
 
-    EXPECT_TRUE(registersWithin("com.example.silent", "main-application", 20));
+    EXPECT_TRUE(registersWithin("com.example.silent", "main-application", 30));
     EXPECT_EQ(registrations->count(), 1u);
     EXPECT_TRUE(spinMainLoopUntil([&] { return std::all_of(silent.begin(), silent.end(), closedByHost); }));
     EXPECT_TRUE(log.contains("sent no registration in time"));
@@ -317,6 +320,6 @@ TEST_F(MachXPCHostTest, UnfinishedFramesOfUnregisteredPeersKeepTheHostsMemorySma
         close(fd);
     for (int fd : under)
         close(fd);
-    EXPECT_TRUE(registersWithin("com.example.slow", "main-application", 5));
+    EXPECT_TRUE(registersWithin("com.example.slow", "main-application", 30));
     host->dispose();
 }

@@ -7,11 +7,13 @@
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -173,17 +175,29 @@ TEST(DisplayLinkTimer, TicksAtAboutSixtyHertzOnTheMainThread)
     EXPECT_NEAR(timer->fps(), 60, 1e-3);
     auto log = std::make_shared<TickLog>();
     timer->setEventHandler(handlerFor(log));
+    // A plain sixty-hertz main-loop timer beside it: a loaded machine that holds the main thread back
+    // costs both the same frames, so the link is counted against it rather than against the clock.
+    auto beside = std::make_shared<TickLog>();
+    auto besideTimer
+        = platform::RunLoopTimer::scheduledTimer(1.0 / 60, true, [beside](platform::RunLoopTimer&) { beside->tick(); });
     timer->resume();
     timer->resume();
     ASSERT_TRUE(waitUntil([&] { return log->count >= 1; }));
-    // Measured over about a second between ticks; the bounds allow for a heavily loaded machine.
+    // Counted over about a second between ticks.
     ASSERT_TRUE(waitUntil([&] { return secondsBetween(log->snapshot().front(), Clock::now()) >= 1.0; }));
     auto times = log->snapshot();
     timer->suspend();
-    auto rate = (times.size() - 1) / secondsBetween(times.front(), times.back());
-    std::printf("display-link timer: %zu ticks, %.1f Hz\n", times.size(), rate);
-    EXPECT_GT(rate, 24);
-    EXPECT_LT(rate, 66);
+    besideTimer->invalidate();
+    const auto besideTimes = beside->snapshot();
+    const double linkTicks = static_cast<double>(times.size());
+    const auto besideTicks = static_cast<double>(std::count_if(besideTimes.begin(), besideTimes.end(),
+        [&](Clock::time_point time) { return time >= times.front() && time <= times.back(); }));
+    auto rate = (linkTicks - 1) / secondsBetween(times.front(), times.back());
+    std::printf(
+        "display-link timer: %.0f ticks, %.1f Hz; the timer beside it: %.0f ticks\n", linkTicks, rate, besideTicks);
+    // Half or twice the rate would show here.
+    EXPECT_GT(linkTicks, 0.75 * besideTicks - 2);
+    EXPECT_LT(linkTicks, 1.35 * besideTicks + 2);
     EXPECT_EQ(log->onMainThread, log->count.load());
     EXPECT_GT(timer->timestamp(), 0);
 

@@ -18,26 +18,42 @@ std::shared_ptr<OneShotTimer> makeTimer()
     return OneShotTimer::make(kInterval, DispatchQoS::default_());
 }
 
+// Whether a whole interval has passed since `start`: a machine that stalled that long may rightly
+// have seen the tick, so the round shows nothing and runs again.
+bool overran(Clock::time_point start)
+{
+    return secondsBetween(start, Clock::now()) >= kInterval;
+}
+
+constexpr int kRounds = 10;
+
 } // namespace
 
 TEST(OneShotTimer, EachResumeRestartsTheCountdownAndOnlyOneTickComes)
 {
-    auto timer = makeTimer();
-    auto log = std::make_shared<TickLog>();
-    timer->setEventHandler(handlerFor(log));
-    timer->resume();
-    letTimePass(0.25 * kInterval);
-    auto lastResume = Clock::now();
-    timer->resume();
-    ASSERT_TRUE(waitUntil([&] { return log->count >= 1; }));
-    EXPECT_GE(secondsBetween(lastResume, log->snapshot().front()), kInterval);
-    EXPECT_EQ(log->onMainThread, 0);
-    letTimePass(2 * kInterval);
-    EXPECT_EQ(log->count, 1);
-    // It stays resumed after its tick and ticks again only when resumed again.
-    EXPECT_EQ(timer->state(), TimerState::resumed);
-    timer->resume();
-    EXPECT_TRUE(waitUntil([&] { return log->count == 2; }));
+    for (int round = 0;; ++round) {
+        ASSERT_LT(round, kRounds) << "every round stalled past the interval";
+        auto timer = makeTimer();
+        auto log = std::make_shared<TickLog>();
+        timer->setEventHandler(handlerFor(log));
+        auto firstResume = Clock::now();
+        timer->resume();
+        letTimePass(0.25 * kInterval);
+        auto lastResume = Clock::now();
+        timer->resume();
+        if (overran(firstResume))
+            continue;
+        ASSERT_TRUE(waitUntil([&] { return log->count >= 1; }));
+        EXPECT_GE(secondsBetween(lastResume, log->snapshot().front()), kInterval);
+        EXPECT_EQ(log->onMainThread, 0);
+        letTimePass(2 * kInterval);
+        EXPECT_EQ(log->count, 1);
+        // It stays resumed after its tick and ticks again only when resumed again.
+        EXPECT_EQ(timer->state(), TimerState::resumed);
+        timer->resume();
+        EXPECT_TRUE(waitUntil([&] { return log->count == 2; }));
+        break;
+    }
 }
 
 TEST(OneShotTimer, WithoutAHandlerResumeSchedulesNothingUntilOneIsAssigned)
@@ -58,30 +74,37 @@ TEST(OneShotTimer, SuspendDisposeOrReleaseBeforeTheTickCancelsIt)
     enum class Ending { suspend, dispose, release };
     for (auto ending : { Ending::suspend, Ending::dispose, Ending::release }) {
         SCOPED_TRACE(static_cast<int>(ending));
-        auto timer = makeTimer();
-        auto log = std::make_shared<TickLog>();
-        timer->setEventHandler(handlerFor(log));
-        timer->resume();
-        letTimePass(0.5 * kInterval);
-        switch (ending) {
-        case Ending::suspend:
-            timer->suspend();
-            break;
-        case Ending::dispose:
-            timer->dispose();
-            break;
-        case Ending::release:
-            timer.reset();
+        for (int round = 0;; ++round) {
+            ASSERT_LT(round, kRounds) << "every round stalled past the interval";
+            auto timer = makeTimer();
+            auto log = std::make_shared<TickLog>();
+            timer->setEventHandler(handlerFor(log));
+            auto resumed = Clock::now();
+            timer->resume();
+            letTimePass(0.5 * kInterval);
+            switch (ending) {
+            case Ending::suspend:
+                timer->suspend();
+                break;
+            case Ending::dispose:
+                timer->dispose();
+                break;
+            case Ending::release:
+                timer.reset();
+                break;
+            }
+            if (overran(resumed))
+                continue;
+            if (timer) {
+                EXPECT_EQ(timer->state(), TimerState::suspended);
+            }
+            if (ending == Ending::dispose) {
+                EXPECT_FALSE(timer->eventHandler());
+            }
+            letTimePass(2 * kInterval);
+            EXPECT_EQ(log->count, 0);
             break;
         }
-        if (timer) {
-            EXPECT_EQ(timer->state(), TimerState::suspended);
-        }
-        if (ending == Ending::dispose) {
-            EXPECT_FALSE(timer->eventHandler());
-        }
-        letTimePass(2 * kInterval);
-        EXPECT_EQ(log->count, 0);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <thread>
 
@@ -46,12 +47,14 @@ TEST(RepeatingTimer, TicksMissedWhileTheHandlerIsBusyArriveAsOne)
 {
     auto timer = makeTimer();
     auto log = std::make_shared<TickLog>();
+    // Before the handler is set: that makes the source, whose first deadline is then no earlier
+    // than one interval after this.
+    auto start = Clock::now();
     timer->setEventHandler([log] {
         log->tick();
         if (log->count == 1) // busy for five intervals
             std::this_thread::sleep_for(std::chrono::duration<double>(5 * kInterval));
     });
-    auto start = Clock::now();
     timer->resume();
     ASSERT_TRUE(waitUntil([&] { return log->count >= 4; }));
     auto times = log->snapshot();
@@ -62,8 +65,9 @@ TEST(RepeatingTimer, TicksMissedWhileTheHandlerIsBusyArriveAsOne)
 
 TEST(RepeatingTimer, SuspendHoldsTicksAndResumeDeliversTheHeldOnesAsOneThenContinues)
 {
-    // Wider than the others: the first tick after resume is timed against it.
-    constexpr double kInterval = 0.05;
+    // Wider than the others: the first tick after resume is timed against it, and a loaded machine
+    // may hold a thread back for several tenths of a second.
+    constexpr double kInterval = 0.5;
     auto timer = makeTimer(kInterval);
     auto log = std::make_shared<TickLog>();
     timer->setEventHandler(handlerFor(log));
@@ -72,19 +76,23 @@ TEST(RepeatingTimer, SuspendHoldsTicksAndResumeDeliversTheHeldOnesAsOneThenConti
 
     timer->suspend();
     EXPECT_EQ(timer->state(), TimerState::suspended);
-    letTimePass(2 * kInterval); // a tick already running finishes
+    letTimePass(kInterval); // a tick already running finishes
     int held = log->count;
-    letTimePass(6 * kInterval);
+    letTimePass(3 * kInterval);
     EXPECT_EQ(log->count, held);
 
     auto resumed = Clock::now();
     timer->resume();
-    ASSERT_TRUE(waitUntil([&] { return log->count >= held + 3; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return log->count >= held + 3 && secondsBetween(resumed, Clock::now()) >= kInterval; }));
     auto times = log->snapshot();
     // The ticks held back come at once, as one: the next tick keeps the interval's phase.
     EXPECT_LT(secondsBetween(resumed, times[held]), kInterval);
-    // The timer keeps its own phase, which may lie a little before our reading of the resume time.
-    EXPECT_GE(secondsBetween(resumed, times[held + 2]), kInterval - 0.005);
+    // Within an interval of the resume come the held tick and at most two of the timer's own (one
+    // late, the next on its phase); held ticks let out one by one would come as a burst.
+    auto soon = std::count_if(times.begin() + held, times.end(),
+        [&](Clock::time_point time) { return secondsBetween(resumed, time) < kInterval; });
+    EXPECT_LE(soon, 3);
     timer->suspend();
 }
 

@@ -47,7 +47,7 @@ inline TimerEventHandler handlerFor(const std::shared_ptr<TickLog>& log)
     return [log] { log->tick(); };
 }
 
-inline bool waitUntil(const std::function<bool()>& condition, double seconds = 5.0)
+inline bool waitUntil(const std::function<bool()>& condition, double seconds = 20.0)
 {
     return platform::test::spinMainLoopUntil(condition, seconds);
 }

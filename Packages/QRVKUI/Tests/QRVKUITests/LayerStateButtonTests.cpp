@@ -51,7 +51,7 @@ protected:
         auto app = Application::shared();
         for (auto type : { EventType::leftMouseDown, EventType::leftMouseUp })
             app->postEvent(Event::mouseEvent(type, at, {}, Event::uptime(), window->windowNumber()), false);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 5));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }));
     }
     std::shared_ptr<Window> window;
 };

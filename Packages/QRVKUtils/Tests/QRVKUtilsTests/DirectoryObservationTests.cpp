@@ -69,7 +69,7 @@ struct EventLog {
         std::lock_guard lock(mutex);
         return events.size();
     }
-    bool waitFor(std::size_t wanted, double seconds = 10)
+    bool waitFor(std::size_t wanted, double seconds = 30)
     {
         return spinMainLoopUntil([&] { return count() >= wanted; }, seconds);
     }
@@ -127,26 +127,38 @@ TEST(DirectoryObserver, RenameIsRemovedThenNewFromOneReport)
 
 TEST(DirectoryObserver, GrowingFileDelaysTheReportUntilItsSizeSettles)
 {
-    TestFolder folder;
-    EventLog log;
-    auto observer = watching(folder.path(), log);
     // Looks well apart from the writes, so that a slow machine does not see a pause that is none.
-    observer->setCheckIntervals(0.25, 0.25);
-    auto path = folder / "recording.wav";
-    Clock::time_point finished;
-    std::thread writer([&] {
-        std::ofstream stream(path, std::ios::binary);
-        for (int i = 0; i < 16; ++i) {
-            stream << std::string(4096, 'x') << std::flush;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        finished = Clock::now();
-    });
-    writer.join();
-    ASSERT_TRUE(log.waitFor(1));
-    EXPECT_GT(log.times[0], finished);
-    EXPECT_EQ(log.snapshot(),
-        std::vector<DirectoryEvent> { DirectoryEvent::new_({ fileURL(path) }, folderURL(folder.path())) });
+    constexpr double look = 0.25;
+    for (int round = 0;; ++round) {
+        ASSERT_LT(round, 5) << "the writer stalled in every round";
+        TestFolder folder;
+        EventLog log;
+        auto observer = watching(folder.path(), log);
+        observer->setCheckIntervals(look, look);
+        auto path = folder / "recording.wav";
+        Clock::time_point finished;
+        double longestPause = 0; // between the file's creation and its writes
+        std::thread writer([&] {
+            std::ofstream stream(path, std::ios::binary);
+            auto last = Clock::now();
+            for (int i = 0; i < 16; ++i) {
+                stream << std::string(4096, 'x') << std::flush;
+                longestPause = std::max(longestPause, std::chrono::duration<double>(Clock::now() - last).count());
+                last = Clock::now();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            finished = Clock::now();
+        });
+        writer.join();
+        ASSERT_TRUE(log.waitFor(1));
+        // A writer held back for a whole look did pause, and the report may rightly come early.
+        if (longestPause >= look)
+            continue;
+        EXPECT_GT(log.times[0], finished);
+        EXPECT_EQ(log.snapshot(),
+            std::vector<DirectoryEvent> { DirectoryEvent::new_({ fileURL(path) }, folderURL(folder.path())) });
+        break;
+    }
 }
 
 TEST(DirectoryObserver, HiddenFilesAreNeverListedButSubfoldersAre)

@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,8 @@ TEST(ImageExtensions, EncodingAndExport)
     EXPECT_TRUE(jpegRepresentation(*image));
     EXPECT_EQ(makeBitmapImageRep(10, 5)->bytesPerRow(), 40);
     EXPECT_EQ(nsImage(cgImage(*halves()))->size(), (Size { 200, 100 }));
-    const auto path = std::filesystem::temp_directory_path() / "muv-export.png";
+    const platform::test::TestFolder folder; // its own: copies of this binary may run at once
+    const auto path = folder.path() / "muv-export.png";
     exportImage(*image, path, BitmapImageFileType::png);
     EXPECT_TRUE(Image::contentsOfFile(path));
     std::filesystem::remove(path);
@@ -120,7 +122,8 @@ TEST(ImageExtensions, EncodingAndExport)
 
 TEST(ImageExtensions, ContentsOfCallsBackOnTheMainThreadWhenAskedFromAnother)
 {
-    const auto path = std::filesystem::temp_directory_path() / "muv-contents-of.png";
+    const platform::test::TestFolder folder;
+    const auto path = folder.path() / "muv-contents-of.png";
     exportImage(*solid({ 6, 4 }, Color::sRGB(0, 1, 0)), path, BitmapImageFileType::png);
     struct Case {
         std::filesystem::path url;
@@ -150,7 +153,8 @@ TEST(ImageExtensions, ContentsOfCallsBackOnTheMainThreadWhenAskedFromAnother)
 
 TEST(ImageExtensions, ContentsOfTaskGivesThePictureOrNothing)
 {
-    const auto path = std::filesystem::temp_directory_path() / "muv-contents-of-task.png";
+    const platform::test::TestFolder folder;
+    const auto path = folder.path() / "muv-contents-of-task.png";
     exportImage(*solid({ 6, 4 }, Color::sRGB(0, 1, 0)), path, BitmapImageFileType::png);
     auto picture = contentsOf(path, QoSClass::userInitiated).get();
     ASSERT_TRUE(picture);

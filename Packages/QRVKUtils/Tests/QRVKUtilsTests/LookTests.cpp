@@ -5,6 +5,7 @@
 
 #include "Platform/Testing/DecimalCommaLocale.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/TestFolder.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -185,7 +186,8 @@ TEST(FontExtensions, MeasuringTruncatesOnlyTheWidthHelper)
 
 TEST(FontExtensions, CreateFromAFileThatIsNotAFontLogsOnce)
 {
-    const auto path = std::filesystem::temp_directory_path() / "muv-not-a-font.txt";
+    const platform::test::TestFolder folder; // its own: copies of this binary may run at once
+    const auto path = folder.path() / "muv-not-a-font.txt";
     std::ofstream(path) << "plain text";
     platform::test::LogCapture capture;
     EXPECT_EQ(createFont(path, 12), nullptr);

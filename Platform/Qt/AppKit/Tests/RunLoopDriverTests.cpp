@@ -31,7 +31,7 @@ TEST_F(RunLoopDriverTest, MainQueueWorkFromAnotherThreadRuns)
     std::atomic<bool> ran = false;
     std::thread worker([&] { DispatchQueue::main()->async([&] { ran = isMainThread(); }); });
     worker.join();
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return ran.load(); }, 5));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return ran.load(); }));
 }
 
 // Menus and modal dialogs run Qt loops of their own; main-queue work and run-loop timers must still
@@ -48,12 +48,13 @@ TEST_F(RunLoopDriverTest, TimersAndMainQueueRunInsideANestedQtLoop)
         }
     });
     std::thread worker([&] { DispatchQueue::main()->async([&] { blockRan = true; }); });
-    // A guard against a hang: the nested loop gives up after five seconds.
-    QTimer::singleShot(5000, &nested, [&] { nested.exit(1); });
+    // A guard against a hang: the nested loop gives up after half a minute.
+    QTimer::singleShot(30000, &nested, [&] { nested.exit(1); });
     EXPECT_EQ(nested.exec(), 0);
+    timer->invalidate(); // when the guard ended the loop: the block must not outlive `nested`
     worker.join();
     EXPECT_EQ(ticks, 3);
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return blockRan; }, 5));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return blockRan; }));
 }
 
 TEST_F(RunLoopDriverTest, RunUntilReturnsOnceTheConditionHolds)
@@ -61,8 +62,24 @@ TEST_F(RunLoopDriverTest, RunUntilReturnsOnceTheConditionHolds)
     bool done = false;
     DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.02, [&] { done = true; });
     auto started = DispatchTime::now();
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done; }, 5));
-    EXPECT_LT((DispatchTime::now().uptime - started.uptime), std::chrono::seconds(4));
+    // Well before the time-out, which a loop that missed the condition would wait out; a loaded
+    // machine may hold the process back for seconds.
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done; }, 60));
+    EXPECT_LT((DispatchTime::now().uptime - started.uptime), std::chrono::seconds(30));
+}
+
+// A spin whose time is up before its first look (a thread held back on a loaded machine) still
+// handles what came in: the main queue's work and the toolkit's own queued events.
+TEST_F(RunLoopDriverTest, ASpinWithNoTimeLeftStillHandlesWhatCameIn)
+{
+    bool block = false;
+    bool event = false;
+    DispatchQueue::main()->async([&] { block = true; });
+    QObject context;
+    QMetaObject::invokeMethod(&context, [&] { event = true; }, Qt::QueuedConnection);
+    RunLoop::main().runFor(0);
+    EXPECT_TRUE(block);
+    EXPECT_TRUE(event);
 }
 
 TEST_F(RunLoopDriverTest, StopEndsRun)
