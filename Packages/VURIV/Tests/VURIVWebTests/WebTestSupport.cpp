@@ -41,7 +41,7 @@ std::optional<Value> evaluate(WebView& webView, const std::string& script)
         result = std::move(value);
         done = true;
     });
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return done; }, 30));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return done; }, test::webPatience));
     return result;
 }
 

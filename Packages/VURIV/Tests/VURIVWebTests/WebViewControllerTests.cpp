@@ -60,7 +60,7 @@ namespace {
                     return controller->currentURL() == fixtureURL(name) && !webView().isLoading()
                         && controller->estimatedProgress() == 1.0;
                 },
-                30));
+                test::webPatience));
         }
 
         std::shared_ptr<DelegateRecorder> recorder = std::make_shared<DelegateRecorder>();
@@ -112,16 +112,18 @@ namespace {
         EXPECT_EQ(evaluateText(webView(), "window.marker"), "kept");
         controller->setReloadPageOnSameURLLoadRequests(true);
         controller->load(fixtureURL("index.html"));
-        ASSERT_TRUE(
-            spinMainLoopUntil([&] { return evaluateText(webView(), "typeof window.marker") == "undefined"; }, 30));
+        ASSERT_TRUE(spinMainLoopUntil(
+            [&] { return evaluateText(webView(), "typeof window.marker") == "undefined"; }, test::webPatience));
 
         // Back and forward follow the history; back without history does nothing.
         loadAndWait("second.html");
         EXPECT_EQ(controller->currentReferrerURL(), fixtureURL("second.html"));
         controller->back(nullptr);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return controller->currentURL() == fixtureURL("index.html"); }, 30));
+        ASSERT_TRUE(
+            spinMainLoopUntil([&] { return controller->currentURL() == fixtureURL("index.html"); }, test::webPatience));
         controller->forward(nullptr);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return controller->currentURL() == fixtureURL("second.html"); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil(
+            [&] { return controller->currentURL() == fixtureURL("second.html"); }, test::webPatience));
         auto fresh = std::make_shared<WebViewController>();
         fresh->back(nullptr);
         fresh->forward(nullptr);
@@ -216,7 +218,7 @@ namespace {
     {
         loadAndWait("index.html");
         controller->load(fixtureURL("doc.pdf"));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->downloads.empty(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->downloads.empty(); }, test::webPatience));
         EXPECT_EQ(recorder->downloads[0].url, fixtureURL("doc.pdf"));
         EXPECT_EQ(recorder->downloads[0].suggestedFilename, "doc.pdf");
         EXPECT_EQ(recorder->downloads[0].mimeType, "application/pdf");
@@ -261,7 +263,7 @@ namespace {
     {
         loadAndWait("blob.html");
         evaluate(webView(), "document.getElementById('download').click(); 1");
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->blobs.empty(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->blobs.empty(); }, test::webPatience));
         const auto& blob = recorder->blobs[0];
         EXPECT_EQ(blob.url.scheme(), "blob");
         EXPECT_EQ(blob.suggestedFilename, "archive.zip");
@@ -278,7 +280,8 @@ namespace {
         WebViewController::maximumBlobSize = 4;
         evaluate(webView(), "document.getElementById('download').click(); 1");
         ASSERT_TRUE(spinMainLoopUntil(
-            [&] { return VURIV::StatusDialog::shared()->string().find("larger than") != std::string::npos; }, 30));
+            [&] { return VURIV::StatusDialog::shared()->string().find("larger than") != std::string::npos; },
+            test::webPatience));
         WebViewController::maximumBlobSize = saved;
         EXPECT_TRUE(log.contains("larger than 4 bytes"));
 
@@ -295,7 +298,7 @@ namespace {
                 error = e;
                 done = true;
             });
-        ASSERT_TRUE(spinMainLoopUntil([&] { return done; }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return done; }, test::webPatience));
         ASSERT_TRUE(error);
         EXPECT_NE(error->localizedDescription().find("Failed to fetch"), std::string::npos)
             << error->localizedDescription();
@@ -346,20 +349,21 @@ namespace {
     {
         loadAndWait("popup.html");
         ASSERT_EQ(webView().frame(), (Rect { 0, 0, 640, 390 }));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return webView().isNative(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return webView().isNative(); }, test::webPatience));
         webView().clickAtPoint({ 50, 100 });
         ASSERT_TRUE(spinMainLoopUntil(
             [&] {
                 return controller->view()->subviews().size() > 0
                     && std::dynamic_pointer_cast<VURIV::WebPopupView>(controller->view()->subviews().back());
             },
-            30));
+            test::webPatience));
         auto popup = std::dynamic_pointer_cast<VURIV::WebPopupView>(controller->view()->subviews().back());
         EXPECT_EQ(popup->frame().size, (Size { 550, 550 }));
         EXPECT_EQ(popup->webView()->frame().size, (Size { 500, 500 }));
         EXPECT_EQ(popup->webView()->frame().origin, (Point { 25, 25 }));
         EXPECT_EQ(popup->webView()->navigationDelegate().get(), static_cast<WebNavigationDelegate*>(controller.get()));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return popup->webView()->url() == fixtureURL("second.html"); }, 30));
+        ASSERT_TRUE(
+            spinMainLoopUntil([&] { return popup->webView()->url() == fixtureURL("second.html"); }, test::webPatience));
 
         // A click reaches the page, and its window the controller, some time after it is sent:
         // each step waits for the controller's refusal, so a late click cannot land after the close.
@@ -373,7 +377,7 @@ namespace {
                             return true;
                     return false;
                 },
-                30);
+                test::webPatience);
         };
         const auto count = controller->view()->subviews().size();
         webView().clickAtPoint({ 50, 100 });
@@ -430,7 +434,7 @@ namespace {
         std::ofstream(file) << "upload";
         runner->chosenFile = Url::fileURLWithPath(file.string());
         webView().clickAtPoint({ 50, 100 });
-        ASSERT_TRUE(spinMainLoopUntil([&] { return webView().title() == "files:1"; }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return webView().title() == "files:1"; }, test::webPatience));
         EXPECT_EQ(runner->panels, 1);
         EXPECT_TRUE(runner->panelAllowedMultiple);
     }
@@ -455,10 +459,10 @@ namespace {
         finish->flag = &finished;
         dark->setNavigationDelegate(finish);
         dark->load({ fixtureURL("second.html"), 60 });
-        ASSERT_TRUE(spinMainLoopUntil([&] { return finished; }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return finished; }, test::webPatience));
         ASSERT_TRUE(spinMainLoopUntil(
             [&] { return evaluateText(*dark, "getComputedStyle(document.body).backgroundColor") == "rgb(74, 74, 74)"; },
-            30));
+            test::webPatience));
         EXPECT_EQ(evaluateText(*dark, "typeof window.own"), "undefined");
     }
 

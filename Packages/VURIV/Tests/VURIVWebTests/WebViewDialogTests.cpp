@@ -65,7 +65,8 @@ namespace {
                 fixtureURL(name), title, parent, size, [this](ModalResponse r) { answers.push_back(r); });
             auto& controller = *WebViewDialog::shared()->controller();
             ASSERT_TRUE(spinMainLoopUntil(
-                [&] { return controller.currentURL() == fixtureURL(name) && !controller.webView()->isLoading(); }, 30));
+                [&] { return controller.currentURL() == fixtureURL(name) && !controller.webView()->isLoading(); },
+                test::webPatience));
         }
 
         // Return (key code 36) or Escape (53) as the keyboard gives them to the dialog's window.
@@ -108,9 +109,9 @@ namespace {
         EXPECT_TRUE(dialog->okButton()->isEmphasized());
         EXPECT_FALSE(dialog->controller()->showLocation());
         EXPECT_FALSE(dialog->controller()->reloadPageOnSameURLLoadRequests());
-        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, test::webPatience));
         pressInDialog("\r", 36);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, test::webPatience));
         EXPECT_EQ(answers, (std::vector<ModalResponse> { ModalResponse::OK }));
         EXPECT_FALSE(parent->attachedSheet());
 
@@ -119,9 +120,9 @@ namespace {
         EXPECT_TRUE(dialog->titleField()->isHidden());
         EXPECT_EQ(dialog->containerTopConstraint()->constant(), 0);
         EXPECT_EQ(window->contentView()->frame().size.width, 600);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, test::webPatience));
         pressInDialog("\x1b", 53);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, test::webPatience));
         EXPECT_EQ(answers, (std::vector<ModalResponse> { ModalResponse::cancel }));
     }
 
@@ -136,9 +137,10 @@ namespace {
         evaluate(page,
             "window.marker = 'kept'; window.keys = []; if (!window.listening) { window.listening = true;"
             " document.addEventListener('keydown', e => window.keys.push(e.key)); } 1");
-        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, test::webPatience));
         ASSERT_TRUE(page.typeKeys("Ctrl+A"));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return evaluateText(page, "window.keys.join(',')") == "a"; }, 30));
+        ASSERT_TRUE(
+            spinMainLoopUntil([&] { return evaluateText(page, "window.keys.join(',')") == "a"; }, test::webPatience));
         EXPECT_EQ(evaluate(page, "String(window.getSelection()).includes('next')")->boolValue(), true);
         EXPECT_TRUE(answers.empty());
         EXPECT_EQ(parent->attachedSheet(), dialog->window());
@@ -149,7 +151,7 @@ namespace {
         EXPECT_EQ(evaluateText(page, "window.marker"), "kept");
 
         ASSERT_TRUE(page.typeKeys("Esc"));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, test::webPatience));
         EXPECT_EQ(answers.front(), ModalResponse::cancel);
         EXPECT_EQ(evaluateText(page, "window.keys.join(',')"), "a");
     }
@@ -212,7 +214,7 @@ namespace {
                 return controller->currentURL() == fixtureURL("small-popup.html")
                     && !controller->webView()->isLoading();
             },
-            30));
+            test::webPatience));
         controller->setPageZoom(1.0);
         controller->webView()->clickAtPoint({ 40, 60 });
         std::shared_ptr<VURIV::WebPopupView> popup;
@@ -223,7 +225,7 @@ namespace {
                     : std::dynamic_pointer_cast<VURIV::WebPopupView>(pane->subviews().back());
                 return popup && popup->webView()->url() == fixtureURL("second.html") && !popup->webView()->isLoading();
             },
-            30));
+            test::webPatience));
 
         auto dark = std::make_shared<VURIV::DarkWebView>(Rect { 670, 230, 320, 200 }, nullptr);
         sheet->addSubview(dark);
@@ -232,7 +234,7 @@ namespace {
         // the time there, and the pictures below then wait only for the drawing.
         ASSERT_TRUE(spinMainLoopUntil(
             [&] { return evaluateText(*dark, "getComputedStyle(document.body).backgroundColor") == "rgb(74, 74, 74)"; },
-            30));
+            test::webPatience));
 
         qt::Bitmap picture;
         const int paneX = 10 + 20, paneY = 440 - 10 - 420 + 40;

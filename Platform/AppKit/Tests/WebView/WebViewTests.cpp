@@ -83,7 +83,7 @@ namespace {
         {
             const int before = recorder->finished;
             webView->load({ fixtureURL(name), 60 });
-            ASSERT_TRUE(spinMainLoopUntil([&] { return recorder->finished > before; }, 30));
+            ASSERT_TRUE(spinMainLoopUntil([&] { return recorder->finished > before; }, test::webPatience));
         }
 
         static std::string text(const std::optional<Value>& value)
@@ -99,7 +99,7 @@ namespace {
                 result = std::move(value);
                 done = true;
             });
-            EXPECT_TRUE(spinMainLoopUntil([&] { return done; }, 30));
+            EXPECT_TRUE(spinMainLoopUntil([&] { return done; }, test::webPatience));
             return result;
         }
 
@@ -147,7 +147,7 @@ namespace {
         EXPECT_EQ(urls.back(), fixtureURL("second.html").absoluteString());
         EXPECT_TRUE(webView->canGoBack());
         webView->goBack();
-        ASSERT_TRUE(spinMainLoopUntil([&] { return webView->url() == fixtureURL("index.html"); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return webView->url() == fixtureURL("index.html"); }, test::webPatience));
         EXPECT_EQ(webView->backForwardCurrentURL(), fixtureURL("index.html"));
         EXPECT_TRUE(webView->canGoForward());
         urlWatch->invalidate();
@@ -176,17 +176,17 @@ namespace {
                  Case { "data.bin", "application/x-muvola-unknown", "data.bin" },
                  Case { "picture.svg", "image/svg+xml", "picture.svg" } }) {
             webView->load({ fixtureURL(c.name), 60 });
-            ASSERT_TRUE(spinMainLoopUntil([&] { return responseFor(c.name) != nullptr; }, 30)) << c.name;
+            ASSERT_TRUE(spinMainLoopUntil([&] { return responseFor(c.name) != nullptr; }, test::webPatience)) << c.name;
             const auto* response = responseFor(c.name);
             EXPECT_EQ(response->mimeType, std::string(c.mimeType));
             EXPECT_EQ(response->suggestedFilename, c.suggested);
             // The page is back where it was.
             EXPECT_TRUE(spinMainLoopUntil(
-                [&] { return webView->url() == fixtureURL("index.html") && !webView->isLoading(); }, 30))
+                [&] { return webView->url() == fixtureURL("index.html") && !webView->isLoading(); }, test::webPatience))
                 << c.name;
         }
         loadAndWait("plain.txt");
-        ASSERT_TRUE(spinMainLoopUntil([&] { return responseFor("plain.txt") != nullptr; }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return responseFor("plain.txt") != nullptr; }, test::webPatience));
         EXPECT_EQ(responseFor("plain.txt")->mimeType, std::string("text/plain"));
         EXPECT_EQ(webView->url(), fixtureURL("plain.txt"));
     }
@@ -206,7 +206,7 @@ namespace {
                 error = std::move(e);
                 done = true;
             });
-            ASSERT_TRUE(spinMainLoopUntil([&] { return done; }, 30));
+            ASSERT_TRUE(spinMainLoopUntil([&] { return done; }, test::webPatience));
         };
         call("return await new Promise(r => setTimeout(() => r(a + b), 10));", { { "a", 2 }, { "b", 3 } });
         ASSERT_TRUE(result);
@@ -229,7 +229,7 @@ namespace {
     TEST_F(WebViewTest, ARequestThatNeverAnswersTimesOut)
     {
         webView->load({ fixtureURL("hold"), 0.3 });
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->failures.empty(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->failures.empty(); }, test::webPatience));
         EXPECT_EQ(recorder->failures.front().code(), -1001);
         EXPECT_EQ(text(recorder->failures.front().userInfo().at("NSErrorFailingURLStringKey")),
             fixtureURL("hold").absoluteString());
@@ -241,16 +241,17 @@ namespace {
         ASSERT_TRUE(webView->isNative());
         loadAndWait("sized-popup.html");
         webView->clickAtPoint({ 50, 50 });
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->windows.empty(); }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->windows.empty(); }, test::webPatience));
         const auto& [action, features] = recorder->windows.front();
         EXPECT_TRUE(action.userInitiated);
         EXPECT_EQ(features.width, 300);
         EXPECT_FALSE(features.height);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return recorder->popup->url() == fixtureURL("second.html"); }, 30));
+        ASSERT_TRUE(
+            spinMainLoopUntil([&] { return recorder->popup->url() == fixtureURL("second.html"); }, test::webPatience));
 
         // A script opening a window on its own is reported as not asked for.
         evaluate("window.open('index.html'); 1");
-        ASSERT_TRUE(spinMainLoopUntil([&] { return recorder->windows.size() == 2; }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return recorder->windows.size() == 2; }, test::webPatience));
         EXPECT_FALSE(recorder->windows.back().first.userInitiated);
         EXPECT_FALSE(recorder->windows.back().second.width);
         window->close();
@@ -266,7 +267,7 @@ namespace {
         recorder->confirmAnswer = false;
         EXPECT_EQ(evaluate("confirm('sure?')")->boolValue(), false);
         webView->clickAtPoint({ 50, 50 });
-        ASSERT_TRUE(spinMainLoopUntil([&] { return webView->title() == "files:1"; }, 30));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return webView->title() == "files:1"; }, test::webPatience));
         ASSERT_TRUE(recorder->panel);
         EXPECT_TRUE(recorder->panel->allowsMultipleSelection);
         EXPECT_FALSE(recorder->panel->allowsDirectories);
@@ -300,7 +301,8 @@ namespace {
         ASSERT_TRUE(webView->typeKeys("Esc"));
         EXPECT_EQ(taker->taken, 1);
         ASSERT_TRUE(webView->typeKeys("Ctrl+A"));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return text(evaluate("window.keys.join(',')")) == "a"; }, 10))
+        ASSERT_TRUE(
+            spinMainLoopUntil([&] { return text(evaluate("window.keys.join(',')")) == "a"; }, test::webPatience))
             << text(evaluate("window.keys.join(',')"));
         EXPECT_EQ(evaluate("String(window.getSelection()).includes('next')")->boolValue(), true);
         window->close();
@@ -317,7 +319,7 @@ namespace {
                 picture = webView->pagePicture();
                 return !picture.isNull() && picture.pixel(10, 10) == 0xffff0000u;
             },
-            30));
+            test::webPatience));
         EXPECT_EQ(picture.width(), 400);
         window->close();
     }
