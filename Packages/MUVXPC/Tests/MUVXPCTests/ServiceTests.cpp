@@ -19,6 +19,7 @@
 using namespace muvxpctest;
 using platform::test::LogCapture;
 using platform::test::spinMainLoopUntil;
+using platform::test::spinMainLoopUntilQueuedWorkRan;
 
 namespace {
 
@@ -36,14 +37,6 @@ std::size_t count(const LogCapture& log, const std::string& message)
 {
     auto messages = log.messages();
     return static_cast<std::size_t>(std::count(messages.begin(), messages.end(), message));
-}
-
-// Runs a block on the main queue and waits for it, so tasks queued before it have run.
-void drainMain()
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    platform::DispatchQueue::main()->async([done] { *done = true; });
-    spinMainLoopUntil([done] { return done->load(); });
 }
 
 struct Counters {
@@ -141,7 +134,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     // Already running / already connected: logged, nothing else.
     host->start();
     first->start([&](bool) { ++completions; });
-    drainMain();
+    spinMainLoopUntilQueuedWorkRan();
     EXPECT_EQ(count(log, "☎️ Host is already running"), 1u);
     EXPECT_EQ(count(log, "☎️🧑🦰 Client is already connected"), 1u);
     EXPECT_EQ(completions, 1);
@@ -165,7 +158,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     auto marker = std::make_shared<std::atomic<bool>>(false);
     replaced->queue()->async([marker] { *marker = true; });
     ASSERT_TRUE(spinMainLoopUntil([&] { return marker->load(); }));
-    drainMain();
+    spinMainLoopUntilQueuedWorkRan();
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(counters->invalidated, 0);
 
@@ -195,7 +188,7 @@ TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
         std::this_thread::yield();
     ASSERT_FALSE(host->isConnected());
     host->dispose();
-    drainMain();
+    spinMainLoopUntilQueuedWorkRan();
     EXPECT_EQ(counters->invalidated, 0);
     EXPECT_TRUE(log.contains("☎️🗑 disposing host: com.example.dispose"));
     EXPECT_FALSE(host->isResumed());
@@ -245,7 +238,7 @@ TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
     // when that thread lets go.
     EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains("* { ServiceClient released }"); }));
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 2; }));
-    drainMain();
+    spinMainLoopUntilQueuedWorkRan();
     EXPECT_FALSE(completed);
     host->dispose();
     host.reset(); // the last reference goes once the ended connection lets its callbacks go

@@ -6,7 +6,6 @@
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Window.hpp"
-#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "QRVKKeyboard/Keyboard/Key.hpp"
@@ -26,11 +25,8 @@ namespace {
 // has run.
 void drain()
 {
-    for (int round = 0; round < 3; ++round) {
-        bool reached = false;
-        DispatchQueue::main()->async([&] { reached = true; });
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return reached; }));
-    }
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
 }
 
 std::vector<double> panelYs(const FloatingStatusGroup& group)
