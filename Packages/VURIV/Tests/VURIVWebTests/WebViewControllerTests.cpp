@@ -370,14 +370,7 @@ namespace {
         test::LogCapture log;
         const auto refused = [&](const std::string& reason, const std::string& page) {
             return spinMainLoopUntil(
-                [&] {
-                    for (const auto& message : log.messages())
-                        if (message.find(reason) != std::string::npos
-                            && message.find(fixtureURL(page).absoluteString()) != std::string::npos)
-                            return true;
-                    return false;
-                },
-                test::webPatience);
+                [&] { return log.contains(reason + " " + fixtureURL(page).absoluteString()); }, test::webPatience);
         };
         const auto count = controller->view()->subviews().size();
         webView().clickAtPoint({ 50, 100 });
