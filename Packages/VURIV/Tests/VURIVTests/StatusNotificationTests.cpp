@@ -239,7 +239,8 @@ protected:
     }
     void TearDown() override
     {
-        progress->stopModalProgress();
+        if (progress)
+            progress->stopModalProgress();
         parent->close();
         test::spinMainLoop(0.01);
     }
@@ -328,6 +329,32 @@ TEST_F(ModalProgressTest, AProgressClosedFromOutsideShowsAgain)
     progress->startModalProgress(parent, std::string("Again"), nullptr, nullptr);
     EXPECT_EQ(parent->attachedSheet(), progress->window());
     EXPECT_EQ(progress->control()->string(), "Again");
+}
+
+TEST_F(ModalProgressTest, ReleasedWhileShownItTakesItsWindowAwayFromTheParent)
+{
+    // As a sheet of the parent.
+    progress->startModalProgress(parent, std::string("Working"), nullptr, nullptr);
+    std::weak_ptr<Window> sheet = progress->window();
+    ASSERT_EQ(parent->attachedSheet(), sheet.lock());
+    progress.reset();
+    EXPECT_EQ(parent->attachedSheet(), nullptr);
+    if (auto kept = sheet.lock())
+        EXPECT_FALSE(kept->isVisible());
+
+    // Above the parent's own sheet, as a child window of it.
+    auto other = Window::make(Rect(0, 0, 200, 100), StyleMask { StyleMask::titled });
+    parent->beginSheet(other);
+    auto second = ModalProgress::make();
+    second->startModalProgress(parent, std::string("Working"), nullptr, nullptr);
+    std::weak_ptr<Window> child = second->window();
+    ASSERT_EQ(child.lock()->parentWindow(), other);
+    second.reset();
+    EXPECT_TRUE(other->childWindows().empty());
+    if (auto kept = child.lock())
+        EXPECT_FALSE(kept->isVisible());
+    EXPECT_EQ(parent->attachedSheet(), other);
+    parent->endSheet(other);
 }
 
 TEST_F(ModalProgressTest, WithoutAnyWindowNothingIsShown)

@@ -59,6 +59,10 @@ ModalProgress::ModalProgress()
 
 ModalProgress::~ModalProgress()
 {
+    // Released while shown, it takes its window away: the parent is not left blocked by an empty
+    // sheet that nothing can end any more.
+    if (isShown())
+        stopModalProgress();
     m_control->removeFromSuperview();
     m_control->setEventHandler(nullptr);
     Log::debug("* { ModalProgress }");
