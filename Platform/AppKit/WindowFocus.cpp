@@ -142,9 +142,10 @@ void Window::close()
     if (auto d = delegate())
         d->windowWillClose(*this);
     postNotification(WindowNotification::willClose);
-    // A sheet closed without endSheet ends as aborted, so its parent is not left blocked.
-    if (auto parent = sheetParent())
-        parent->endSheet(self, ModalResponse::abort);
+    // A sheet closed without endSheet ends as aborted, so its parent is not left blocked (and one
+    // still waiting is not shown later).
+    if (auto holder = m_sheetHolder.lock())
+        holder->endSheet(self, ModalResponse::abort);
     if (auto parent = parentWindow())
         parent->removeChildWindow(self);
     orderOut();

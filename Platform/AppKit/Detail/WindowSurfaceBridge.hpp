@@ -7,6 +7,7 @@
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/TimedTransition.hpp"
 #include "Platform/AppKit/Toolbar.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/ViewController.hpp"
@@ -64,6 +65,7 @@ public:
         options.tool = dynamic_cast<const Panel*>(&m_window) != nullptr;
         options.transparentBackground = !m_window.isOpaque();
         options.staysOnTop = int(m_window.level()) > int(WindowLevel::normal);
+        options.resizable = m_window.isResizable();
         return options;
     }
 
@@ -174,6 +176,10 @@ public:
 
     void surfaceGeometryChanged(double x, double y, double width, double height) override
     {
+        // An animated frame change owns the frame until it ends: the system's reports of the steps
+        // it already passed would end it early.
+        if (m_window.isAnimatingFrame())
+            return;
         auto content = Screen::rectFromGlobalTopLeft({ x, y, width, height });
         content.size.height = std::max(0.0, content.size.height - m_window.toolbarHeight());
         m_window.setFrame(m_window.frameRectForContentRect(content), true);
