@@ -257,6 +257,10 @@ namespace {
         if (closed != UNZ_OK || size != entry.size)
             fail(ZipArchive::ErrorCode::damaged,
                 "The entry \"" + path.filename().string() + "\" does not match the size or checksum its header says");
+        // The new file is on disk before it takes the place of the user's, so a crash between the
+        // two cannot leave an empty file under the user's name.
+        if (existed && ::fsync(output.fd) != 0)
+            fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(errno, path.string()).localizedDescription());
         place(written, path, existed, changes);
     }
 
