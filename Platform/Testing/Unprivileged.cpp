@@ -47,6 +47,11 @@ bool runsUnprivileged()
 {
     if (::geteuid() != 0)
         return true;
+    // A child whose test main did not drop (a main of its own) must not start another child.
+    if (std::getenv(childVariable)) {
+        ADD_FAILURE() << "this test program's main does not drop to the user nobody";
+        return false;
+    }
 
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
