@@ -339,8 +339,7 @@ TEST_F(ModalProgressTest, ReleasedWhileShownItTakesItsWindowAwayFromTheParent)
     ASSERT_EQ(parent->attachedSheet(), sheet.lock());
     progress.reset();
     EXPECT_EQ(parent->attachedSheet(), nullptr);
-    if (auto kept = sheet.lock())
-        EXPECT_FALSE(kept->isVisible());
+    EXPECT_TRUE(sheet.expired() || !sheet.lock()->isVisible());
 
     // Above the parent's own sheet, as a child window of it.
     auto other = Window::make(Rect(0, 0, 200, 100), StyleMask { StyleMask::titled });
@@ -351,8 +350,7 @@ TEST_F(ModalProgressTest, ReleasedWhileShownItTakesItsWindowAwayFromTheParent)
     ASSERT_EQ(child.lock()->parentWindow(), other);
     second.reset();
     EXPECT_TRUE(other->childWindows().empty());
-    if (auto kept = child.lock())
-        EXPECT_FALSE(kept->isVisible());
+    EXPECT_TRUE(child.expired() || !child.lock()->isVisible());
     EXPECT_EQ(parent->attachedSheet(), other);
     parent->endSheet(other);
 }
