@@ -5,7 +5,11 @@
 #include "MUVFCPBridge/MUVFCPBridgeBackgroundView.hpp"
 #include "MUVFCPBridge/MUVFCPBridgeContainerViewController.hpp"
 
+#include "MUVFCPXWorkflowExtension/ViewController/FCPExtensionViewController.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/InterfaceClasses.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
 #include "MUVIcon/Action.hpp"
 #include "MUVIcon/Logo.hpp"
 #include "MUVIcon/MUVIcon.hpp"
@@ -22,15 +26,20 @@
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
+#include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 using namespace panelTests;
 using namespace platform;
@@ -192,6 +201,75 @@ TEST_F(PanelTest, TeardownWithdrawsTheHostAndNoHandlerRunsAfterwards)
     auto late = connect(model, [&](bool ok) { registered = ok; });
     ASSERT_TRUE(spinMainLoopUntil([&] { return registered.has_value(); }, 10));
     EXPECT_FALSE(*registered);
+}
+
+namespace {
+
+// Keeps the replace request's reply unsent, so the panel's side waits for it.
+class ReplyKeepingModel : public RecordingModel {
+public:
+    void muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_kept.push_back(std::move(reply));
+    }
+    std::size_t keptCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_kept.size();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::function<void()>> m_kept;
+};
+
+// A view that tells on which thread it went away.
+class ReleaseProbe : public View {
+public:
+    explicit ReleaseProbe(std::shared_ptr<std::atomic<int>> seen)
+        : View(Rect(0, 0, 1, 1))
+        , m_seen(std::move(seen))
+    {
+    }
+    ~ReleaseProbe() override { *m_seen = isMainThread() ? 1 : 2; }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_seen;
+};
+
+} // namespace
+
+// The link drops an unanswered reply on its own thread when the connection ends, maybe after the main
+// thread has let go of the panel: the panel must still go away on the main thread.
+TEST_F(PanelTest, APanelLastHeldByAReplyGoesAwayOnTheMainThread)
+{
+    showPanel();
+    auto model = std::make_shared<ReplyKeepingModel>();
+    auto client = connect(model);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    auto released = std::make_shared<std::atomic<int>>(0);
+    panel->view()->addSubview(std::make_shared<ReleaseProbe>(released));
+    panel->handleReplaceButton(panel->replaceButton);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->keptCount() == 1; }, 20));
+
+    // The link's queue waits until the main thread has let go of everything.
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    panel->xpcHost()->connection()->queue()->async([open] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!*open && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    });
+    window->close();
+    window.reset();
+    container.reset();
+    panel.reset();
+    ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+    EXPECT_EQ(*released, 0) << "the unanswered reply keeps the panel";
+    *open = true;
+    ASSERT_TRUE(spinMainLoopUntil([&] { return *released != 0; }, 20));
+    EXPECT_EQ(*released, 1) << "the panel went away on the link's thread";
+    client->invalidate();
 }
 
 TEST_F(PanelTest, SelectionAndSyncButtonsAreImageButtonsWithTheirImagesTypesAndTooltips)

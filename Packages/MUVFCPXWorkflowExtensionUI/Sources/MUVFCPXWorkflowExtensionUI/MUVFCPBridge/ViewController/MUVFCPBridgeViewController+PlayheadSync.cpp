@@ -10,6 +10,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/MainQueueReleased.hpp"
 
 #include <cmath>
 
@@ -110,7 +111,8 @@ void MUVFCPBridgeViewController::syncTimerFired()
     if (!proxy)
         return;
     proxy->muvRemotePlayheadTimeWithCompletionHandler(
-        [self = self()](double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState); });
+        [self = MainQueueReleased(self())](
+            double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState); });
 }
 
 void MUVFCPBridgeViewController::updatePlayheadFromRemote()
