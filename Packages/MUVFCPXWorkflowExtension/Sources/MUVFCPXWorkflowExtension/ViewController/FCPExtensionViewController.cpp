@@ -85,21 +85,24 @@ double FCPExtensionViewController::fcpDuration() const
     return timeline->sequenceTimeRange().duration.seconds();
 }
 
-void FCPExtensionViewController::moveFCPPlayhead(double relativeTime)
+bool FCPExtensionViewController::moveFCPPlayhead(double relativeTime)
 {
     auto host = fcp();
     auto timeline = host ? host->timeline() : nullptr;
     if (!timeline)
-        return;
+        return false;
     const auto timescale = fcpTimescale();
     if (!timescale)
-        return;
+        return false;
     const double target = timeline->sequenceTimeRange().start.seconds() + relativeTime;
     const CMTime time = CMTime::makeWithSeconds(target, *timescale);
     // The host may have closed the timeline meanwhile.
     host = fcp();
-    if (auto current = host ? host->timeline() : nullptr)
-        current->movePlayheadTo(time);
+    auto current = host ? host->timeline() : nullptr;
+    if (!current)
+        return false;
+    current->movePlayheadTo(time);
+    return true;
 }
 
 void FCPExtensionViewController::viewDidLoad()

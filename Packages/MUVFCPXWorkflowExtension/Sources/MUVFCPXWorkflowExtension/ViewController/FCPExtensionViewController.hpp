@@ -58,8 +58,9 @@ public:
     // The sequence's duration in seconds; 0 without a host or timeline.
     virtual double fcpDuration() const;
     // Moves the host's playhead to the sequence start plus `relativeTime` seconds at the kept
-    // timescale; nothing without host, timeline or timescale.
-    virtual void moveFCPPlayhead(double relativeTime);
+    // timescale; nothing without host, timeline or timescale. Answers whether the host was asked to
+    // move it.
+    virtual bool moveFCPPlayhead(double relativeTime);
 
     // Gives a drop-target root view the dark look, the background colour and the editor's pasteboard
     // types.

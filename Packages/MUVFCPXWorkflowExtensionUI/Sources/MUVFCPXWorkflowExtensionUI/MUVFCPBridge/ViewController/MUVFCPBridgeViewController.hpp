@@ -218,6 +218,8 @@ protected:
     // What the host's playhead callback does; the play button runs it without skipping the host's
     // report of a move the panel itself made.
     void reportHostPlayhead(bool skippingEcho);
+    // Keeps the timescale of the host's playhead as it stands, without waiting for it to move.
+    void learnHostTimescale();
     // The main application's object, when connected. Any thread: the host is published atomically.
     std::shared_ptr<MUVXPC::MUVRemoteModel> remoteProxy() const;
 
