@@ -369,6 +369,79 @@ TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)
     EXPECT_EQ(timeline->playheadTime().timescale, 2400);
 }
 
+// Each controller also comes from an interface file, starting as its own constructor makes it and
+// loading its own interface file.
+TEST_F(PanelTest, TheControllersComeFromInterfaceFilesAsFromTheirOwnConstructors)
+{
+    MUVFCPBridge::MUVFCPBridgeContainerViewController::registerClass();
+    MUVFCPXWorkflowExtensionUI::registerInterfaceClasses();
+    const std::string text
+        = R"(<interface><objects>)"
+          R"(<object id="container" class="MUVFCPBridgeContainerViewController"><string key="title">Panel</string></object>)"
+          R"(<object id="panel" class="MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController"/>)"
+          R"(<object id="base" class="MUVFCPXWorkflowExtension.FCPExtensionViewController"/>)"
+          R"(<object id="dragOut" class="MUVFCPXWorkflowExtensionUI.DragOutActionViewController"/>)"
+          R"(<object id="search" class="MUVFCPXWorkflowExtensionUI.SearchActionViewController"/>)"
+          R"(<object id="message" class="VURIV.InformationView"/>)"
+          R"(</objects></interface>)";
+    auto top = InterfaceFile::parse(text, "Controllers.nib.xml", std::filesystem::temp_directory_path())
+                   .instantiate(nullptr);
+    ASSERT_EQ(top.size(), 6u);
+
+    // A container made from a coder owns a panel controller just like the host's container.
+    auto decodedContainer = std::dynamic_pointer_cast<MUVFCPBridge::MUVFCPBridgeContainerViewController>(top[0]);
+    ASSERT_TRUE(decodedContainer);
+    EXPECT_EQ(decodedContainer->title(), "Panel");
+    // The interface file each controller loads (the panel's name hides the platform's getter).
+    const auto nib = [](const ViewController& controller) {
+        return controller.nibName() + " in "
+            + (controller.nibBundle() ? controller.nibBundle()->bundlePath().string() : std::string("the main bundle"));
+    };
+    const MUVFCPBridge::MUVFCPBridgeContainerViewController made;
+    ASSERT_TRUE(decodedContainer->controller());
+    EXPECT_NE(decodedContainer->controller(), made.controller());
+    EXPECT_EQ(nib(*decodedContainer->controller()), nib(*made.controller()));
+    EXPECT_EQ(decodedContainer->controller()->view()->superview(), nullptr);
+    decodedContainer->view();
+    EXPECT_EQ(decodedContainer->controller()->view()->superview(), decodedContainer->view());
+
+    auto decodedPanel = std::dynamic_pointer_cast<MUVFCPBridgeViewController>(top[1]);
+    ASSERT_TRUE(decodedPanel);
+    decodedPanel->view();
+    EXPECT_TRUE(decodedPanel->timelineScrubberView);
+    EXPECT_TRUE(decodedPanel->playButton);
+    EXPECT_FALSE(decodedPanel->fcpTimescale());
+    EXPECT_EQ(decodedPanel->statusField->stringValue(), "MUV is disconnected");
+    // The platform's constructor loads the panel's own file whatever it is given.
+    EXPECT_EQ(nib(MUVFCPBridgeViewController("Other", nullptr)), nib(*made.controller()));
+
+    auto base = std::dynamic_pointer_cast<MUVFCPXWorkflowExtension::FCPExtensionViewController>(top[2]);
+    ASSERT_TRUE(base);
+    EXPECT_FALSE(base->fcpTimescale());
+    EXPECT_FALSE(base->dragStateTimer());
+
+    auto dragOut = std::dynamic_pointer_cast<MUVFCPXWorkflowExtensionUI::DragOutActionViewController>(top[3]);
+    ASSERT_TRUE(dragOut);
+    dragOut->view();
+    EXPECT_TRUE(dragOut->titleField);
+    EXPECT_TRUE(dragOut->dragOutView);
+
+    auto search = std::dynamic_pointer_cast<MUVFCPXWorkflowExtensionUI::SearchActionViewController>(top[4]);
+    ASSERT_TRUE(search);
+    search->view();
+    EXPECT_TRUE(search->searchField);
+    EXPECT_TRUE(search->triggerModeButton);
+
+    auto message = std::dynamic_pointer_cast<VURIV::InformationView>(top[5]);
+    ASSERT_TRUE(message);
+    message->view();
+    EXPECT_TRUE(message->textField());
+    EXPECT_TRUE(message->imageView());
+    EXPECT_TRUE(message->image());
+    EXPECT_TRUE(message->font());
+    EXPECT_EQ(message->timeToDisplay(), VURIV::InformationView().timeToDisplay());
+}
+
 TEST(MUVFCPBridgeBackgroundView, ShowsThePanelPictureOnItsOwnLayerAndComesFromInterfaceFiles)
 {
     MUVFCPBridge::MUVFCPBridgeContainerViewController::registerClass();

@@ -4,6 +4,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 
+#include "Platform/AppKit/ClassRegistry.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Graphics/Appearance.hpp"
@@ -27,7 +28,24 @@ FCPExtensionViewController::FCPExtensionViewController(std::string nibName, std:
 {
 }
 
+FCPExtensionViewController::FCPExtensionViewController(const platform::Coder& coder)
+    : platform::ViewController(coder)
+{
+}
+
+FCPExtensionViewController::FCPExtensionViewController(
+    const platform::Coder& coder, std::string nibName, std::shared_ptr<platform::Bundle> bundle)
+    : platform::ViewController(coder, std::move(nibName), std::move(bundle))
+{
+}
+
 FCPExtensionViewController::~FCPExtensionViewController() = default;
+
+void FCPExtensionViewController::registerClass()
+{
+    platform::ClassRegistry::shared().registerClass<FCPExtensionViewController>(
+        "MUVFCPXWorkflowExtension.FCPExtensionViewController");
+}
 
 std::shared_ptr<VURIV::DragTargetView> FCPExtensionViewController::dragTarget()
 {

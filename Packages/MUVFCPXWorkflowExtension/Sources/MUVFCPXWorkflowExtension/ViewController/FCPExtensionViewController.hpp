@@ -28,9 +28,17 @@ namespace MUVFCPXWorkflowExtension {
 class FCPExtensionViewController : public platform::ViewController {
 public:
     FCPExtensionViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle);
+    // From an interface file.
+    explicit FCPExtensionViewController(const platform::Coder& coder);
+    // From an interface file, for a subclass with an interface file of its own: that one unless the
+    // file names another.
+    FCPExtensionViewController(
+        const platform::Coder& coder, std::string nibName, std::shared_ptr<platform::Bundle> bundle);
     ~FCPExtensionViewController() override;
 
     std::string className() const override { return "MUVFCPXWorkflowExtension.FCPExtensionViewController"; }
+    // Registers the class under its name for interface files. Safe to call more than once.
+    static void registerClass();
 
     // The root view as a drop target, or nothing when it is of another class.
     virtual std::shared_ptr<VURIV::DragTargetView> dragTarget();

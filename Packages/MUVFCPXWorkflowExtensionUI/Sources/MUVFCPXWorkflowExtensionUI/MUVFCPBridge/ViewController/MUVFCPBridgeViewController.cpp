@@ -84,6 +84,17 @@ MUVFCPBridgeViewController::MUVFCPBridgeViewController()
 {
 }
 
+MUVFCPBridgeViewController::MUVFCPBridgeViewController(std::string, std::shared_ptr<Bundle>)
+    : MUVFCPBridgeViewController()
+{
+}
+
+MUVFCPBridgeViewController::MUVFCPBridgeViewController(const Coder& coder)
+    : FCPExtensionViewController(coder, nibName, moduleBundle())
+    , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
+{
+}
+
 MUVFCPBridgeViewController::~MUVFCPBridgeViewController()
 {
     Log::debug("* { 🗑 MUVFCPBridgeViewController }");

@@ -59,6 +59,10 @@ public:
     static constexpr const char* nibName = "MUVFCPBridgeViewController";
 
     MUVFCPBridgeViewController();
+    // The platform's constructor: the arguments are ignored, the panel always loads its own file.
+    MUVFCPBridgeViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle);
+    // From an interface file: the same start, its own interface file unless the file names another.
+    explicit MUVFCPBridgeViewController(const platform::Coder& coder);
     ~MUVFCPBridgeViewController() override;
 
     std::string className() const override { return "MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController"; }
