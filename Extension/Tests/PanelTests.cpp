@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -355,6 +356,37 @@ TEST_F(PanelTest, DragsOverADisconnectedPanelShowTheConnectMessageAndKeepTheDrop
     EXPECT_NE(message.hideTimer(), firstTimer);
     EXPECT_FALSE(firstTimer->isValid());
     EXPECT_TRUE(panel->dragInView->isHidden());
+}
+
+// The panel is clear over the host's window: the host draws its area in a grey of its own, so the
+// scrubber's played part (a grey the window's default shares) stands out from what lies beside it.
+TEST_F(PanelTest, TheScrubbersPlayedPartShowsAgainstTheHostsArea)
+{
+    showPanel();
+    auto& scrubber = *panel->timelineScrubberView;
+    scrubber.setDuration(100);
+    scrubber.update(50);
+    const auto& bar = scrubber.scrubberLayer()->positionLayer();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return bar->frame().width() == scrubber.bounds().width() / 2; }));
+    // Drawn where the bar and the playhead end up, not along their way there.
+    bar->removeAllAnimations();
+    scrubber.scrubberLayer()->playheadLayer()->removeAllAnimations();
+    auto& panelWindow = *window->panelWindow();
+    auto rep = panelWindow.renderContent();
+    ASSERT_TRUE(rep);
+    const double height = panelWindow.contentView()->frame().height();
+    const double scale = rep->bitmap().width() / panelWindow.contentView()->frame().width();
+    const Rect onWindow = scrubber.convertRectToView(scrubber.bounds(), nullptr);
+    ASSERT_GT(onWindow.minX(), 2);
+    const auto at
+        = [&](double x) { return rep->bitmap().colorAt(int(x * scale), int((height - onWindow.midY()) * scale)); };
+    const auto played = at(onWindow.minX() + onWindow.width() * 0.25);
+    const auto beside = at(onWindow.minX() - 2);
+    const Color host = HostWindow::panelBackground();
+    EXPECT_NEAR(beside.red, host.redComponent(), 0.02);
+    // The disconnected panel dims its scrubber, so the bar shows a little lighter than the host's grey.
+    EXPECT_GT(std::abs(played.red - beside.red), 0.04) << played.red << " beside " << beside.red;
+    keepScreenshot(panelWindow, "PanelPlayedPart");
 }
 
 TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)
