@@ -282,11 +282,11 @@ TEST_F(KeyHandlingWindowTest, AHandlerMayReplaceItselfWhileItRuns)
     // runs must live until it returns (the sanitizers see a destroyed one).
     auto log = std::make_shared<std::vector<std::string>>();
     auto monitor = std::make_shared<GlobalEventMonitor>();
-    monitor->setEventHandler([monitor = monitor.get(), log, name = std::string("first handler")](
-                                 const GlobalEventMonitor::Event&) {
-        monitor->setEventHandler([log](const GlobalEventMonitor::Event&) { log->push_back("second handler"); });
-        log->push_back(name);
-    });
+    monitor->setEventHandler(
+        [monitor = monitor.get(), log, name = std::string("first handler")](const GlobalEventMonitor::Event&) {
+            monitor->setEventHandler([log](const GlobalEventMonitor::Event&) { log->push_back("second handler"); });
+            log->push_back(name);
+        });
     monitor->start();
     send(Keyboard::keyCode(Key::a));
     send(Keyboard::keyCode(Key::b));
