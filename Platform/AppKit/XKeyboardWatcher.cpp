@@ -9,9 +9,11 @@
 #include <thread>
 
 #if MUV_HAVE_XKB
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+// The extension's header names a field `explicit`, a keyword of C++.
+#define explicit xkbExplicit
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -28,15 +30,21 @@ namespace {
         static const OSLog log { "com.muvola.platform", "Keyboard" };
         return log;
     }
+
+    template <typename T> struct FreeDeleter {
+        void operator()(T* pointer) const { std::free(pointer); }
+    };
+    template <typename T> using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 } // namespace
 
+// xcb rather than Xlib: a connection that breaks is only reported by xcb, whereas Xlib hands it to the
+// process's I/O error handler, which the toolkit makes exit the program.
 struct XKeyboardWatcher::Impl {
-    Display* display = nullptr;
-    int xkbEventBase = 0;
-    Atom rulesNames = None;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_atom_t rulesNames = 0;
+    std::uint8_t xkbEventBase = 0;
     int stopFd = -1;
-    // Set when the server went away (on the watcher's thread, like every use of the connection).
-    bool lost = false;
     Handler handler;
     std::thread thread;
     mutable std::mutex mutex;
@@ -44,8 +52,8 @@ struct XKeyboardWatcher::Impl {
 
     ~Impl()
     {
-        if (display)
-            XCloseDisplay(display);
+        if (connection)
+            xcb_disconnect(connection);
         if (stopFd >= 0)
             ::close(stopFd);
     }
@@ -54,18 +62,12 @@ struct XKeyboardWatcher::Impl {
     // variants, options, each ended by a NUL), which every loader of a keymap sets.
     void readNames(State& into)
     {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), rulesNames, 0, 1024, False, XA_STRING, &type,
-                &format, &count, &after, &data)
-                != Success
-            || !data)
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, rulesNames, XCB_ATOM_STRING, 0, 1024), nullptr));
+        if (!reply || reply->format != 8)
             return;
-        std::string text(reinterpret_cast<const char*>(data), count);
-        XFree(data);
+        std::string text(static_cast<const char*>(xcb_get_property_value(reply.get())),
+            std::size_t(xcb_get_property_value_length(reply.get())));
         std::string fields[5];
         std::size_t field = 0;
         for (char c : text) {
@@ -82,10 +84,9 @@ struct XKeyboardWatcher::Impl {
 
     unsigned readGroup()
     {
-        XkbStateRec xkbState {};
-        if (XkbGetState(display, XkbUseCoreKbd, &xkbState) != Success)
-            return 0;
-        return xkbState.group;
+        Reply<xcb_xkb_get_state_reply_t> reply(
+            xcb_xkb_get_state_reply(connection, xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        return reply ? reply->group : 0;
     }
 
     void publish(const State& next)
@@ -99,33 +100,39 @@ struct XKeyboardWatcher::Impl {
         handler(next);
     }
 
+    void handle(const xcb_generic_event_t& event)
+    {
+        State next = [this] {
+            std::lock_guard lock(mutex);
+            return state;
+        }();
+        const auto type = event.response_type & 0x7f;
+        if (type == xkbEventBase) {
+            const auto& xkb = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
+            if (xkb.xkbType == XCB_XKB_STATE_NOTIFY)
+                next.group = xkb.group;
+            else
+                readNames(next);
+        } else if (type == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t&>(event).atom == rulesNames) {
+            readNames(next);
+            next.group = readGroup();
+        } else {
+            return;
+        }
+        publish(next);
+    }
+
     // Watcher thread: the connection is used by this thread alone once it runs.
     void run()
     {
-        pollfd fds[2] = { { ConnectionNumber(display), POLLIN, 0 }, { stopFd, POLLIN, 0 } };
+        pollfd fds[2] = { { xcb_get_file_descriptor(connection), POLLIN, 0 }, { stopFd, POLLIN, 0 } };
         for (;;) {
-            while (!lost && XPending(display)) {
-                XEvent event;
-                XNextEvent(display, &event);
-                State next = [this] {
-                    std::lock_guard lock(mutex);
-                    return state;
-                }();
-                if (event.type == xkbEventBase) {
-                    auto* xkb = reinterpret_cast<XkbAnyEvent*>(&event);
-                    if (xkb->xkb_type == XkbStateNotify)
-                        next.group = unsigned(reinterpret_cast<XkbStateNotifyEvent*>(&event)->group);
-                    else
-                        readNames(next);
-                } else if (event.type == PropertyNotify && event.xproperty.atom == rulesNames) {
-                    readNames(next);
-                    next.group = readGroup();
-                } else {
-                    continue;
-                }
-                publish(next);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                handle(*event);
+                std::free(event);
             }
-            if (lost) {
+            if (xcb_connection_has_error(connection)) {
                 osLog(keyboardLog(), LogType::error, "The X server closed the keyboard watcher's connection");
                 return;
             }
@@ -133,10 +140,6 @@ struct XKeyboardWatcher::Impl {
                 return;
             if (fds[1].revents)
                 return;
-            if (fds[0].revents & (POLLERR | POLLHUP)) {
-                osLog(keyboardLog(), LogType::error, "The X server closed the keyboard watcher's connection");
-                return;
-            }
         }
     }
 };
@@ -146,35 +149,44 @@ std::unique_ptr<XKeyboardWatcher> XKeyboardWatcher::start(Handler handler)
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         return nullptr;
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = XkbMajorVersion;
-    int minor = XkbMinorVersion;
-    int reason = 0;
-    // XkbOpenDisplay checks the extension as it connects.
-    Display* display = XkbOpenDisplay(name, &eventBase, &errorBase, &major, &minor, &reason);
-    if (!display)
-        return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->display = display;
-    impl->xkbEventBase = eventBase;
-    impl->handler = std::move(handler);
-    // A server that goes away ends the watch, not the process (Xlib's default exits).
-    XSetIOErrorExitHandler(
-        display, [](Display*, void* data) { static_cast<Impl*>(data)->lost = true; }, impl.get());
-    impl->rulesNames = XInternAtom(display, "_XKB_RULES_NAMES", False);
+    int screenNumber = 0;
+    impl->connection = xcb_connect(name, &screenNumber);
+    if (xcb_connection_has_error(impl->connection))
+        return nullptr;
+    auto* connection = impl->connection;
+    Reply<xcb_xkb_use_extension_reply_t> extension(xcb_xkb_use_extension_reply(
+        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+    const auto* data = xcb_get_extension_data(connection, &xcb_xkb_id);
+    if (!extension || !extension->supported || !data || !data->present)
+        return nullptr;
+    impl->xkbEventBase = data->first_event;
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        return nullptr;
+    impl->root = screens.data->root;
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 16, "_XKB_RULES_NAMES"), nullptr));
+    if (!atom)
+        return nullptr;
+    impl->rulesNames = atom->atom;
     impl->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (impl->stopFd < 0)
         return nullptr;
+    impl->handler = std::move(handler);
     // Group switches, new keymaps and changed names; the rules-names property is set after the keymap
     // is loaded, so its change is watched as well.
-    XkbSelectEvents(display, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbNamesNotifyMask,
-        XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbNamesNotifyMask);
-    XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
-    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY
+        | XCB_XKB_EVENT_TYPE_NAMES_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    xcb_xkb_select_events_details_t details {};
+    xcb_xkb_select_events_aux(connection, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, 0, 0, &details);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, impl->root, XCB_CW_EVENT_MASK, &mask);
     impl->readNames(impl->state);
     impl->state.group = impl->readGroup();
-    XFlush(display);
+    xcb_flush(connection);
     auto* raw = impl.get();
     impl->thread = std::thread([raw] { raw->run(); });
     return std::unique_ptr<XKeyboardWatcher>(new XKeyboardWatcher(std::move(impl)));

@@ -53,14 +53,6 @@ public:
         return *this;
     }
 
-    // Takes charge of a process started otherwise (with other file descriptors, say).
-    void adopt(pid_t pid)
-    {
-        killAndWait();
-        m_pid = pid;
-        m_status = std::nullopt;
-    }
-
     pid_t pid() const { return m_pid; }
     bool started() const { return m_pid > 0; }
 

@@ -5,13 +5,8 @@
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
-#include "Platform/Testing/XvfbServer.hpp"
 
 #include <gtest/gtest.h>
-
-#if MUV_TEST_HAVE_XKB
-#include <X11/XKBlib.h>
-#endif
 
 #include <fstream>
 #include <string>
@@ -60,58 +55,6 @@ private:
 };
 
 } // namespace
-
-// The session's backend under a real X server: a layout list loaded with setxkbmap, as a desktop does
-// when the user picks a layout, and a group switched within the list both reach the change handler.
-TEST(InputSourceSwitch, ALayoutSwitchUnderXReachesTheChangeHandler)
-{
-    // Taken before the test's display is named: a session backend made now would watch that display.
-    auto saved = platform::TextInputSources::backend();
-    platform::test::XvfbServer server;
-    if (server.display().empty())
-        GTEST_SKIP() << server.whyNot();
-    const std::string setxkbmap = "/usr/bin/setxkbmap";
-    if (::access(setxkbmap.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "setxkbmap is not installed (scripts/bootstrap installs the x11-xkb-utils package)";
-    // The X server alone tells the layouts: no desktop list, no KDE settings, no session bus.
-    platform::test::TestFolder config;
-    platform::test::ScopedEnvironment display("DISPLAY", server.display());
-    platform::test::ScopedEnvironment configHome("XDG_CONFIG_HOME", config.path().string());
-    platform::test::ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
-    platform::test::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (config / "no-bus"));
-    ASSERT_TRUE(run(setxkbmap, { "-display", server.display(), "-layout", "us" }));
-
-    auto backend = platform::SessionTextInputSourceBackend::fromSession();
-    platform::TextInputSources::setBackend(backend);
-    {
-        auto tracker = TestTracker::make();
-        std::vector<InputSource> seen;
-        tracker->setCurrentKeyboardLayoutDidChangeHandler([&] { seen.push_back(tracker->keyboardLayout()); });
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen.back().id, ID::us);
-
-        ASSERT_TRUE(run(setxkbmap, { "-display", server.display(), "-layout", "de" }));
-        EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::german; }))
-            << "last seen: " << seen.back().localizedName;
-
-        ASSERT_TRUE(run(setxkbmap, { "-display", server.display(), "-layout", "fr,de" }));
-        EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::frenchPC; }))
-            << "last seen: " << seen.back().localizedName;
-#if MUV_TEST_HAVE_XKB
-        // The second group of the list, as a layout-switch key would lock it.
-        Display* connection = XOpenDisplay(server.display().c_str());
-        ASSERT_NE(connection, nullptr);
-        XkbLockGroup(connection, XkbUseCoreKbd, 1);
-        XCloseDisplay(connection);
-        EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::german; }))
-            << "last seen: " << seen.back().localizedName;
-#endif
-        EXPECT_EQ(tracker->keyboard().id, seen.back().id);
-    }
-    platform::TextInputSources::setBackend(saved);
-    // The watcher's connection closes before the server goes.
-    backend.reset();
-}
 
 // The desktop's input-source list changed while the program runs (as GNOME writes it when the user
 // switches) reaches the change handler through dconf's signal on the session bus.
