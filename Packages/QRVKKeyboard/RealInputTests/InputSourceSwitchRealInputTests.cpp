@@ -84,4 +84,3 @@ TEST(InputSourceSwitch, ALayoutSwitchUnderXReachesTheChangeHandler)
     platform::TextInputSources::setBackend(nullptr);
     backend.reset();
 }
-
