@@ -1,8 +1,9 @@
 #include "Platform/Qt/AppKit/TextEditor.hpp"
 
+#include "Platform/Qt/AppKit/HostedEditorStyle.hpp"
 #include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
-#include "Platform/Qt/Graphics/FontFaceImpl.hpp"
+#include "Platform/Qt/Graphics/BitmapImpl.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,11 +16,6 @@
 namespace platform::qt {
 
 namespace {
-
-    QColor toQColor(const Rgba& color)
-    {
-        return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
-    }
 
     // Reports focus changes and hands context-menu requests to the client instead of Qt's menu.
     class ViewTextEdit final : public QPlainTextEdit {
@@ -36,13 +32,15 @@ namespace {
         void focusInEvent(QFocusEvent* event) override
         {
             QPlainTextEdit::focusInEvent(event);
-            m_client.textEditorFocusChanged(true);
+            if (isFocusMoveWithinWindow(event->reason()))
+                m_client.textEditorFocusChanged(true);
         }
         void focusOutEvent(QFocusEvent* event) override
         {
             QPlainTextEdit::focusOutEvent(event);
-            // A context menu or a popup taking the keyboard for a moment is no loss of focus.
-            if (event->reason() != Qt::PopupFocusReason)
+            // A context menu taking the keyboard for a moment, or the window losing activation, is
+            // no loss of focus: the view stays first responder and the keyboard comes back with it.
+            if (isFocusMoveWithinWindow(event->reason()))
                 m_client.textEditorFocusChanged(false);
         }
         void contextMenuEvent(QContextMenuEvent* event) override
@@ -105,7 +103,7 @@ namespace {
         void setFont(const FontFace& font) override
         {
             if (m_edit)
-                m_edit->setFont(font.impl().font);
+                m_edit->setFont(hostedEditorFont(font, *m_edit));
         }
         void setColors(const Rgba& text, const Rgba& background, bool drawsBackground) override
         {
