@@ -110,6 +110,19 @@ std::optional<std::string> FieldEditor::nativePlaceholder() const
     return m_native->placeholder();
 }
 
+std::optional<Rect> FieldEditor::nativeVisibleFrameInWindow() const
+{
+    auto window = m_window.lock();
+    if (!m_native || !window)
+        return std::nullopt;
+    double x = 0, y = 0, width = 0, height = 0;
+    m_native->visibleGeometry(x, y, width, height);
+    if (width <= 0 || height <= 0)
+        return Rect();
+    const double contentHeight = window->contentRectForFrameRect(window->frame()).size.height;
+    return Rect(x, contentHeight - y - height, width, height);
+}
+
 std::optional<double> FieldEditor::nativeFontPixelSize() const
 {
     if (!m_native)

@@ -45,6 +45,9 @@ public:
     std::optional<Color> nativeColor(qt::LineEditorColor role) const;
     // The placeholder the native editor shows while empty; nothing without a native editor.
     std::optional<std::string> nativePlaceholder() const;
+    // Where the native editor shows in its window (base coordinates, y up); nothing without a native
+    // editor, an empty rectangle while out of sight.
+    std::optional<Rect> nativeVisibleFrameInWindow() const;
     // The native editor's font height in window points; nothing without a native editor.
     std::optional<double> nativeFontPixelSize() const;
 

@@ -111,6 +111,20 @@ namespace {
             else
                 m_edit->setMask(QRegion(shown.translated(-whole.topLeft())));
         }
+        void visibleGeometry(double& x, double& y, double& width, double& height) const override
+        {
+            QRect shown;
+            if (m_edit && m_edit->isVisible()) {
+                shown = m_edit->geometry();
+                if (!m_edit->mask().isEmpty())
+                    shown = m_edit->mask().boundingRect().translated(shown.topLeft());
+                shown &= m_edit->parentWidget()->rect();
+            }
+            x = shown.x();
+            y = shown.y();
+            width = shown.width();
+            height = shown.height();
+        }
         void setText(const std::string& text) override
         {
             if (m_edit)

@@ -43,6 +43,8 @@ public:
         double x, double y, double width, double height, double visibleX, double visibleY, double visibleWidth,
         double visibleHeight)
         = 0;
+    // The part of the surface where the editor shows now (surface points, y down); empty when none.
+    virtual void visibleGeometry(double& x, double& y, double& width, double& height) const = 0;
     // Replaces the text without reporting an edit; the undo history starts again.
     virtual void setText(const std::string& text) = 0;
     virtual std::string text() const = 0;
