@@ -4,6 +4,7 @@
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
@@ -210,6 +211,7 @@ TEST_F(FocusRealInputTest, TheFieldKeepsTheKeyboardWhenItsWindowIsDeactivatedAnd
     real::focusElsewhere();
     ASSERT_TRUE(real::settle());
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return !window->isKeyWindow(); }));
+    EXPECT_EQ(window->firstResponder(), field);
     real::focusWindow(*window);
     ASSERT_TRUE(real::settle());
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->isKeyWindow(); }));
@@ -227,4 +229,26 @@ TEST_F(FocusRealInputTest, TheFieldKeepsTheKeyboardWhenItsWindowIsDeactivatedAnd
     expectFieldHasTheKeyboard("after activation by a click on the mode button");
     typeAndSend("d");
     EXPECT_EQ(controller->searches.back(), "d");
+}
+
+TEST_F(FocusRealInputTest, ATextViewStaysFirstResponderWhileItsWindowIsInactive)
+{
+    auto textView = std::make_shared<TextView>(Rect(250, 130, 150, 60));
+    controller->view()->addSubview(textView);
+    ASSERT_TRUE(real::settle());
+    click(*textView);
+    ASSERT_EQ(window->firstResponder(), textView);
+    real::type("one");
+    ASSERT_TRUE(real::settle());
+
+    real::focusElsewhere();
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(window->firstResponder(), textView);
+    real::focusWindow(*window);
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(window->firstResponder(), textView);
+    EXPECT_TRUE(textView->hasKeyboardFocus());
+    real::type("two");
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(textView->string(), "onetwo");
 }

@@ -54,7 +54,9 @@ protected:
         scrollView->setHasVerticalScroller(true);
         window->contentView()->addSubview(scrollView);
         table = std::make_shared<TableView>();
-        table->addTableColumn(TableColumn::make("name"));
+        auto column = TableColumn::make("name");
+        column->setWidth(270);
+        table->addTableColumn(column);
         rows = std::make_shared<LabelRows>();
         table->setDelegate(rows);
         table->setDataSource(rows);
