@@ -137,11 +137,11 @@ protected:
 
 TEST_F(FocusRealInputTest, AClickOnAButtonThatTakesNoFocusLeavesTheFieldTyping)
 {
-    click(*field);
-    click(*reload);
+    ASSERT_NO_FATAL_FAILURE(click(*field));
+    ASSERT_NO_FATAL_FAILURE(click(*reload));
     EXPECT_EQ(controller->reloads, 1);
     expectFieldHasTheKeyboard("after the button's click");
-    typeAndSend("rain");
+    ASSERT_NO_FATAL_FAILURE(typeAndSend("rain"));
     EXPECT_EQ(controller->searches.back(), "rain");
 }
 
@@ -153,23 +153,23 @@ TEST_F(FocusRealInputTest, TheModeButtonMakingTheFieldFirstResponderLeavesItTypi
         window->makeFirstResponder(nullptr);
         field->setPlaceholderString("Trigger");
         if (clickedFirst)
-            click(*field);
-        click(*mode);
+            ASSERT_NO_FATAL_FAILURE(click(*field));
+        ASSERT_NO_FATAL_FAILURE(click(*mode));
         expectFieldHasTheKeyboard("after the mode switch");
         // The editor shows the new mode's placeholder, not the old one.
         ASSERT_NE(field->currentEditor(), nullptr);
         EXPECT_EQ(field->currentEditor()->nativePlaceholder(), "Search the library");
-        typeAndSend("drums");
+        ASSERT_NO_FATAL_FAILURE(typeAndSend("drums"));
         EXPECT_EQ(controller->searches.back(), "drums");
     }
 }
 
 TEST_F(FocusRealInputTest, AButtonThatTakesFocusTakesTheKeyboardFromTheField)
 {
-    click(*field);
+    ASSERT_NO_FATAL_FAILURE(click(*field));
     real::type("ab");
     ASSERT_TRUE(real::settle());
-    click(*focusButton);
+    ASSERT_NO_FATAL_FAILURE(click(*focusButton));
     EXPECT_EQ(window->firstResponder(), focusButton);
     EXPECT_EQ(field->currentEditor(), nullptr);
     // Keys now go to the button, not into the field.
@@ -177,15 +177,15 @@ TEST_F(FocusRealInputTest, AButtonThatTakesFocusTakesTheKeyboardFromTheField)
     ASSERT_TRUE(real::settle());
     EXPECT_EQ(field->stringValue(), "ab");
 
-    click(*field);
+    ASSERT_NO_FATAL_FAILURE(click(*field));
     expectFieldHasTheKeyboard("after clicking the field again");
-    typeAndSend("c");
+    ASSERT_NO_FATAL_FAILURE(typeAndSend("c"));
     EXPECT_EQ(controller->searches.back(), "c");
 }
 
 TEST_F(FocusRealInputTest, TabLeavesTheFieldAndAClickBringsTheKeyboardBack)
 {
-    click(*field);
+    ASSERT_NO_FATAL_FAILURE(click(*field));
     real::type("ab");
     real::key("Tab");
     ASSERT_TRUE(real::settle());
@@ -195,15 +195,15 @@ TEST_F(FocusRealInputTest, TabLeavesTheFieldAndAClickBringsTheKeyboardBack)
     ASSERT_TRUE(real::settle());
     EXPECT_EQ(field->stringValue(), "ab");
 
-    click(*field);
+    ASSERT_NO_FATAL_FAILURE(click(*field));
     expectFieldHasTheKeyboard("after clicking the field again");
-    typeAndSend("c");
+    ASSERT_NO_FATAL_FAILURE(typeAndSend("c"));
     EXPECT_EQ(controller->searches.back(), "c");
 }
 
 TEST_F(FocusRealInputTest, TheFieldKeepsTheKeyboardWhenItsWindowIsDeactivatedAndActivatedAgain)
 {
-    click(*field);
+    ASSERT_NO_FATAL_FAILURE(click(*field));
     real::type("ab");
     ASSERT_TRUE(real::settle());
 
@@ -217,17 +217,17 @@ TEST_F(FocusRealInputTest, TheFieldKeepsTheKeyboardWhenItsWindowIsDeactivatedAnd
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->isKeyWindow(); }));
     expectFieldHasTheKeyboard("after activation by the window system");
     real::key("End");
-    typeAndSend("c");
+    ASSERT_NO_FATAL_FAILURE(typeAndSend("c"));
     EXPECT_EQ(controller->searches.back(), "abc");
 
     // Activated again by a click on a button that takes no focus.
     real::focusElsewhere();
     ASSERT_TRUE(real::settle());
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return !window->isKeyWindow(); }));
-    click(*mode);
+    ASSERT_NO_FATAL_FAILURE(click(*mode));
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->isKeyWindow(); }));
     expectFieldHasTheKeyboard("after activation by a click on the mode button");
-    typeAndSend("d");
+    ASSERT_NO_FATAL_FAILURE(typeAndSend("d"));
     EXPECT_EQ(controller->searches.back(), "d");
 }
 
@@ -236,7 +236,7 @@ TEST_F(FocusRealInputTest, ATextViewStaysFirstResponderWhileItsWindowIsInactive)
     auto textView = std::make_shared<TextView>(Rect(250, 130, 150, 60));
     controller->view()->addSubview(textView);
     ASSERT_TRUE(real::settle());
-    click(*textView);
+    ASSERT_NO_FATAL_FAILURE(click(*textView));
     ASSERT_EQ(window->firstResponder(), textView);
     real::type("one");
     ASSERT_TRUE(real::settle());

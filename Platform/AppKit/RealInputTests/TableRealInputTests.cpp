@@ -96,18 +96,18 @@ protected:
 
 TEST_F(TableRealInputTest, AClickOnARowsSelectableLabelSelectsTheRowAndASecondOneReachesTheLabel)
 {
-    clickLabel(2);
+    ASSERT_NO_FATAL_FAILURE(clickLabel(2));
     EXPECT_TRUE(table->isRowSelected(2));
     EXPECT_EQ(window->firstResponder(), table);
     EXPECT_EQ(label(2)->currentEditor(), nullptr);
 
-    clickLabel(4);
+    ASSERT_NO_FATAL_FAILURE(clickLabel(4));
     EXPECT_TRUE(table->isRowSelected(4));
     EXPECT_FALSE(table->isRowSelected(2));
     EXPECT_EQ(label(4)->currentEditor(), nullptr);
 
     // Its row selected, the label takes the click: its text can be selected.
-    clickLabel(4);
+    ASSERT_NO_FATAL_FAILURE(clickLabel(4));
     EXPECT_TRUE(table->isRowSelected(4));
     EXPECT_EQ(window->firstResponder(), label(4));
     EXPECT_NE(label(4)->currentEditor(), nullptr);
@@ -115,8 +115,8 @@ TEST_F(TableRealInputTest, AClickOnARowsSelectableLabelSelectsTheRowAndASecondOn
 
 TEST_F(TableRealInputTest, AnEditorOverALabelFollowsItWhenTheTableScrolls)
 {
-    clickLabel(3);
-    clickLabel(3);
+    ASSERT_NO_FATAL_FAILURE(clickLabel(3));
+    ASSERT_NO_FATAL_FAILURE(clickLabel(3));
     auto field = label(3);
     ASSERT_TRUE(field && field->currentEditor());
     auto placeOfField = [&] {

@@ -32,15 +32,13 @@ namespace {
         void focusInEvent(QFocusEvent* event) override
         {
             QPlainTextEdit::focusInEvent(event);
-            if (isFocusMoveWithinWindow(event->reason()))
-                m_client.textEditorFocusChanged(true);
+            m_client.textEditorFocusChanged(true);
         }
         void focusOutEvent(QFocusEvent* event) override
         {
             QPlainTextEdit::focusOutEvent(event);
-            // A context menu taking the keyboard for a moment, or the window losing activation, is
-            // no loss of focus: the view stays first responder and the keyboard comes back with it.
-            if (isFocusMoveWithinWindow(event->reason()))
+            // A context menu or a popup taking the keyboard for a moment is no loss of focus.
+            if (event->reason() != Qt::PopupFocusReason)
                 m_client.textEditorFocusChanged(false);
         }
         void contextMenuEvent(QContextMenuEvent* event) override
