@@ -224,11 +224,18 @@ TEST_F(FocusRealInputTest, TheFieldKeepsTheKeyboardWhenItsWindowIsDeactivatedAnd
     real::focusElsewhere();
     ASSERT_TRUE(real::settle());
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return !window->isKeyWindow(); }));
-    ASSERT_NO_FATAL_FAILURE(click(*mode));
+    ASSERT_NO_FATAL_FAILURE(click(*reload));
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->isKeyWindow(); }));
-    expectFieldHasTheKeyboard("after activation by a click on the mode button");
+    expectFieldHasTheKeyboard("after activation by a click on a button");
     ASSERT_NO_FATAL_FAILURE(typeAndSend("d"));
     EXPECT_EQ(controller->searches.back(), "d");
+
+    // Brought to the front and made key again by the program, as when it shows its window again.
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(real::settle());
+    expectFieldHasTheKeyboard("after the program made the window key again");
+    ASSERT_NO_FATAL_FAILURE(typeAndSend("e"));
+    EXPECT_EQ(controller->searches.back(), "e");
 }
 
 TEST_F(FocusRealInputTest, ATextViewStaysFirstResponderWhileItsWindowIsInactive)
