@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Menu.hpp"
+#include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
@@ -670,6 +671,16 @@ void TableView::mouseDown(const Event& event)
     const std::string& action = event.clickCount() >= 2 && !m_doubleAction.empty() ? m_doubleAction : m_action;
     if (!action.empty())
         sendAction(action, target(), std::dynamic_pointer_cast<ActionSender>(shared_from_this()));
+}
+
+bool TableView::validateProposedFirstResponder(const Responder& responder, const Event* event) const
+{
+    if (auto* field = dynamic_cast<const TextField*>(&responder); field && event) {
+        const int row = rowForView(*field);
+        if (row >= 0 && !isRowSelected(row))
+            return false;
+    }
+    return View::validateProposedFirstResponder(responder, event);
 }
 
 void TableView::rightMouseDown(const Event& event)

@@ -207,6 +207,9 @@ public:
     // Events.
     void mouseDown(const Event& event) override;
     void rightMouseDown(const Event& event) override;
+    // A text field of a row (a selectable label too) takes a click only once its row is selected;
+    // before that the click selects the row. Other controls of a row take their clicks.
+    bool validateProposedFirstResponder(const Responder& responder, const Event* event) const override;
     void keyDown(const Event& event) override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;

@@ -109,6 +109,9 @@ void Window::setKeyStatus(bool key)
 {
     if (key) {
         becomeKeyWindow();
+        // The keyboard comes back to where the first responder has it.
+        if (auto responder = firstResponder(); responder && responder.get() != this)
+            responder->restoreKeyboardFocus();
         if (auto d = delegate())
             d->windowDidBecomeKey(*this);
         postNotification(WindowNotification::didBecomeKey);
@@ -170,8 +173,13 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder)
     auto self = selfWindow();
     auto current = firstResponder();
     std::shared_ptr<Responder> target = responder ? responder : std::static_pointer_cast<Responder>(self);
-    if (current == target)
+    if (current == target) {
+        // Already first responder: its native editor takes the keyboard back should the toolkit
+        // have moved it elsewhere, so that asking again is never a silent no-op.
+        if (target != self)
+            target->restoreKeyboardFocus();
         return true;
+    }
     if (current && current != self && !current->resignFirstResponder())
         return false;
     if (target != self && (!target->acceptsFirstResponder() || !target->becomeFirstResponder())) {

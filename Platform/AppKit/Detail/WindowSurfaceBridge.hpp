@@ -21,6 +21,7 @@
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Graphics/LayerDamage.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
+#include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
 #include <algorithm>
@@ -193,6 +194,18 @@ public:
         // with a popup (a menu) that the toolkit activates meanwhile.
         if (active && !m_window.isKeyWindow() && m_window.canBecomeKeyWindow())
             Application::shared()->setKeyWindow(m_window.selfWindow());
+        if (active)
+            return;
+        // The user switched to another program: the key window resigns, as it becomes key again when
+        // the user comes back (by the window system or a click). Checked once the toolkit has
+        // settled, so that a window being hidden, or activation moving to another window of ours,
+        // changes nothing here.
+        std::weak_ptr<Window> weak = m_window.selfWindow();
+        DispatchQueue::main()->async([weak] {
+            auto window = weak.lock();
+            if (window && window->isVisible() && window->isKeyWindow() && !qt::applicationIsActive())
+                Application::shared()->setKeyWindow(nullptr);
+        });
     }
 
 private:
@@ -200,6 +213,9 @@ private:
     std::optional<std::vector<Rect>> refresh(double scale)
     {
         m_window.layoutIfNeeded();
+        // A native editor over a view follows the view's place as drawn now (an ancestor scrolled).
+        if (auto view = std::dynamic_pointer_cast<View>(m_window.firstResponder()))
+            view->placeHostedEditor();
         m_window.m_viewsNeedDisplay = false;
         auto& content = m_window.m_contentView;
         if (!content) {

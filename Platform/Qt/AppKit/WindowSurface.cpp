@@ -5,6 +5,7 @@
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/Graphics/BitmapImpl.hpp"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -88,7 +89,9 @@ namespace {
             : m_client(client)
         {
             setMouseTracking(true);
-            setFocusPolicy(Qt::StrongFocus);
+            // Not on a click: the views' window decides who has the keyboard, and a click on a view
+            // that takes no first responder leaves a hosted editor its keyboard.
+            setFocusPolicy(Qt::TabFocus);
             setAttribute(Qt::WA_OpaquePaintEvent);
         }
 
@@ -143,9 +146,11 @@ namespace {
                 out.scrollDeltaX = event->pixelDelta().x();
                 out.scrollDeltaY = event->pixelDelta().y();
             } else {
-                // One wheel notch (120 units) scrolls one line.
-                out.scrollDeltaX = event->angleDelta().x() / 120.0;
-                out.scrollDeltaY = event->angleDelta().y() / 120.0;
+                // One wheel notch (120 units) scrolls the desktop's number of lines (three unless set
+                // otherwise), as the toolkit's own scrolling views do.
+                const double lines = std::max(1, QApplication::wheelScrollLines());
+                out.scrollDeltaX = event->angleDelta().x() / 120.0 * lines;
+                out.scrollDeltaY = event->angleDelta().y() / 120.0 * lines;
             }
             m_client.surfaceEvent(out);
             event->accept();
@@ -293,7 +298,10 @@ namespace {
         void activate() override
         {
             m_widget->activateWindow();
-            m_widget->setFocus(Qt::OtherFocusReason);
+            // A hosted editor that holds the window's keyboard keeps it.
+            auto* focus = m_widget->focusWidget();
+            if (!focus || !focus->isVisible())
+                m_widget->setFocus(Qt::OtherFocusReason);
         }
 
         void setTransientParent(WindowSurface* parent) override
