@@ -536,9 +536,17 @@ void Window::setContentView(const std::shared_ptr<View>& view)
     setViewsNeedDisplay(true);
 }
 
+void Window::setUnownedContentViewController(const std::shared_ptr<ViewController>& controller)
+{
+    setContentViewController(controller);
+    m_contentViewController = nullptr;
+    m_unownedContentViewController = controller;
+}
+
 void Window::setContentViewController(const std::shared_ptr<ViewController>& controller)
 {
     m_contentViewController = controller;
+    m_unownedContentViewController.reset();
     if (!controller)
         return;
     auto view = controller->view();
@@ -654,8 +662,8 @@ void Window::orderFront()
     if (appearing) {
         m_visible = true;
         Application::shared()->windowDidOrderFront(selfWindow());
-        if (m_contentViewController)
-            m_contentViewController->notifyAppearance(true);
+        if (auto controller = contentViewController())
+            controller->notifyAppearance(true);
     }
     if (auto* surface = m_bridge->surface()) {
         surface->show();
@@ -675,8 +683,8 @@ void Window::orderOut()
         return;
     m_visible = false;
     exitAllTrackingAreas(nullptr);
-    if (m_contentViewController)
-        m_contentViewController->notifyAppearance(false);
+    if (auto controller = contentViewController())
+        controller->notifyAppearance(false);
     Application::shared()->windowDidOrderOut(selfWindow());
 }
 

@@ -100,6 +100,35 @@ TEST(UtilityWindowViewController, PanelIsPlacedBesideTheViewByEdge)
     host->close();
 }
 
+// The controller owns its window controller and window; the window must not own the controller back.
+TEST(UtilityWindowViewController, IsReleasedWithItsPanel)
+{
+    auto controller = std::make_shared<UtilityWindowViewController>();
+    controller->view()->setFrameSize({ 200, 120 });
+    std::weak_ptr<Window> panel = controller->windowController()->window();
+    ASSERT_FALSE(panel.expired());
+    EXPECT_EQ(panel.lock()->contentViewController(), controller);
+    EXPECT_EQ(panel.lock()->contentView(), controller->view());
+    EXPECT_EQ(panel.lock()->frame().size, panel.lock()->frameRectForContentRect({ { 0, 0 }, { 200, 120 } }).size);
+    controller->show({}, nullptr, RectEdge::maxX);
+    controller->close();
+    std::weak_ptr<UtilityWindowViewController> weak = controller;
+    controller.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(panel.expired());
+}
+
+namespace {
+
+std::vector<std::uint8_t> png(Size pixels)
+{
+    auto rep = BitmapImageRep::make(int(pixels.width), int(pixels.height));
+    auto data = rep ? rep->bitmap().encode(qt::Bitmap::FileFormat::png) : std::nullopt;
+    return data ? std::vector<std::uint8_t>(data->begin(), data->end()) : std::vector<std::uint8_t>();
+}
+
+} // namespace
+
 // Images from files keep at most 800 points of width; the view and the popover take that size.
 TEST(ImageViewerController, FileImagesAreScaledToAtMost800Wide)
 {
