@@ -2,6 +2,7 @@
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
 #include "VURIV/Controls/Progress/StatusNotfication/FloatingStatusGroup.hpp"
 #include "VURIV/Controls/Progress/StatusNotfication/ModalProgress.hpp"
+#include "VURIV/Windows/ModalWindow.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
@@ -292,6 +293,7 @@ TEST_F(ModalProgressTest, ShowsAsASheetAndCommandPeriodCallsTheBlockOnceAndEndsI
     EXPECT_EQ(parent->attachedSheet(), window);
     EXPECT_EQ(progress->parentWindow(), parent);
     EXPECT_EQ(window->frame().size, Size(439, 72));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ModalWindow>(window)) << "the library's modal window";
     EXPECT_EQ(progress->control()->frame(), Rect(0, 0, 439, 72));
     EXPECT_TRUE(progress->control()->allowCancel());
     EXPECT_EQ(progress->control()->string(), "Exporting");
