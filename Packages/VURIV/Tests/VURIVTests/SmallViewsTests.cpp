@@ -1,3 +1,4 @@
+#include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Views/CenteringScrollView.hpp"
 #include "VURIV/Views/ConnectionStatusView.hpp"
 #include "VURIV/Views/ControlBox.hpp"
@@ -9,6 +10,10 @@
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/TableColumn.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/TableView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -17,6 +22,9 @@
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <type_traits>
 
 using namespace platform;
 using namespace VURIV;
@@ -50,6 +58,23 @@ TEST(CenteringScrollView, NarrowDocumentsAreCentred)
             EXPECT_EQ(clip->documentRect(), clip->ClipView::documentRect()) << c.document;
         }
     }
+}
+
+// Only the makers put the centring clip view in place, so nothing else can build one.
+static_assert(!std::is_constructible_v<CenteringScrollView>);
+static_assert(!std::is_constructible_v<CenteringScrollView, const Rect&>);
+static_assert(!std::is_constructible_v<CenteringScrollView, const Coder&>);
+
+TEST(CenteringScrollView, AnInterfaceFileGivesTheCentringClipView)
+{
+    registerClasses();
+    const std::string text = R"(<interface><objects>)"
+                             R"(<object id="scroll" class="VURIV.CenteringScrollView" frame="0 0 500 400"/>)"
+                             R"(</objects></interface>)";
+    auto top = InterfaceFile::parse(text, "Scroll.nib.xml", std::filesystem::temp_directory_path()).instantiate(nullptr);
+    auto scroll = top.empty() ? nullptr : std::dynamic_pointer_cast<CenteringScrollView>(top.front());
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(std::dynamic_pointer_cast<CenteringDocumentView>(scroll->contentView()));
 }
 
 TEST(MUVSplitView, DividerIsAlwaysThinAndPanesAreFoundByIdentity)
