@@ -117,6 +117,7 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
 
     // The same table in a disabled control box: drawn dimmed, its selection kept.
     auto box = std::make_shared<ControlBox>(Rect(530, 4, 180, 70));
+    box->setTransparent(true);
     auto offScroll = std::make_shared<ScrollView>(Rect(0, 0, 160, 48));
     auto offTable = std::make_shared<MUVTableView>(Rect(0, 0, 160, 48));
     offScroll->setDocumentView(offTable);
