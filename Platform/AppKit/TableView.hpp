@@ -84,7 +84,8 @@ public:
     bool acceptsFirstResponder() const override { return m_enabled; }
 
     // A disabled table takes no clicks and no keys, gives up being first responder and draws its
-    // rows at half its alpha value; its cell views keep their own state.
+    // rows at half its alpha value (its layer's opacity; an alpha value set while it is disabled
+    // shows undimmed); its cell views keep their own state.
     bool isEnabled() const { return m_enabled; }
     virtual void setEnabled(bool enabled);
 
