@@ -135,9 +135,17 @@ void Window::setContentView(const std::shared_ptr<View>& view)
     setViewsNeedDisplay(true);
 }
 
+void Window::setUnownedContentViewController(const std::shared_ptr<ViewController>& controller)
+{
+    setContentViewController(controller);
+    m_contentViewController = nullptr;
+    m_unownedContentViewController = controller;
+}
+
 void Window::setContentViewController(const std::shared_ptr<ViewController>& controller)
 {
     m_contentViewController = controller;
+    m_unownedContentViewController.reset();
     if (!controller)
         return;
     auto view = controller->view();

@@ -161,9 +161,15 @@ public:
     // Content.
     std::shared_ptr<View> contentView() const { return m_contentView; }
     virtual void setContentView(const std::shared_ptr<View>& view);
-    std::shared_ptr<ViewController> contentViewController() const { return m_contentViewController; }
+    std::shared_ptr<ViewController> contentViewController() const
+    {
+        return m_contentViewController ? m_contentViewController : m_unownedContentViewController.lock();
+    }
     // Shows the controller's view as content and sizes the window to it.
     virtual void setContentViewController(const std::shared_ptr<ViewController>& controller);
+    // The same for a controller that owns this window itself (through its window controller): the
+    // window holds it weakly, or the two would keep each other alive.
+    void setUnownedContentViewController(const std::shared_ptr<ViewController>& controller);
 
     // The toolbar in the title area. Setting or hiding one keeps the content's size: the frame grows
     // or shrinks by the toolbar's height.
@@ -370,6 +376,7 @@ private:
     bool m_movable = true;
     std::shared_ptr<View> m_contentView;
     std::shared_ptr<ViewController> m_contentViewController;
+    std::weak_ptr<ViewController> m_unownedContentViewController;
     std::shared_ptr<Toolbar> m_toolbar;
     std::string m_title;
     bool m_titlebarTransparent = false;

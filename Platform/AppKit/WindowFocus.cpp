@@ -26,8 +26,8 @@ void Window::orderFront()
     if (appearing) {
         m_visible = true;
         Application::shared()->windowDidOrderFront(selfWindow());
-        if (m_contentViewController)
-            m_contentViewController->notifyAppearance(true);
+        if (auto controller = contentViewController())
+            controller->notifyAppearance(true);
     }
     if (auto* surface = m_bridge->surface()) {
         surface->show();
@@ -47,8 +47,8 @@ void Window::orderOut()
         return;
     m_visible = false;
     exitAllTrackingAreas(nullptr);
-    if (m_contentViewController)
-        m_contentViewController->notifyAppearance(false);
+    if (auto controller = contentViewController())
+        controller->notifyAppearance(false);
     Application::shared()->windowDidOrderOut(selfWindow());
 }
 
