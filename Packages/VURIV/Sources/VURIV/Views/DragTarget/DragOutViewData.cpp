@@ -9,14 +9,29 @@
 
 #include <pugixml.hpp>
 
-#include <sstream>
-
 namespace VURIV {
 
 using namespace platform;
 namespace Log = QRVKUtils::Log;
 
 namespace {
+    // pugixml writes a carriage return in text as it is, and a reader's line-end handling would turn
+    // it into a line feed; written as a character reference it stays a carriage return. The only
+    // carriage returns in pugixml's output come from text: attribute values have theirs escaped
+    // already, and CDATA, which cannot hold a reference, lost any to the line-end handling when read.
+    struct CarriageReturnEscapingWriter : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, std::size_t size) override
+        {
+            std::string_view rest(static_cast<const char*>(data), size);
+            for (auto at = rest.find('\r'); at != std::string_view::npos; at = rest.find('\r')) {
+                text.append(rest.substr(0, at)).append("&#13;");
+                rest.remove_prefix(at + 1);
+            }
+            text.append(rest);
+        }
+    };
+
     // pugixml is used directly (not the document model) so that the declaration, the document type's
     // name and the text are written back as they came. It expands only the predefined entities and
     // character references, never reads a document type and fetches nothing.
@@ -47,9 +62,9 @@ namespace {
         }
         // Raw output writes empty elements as one tag; a document without a declaration gets the
         // default one.
-        std::ostringstream out;
+        CarriageReturnEscapingWriter out;
         document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-        return out.str();
+        return std::move(out.text);
     }
 } // namespace
 
