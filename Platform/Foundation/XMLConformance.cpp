@@ -155,8 +155,11 @@ std::optional<std::string> xmlConformanceProblem(std::string_view text, std::str
     found.rootName = rootName;
     context->_private = &found;
     xmlSetGenericErrorFunc(nullptr, ignoreMessage);
-    // No entity substitution, no outside definitions, no network; errors only recorded.
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // No entity substitution, no outside definitions, no network; errors only recorded. The declared
+    // encoding is ignored: the readers after the check take the bytes as UTF-8, and a check that
+    // decoded them otherwise (as Latin-1, or through a name iconv reads loosely) would pass a text
+    // they read differently.
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
     xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
     // In pieces: the parser's look-ahead limits apply to what one call hands it.
     constexpr std::size_t piece = 64 * 1024;
