@@ -16,8 +16,15 @@ namespace platform {
 
 namespace {
 
+    // A document type that declares an entity makes libxml2 build a document of its own even for a
+    // parse without a tree (its SAX compatibility mode); the context does not free it.
     struct ContextDeleter {
-        void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+        void operator()(xmlParserCtxt* context) const
+        {
+            if (context->myDoc)
+                xmlFreeDoc(context->myDoc);
+            xmlFreeParserCtxt(context);
+        }
     };
 
     // Errors are read from the context; nothing goes to standard error.
