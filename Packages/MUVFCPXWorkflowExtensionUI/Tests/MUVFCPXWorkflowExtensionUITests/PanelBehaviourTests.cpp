@@ -31,6 +31,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -522,6 +523,52 @@ TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
     EXPECT_TRUE(message.isShown());
     EXPECT_EQ(message.textField()->stringValue(), "Connect to MUV first");
     VURIV::StatusDialog::close();
+}
+
+TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefusedWithAMessage)
+{
+    connect(CMTime::make(60, 1));
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> size; // nothing: the other program gave no data at all
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a failed transfer", std::nullopt, "Could not read the dropped XML" },
+        { "an empty transfer", 0, "Could not read the dropped XML" },
+        { "more than the link carries", XPCFrame::maximumPayloadSize + 1, "The dropped XML is too large to send" },
+    };
+    auto drop = [&](const std::optional<platform::Data>& data) {
+        auto pasteboard = Pasteboard::withUniqueName();
+        const auto type = MUVUtils::PasteboardTypes::finalCutType_v10();
+        pasteboard->declareTypes({ type }, nullptr);
+        if (data)
+            pasteboard->setDataForType(*data, type);
+        DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
+        info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendAllView));
+        target->draggingEntered(info);
+        target->draggingUpdated(info);
+        return target->performDragOperation(info);
+    };
+    const auto mark = model->record().count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(drop(c.size ? std::optional(platform::Data(*c.size, '<')) : std::nullopt));
+        EXPECT_FALSE(panel->dragInState());
+        auto& message = *VURIV::StatusDialog::shared();
+        EXPECT_TRUE(message.isShown());
+        EXPECT_EQ(message.textField()->stringValue(), c.message);
+        VURIV::StatusDialog::close();
+    }
+    // Nothing of them reached the main application, not even the frame-rate request a send starts
+    // with: the link keeps its order, so the next good drop's calls come first.
+    const auto xml = platform::Data(editorXML.begin(), editorXML.end());
+    EXPECT_TRUE(drop(xml));
+    ASSERT_TRUE(model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 20, mark));
+    EXPECT_EQ(selectorsFrom(mark),
+        (std::vector<std::string> { fps, "muvRemoteShareDescriptionWithData:options:completionHandler:" }));
 }
 
 TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)
