@@ -269,6 +269,9 @@ TEST(DragOutViewData, PayloadPerType)
         // A reader's line-end handling would turn a raw carriage return into a line feed.
         { "carriage return kept", "<fcpxml><a>x&#13;y\r\nz</a></fcpxml>", fcpxml,
             "<?xml version=\"1.0\"?><fcpxml><a>x&#13;y\nz</a></fcpxml>", nullptr },
+        // ...but one in a processing instruction, where no reference is read, is the line end a reader sees.
+        { "line ends in a processing instruction", "<fcpxml><?pi a\r\nb\rc?>x&#13;</fcpxml>", fcpxml,
+            "<?xml version=\"1.0\"?><fcpxml><?pi a\nb\nc?>x&#13;</fcpxml>", nullptr },
         { "nested deeper than readers allow", deep, fcpxml, "nil", "Unable to parse XML" },
         { "a text node longer than readers allow", "<fcpxml>" + std::string(10'000'001, 'x') + "</fcpxml>", fcpxml,
             "nil", "Unable to parse XML" },

@@ -9,6 +9,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+
 namespace VURIV {
 
 using namespace platform;
@@ -18,7 +20,8 @@ namespace {
     // pugixml writes a carriage return in text as it is, and a reader's line-end handling would turn
     // it into a line feed; written as a character reference it stays a carriage return. The only
     // carriage returns in pugixml's output come from text: attribute values have theirs escaped
-    // already, and CDATA, which cannot hold a reference, lost any to the line-end handling when read.
+    // already, CDATA and comments lost theirs to pugixml's line-end handling when read, and those of
+    // processing instructions (which pugixml keeps) are made line feeds before writing.
     struct CarriageReturnEscapingWriter : pugi::xml_writer {
         std::string text;
         void write(const void* data, std::size_t size) override
@@ -29,6 +32,24 @@ namespace {
                 rest.remove_prefix(at + 1);
             }
             text.append(rest);
+        }
+    };
+
+    // A processing instruction's line ends as a conforming reader gives them: "\r\n" and "\r" are "\n".
+    struct ProcessingInstructionLineEnds : pugi::xml_tree_walker {
+        bool for_each(pugi::xml_node& node) override
+        {
+            if (node.type() != pugi::node_pi || !std::strchr(node.value(), '\r'))
+                return true;
+            std::string value;
+            for (const char* c = node.value(); *c; ++c) {
+                if (*c != '\r')
+                    value += *c;
+                else if (c[1] != '\n')
+                    value += '\n';
+            }
+            node.set_value(value.c_str());
+            return true;
         }
     };
 
@@ -62,6 +83,8 @@ namespace {
             }
             node = next;
         }
+        ProcessingInstructionLineEnds lineEnds;
+        document.traverse(lineEnds);
         // Raw output writes empty elements as one tag; a document without a declaration gets the
         // default one.
         CarriageReturnEscapingWriter out;
