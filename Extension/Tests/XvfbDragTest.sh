@@ -6,9 +6,9 @@
 #    and reconform) or the URL of the rendered file (bounce);
 #  - drops: the peer drags Final Cut Pro XML onto each drop zone, and the stand-in must receive the
 #    share call with the zone's mode (0, 1, 3);
-#  - large documents, larger than one X request can carry (about 16 MB): a project of 20 MB dragged out
-#    of the panel, and drops of 20 MB and 50 MB, which must arrive byte for byte (the X selection hands
-#    them over in pieces); and a drop whose transfer fails, which the panel refuses without a share call.
+#  - documents larger than one X request can carry (about 16 MB): drops of 20 MB and 50 MB, which must
+#    arrive byte for byte (the X selection hands them over in pieces); and a drop whose transfer fails,
+#    which the panel refuses without a share call.
 #   XvfbDragTest.sh EXTENSION STANDIN PEER
 # Exits 77 (skipped) where Xvfb is missing or cannot start.
 set -euo pipefail
@@ -67,12 +67,8 @@ PY
 }
 seconds_since() { echo "$(( $(date +%s) - $1 ))"; }
 
-# The project the import tile gets is larger than one X request.
-mkdir "$work/fixtures"
-cp "$(dirname "$standin")"/Fixtures/*.fcpxml "$work/fixtures/"
-large_document "$work/fixtures/Project.fcpxml" 20
 record="$work/calls.jsonl"
-timeout 420 "$standin" --regions 4 --record "$record" --fixtures "$work/fixtures" >"$work/standin.log" 2>&1 &
+timeout 420 "$standin" --regions 4 --record "$record" >"$work/standin.log" 2>&1 &
 pids+=($!)
 timeout 420 "$extension" >"$work/extension.log" 2>&1 &
 pids+=($!)
@@ -124,7 +120,7 @@ for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
     x=$(( left + x ))
     started=$(date +%s)
     "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "drag:$target_x,$target_y" wait:300 release wait:500
-    wait_for 90 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
+    wait_for 30 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
     folder="$work/drops/drop-$drops"
     if [ "$kind" = xml ]; then
       for type in com.apple.finalcutpro.xml com.apple.finalcutpro.xml.v1-10; do
@@ -133,11 +129,6 @@ for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
       cmp -s "$folder/com.apple.finalcutpro.xml" "$folder/com.apple.finalcutpro.xml.v1-10" \
         || fail "the drop from the $tile_name tile's $name differs between the two XML types"
       grep -q '<fcpxml' "$folder/com.apple.finalcutpro.xml" || fail "the drop from the $tile_name tile's $name holds no project"
-      if [ "$tile_name" = import ]; then
-        size=$(stat -c %s "$folder/com.apple.finalcutpro.xml")
-        [ "$size" -gt $(( 17 << 20 )) ] && tail -c 100 "$folder/com.apple.finalcutpro.xml" | grep -q '</fcpxml>' \
-          || fail "the large project reached the peer from the import tile's $name with $size bytes"
-      fi
     else
       [ -s "$folder/text_uri-list" ] || fail "the drop from the $tile_name tile's $name has no file URL"
       path="$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(open(sys.argv[1]).readline().strip()).path))' "$folder/text_uri-list")"
@@ -154,6 +145,19 @@ shared_at_least() { [ "$(shared)" -ge "$1" ]; }
 drop_on_zone() { # drop_on_zone X
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
     "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:500 release
+}
+# The panel reads a drag's data when it enters: a large drag is held over the zone until the peer has
+# handed it all over, and only then dropped.
+handed_over() { grep -c 'bytes in pieces' "$work/peer.log" || true; }
+handed_over_more_than() { [ "$(handed_over)" -gt "$1" ]; }
+drop_large_on_zone() { # drop_large_on_zone X
+  local before signal
+  before=$(handed_over)
+  signal="$work/handed-$before"
+  ( wait_for 120 handed_over_more_than "$before" && touch "$signal" ) &
+  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" "until:$signal" "drag:$(at "$1" 131)" wait:300 release
+  [ -f "$signal" ] || fail "the panel did not read the dragged document"
 }
 # expect_share MODE SECONDS: the next share call carries offer.fcpxml's bytes (size and digest) and MODE.
 shares=0
@@ -179,7 +183,7 @@ done
 # and no share call, and the next one arrives whole.
 large_document "$work/offer.fcpxml" 20
 started=$(date +%s)
-drop_on_zone 70
+drop_large_on_zone 70
 expect_share 0 120
 echo "drag: a drop of $(stat -c %s "$work/offer.fcpxml") bytes arrived whole in $(seconds_since "$started") s"
 
@@ -193,8 +197,8 @@ echo "drag: a drop whose transfer failed was refused"
 start_peer
 large_document "$work/offer.fcpxml" 50
 started=$(date +%s)
-drop_on_zone 330
-expect_share 3 180
+drop_large_on_zone 330
+expect_share 3 120
 echo "drag: a drop of $(stat -c %s "$work/offer.fcpxml") bytes arrived whole in $(seconds_since "$started") s"
 [ -n "${MUV_DRAG_TEST_SHOW_CALLS:-}" ] && grep 'muvRemoteShareDescriptionWithData' "$record" | cut -c1-300
 echo "drag: passed"

@@ -12,6 +12,7 @@
 //   DragPeer locate TITLE                 prints the screen position and size of the window of that title.
 //   DragPeer pointer STEP...              sends pointer events through XTest, one step at a time:
 //                                         move:X,Y  press  release  drag:X,Y (in small moves)  wait:MS
+//                                         until:FILE (until FILE exists, at most 2 minutes)
 #include "Platform/Qt/AppKit/XdndDataSource.hpp"
 
 #include <QAbstractNativeEventFilter>
@@ -37,6 +38,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -216,6 +219,13 @@ int pointer(int count, char** steps)
             XTestFakeButtonEvent(display, 1, True, CurrentTime);
         } else if (step == "release") {
             XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        } else if (step.rfind("until:", 0) == 0) {
+            // Holds everything as it is (a pressed button stays pressed) until the file exists, for
+            // up to two minutes.
+            const std::string path = step.substr(6);
+            XFlush(display);
+            for (int n = 0; n < 1200 && access(path.c_str(), F_OK) != 0; ++n)
+                pause(100);
         } else if (std::sscanf(step.c_str(), "wait:%d", &a) == 1) {
             XFlush(display);
             pause(a);

@@ -143,6 +143,8 @@ namespace {
             transfer.sent += piece;
             transfer.idle.restart();
             if (piece == 0) {
+                osLog(dragLog, LogType::debug,
+                    "Handed a drop target " + std::to_string(transfer.data.size()) + " bytes in pieces");
                 setEventMask(event.window, transfer.requestorEventMask);
                 m_transfers.erase(found);
             }
