@@ -210,7 +210,7 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
     EXPECT_NEAR(panel->syncTimer()->timeInterval(), 0.0333667, 5e-8);
     EXPECT_EQ(panel->syncTimer()->state(), QRVKTime::TimerState::resumed);
 
-    // The host's timescale is learnt from its first playhead change.
+    // The host's move reaches the main application.
     timeline->movePlayheadTo(CMTime::makeWithSeconds(3601, 2400));
     // The stand-in records a call before it acts on it.
     ASSERT_TRUE(spinMainLoopUntil([&] { return model->timeline().playheadTime() == 1; }));
@@ -258,6 +258,38 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
     const auto before = requests();
     spinMainLoop(0.25);
     EXPECT_EQ(requests(), before);
+}
+
+// Neither playhead moves: at connect the editor's goes to where the main application stands, and so it
+// does again after a reconnection, although the main application has not moved since.
+TEST_F(PanelBehaviour, AtEachConnectionTheHostPlayheadGoesToTheStandingMainApplication)
+{
+    ASSERT_TRUE(session.show());
+    MainApplicationStandIn::StandInConfiguration configuration;
+    configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
+    configuration.sequenceStart = PanelHarness::ConnectedPanel::sequenceStart;
+    model = std::make_shared<StandInModel>(configuration);
+    model->timeline().movePlayheadTo(12.5);
+    const auto standing = CMTime::makeWithSeconds(3612.5, 2400);
+    const auto connectClient = [&] {
+        client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+        client->start();
+        return spinMainLoopUntil([&] { return panel->clientConnected() && panel->syncTimer(); }, 20);
+    };
+    ASSERT_TRUE(connectClient());
+    EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == standing; }, 20))
+        << timeline->playheadTime();
+    EXPECT_EQ(panel->lastSetRemoteTime(), 12.5);
+
+    // The link ends and the editor's playhead moves meanwhile; the main application stays.
+    client->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }));
+    timeline->movePlayheadTo(CMTime::makeWithSeconds(3650, 2400));
+    drainHostCallbacks();
+    ASSERT_TRUE(connectClient());
+    EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == standing; }, 20))
+        << timeline->playheadTime();
+    EXPECT_EQ(model->timeline().playheadTime(), 12.5);
 }
 
 TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
