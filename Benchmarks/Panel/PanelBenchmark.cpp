@@ -403,6 +403,7 @@ void drop20MBDocument(benchmark::State& state)
     const double middle = median(drops);
     state.counters["MB"] = double(document.size()) / (1024 * 1024);
     state.counters["raw_ms"] = rawSeconds * 1e3;
+    state.counters["raw_worst_ms"] = *std::max_element(rawCopies.begin(), rawCopies.end()) * 1e3;
     state.counters["standInCheck_ms"] = checkSeconds * 1e3;
     state.counters["inPanel_ms"] = inPanel / double(state.iterations()) * 1e3;
     state.counters["median_ms"] = middle * 1e3;

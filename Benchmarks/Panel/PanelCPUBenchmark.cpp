@@ -155,12 +155,19 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     double blockSeconds = 0;
     rawProcessesSeconds = 0;
     sdBusSeconds = 0;
+    // The calling process's CPU time on each side of the comparison.
+    double blockCPU = 0;
+    double sdBusCPU = 0;
     for (int block = 0; block < blocks; ++block) {
+        double cpu = bench::processCPUSeconds();
         const auto blockStart = std::chrono::steady_clock::now();
         for (int i = 0; i < perBlock; ++i)
             request();
         blockSeconds += secondsSince(blockStart) / perBlock;
+        blockCPU += bench::processCPUSeconds() - cpu;
+        cpu = bench::processCPUSeconds();
         sdBusSeconds += sdBus.secondsPerCall(perBlock);
+        sdBusCPU += bench::processCPUSeconds() - cpu;
         rawProcessesSeconds += rawProcesses.secondsPerExchange(perBlock);
     }
     const double startCPU = bench::processCPUSeconds();
@@ -181,6 +188,8 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     // The goals across processes: no slower than sd-bus, within 1.5 times the two-process ping-pong.
     state.counters["sdbus_us"] = sdBusSeconds / blocks * 1e6;
     state.counters["vs_sdbus"] = blockSeconds / sdBusSeconds;
+    state.counters["blocks_cpu_us"] = blockCPU / (blocks * perBlock) * 1e6;
+    state.counters["sdbus_cpu_us"] = sdBusCPU / (blocks * perBlock) * 1e6;
     state.counters["raw_two_processes_us"] = rawProcessesSeconds / blocks * 1e6;
     state.counters["vs_raw_two_processes"] = blockSeconds / rawProcessesSeconds;
     // The panel's side only: the stand-in's CPU is its own process's.
