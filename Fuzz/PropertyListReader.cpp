@@ -111,7 +111,7 @@ void writeSeeds(const std::filesystem::path& folder)
     }
     Value every(ValueDictionary { { "flag", Value(true) }, { "small", Value(-3) },
         { "huge", Value(18446744073709551615ull) }, { "ratio", Value(0.1) }, { "text", Value("Grüße") },
-        { "bytes", Value(Data { 0, 255 }) }, { "when", Value(Date { -63113904000.25 }) },
+        { "bytes", Value(Data { 0, 255 }) }, { "when", Value(Date { -63113903999.75 }) },
         { "list", Value(ValueArray { Value(1), Value(ValueDictionary {}) }) } });
     write("every-binary", PropertyList::write(every, PropertyList::Format::binary));
     write("every-xml", PropertyList::write(every, PropertyList::Format::xml));

@@ -92,6 +92,20 @@ TEST_F(PanelTest, StartsDisconnectedInTheHostWindowAndReadiesThePlayButton)
     keepScreenshot(*window->timelineWindow(), "HostTimelineStrip");
 }
 
+TEST_F(PanelTest, TheBridgeViewKeepsItsSizeCentredWhenItsContainerGrows)
+{
+    showPanel();
+    auto& container = *this->container->view();
+    const Size size = panel->view()->frame().size;
+    for (Size grown : { Size { size.width + 300, size.height + 120 }, Size { size.width + 41, size.height + 7 } }) {
+        container.setFrameSize(grown);
+        Window::layoutTree(container);
+        EXPECT_EQ(panel->view()->frame(),
+            Rect((grown.width - size.width) / 2, (grown.height - size.height) / 2, size.width, size.height))
+            << grown.width << " × " << grown.height;
+    }
+}
+
 TEST_F(PanelTest, ConnectingRequestsTheTimelineAndShowsTheRegionsDisconnectingReturnsToTheFirstState)
 {
     test::LogCapture quiet;

@@ -3,7 +3,7 @@
 # own (DragPeer) that has a window of its own:
 #  - drag-outs: each tile is readied, then dragged from its icon, its title and its background to the
 #    peer's window, which must receive Final Cut Pro's XML types with the same bytes under each (import
-#    and reconform) or the URL of the rendered file (bounce);
+#    and reconform) or the URL of the rendered file (bounce), and never an empty plain text;
 #  - drops: the peer drags Final Cut Pro XML onto each drop zone, and the stand-in must receive the
 #    share call with the zone's mode (0, 1, 3).
 #   XvfbDragTest.sh EXTENSION STANDIN PEER
@@ -105,6 +105,14 @@ for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
       [ -s "$folder/text_uri-list" ] || fail "the drop from the $tile_name tile's $name has no file URL"
       path="$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(open(sys.argv[1]).readline().strip()).path))' "$folder/text_uri-list")"
       [ -s "$path" ] || fail "the drop from the $tile_name tile's $name names no rendered file: $path"
+    fi
+    # The tiles have no plain text of their own to give: none arrives empty (a file URL may still
+    # reach the peer as text through the X server's own conversions).
+    if [ -n "$(find "$folder" -name 'text_plain*' -empty)" ]; then
+      fail "the drop from the $tile_name tile's $name offers an empty plain text: $(ls -s "$folder" | tr '\n' ' ')"
+    fi
+    if [ "$kind" = xml ] && ls "$folder" | grep -q '^text_plain'; then
+      fail "the drop from the $tile_name tile's $name offers plain text: $(ls "$folder" | tr '\n' ' ')"
     fi
     echo "drag: the $tile_name tile's $name reached the peer"
     drops=$(( drops + 1 ))

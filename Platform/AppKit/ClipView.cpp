@@ -2,8 +2,7 @@
 
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
-#include "Platform/Dispatch/RunLoop.hpp"
-#include "Platform/Graphics/Animation.hpp"
+#include "Platform/AppKit/TimedTransition.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 
 #include <algorithm>
@@ -26,14 +25,6 @@ ClipView::ClipView(const Coder& coder)
 {
     initialize();
 }
-
-struct ClipView::ScrollAnimation {
-    Point from;
-    Point to;
-    double begin = 0;
-    BasicAnimation timing;
-    std::shared_ptr<RunLoopTimer> timer;
-};
 
 ClipView::~ClipView()
 {
@@ -123,9 +114,12 @@ Rect ClipView::constrainBoundsRect(const Rect& proposed) const
 
 void ClipView::scrollToPoint(Point point)
 {
-    if (!m_steppingAnimation)
-        stopScrollAnimation();
-    Point origin = constrainBoundsRect(Rect(point, bounds().size)).origin;
+    stopScrollAnimation();
+    moveBoundsOrigin(constrainBoundsRect(Rect(point, bounds().size)).origin);
+}
+
+void ClipView::moveBoundsOrigin(Point origin)
+{
     if (origin != bounds().origin) {
         setBoundsOrigin(origin);
         setNeedsDisplay(true);
@@ -136,48 +130,30 @@ void ClipView::scrollToPoint(Point point)
 
 void ClipView::animateScrollToPoint(Point point, double duration)
 {
-    stopScrollAnimation();
-    if (!(duration > 0)) {
-        scrollToPoint(point);
-        return;
-    }
-    auto animation = std::make_unique<ScrollAnimation>();
-    animation->from = bounds().origin;
-    animation->to = constrainBoundsRect(Rect(point, bounds().size)).origin;
-    animation->begin = AnimationClock::shared()->now();
-    animation->timing.duration = duration;
-    animation->timing.timingFunction = TimingFunction::default_;
-    std::weak_ptr<ClipView> weak = std::static_pointer_cast<ClipView>(shared_from_this());
-    animation->timer = RunLoopTimer::scheduledTimer(1.0 / 60, true, [weak](RunLoopTimer&) {
-        if (auto self = weak.lock())
-            self->stepScrollAnimation();
-    });
-    m_scrollAnimation = std::move(animation);
+    animateBoundsOrigin(constrainBoundsRect(Rect(point, bounds().size)).origin, duration);
 }
 
-void ClipView::stepScrollAnimation()
+void ClipView::animateBoundsOrigin(Point origin, double duration)
 {
-    if (!m_scrollAnimation)
+    stopScrollAnimation();
+    if (!(duration > 0)) {
+        moveBoundsOrigin(origin);
         return;
-    auto& animation = *m_scrollAnimation;
-    bool finished = false;
-    const auto progress
-        = animationProgress(animation.timing, animation.begin, AnimationClock::shared()->now(), &finished);
-    const double t = finished ? 1 : progress.value_or(0);
-    const Point at { animation.from.x + (animation.to.x - animation.from.x) * t,
-        animation.from.y + (animation.to.y - animation.from.y) * t };
-    m_steppingAnimation = true;
-    scrollToPoint(at);
-    m_steppingAnimation = false;
-    if (finished)
-        stopScrollAnimation();
+    }
+    std::weak_ptr<ClipView> weak = std::static_pointer_cast<ClipView>(shared_from_this());
+    m_scrollAnimation = TimedTransition::start(
+        bounds().origin, origin, duration, TimingFunction::default_, [weak](const AnimatableValue& value) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->moveBoundsOrigin(std::get<Point>(value));
+            if (self->m_scrollAnimation && self->m_scrollAnimation->isFinished())
+                self->m_scrollAnimation.reset();
+        });
 }
 
 void ClipView::stopScrollAnimation()
 {
-    if (!m_scrollAnimation)
-        return;
-    m_scrollAnimation->timer->invalidate();
     m_scrollAnimation.reset();
 }
 

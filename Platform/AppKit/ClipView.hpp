@@ -7,9 +7,8 @@
 
 namespace platform {
 
-class BasicAnimation;
-class RunLoopTimer;
 class ScrollView;
+class TimedTransition;
 
 // The view through which a scroll view shows part of its document view: its bounds origin is the
 // scroll position in the document's coordinates. Subclasses may widen the scrollable area by
@@ -40,6 +39,9 @@ public:
     // with the default timing, a step per frame of the main run loop, telling the enclosing scroll
     // view at each step. Any other scroll meanwhile ends the animation where it is.
     void animateScrollToPoint(Point point, double duration);
+    // Moves the bounds origin to `origin` as it is (not constrained) over `duration` seconds, as
+    // above; 0 or less moves it at once.
+    void animateBoundsOrigin(Point origin, double duration);
     bool isAnimatingScroll() const { return m_scrollAnimation != nullptr; }
     // Scrolls just enough to show `rect` (document coordinates); answers whether it moved.
     bool scrollRectToVisible(const Rect& rect);
@@ -60,12 +62,10 @@ private:
     void initialize();
     // Lets the document prepare what the shown part needs.
     void visibleAreaDidChange();
-    void stepScrollAnimation();
+    void moveBoundsOrigin(Point origin);
     void stopScrollAnimation();
 
-    struct ScrollAnimation;
-    std::unique_ptr<ScrollAnimation> m_scrollAnimation;
-    bool m_steppingAnimation = false;
+    std::unique_ptr<TimedTransition> m_scrollAnimation;
 
     std::weak_ptr<View> m_documentView;
     bool m_drawsBackground = true;

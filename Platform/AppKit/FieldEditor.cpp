@@ -10,8 +10,9 @@ namespace platform {
 
 class FieldEditor::Client final : public qt::LineEditorClient {
 public:
-    explicit Client(TextField& field)
+    Client(TextField& field, FieldEditor& editor)
         : m_field(field)
+        , m_editor(editor)
     {
     }
 
@@ -24,38 +25,38 @@ public:
     // Escape is the cancel operation: a field that handles it decides; otherwise the text stays as
     // it is and editing goes on, as completion is not offered here.
     void lineEditorEscapePressed() override { m_field.editorCancelOperation(); }
+    // An editor of an ended session (let go later) has nothing more to say.
+    void lineEditorFocusChanged(bool focused) override
+    {
+        if (m_field.currentEditor() == &m_editor)
+            m_field.editorFocusChanged(focused);
+    }
 
 private:
     TextField& m_field;
+    FieldEditor& m_editor;
 };
 
 FieldEditor::FieldEditor(TextField& field, const std::shared_ptr<Window>& window)
     : m_field(field)
     , m_window(window)
-    , m_client(std::make_unique<Client>(field))
+    , m_client(std::make_unique<Client>(field, *this))
 {
     auto* surface = window ? window->surface() : nullptr;
     if (!surface)
         return;
     m_native = qt::LineEditor::make(*surface, *m_client);
-    auto& cell = field.textFieldCell();
-    m_native->setFont(cell.font()->face());
-    // The editor takes the field's look as the field draws it: its colours resolved under its own
-    // appearance, so a field in a dark panel gets a dark editor.
-    Appearance::Scope appearance(field.effectiveAppearance());
-    auto textColor = cell.textColor().value_or(Color::controlTextColor());
-    auto background = cell.backgroundColor().value_or(Color::controlBackgroundColor());
-    m_native->setColors(toRgba(textColor), toRgba(background), cell.drawsBackground(),
-        toRgba(Color::selectedControlColor()), toRgba(textColor));
-    auto alignment = cell.alignment();
-    m_native->setAlignment(alignment == TextAlignment::center ? 1 : alignment == TextAlignment::right ? 2 : 0);
-    m_native->setPlaceholder(cell.placeholderString());
-    m_native->setReadOnly(!cell.isEditable());
+    updateLook();
     m_native->setText(field.stringValue());
     m_native->begin();
 }
 
 FieldEditor::~FieldEditor()
+{
+    end();
+}
+
+void FieldEditor::end()
 {
     if (m_native)
         m_native->end();
@@ -66,12 +67,67 @@ bool FieldEditor::hasKeyboardFocus() const
     return m_native && m_native->hasKeyboardFocus();
 }
 
+void FieldEditor::takeKeyboardFocus()
+{
+    if (m_native)
+        m_native->focus();
+}
+
+void FieldEditor::updateLook()
+{
+    if (!m_native)
+        return;
+    auto& cell = m_field.textFieldCell();
+    // The editor takes the field's look as the cell draws it: its colours resolved under the field's
+    // appearance, so a field in a dark panel gets a dark editor, a disabled one the dimmed text.
+    Appearance::Scope appearance(m_field.effectiveAppearance());
+    const auto attributes = cell.titleAttributes();
+    const auto textColor = attributes.foregroundColor.value_or(Color::controlTextColor());
+    const auto background = cell.backgroundColor().value_or(Color::controlBackgroundColor());
+    if (auto font = attributes.font ? attributes.font : cell.font())
+        m_native->setFont(font->face());
+    m_native->setColors(toRgba(textColor), toRgba(background), cell.drawsBackground(),
+        toRgba(Color::selectedControlColor()), toRgba(textColor));
+    m_native->setPlaceholderColor(toRgba(cell.placeholderColor()));
+    const auto alignment = cell.alignment();
+    m_native->setAlignment(alignment == TextAlignment::center ? 1 : alignment == TextAlignment::right ? 2 : 0);
+    m_native->setPlaceholder(cell.placeholderString());
+    m_native->setReadOnly(!cell.isEditable() || !cell.isEnabled());
+}
+
 std::optional<Color> FieldEditor::nativeColor(qt::LineEditorColor role) const
 {
     if (!m_native)
         return std::nullopt;
     const auto c = m_native->color(role);
     return Color::sRGB(c.red, c.green, c.blue, c.alpha);
+}
+
+std::optional<std::string> FieldEditor::nativePlaceholder() const
+{
+    if (!m_native)
+        return std::nullopt;
+    return m_native->placeholder();
+}
+
+std::optional<Rect> FieldEditor::nativeVisibleFrameInWindow() const
+{
+    auto window = m_window.lock();
+    if (!m_native || !window)
+        return std::nullopt;
+    double x = 0, y = 0, width = 0, height = 0;
+    m_native->visibleGeometry(x, y, width, height);
+    if (width <= 0 || height <= 0)
+        return Rect();
+    const double contentHeight = window->contentRectForFrameRect(window->frame()).size.height;
+    return Rect(x, contentHeight - y - height, width, height);
+}
+
+std::optional<double> FieldEditor::nativeFontPixelSize() const
+{
+    if (!m_native)
+        return std::nullopt;
+    return m_native->fontPixelSize();
 }
 
 std::string FieldEditor::string() const
@@ -87,13 +143,14 @@ void FieldEditor::setString(const std::string& text)
         m_text = text;
 }
 
-void FieldEditor::setFrameInWindow(const Rect& rect)
+void FieldEditor::setFrameInWindow(const Rect& rect, const Rect& visible)
 {
     auto window = m_window.lock();
     if (!m_native || !window)
         return;
     double height = window->contentRectForFrameRect(window->frame()).size.height;
-    m_native->setGeometry(rect.minX(), height - rect.maxY(), rect.size.width, rect.size.height);
+    m_native->setGeometry(rect.minX(), height - rect.maxY(), rect.size.width, rect.size.height, visible.minX(),
+        height - visible.maxY(), visible.size.width, visible.size.height);
 }
 
 void FieldEditor::selectAll()

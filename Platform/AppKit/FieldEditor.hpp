@@ -33,15 +33,30 @@ public:
     bool isNative() const { return m_native != nullptr; }
     // Whether the native editor has the keyboard.
     bool hasKeyboardFocus() const;
+    // The native editor takes the keyboard of its window again, where something else took it.
+    void takeKeyboardFocus();
+    // Takes the field's look again: font, colours (the disabled text colour too), placeholder,
+    // alignment, and whether the text can be changed.
+    void updateLook();
+    // Hides the native editor now; the session's owner lets the editor go later.
+    void end();
 
     // A colour of the native editor's look; nothing without a native editor.
     std::optional<Color> nativeColor(qt::LineEditorColor role) const;
+    // The placeholder the native editor shows while empty; nothing without a native editor.
+    std::optional<std::string> nativePlaceholder() const;
+    // Where the native editor shows in its window (base coordinates, y up); nothing without a native
+    // editor, an empty rectangle while out of sight.
+    std::optional<Rect> nativeVisibleFrameInWindow() const;
+    // The native editor's font height in window points; nothing without a native editor.
+    std::optional<double> nativeFontPixelSize() const;
 
     std::string string() const;
     // Replaces the text without reporting a change.
     void setString(const std::string& text);
-    // Places the editor over `rect` (window base coordinates, y up).
-    void setFrameInWindow(const Rect& rect);
+    // Places the editor over `rect`, showing only its part within `visible` (window base
+    // coordinates, y up).
+    void setFrameInWindow(const Rect& rect, const Rect& visible);
     void selectAll();
     // The selection as a character start and length; without a native editor the caret is at the end.
     std::pair<int, int> selectedRange() const;

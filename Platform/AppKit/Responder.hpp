@@ -56,6 +56,9 @@ public:
     // Asked when becoming or leaving first responder; answering false refuses the change.
     virtual bool becomeFirstResponder() { return true; }
     virtual bool resignFirstResponder() { return true; }
+    // Asked of the first responder when its window makes it first responder again or becomes key:
+    // a native editor it hosts takes the toolkit's keyboard back. The default hosts none.
+    virtual void restoreKeyboardFocus() { }
 
     // Runs when an event hook reaches the end of the chain unhandled; `selector` names the hook
     // ("keyDown:", "mouseDown:", ...). The default does nothing, as there is no beep here.

@@ -5,10 +5,12 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Menu.hpp"
+#include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/Layer.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <algorithm>
@@ -636,8 +638,28 @@ bool TableView::moveSelection(int step, bool extend)
 
 // MARK: Events
 
+void TableView::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    // The layer's opacity, not the alpha value, so the owner's alpha value stays its own.
+    if (auto layer = this->layer())
+        layer->setOpacity(float(alphaValue() * (enabled ? 1.0 : 0.5)));
+    if (auto window = this->window(); !enabled && window && window->firstResponder().get() == this)
+        window->makeFirstResponder(nullptr);
+    setNeedsDisplay(true);
+}
+
+std::shared_ptr<View> TableView::hitTest(Point point)
+{
+    return m_enabled ? View::hitTest(point) : nullptr;
+}
+
 void TableView::mouseDown(const Event& event)
 {
+    if (!m_enabled)
+        return;
     if (auto window = this->window())
         window->makeFirstResponder(shared_from_this());
     const Point point = convertPointFromView(event.locationInWindow(), nullptr);
@@ -672,8 +694,20 @@ void TableView::mouseDown(const Event& event)
         sendAction(action, target(), std::dynamic_pointer_cast<ActionSender>(shared_from_this()));
 }
 
+bool TableView::validateProposedFirstResponder(const Responder& responder, const Event* event) const
+{
+    if (auto* field = dynamic_cast<const TextField*>(&responder); field && event) {
+        const int row = rowForView(*field);
+        if (row >= 0 && !isRowSelected(row))
+            return false;
+    }
+    return View::validateProposedFirstResponder(responder, event);
+}
+
 void TableView::rightMouseDown(const Event& event)
 {
+    if (!m_enabled)
+        return;
     const Point point = convertPointFromView(event.locationInWindow(), nullptr);
     m_clickedRow = rowAtPoint(point);
     m_clickedColumn = columnAtPoint(point);
@@ -686,6 +720,10 @@ void TableView::rightMouseDown(const Event& event)
 
 void TableView::keyDown(const Event& event)
 {
+    if (!m_enabled) {
+        View::keyDown(event);
+        return;
+    }
     const bool extend = event.modifierFlags().contains(ModifierFlags::shift);
     const auto& characters = event.charactersIgnoringModifiers();
     if (event.keyCode() == downArrowKeyCode || characters == "\xEF\x9C\x81") {

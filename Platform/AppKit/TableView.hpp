@@ -81,7 +81,13 @@ public:
 
     std::string className() const override { return "TableView"; }
     bool isFlipped() const override { return true; }
-    bool acceptsFirstResponder() const override { return true; }
+    bool acceptsFirstResponder() const override { return m_enabled; }
+
+    // A disabled table takes no clicks and no keys, gives up being first responder and draws its
+    // rows at half its alpha value (its layer's opacity; an alpha value set while it is disabled
+    // shows undimmed); its cell views keep their own state.
+    bool isEnabled() const { return m_enabled; }
+    virtual void setEnabled(bool enabled);
 
     std::shared_ptr<TableViewDataSource> dataSource() const { return m_dataSource.lock(); }
     void setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource);
@@ -205,8 +211,13 @@ public:
     void tile();
 
     // Events.
+    // Nothing while disabled, so a click lands on what lies under the table.
+    std::shared_ptr<View> hitTest(Point point) override;
     void mouseDown(const Event& event) override;
     void rightMouseDown(const Event& event) override;
+    // A text field of a row (a selectable label too) takes a click only once its row is selected;
+    // before that the click selects the row. Other controls of a row take their clicks.
+    bool validateProposedFirstResponder(const Responder& responder, const Event* event) const override;
     void keyDown(const Event& event) override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
@@ -280,6 +291,7 @@ private:
     bool m_emphasized = false;
     bool m_tiling = false;
     bool m_updatingRows = false;
+    bool m_enabled = true;
 };
 
 } // namespace platform

@@ -49,6 +49,11 @@ Rect TextFieldCell::titleRectForBounds(const Rect& bounds) const
     return (isBezeled() || isBordered()) ? bounds.insetBy(2, 2) : bounds;
 }
 
+Color TextFieldCell::placeholderColor() const
+{
+    return Color::secondaryLabelColor();
+}
+
 void TextFieldCell::drawWithFrame(const Rect& cellFrame, View& controlView)
 {
     auto* context = GraphicsContext::current();
@@ -76,7 +81,7 @@ void TextFieldCell::drawInteriorWithFrame(const Rect& cellFrame, View&)
         if (m_placeholder.empty())
             return;
         text = m_placeholder;
-        attributes.foregroundColor = Color::secondaryLabelColor();
+        attributes.foregroundColor = placeholderColor();
     }
     drawInRect(text, rect, attributes);
 }
@@ -128,6 +133,7 @@ TextFieldCell& TextField::textFieldCell() const
 void TextField::setEditable(bool editable)
 {
     cell()->setEditable(editable);
+    updateEditorLook();
 }
 
 void TextField::setSelectable(bool selectable)
@@ -150,25 +156,41 @@ void TextField::setBezeled(bool bezeled)
 void TextField::setDrawsBackground(bool draws)
 {
     textFieldCell().setDrawsBackground(draws);
+    updateEditorLook();
     setNeedsDisplay(true);
 }
 
 void TextField::setBackgroundColor(std::optional<Color> color)
 {
     textFieldCell().setBackgroundColor(std::move(color));
+    updateEditorLook();
     setNeedsDisplay(true);
 }
 
 void TextField::setTextColor(std::optional<Color> color)
 {
     textFieldCell().setTextColor(std::move(color));
+    updateEditorLook();
     setNeedsDisplay(true);
 }
 
 void TextField::setPlaceholderString(std::string text)
 {
     textFieldCell().setPlaceholderString(std::move(text));
+    updateEditorLook();
     setNeedsDisplay(true);
+}
+
+void TextField::setEnabled(bool enabled)
+{
+    Control::setEnabled(enabled);
+    updateEditorLook();
+}
+
+void TextField::updateEditorLook()
+{
+    if (m_editor)
+        m_editor->updateLook();
 }
 
 void TextField::setObjectValue(Value value)
@@ -202,10 +224,39 @@ bool TextField::resignFirstResponder()
     return true;
 }
 
+void TextField::restoreKeyboardFocus()
+{
+    if (m_editor)
+        m_editor->takeKeyboardFocus();
+    else
+        beginEditing();
+}
+
+void TextField::placeHostedEditor()
+{
+    placeEditor();
+}
+
+void TextField::editorFocusChanged(bool focused)
+{
+    auto window = this->window();
+    if (!window)
+        return;
+    auto self = std::static_pointer_cast<Responder>(shared_from_this());
+    // The keyboard went elsewhere in the window (another native view took it): the field is no
+    // longer where typing goes, so it stops being first responder; the editor taking it back
+    // makes the field first responder again.
+    if (!focused && window->firstResponder() == self)
+        window->makeFirstResponder(nullptr);
+    else if (focused && window->firstResponder() != self)
+        window->makeFirstResponder(self);
+}
+
 void TextField::mouseDown(const Event& event)
 {
-    // A plain label lets the click through, so that the row or view holding it sees it.
-    if (!isEditable() && !isSelectable()) {
+    // A plain label lets the click through, so that the row or view holding it sees it; so does a
+    // field its container keeps from taking this click (a label of a table row not yet selected).
+    if ((!isEditable() && !isSelectable()) || !validateProposedFirstResponder(*this, &event)) {
         View::mouseDown(event);
         return;
     }
@@ -250,7 +301,8 @@ void TextField::beginEditing()
 void TextField::placeEditor()
 {
     if (m_editor)
-        m_editor->setFrameInWindow(convertRectToView(textFieldCell().titleRectForBounds(bounds()), nullptr));
+        m_editor->setFrameInWindow(convertRectToView(textFieldCell().titleRectForBounds(bounds()), nullptr),
+            convertRectToView(visibleRect(), nullptr));
 }
 
 void TextField::setFrameOrigin(const Point& origin)
@@ -350,6 +402,7 @@ void TextField::endEditing(TextMovement movement)
     // The editor may be inside one of its own callbacks (Return pressed in the native editor):
     // hide it now and let it go once the call has returned.
     std::shared_ptr<FieldEditor> retired(std::move(m_editor));
+    retired->end();
     DispatchQueue::main()->async([retired] {});
     textFieldCell().setShownByEditor(false);
     if (formatter() && !formatter()->objectValueForString(text)) {

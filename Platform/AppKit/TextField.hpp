@@ -54,6 +54,8 @@ public:
     void setTextColor(std::optional<Color> color) { m_textColor = std::move(color); }
     const std::string& placeholderString() const { return m_placeholder; }
     void setPlaceholderString(std::string text) { m_placeholder = std::move(text); }
+    // The placeholder's colour, resolved under the current appearance.
+    Color placeholderColor() const;
     // Sends the action when editing ends in any way, not only on Return.
     bool sendsActionOnEndEditing() const { return m_sendsActionOnEndEditing; }
     void setSendsActionOnEndEditing(bool sends) { m_sendsActionOnEndEditing = sends; }
@@ -110,6 +112,7 @@ public:
     void setTextColor(std::optional<Color> color);
     const std::string& placeholderString() const { return textFieldCell().placeholderString(); }
     void setPlaceholderString(std::string text);
+    void setEnabled(bool enabled) override;
     bool wraps() const { return cell()->wraps(); }
     void setWraps(bool wraps) { cell()->setWraps(wraps); }
     bool truncatesLastVisibleLine() const { return cell()->truncatesLastVisibleLine(); }
@@ -136,6 +139,11 @@ public:
     bool acceptsFirstResponder() const override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    // The editor takes the keyboard of the window again (the field made first responder anew, its
+    // window activated again).
+    void restoreKeyboardFocus() override;
+    // The editor is placed over the field's place now, showing only what of it is in sight.
+    void placeHostedEditor() override;
     // Clicks go to the editor; a click on a field not being edited only makes it first responder.
     void mouseDown(const Event& event) override;
     void setFrameOrigin(const Point& origin) override;
@@ -147,12 +155,15 @@ public:
     void editorDidEnd(TextMovement movement);
     // Escape in the editor: sends "cancelOperation:" to the field when it handles it.
     void editorCancelOperation();
+    // The user moved the keyboard to or from the editor within the window.
+    void editorFocusChanged(bool focused);
 
 private:
     void beginEditing();
     void endEditing(TextMovement movement);
     void notify(const char* name, ValueDictionary userInfo = {});
     void placeEditor();
+    void updateEditorLook();
 
     std::weak_ptr<TextFieldDelegate> m_delegate;
     std::unique_ptr<FieldEditor> m_editor;

@@ -277,6 +277,15 @@ bool TextView::resignFirstResponder()
     return true;
 }
 
+void TextView::restoreKeyboardFocus()
+{
+    if (m_native && !m_syncingFocus) {
+        m_syncingFocus = true;
+        m_native->focus();
+        m_syncingFocus = false;
+    }
+}
+
 void TextView::editorFocusChanged(bool focused)
 {
     auto window = this->window();

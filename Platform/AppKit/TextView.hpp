@@ -87,6 +87,7 @@ public:
     bool acceptsFirstResponder() const override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    void restoreKeyboardFocus() override;
     void viewDidMoveToWindow() override;
     void setFrameSize(const Size& size) override;
     void setFrameOrigin(const Point& origin) override;

@@ -726,6 +726,12 @@ bool View::acceptsFirstMouse(const Event*) const
     return false;
 }
 
+bool View::validateProposedFirstResponder(const Responder& responder, const Event* event) const
+{
+    auto parent = superview();
+    return !parent || parent->validateProposedFirstResponder(responder, event);
+}
+
 bool View::mouseDownCanMoveWindow() const
 {
     return false;

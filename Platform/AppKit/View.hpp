@@ -121,6 +121,9 @@ public:
     virtual void didChangeSubviewGeometry(View& subview);
     // Runs once an interface file has connected everything it made.
     virtual void awakeFromNib();
+    // Asked of the first responder before its window is drawn: a native editor it hosts over its
+    // place follows that place (an ancestor scrolled or moved). The default hosts none.
+    virtual void placeHostedEditor() { }
 
     // Visibility.
     bool isHidden() const { return m_hidden; }
@@ -193,6 +196,10 @@ public:
     bool mouseInRect(Point point, const Rect& rect) const;
     // Whether the first click in an inactive window also reaches the view.
     virtual bool acceptsFirstMouse(const Event* event) const;
+    // Whether `responder`, a view within this one, may become first responder by the mouse-down
+    // `event`. The default asks the superview and agrees at the top; a table refuses the labels of
+    // its rows until their row is selected, so the click selects the row.
+    virtual bool validateProposedFirstResponder(const Responder& responder, const Event* event) const;
     // Whether a mouse-down on the view may drag the window (windows moved by their background).
     virtual bool mouseDownCanMoveWindow() const;
 

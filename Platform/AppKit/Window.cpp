@@ -135,9 +135,17 @@ void Window::setContentView(const std::shared_ptr<View>& view)
     setViewsNeedDisplay(true);
 }
 
+void Window::setUnownedContentViewController(const std::shared_ptr<ViewController>& controller)
+{
+    setContentViewController(controller);
+    m_contentViewController = nullptr;
+    m_unownedContentViewController = controller;
+}
+
 void Window::setContentViewController(const std::shared_ptr<ViewController>& controller)
 {
     m_contentViewController = controller;
+    m_unownedContentViewController.reset();
     if (!controller)
         return;
     auto view = controller->view();
@@ -265,11 +273,16 @@ void Window::layoutIfNeeded()
 {
     if (!m_contentView || !m_needsLayout)
         return;
-    m_needsLayout = false;
-    layoutTree(*m_contentView);
-    if (m_toolbar && m_toolbar->m_view && toolbarHeight() > 0)
-        layoutTree(*m_toolbar->m_view);
-    // Layout may have changed frames again; one more pass settles them.
+    // A pass may ask for another: its hooks add views with constraints (a table making the rows a
+    // resized scroll view now shows) or change frames. Passes run until none is asked for, a few at
+    // most, so that every view's constraints are applied before drawing.
+    constexpr int maximumPasses = 3;
+    for (int pass = 0; pass < maximumPasses && m_needsLayout; ++pass) {
+        m_needsLayout = false;
+        layoutTree(*m_contentView);
+        if (m_toolbar && m_toolbar->m_view && toolbarHeight() > 0)
+            layoutTree(*m_toolbar->m_view);
+    }
     m_needsLayout = false;
 }
 

@@ -26,6 +26,7 @@ class ViewController;
 class Window;
 class WindowController;
 class WindowSurfaceBridge;
+class TimedTransition;
 
 // The answer of a modal loop or a sheet: the platform's values.
 struct ModalResponse {
@@ -134,6 +135,13 @@ public:
     // Frame (the whole window, title bar included) and content.
     Rect frame() const { return m_frame; }
     virtual void setFrame(const Rect& frame, bool display);
+    // With `animate`, the frame moves there over `animationResizeTime` on the animation clock, a step
+    // per frame of the main run loop; setting the frame otherwise meanwhile ends the move there.
+    void setFrame(const Rect& frame, bool display, bool animate);
+    // The time an animated change of the frame to `newFrame` takes: 0.2 s for every 150 points the
+    // farthest edge travels.
+    virtual double animationResizeTime(const Rect& newFrame) const;
+    bool isAnimatingFrame() const { return m_frameAnimation != nullptr; }
     void setFrameOrigin(Point origin);
     void setFrameTopLeftPoint(Point point);
     void setContentSize(Size size);
@@ -153,9 +161,15 @@ public:
     // Content.
     std::shared_ptr<View> contentView() const { return m_contentView; }
     virtual void setContentView(const std::shared_ptr<View>& view);
-    std::shared_ptr<ViewController> contentViewController() const { return m_contentViewController; }
+    std::shared_ptr<ViewController> contentViewController() const
+    {
+        return m_contentViewController ? m_contentViewController : m_unownedContentViewController.lock();
+    }
     // Shows the controller's view as content and sizes the window to it.
     virtual void setContentViewController(const std::shared_ptr<ViewController>& controller);
+    // The same for a controller that owns this window itself (through its window controller): the
+    // window holds it weakly, or the two would keep each other alive.
+    void setUnownedContentViewController(const std::shared_ptr<ViewController>& controller);
 
     // The toolbar in the title area. Setting or hiding one keeps the content's size: the frame grows
     // or shrinks by the toolbar's height.
@@ -297,7 +311,10 @@ public:
     std::shared_ptr<Window> parentWindow() const { return m_parentWindow.lock(); }
 
     // Sheets: a window-modal child placed at the top centre of the window's content. A second sheet
-    // waits until the first ends. The completion runs once, with the code endSheet gives.
+    // waits until the first ends. The completion runs once, with the code endSheet gives. A window
+    // begun as a sheet while it is one already (shown or waiting, here or on another window) is
+    // ended there with 0 first, so that every caller is answered. A sheet keeps its content size
+    // when it is attached and when it ends.
     void beginSheet(const std::shared_ptr<Window>& sheet, std::function<void(ModalResponse)> completion = {});
     void endSheet(const std::shared_ptr<Window>& sheet, ModalResponse returnCode = ModalResponse::stop);
     std::shared_ptr<Window> attachedSheet() const;
@@ -328,6 +345,10 @@ private:
     friend class Toolbar;
 
     void updateSurfaceGeometry();
+    // Shows the first of the sheets waiting on this window.
+    void presentSheet();
+    // The window's frame follows the title bar it gains or loses as a sheet; the content stays.
+    void setSheetParent(const std::shared_ptr<Window>& parent);
     // The part of the frame the window's view tree draws: the content and the toolbar's strip.
     Rect drawnRectForFrameRect(const Rect& frame) const;
     // The view under a point of the window's base coordinates: the toolbar's, else the content's.
@@ -355,6 +376,7 @@ private:
     bool m_movable = true;
     std::shared_ptr<View> m_contentView;
     std::shared_ptr<ViewController> m_contentViewController;
+    std::weak_ptr<ViewController> m_unownedContentViewController;
     std::shared_ptr<Toolbar> m_toolbar;
     std::string m_title;
     bool m_titlebarTransparent = false;
@@ -388,6 +410,10 @@ private:
     std::vector<std::shared_ptr<Window>> m_sheets; // attached first, then the waiting ones
     std::vector<std::function<void(ModalResponse)>> m_sheetCompletions;
     std::weak_ptr<Window> m_sheetParent;
+    // The window whose sheets hold this one, shown or waiting.
+    std::weak_ptr<Window> m_sheetHolder;
+    std::unique_ptr<TimedTransition> m_frameAnimation;
+    bool m_steppingFrame = false;
     std::unique_ptr<WindowSurfaceBridge> m_bridge;
 };
 

@@ -154,7 +154,9 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
             performWindowDrag(event);
             return;
         }
-        if (hit && type == EventType::leftMouseDown && hit->acceptsFirstResponder())
+        // The view's containers have a say: a table keeps the labels of unselected rows from it.
+        if (hit && type == EventType::leftMouseDown && hit->acceptsFirstResponder()
+            && hit->validateProposedFirstResponder(*hit, &event))
             makeFirstResponder(hit);
         m_mouseDownView = hit;
         Responder& target = hit ? static_cast<Responder&>(*hit) : static_cast<Responder&>(*this);

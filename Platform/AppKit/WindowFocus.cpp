@@ -26,8 +26,8 @@ void Window::orderFront()
     if (appearing) {
         m_visible = true;
         Application::shared()->windowDidOrderFront(selfWindow());
-        if (m_contentViewController)
-            m_contentViewController->notifyAppearance(true);
+        if (auto controller = contentViewController())
+            controller->notifyAppearance(true);
     }
     if (auto* surface = m_bridge->surface()) {
         surface->show();
@@ -47,8 +47,8 @@ void Window::orderOut()
         return;
     m_visible = false;
     exitAllTrackingAreas(nullptr);
-    if (m_contentViewController)
-        m_contentViewController->notifyAppearance(false);
+    if (auto controller = contentViewController())
+        controller->notifyAppearance(false);
     Application::shared()->windowDidOrderOut(selfWindow());
 }
 
@@ -109,6 +109,9 @@ void Window::setKeyStatus(bool key)
 {
     if (key) {
         becomeKeyWindow();
+        // The keyboard comes back to where the first responder has it.
+        if (auto responder = firstResponder(); responder && responder.get() != this)
+            responder->restoreKeyboardFocus();
         if (auto d = delegate())
             d->windowDidBecomeKey(*this);
         postNotification(WindowNotification::didBecomeKey);
@@ -142,9 +145,10 @@ void Window::close()
     if (auto d = delegate())
         d->windowWillClose(*this);
     postNotification(WindowNotification::willClose);
-    // A sheet closed without endSheet ends as aborted, so its parent is not left blocked.
-    if (auto parent = sheetParent())
-        parent->endSheet(self, ModalResponse::abort);
+    // A sheet closed without endSheet ends as aborted, so its parent is not left blocked (and one
+    // still waiting is not shown later).
+    if (auto holder = m_sheetHolder.lock())
+        holder->endSheet(self, ModalResponse::abort);
     if (auto parent = parentWindow())
         parent->removeChildWindow(self);
     orderOut();
@@ -169,8 +173,13 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder)
     auto self = selfWindow();
     auto current = firstResponder();
     std::shared_ptr<Responder> target = responder ? responder : std::static_pointer_cast<Responder>(self);
-    if (current == target)
+    if (current == target) {
+        // Already first responder: its native editor takes the keyboard back should the toolkit
+        // have moved it elsewhere, so that asking again is never a silent no-op.
+        if (target != self)
+            target->restoreKeyboardFocus();
         return true;
+    }
     if (current && current != self && !current->resignFirstResponder())
         return false;
     if (target != self && (!target->acceptsFirstResponder() || !target->becomeFirstResponder())) {

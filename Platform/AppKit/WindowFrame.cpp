@@ -48,6 +48,8 @@ Rect Window::drawnRectForFrameRect(const Rect& frame) const
 
 void Window::setFrame(const Rect& frame, bool display)
 {
+    if (!m_steppingFrame)
+        m_frameAnimation.reset();
     auto old = m_frame;
     m_frame = frame;
     if (m_contentView) {
@@ -56,6 +58,11 @@ void Window::setFrame(const Rect& frame, bool display)
     }
     placeToolbarView();
     updateSurfaceGeometry();
+    // Child windows have followed before anyone hears of the change (and perhaps moves the window
+    // again).
+    if (old.origin != frame.origin)
+        for (auto& child : std::vector(m_childWindows))
+            child->setFrameOrigin(child->frame().origin + (frame.origin - old.origin));
     if (old.size != frame.size) {
         setNeedsLayout();
         if (auto d = delegate())
@@ -63,14 +70,41 @@ void Window::setFrame(const Rect& frame, bool display)
         postNotification(WindowNotification::didResize);
     }
     if (old.origin != frame.origin) {
-        for (auto& child : m_childWindows)
-            child->setFrameOrigin(child->frame().origin + (frame.origin - old.origin));
         if (auto d = delegate())
             d->windowDidMove(*this);
         postNotification(WindowNotification::didMove);
     }
     if (display)
         setViewsNeedDisplay(true);
+}
+
+void Window::setFrame(const Rect& frame, bool display, bool animate)
+{
+    const double duration = animate ? animationResizeTime(frame) : 0;
+    if (!(duration > 0)) {
+        setFrame(frame, display);
+        return;
+    }
+    std::weak_ptr<Window> weak = selfWindow();
+    m_frameAnimation = TimedTransition::start(
+        m_frame, frame, duration, TimingFunction::easeInEaseOut, [weak, display](const AnimatableValue& value) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->m_steppingFrame = true;
+            self->setFrame(std::get<Rect>(value), display);
+            self->m_steppingFrame = false;
+            if (self->m_frameAnimation && self->m_frameAnimation->isFinished())
+                self->m_frameAnimation.reset();
+        });
+}
+
+double Window::animationResizeTime(const Rect& newFrame) const
+{
+    const double travel
+        = std::max({ std::abs(newFrame.minX() - m_frame.minX()), std::abs(newFrame.maxX() - m_frame.maxX()),
+            std::abs(newFrame.minY() - m_frame.minY()), std::abs(newFrame.maxY() - m_frame.maxY()) });
+    return 0.2 * travel / 150;
 }
 
 void Window::setFrameOrigin(Point origin)

@@ -47,24 +47,41 @@ std::shared_ptr<Window> Window::attachedSheet() const
 
 void Window::beginSheet(const std::shared_ptr<Window>& sheet, std::function<void(ModalResponse)> completion)
 {
-    if (!sheet || sheet.get() == this || std::find(m_sheets.begin(), m_sheets.end(), sheet) != m_sheets.end())
+    if (!sheet || sheet.get() == this)
         return;
+    // Begun again while it is up or waiting: its earlier caller hears 0 first, as when the user
+    // cancels, so that no caller is left without an answer.
+    if (auto holder = sheet->m_sheetHolder.lock())
+        holder->endSheet(sheet, ModalResponse::cancel);
     m_sheets.push_back(sheet);
     m_sheetCompletions.push_back(std::move(completion));
-    if (m_sheets.size() > 1)
-        return; // waits for the sheet before it
-    auto content = sheet->contentRectForFrameRect(sheet->frame());
-    sheet->m_sheetParent = selfWindow();
-    // Without a title bar of its own, hanging from the top of the parent's content, centred.
+    sheet->m_sheetHolder = selfWindow();
+    if (m_sheets.size() == 1)
+        presentSheet(); // otherwise it waits for the sheet before it
+}
+
+void Window::presentSheet()
+{
+    auto sheet = m_sheets.front();
+    sheet->setSheetParent(selfWindow());
+    // Hanging from the top of the parent's content, centred.
+    auto size = sheet->frame().size;
     auto parentContent = contentRectForFrameRect(m_frame);
-    sheet->setFrame(Rect(m_frame.midX() - content.width() / 2, parentContent.maxY() - content.height(), content.width(),
-                        content.height()),
-        true);
+    sheet->setFrame(
+        Rect(m_frame.midX() - size.width / 2, parentContent.maxY() - size.height, size.width, size.height), true);
     if (auto d = delegate())
         d->windowWillBeginSheet(*this);
-    if (auto* surface = sheet->surface())
-        surface->setOptions(sheet->m_bridge->options());
     sheet->makeKeyAndOrderFront();
+}
+
+void Window::setSheetParent(const std::shared_ptr<Window>& parent)
+{
+    auto content = contentRectForFrameRect(m_frame);
+    m_sheetParent = parent;
+    m_frame = frameRectForContentRect(content);
+    if (auto* surface = m_bridge->surface())
+        surface->setOptions(m_bridge->options());
+    updateSurfaceGeometry();
 }
 
 void Window::endSheet(const std::shared_ptr<Window>& sheet, ModalResponse returnCode)
@@ -76,10 +93,11 @@ void Window::endSheet(const std::shared_ptr<Window>& sheet, ModalResponse return
     auto completion = std::move(m_sheetCompletions[index]);
     m_sheets.erase(found);
     m_sheetCompletions.erase(m_sheetCompletions.begin() + std::ptrdiff_t(index));
+    sheet->m_sheetHolder.reset();
     bool wasAttached = index == 0;
     if (wasAttached) {
-        sheet->m_sheetParent.reset();
         sheet->orderOut();
+        sheet->setSheetParent(nullptr);
     }
     if (completion)
         completion(returnCode);
@@ -92,13 +110,9 @@ void Window::endSheet(const std::shared_ptr<Window>& sheet, ModalResponse return
         d->windowDidEndSheet(*this);
     if (m_visible && canBecomeKeyWindow())
         makeKeyWindow();
-    if (!m_sheets.empty()) {
-        auto next = m_sheets.front();
-        auto nextCompletion = std::move(m_sheetCompletions.front());
-        m_sheets.erase(m_sheets.begin());
-        m_sheetCompletions.erase(m_sheetCompletions.begin());
-        beginSheet(next, std::move(nextCompletion));
-    }
+    // The completion may have begun the next sheet already.
+    if (!m_sheets.empty() && !m_sheets.front()->isSheet())
+        presentSheet();
 }
 
 } // namespace platform

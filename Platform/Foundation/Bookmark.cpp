@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 
 #include <sys/stat.h>
 
@@ -32,9 +33,12 @@ Data Bookmark::create(const Url& url)
     struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         throw Error::posix(errno, path);
+    // A Linux file name is bytes: one that is not UTF-8 is kept as data, in version 2, so that a
+    // reader of version 1 refuses it by its version instead of misreading it.
+    const bool text = isValidUTF8(path);
     ValueDictionary dictionary {
-        { "version", Value(static_cast<long long>(currentVersion)) },
-        { "path", Value(path) },
+        { "version", Value(static_cast<long long>(text ? 1 : currentVersion)) },
+        { "path", text ? Value(path) : Value(Data(path.begin(), path.end())) },
         { "device", Value(static_cast<long long>(info.st_dev)) },
         { "inode", Value(static_cast<long long>(info.st_ino)) },
     };
@@ -59,11 +63,15 @@ Bookmark::Resolved Bookmark::resolve(const Data& data)
         return value ? value->integerValue() : std::nullopt;
     };
     auto version = integer("version");
-    auto path = root.find("path") ? root.find("path")->stringValue() : nullptr;
-    auto device = integer("device");
-    auto inode = integer("inode");
     if (!version || *version < 1 || *version > currentVersion)
         throw corrupt("unknown version");
+    std::optional<std::string> path;
+    if (auto value = root.find("path"); value && value->stringValue())
+        path = *value->stringValue();
+    else if (value && value->dataValue() && *version >= 2)
+        path = std::string(value->dataValue()->begin(), value->dataValue()->end());
+    auto device = integer("device");
+    auto inode = integer("inode");
     if (!path || path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)
         throw corrupt("no absolute path");
     if (!device || !inode)

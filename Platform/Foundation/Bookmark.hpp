@@ -13,6 +13,8 @@ namespace platform {
 //   "version"  integer  1
 //   "path"     string   the item's absolute path (as the creator saw it; symbolic links in it
 //                       are kept)
+// Version 2 is version 1 for a path that is not valid UTF-8 (Linux file names are bytes): "path"
+// is data holding the path's bytes exactly. Paths that are UTF-8 are still written as version 1.
 //   "device"   integer  st_dev of the item (stat, links followed), as a signed 64-bit number
 //   "inode"    integer  st_ino of the item, likewise
 // Readers ignore other keys, so later versions may add fields; a reader refuses a version
@@ -28,7 +30,7 @@ enum class BookmarkResolutionOptions : std::uint64_t { none = 0, withoutUI = 1u 
 
 class Bookmark {
 public:
-    static constexpr std::int64_t currentVersion = 1;
+    static constexpr std::int64_t currentVersion = 2;
     // Bookmark data larger than this is refused unread.
     static constexpr std::size_t maximumSize = 16 * 1024;
 

@@ -47,15 +47,20 @@ namespace {
         int m_fd = -1;
     };
 
-    ValueDictionary readDomainFile(const std::filesystem::path& path)
+    // `unreadable` tells a file that is there but not read, which a write must not destroy.
+    ValueDictionary readDomainFile(const std::filesystem::path& path, bool& unreadable)
     {
+        unreadable = false;
         std::error_code error;
         if (!std::filesystem::exists(path, error))
             return {};
+        unreadable = true;
         try {
             auto value = PropertyList::readFile(path);
-            if (auto dictionary = value.dictionaryValue())
+            if (auto dictionary = value.dictionaryValue()) {
+                unreadable = false;
                 return std::move(*dictionary);
+            }
             osLog(defaultsLog(), LogType::error, "Defaults file is not a dictionary: " + path.string());
         } catch (const std::exception& exception) {
             osLog(defaultsLog(), LogType::error, "Unreadable defaults file " + path.string() + ": " + exception.what());
@@ -131,6 +136,7 @@ void UserDefaults::reloadIfChangedLocked() const
     auto time = std::filesystem::last_write_time(path, error);
     if (error) {
         m_values.clear();
+        m_loadedUnreadable = false;
         m_loadedPath = path;
         m_loadedTime = {};
         m_loadedSize = 0;
@@ -139,7 +145,7 @@ void UserDefaults::reloadIfChangedLocked() const
     auto size = std::filesystem::file_size(path, error);
     if (path == m_loadedPath && time == m_loadedTime && size == m_loadedSize)
         return;
-    m_values = readDomainFile(path);
+    m_values = readDomainFile(path, m_loadedUnreadable);
     m_loadedPath = path;
     m_loadedTime = time;
     m_loadedSize = size;
@@ -155,6 +161,20 @@ void UserDefaults::modify(const std::function<void(ValueDictionary&)>& change)
     m_loadedPath.clear(); // another process may have written since: read afresh under the lock
     reloadIfChangedLocked();
     change(m_values);
+    if (m_loadedUnreadable) {
+        // Writing over a file we could not read would lose whatever it holds: it is kept beside.
+        auto aside = path;
+        aside += ".unreadable";
+        std::filesystem::rename(path, aside, error);
+        if (error) {
+            osLog(defaultsLog(), LogType::error,
+                "Could not write defaults " + path.string() + ": the unreadable file could not be set aside ("
+                    + error.message() + ")");
+            m_loadedPath.clear();
+            return;
+        }
+        osLog(defaultsLog(), LogType::error, "Unreadable defaults file kept as " + aside.string());
+    }
     try {
         if (m_values.empty())
             std::filesystem::remove(path, error);

@@ -64,6 +64,7 @@ private:
     mutable std::filesystem::file_time_type m_loadedTime {};
     mutable std::uintmax_t m_loadedSize = 0;
     mutable std::filesystem::path m_loadedPath;
+    mutable bool m_loadedUnreadable = false;
     ValueDictionary m_registered;
 };
 

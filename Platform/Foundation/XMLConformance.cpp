@@ -16,8 +16,15 @@ namespace platform {
 
 namespace {
 
+    // A document type that declares an entity makes libxml2 build a document of its own even for a
+    // parse without a tree (its SAX compatibility mode); the context does not free it.
     struct ContextDeleter {
-        void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+        void operator()(xmlParserCtxt* context) const
+        {
+            if (context->myDoc)
+                xmlFreeDoc(context->myDoc);
+            xmlFreeParserCtxt(context);
+        }
     };
 
     // Errors are read from the context; nothing goes to standard error.
@@ -30,16 +37,62 @@ namespace {
         return text;
     }
 
-    // What the handler sees: whether the document type declares anything itself, and the root's name.
+    // A conforming reader at its default limits (libxml2 without XML_PARSE_HUGE) refuses documents
+    // nested deeper or with longer text nodes than these; what we pass on must not be refused there.
+    constexpr int maximumDepth = 256;
+    constexpr std::size_t maximumTextNode = 10'000'000;
+
+    // What the handler sees: whether the document type declares anything itself, the root's name,
+    // and how deep the elements go and how long the current text run is, so that a document beyond
+    // the limits stops the parse.
     struct Findings {
         bool declares = false;
         bool sawRoot = false;
         std::string* rootName = nullptr;
+        int depth = 0;
+        std::size_t textLength = 0;
+        std::size_t cdataLength = 0;
+        std::optional<std::string> beyondLimits;
     };
 
     Findings& findings(void* context)
     {
         return *static_cast<Findings*>(static_cast<xmlParserCtxt*>(context)->_private);
+    }
+
+    void stop(void* context, std::string why)
+    {
+        auto& found = findings(context);
+        if (!found.beyondLimits)
+            found.beyondLimits = std::move(why);
+        xmlStopParser(static_cast<xmlParserCtxt*>(context));
+    }
+
+    // Character data and references between two pieces of markup make one text node; a CDATA
+    // section is a node of its own.
+    void addText(void* context, int length)
+    {
+        auto& found = findings(context);
+        found.cdataLength = 0;
+        found.textLength += std::size_t(length);
+        if (found.textLength > maximumTextNode)
+            stop(context, "a text node is longer than " + std::to_string(maximumTextNode) + " bytes");
+    }
+
+    void addCDATA(void* context, int length)
+    {
+        auto& found = findings(context);
+        found.textLength = 0;
+        found.cdataLength += std::size_t(length);
+        if (found.cdataLength > maximumTextNode)
+            stop(context, "a CDATA section is longer than " + std::to_string(maximumTextNode) + " bytes");
+    }
+
+    void endText(void* context)
+    {
+        auto& found = findings(context);
+        found.textLength = 0;
+        found.cdataLength = 0;
     }
 
     // Only what a check needs: no tree is built, and any declaration of the document type is noted.
@@ -64,11 +117,25 @@ namespace {
         handler.startElementNs = [](void* c, const xmlChar* name, const xmlChar* prefix, const xmlChar*, int,
                                      const xmlChar**, int, int, const xmlChar**) {
             auto& found = findings(c);
+            endText(c);
+            if (++found.depth > maximumDepth) {
+                stop(c, "elements are nested deeper than " + std::to_string(maximumDepth) + " levels");
+                return;
+            }
             if (std::exchange(found.sawRoot, true) || !found.rootName)
                 return;
             auto text = [](const xmlChar* chars) { return std::string(reinterpret_cast<const char*>(chars)); };
             *found.rootName = prefix ? text(prefix) + ":" + text(name) : text(name);
         };
+        handler.endElementNs = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
+            endText(c);
+            --findings(c).depth;
+        };
+        handler.characters = [](void* c, const xmlChar*, int length) { addText(c, length); };
+        handler.ignorableWhitespace = handler.characters;
+        handler.cdataBlock = [](void* c, const xmlChar*, int length) { addCDATA(c, length); };
+        handler.comment = [](void* c, const xmlChar*) { endText(c); };
+        handler.processingInstruction = [](void* c, const xmlChar*, const xmlChar*) { endText(c); };
         return handler;
     }
 
@@ -80,6 +147,11 @@ std::optional<std::string> xmlConformanceProblem(std::string_view text, std::str
     std::call_once(initialised, [] { xmlInitParser(); });
     if (text.size() > std::size_t(INT_MAX))
         return "The XML text is too large.";
+    // A UTF-8 byte-order mark may open a well-formed document. The parser is told the encoding (the
+    // readers after it take the bytes as UTF-8, whatever a declaration says), and once told it would
+    // take the mark for text before the root: the mark is left out here, as those readers skip it.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
 
     static const xmlSAXHandler handler = checkingHandler();
     std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
@@ -90,8 +162,11 @@ std::optional<std::string> xmlConformanceProblem(std::string_view text, std::str
     found.rootName = rootName;
     context->_private = &found;
     xmlSetGenericErrorFunc(nullptr, ignoreMessage);
-    // No entity substitution, no outside definitions, no network; errors only recorded.
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // No entity substitution, no outside definitions, no network; errors only recorded. The declared
+    // encoding is ignored: the readers after the check take the bytes as UTF-8, and a check that
+    // decoded them otherwise (as Latin-1, or through a name iconv reads loosely) would pass a text
+    // they read differently.
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
     xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
     // In pieces: the parser's look-ahead limits apply to what one call hands it.
     constexpr std::size_t piece = 64 * 1024;
@@ -101,7 +176,9 @@ std::optional<std::string> xmlConformanceProblem(std::string_view text, std::str
         const bool last = offset + length == text.size();
         xmlParseChunk(context.get(), text.data() + offset, int(length), last ? 1 : 0);
         offset += length;
-    } while (offset < text.size() && context->wellFormed);
+    } while (offset < text.size() && context->wellFormed && !found.beyondLimits);
+    if (found.beyondLimits)
+        return "The XML text is beyond what XML readers accept: " + *found.beyondLimits + ".";
     if (!context->wellFormed) {
         const xmlError* error = xmlCtxtGetLastError(context.get());
         std::string message = error && error->message ? trimmed(error->message) : "not well-formed";

@@ -11,6 +11,9 @@ namespace platform {
 // refused instead of being read as some other document. A document type may name the root and an
 // outside definition, which is never fetched; one that declares anything itself is refused, since
 // what it declares would change the document. Nothing is loaded from the network or from files.
+// A UTF-8 byte-order mark before the document is allowed. Elements nested deeper than 256 levels and
+// text nodes (or CDATA sections) longer than 10,000,000 bytes are refused, as a conforming reader at
+// its default limits refuses them.
 // Answers why the text is refused, or nothing when it may be read; `rootName`, when given, receives
 // the root element's name as written (its prefix included). Any thread.
 std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName = nullptr);

@@ -1,6 +1,10 @@
 #include "Platform/ProExtension/HostWindow.hpp"
 
+#include "Platform/AppKit/Screen.hpp"
 #include "Platform/Graphics/Appearance.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -26,7 +30,45 @@ std::shared_ptr<HostWindow> HostWindow::make(
     host->m_timelineView->setAutoresizingMask(AutoresizingMask { AutoresizingMask::width | AutoresizingMask::height });
     host->m_timelineWindow->setContentView(host->m_timelineView);
     host->m_panelWindow->addChildWindow(host->m_timelineWindow, static_cast<int>(WindowOrderingMode::below));
+    // The panel sizes its window once it is in it (growing it downwards): the strip follows, and both
+    // stay on the screen.
+    std::weak_ptr<HostWindow> weak = host;
+    host->m_resizeObserver = NotificationCenter::defaultCenter()->addObserver(
+        WindowNotification::didResize, host->m_panelWindow.get(), nullptr, [weak](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->placeTimeline();
+                self->placeOnScreen(false);
+            }
+        });
     return host;
+}
+
+Rect HostWindow::frame() const
+{
+    auto panel = m_panelWindow->frame();
+    auto strip = m_timelineWindow->frame();
+    return panel.united(strip);
+}
+
+void HostWindow::placeOnScreen(bool centred)
+{
+    auto screen = m_panelWindow->screen();
+    if (!screen)
+        return;
+    const Rect visible = screen->visibleFrame();
+    const Rect both = frame();
+    Point origin
+        = centred ? Point { visible.midX() - both.width() / 2, visible.midY() - both.height() / 2 } : both.origin;
+    // Too large for the screen: the left and top edges stay on it.
+    origin.x = both.width() > visible.width() ? visible.minX()
+                                              : std::clamp(origin.x, visible.minX(), visible.maxX() - both.width());
+    origin.y = both.height() > visible.height() ? visible.maxY() - both.height()
+                                                : std::clamp(origin.y, visible.minY(), visible.maxY() - both.height());
+    origin = { std::round(origin.x), std::round(origin.y) };
+    if (origin == both.origin)
+        return;
+    // The strip is a child window: it moves with the panel's.
+    m_panelWindow->setFrameOrigin(m_panelWindow->frame().origin + (origin - both.origin));
 }
 
 void HostWindow::placeTimeline()
@@ -39,6 +81,7 @@ void HostWindow::placeTimeline()
 
 void HostWindow::close()
 {
+    m_resizeObserver.reset();
     m_panelWindow->setContentView(nullptr);
     m_timelineWindow->close();
     m_panelWindow->close();
@@ -47,6 +90,7 @@ void HostWindow::close()
 void HostWindow::show()
 {
     placeTimeline();
+    placeOnScreen(true);
     m_panelWindow->makeKeyAndOrderFront();
     m_timelineWindow->orderFront();
 }

@@ -134,7 +134,16 @@ MachXPCHost::~MachXPCHost()
 void MachXPCHost::acceptClients()
 {
     for (;;) {
-        UniqueFd client(accept4(m_socket.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        UniqueFd client;
+        {
+            // dispose() closes the listening socket under the lock, possibly while this runs on the I/O
+            // thread: accepting under it as well keeps the descriptor (and its number) from going away
+            // meanwhile. The socket never blocks.
+            std::lock_guard lock(m_mutex);
+            if (m_disposed || !m_socket.isValid())
+                return;
+            client = UniqueFd(accept4(m_socket.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        }
         if (!client.isValid())
             return;
         if (!detail::checkPeerUser(client.get(), "a registration with host " + m_name))

@@ -7,6 +7,7 @@
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/TimedTransition.hpp"
 #include "Platform/AppKit/Toolbar.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/ViewController.hpp"
@@ -20,6 +21,7 @@
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Graphics/LayerDamage.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
+#include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
 #include <algorithm>
@@ -64,6 +66,7 @@ public:
         options.tool = dynamic_cast<const Panel*>(&m_window) != nullptr;
         options.transparentBackground = !m_window.isOpaque();
         options.staysOnTop = int(m_window.level()) > int(WindowLevel::normal);
+        options.resizable = m_window.isResizable();
         return options;
     }
 
@@ -174,6 +177,10 @@ public:
 
     void surfaceGeometryChanged(double x, double y, double width, double height) override
     {
+        // An animated frame change owns the frame until it ends: the system's reports of the steps
+        // it already passed would end it early.
+        if (m_window.isAnimatingFrame())
+            return;
         auto content = Screen::rectFromGlobalTopLeft({ x, y, width, height });
         content.size.height = std::max(0.0, content.size.height - m_window.toolbarHeight());
         m_window.setFrame(m_window.frameRectForContentRect(content), true);
@@ -187,6 +194,18 @@ public:
         // with a popup (a menu) that the toolkit activates meanwhile.
         if (active && !m_window.isKeyWindow() && m_window.canBecomeKeyWindow())
             Application::shared()->setKeyWindow(m_window.selfWindow());
+        if (active)
+            return;
+        // The user switched to another program: the key window resigns, as it becomes key again when
+        // the user comes back (by the window system or a click). Checked once the toolkit has
+        // settled, so that a window being hidden, or activation moving to another window of ours,
+        // changes nothing here.
+        std::weak_ptr<Window> weak = m_window.selfWindow();
+        DispatchQueue::main()->async([weak] {
+            auto window = weak.lock();
+            if (window && window->isVisible() && window->isKeyWindow() && !qt::applicationIsActive())
+                Application::shared()->setKeyWindow(nullptr);
+        });
     }
 
 private:
@@ -194,6 +213,9 @@ private:
     std::optional<std::vector<Rect>> refresh(double scale)
     {
         m_window.layoutIfNeeded();
+        // A native editor over a view follows the view's place as drawn now (an ancestor scrolled).
+        if (auto view = std::dynamic_pointer_cast<View>(m_window.firstResponder()))
+            view->placeHostedEditor();
         m_window.m_viewsNeedDisplay = false;
         auto& content = m_window.m_contentView;
         if (!content) {

@@ -54,6 +54,41 @@ TEST(Layout, EdgePinsAndCentringSolveInYUpAndFlippedSuperviews)
     }
 }
 
+// Makes its content in its first layout, as a table makes the rows a resized scroll view shows:
+// a label whose leading constraint moves it from where it was made.
+class ContentInLayoutView : public View {
+public:
+    using View::View;
+    std::shared_ptr<View> label;
+    void layout() override
+    {
+        View::layout();
+        if (label)
+            return;
+        label = std::make_shared<View>(Rect(28, 5, 600, 14));
+        addSubview(label);
+        label->setTranslatesAutoresizingMaskIntoConstraints(false);
+        for (auto& constraint : { label->leadingAnchor().constraintEqualToAnchor(leadingAnchor(), 5),
+                 label->trailingAnchor().constraintEqualToAnchor(trailingAnchor(), -5) }) {
+            constraint->setPriority(750);
+            constraint->setActive(true);
+        }
+    }
+};
+
+TEST(Layout, ViewsAddedByALayoutPassAreLaidOutBeforeDrawing)
+{
+    auto window = Window::make(Rect(100, 100, 300, 200), { StyleMask::titled });
+    window->setContentView(std::make_shared<View>(Rect(0, 0, 300, 200)));
+    auto holder = std::make_shared<ContentInLayoutView>(Rect(0, 0, 200, 24));
+    window->contentView()->addSubview(holder);
+    holder->setNeedsLayout(true);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(holder->label);
+    EXPECT_EQ(holder->label->frame(), Rect(5, 5, 190, 14));
+    window->close();
+}
+
 TEST(Layout, LowerPriorityYieldsToRequired)
 {
     auto root = std::make_shared<View>(Rect(0, 0, 300, 200));

@@ -4,6 +4,7 @@
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Appearance.hpp"
+#include "Platform/Graphics/Font.hpp"
 #include "Platform/Qt/AppKit/LineEditor.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
@@ -123,26 +124,40 @@ TEST_F(TextFieldTest, TheNativeEditorTakesTheLookOfTheFieldItEdits)
 {
     // The panel is dark while the application is not: the editor follows the field's appearance.
     controller->view()->setAppearance(Appearance::named(Appearance::darkAquaName));
+    field->setFont(Font::systemFontOfSize(11));
     ASSERT_TRUE(window->makeFirstResponder(field));
     auto* editor = field->currentEditor();
     ASSERT_TRUE(editor && editor->isNative());
     Appearance::Scope dark(Appearance::named(Appearance::darkAquaName));
-    const struct {
+    struct Case {
         qt::LineEditorColor role;
         Color expected;
-    } cases[] = {
-        { qt::LineEditorColor::text, Color::controlTextColor() },
-        { qt::LineEditorColor::background, Color::controlBackgroundColor() },
-        { qt::LineEditorColor::selection, Color::selectedControlColor() },
-        { qt::LineEditorColor::selectedText, Color::controlTextColor() },
     };
-    for (const auto& c : cases) {
-        auto color = editor->nativeColor(c.role);
-        ASSERT_TRUE(color);
-        EXPECT_NEAR(color->redComponent(), c.expected.redComponent(), 0.01) << int(c.role);
-        EXPECT_NEAR(color->blueComponent(), c.expected.blueComponent(), 0.01) << int(c.role);
-        EXPECT_NEAR(color->alphaComponent(), c.expected.alphaComponent(), 0.01) << int(c.role);
-    }
+    auto check = [&](const std::vector<Case>& cases, const char* state) {
+        for (const auto& c : cases) {
+            auto color = editor->nativeColor(c.role);
+            ASSERT_TRUE(color);
+            EXPECT_NEAR(color->redComponent(), c.expected.redComponent(), 0.01) << state << int(c.role);
+            EXPECT_NEAR(color->blueComponent(), c.expected.blueComponent(), 0.01) << state << int(c.role);
+            EXPECT_NEAR(color->alphaComponent(), c.expected.alphaComponent(), 0.01) << state << int(c.role);
+        }
+    };
+    check({ { qt::LineEditorColor::text, Color::controlTextColor() },
+              { qt::LineEditorColor::background, Color::controlBackgroundColor() },
+              { qt::LineEditorColor::selection, Color::selectedControlColor() },
+              { qt::LineEditorColor::selectedText, Color::controlTextColor() },
+              { qt::LineEditorColor::placeholder, field->textFieldCell().placeholderColor() } },
+        "enabled ");
+    // The text is as large as the cell draws it: a point of the view is one unit of the surface.
+    ASSERT_TRUE(editor->nativeFontPixelSize());
+    EXPECT_NEAR(*editor->nativeFontPixelSize(), 11, 0.5);
+
+    // Disabled while edited, the editor shows the cell's disabled text; enabled again, its own.
+    field->setEnabled(false);
+    ASSERT_EQ(field->currentEditor(), editor);
+    check({ { qt::LineEditorColor::text, Color::disabledControlTextColor() } }, "disabled ");
+    field->setEnabled(true);
+    check({ { qt::LineEditorColor::text, Color::controlTextColor() } }, "enabled again ");
 }
 
 TEST_F(TextFieldTest, ReturnSendsTheActionAndKeepsEditingWithTheTextSelected)

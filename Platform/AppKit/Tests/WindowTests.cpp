@@ -4,6 +4,7 @@
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
@@ -226,6 +227,106 @@ TEST_F(WindowTest, SheetSitsAtTheTopCentreAndRunsItsCompletionOnce)
     EXPECT_EQ(secondAnswers, (std::vector<long> { -1001 }));
     EXPECT_EQ(parent->attachedSheet(), nullptr);
     parent->close();
+}
+
+TEST_F(WindowTest, ASheetBegunAgainAnswersItsEarlierCallerFirst)
+{
+    auto parent = Window::make(Rect(100, 100, 400, 300), { StyleMask::titled });
+    auto other = Window::make(Rect(600, 100, 400, 300), { StyleMask::titled });
+    parent->makeKeyAndOrderFront();
+    other->orderFront();
+    auto sheet = Window::make(Rect(0, 0, 200, 100), { StyleMask::titled });
+    std::vector<std::pair<int, long>> answers;
+    auto answer = [&](int caller) {
+        return [&, caller](ModalResponse r) { answers.push_back({ caller, r.rawValue }); };
+    };
+
+    // Shown, then begun again on the same window and on another one.
+    parent->beginSheet(sheet, answer(1));
+    parent->beginSheet(sheet, answer(2));
+    EXPECT_EQ(answers, (std::vector<std::pair<int, long>> { { 1, 0 } }));
+    EXPECT_EQ(parent->attachedSheet(), sheet);
+    other->beginSheet(sheet, answer(3));
+    EXPECT_EQ(answers, (std::vector<std::pair<int, long>> { { 1, 0 }, { 2, 0 } }));
+    EXPECT_EQ(parent->attachedSheet(), nullptr);
+    EXPECT_EQ(other->attachedSheet(), sheet);
+    EXPECT_EQ(sheet->sheetParent(), other);
+    other->endSheet(sheet, ModalResponse::OK);
+    EXPECT_EQ(answers.back(), std::make_pair(3, 1L));
+
+    // Waiting behind another sheet, then begun again: the waiting caller is answered too.
+    answers.clear();
+    auto first = Window::make(Rect(0, 0, 100, 50), { StyleMask::titled });
+    parent->beginSheet(first, answer(4));
+    parent->beginSheet(sheet, answer(5));
+    parent->beginSheet(sheet, answer(6));
+    EXPECT_EQ(answers, (std::vector<std::pair<int, long>> { { 5, 0 } }));
+    EXPECT_EQ(parent->sheets(), (std::vector<std::shared_ptr<Window>> { first, sheet }));
+    // A waiting sheet closed ends there, aborted, and is not shown later.
+    sheet->close();
+    parent->endSheet(first, ModalResponse::OK);
+    EXPECT_EQ(answers, (std::vector<std::pair<int, long>> { { 5, 0 }, { 6, -1001 }, { 4, 1 } }));
+    EXPECT_EQ(parent->attachedSheet(), nullptr);
+    EXPECT_FALSE(sheet->isVisible());
+    for (auto& window : { parent, other, sheet, first })
+        window->close();
+}
+
+TEST_F(WindowTest, ATitledWindowShownAsASheetAgainAndAgainKeepsItsContentSize)
+{
+    auto parent = Window::make(Rect(100, 100, 500, 400), { StyleMask::titled });
+    parent->makeKeyAndOrderFront();
+    auto sheet = Window::make(Rect(0, 0, 340, 200), { StyleMask::titled });
+    for (int shown = 1; shown <= 5; ++shown) {
+        parent->beginSheet(sheet);
+        EXPECT_EQ(sheet->contentView()->frame().size, (Size { 340, 200 })) << "shown " << shown;
+        parent->endSheet(sheet);
+        EXPECT_EQ(sheet->contentRectForFrameRect(sheet->frame()).size, (Size { 340, 200 })) << "ended " << shown;
+        EXPECT_EQ(sheet->frame().size, (Size { 340, 228 })) << "ended " << shown;
+    }
+    sheet->close();
+    parent->close();
+}
+
+TEST_F(WindowTest, AnAnimatedFrameMovesOverTheResizeTimeAndAnotherFrameEndsIt)
+{
+    const auto saved = AnimationClock::shared();
+    auto clock = std::make_shared<ManualAnimationClock>();
+    clock->setNow(1);
+    AnimationClock::setShared(clock);
+    auto window = Window::make(Rect(100, 100, 300, 200), { StyleMask::titled });
+    window->orderFront();
+    const Rect start = window->frame();
+    const Rect end(400, 100, 300, 200); // 300 points: 0.4 s
+    EXPECT_DOUBLE_EQ(window->animationResizeTime(end), 0.4);
+    int moves = 0;
+    auto observer = NotificationCenter::defaultCenter()->addObserver(
+        WindowNotification::didMove, window.get(), nullptr, [&](const Notification&) { ++moves; });
+
+    window->setFrame(end, true, true);
+    EXPECT_EQ(window->frame(), start) << "no jump";
+    EXPECT_TRUE(window->isAnimatingFrame());
+    clock->setNow(1.2);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->frame().minX() > start.minX(); }));
+    EXPECT_LT(window->frame().minX(), end.minX());
+    clock->setNow(1.5);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return !window->isAnimatingFrame(); }));
+    EXPECT_EQ(window->frame(), end);
+    EXPECT_GE(moves, 2);
+
+    // Set otherwise while it moves: it stays where it was put.
+    window->setFrame(start, true, true);
+    clock->setNow(1.7);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->frame().minX() < end.minX(); }));
+    const Rect put(50, 60, 300, 200);
+    window->setFrame(put, true);
+    EXPECT_FALSE(window->isAnimatingFrame());
+    EXPECT_EQ(window->frame(), put);
+    // Without animation, or with nothing to move, it is at once.
+    window->setFrame(end, true, false);
+    EXPECT_EQ(window->frame(), end);
+    window->close();
+    AnimationClock::setShared(saved);
 }
 
 TEST_F(WindowTest, ModalSessionAnswersTheCodeItWasStoppedWith)

@@ -184,6 +184,10 @@ namespace {
                     throw propertyListFormatError();
                 require(position, 8);
                 scalar = Value(Date { std::bit_cast<double>(readBigEndian(m_bytes + position, 8)) });
+                // NaN, or a time no other reader of the format can show: refused, so that it is
+                // never written back into a file those readers then refuse.
+                if (!isDateInRange(scalar.dateValue()->timeIntervalSinceReferenceDate))
+                    throw propertyListDateRangeError();
                 return false;
             case 0x4: {
                 auto length = readCount(position, low);
@@ -456,6 +460,8 @@ namespace {
                 appendBigEndian(out, std::bit_cast<std::uint64_t>(*value.realValue()), 8);
                 return;
             case Value::Kind::date:
+                if (!isDateInRange(value.dateValue()->timeIntervalSinceReferenceDate))
+                    throw propertyListWriteError("a date outside the years 1 to 9999");
                 out.push_back(0x33);
                 appendBigEndian(
                     out, std::bit_cast<std::uint64_t>(value.dateValue()->timeIntervalSinceReferenceDate), 8);

@@ -19,10 +19,25 @@ struct PropertyListLimits {
     static constexpr std::size_t expandedBytesPerInputByte = 8;
 };
 
+// Dates that the format's other readers can show, in seconds since 2001-01-01: the years 1 to 9999.
+// NaN and the infinities are outside.
+constexpr double firstSecondOfYearOne = -63113904000.0;
+constexpr double firstSecondOfYear10000 = 252423993600.0;
+constexpr bool isDateInRange(double seconds)
+{
+    return seconds >= firstSecondOfYearOne && seconds < firstSecondOfYear10000;
+}
+
 inline Error propertyListFormatError()
 {
     return Error::withDescription(
         NSCocoaErrorDomain, 3840, "The data couldn’t be read because it isn’t in the correct format.");
+}
+
+inline Error propertyListDateRangeError()
+{
+    return Error::withDescription(NSCocoaErrorDomain, 3840,
+        "The data couldn’t be read because it holds a date that is not a time in the years 1 to 9999.");
 }
 
 inline Error propertyListWriteError(const std::string& reason)

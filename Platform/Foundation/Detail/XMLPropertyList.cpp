@@ -112,6 +112,8 @@ namespace {
             auto seconds = dateFromText(trimmed(textOf(element)));
             if (!seconds)
                 throw propertyListFormatError();
+            if (!isDateInRange(*seconds))
+                throw propertyListDateRangeError();
             return Value(Date { *seconds });
         }
         throw propertyListFormatError();
@@ -239,7 +241,7 @@ namespace {
         case Value::Kind::date: {
             auto text = dateText(value.dateValue()->timeIntervalSinceReferenceDate);
             if (!text)
-                throw propertyListWriteError("a date that is not a finite time");
+                throw propertyListWriteError("a date outside the years 1 to 9999");
             out += "<date>" + *text + "</date>\n";
             return;
         }
@@ -283,37 +285,21 @@ namespace {
 std::optional<std::string> dateText(double secondsSinceReferenceDate)
 {
     using namespace std::chrono;
+    // Whole seconds: the format's other readers cannot read a fraction, and refuse the whole file for
+    // one. Binary lists keep the fraction.
     double whole = std::floor(secondsSinceReferenceDate);
-    // Years 1 to 9999 and a little beyond either end: what four-digit years and a sign can show.
-    if (!std::isfinite(secondsSinceReferenceDate) || std::fabs(whole) > 4.0e11)
+    if (!isDateInRange(whole))
         return std::nullopt;
     auto seconds = static_cast<std::int64_t>(whole);
-    double fraction = secondsSinceReferenceDate - whole;
     std::int64_t dayCount
         = seconds >= 0 ? seconds / kSecondsPerDay : -((-seconds + kSecondsPerDay - 1) / kSecondsPerDay);
     std::int64_t secondOfDay = seconds - dayCount * kSecondsPerDay;
     year_month_day date { sys_days { days { kReferenceDay + dayCount } } };
-    int year = static_cast<int>(date.year());
-    if (year < -9999 || year > 9999)
-        return std::nullopt;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s%04d-%02u-%02uT%02d:%02d:%02d", year < 0 ? "-" : "", std::abs(year),
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
         static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), static_cast<int>(secondOfDay / 3600),
         static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
-    std::string text = buffer;
-    if (fraction > 0) {
-        // The shortest digits that read back to the same time; a fraction that rounds up to a whole
-        // second at some precision needs more digits.
-        char part[32] = "0.";
-        for (int digits = 1; digits <= 17; ++digits) {
-            std::snprintf(part, sizeof part, "%.*f", digits, fraction);
-            if (part[0] == '0' && whole + std::strtod(part, nullptr) == secondsSinceReferenceDate)
-                break;
-        }
-        if (part[0] == '0' && part[1] == '.')
-            text += part + 1;
-    }
-    return text + "Z";
+    return std::string(buffer);
 }
 
 std::optional<double> dateFromText(std::string_view text)

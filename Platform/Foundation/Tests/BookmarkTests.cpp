@@ -7,6 +7,8 @@ using namespace platform::test;
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 using namespace platform;
@@ -50,6 +52,22 @@ TEST(Bookmark, WritesTheDocumentedInterchangeFormat)
     EXPECT_TRUE(root.find("inode")->isInteger());
 }
 
+// Linux file names are bytes: a name that is not UTF-8 is bookmarked and resolved byte for byte.
+TEST(Bookmark, KeepsAFileNameThatIsNotUTF8Exactly)
+{
+    TestFolder folder;
+    const std::string name = "take\xFF\xFE\xC3.wav";
+    auto path = folder.write(name, "bytes");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    auto data = Bookmark::create(Url::fileURLWithPath(path));
+    auto root = PropertyList::read(data);
+    EXPECT_EQ(*root.find("version"), Value(2));
+    EXPECT_EQ(*root.find("path"), Value(Data(path.begin(), path.end())));
+    auto resolved = Bookmark::resolve(data);
+    EXPECT_EQ(resolved.url.path(), path);
+    EXPECT_FALSE(resolved.isStale);
+}
+
 TEST(Bookmark, RefusesDataThatIsNoBookmark)
 {
     auto binary = [](ValueDictionary dictionary) { return PropertyList::write(Value(std::move(dictionary))); };
@@ -59,9 +77,11 @@ TEST(Bookmark, RefusesDataThatIsNoBookmark)
         { "too large", Data(Bookmark::maximumSize + 1, 0) },
         { "XML form", PropertyList::write(Value(ValueDictionary { { "version", 1 } }), PropertyList::Format::xml) },
         { "array", PropertyList::write(Value(ValueArray { Value(1) })) },
-        { "future version", binary({ { "version", 2 }, { "path", "/" }, { "device", 1 }, { "inode", 1 } }) },
+        { "future version", binary({ { "version", 3 }, { "path", "/" }, { "device", 1 }, { "inode", 1 } }) },
         { "relative path", binary({ { "version", 1 }, { "path", "tmp" }, { "device", 1 }, { "inode", 1 } }) },
         { "path of wrong type", binary({ { "version", 1 }, { "path", 5 }, { "device", 1 }, { "inode", 1 } }) },
+        { "path as data in version 1",
+            binary({ { "version", 1 }, { "path", Data { '/' } }, { "device", 1 }, { "inode", 1 } }) },
         { "no inode", binary({ { "version", 1 }, { "path", "/" }, { "device", 1 } }) },
     };
     for (const auto& [why, data] : cases) {

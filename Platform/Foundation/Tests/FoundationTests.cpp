@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +173,32 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsLoggedAndReadsAsEmpty)
     EXPECT_TRUE(capture.contains("Unreadable defaults file"));
     defaults->set("key", Value(2));
     EXPECT_EQ(defaults->integer("key"), 2);
+}
+
+// A file other readers refuse (here for a NaN date) is not read, and a save neither destroys it nor
+// writes such a date back: the file is kept beside the new one.
+TEST_F(UserDefaultsTest, AFileWithADateOutsideTheFormatsRangeIsKeptAsideNotWrittenBack)
+{
+    const auto path = m_folder.path() / "com.example.dates.plist";
+    auto binary = PropertyList::write(
+        Value(ValueDictionary { { "other", Value("kept") }, { "when", Value(Date { 0 }) } }), PropertyList::Format::binary);
+    const std::uint8_t zero[] = { 0x33, 0, 0, 0, 0, 0, 0, 0, 0 };
+    auto at = std::search(binary.begin(), binary.end(), std::begin(zero), std::end(zero));
+    ASSERT_NE(at, binary.end());
+    at[1] = 0x7F; // 7FF8…: NaN
+    at[2] = 0xF8;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(binary.data()), static_cast<std::streamsize>(binary.size()));
+
+    test::LogCapture capture;
+    auto defaults = UserDefaults::suite("com.example.dates");
+    EXPECT_FALSE(defaults->object("when"));
+    EXPECT_TRUE(capture.contains("not a time in the years 1 to 9999"));
+    defaults->set("timelineSync", Value(true));
+
+    EXPECT_EQ(PropertyList::readFile(path), Value(ValueDictionary { { "timelineSync", Value(true) } }));
+    std::ifstream aside(m_folder.path() / "com.example.dates.plist.unreadable", std::ios::binary);
+    EXPECT_EQ(Data(std::istreambuf_iterator<char>(aside), {}), binary);
 }
 
 TEST(NotificationCenter, DeliversByNameAndSenderUntilTheObserverIsGone)

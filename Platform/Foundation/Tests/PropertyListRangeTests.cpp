@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -128,17 +130,72 @@ TEST(PropertyListRange, EdgesOfTheIntegerAndDateRangesRoundTripInBothFormatsAndP
     }
 }
 
-TEST(PropertyListRange, DatesKeepTheirFractionOfASecond)
+TEST(PropertyListRange, BinaryDatesKeepTheirFractionAndXMLDatesAreWholeSeconds)
 {
-    for (double seconds : { 12.5, -0.25, 1e9 + 0.001, firstDayOfYearOne + 0.75 })
+    struct Case {
+        double seconds;
+        const char* xml;
+    };
+    const Case cases[] = {
+        { 12.5, "2001-01-01T00:00:12Z" },
+        { -0.25, "2000-12-31T23:59:59Z" },
+        { 1e9 + 0.001, "2032-09-09T01:46:40Z" },
+        { firstDayOfYearOne + 0.75, "0001-01-01T00:00:00Z" },
+    };
+    for (const auto& item : cases) {
+        Value date(Date { item.seconds });
+        EXPECT_EQ(PropertyList::read(PropertyList::write(date, Format::binary)), date) << item.seconds;
+        auto xml = PropertyList::writeXML(date);
+        EXPECT_NE(xml.find(std::string("<date>") + item.xml + "</date>"), std::string::npos) << xml;
+        EXPECT_EQ(PropertyList::read(std::string_view(xml)).dateValue()->timeIntervalSinceReferenceDate,
+            std::floor(item.seconds));
+    }
+    // A fraction written by another program is still read.
+    auto text = std::string("<plist version=\"1.0\"><date>2001-01-01T00:00:12.5Z</date></plist>");
+    EXPECT_EQ(PropertyList::read(std::string_view(text)), Value(Date { 12.5 }));
+}
+
+TEST(PropertyListRange, AnXMLFileWithASubSecondDateIsReadByPython)
+{
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3 here";
+    test::TestFolder folder;
+    auto path = folder / "preferences.plist";
+    PropertyList::writeFile(
+        path, Value(ValueDictionary { { "saved", Value(Date { 12.5 }) }, { "name", Value("x") } }), Format::xml);
+    EXPECT_EQ(readWithPython(path), "name=x;saved=2001-01-01 00:00:12\n");
+}
+
+// Other readers of the format refuse NaN and times outside the years 1 to 9999: such a date is refused
+// when read, with a message that says so, and never written.
+TEST(PropertyListRange, DatesOutsideTheYearsOneTo9999AreRefusedWhenReadAndWhenWritten)
+{
+    const double lastSecondOf9999 = 252423993599.0;
+    EXPECT_EQ(PropertyList::read(PropertyList::write(Value(Date { lastSecondOf9999 }), Format::binary)),
+        Value(Date { lastSecondOf9999 }));
+    for (double seconds : { std::nan(""), double(INFINITY), -double(INFINITY), firstDayOfYearOne - 1, lastSecondOf9999 + 1 }) {
+        SCOPED_TRACE(seconds);
+        // A binary list holding the date, made from one holding 0 (0x33, then the eight bytes).
+        auto binary = PropertyList::write(Value(Date { 0 }), Format::binary);
+        ASSERT_EQ(binary[8], 0x33);
+        auto bits = std::bit_cast<std::uint64_t>(seconds);
+        for (int i = 0; i < 8; ++i)
+            binary[9 + i] = std::uint8_t(bits >> (56 - 8 * i));
+        try {
+            PropertyList::read(binary);
+            ADD_FAILURE() << "read";
+        } catch (const Error& error) {
+            EXPECT_NE(error.localizedDescription().find("date that is not a time in the years 1 to 9999"),
+                std::string::npos)
+                << error.localizedDescription();
+        }
         for (auto format : { Format::binary, Format::xml })
-            EXPECT_EQ(PropertyList::read(PropertyList::write(Value(Date { seconds }), format))
-                          .dateValue()
-                          ->timeIntervalSinceReferenceDate,
-                seconds)
-                << seconds;
-    EXPECT_NE(
-        PropertyList::writeXML(Value(Date { 12.5 })).find("<date>2001-01-01T00:00:12.5Z</date>"), std::string::npos);
+            EXPECT_THROW(PropertyList::write(Value(Date { seconds }), format), Error);
+    }
+    for (const char* date : { "0000-12-31T23:59:59Z", "-0001-01-01T00:00:00Z" }) {
+        auto text = std::string("<plist version=\"1.0\"><date>") + date + "</date></plist>";
+        EXPECT_THROW(PropertyList::read(std::string_view(text)), Error) << date;
+    }
 }
 
 TEST(PropertyListRange, WhatCannotBeKeptIsRefusedNotWrapped)

@@ -61,6 +61,51 @@ TEST(XMLDocumentModel, RefusesMalformedTextWithAnError)
     }
 }
 
+// A conforming reader at its default limits refuses elements nested deeper than 256 and text nodes
+// longer than 10,000,000 bytes; such documents are refused here too, whatever the pieces they come in.
+TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    const std::string limit(10'000'000, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        { "256 levels", nested(256), true },
+        { "257 levels", nested(257), false },
+        { "100,000 levels", nested(100'000), false },
+        { "a text node at the limit", "<a>" + limit + "</a>", true },
+        { "a text node one byte over", "<a>" + limit + "x</a>", false },
+        { "over by a character reference", "<a>" + limit + "&#13;</a>", false },
+        { "two text nodes at the limit", "<a>" + limit + "<b/>" + limit + "</a>", true },
+        { "a CDATA section one byte over", "<a><![CDATA[" + limit + "x]]></a>", false },
+        { "text beside CDATA at the limit", "<a>" + limit + "<![CDATA[" + limit + "]]></a>", true },
+    };
+    for (const auto& item : cases) {
+        if (item.read) {
+            EXPECT_NO_THROW(XMLDocumentModel::parse(item.text)) << item.name;
+            continue;
+        }
+        try {
+            XMLDocumentModel::parse(item.text);
+            ADD_FAILURE() << "read: " << item.name;
+        } catch (const platform::Error& error) {
+            EXPECT_NE(error.localizedDescription().find("beyond what XML readers accept"), std::string::npos)
+                << item.name << ": " << error.localizedDescription();
+        }
+        EXPECT_THROW(XMLDocumentModel::rootElementName(item.text), platform::Error) << item.name;
+    }
+}
+
 TEST(XMLDocumentModel, RootElementNameRefusesWhatParseRefusesAndNamesTheSameRoot)
 {
     for (const char* text : { "", "<a><b></a>", "just text", "<a x=\"1></a>", "<a/><b/>", "<a x=\"1\" x=\"2\"/>",

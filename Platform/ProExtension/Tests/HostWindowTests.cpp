@@ -1,4 +1,6 @@
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/View.hpp"
 #include "Platform/ProExtension/ExtensionMain.hpp"
 #include "Platform/ProExtension/HostWindow.hpp"
 
@@ -50,6 +52,34 @@ TEST(HostWindow, ClickingTheStripMovesTheHostPlayheadAndSpacePlaysAndStops)
     view.keyDown(*keyDown(49, " "));
     EXPECT_FALSE(timeline->isPlaying());
     host->panelWindow()->close();
+}
+
+// The panel sizes its window once it is in it, growing it downwards from where the host put it.
+TEST(HostWindow, ThePanelAndItsStripStayTogetherOnTheScreenWhenThePanelSizesItsWindow)
+{
+    auto timeline = FCPXTimeline::make(3600, 100, 600);
+    auto host = HostWindow::make(std::make_shared<View>(), timeline);
+    auto& panel = host->panelWindow();
+    auto& strip = host->timelineWindow();
+    const Rect visible = panel->screen()->visibleFrame();
+    auto check = [&](const char* when) {
+        const Rect p = panel->frame();
+        const Rect s = strip->frame();
+        EXPECT_EQ(s, Rect(p.minX(), p.minY() - HostWindow::timelineHeight, p.width(), HostWindow::timelineHeight))
+            << when;
+        EXPECT_EQ(host->frame().intersection(visible), host->frame()) << when;
+    };
+    panel->setContentSize({ 400, 260 });
+    host->show();
+    check("shown");
+    EXPECT_NEAR(host->frame().midX(), visible.midX(), 1);
+    EXPECT_NEAR(host->frame().midY(), visible.midY(), 1);
+
+    // Grown downwards past the bottom of the screen: moved back up, the top no higher than needed.
+    panel->setContentSize({ 420, visible.height() - 100 });
+    check("grown");
+    EXPECT_EQ(host->frame().minY(), visible.minY());
+    host->close();
 }
 
 TEST(ExtensionMainOptions, ReadsTheScreenshotOptionsAndRefusesMalformedOnes)

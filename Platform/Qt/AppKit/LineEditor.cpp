@@ -1,10 +1,13 @@
 #include "Platform/Qt/AppKit/LineEditor.hpp"
 
+#include "Platform/Qt/AppKit/HostedEditorStyle.hpp"
 #include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
-#include "Platform/Qt/Graphics/FontFaceImpl.hpp"
+#include "Platform/Qt/Graphics/BitmapImpl.hpp"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,11 +17,6 @@
 namespace platform::qt {
 
 namespace {
-
-    QColor toQColor(const Rgba& color)
-    {
-        return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
-    }
 
     // Keeps Return, Tab and Escape for the field: they end or leave the editing rather than going
     // to the widget focus chain.
@@ -32,7 +30,23 @@ namespace {
             hide();
         }
 
+        // Set while the editor itself moves the keyboard (showing, hiding): nothing to report.
+        bool m_movingFocus = false;
+
     protected:
+        void focusInEvent(QFocusEvent* event) override
+        {
+            QLineEdit::focusInEvent(event);
+            if (!m_movingFocus && isFocusMoveWithinWindow(event->reason()))
+                m_client.lineEditorFocusChanged(true);
+        }
+        void focusOutEvent(QFocusEvent* event) override
+        {
+            QLineEdit::focusOutEvent(event);
+            if (!m_movingFocus && isVisible() && isFocusMoveWithinWindow(event->reason()))
+                m_client.lineEditorFocusChanged(false);
+        }
+
         bool event(QEvent* event) override
         {
             if (event->type() == QEvent::KeyPress) {
@@ -76,9 +90,40 @@ namespace {
 
         void setGeometry(double x, double y, double width, double height) override
         {
+            setGeometry(x, y, width, height, x, y, width, height);
+        }
+        void setGeometry(double x, double y, double width, double height, double visibleX, double visibleY,
+            double visibleWidth, double visibleHeight) override
+        {
             if (!m_edit)
                 return;
-            m_edit->setGeometry(QRectF(x, y, width, height).toAlignedRect());
+            const QRect whole = QRectF(x, y, width, height).toAlignedRect();
+            const QRect shown = QRectF(visibleX, visibleY, visibleWidth, visibleHeight).toAlignedRect() & whole;
+            if (shown.isEmpty()) {
+                // Out of sight but still editing: kept off the surface, keeping the keyboard.
+                m_edit->setGeometry(QRect(QPoint(-whole.width() - 1, -whole.height() - 1), whole.size()));
+                m_edit->clearMask();
+                return;
+            }
+            m_edit->setGeometry(whole);
+            if (shown == whole)
+                m_edit->clearMask();
+            else
+                m_edit->setMask(QRegion(shown.translated(-whole.topLeft())));
+        }
+        void visibleGeometry(double& x, double& y, double& width, double& height) const override
+        {
+            QRect shown;
+            if (m_edit && m_edit->isVisible()) {
+                shown = m_edit->geometry();
+                if (!m_edit->mask().isEmpty())
+                    shown = m_edit->mask().boundingRect().translated(shown.topLeft());
+                shown &= m_edit->parentWidget()->rect();
+            }
+            x = shown.x();
+            y = shown.y();
+            width = shown.width();
+            height = shown.height();
         }
         void setText(const std::string& text) override
         {
@@ -92,10 +137,22 @@ namespace {
                 return;
             m_edit->setPlaceholderText(QString::fromStdString(text));
         }
+        std::string placeholder() const override
+        {
+            return m_edit ? m_edit->placeholderText().toStdString() : std::string();
+        }
+        void setPlaceholderColor(const Rgba& color) override
+        {
+            if (!m_edit)
+                return;
+            QPalette palette = m_edit->palette();
+            palette.setColor(QPalette::PlaceholderText, toQColor(color));
+            m_edit->setPalette(palette);
+        }
         void setFont(const FontFace& font) override
         {
             if (m_edit)
-                m_edit->setFont(font.impl().font);
+                m_edit->setFont(hostedEditorFont(font, *m_edit));
         }
         void setColors(const Rgba& text, const Rgba& background, bool drawsBackground, const Rgba& selection,
             const Rgba& selectedText) override
@@ -117,11 +174,12 @@ namespace {
         {
             if (!m_edit)
                 return {};
-            const QPalette::ColorRole roles[]
-                = { QPalette::Text, QPalette::Base, QPalette::Highlight, QPalette::HighlightedText };
+            const QPalette::ColorRole roles[] = { QPalette::Text, QPalette::Base, QPalette::Highlight,
+                QPalette::HighlightedText, QPalette::PlaceholderText };
             const QColor c = m_edit->palette().color(roles[int(role)]);
             return { c.redF(), c.greenF(), c.blueF(), c.alphaF() };
         }
+        double fontPixelSize() const override { return m_edit ? QFontInfo(m_edit->font()).pixelSize() : 0; }
         void setAlignment(int alignment) override
         {
             if (!m_edit)
@@ -139,19 +197,33 @@ namespace {
         {
             if (!m_edit)
                 return;
+            m_edit->m_movingFocus = true;
             m_edit->show();
             m_edit->raise();
             m_edit->setFocus(Qt::OtherFocusReason);
+            m_edit->m_movingFocus = false;
             m_edit->selectAll();
+        }
+        // The window's focus widget, not hasFocus: that is false while the window is inactive, and the
+        // keyboard must be where it belongs when the window is activated again.
+        void focus() override
+        {
+            if (!m_edit || !m_edit->isVisible() || m_edit->window()->focusWidget() == m_edit.data())
+                return;
+            m_edit->m_movingFocus = true;
+            m_edit->setFocus(Qt::OtherFocusReason);
+            m_edit->m_movingFocus = false;
         }
         void end() override
         {
             if (!m_edit)
                 return;
-            bool hadFocus = m_edit->hasFocus();
+            const bool hadFocus = m_edit->window()->focusWidget() == m_edit.data();
+            m_edit->m_movingFocus = true;
             m_edit->hide();
             if (hadFocus && m_surface)
                 m_surface->setFocus(Qt::OtherFocusReason);
+            m_edit->m_movingFocus = false;
         }
         bool isEditing() const override { return m_edit ? m_edit->isVisible() : false; }
         // The focus widget of its window: it has the keyboard whenever the window has.

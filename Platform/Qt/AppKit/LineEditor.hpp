@@ -21,11 +21,14 @@ public:
     // Tab or Shift-Tab: the user leaves the field for the next or previous one.
     virtual void lineEditorTabPressed(bool backwards) = 0;
     virtual void lineEditorEscapePressed() = 0;
+    // The editor took or lost the keyboard within its window by the user's doing (a click, another
+    // editor taking it); not sent while its window merely loses activation or a popup opens.
+    virtual void lineEditorFocusChanged(bool focused) = 0;
 };
 
 // A native single-line editor placed over a rectangle of a window surface while a field is edited:
 // the platform's text entry with its selection, clipboard, undo and input methods. Main thread only.
-enum class LineEditorColor { text, background, selection, selectedText };
+enum class LineEditorColor { text, background, selection, selectedText, placeholder };
 
 class LineEditor {
 public:
@@ -33,12 +36,22 @@ public:
     static std::unique_ptr<LineEditor> make(WindowSurface& surface, LineEditorClient& client);
     virtual ~LineEditor() = default;
 
-    // The rectangle in the surface's points, from its top-left corner (y down).
+    // The rectangle in the surface's points, from its top-left corner (y down), and the part of it
+    // that shows (the field's place may be partly or wholly scrolled out of sight).
     virtual void setGeometry(double x, double y, double width, double height) = 0;
+    virtual void setGeometry(
+        double x, double y, double width, double height, double visibleX, double visibleY, double visibleWidth,
+        double visibleHeight)
+        = 0;
+    // The part of the surface where the editor shows now (surface points, y down); empty when none.
+    virtual void visibleGeometry(double& x, double& y, double& width, double& height) const = 0;
     // Replaces the text without reporting an edit; the undo history starts again.
     virtual void setText(const std::string& text) = 0;
     virtual std::string text() const = 0;
     virtual void setPlaceholder(const std::string& text) = 0;
+    virtual std::string placeholder() const = 0;
+    virtual void setPlaceholderColor(const Rgba& color) = 0;
+    // The font at its size in points, a point being one unit of the surface as the field draws it.
     virtual void setFont(const FontFace& font) = 0;
     // The editor's look: text, background (transparent unless drawn) and the selected text's colours.
     virtual void setColors(
@@ -46,11 +59,15 @@ public:
         = 0;
     // A colour of the editor's look as set (the background is transparent when not drawn).
     virtual Rgba color(LineEditorColor role) const = 0;
+    // The height of the editor's font in surface units, as the screen renders it.
+    virtual double fontPixelSize() const = 0;
     // 0 left, 1 centre, 2 right.
     virtual void setAlignment(int alignment) = 0;
     virtual void setReadOnly(bool readOnly) = 0;
     // Shows the editor with keyboard focus and the whole text selected.
     virtual void begin() = 0;
+    // Takes the keyboard again while editing, when something else of the window holds it.
+    virtual void focus() = 0;
     // Hides the editor and gives the keyboard back to the surface.
     virtual void end() = 0;
     virtual bool isEditing() const = 0;

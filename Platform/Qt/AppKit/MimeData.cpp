@@ -66,14 +66,28 @@ std::string identifierForMimeType(const std::string& mimeType)
 
 OutgoingMimeData::OutgoingMimeData(std::vector<OutgoingItem> items)
     : m_items(std::move(items))
+    , m_hasText(m_items.size())
 {
+}
+
+bool OutgoingMimeData::hasText(std::size_t index) const
+{
+    if (!m_hasText[index]) {
+        auto text = m_items[index].data(textIdentifier);
+        m_hasText[index] = text && !text->empty();
+    }
+    return *m_hasText[index];
 }
 
 QStringList OutgoingMimeData::formats() const
 {
     QStringList formats;
-    for (auto& item : m_items)
-        for (auto& identifier : item.identifiers) {
+    for (std::size_t index = 0; index < m_items.size(); ++index)
+        for (auto& identifier : m_items[index].identifiers) {
+            // A drag-out names plain text among its types but has none to give; offered, it would
+            // reach the receiver as an empty text.
+            if (identifier == textIdentifier && !hasText(index))
+                continue;
             auto format = QString::fromStdString(mimeTypeForIdentifier(identifier));
             if (!formats.contains(format))
                 formats.append(format);

@@ -6,9 +6,14 @@
 
 #include <QMimeData>
 
+#include <optional>
+#include <vector>
+
 namespace platform::qt {
 
-// Offers the items' types as MIME formats and asks an item for its bytes only when a format is read.
+// Offers the items' types as MIME formats and asks an item for its bytes only when a format is read;
+// plain text is the exception: it is offered only by an item that has some, asked once when the
+// formats are first listed.
 class OutgoingMimeData final : public QMimeData {
 public:
     explicit OutgoingMimeData(std::vector<OutgoingItem> items);
@@ -20,7 +25,11 @@ protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
+    bool hasText(std::size_t index) const;
+
     std::vector<OutgoingItem> m_items;
+    // Per item: whether it has plain text, once asked.
+    mutable std::vector<std::optional<bool>> m_hasText;
 };
 
 // Reads a QMimeData for as long as it lives.

@@ -7,6 +7,7 @@
 #include "Platform/Qt/Graphics/GuiApplication.hpp"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 namespace platform::qt {
 
@@ -36,6 +37,11 @@ void installRunLoopDriver()
 bool isWidgetApplication()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool applicationIsActive()
+{
+    return QGuiApplication::instance() && QGuiApplication::focusWindow() != nullptr;
 }
 
 } // namespace platform::qt

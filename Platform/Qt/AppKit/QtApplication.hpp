@@ -15,4 +15,8 @@ void installRunLoopDriver();
 // cannot show menus or hosted editors).
 bool isWidgetApplication();
 
+// Whether a window of this process has the window system's keyboard focus (false when the user
+// switched to another program). Main thread only.
+bool applicationIsActive();
+
 } // namespace platform::qt

@@ -1,8 +1,9 @@
 #include "Platform/Qt/AppKit/TextEditor.hpp"
 
+#include "Platform/Qt/AppKit/HostedEditorStyle.hpp"
 #include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
-#include "Platform/Qt/Graphics/FontFaceImpl.hpp"
+#include "Platform/Qt/Graphics/BitmapImpl.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,11 +16,6 @@
 namespace platform::qt {
 
 namespace {
-
-    QColor toQColor(const Rgba& color)
-    {
-        return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
-    }
 
     // Reports focus changes and hands context-menu requests to the client instead of Qt's menu.
     class ViewTextEdit final : public QPlainTextEdit {
@@ -105,7 +101,7 @@ namespace {
         void setFont(const FontFace& font) override
         {
             if (m_edit)
-                m_edit->setFont(font.impl().font);
+                m_edit->setFont(hostedEditorFont(font, *m_edit));
         }
         void setColors(const Rgba& text, const Rgba& background, bool drawsBackground) override
         {

@@ -5,6 +5,7 @@
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/Graphics/BitmapImpl.hpp"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -88,11 +89,16 @@ namespace {
             : m_client(client)
         {
             setMouseTracking(true);
-            setFocusPolicy(Qt::StrongFocus);
+            // Not on a click: the views' window decides who has the keyboard, and a click on a view
+            // that takes no first responder leaves a hosted editor its keyboard.
+            setFocusPolicy(Qt::TabFocus);
             setAttribute(Qt::WA_OpaquePaintEvent);
         }
 
         bool m_reportGeometry = true;
+        // The size of a surface that is not resizable: any other size the window system gives it
+        // (a resize from outside, a maximise by a manager that ignores the hints) is taken back.
+        std::optional<QSize> m_keptSize;
 
     protected:
         void paintEvent(QPaintEvent*) override
@@ -140,9 +146,11 @@ namespace {
                 out.scrollDeltaX = event->pixelDelta().x();
                 out.scrollDeltaY = event->pixelDelta().y();
             } else {
-                // One wheel notch (120 units) scrolls one line.
-                out.scrollDeltaX = event->angleDelta().x() / 120.0;
-                out.scrollDeltaY = event->angleDelta().y() / 120.0;
+                // One wheel notch (120 units) scrolls the desktop's number of lines (three unless set
+                // otherwise), as the toolkit's own scrolling views do.
+                const double lines = std::max(1, QApplication::wheelScrollLines());
+                out.scrollDeltaX = event->angleDelta().x() / 120.0 * lines;
+                out.scrollDeltaY = event->angleDelta().y() / 120.0 * lines;
             }
             m_client.surfaceEvent(out);
             event->accept();
@@ -160,7 +168,25 @@ namespace {
         }
 
         void moveEvent(QMoveEvent*) override { reportGeometry(); }
-        void resizeEvent(QResizeEvent*) override { reportGeometry(); }
+
+        void resizeEvent(QResizeEvent*) override
+        {
+            if (m_keptSize && size() != *m_keptSize) {
+                // Put back once the window system has finished handing out this size.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_keptSize && size() != *m_keptSize) {
+                            m_reportGeometry = false;
+                            resize(*m_keptSize);
+                            m_reportGeometry = true;
+                        }
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            reportGeometry();
+        }
 
         void changeEvent(QEvent* event) override
         {
@@ -174,6 +200,8 @@ namespace {
         {
             if (m_reportGeometry) {
                 auto area = geometry();
+                if (m_keptSize)
+                    area.setSize(*m_keptSize);
                 m_client.surfaceGeometryChanged(area.x(), area.y(), area.width(), area.height());
             }
         }
@@ -219,9 +247,12 @@ namespace {
 
         void setGeometry(double x, double y, double width, double height) override
         {
-            m_widget->m_reportGeometry = false;
-            m_widget->setGeometry(int(std::lround(x)), int(std::lround(y)), std::max(1, int(std::lround(width))),
+            const QRect area(int(std::lround(x)), int(std::lround(y)), std::max(1, int(std::lround(width))),
                 std::max(1, int(std::lround(height))));
+            m_widget->m_reportGeometry = false;
+            if (!m_resizable)
+                keepSize(area.size());
+            m_widget->setGeometry(area);
             m_widget->m_reportGeometry = true;
         }
 
@@ -230,11 +261,25 @@ namespace {
             Qt::WindowFlags flags = options.tool ? Qt::Tool : Qt::Window;
             if (options.frameless)
                 flags |= Qt::FramelessWindowHint;
+            else if (!options.resizable)
+                // The usual buttons but maximise.
+                flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
             if (options.staysOnTop)
                 flags |= Qt::WindowStaysOnTopHint;
             bool visible = m_widget->isVisible();
+            m_widget->m_reportGeometry = false;
+            m_resizable = options.resizable;
+            if (m_resizable) {
+                m_widget->m_keptSize.reset();
+                m_widget->setMinimumSize(0, 0);
+                m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            } else {
+                keepSize(m_widget->size());
+            }
             m_widget->setWindowFlags(flags);
             m_widget->setAttribute(Qt::WA_TranslucentBackground, options.transparentBackground);
+            m_widget->m_reportGeometry = true;
             if (visible)
                 m_widget->show();
         }
@@ -253,7 +298,10 @@ namespace {
         void activate() override
         {
             m_widget->activateWindow();
-            m_widget->setFocus(Qt::OtherFocusReason);
+            // A hosted editor that holds the window's keyboard keeps it.
+            auto* focus = m_widget->focusWidget();
+            if (!focus || !focus->isVisible())
+                m_widget->setFocus(Qt::OtherFocusReason);
         }
 
         void setTransientParent(WindowSurface* parent) override
@@ -321,7 +369,18 @@ namespace {
         }
 
     private:
+        // The minimum and maximum size are the size: the window manager learns it through the
+        // window's size hints.
+        void keepSize(QSize size)
+        {
+            m_widget->m_keptSize = size;
+            // The offscreen platform has no window manager to tell, and complains when asked to.
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                m_widget->setFixedSize(size);
+        }
+
         SurfaceWidget* m_widget;
+        bool m_resizable = true;
     };
 
 } // namespace

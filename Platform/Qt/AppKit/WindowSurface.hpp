@@ -74,6 +74,9 @@ public:
         bool tool = false; // panels: no task-bar entry
         bool transparentBackground = false;
         bool staysOnTop = false;
+        // A surface that is not resizable tells the window manager so (its minimum and maximum
+        // size are its size, no maximise button) and takes back any size it is given from outside.
+        bool resizable = true;
     };
 
     static std::unique_ptr<WindowSurface> make(WindowSurfaceClient& client, const Options& options);

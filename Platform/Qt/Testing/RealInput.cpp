@@ -87,6 +87,25 @@ namespace {
             XSync(d, False);
     }
 
+    ::Window xWindow(const Window& window)
+    {
+        auto* surface = window.surface();
+        auto* widget = surface ? static_cast<QWidget*>(surface->nativeWidget()) : nullptr;
+        return widget && widget->testAttribute(Qt::WA_WState_Created) ? ::Window(widget->winId()) : 0;
+    }
+
+    std::optional<Rect> rootGeometry(Display* d, ::Window w)
+    {
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        if (!XGetGeometry(d, w, &root, &x, &y, &width, &height, &border, &depth))
+            return std::nullopt;
+        if (!XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child))
+            return std::nullopt;
+        return Rect(x, y, width, height);
+    }
+
     void pressModifiers(unsigned modifiers, bool down)
     {
         auto* d = display();
@@ -347,6 +366,77 @@ namespace real {
             XSync(d, False);
         }
         XSetInputFocus(d, other, RevertToParent, CurrentTime);
+        flush();
+    }
+
+    std::optional<ServerWindow> serverWindow(const Window& window)
+    {
+        auto* d = display();
+        const ::Window w = xWindow(window);
+        if (!d || !w)
+            return std::nullopt;
+        XSync(d, False);
+        auto geometry = rootGeometry(d, w);
+        if (!geometry)
+            return std::nullopt;
+        ServerWindow result;
+        result.geometry = *geometry;
+        XSizeHints hints {};
+        long supplied = 0;
+        if (XGetWMNormalHints(d, w, &hints, &supplied)) {
+            if (hints.flags & PMinSize)
+                result.minimumSize = Size(hints.min_width, hints.min_height);
+            if (hints.flags & PMaxSize)
+                result.maximumSize = Size(hints.max_width, hints.max_height);
+        }
+        const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", True);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (motif
+            && XGetWindowProperty(d, w, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                == Success
+            && data) {
+            // flags, functions, decorations, input mode, status; functions count when their flag is set.
+            const auto* fields = reinterpret_cast<const unsigned long*>(data);
+            if (format == 32 && count >= 2 && (fields[0] & 1))
+                result.motifFunctions = fields[1];
+            XFree(data);
+        }
+        return result;
+    }
+
+    std::vector<Rect> viewableTopLevelWindows()
+    {
+        std::vector<Rect> result;
+        auto* d = display();
+        if (!d)
+            return result;
+        XSync(d, False);
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+            return result;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
+                if (auto geometry = rootGeometry(d, children[i]))
+                    result.push_back(*geometry);
+        }
+        if (children)
+            XFree(children);
+        return result;
+    }
+
+    void resizeFromOutside(const Window& window, int width, int height)
+    {
+        auto* d = display();
+        const ::Window w = xWindow(window);
+        if (!d || !w)
+            return;
+        XResizeWindow(d, w, unsigned(std::max(1, width)), unsigned(std::max(1, height)));
         flush();
     }
 

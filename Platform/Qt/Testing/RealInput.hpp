@@ -6,7 +6,9 @@
 
 #include "Platform/Graphics/Geometry.hpp"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class View;
@@ -70,6 +72,26 @@ namespace real {
     // Gives the X input focus to a window of another program (made by this harness), so that every
     // window of ours is deactivated, as when the user switches to another application.
     void focusElsewhere();
+
+    // A window of ours as the X server has it: where it lies and what a window manager is told.
+    struct ServerWindow {
+        // Pixels on the root window, y down from the screen's top left.
+        Rect geometry;
+        // The sizes of WM_NORMAL_HINTS, where set.
+        std::optional<Size> minimumSize;
+        std::optional<Size> maximumSize;
+        // The functions of _MOTIF_WM_HINTS (motifMaximize…), where set.
+        std::optional<unsigned long> motifFunctions;
+    };
+    inline constexpr unsigned long motifResize = 1u << 1;
+    inline constexpr unsigned long motifMaximize = 1u << 4;
+    // Nothing where the window has no X window.
+    std::optional<ServerWindow> serverWindow(const Window& window);
+    // Every top-level X window that is shown (viewable), where the server has it.
+    std::vector<Rect> viewableTopLevelWindows();
+    // Resizes the window's X window as another program may (XResizeWindow), past the toolkit and
+    // past any window manager.
+    void resizeFromOutside(const Window& window, int width, int height);
 
     // Waits until the toolkit has handled every event sent so far and the main queue's work that it
     // queued has run. False when that took longer than the time-out.

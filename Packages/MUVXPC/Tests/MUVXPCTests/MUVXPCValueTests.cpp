@@ -172,6 +172,15 @@ TEST(MUVRemoteResponse, ReadsWhateverTheRootIsAndRefusesWhatIsNotAnEnvelope)
         { "duplicate attribute", "<r><properties a=\"1\" a=\"2\"/></r>", std::nullopt },
         { "undefined entity", "<r><properties a=\"&lol9;\"/></r>", std::nullopt },
         { "raw < in an attribute", "<r><properties a=\"1<2\"/></r>", std::nullopt },
+        // The envelope is read as UTF-8 whatever its declaration says; the check must read it so too
+        // (a fuzzing finding: "ut-f8", which iconv reads as UTF-8 and stops at the bad byte).
+        { "not UTF-8 under a Latin-1 declaration",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><properties a=\"caf\xE9\"/></r>", std::nullopt },
+        { "not UTF-8 under a loosely named declaration",
+            "<?xml version=\"1.0\" encoding=\"ut-f8\"?><r><properties a=\"\xFF\" b=\"1\"/></r>", std::nullopt },
+        { "UTF-8 under another declaration",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><properties a=\"caf\xC3\xA9\"/></r>",
+            MUVRemoteResponse::Properties { { "a", "caf\xC3\xA9" } } },
     };
     for (auto& c : cases)
         EXPECT_EQ(MUVRemoteResponse::parse(bytes(c.xml)), c.expected) << c.name;

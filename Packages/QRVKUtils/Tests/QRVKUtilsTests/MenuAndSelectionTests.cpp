@@ -6,7 +6,9 @@
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Graphics/Animation.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
+#include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,37 @@ TEST(SelectionExtensionsTest, ClipViewScrollsToRectangles)
     ClipView loose(Rect(0, 0, 10, 10));
     EXPECT_FALSE(QRVKUtils::scrollTo(loose, { 0, 50, 1, 1 }, ScrollToBehavior::centerAlways, 0));
     EXPECT_EQ(QRVKUtils::scrollToAnimationDuration(), 0.3);
+}
+
+TEST(SelectionExtensionsTest, ClipViewScrollsOverTheDurationWithTheScrollerFollowing)
+{
+    using QRVKUtils::ScrollToBehavior;
+    Application::shared();
+    auto scrollView = std::make_shared<ScrollView>(Rect(0, 0, 100, 100));
+    scrollView->setHasVerticalScroller(true);
+    auto document = std::make_shared<Flipped>(Rect(0, 0, 100, 1000));
+    scrollView->setDocumentView(document);
+    auto clip = scrollView->contentView();
+    const auto saved = AnimationClock::shared();
+    auto clock = std::make_shared<ManualAnimationClock>();
+    clock->setNow(5);
+    AnimationClock::setShared(clock);
+
+    const Size shown = clip->documentVisibleRect().size;
+    const Point target { 5 - shown.width / 2, 805 - shown.height / 2 };
+    EXPECT_TRUE(QRVKUtils::scrollTo(*clip, { 0, 800, 10, 10 }, ScrollToBehavior::centerAlways, 0.3));
+    EXPECT_EQ(clip->bounds().origin, Point(0, 0)) << "no jump";
+    clock->setNow(5.15);
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return clip->bounds().origin.y > 0; }));
+    EXPECT_LT(clip->bounds().origin.y, target.y);
+    const double halfway = scrollView->verticalScroller()->doubleValue();
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 1);
+    clock->setNow(5.4);
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !clip->isAnimatingScroll(); }));
+    EXPECT_EQ(clip->bounds().origin, target);
+    EXPECT_GT(scrollView->verticalScroller()->doubleValue(), halfway);
+    AnimationClock::setShared(saved);
 }
 
 TEST(ScreenExtensionsTest, ClampFitsRectanglesIntoTheVisibleFrame)

@@ -3,6 +3,8 @@
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/FileViewer.hpp"
+#include "Platform/Graphics/Animation.hpp"
+#include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,29 @@ TEST(WindowExtensionsTest, ClampToScreenUsesTheBestScreenAndTheFrame)
     Screen small("small", { 0, 0, 400, 300 }, { 0, 0, 400, 300 }, 1);
     QRVKUtils::clampToScreen(*window, Rect(10, 10, 1000, 1000), std::make_shared<Screen>(small), false);
     EXPECT_EQ(window->frame(), Rect(10, 10, 390, 290));
+}
+
+TEST(WindowExtensionsTest, ClampToScreenWithAnimationMovesOverTime)
+{
+    Application::shared();
+    const auto saved = AnimationClock::shared();
+    auto clock = std::make_shared<ManualAnimationClock>();
+    clock->setNow(2);
+    AnimationClock::setShared(clock);
+    auto window = Window::make(Rect(-200, 10, 300, 200), { StyleMask::titled });
+    window->orderFront();
+    const Rect start = window->frame();
+    auto screen = std::make_shared<Screen>("small", Rect(0, 0, 400, 300), Rect(0, 0, 400, 300), 1);
+    QRVKUtils::clampToScreen(*window, std::nullopt, screen, true);
+    EXPECT_EQ(window->frame(), start) << "no jump";
+    clock->setNow(2.1);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->frame() != start; }));
+    EXPECT_LT(window->frame().minX(), 0);
+    clock->setNow(4);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return !window->isAnimatingFrame(); }));
+    EXPECT_EQ(window->frame(), QRVKUtils::clamp(*screen, start));
+    window->close();
+    AnimationClock::setShared(saved);
 }
 
 TEST(WindowExtensionsTest, ShowInFinderOpensFoldersAndRevealsTheRest)

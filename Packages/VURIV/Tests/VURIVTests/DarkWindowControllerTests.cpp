@@ -35,8 +35,8 @@ struct SheetFixture {
         Application::shared();
         auto window = Window::make({ 0, 0, 240, 120 }, { StyleMask::titled | StyleMask::closable });
         window->setContentView(std::make_shared<View>(Rect(0, 0, 240, 120)));
+        // No delegate here: show() wires the controller as the delegate of a window made in code.
         controller = std::make_shared<DarkWindowController>(window);
-        window->setDelegate(controller);
         controller->setAutosaveName("VURIVTests.DarkWindowController");
         Window::removeFrameUsingName(controller->autosaveName());
         parent->makeKeyAndOrderFront();

@@ -6,6 +6,7 @@
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/TestFolder.hpp"
@@ -230,6 +231,9 @@ TEST(DragOutViewData, PayloadPerType)
     test::TestFolder folder;
     const auto file = folder.write("Bounce.wav");
     const std::string fileURL = "file://" + file;
+    std::string deep;
+    for (int i = 0; i < 257; ++i)
+        deep = "<a>" + deep + "</a>";
     struct Case {
         const char* name;
         std::string string;
@@ -262,6 +266,15 @@ TEST(DragOutViewData, PayloadPerType)
         { "duplicate attribute", "<fcpxml version=\"1.10\" version=\"1.9\"/>", fcpxml, "nil", "Unable to parse XML" },
         { "undefined entity", "<fcpxml>&lol9;</fcpxml>", fcpxml, "nil", "Unable to parse XML" },
         { "raw < in an attribute", "<fcpxml name=\"a<b\"/>", fcpxml, "nil", "Unable to parse XML" },
+        // A reader's line-end handling would turn a raw carriage return into a line feed.
+        { "carriage return kept", "<fcpxml><a>x&#13;y\r\nz</a></fcpxml>", fcpxml,
+            "<?xml version=\"1.0\"?><fcpxml><a>x&#13;y\nz</a></fcpxml>", nullptr },
+        // ...but one in a processing instruction, where no reference is read, is the line end a reader sees.
+        { "line ends in a processing instruction", "<fcpxml><?pi a\r\nb\rc?>x&#13;</fcpxml>", fcpxml,
+            "<?xml version=\"1.0\"?><fcpxml><?pi a\nb\nc?>x&#13;</fcpxml>", nullptr },
+        { "nested deeper than readers allow", deep, fcpxml, "nil", "Unable to parse XML" },
+        { "a text node longer than readers allow", "<fcpxml>" + std::string(10'000'001, 'x') + "</fcpxml>", fcpxml,
+            "nil", "Unable to parse XML" },
         { "plain text", "<fcpxml/>", PasteboardType::string, "nil", "Failed to create data for type" },
     };
     for (const auto& c : cases) {
@@ -280,6 +293,12 @@ TEST(DragOutViewData, PayloadPerType)
     auto pasteboard = Pasteboard::withUniqueName();
     EXPECT_EQ(writer.writableTypesForPasteboard(*pasteboard),
         (std::vector { fcpxmlV10, fcpxmlV10, fcpxml, PasteboardType::string }));
+    // What the carriage return case wrote, read by a conforming reader: the carriage return is there.
+    DragOutViewData carriageReturn("<fcpxml>x&#13;y</fcpxml>", { fcpxml });
+    auto written = carriageReturn.data(fcpxml);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(XMLDocumentModel::parse(std::string(written->begin(), written->end())).rootElement()->stringValue(),
+        "x\ry");
 }
 
 TEST_F(DragAndDropTest, DropTargetReportsFramesWindowMovesAndMouseDowns)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace VURIV;
 using namespace platform;
 
@@ -19,7 +21,6 @@ protected:
     void SetUp() override
     {
         panel = FocusablePanel::make({ 200, 200, 240, 160 }, { StyleMask::titled | StyleMask::resizable });
-        panel->setContentView(std::make_shared<View>(Rect { 0, 0, 240, 160 }));
         panel->updateSkin();
     }
     void TearDown() override
@@ -32,6 +33,14 @@ protected:
 };
 
 } // namespace
+
+TEST_F(FocusablePanelTest, MakeGivesAContentViewAndRegistersThePanel)
+{
+    ASSERT_TRUE(panel->contentView());
+    EXPECT_EQ(panel->contentView()->frame(), Rect(0, 0, 240, 160));
+    const auto windows = Application::shared()->windows();
+    EXPECT_NE(std::find(windows.begin(), windows.end(), panel), windows.end());
+}
 
 TEST_F(FocusablePanelTest, SkinMakesABorderlessFloatingDarkBox)
 {

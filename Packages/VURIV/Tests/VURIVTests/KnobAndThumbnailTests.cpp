@@ -1,20 +1,25 @@
 #include "VURIV/Appearance/MUVComponentColor.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
+#include "VURIV/InterfaceClasses.hpp"
 
 #include "ActionCounter.hpp"
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -79,6 +84,90 @@ TEST(Knob, ValueIsClampedAndRangeChangesKeepIt)
     EXPECT_EQ(g.knob->maximumValue(), 6);
     EXPECT_FLOAT_EQ(g.knob->value(), 5);
     EXPECT_EQ(f.receiver->count, 0) << "code sends no action";
+}
+
+// Beyond 2^24 one unit is lost to rounding in single precision: the push takes the next number, and
+// bounds that are not finite (or a range too wide to measure) are refused, the knob unchanged.
+TEST(Knob, RangeBoundsAtHugeMagnitudesAndNonFiniteOnes)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float top = std::numeric_limits<float>::max();
+    const struct Case {
+        const char* name;
+        bool minimum; // which setter
+        float bound;
+        float expectedMinimum, expectedMaximum, expectedValue;
+        bool refused;
+    } cases[] = {
+        { "minimum 1e8", true, 1e8f, 1e8f, std::nextafter(1e8f, inf), 1e8f, false },
+        { "maximum -1e8", false, -1e8f, std::nextafter(-1e8f, -inf), -1e8f, -1e8f, false },
+        { "minimum 2^24 still one unit", true, 16777215.0f, 16777215.0f, 16777216.0f, 16777215.0f, false },
+        { "minimum +inf", true, inf, 0, 1, 0.5f, true },
+        { "minimum -inf", true, -inf, 0, 1, 0.5f, true },
+        { "maximum +inf", false, inf, 0, 1, 0.5f, true },
+        { "maximum -inf", false, -inf, 0, 1, 0.5f, true },
+        { "minimum NaN", true, nan, 0, 1, 0.5f, true },
+        { "maximum NaN", false, nan, 0, 1, 0.5f, true },
+        { "minimum at the top of the floats", true, top, 0, 1, 0.5f, true },
+        { "maximum at the bottom of the floats", false, -top, 0, 1, 0.5f, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnobFixture f;
+        f.knob->setValue(0.5f);
+        test::LogCapture log;
+        c.minimum ? f.knob->setMinimumValue(c.bound) : f.knob->setMaximumValue(c.bound);
+        EXPECT_EQ(f.knob->minimumValue(), c.expectedMinimum);
+        EXPECT_EQ(f.knob->maximumValue(), c.expectedMaximum);
+        EXPECT_EQ(f.knob->value(), c.expectedValue);
+        EXPECT_LT(f.knob->minimumValue(), f.knob->maximumValue());
+        EXPECT_EQ(log.contains(c.minimum ? "minimumValue" : "maximumValue"), c.refused);
+    }
+
+    // A range wider than the largest float cannot be measured.
+    KnobFixture wide;
+    wide.knob->setMaximumValue(top);
+    wide.knob->setMinimumValue(-top);
+    EXPECT_EQ(wide.knob->minimumValue(), 0);
+    EXPECT_TRUE(std::isfinite(wide.knob->value()));
+}
+
+TEST(Knob, RangeBoundsFromAnInterfaceFile)
+{
+    const struct Case {
+        const char* name;
+        const char* properties;
+        const char* error; // empty: loads
+        float minimum, maximum;
+    } cases[] = {
+        { "huge minimum", R"(<double key="minimumValue">1e8</double>)", "", 1e8f, std::nextafter(1e8f, 2e8f) },
+        { "huge negative maximum", R"(<double key="maximumValue">-1e8</double>)", "", std::nextafter(-1e8f, -2e8f),
+            -1e8f },
+        { "minimum inf", R"(<double key="minimumValue">inf</double>)", "property 'minimumValue'", 0, 0 },
+        { "maximum -inf", R"(<double key="maximumValue">-inf</double>)", "property 'maximumValue'", 0, 0 },
+        { "minimum nan", R"(<double key="minimumValue">nan</double>)", "property 'minimumValue'", 0, 0 },
+        { "maximum beyond single precision", R"(<double key="maximumValue">1e39</double>)",
+            "property 'maximumValue': 1e+39 is out of range", 0, 0 },
+    };
+    registerClasses();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = R"(<interface><objects><object id="knob" class="VURIV.Knob" frame="0 0 40 40">)"
+            + std::string(c.properties) + "</object></objects></interface>";
+        try {
+            auto top = InterfaceFile::parse(text, "Knob.nib.xml", std::filesystem::temp_directory_path())
+                           .instantiate(nullptr);
+            ASSERT_EQ(std::string(c.error), "") << "loaded";
+            auto knob = top.empty() ? nullptr : std::dynamic_pointer_cast<Knob>(top.front());
+            ASSERT_TRUE(knob);
+            EXPECT_EQ(knob->minimumValue(), c.minimum);
+            EXPECT_EQ(knob->maximumValue(), c.maximum);
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(c.error), "") << error.localizedDescription();
+            EXPECT_NE(error.localizedDescription().find(c.error), std::string::npos) << error.localizedDescription();
+        }
+    }
 }
 
 TEST(Knob, ProgressArcInNormalAndPanDisplay)

@@ -192,6 +192,25 @@ TEST_F(PasteAttributesTest, SheetAnswersOnceThroughTheModalKeys)
     EXPECT_FALSE(controller->eventHandler());
 }
 
+TEST_F(PasteAttributesTest, ASheetShownAgainAnswersBothCallers)
+{
+    parent = Window::make({ 100, 100, 600, 500 }, { StyleMask::titled });
+    parent->makeKeyAndOrderFront();
+    auto answerAs = [this](long caller) {
+        return [this, caller](ModalResponse response, auto selection) {
+            answers.emplace_back(caller * 10 + response.rawValue, keys(selection.value_or(std::vector<Attribute> {})));
+        };
+    };
+    controller->show("Paste", { text("a", "one") }, parent, answerAs(1));
+    controller->show("Paste", { text("b", "two") }, parent, answerAs(2));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, 10); // the first caller: 0
+    ASSERT_EQ(parent->attachedSheet(), controller->window());
+    controller->processKeyboardKeyDown(keyDown(Key::return_));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], (std::pair<long, std::vector<std::string>> { 21, { "two" } }));
+}
+
 TEST_F(PasteAttributesTest, ScreenshotOfTheList)
 {
     std::vector<Attribute> data;

@@ -91,7 +91,7 @@ TEST(ProgressAndTextGallery, ShowsEveryWidgetInItsStates)
     quiet->setStringValue("Kick");
     auto focused = place(*sheet, MUVTextField::make(Rect(720, 250, 200, 24)));
     focused->setStringValue("Snare");
-    focused->setFocused(true);
+    focused->setIsFocused(true);
     place(*sheet, std::make_shared<TempoTextField>(Rect(500, 210, 100, 22)))->setStringValue("120.5");
     auto search = place(*sheet, std::make_shared<RecentMenuSearchField>(Rect(620, 210, 200, 22)));
     search->setPlaceholderString("Search sounds");

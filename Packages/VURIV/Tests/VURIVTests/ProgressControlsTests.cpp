@@ -7,6 +7,7 @@
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/CGImage.hpp"
 #include "QRVKKeyboard/Keyboard/Key.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
@@ -114,11 +115,34 @@ TEST(CircularProgress, TheTrackComesAndGoesWithDrawBackgroundAndTakesTheCurrentL
     EXPECT_FALSE(CircularProgressLayer::directionFromRawValue(0.5));
 }
 
+// The button is sized from the control's frame when that frame is known, never from a frame too
+// small to hold it.
+TEST(CircularProgress, TheCancelButtonIsSizedAtLayoutAndOnResize)
+{
+    auto control = CircularProgressCancelableControl::make(Rect());
+    auto button = control->cancelButton();
+    EXPECT_EQ(button->frame().size, Size(20, 20));
+    control->layoutSubtreeIfNeeded();
+    EXPECT_EQ(button->frame().size, Size(0, 0));
+    control->setFrameSize({ 40, 40 });
+    EXPECT_EQ(button->frame(), Rect(2, 2, 36, 36));
+
+    // Made before it has a window, laid out by the window it joins.
+    auto window = Window::make(Rect(0, 0, 200, 200), { StyleMask::borderless });
+    auto later = CircularProgressCancelableControl::make(Rect(10, 10, 30, 30));
+    window->contentView()->addSubview(later);
+    window->layoutIfNeeded();
+    EXPECT_EQ(later->cancelButton()->frame(), Rect(2, 2, 26, 26));
+    window->close();
+}
+
 TEST(CircularProgress, TheCancelButtonCoversTheRingAndSendsTheActionBeforeTheHandler)
 {
     auto control = CircularProgressCancelableControl::make(Rect(0, 0, 30, 30));
     auto button = control->cancelButton();
     EXPECT_EQ(button->superview(), control);
+    EXPECT_EQ(button->frame().size, Size(20, 20)) << "until the control is laid out";
+    control->layoutSubtreeIfNeeded();
     EXPECT_EQ(button->frame(), Rect(2, 2, 26, 26));
     EXPECT_EQ(button->kind(), PanelButton::Kind::reset);
 

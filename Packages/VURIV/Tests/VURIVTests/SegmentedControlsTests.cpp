@@ -12,6 +12,8 @@
 #include "Platform/AppKit/TrackingArea.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/AppKit/ViewController.hpp"
+#include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
@@ -460,6 +462,19 @@ TEST(SegmentedLayerTabController, RemovalIsCheckedAgainstBothHalves)
     controller->removeAll();
     EXPECT_EQ(controller->numberOfItems(), 0);
     EXPECT_TRUE(controller->tabView()->views().empty());
+}
+
+TEST(SegmentedLayerTabController, AnInsertWithoutAViewIsRefusedAndLogged)
+{
+    auto controller = tabs({ "A" });
+    test::LogCapture log;
+    controller->insert(std::shared_ptr<View>(), "No view", std::nullopt, 0);
+    controller->insert(std::shared_ptr<ViewController>(), "No controller", std::nullopt, 1);
+    EXPECT_EQ(controller->numberOfItems(), 1);
+    EXPECT_EQ(controller->tabView()->views().size(), 1u);
+    EXPECT_EQ(controller->getTitle(0), "A");
+    EXPECT_TRUE(log.contains("no view for the tab No view"));
+    EXPECT_TRUE(log.contains("no view for the tab No controller"));
 }
 
 TEST(TabView, SelectsShowsAndRemoves)

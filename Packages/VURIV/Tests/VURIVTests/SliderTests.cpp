@@ -459,3 +459,24 @@ TEST_F(RangeSliderTest, TaperedValuesAreClampedAndGuarded)
     EXPECT_TRUE(log.contains("🚩 "));
     EXPECT_TRUE(log.contains("invalid range 8"));
 }
+
+TEST_F(RangeSliderTest, EachEndKeepsItsValueForANaNAndClampsInfinities)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    slider->setOutputRange({ 0, 100 });
+    slider->setTaperedValue({ 20, 80 });
+    const RangeSlider::Range before = slider->value();
+    slider->set(RangeSlider::Side::lower, nan);
+    slider->set(RangeSlider::Side::upper, nan);
+    EXPECT_EQ(slider->value().lowerBound, before.lowerBound);
+    EXPECT_EQ(slider->value().upperBound, before.upperBound);
+    slider->setTaperedValue({ nan, nan });
+    EXPECT_EQ(slider->value().lowerBound, before.lowerBound);
+    EXPECT_EQ(slider->value().upperBound, before.upperBound);
+
+    slider->set(RangeSlider::Side::upper, inf);
+    EXPECT_EQ(slider->value().upperBound, 1);
+    slider->set(RangeSlider::Side::lower, -inf);
+    EXPECT_EQ(slider->value().lowerBound, 0);
+}

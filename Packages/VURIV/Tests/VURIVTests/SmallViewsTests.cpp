@@ -1,3 +1,4 @@
+#include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Views/CenteringScrollView.hpp"
 #include "VURIV/Views/ConnectionStatusView.hpp"
 #include "VURIV/Views/ControlBox.hpp"
@@ -9,6 +10,10 @@
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/TableColumn.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/TableView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -17,6 +22,9 @@
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <type_traits>
 
 using namespace platform;
 using namespace VURIV;
@@ -52,6 +60,23 @@ TEST(CenteringScrollView, NarrowDocumentsAreCentred)
     }
 }
 
+// Only the makers put the centring clip view in place, so nothing else can build one.
+static_assert(!std::is_constructible_v<CenteringScrollView>);
+static_assert(!std::is_constructible_v<CenteringScrollView, const Rect&>);
+static_assert(!std::is_constructible_v<CenteringScrollView, const Coder&>);
+
+TEST(CenteringScrollView, AnInterfaceFileGivesTheCentringClipView)
+{
+    registerClasses();
+    const std::string text = R"(<interface><objects>)"
+                             R"(<object id="scroll" class="VURIV.CenteringScrollView" frame="0 0 500 400"/>)"
+                             R"(</objects></interface>)";
+    auto top = InterfaceFile::parse(text, "Scroll.nib.xml", std::filesystem::temp_directory_path()).instantiate(nullptr);
+    auto scroll = top.empty() ? nullptr : std::dynamic_pointer_cast<CenteringScrollView>(top.front());
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(std::dynamic_pointer_cast<CenteringDocumentView>(scroll->contentView()));
+}
+
 TEST(MUVSplitView, DividerIsAlwaysThinAndPanesAreFoundByIdentity)
 {
     auto split = std::make_shared<MUVSplitView>(true);
@@ -77,18 +102,48 @@ TEST(MUVSplitView, DividerIsAlwaysThinAndPanesAreFoundByIdentity)
     EXPECT_EQ(split->primaryDimension(), 120);
 }
 
-TEST(ControlBox, EnabledFlagReachesEverythingButATablesCells)
+namespace {
+
+class ThreeRows : public TableViewDataSource {
+public:
+    int numberOfRowsInTableView(TableView&) override { return 3; }
+};
+
+} // namespace
+
+// A disabled table, like every control in the box, takes no clicks and no keys; its cells are left
+// alone.
+TEST(ControlBox, EnabledFlagReachesEverythingAndATableStopsTakingInput)
 {
+    auto window = Window::make(Rect(0, 0, 400, 300), { StyleMask::titled });
     auto box = std::make_shared<ControlBox>(Rect(0, 0, 300, 200));
+    window->contentView()->addSubview(box);
     auto label = std::make_shared<View>(Rect(0, 0, 50, 20));
     auto inner = std::make_shared<Button>(Rect(0, 0, 20, 20));
     label->addSubview(inner);
     auto button = std::make_shared<Button>(Rect(60, 0, 50, 20));
     auto table = std::make_shared<TableView>(Rect(0, 40, 200, 100));
+    table->addTableColumn(TableColumn::make("c"));
+    auto rows = std::make_shared<ThreeRows>();
+    table->setDataSource(rows);
+    table->reloadData();
     auto cell = std::make_shared<View>(Rect(0, 0, 20, 20));
     table->addSubview(cell);
     for (auto& view : std::vector<std::shared_ptr<View>> { label, button, table })
         box->contentView()->addSubview(view);
+    auto click = [&](int row) {
+        const Rect rect = table->rectOfRow(row);
+        const Point at = table->convertPointToView({ rect.midX(), rect.midY() }, nullptr);
+        window->sendEvent(Event::mouseEvent(EventType::leftMouseDown, at, {}, Event::uptime(), 0));
+        window->sendEvent(Event::mouseEvent(EventType::leftMouseUp, at, {}, Event::uptime(), 0));
+    };
+    auto down = [&] {
+        window->sendEvent(Event::keyEvent(EventType::keyDown, {}, {}, Event::uptime(), 0, "", "", false, 0x7D));
+    };
+    window->makeKeyAndOrderFront();
+    click(0);
+    ASSERT_EQ(table->selectedRow(), 0) << "an enabled table takes the click";
+    ASSERT_EQ(window->firstResponder(), table);
 
     box->setEnabled(false);
     EXPECT_FALSE(box->isEnabled());
@@ -96,13 +151,30 @@ TEST(ControlBox, EnabledFlagReachesEverythingButATablesCells)
     EXPECT_EQ(label->alphaValue(), 0.5);
     EXPECT_FALSE(inner->isEnabled());
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_EQ(table->alphaValue(), 0.5);
+    EXPECT_FALSE(table->isEnabled());
+    EXPECT_EQ(table->alphaValue(), 1.0) << "the owner's alpha value is kept";
+    EXPECT_EQ(table->layer()->opacity(), 0.5f) << "drawn dimmed";
     EXPECT_EQ(cell->alphaValue(), 1.0);
+    EXPECT_NE(window->firstResponder(), table);
+    click(2);
+    down();
+    EXPECT_EQ(table->selectedRow(), 0) << "no click and no key reach a disabled table";
+    EXPECT_FALSE(window->makeFirstResponder(table) && window->firstResponder() == table);
 
     box->setEnabled(true);
     EXPECT_EQ(label->alphaValue(), 1.0);
     EXPECT_TRUE(inner->isEnabled());
     EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(table->isEnabled());
+    EXPECT_EQ(table->layer()->opacity(), 1.0f);
+    click(2);
+    EXPECT_EQ(table->selectedRow(), 2);
+    down();
+    EXPECT_EQ(table->selectedRow(), 2) << "the last row";
+    click(1);
+    down();
+    EXPECT_EQ(table->selectedRow(), 2);
+    window->close();
 }
 
 TEST(SmallViews, StateImageOpaqueAndConnectionViewsKeepTheirSetUp)

@@ -2,6 +2,7 @@
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
 #include "VURIV/Controls/Progress/StatusNotfication/FloatingStatusGroup.hpp"
 #include "VURIV/Controls/Progress/StatusNotfication/ModalProgress.hpp"
+#include "VURIV/Windows/ModalWindow.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
@@ -147,11 +148,9 @@ TEST_F(FloatingStatusTest, ActivityDependsOnTheBarAndTheCancelFlag)
     auto spin = group->dialogs()[0];
     auto bar = group->dialogs()[1];
     EXPECT_TRUE(isActive(*group, std::string("bar")));
-    // An update applies in a task of its own, after the call: asked in the same turn, the old value
-    // still answers.
+    // An update applies in a task of its own, after the call, but before a question asked after it.
     group->updateFloatingProgress(std::string("bar"), std::nullopt, 100);
-    EXPECT_TRUE(isActive(*group, std::string("bar")));
-    drain();
+    EXPECT_EQ(bar->progress(), 0) << "not yet applied";
     EXPECT_FALSE(isActive(*group, std::string("bar")));
     group->updateFloatingProgress(std::string("bar"), std::nullopt, 40);
     drain();
@@ -201,6 +200,42 @@ TEST_F(FloatingStatusTest, StartAndStopInOneTurnLeaveNothingBehind)
     EXPECT_TRUE(group->data().cancellationBlocks.empty());
 }
 
+// Calls made in one turn take effect in the order they were made.
+TEST_F(FloatingStatusTest, AStopOfAllThenAStartInOneTurnKeepsTheNewPanel)
+{
+    group->startFloatingProgress(host, std::string("a"), std::nullopt, nullptr, nullptr);
+    drain();
+    bool stopped = false;
+    group->stopFloatingProgress(std::nullopt, [&] { stopped = true; });
+    group->startFloatingProgress(host, std::string("b"), std::string("Second job"), nullptr, nullptr);
+    drain();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(group->superview(), host);
+    ASSERT_EQ(group->dialogs().size(), 1u);
+    EXPECT_EQ(group->dialogs().front()->statusIdentifier(), "b");
+    EXPECT_EQ(group->data().children.size(), 1u);
+    EXPECT_EQ(group->data().children.count("b"), 1u);
+    EXPECT_EQ(group->data().children.at("b"), group->dialogs().front());
+}
+
+TEST_F(FloatingStatusTest, AnUpdateBeforeAStopAndRestartStaysWithTheOldJob)
+{
+    group->startFloatingProgress(host, std::string("a"), std::string("Old job"), nullptr, nullptr);
+    drain();
+    auto old = group->dialogs().front();
+    group->updateFloatingProgress(std::string("a"), std::string("Old job halfway"), 50);
+    group->stopFloatingProgress(std::string("a"));
+    group->startFloatingProgress(host, std::string("a"), std::string("New job"), nullptr, nullptr);
+    drain();
+    ASSERT_EQ(group->dialogs().size(), 1u);
+    auto fresh = group->dialogs().front();
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(panelText(*fresh), "New job");
+    EXPECT_EQ(fresh->progress(), 0);
+    EXPECT_EQ(panelText(*old), "Old job halfway");
+    EXPECT_EQ(group->data().children.at("a"), fresh);
+}
+
 TEST_F(FloatingStatusTest, ErrorsAreLoggedAndLeaveNoOrphanPanel)
 {
     test::LogCapture log;
@@ -239,7 +274,8 @@ protected:
     }
     void TearDown() override
     {
-        progress->stopModalProgress();
+        if (progress)
+            progress->stopModalProgress();
         parent->close();
         test::spinMainLoop(0.01);
     }
@@ -258,6 +294,7 @@ TEST_F(ModalProgressTest, ShowsAsASheetAndCommandPeriodCallsTheBlockOnceAndEndsI
     EXPECT_EQ(parent->attachedSheet(), window);
     EXPECT_EQ(progress->parentWindow(), parent);
     EXPECT_EQ(window->frame().size, Size(439, 72));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ModalWindow>(window)) << "the library's modal window";
     EXPECT_EQ(progress->control()->frame(), Rect(0, 0, 439, 72));
     EXPECT_TRUE(progress->control()->allowCancel());
     EXPECT_EQ(progress->control()->string(), "Exporting");
@@ -328,6 +365,30 @@ TEST_F(ModalProgressTest, AProgressClosedFromOutsideShowsAgain)
     progress->startModalProgress(parent, std::string("Again"), nullptr, nullptr);
     EXPECT_EQ(parent->attachedSheet(), progress->window());
     EXPECT_EQ(progress->control()->string(), "Again");
+}
+
+TEST_F(ModalProgressTest, ReleasedWhileShownItTakesItsWindowAwayFromTheParent)
+{
+    // As a sheet of the parent.
+    progress->startModalProgress(parent, std::string("Working"), nullptr, nullptr);
+    std::weak_ptr<Window> sheet = progress->window();
+    ASSERT_EQ(parent->attachedSheet(), sheet.lock());
+    progress.reset();
+    EXPECT_EQ(parent->attachedSheet(), nullptr);
+    EXPECT_TRUE(sheet.expired() || !sheet.lock()->isVisible());
+
+    // Above the parent's own sheet, as a child window of it.
+    auto other = Window::make(Rect(0, 0, 200, 100), StyleMask { StyleMask::titled });
+    parent->beginSheet(other);
+    auto second = ModalProgress::make();
+    second->startModalProgress(parent, std::string("Working"), nullptr, nullptr);
+    std::weak_ptr<Window> child = second->window();
+    ASSERT_EQ(child.lock()->parentWindow(), other);
+    second.reset();
+    EXPECT_TRUE(other->childWindows().empty());
+    EXPECT_TRUE(child.expired() || !child.lock()->isVisible());
+    EXPECT_EQ(parent->attachedSheet(), other);
+    parent->endSheet(other);
 }
 
 TEST_F(ModalProgressTest, WithoutAnyWindowNothingIsShown)

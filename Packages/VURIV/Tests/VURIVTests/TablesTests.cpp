@@ -16,12 +16,14 @@
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
+#include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/TableColumn.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "QRVKUtils/Extensions/AppKit/ViewExtensions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,42 @@ TEST(TableCells, AreBuiltOnceFromTheirValues)
     ASSERT_TRUE(labelled->textField());
     EXPECT_EQ(labelled->textField()->stringValue(), "Kick");
     EXPECT_EQ(labelled->imageLayer()->frame(), (Rect { 5, 5, 30, 30 }));
+}
+
+TEST(TableCells, ImageCellLabelsHaveTheSameLeadingInsetOnEveryRow)
+{
+    // A table in a scroll view that takes its size from constraints: the rows it shows are made
+    // during the window's layout, and their labels' constraints must apply like any others'.
+    struct ImageRows : TableViewDataSource, TableViewDelegate {
+        int numberOfRowsInTableView(TableView&) override { return 40; }
+        std::shared_ptr<View> viewForTableColumn(TableView&, TableColumn*, int row) override
+        {
+            return TableImageCell::make("Sample " + std::to_string(row));
+        }
+    };
+    auto window = Window::make(Rect(0, 0, 300, 200), { StyleMask::titled });
+    auto scrollView = std::make_shared<ScrollView>(Rect(0, 0, 10, 10));
+    window->contentView()->addSubview(scrollView);
+    QRVKUtils::addEdgeInsetConstraints(*scrollView, *window->contentView(), LayoutPriority(1000), EdgeInsets {});
+    auto table = std::make_shared<MUVTableView>(Rect(0, 0, 300, 200));
+    auto column = TableColumn::make("c");
+    column->setWidth(250);
+    table->addTableColumn(column);
+    auto rows = std::make_shared<ImageRows>();
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    scrollView->setDocumentView(table);
+    window->layoutIfNeeded();
+
+    int checked = 0;
+    table->enumerateAvailableRowViews([&](TableRowView& rowView, int row) {
+        auto cell = std::dynamic_pointer_cast<TableImageCell>(rowView.viewAtColumn(0));
+        ASSERT_TRUE(cell && cell->textField()) << row;
+        // No image: the label sits the padding in from the cell's leading edge.
+        EXPECT_EQ(cell->textField()->frame().minX(), 5) << "row " << row;
+        ++checked;
+    });
+    EXPECT_GT(checked, 5);
 }
 
 TEST(TableCells, StatusCellFromAnInterfaceFileIsAPlainImageButtonCell)

@@ -1,3 +1,4 @@
+#include "VURIV/Appearance/MUVComponentColor.hpp"
 #include "VURIV/Controls/TextFields/DoubleClickTextField.hpp"
 #include "VURIV/Controls/TextFields/EditableTextField.hpp"
 #include "VURIV/Controls/TextFields/MUVComboBox.hpp"
@@ -97,11 +98,22 @@ TEST_F(TextEntryTest, ABorderedFieldShowsFocusWhileItsFieldIsFirstResponder)
     EXPECT_EQ(box->layer()->borderWidth(), 0);
     EXPECT_EQ(events, (std::vector<bool> { true, false }));
 
-    // Set from code, focus shows without an event.
-    box->setFocused(true);
+    // Set from code, focus shows without an event, also through the bordered background it is.
+    std::shared_ptr<BorderedBackgroundView> background = box;
+    background->setIsFocused(true);
     EXPECT_EQ(box->layer()->borderWidth(), 1);
     EXPECT_EQ(field->textColor(), box->colors()->get(Key::text).selected);
     EXPECT_EQ(events.size(), 2u);
+    background->setIsFocused(false);
+    EXPECT_EQ(field->textColor(), box->colors()->get(Key::text).unselected);
+    auto colors = std::make_shared<MUVComponentColor>();
+    auto text = colors->get(Key::text);
+    text.unselected = Color::sRGB(0.2, 0.4, 0.6);
+    colors->set(Key::text, text);
+    background->setColors(colors);
+    EXPECT_EQ(box->colors(), colors);
+    EXPECT_EQ(field->textColor(), Color::sRGB(0.2, 0.4, 0.6));
+    EXPECT_EQ(box->backgroundColor(), colors->get(Key::background).unselected);
 }
 
 TEST_F(TextEntryTest, ReturnInTheBorderedFieldSendsTheBoxsOwnAction)

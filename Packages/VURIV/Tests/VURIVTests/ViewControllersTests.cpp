@@ -9,15 +9,22 @@
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
+#include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/TestFolder.hpp"
 #include "QRVKUI/Layers/ActionLayers.hpp"
 #include "QRVKUI/Windows/ModuleWindowController.hpp"
+#include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
+
+#include "LoopbackHTTPServer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
+#include <vector>
 
 using namespace platform;
 using namespace VURIV;
@@ -100,6 +107,35 @@ TEST(UtilityWindowViewController, PanelIsPlacedBesideTheViewByEdge)
     host->close();
 }
 
+// The controller owns its window controller and window; the window must not own the controller back.
+TEST(UtilityWindowViewController, IsReleasedWithItsPanel)
+{
+    auto controller = std::make_shared<UtilityWindowViewController>();
+    controller->view()->setFrameSize({ 200, 120 });
+    std::weak_ptr<Window> panel = controller->windowController()->window();
+    ASSERT_FALSE(panel.expired());
+    EXPECT_EQ(panel.lock()->contentViewController(), controller);
+    EXPECT_EQ(panel.lock()->contentView(), controller->view());
+    EXPECT_EQ(panel.lock()->frame().size, panel.lock()->frameRectForContentRect({ { 0, 0 }, { 200, 120 } }).size);
+    controller->show({}, nullptr, RectEdge::maxX);
+    controller->close();
+    std::weak_ptr<UtilityWindowViewController> weak = controller;
+    controller.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(panel.expired());
+}
+
+namespace {
+
+std::vector<std::uint8_t> png(Size pixels)
+{
+    auto rep = BitmapImageRep::make(int(pixels.width), int(pixels.height));
+    auto data = rep ? rep->bitmap().encode(qt::Bitmap::FileFormat::png) : std::nullopt;
+    return data ? std::vector<std::uint8_t>(data->begin(), data->end()) : std::vector<std::uint8_t>();
+}
+
+} // namespace
+
 // Images from files keep at most 800 points of width; the view and the popover take that size.
 TEST(ImageViewerController, FileImagesAreScaledToAtMost800Wide)
 {
@@ -113,18 +149,14 @@ TEST(ImageViewerController, FileImagesAreScaledToAtMost800Wide)
         { { 1000, 3000 }, { 800, 2400 } },
         { { 1001, 333 }, { 800, 266 } },
     };
-    const auto folder = std::filesystem::temp_directory_path() / "ImageViewerControllerTests";
-    std::filesystem::create_directories(folder);
+    test::TestFolder folder;
     for (const auto& c : cases) {
-        const auto file = folder / ("image-" + std::to_string(int(c.pixels.width)) + ".png");
-        auto rep = BitmapImageRep::make(int(c.pixels.width), int(c.pixels.height));
-        ASSERT_TRUE(rep);
-        auto data = rep->bitmap().encode(qt::Bitmap::FileFormat::png);
-        ASSERT_TRUE(data);
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(data->data()), std::streamsize(data->size()));
+        const auto bytes = png(c.pixels);
+        ASSERT_FALSE(bytes.empty());
+        const auto file
+            = folder.write("image-" + std::to_string(int(c.pixels.width)) + ".png", std::string(bytes.begin(), bytes.end()));
         auto viewer = std::make_shared<ImageViewerController>();
-        viewer->setUrl(file);
+        viewer->setUrl(Url::fileURLWithPath(file));
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return viewer->image() != nullptr; })) << file;
         EXPECT_EQ(viewer->image()->size(), c.shown) << c.pixels;
         EXPECT_EQ(viewer->view()->frame().size, c.shown) << c.pixels;
@@ -132,11 +164,87 @@ TEST(ImageViewerController, FileImagesAreScaledToAtMost800Wide)
         ASSERT_TRUE(viewer->imageView());
         EXPECT_EQ(viewer->imageView()->image(), viewer->image());
         EXPECT_EQ(viewer->behavior(), PopoverBehavior::transient);
-
-        // No file and an unreadable one leave the picture as it is.
-        viewer->setUrl(std::nullopt);
-        viewer->setImage(nullptr);
-        EXPECT_TRUE(viewer->imageView()->image());
     }
-    std::filesystem::remove_all(folder);
+}
+
+// A picture from a web server loads as a file's does; a failed load, from the network or from an
+// unreadable file, leaves the picture as it is; the same URL again loads nothing.
+TEST(ImageViewerController, LoadsHttpPicturesAndKeepsThePictureWhenALoadFails)
+{
+    VURIVTests::LoopbackHTTPServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.serve("/wide.png", png({ 1600, 900 }));
+    server.serve("/broken.png", { 'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e' });
+
+    auto viewer = std::make_shared<ImageViewerController>();
+    const auto wide = Url::fromString(server.url("/wide.png"));
+    ASSERT_TRUE(wide);
+    viewer->setUrl(wide);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return viewer->image() != nullptr; }));
+    EXPECT_EQ(viewer->image()->size(), Size(800, 450));
+    EXPECT_EQ(viewer->contentSize(), Size(800, 450));
+    EXPECT_EQ(viewer->url(), wide);
+    const auto shown = viewer->image();
+
+    viewer->setUrl(wide);
+    EXPECT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+    EXPECT_EQ(server.requests("/wide.png"), 1) << "the same URL is not loaded again";
+
+    // A failed load leaves the picture. The error is logged just before the viewer hears of it.
+    test::LogCapture log;
+    viewer->setUrl(Url::fromString(server.url("/missing.png")));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return log.contains("/missing.png"); }));
+    EXPECT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+    EXPECT_EQ(viewer->image(), shown);
+    EXPECT_EQ(viewer->imageView()->image(), shown);
+
+    // No URL, and no image given, leave the picture as well.
+    viewer->setUrl(std::nullopt);
+    viewer->setImage(nullptr);
+    EXPECT_TRUE(viewer->imageView()->image());
+}
+
+// What the viewer's loader gives for each kind of failure: no image, and a completion all the same.
+TEST(ImageViewerController, EveryFailedLoadGivesNoImage)
+{
+    VURIVTests::LoopbackHTTPServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.serve("/broken.png", { 'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e' });
+    test::TestFolder folder;
+    const auto unreadable = folder.write("unreadable.png", "not an image");
+    const struct Case {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        { "not found", server.url("/missing.png") },
+        { "not an image", server.url("/broken.png") },
+        { "nothing listening", "http://127.0.0.1:1/picture.png" },
+        { "unreadable file", Url::fileURLWithPath(unreadable).absoluteString() },
+        { "missing file", Url::fileURLWithPath(folder / "missing.png").absoluteString() },
+        { "other scheme", "ftp://127.0.0.1/picture.png" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto url = Url::fromString(c.url);
+        ASSERT_TRUE(url);
+        std::optional<std::shared_ptr<Image>> answer;
+        QRVKUtils::contentsOf(*url, QoSClass::default_, [&](std::shared_ptr<Image> image) { answer = image; });
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return answer.has_value(); }));
+        EXPECT_FALSE(*answer);
+    }
+}
+
+TEST(ImageViewerController, AControllerReleasedWhileLoadingIsLeftAlone)
+{
+    VURIVTests::LoopbackHTTPServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.serve("/picture.png", png({ 40, 30 }));
+    auto viewer = std::make_shared<ImageViewerController>();
+    std::weak_ptr<ImageViewerController> weak = viewer;
+    viewer->setUrl(Url::fromString(server.url("/picture.png")));
+    viewer.reset();
+    EXPECT_TRUE(weak.expired()) << "the load does not keep the controller";
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return server.requests("/picture.png") > 0; }));
+    for (int round = 0; round < 3; ++round)
+        EXPECT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
 }

@@ -1,6 +1,7 @@
 #include "Snapshot.hpp"
 
 #include "VURIV/Views/CenteringScrollView.hpp"
+#include "VURIV/Views/ControlBox.hpp"
 #include "VURIV/Views/ConnectionStatusView.hpp"
 #include "VURIV/Views/ControlStateView.hpp"
 #include "VURIV/Views/FocusableContainerView.hpp"
@@ -61,7 +62,8 @@ public:
 TEST(ViewsGallery, ContactSheetOfTheViews)
 {
     const Color ground = Color::sRGB(0.5, 0.5, 0.5);
-    auto sheet = patch(Rect(0, 0, 520, 300), ground);
+    // The right-hand column (from x 530) holds the disabled views.
+    auto sheet = patch(Rect(0, 0, 720, 300), ground);
 
     // Focus: none, border, border with the focused background.
     auto unfocused = std::make_shared<FocusableContainerView>(Rect(10, 230, 80, 50));
@@ -113,8 +115,22 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
     table->setBackgroundColor(Color::sRGB(0.15, 0.15, 0.15));
     table->selectRowIndexes(IndexSet { 1 }, false);
 
+    // The same table in a disabled control box: drawn dimmed, its selection kept.
+    auto box = std::make_shared<ControlBox>(Rect(530, 4, 180, 70));
+    box->setTransparent(true);
+    auto offScroll = std::make_shared<ScrollView>(Rect(0, 0, 160, 48));
+    auto offTable = std::make_shared<MUVTableView>(Rect(0, 0, 160, 48));
+    offScroll->setDocumentView(offTable);
+    offTable->addTableColumn(TableColumn::make("name"));
+    offTable->setDataSource(rows);
+    offTable->setDelegate(rows);
+    offTable->setBackgroundColor(Color::sRGB(0.15, 0.15, 0.15));
+    offTable->selectRowIndexes(IndexSet { 1 }, false);
+    box->contentView()->addSubview(offScroll);
+    box->setEnabled(false);
+
     for (const auto& view : std::vector<std::shared_ptr<View>> { unfocused, focused, filled, connected, stateOff,
-             stateOn, navigation, radar, split, centring, strip, tableScroll })
+             stateOn, navigation, radar, split, centring, strip, tableScroll, box })
         sheet->addSubview(view);
 
     const auto image = snapshot(*sheet, 2);
@@ -135,6 +151,14 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
     // The selected row (the second, 32 points below the top) stands out from the first.
     EXPECT_FALSE(near(at(150, 173), at(150, 205), 3)) << std::hex << at(150, 173) << " " << at(150, 205);
     EXPECT_TRUE(near(at(150, 205), hex(MUVColor::darkModeMojaveGray()), 4)) << std::hex << at(150, 205);
+
+    // The disabled table's selected row is dimmed against the enabled one's.
+    auto rowCentre = [&](TableView& t) {
+        const Rect r = t.convertRectToView(t.rectOfRow(1), sheet.get());
+        return at(r.midX(), r.midY());
+    };
+    EXPECT_FALSE(near(rowCentre(*offTable), rowCentre(*table), 6))
+        << std::hex << rowCentre(*offTable) << " " << rowCentre(*table);
 
     // Radar: the outer ring's stroke is orange.
     const unsigned ring = at(230.5, 140);

@@ -315,6 +315,34 @@ namespace {
         EXPECT_EQ(error->localizedDescription(), "webView is invalid");
     }
 
+    // A blob URL means something only in the page that made it: one offered in a popup of another
+    // origin is read in the popup, not in the pane.
+    TEST_F(WebViewControllerTest, ABlobOfferedInAPopupIsReadInThePopup)
+    {
+        loadAndWait("blob-popup.html");
+        ASSERT_TRUE(spinMainLoopUntil([&] { return webView().isNative(); }, test::webPatience));
+        webView().clickAtPoint({ 50, 100 });
+        ASSERT_TRUE(spinMainLoopUntil(
+            [&] {
+                return !controller->view()->subviews().empty()
+                    && std::dynamic_pointer_cast<VURIV::WebPopupView>(controller->view()->subviews().back());
+            },
+            test::webPatience));
+        auto popup = std::dynamic_pointer_cast<VURIV::WebPopupView>(controller->view()->subviews().back());
+        const Url page = *Url::fromString("muvtest://other/blob.html");
+        ASSERT_TRUE(spinMainLoopUntil(
+            [&] {
+                return popup->webView()->url() == page && !popup->webView()->isLoading()
+                    && evaluateText(*popup->webView(), "document.readyState") == "complete";
+            },
+            test::webPatience));
+        evaluate(*popup->webView(), "document.getElementById('download').click(); 1");
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->blobs.empty(); }, test::webPatience));
+        EXPECT_EQ(recorder->blobs[0].suggestedFilename, "archive.zip");
+        EXPECT_EQ(recorder->blobs[0].data, (Data { 80, 75, 3, 4, 0, 255 }));
+        popup->close();
+    }
+
     TEST(WebViewControllerBlobs, TheScriptResultDecodesAfterTheLastSeparator)
     {
         const Url url = *Url::fromString("blob:https://example.test/1");

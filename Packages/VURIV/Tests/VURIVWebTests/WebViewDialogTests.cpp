@@ -145,14 +145,21 @@ namespace {
         EXPECT_TRUE(answers.empty());
         EXPECT_EQ(parent->attachedSheet(), dialog->window());
 
-        // The same page again is not reloaded.
+        // Shown again while it is up: the earlier caller hears 0 at once, and the same page is not
+        // reloaded.
+        std::vector<ModalResponse> again;
         WebViewDialog::show(
-            fixtureURL("index.html"), "Keys", parent, std::nullopt, [this](ModalResponse r) { answers.push_back(r); });
+            fixtureURL("index.html"), "Keys", parent, std::nullopt, [&](ModalResponse r) { again.push_back(r); });
+        EXPECT_EQ(answers, (std::vector<ModalResponse> { ModalResponse::cancel }));
+        EXPECT_TRUE(again.empty());
+        EXPECT_EQ(parent->attachedSheet(), dialog->window());
         EXPECT_EQ(evaluateText(page, "window.marker"), "kept");
 
+        ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, test::webPatience));
         ASSERT_TRUE(page.typeKeys("Esc"));
-        ASSERT_TRUE(spinMainLoopUntil([&] { return !answers.empty(); }, test::webPatience));
-        EXPECT_EQ(answers.front(), ModalResponse::cancel);
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !again.empty(); }, test::webPatience));
+        EXPECT_EQ(again, (std::vector<ModalResponse> { ModalResponse::cancel }));
+        EXPECT_EQ(answers.size(), 1u);
         EXPECT_EQ(evaluateText(page, "window.keys.join(',')"), "a");
     }
 

@@ -51,6 +51,12 @@ namespace {
                     "<div style='width:600px;height:400px;background:#00ff00'"
                     " onclick=\"window.open('second.html', '_blank', "
                     "'width=280,height=160')\"></div></body></html>" } },
+            // Opens the blob page from another origin (another host of the scheme).
+            { "/blob-popup.html",
+                { "text/html",
+                    "<html><body style='margin:0'>"
+                    "<div style='width:400px;height:300px;background:#00ff00'"
+                    " onclick=\"window.open('muvtest://other/blob.html')\"></div></body></html>" } },
             { "/dialogs.html",
                 { "text/html",
                     "<html><body style='margin:0'>"

@@ -92,3 +92,24 @@ TEST(ClipboardTest, ItemsReachQtLazilyAndForeignContentsComeBackAsItems)
     EXPECT_TRUE(hasText);
     EXPECT_FALSE(takeForeignClipboardItems()); // taken once
 }
+
+TEST(ClipboardTest, PlainTextIsOfferedOnlyByAnItemThatHasSome)
+{
+    ASSERT_TRUE(ensureApplication());
+    auto* clipboard = QGuiApplication::clipboard();
+    std::vector<std::string> asked;
+    // Like a drag-out: plain text among the types, but no text for it.
+    auto noText = item({ { "com.apple.finalcutpro.xml", "<fcpxml/>" } }, &asked);
+    noText.identifiers.push_back("public.utf8-plain-text");
+    setClipboardItems({ noText });
+    const QMimeData* data = clipboard->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->formats(), QStringList { "com.apple.finalcutpro.xml" });
+    EXPECT_FALSE(data->hasText());
+    EXPECT_EQ(asked, std::vector<std::string> { "public.utf8-plain-text" }); // asked once, XML not made
+
+    setClipboardItems({ item({ { "com.apple.finalcutpro.xml", "<fcpxml/>" }, { "public.utf8-plain-text", "a" } },
+        &asked) });
+    EXPECT_EQ(clipboard->mimeData()->formats(),
+        (QStringList { "com.apple.finalcutpro.xml", "text/plain;charset=utf-8", "text/plain" }));
+}

@@ -55,6 +55,8 @@ void QVTableView::mouseDown(const platform::Event& event)
 
 void QVTableView::rightMouseDown(const platform::Event& event)
 {
+    if (!isEnabled())
+        return;
     if (m_eventHandler) {
         m_eventHandler({ Event::Kind::rightClick, std::const_pointer_cast<platform::Event>(event.shared_from_this()) });
         return;

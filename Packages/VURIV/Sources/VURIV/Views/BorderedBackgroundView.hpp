@@ -18,11 +18,12 @@ public:
     std::string className() const override { return "VURIV.BorderedBackgroundView"; }
 
     // The library's colour set with the faint component background; writing recolours at once.
+    // Overridable, as the framed text entry adds its text colour.
     const std::shared_ptr<QRVKUI::ComponentColor>& colors() const { return m_colors; }
-    void setColors(std::shared_ptr<QRVKUI::ComponentColor> colors);
+    virtual void setColors(std::shared_ptr<QRVKUI::ComponentColor> colors);
     // True draws the 1-point border, false takes it away.
     bool isFocused() const { return m_isFocused; }
-    void setIsFocused(bool focused);
+    virtual void setIsFocused(bool focused);
 
     // The background's unselected colour fills the view; the border is the stroke's selected colour
     // at alpha 0.6.

@@ -30,16 +30,26 @@ void CenteringDocumentView::updateDocumentRect()
     scrollToPoint({ 0, 0 });
 }
 
+CenteringScrollView::CenteringScrollView(MadeHere, const Rect& frame)
+    : ScrollView(frame)
+{
+}
+
+CenteringScrollView::CenteringScrollView(MadeHere, const Coder& coder)
+    : ScrollView(coder)
+{
+}
+
 std::shared_ptr<CenteringScrollView> CenteringScrollView::make(const Rect& frame)
 {
-    auto view = std::make_shared<CenteringScrollView>(frame);
+    auto view = std::make_shared<CenteringScrollView>(MadeHere(), frame);
     view->initialize();
     return view;
 }
 
 std::shared_ptr<CenteringScrollView> CenteringScrollView::decode(const Coder& coder)
 {
-    auto view = std::make_shared<CenteringScrollView>(coder);
+    auto view = std::make_shared<CenteringScrollView>(MadeHere(), coder);
     view->initialize();
     return view;
 }

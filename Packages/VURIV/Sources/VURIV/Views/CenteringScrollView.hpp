@@ -31,12 +31,17 @@ private:
 // the leading edge. The owner sets the document view after construction and calls relayout() after
 // changing the document's size. Main thread only.
 class CenteringScrollView : public platform::ScrollView {
+    // Only make() and decode() can name it: a scroll view built any other way would lack the
+    // centring clip view, which can only go in once the scroll view is shared.
+    struct MadeHere {
+        explicit MadeHere() = default;
+    };
+
 public:
-    // Made with make() (or decode() for interface files), which put the centring clip view in
-    // place once the scroll view is shared.
     static std::shared_ptr<CenteringScrollView> make(const platform::Rect& frame);
     static std::shared_ptr<CenteringScrollView> decode(const platform::Coder& coder);
-    using platform::ScrollView::ScrollView;
+    CenteringScrollView(MadeHere, const platform::Rect& frame);
+    CenteringScrollView(MadeHere, const platform::Coder& coder);
 
     std::string className() const override { return "VURIV.CenteringScrollView"; }
 

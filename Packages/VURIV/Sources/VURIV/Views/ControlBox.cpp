@@ -19,12 +19,17 @@ void ControlBox::setEnabled(bool enabled)
 
 void ControlBox::recursiveEnabled(View& view, bool enabled)
 {
+    // A table is a control too, and manages its own cell views: it is enabled or disabled, and
+    // not descended into.
+    if (auto* table = dynamic_cast<TableView*>(&view)) {
+        table->setEnabled(enabled);
+        return;
+    }
     if (auto* control = dynamic_cast<Control*>(&view))
         control->setEnabled(enabled);
     else
         view.setAlphaValue(enabled ? 1.0 : 0.5);
-    // A table manages its own cell views.
-    if (view.subviews().empty() || dynamic_cast<TableView*>(&view))
+    if (view.subviews().empty())
         return;
     for (auto& subview : std::vector(view.subviews()))
         recursiveEnabled(*subview, enabled);

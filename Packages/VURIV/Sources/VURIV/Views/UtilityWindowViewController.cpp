@@ -14,9 +14,13 @@ const std::shared_ptr<QRVKUI::UtilityPanelWindowController>& UtilityWindowViewCo
 {
     if (!m_windowController) {
         m_windowController = QRVKUI::ModuleWindowController::make<QRVKUI::UtilityPanelWindowController>(std::string());
-        m_windowController->setContentViewController(std::static_pointer_cast<ViewController>(shared_from_this()));
-        if (auto window = m_windowController->window())
+        // This controller keeps its window controller and, through it, the window; the window shows
+        // this controller without owning it.
+        if (auto window = m_windowController->window()) {
+            window->setUnownedContentViewController(std::static_pointer_cast<ViewController>(shared_from_this()));
+            window->setContentSize(view()->frame().size);
             window->center();
+        }
     }
     return m_windowController;
 }

@@ -2,10 +2,13 @@
 
 #include "QRVKUtils/Extensions/Foundation/NSErrorExtensions.hpp"
 
+#include "Platform/AppKit/NetworkData.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Graphics/BezierPath.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -251,6 +254,30 @@ void contentsOf(const std::filesystem::path& url, QoSClass qos, std::function<vo
     DispatchQueue::global(qos)->async([url, completion = std::move(completion)]() mutable {
         auto image = Image::contentsOfFile(url);
         DispatchQueue::main()->async([image, completion = std::move(completion)] { completion(image); });
+    });
+}
+
+void contentsOf(const Url& url, QoSClass qos, std::function<void(std::shared_ptr<Image>)> completion)
+{
+    if (url.isFileURL()) {
+        contentsOf(std::filesystem::path(url.path()), qos, std::move(completion));
+        return;
+    }
+    std::string scheme = url.scheme().value_or("");
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https") {
+        DispatchQueue::main()->async([completion = std::move(completion)] { completion(nullptr); });
+        return;
+    }
+    loadNetworkData(url, [qos, completion = std::move(completion)](std::optional<Data> data) mutable {
+        if (!data) {
+            completion(nullptr);
+            return;
+        }
+        DispatchQueue::global(qos)->async([data = std::move(*data), completion = std::move(completion)]() mutable {
+            auto image = Image::withData(data);
+            DispatchQueue::main()->async([image, completion = std::move(completion)] { completion(image); });
+        });
     });
 }
 

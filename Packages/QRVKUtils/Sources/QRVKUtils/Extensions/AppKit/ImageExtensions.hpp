@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQoS.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/Value.hpp"
 #include "Platform/Graphics/Font.hpp"
 #include "Platform/Graphics/Image.hpp"
@@ -64,6 +65,12 @@ void exportImage(
 // Loads the image on a global queue of the quality of service, then calls `completion` once on the
 // main queue (nullptr for a file that is not an image).
 void contentsOf(const std::filesystem::path& url, platform::QoSClass qos,
+    std::function<void(std::shared_ptr<platform::Image>)> completion);
+
+// The same for a URL: a file URL is read as above; an http or https URL is fetched through the
+// platform's network access and decoded on a global queue. nullptr, on the main queue, for any other
+// scheme, a failed fetch or data that is not an image.
+void contentsOf(const platform::Url& url, platform::QoSClass qos,
     std::function<void(std::shared_ptr<platform::Image>)> completion);
 
 // The task form: loads the picture on a global queue of the priority's quality of service and

@@ -128,7 +128,8 @@ void setScrollToAnimationDuration(double seconds)
     animationDuration() = seconds;
 }
 
-bool scrollTo(platform::ClipView& clipView, const platform::Rect& rect, ScrollToBehavior behavior, double)
+bool scrollTo(
+    platform::ClipView& clipView, const platform::Rect& rect, ScrollToBehavior behavior, double animationDuration)
 {
     auto scrollView = clipView.enclosingScrollView();
     if (!scrollView)
@@ -162,8 +163,8 @@ bool scrollTo(platform::ClipView& clipView, const platform::Rect& rect, ScrollTo
     }
     if (platform::Point(x, y) == bounds.origin)
         return false;
-    clipView.setBoundsOrigin({ x, y });
-    scrollView->reflectScrolledClipView(clipView);
+    // The scroll view follows at every step of an animated move.
+    clipView.animateBoundsOrigin({ x, y }, animationDuration);
     return true;
 }
 

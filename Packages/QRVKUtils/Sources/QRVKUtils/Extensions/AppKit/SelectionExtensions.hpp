@@ -44,8 +44,8 @@ double scrollToAnimationDuration();
 void setScrollToAnimationDuration(double seconds);
 
 // Scrolls the clip view to a rectangle of the document as the behaviour says; answers whether the
-// position changed. Needs an enclosing scroll view (and, for `visible`, a document view). The
-// position is set at once whatever the duration: the move is not animated here.
+// position changed. Needs an enclosing scroll view (and, for `visible`, a document view). With a
+// duration above 0 the clip view moves there over that many seconds; otherwise at once.
 bool scrollTo(
     platform::ClipView& clipView, const platform::Rect& rect, ScrollToBehavior behavior, double animationDuration);
 

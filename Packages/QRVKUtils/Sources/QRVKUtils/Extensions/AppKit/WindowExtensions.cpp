@@ -29,9 +29,7 @@ void clampToScreen(platform::Window& window, std::optional<platform::Rect> prefe
         return;
     }
     const platform::Rect rect = preferredRect.value_or(window.frame());
-    // Window frames move at once here; `animate` asks for nothing more.
-    (void)animate;
-    window.setFrame(clamp(*screen, rect), true);
+    window.setFrame(clamp(*screen, rect), true, animate);
 }
 
 void showInFinder(const std::vector<platform::Url>& urls)

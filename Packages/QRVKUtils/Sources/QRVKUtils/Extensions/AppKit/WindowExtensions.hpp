@@ -19,8 +19,8 @@ double titlebarHeight(const platform::Window& window);
 // Whether the window is shown and is a modal panel or a sheet.
 bool isModal(const platform::Window& window);
 // Moves and sizes the window onto a screen (the given one, else the best one): the preferred
-// rectangle, else its frame, clamped to the screen's visible frame. Logs and leaves the window as it
-// is when there is no screen.
+// rectangle, else its frame, clamped to the screen's visible frame, over the window's resize time
+// with `animate`. Logs and leaves the window as it is when there is no screen.
 void clampToScreen(platform::Window& window, std::optional<platform::Rect> preferredRect,
     std::shared_ptr<platform::Screen> screen, bool animate);
 

@@ -5,15 +5,18 @@
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace VURIV {
 
 using namespace platform;
+namespace Log = QRVKUtils::Log;
 
 namespace {
 
@@ -51,10 +54,18 @@ Knob::Knob(const Coder& coder)
     : Control(coder)
 {
     initialize();
-    if (auto value = coder.decodeDouble("minimumValue"))
-        setMinimumValue(float(*value));
-    if (auto value = coder.decodeDouble("maximumValue"))
-        setMaximumValue(float(*value));
+    // A bound beyond single precision would become infinite.
+    auto bound = [&](const char* key) -> std::optional<float> {
+        auto value = coder.decodeDouble(key);
+        if (value && !std::isfinite(float(*value)))
+            coder.fail(std::string("property '") + key + "': " + Log::detail::describeDouble(*value)
+                + " is out of range");
+        return value ? std::optional<float>(float(*value)) : std::nullopt;
+    };
+    if (auto value = bound("minimumValue"))
+        setMinimumValue(*value);
+    if (auto value = bound("maximumValue"))
+        setMaximumValue(*value);
     if (auto value = coder.decodeDouble("value"))
         setValue(float(*value));
     if (auto count = coder.decodeInteger("tickCount")) {
@@ -134,21 +145,45 @@ void Knob::setNeedsDisplayAll()
         setNeedsDisplay(kind);
 }
 
+// The bounds must stay finite and apart, with a finite width between them. The push leaves the
+// other bound one unit away, or at the next representable number where one unit is lost to rounding
+// (from 2^24 on), and sets it directly: the two setters never call each other.
 void Knob::setMinimumValue(float value)
 {
+    float maximum = m_maximumValue;
+    if (std::isfinite(value) && maximum <= value)
+        maximum = value + 1 > value ? value + 1 : std::nextafter(value, std::numeric_limits<float>::infinity());
+    if (!std::isfinite(value) || !std::isfinite(maximum - value)) {
+        Log::error("Knob: minimumValue " + Log::detail::describeDouble(value) + " refused");
+        return;
+    }
     const float old = m_minimumValue;
     m_minimumValue = value;
-    if (m_maximumValue <= value)
-        setMaximumValue(value + 1);
+    if (maximum != m_maximumValue) {
+        // What the maximum's own change does: keep the value in the range it leaves.
+        const float oldMaximum = m_maximumValue;
+        m_maximumValue = maximum;
+        setValue(m_minimumValue + m_normalizedValue * (oldMaximum - m_minimumValue));
+    }
     setValue(old + m_normalizedValue * (m_maximumValue - old));
 }
 
 void Knob::setMaximumValue(float value)
 {
+    float minimum = m_minimumValue;
+    if (std::isfinite(value) && value <= minimum)
+        minimum = value - 1 < value ? value - 1 : std::nextafter(value, -std::numeric_limits<float>::infinity());
+    if (!std::isfinite(value) || !std::isfinite(value - minimum)) {
+        Log::error("Knob: maximumValue " + Log::detail::describeDouble(value) + " refused");
+        return;
+    }
     const float old = m_maximumValue;
     m_maximumValue = value;
-    if (value <= m_minimumValue)
-        setMinimumValue(value - 1);
+    if (minimum != m_minimumValue) {
+        const float oldMinimum = m_minimumValue;
+        m_minimumValue = minimum;
+        setValue(oldMinimum + m_normalizedValue * (m_maximumValue - oldMinimum));
+    }
     setValue(m_minimumValue + m_normalizedValue * (old - m_minimumValue));
 }
 

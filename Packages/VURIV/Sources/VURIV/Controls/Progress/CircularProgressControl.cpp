@@ -5,6 +5,8 @@
 #include "QRVKUtils/Extensions/AppKit/ViewExtensions.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
+#include <algorithm>
+
 namespace VURIV {
 
 using namespace platform;
@@ -70,7 +72,8 @@ CircularProgressCancelableControl::CircularProgressCancelableControl(const Rect&
     m_cancelButton->setAction("handleButton:");
     m_cancelButton->setButtonType(ButtonType::momentaryChange);
     m_cancelButton->setFrameSize({ 20, 20 });
-    placeButton();
+    // Sized over the ring when the control is laid out or resized, once its frame is known.
+    setNeedsLayout(true);
 }
 
 CircularProgressCancelableControl::CircularProgressCancelableControl(const Coder& coder)
@@ -80,7 +83,8 @@ CircularProgressCancelableControl::CircularProgressCancelableControl(const Coder
     m_cancelButton->setAction("handleButton:");
     m_cancelButton->setButtonType(ButtonType::momentaryChange);
     m_cancelButton->setFrameSize({ 20, 20 });
-    placeButton();
+    // Sized over the ring when the control is laid out or resized, once its frame is known.
+    setNeedsLayout(true);
 }
 
 std::shared_ptr<CircularProgressCancelableControl> CircularProgressCancelableControl::make(const Rect& frame)
@@ -106,15 +110,30 @@ void CircularProgressCancelableControl::connectButton()
     m_cancelButton->setTarget(shared_from_this());
     if (m_cancelButton->superview().get() != this) {
         addSubview(m_cancelButton);
-        placeButton();
+        setNeedsLayout(true);
     }
 }
 
 void CircularProgressCancelableControl::placeButton()
 {
-    const double width = frame().width();
-    m_cancelButton->setFrameSize({ width - 4, width - 4 });
+    // A control narrower than the 2-point insets gets an empty button, never a negative one.
+    const double side = std::max(0.0, frame().width() - 4);
+    m_cancelButton->setFrameSize({ side, side });
     QRVKUtils::centerInSuperview(*m_cancelButton);
+}
+
+void CircularProgressCancelableControl::layout()
+{
+    CircularProgressControl::layout();
+    placeButton();
+}
+
+void CircularProgressCancelableControl::viewDidMoveToWindow()
+{
+    CircularProgressControl::viewDidMoveToWindow();
+    // A layout asked for before there was a window is passed on to the new one.
+    if (needsLayout())
+        setNeedsLayout(true);
 }
 
 void CircularProgressCancelableControl::setFrameSize(const Size& size)

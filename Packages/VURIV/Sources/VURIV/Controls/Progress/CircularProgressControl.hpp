@@ -66,6 +66,8 @@ public:
 
     void setFrameSize(const platform::Size& size) override;
     void awakeFromNib() override;
+    void layout() override;
+    void viewDidMoveToWindow() override;
     void viewDidMoveToSuperview() override;
     bool respondsToAction(const std::string& selector) const override;
     bool performAction(const std::string& selector, const std::shared_ptr<platform::ActionSender>& sender) override;

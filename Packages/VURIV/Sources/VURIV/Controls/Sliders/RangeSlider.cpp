@@ -175,6 +175,9 @@ void RangeSlider::setTaperedValue(Range range)
 
 void RangeSlider::set(Side side, double taperedValue)
 {
+    // As in `setTaperedValue`: a value that is not a number keeps its end (infinities clamp below).
+    if (std::isnan(taperedValue))
+        return;
     const Range current = this->taperedValue();
     double clamped = taperedValue;
     if (side == Side::lower) {

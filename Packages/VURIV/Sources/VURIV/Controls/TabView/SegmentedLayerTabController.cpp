@@ -2,12 +2,14 @@
 
 #include "Platform/AppKit/ViewController.hpp"
 #include "QRVKUtils/Extensions/Foundation/NSErrorExtensions.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
 
 #include <algorithm>
 
 namespace VURIV {
 
 using namespace platform;
+namespace Log = QRVKUtils::Log;
 
 namespace {
     constexpr const char* controllerAction = "handleControllerEvent:";
@@ -113,14 +115,17 @@ void SegmentedLayerTabController::handleControllerEvent(const std::shared_ptr<Se
 void SegmentedLayerTabController::insert(const std::shared_ptr<ViewController>& viewController,
     const std::string& title, std::optional<MUVUtils::ButtonImageState> image, int index)
 {
-    if (!viewController)
-        return;
-    insert(viewController->view(), title, std::move(image), index);
+    insert(viewController ? viewController->view() : nullptr, title, std::move(image), index);
 }
 
 void SegmentedLayerTabController::insert(const std::shared_ptr<View>& view, const std::string& title,
     std::optional<MUVUtils::ButtonImageState> image, int index)
 {
+    // Tab i is segment i and view i: a segment without a view would unpair every later tab.
+    if (!view) {
+        Log::error("SegmentedLayerTabController: no view for the tab", title);
+        return;
+    }
     attachHalves();
     const int at = std::clamp(index, 0, numberOfItems());
     m_tabView->insert(view, at);

@@ -1,6 +1,5 @@
 #include "VURIV/Controls/TextFields/MUVTextField.hpp"
 
-#include "VURIV/Appearance/MUVComponentColor.hpp"
 #include "VURIV/Appearance/UIConstants.hpp"
 
 #include "MUVUtils/Skin/MUVColor.hpp"
@@ -14,17 +13,15 @@ using MUVUtils::MUVColor;
 using Key = QRVKUI::ComponentColor::Key;
 
 MUVTextField::MUVTextField(const Rect& frame)
-    : LayerControl(frame)
+    : BorderedBackgroundView(frame)
     , m_textField(std::make_shared<ResponderTextField>())
-    , m_colors(std::make_shared<MUVComponentColor>())
 {
     initialize();
 }
 
 MUVTextField::MUVTextField(const Coder& coder)
-    : LayerControl(coder)
+    : BorderedBackgroundView(coder)
     , m_textField(std::make_shared<ResponderTextField>())
-    , m_colors(std::make_shared<MUVComponentColor>())
 {
     initialize();
 }
@@ -45,14 +42,7 @@ std::shared_ptr<MUVTextField> MUVTextField::decode(const Coder& coder)
 
 void MUVTextField::initialize()
 {
-    // The bordered background first.
-    setCornerRadius(UIConstants::componentCornerRadiusRegular);
-    auto background = m_colors->get(Key::background);
-    background.unselected = MUVColor::componentBackgroundColor();
-    m_colors->set(Key::background, background);
-    updateColors();
-    setFocused(false);
-
+    // The bordered background (colour set, corner radius, no focus) is the base's.
     auto& field = *m_textField;
     field.setUsesSingleLineMode(true);
     field.setLineBreakMode(LineBreakMode::byTruncatingTail);
@@ -68,8 +58,6 @@ void MUVTextField::initialize()
     setCornerRadius(UIConstants::componentCornerRadiusRegular);
     setBackgroundColor(MUVColor::buttonColor());
     relayout();
-    m_isFocused = false;
-    layer()->setBorderWidth(0);
     updateTextColor();
 }
 
@@ -98,47 +86,41 @@ void MUVTextField::connectField()
 
 void MUVTextField::viewDidMoveToSuperview()
 {
-    LayerControl::viewDidMoveToSuperview();
+    BorderedBackgroundView::viewDidMoveToSuperview();
     connectField();
 }
 
 void MUVTextField::setColors(std::shared_ptr<QRVKUI::ComponentColor> colors)
 {
-    m_colors = std::move(colors);
-    updateColors();
-    m_textField->setTextColor(m_colors->get(Key::text).unselected);
+    if (!colors)
+        return;
+    BorderedBackgroundView::setColors(std::move(colors));
+    m_textField->setTextColor(this->colors()->get(Key::text).unselected);
 }
 
-void MUVTextField::updateColors()
+void MUVTextField::setIsFocused(bool focused)
 {
-    setBackgroundColor(m_colors->get(Key::background).unselected);
-    layer()->setBorderColor(m_colors->get(Key::stroke).selected.withAlphaComponent(0.6));
-}
-
-void MUVTextField::setFocused(bool focused)
-{
-    m_isFocused = focused;
-    layer()->setBorderWidth(focused ? 1 : 0);
+    BorderedBackgroundView::setIsFocused(focused);
     if (m_textField)
         updateTextColor();
 }
 
+// Focus reached through the field: stored and shown as the base does, without this class's setter.
 void MUVTextField::showFocus(bool focused)
 {
-    m_isFocused = focused;
-    layer()->setBorderWidth(focused ? 1 : 0);
+    BorderedBackgroundView::setIsFocused(focused);
     updateTextColor();
 }
 
 void MUVTextField::updateTextColor()
 {
-    const auto text = m_colors->get(Key::text);
-    m_textField->setTextColor(m_isFocused ? text.selected : text.unselected);
+    const auto text = colors()->get(Key::text);
+    m_textField->setTextColor(isFocused() ? text.selected : text.unselected);
 }
 
 void MUVTextField::setControlSize(ControlSize size)
 {
-    LayerControl::setControlSize(size);
+    BorderedBackgroundView::setControlSize(size);
     m_textField->setFont(Font::systemFontOfSize(Font::systemFontSizeForControlSize(size)));
 }
 
@@ -154,14 +136,14 @@ void MUVTextField::relayout()
 
 void MUVTextField::awakeFromNib()
 {
-    LayerControl::awakeFromNib();
+    BorderedBackgroundView::awakeFromNib();
     connectField();
     relayout();
 }
 
 void MUVTextField::setFrameSize(const Size& size)
 {
-    LayerControl::setFrameSize(size);
+    BorderedBackgroundView::setFrameSize(size);
     if (m_textField)
         relayout();
 }
@@ -185,7 +167,7 @@ void MUVTextField::controlTextDidEndEditing(const Notification& notification)
 
 bool MUVTextField::respondsToAction(const std::string& selector) const
 {
-    return selector == "handleTextField:" || LayerControl::respondsToAction(selector);
+    return selector == "handleTextField:" || BorderedBackgroundView::respondsToAction(selector);
 }
 
 bool MUVTextField::performAction(const std::string& selector, const std::shared_ptr<ActionSender>& sender)
@@ -194,7 +176,7 @@ bool MUVTextField::performAction(const std::string& selector, const std::shared_
         handleTextField(sender);
         return true;
     }
-    return LayerControl::performAction(selector, sender);
+    return BorderedBackgroundView::performAction(selector, sender);
 }
 
 } // namespace VURIV

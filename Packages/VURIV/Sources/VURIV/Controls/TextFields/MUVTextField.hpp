@@ -2,20 +2,21 @@
 
 #include "VURIV/Controls/TextFields/EditableTextField.hpp"
 
+#include "VURIV/Views/BorderedBackgroundView.hpp"
+
 #include "Platform/AppKit/TextField.hpp"
 #include "QRVKUI/Colors/ComponentColor.hpp"
-#include "QRVKUI/Layers/LayerViewBases.hpp"
 
 #include <functional>
 #include <memory>
 
 namespace VURIV {
 
-// A bordered, layer-drawn box hosting one responder text field 16 points high, 2 points in from
-// each side and centred vertically. It is focused while its field is first responder (or edited):
+// The bordered background hosting one responder text field 16 points high, 2 points in from each
+// side and centred vertically. It is focused while its field is first responder (or edited):
 // a 1-point border and the selected text colour show it, and focus changes reached through the
 // first responder are reported. Return in the field sends the box's own action. Main thread only.
-class MUVTextField : public QRVKUI::LayerControl, public platform::TextFieldDelegate {
+class MUVTextField : public BorderedBackgroundView, public platform::TextFieldDelegate {
 public:
     struct Event {
         // focusChanged: the new focus state.
@@ -37,15 +38,10 @@ public:
     virtual void setEventHandler(std::function<void(const Event&)> handler) { m_eventHandler = std::move(handler); }
     const std::shared_ptr<ResponderTextField>& textField() const { return m_textField; }
 
-    // The bordered background: a colour set (a new product set at first), focus shown by the border.
-    const std::shared_ptr<QRVKUI::ComponentColor>& colors() const { return m_colors; }
     // Recolours the background and border and gives the field the unselected text colour.
-    virtual void setColors(std::shared_ptr<QRVKUI::ComponentColor> colors);
-    bool isFocused() const { return m_isFocused; }
+    void setColors(std::shared_ptr<QRVKUI::ComponentColor> colors) override;
     // Border and text colour follow; no event is sent.
-    virtual void setFocused(bool focused);
-    // Background the unselected background colour, border the selected stroke colour at alpha 0.6.
-    void updateColors();
+    void setIsFocused(bool focused) override;
 
     // Forwarded to the field.
     std::string stringValue() const override { return m_textField->stringValue(); }
@@ -88,8 +84,6 @@ private:
 
     std::function<void(const Event&)> m_eventHandler;
     std::shared_ptr<ResponderTextField> m_textField;
-    std::shared_ptr<QRVKUI::ComponentColor> m_colors;
-    bool m_isFocused = false;
 };
 
 } // namespace VURIV

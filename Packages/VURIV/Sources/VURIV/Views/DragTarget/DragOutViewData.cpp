@@ -9,7 +9,7 @@
 
 #include <pugixml.hpp>
 
-#include <sstream>
+#include <cstring>
 
 namespace VURIV {
 
@@ -17,6 +17,42 @@ using namespace platform;
 namespace Log = QRVKUtils::Log;
 
 namespace {
+    // pugixml writes a carriage return in text as it is, and a reader's line-end handling would turn
+    // it into a line feed; written as a character reference it stays a carriage return. The only
+    // carriage returns in pugixml's output come from text: attribute values have theirs escaped
+    // already, CDATA and comments lost theirs to pugixml's line-end handling when read, and those of
+    // processing instructions (which pugixml keeps) are made line feeds before writing.
+    struct CarriageReturnEscapingWriter : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, std::size_t size) override
+        {
+            std::string_view rest(static_cast<const char*>(data), size);
+            for (auto at = rest.find('\r'); at != std::string_view::npos; at = rest.find('\r')) {
+                text.append(rest.substr(0, at)).append("&#13;");
+                rest.remove_prefix(at + 1);
+            }
+            text.append(rest);
+        }
+    };
+
+    // A processing instruction's line ends as a conforming reader gives them: "\r\n" and "\r" are "\n".
+    struct ProcessingInstructionLineEnds : pugi::xml_tree_walker {
+        bool for_each(pugi::xml_node& node) override
+        {
+            if (node.type() != pugi::node_pi || !std::strchr(node.value(), '\r'))
+                return true;
+            std::string value;
+            for (const char* c = node.value(); *c; ++c) {
+                if (*c != '\r')
+                    value += *c;
+                else if (c[1] != '\n')
+                    value += '\n';
+            }
+            node.set_value(value.c_str());
+            return true;
+        }
+    };
+
     // pugixml is used directly (not the document model) so that the declaration, the document type's
     // name and the text are written back as they came. It expands only the predefined entities and
     // character references, never reads a document type and fetches nothing.
@@ -47,11 +83,13 @@ namespace {
             }
             node = next;
         }
+        ProcessingInstructionLineEnds lineEnds;
+        document.traverse(lineEnds);
         // Raw output writes empty elements as one tag; a document without a declaration gets the
         // default one.
-        std::ostringstream out;
+        CarriageReturnEscapingWriter out;
         document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-        return out.str();
+        return std::move(out.text);
     }
 } // namespace
 

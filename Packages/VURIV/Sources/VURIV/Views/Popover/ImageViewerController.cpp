@@ -40,7 +40,7 @@ void ImageViewerController::setImage(std::shared_ptr<Image> image)
         m_imageView->setImage(m_image);
 }
 
-void ImageViewerController::setUrl(std::optional<std::filesystem::path> url)
+void ImageViewerController::setUrl(std::optional<Url> url)
 {
     const bool changed = url != m_url;
     m_url = std::move(url);

@@ -2,7 +2,8 @@
 
 #include "VURIV/Views/Popover/PopoverViewController.hpp"
 
-#include <filesystem>
+#include "Platform/Foundation/Url.hpp"
+
 #include <memory>
 #include <optional>
 
@@ -15,7 +16,7 @@ class TextField;
 namespace VURIV {
 
 // Shows one image in a transient popover of the image's size. The image comes directly or from a
-// file read on a global queue; one wider than 800 points is scaled down to 800 wide (the height
+// URL loaded in the background; one wider than 800 points is scaled down to 800 wide (the height
 // follows, a tall narrow image keeps its height). Main thread only.
 class ImageViewerController : public PopoverViewController {
 public:
@@ -32,10 +33,11 @@ public:
     const std::shared_ptr<platform::Image>& image() const { return m_image; }
     // Shows a new image in the image view; none leaves the view as it was. Nothing is resized.
     void setImage(std::shared_ptr<platform::Image> image);
-    const std::optional<std::filesystem::path>& url() const { return m_url; }
-    // A new file starts a background read; the same one again, or none, does nothing more. A file
-    // that cannot be read shows nothing.
-    void setUrl(std::optional<std::filesystem::path> url);
+    const std::optional<platform::Url>& url() const { return m_url; }
+    // A new URL starts a background load: a file read on a global queue, an http or https picture
+    // fetched through the network. The same URL again, or none, does nothing more. A load that
+    // fails leaves the picture as it is and reports nothing.
+    void setUrl(std::optional<platform::Url> url);
 
     void viewDidLoad() override;
     void viewDidAppear() override;
@@ -46,7 +48,7 @@ private:
 
     std::shared_ptr<platform::ImageView> m_imageView;
     std::shared_ptr<platform::Image> m_image;
-    std::optional<std::filesystem::path> m_url;
+    std::optional<platform::Url> m_url;
 };
 
 // A popover content controller with a text field outlet and a text, for an interface file the caller

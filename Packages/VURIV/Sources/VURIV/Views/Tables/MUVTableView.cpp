@@ -15,6 +15,8 @@ using QRVKKeyboard::Keyboard::Key;
 
 void MUVTableView::rightMouseDown(const Event& event)
 {
+    if (!isEnabled())
+        return;
     if (m_rightClickHandler) {
         m_rightClickHandler(event);
         return;
@@ -31,7 +33,7 @@ bool MUVTableView::performKeyEquivalent(const Event& event)
 std::shared_ptr<Event> MUVTableView::processKeyboardKeyDown(const std::shared_ptr<Event>& event)
 {
     auto window = this->window();
-    if (!window || window->firstResponder().get() != this)
+    if (!isEnabled() || !window || window->firstResponder().get() != this)
         return event;
     const auto key = QRVKKeyboard::Keyboard::keyFromKeyCode(event->keyCode());
     if (!key)

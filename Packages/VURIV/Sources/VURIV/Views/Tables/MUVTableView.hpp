@@ -21,7 +21,7 @@ public:
     const RightClickHandler& rightClickHandler() const { return m_rightClickHandler; }
     void setRightClickHandler(RightClickHandler handler) { m_rightClickHandler = std::move(handler); }
 
-    bool acceptsFirstResponder() const override { return true; }
+    bool acceptsFirstResponder() const override { return isEnabled(); }
     // Only the handler hears a right click while one is set; else the table's menu.
     void rightMouseDown(const platform::Event& event) override;
     // True when processKeyboardKeyDown took the key; the base's key equivalents are not asked.

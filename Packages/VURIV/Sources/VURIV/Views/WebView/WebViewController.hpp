@@ -148,6 +148,10 @@ public:
     void parseBlob(const platform::Url& url, const std::optional<std::string>& suggestedFilename,
         const std::string& mimeType,
         std::function<void(std::optional<platform::Data>, std::optional<platform::Error>)> completion);
+    // The same in a given web view: a blob URL means something only in the page that made it, which
+    // may be a popup's.
+    static void parseBlob(const std::shared_ptr<platform::WebView>& webView, const platform::Url& url,
+        std::function<void(std::optional<platform::Data>, std::optional<platform::Error>)> completion);
     // The bytes of the script's data URL: the Base64 after the last ";base64," (or the whole text).
     static platform::Data decodeBlobResult(const platform::Url& url, const std::optional<platform::Value>& result);
 
@@ -191,8 +195,10 @@ public:
 
 private:
     void currentURLDidChange();
+    // `requester` is the web view whose response named the blob; empty for the pane's own, which is
+    // looked up when the fetch starts.
     void handleParseBlob(const platform::Url& remoteURL, const std::optional<std::string>& suggestedFilename,
-        const std::string& mimeType);
+        const std::string& mimeType, std::optional<std::weak_ptr<platform::WebView>> requester = std::nullopt);
     void openInBrowserAction(const std::shared_ptr<platform::ActionSender>&) { openInBrowser(); }
     void reloadCurrentPageAction(const std::shared_ptr<platform::ActionSender>&) { reloadCurrentPage(); }
     std::shared_ptr<WebViewController> self();

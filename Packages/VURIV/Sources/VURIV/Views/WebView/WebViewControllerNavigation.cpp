@@ -121,10 +121,14 @@ void WebViewController::decidePolicyForNavigationResponse(WebView& webView, cons
     decisionHandler(WebNavigationResponsePolicy::cancel);
     const Url url = *response.url;
     if (lowercased(url.scheme().value_or("")) == "blob") {
+        // Read in the page that offered it: the pane's, or a popup's.
+        std::optional<std::weak_ptr<WebView>> requester;
+        if (&webView != m_webView.get())
+            requester = std::static_pointer_cast<WebView>(webView.shared_from_this());
         std::weak_ptr<WebViewController> weak = self();
-        DispatchQueue::main()->async([weak, url, suggestedFilename, mimeType] {
+        DispatchQueue::main()->async([weak, url, suggestedFilename, mimeType, requester] {
             if (auto controller = weak.lock())
-                controller->handleParseBlob(url, suggestedFilename, mimeType);
+                controller->handleParseBlob(url, suggestedFilename, mimeType, requester);
         });
         return;
     }

@@ -66,11 +66,17 @@ Data WebViewController::decodeBlobResult(const Url& url, const std::optional<Val
 void WebViewController::parseBlob(const Url& url, const std::optional<std::string>&, const std::string&,
     std::function<void(std::optional<Data>, std::optional<Error>)> completion)
 {
-    if (!m_webView) {
+    parseBlob(m_webView, url, std::move(completion));
+}
+
+void WebViewController::parseBlob(const std::shared_ptr<WebView>& webView, const Url& url,
+    std::function<void(std::optional<Data>, std::optional<Error>)> completion)
+{
+    if (!webView) {
         completion(std::nullopt, QRVKUtils::makeError("webView is invalid"));
         return;
     }
-    m_webView->callAsyncJavaScript(blobScript(), { { "blobToDataURL", url.absoluteString() } },
+    webView->callAsyncJavaScript(blobScript(), { { "blobToDataURL", url.absoluteString() } },
         [url, completion = std::move(completion)](std::optional<Value> result, std::optional<Error> error) {
             if (error) {
                 completion(std::nullopt, std::move(error));
@@ -84,12 +90,13 @@ void WebViewController::parseBlob(const Url& url, const std::optional<std::strin
         });
 }
 
-void WebViewController::handleParseBlob(
-    const Url& remoteURL, const std::optional<std::string>& suggestedFilename, const std::string& mimeType)
+void WebViewController::handleParseBlob(const Url& remoteURL, const std::optional<std::string>& suggestedFilename,
+    const std::string& mimeType, std::optional<std::weak_ptr<WebView>> requester)
 {
-    // The fetch keeps the controller until it ends, as nothing cancels it.
+    // The fetch keeps the controller until it ends, as nothing cancels it. A popup closed meanwhile
+    // leaves no page to read the blob from.
     auto controller = self();
-    parseBlob(remoteURL, suggestedFilename, mimeType,
+    parseBlob(requester ? requester->lock() : m_webView, remoteURL,
         [controller, remoteURL, suggestedFilename, mimeType](std::optional<Data> data, std::optional<Error> error) {
             if (data) {
                 if (controller->m_delegate)

@@ -213,9 +213,6 @@ void ErrorDialog::show(const std::string& title, const std::string& text, Confir
         return;
     }
     auto window = dialog->window();
-    // One dialog serves every request: the caller of a sheet still up hears 0 before it is reused.
-    if (auto parent = window->sheetParent())
-        parent->endSheet(window, ModalResponse::cancel);
     if (windowSize)
         window->setContentSize(*windowSize);
     dialog->setImage(std::move(icon));

@@ -4,6 +4,7 @@
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 
+#include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Graphics/Layer.hpp"
 
@@ -13,7 +14,12 @@ using namespace platform;
 
 std::shared_ptr<FocusablePanel> FocusablePanel::make(const Rect& contentRect, StyleMask styleMask)
 {
-    return std::make_shared<FocusablePanel>(contentRect, styleMask);
+    // As the platform's window and panel makers do: a content view of the content size, and the
+    // application knows the window.
+    auto panel = std::make_shared<FocusablePanel>(contentRect, styleMask);
+    panel->setContentView(std::make_shared<View>(Rect({ 0, 0 }, contentRect.size)));
+    Application::shared()->registerWindow(panel);
+    return panel;
 }
 
 FocusablePanel::FocusablePanel(const Rect& contentRect, StyleMask styleMask)

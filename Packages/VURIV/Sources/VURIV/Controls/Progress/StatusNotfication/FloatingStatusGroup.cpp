@@ -178,13 +178,12 @@ void FloatingStatusGroup::updateFloatingProgress(std::optional<std::string> iden
     std::optional<std::string> string, double progress, CGImageRef image, Block completion)
 {
     const std::string id = identifier.value_or(m_defaultIdentifier);
+    // One task records the update and applies it, so it takes effect in call order: a stop and a
+    // restart asked for after it are not overtaken by it.
     enqueue([id, string = std::move(string), progress, image = std::move(image), completion = std::move(completion)](
                 FloatingStatusGroup& group) {
-        auto task = std::make_shared<FloatingStatusTask>();
-        group.enqueue([id, string, progress, image](FloatingStatusGroup& group) {
-            auto found = group.m_data.children.find(id);
-            if (found == group.m_data.children.end())
-                return;
+        group.m_data.replaceTask(id, std::make_shared<FloatingStatusTask>());
+        if (auto found = group.m_data.children.find(id); found != group.m_data.children.end()) {
             auto& panel = found->second;
             panel->setProgress(progress / 100);
             panel->setString(string.value_or("Updating..."));
@@ -192,8 +191,7 @@ void FloatingStatusGroup::updateFloatingProgress(std::optional<std::string> iden
                 panel->setImage(image);
                 panel->updateImageLayer();
             }
-        });
-        group.m_data.replaceTask(id, task);
+        }
         if (completion)
             completion();
     });
@@ -201,14 +199,17 @@ void FloatingStatusGroup::updateFloatingProgress(std::optional<std::string> iden
 
 void FloatingStatusGroup::stopFloatingProgress(std::optional<std::string> identifier, Block completion)
 {
-    enqueue([identifier = std::move(identifier), completion = std::move(completion)](FloatingStatusGroup& group) {
-        if (identifier) {
-            group.remove(*identifier);
-        } else {
-            // Already in turn: the data goes with the panels.
-            group.takeAllAway();
-            group.clearData();
-        }
+    if (!identifier) {
+        // The panels on screen go now, as a start shows its panel now: a start made after this
+        // call in the same turn keeps its panel. The data is cleared in turn, before the
+        // registrations asked for after this call.
+        removeAll();
+        if (completion)
+            enqueue([completion = std::move(completion)](FloatingStatusGroup&) { completion(); });
+        return;
+    }
+    enqueue([identifier = std::move(*identifier), completion = std::move(completion)](FloatingStatusGroup& group) {
+        group.remove(identifier);
         if (completion)
             completion();
     });

@@ -53,6 +53,7 @@ public:
     // Text defaults to "Updating..."; no image keeps the panel's.
     void updateFloatingProgress(std::optional<std::string> identifier, std::optional<std::string> string,
         double progress, platform::CGImageRef image, Block completion = {}) override;
+    // One panel in turn; without an identifier every panel now, as `removeAll()` does.
     void stopFloatingProgress(std::optional<std::string> identifier, Block completion = {}) override;
     void floatingProgressIsActive(std::optional<std::string> identifier, std::function<void(bool)> completion) override;
     // Takes every panel away now and the group off its host; the data is cleared in turn.

@@ -2,6 +2,7 @@
 
 #include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
+#include "VURIV/Windows/ModalWindow.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -14,18 +15,6 @@ namespace VURIV {
 
 using namespace platform;
 namespace Log = QRVKUtils::Log;
-
-namespace {
-
-    // A borderless window that can always become key, so the panel's button and keys work.
-    class ProgressWindow : public Window {
-    public:
-        using Window::Window;
-        std::string className() const override { return "VURIV.ModalWindow"; }
-        bool canBecomeKeyWindow() const override { return true; }
-    };
-
-} // namespace
 
 std::shared_ptr<ModalProgress> ModalProgress::make()
 {
@@ -46,19 +35,23 @@ std::shared_ptr<ModalProgress> ModalProgress::make()
     return progress;
 }
 
+// A borderless window that can always become key, so the panel's button and keys work; made with
+// its content view and known to the application.
 ModalProgress::ModalProgress()
-    : m_window(std::make_shared<ProgressWindow>(Rect(0, 0, 439, 72), StyleMask { StyleMask::fullSizeContentView }))
+    : m_window(ModalWindow::make(Rect(0, 0, 439, 72), StyleMask { StyleMask::fullSizeContentView }))
     , m_control(ProgressPanelControl::make())
 {
     m_window->setAppearance(QRVKUtils::darkAppearance());
-    m_window->setContentView(std::make_shared<View>(Rect(0, 0, 439, 72)));
-    Application::shared()->registerWindow(m_window);
     m_window->contentView()->addSubview(m_control);
     QRVKUtils::addEqualEdgesConstraintsToSuperview(*m_control, 750, 0);
 }
 
 ModalProgress::~ModalProgress()
 {
+    // Released while shown, it takes its window away: the parent is not left blocked by an empty
+    // sheet that nothing can end any more.
+    if (isShown())
+        stopModalProgress();
     m_control->removeFromSuperview();
     m_control->setEventHandler(nullptr);
     Log::debug("* { ModalProgress }");

@@ -1,0 +1,117 @@
+// Fuzz target for archive tables of contents and entries: each input is unpacked from a file into an
+// empty folder under small limits. Refusals are platform::Error; anything else (a crash, a sanitizer
+// report, a file written outside the folder) is a finding.
+#include "Fuzz/Seeds.hpp"
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/ZipArchive.hpp"
+
+#include <zlib.h>
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+void append(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char(value >> (8 * i)));
+}
+
+// A zip archive of stored (uncompressed) entries, written by hand so that the seeds need no tool.
+std::string storedArchive(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string out, directory;
+    for (const auto& [name, contents] : entries) {
+        const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
+        const auto offset = std::uint32_t(out.size());
+        append(out, 0x04034b50, 4);
+        append(out, 20, 2); // version needed
+        append(out, 0, 2); // flags
+        append(out, 0, 2); // stored
+        append(out, 0, 4); // time and date
+        append(out, crc, 4);
+        append(out, std::uint32_t(contents.size()), 4);
+        append(out, std::uint32_t(contents.size()), 4);
+        append(out, std::uint32_t(name.size()), 2);
+        append(out, 0, 2);
+        out += name + contents;
+        append(directory, 0x02014b50, 4);
+        append(directory, 0x031E, 2); // made by: Unix
+        append(directory, 20, 2);
+        append(directory, 0, 2);
+        append(directory, 0, 2);
+        append(directory, 0, 4);
+        append(directory, crc, 4);
+        append(directory, std::uint32_t(contents.size()), 4);
+        append(directory, std::uint32_t(contents.size()), 4);
+        append(directory, std::uint32_t(name.size()), 2);
+        append(directory, 0, 2); // extra
+        append(directory, 0, 2); // comment
+        append(directory, 0, 2); // disk
+        append(directory, 0, 2); // internal attributes
+        append(directory, 0100644u << 16, 4); // external attributes: a regular file
+        append(directory, offset, 4);
+        directory += name;
+    }
+    const auto directoryOffset = std::uint32_t(out.size());
+    out += directory;
+    append(out, 0x06054b50, 4);
+    append(out, 0, 4);
+    append(out, std::uint32_t(entries.size()), 2);
+    append(out, std::uint32_t(entries.size()), 2);
+    append(out, std::uint32_t(directory.size()), 4);
+    append(out, directoryOffset, 4);
+    append(out, 0, 2);
+    return out;
+}
+
+std::filesystem::path g_folder;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::initialize({
+        { "two files", storedArchive({ { "a.txt", "hello" }, { "folder/b.txt", "world" } }) },
+        { "folder entry", storedArchive({ { "folder/", "" }, { "folder/c", "x" } }) },
+        { "escaping name", storedArchive({ { "../evil", "x" } }) },
+        { "same name twice", storedArchive({ { "a", "1" }, { "a", "2" } }) },
+    });
+    const char* temporary = std::getenv("TMPDIR");
+    g_folder = std::filesystem::path(temporary && *temporary ? temporary : "/tmp")
+        / ("muv-zip-fuzz-" + std::to_string(getpid()));
+    std::filesystem::create_directories(g_folder);
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(g_folder, error);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    const auto archive = g_folder / "input.zip";
+    const auto destination = g_folder / "out";
+    std::filesystem::remove_all(destination);
+    std::ofstream(archive, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    ZipArchive::Limits limits;
+    limits.maximumUnpackedSize = 1 << 20;
+    limits.maximumEntryCount = 64;
+    limits.maximumDepth = 8;
+    try {
+        ZipArchive::unzipFile(Url::fileURLWithPath(archive.string()), Url::fileURLWithPath(destination.string()),
+            true, std::nullopt, nullptr, nullptr, limits);
+    } catch (const Error&) {
+    }
+    // Nothing may land beside the destination.
+    for (const auto& entry : std::filesystem::directory_iterator(g_folder))
+        if (entry.path() != archive && entry.path() != destination)
+            std::abort();
+    return 0;
+}

@@ -1,0 +1,64 @@
+// A UTF-8 byte-order mark before a document is well-formed XML: every reader of outside XML reads the
+// document behind it as if the mark were not there.
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/TimelineSummary.hpp"
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "MUVXPC/MUVRemoteResponse.hpp"
+#include "QRVKKeyboard/Keyboard/KeyShortcut.hpp"
+#include "VURIV/Views/DragTarget/DragOutViewData.hpp"
+
+#include "Platform/AppKit/InterfaceFile.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Foundation/XMLDocumentModel.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const std::string mark = "\xEF\xBB\xBF";
+
+Data bytes(const std::string& text)
+{
+    return Data(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST(ByteOrderMark, EveryXMLReaderReadsTheDocumentBehindIt)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    for (const std::string& head : { std::string(), declaration }) {
+        SCOPED_TRACE(head.empty() ? "without a declaration" : "with a declaration");
+
+        auto model = XMLDocumentModel::parse(mark + head + "<root a=\"1\"><child>Grüße</child></root>");
+        EXPECT_EQ(model.rootElement()->xmlString(), "<root a=\"1\"><child>Grüße</child></root>");
+        EXPECT_EQ(XMLDocumentModel::rootElementName(mark + head + "<fcpxml/>"), "fcpxml");
+
+        auto summary = MUVFCPXWorkflowExtensionUI::TimelineSummary::parse(
+            bytes(mark + head + "<timeline><region start=\"1\" duration=\"2\" name=\"A\" color=\"1,0,0,1\"/></timeline>"));
+        ASSERT_TRUE(summary);
+        ASSERT_EQ(MUVFCPXWorkflowExtensionUI::TimelineSummary::regions(*summary).size(), 1u);
+
+        auto envelope = MUVXPC::MUVRemoteResponse::parse(
+            bytes(mark + head + "<muvremote><properties name=\"Mix\"/></muvremote>"));
+        EXPECT_EQ(envelope, (MUVXPC::MUVRemoteResponse::Properties { { "name", "Mix" } }));
+
+        // The drag-out writes the document again, without the mark.
+        const auto fcpxml = MUVUtils::PasteboardTypes::finalCutGeneralType();
+        VURIV::DragOutViewData writer(mark + head + "<fcpxml version=\"1.10\"><event></event></fcpxml>", { fcpxml });
+        auto written = writer.data(fcpxml);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(std::string(written->begin(), written->end()),
+            (head.empty() ? "<?xml version=\"1.0\"?>" : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
+                + std::string("<fcpxml version=\"1.10\"><event/></fcpxml>"));
+
+        auto list = PropertyList::read(bytes(mark + head + "<plist version=\"1.0\"><string>x</string></plist>"));
+        EXPECT_EQ(list, Value("x"));
+
+        EXPECT_NO_THROW(InterfaceFile::parse(mark + head + "<interface><objects/></interface>", "Marked.nib.xml", {}));
+
+        auto shortcut = XMLDocumentModel::parse(mark + head + "<keyShortcut keyCode=\"0\"/>");
+        EXPECT_TRUE(QRVKKeyboard::KeyShortcut::fromXML(*shortcut.rootElement()));
+    }
+}
