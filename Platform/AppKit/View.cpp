@@ -840,6 +840,12 @@ void View::cacheDisplayInRect(const Rect& rect, BitmapImageRep& bitmap)
     // alone it starts from an upright space, so it flips by its own view's flipping.
     const bool relativeFlip = m_layer->isGeometryFlipped();
     m_layer->setGeometryFlipped(isFlipped());
+    // The whole view into a bitmap of its size, as one that is drawn again and again is: into the
+    // bitmap's own pixels, without a fresh picture and a copy of it each time.
+    if (rect == m_bounds && LayerRenderer::renderInto(bitmap.mutableBitmap(), *m_layer, scale)) {
+        m_layer->setGeometryFlipped(relativeFlip);
+        return;
+    }
     auto rendered = LayerRenderer::render(*m_layer, scale);
     m_layer->setGeometryFlipped(relativeFlip);
     // The bitmap's rows run top down: in a y-up view the rectangle's top is its maximum y.
