@@ -76,7 +76,9 @@ void TextFieldCell::drawInteriorWithFrame(const Rect& cellFrame, View&)
         if (m_placeholder.empty())
             return;
         text = m_placeholder;
-        attributes.foregroundColor = Color::secondaryLabelColor();
+        // A disabled field dims its placeholder as it dims its text.
+        attributes.foregroundColor
+            = isEnabled() ? Color::secondaryLabelColor() : Color::disabledControlTextColor();
     }
     drawInRect(text, rect, attributes);
 }
