@@ -233,6 +233,9 @@ public:
     const std::shared_ptr<Appearance>& appearance() const { return m_appearance; }
     void setAppearance(std::shared_ptr<Appearance> appearance);
     std::shared_ptr<Appearance> effectiveAppearance() const;
+    // Redraws the views of this subtree that were drawn with another look than the one they have now
+    // (a view moved into a dark window, a window or ancestor given another appearance).
+    void effectiveAppearanceMayHaveChanged();
 
     FocusRingType focusRingType() const { return m_focusRingType; }
     void setFocusRingType(FocusRingType type) { m_focusRingType = type; }
@@ -304,6 +307,8 @@ private:
     std::vector<CursorRect> m_cursorRects;
     std::vector<std::string> m_draggedTypes;
     std::shared_ptr<Appearance> m_appearance;
+    // The look the view last drew with; nothing before its first drawing.
+    std::weak_ptr<Appearance> m_drawnAppearance;
     FocusRingType m_focusRingType = FocusRingType::default_;
     int m_tag = 0;
     std::string m_identifier;

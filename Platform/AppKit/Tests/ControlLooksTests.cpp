@@ -2,7 +2,9 @@
 // pixels on a dark ground.
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
+#include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
@@ -168,4 +170,54 @@ TEST(ControlLooks, TheDefaultButtonIsEmphasized)
     EXPECT_FALSE(isAccent(test::rgbAt(picture, 105 + 8, 50 - 25)));
     EXPECT_FALSE(isAccent(test::rgbAt(picture, 200 + 8, 50 - 25)));
     EXPECT_TRUE(ok->buttonCell().isDefaultButton());
+}
+
+// A control drawn in a light window and then placed in a dark one (a panel docked or detached, a
+// view handed between windows) draws again in the dark look instead of keeping its light pixels.
+TEST(ControlLooks, AControlMovedIntoADarkWindowDrawsInTheDarkLook)
+{
+    auto windowWith = [](const char* look) {
+        auto window = Window::make(Rect(0, 0, 120, 50), { StyleMask::titled });
+        window->setContentView(std::make_shared<View>(Rect(0, 0, 120, 50)));
+        window->setAppearance(Appearance::named(look));
+        window->setBackgroundColor(Color::sRGB(0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0));
+        return window;
+    };
+    auto light = windowWith(Appearance::aquaName);
+    auto dark = windowWith(Appearance::darkAquaName);
+    auto button = std::make_shared<Button>(Rect(10, 12, 100, 26));
+    button->setTitle("");
+    light->contentView()->addSubview(button);
+    auto bezel = [&](Window& window) {
+        auto picture = window.renderContent();
+        return picture ? test::rgbAt(picture->bitmap(), 20, 50 - 20) : 0u;
+    };
+    const unsigned lit = bezel(*light);
+    EXPECT_GT(brightness(lit), 0xe0 * 3) << std::hex << lit;
+
+    dark->contentView()->addSubview(button);
+    const unsigned shaded = bezel(*dark);
+    EXPECT_LT(brightness(shaded), 0x80 * 3) << std::hex << shaded;
+    light->close();
+    dark->close();
+}
+
+// A disabled segmented control shows its selection faded, as it shows its labels.
+TEST(ControlLooks, ADisabledSegmentedControlFadesItsSelection)
+{
+    auto sheet = darkSheet({ 260, 40 });
+    auto make = [&](double x) {
+        auto segments = std::make_shared<SegmentedControl>(Rect(x, 8, 120, 24));
+        segments->setSegmentCount(2);
+        segments->setLabel("On", 0);
+        segments->setLabel("Off", 1);
+        segments->setSelectedSegment(0);
+        sheet->addSubview(segments);
+        return segments;
+    };
+    make(10);
+    make(135)->setEnabled(false);
+    const auto picture = test::snapshot(*sheet);
+    EXPECT_TRUE(isAccent(test::rgbAt(picture, 10 + 6, 40 - 20)));
+    EXPECT_FALSE(isAccent(test::rgbAt(picture, 135 + 6, 40 - 20))) << std::hex << test::rgbAt(picture, 141, 20);
 }
