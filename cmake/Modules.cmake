@@ -24,7 +24,7 @@ function(_muv_add_test_executable name dir label)
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} PlatformTesting GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARGN} PlatformTestMain PlatformTesting GTest::gmock)
   # Qt's targets compile with -fPIC, which the shared header was not built with.
   if(NOT ARGN MATCHES "(^|;)Qt6::")
     _muv_use_test_precompiled_header(${name})
@@ -49,6 +49,28 @@ function(_muv_add_web_test_executable name dir label)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizer.supp:print_suppressions=0")
 endfunction()
 
+# muv_add_real_input_tests(<name> <dir> <label> [deps...])
+# A test executable from the .cpp files under `dir` whose tests send real pointer and key events
+# (XTest) to real windows on a private X server (Xvfb) that its main starts; each test skips with a
+# message where Xvfb cannot start. Labelled `label` and RealInput.
+function(muv_add_real_input_tests name dir label)
+  if(NOT MUV_REAL_INPUT)
+    return()
+  endif()
+  _muv_glob(sources ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} PlatformRealInput PlatformTesting GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  # Leak checks off: the X client libraries keep allocations for the life of the process.
+  set_tests_properties(${name} PROPERTIES LABELS "${label};RealInput" COST 10
+    ENVIRONMENT "MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0")
+endfunction()
+
 # platform_add_library(<Folder> [EXCLUDE regex] [DEPS targets...])
 # Target Platform<Folder> from Platform/<Folder>, its tests from Platform/<Folder>/Tests; sources
 # and tests matching EXCLUDE are left to a target of their own.
@@ -56,7 +78,7 @@ function(platform_add_library folder)
   cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/Platform/${folder})
   _muv_glob(sources ${dir}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/Tests/")
+  list(FILTER sources EXCLUDE REGEX "/(RealInput)?Tests/")
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()

@@ -1,0 +1,403 @@
+#include "Platform/AppKit/Window.hpp"
+
+#include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
+
+namespace platform {
+
+namespace {
+
+    qt::CursorShape surfaceCursor(Cursor::Shape shape)
+    {
+        switch (shape) {
+        case Cursor::Shape::iBeam:
+            return qt::CursorShape::iBeam;
+        case Cursor::Shape::pointingHand:
+            return qt::CursorShape::pointingHand;
+        case Cursor::Shape::closedHand:
+            return qt::CursorShape::closedHand;
+        case Cursor::Shape::openHand:
+            return qt::CursorShape::openHand;
+        case Cursor::Shape::resizeLeft:
+        case Cursor::Shape::resizeRight:
+        case Cursor::Shape::resizeLeftRight:
+            return qt::CursorShape::resizeLeftRight;
+        case Cursor::Shape::resizeUp:
+        case Cursor::Shape::resizeDown:
+        case Cursor::Shape::resizeUpDown:
+            return qt::CursorShape::resizeUpDown;
+        case Cursor::Shape::crosshair:
+            return qt::CursorShape::crosshair;
+        case Cursor::Shape::operationNotAllowed:
+            return qt::CursorShape::forbidden;
+        case Cursor::Shape::dragLink:
+            return qt::CursorShape::dragLink;
+        case Cursor::Shape::dragCopy:
+            return qt::CursorShape::dragCopy;
+        default:
+            return qt::CursorShape::arrow;
+        }
+    }
+
+    void collectVisibleViews(View& view, std::vector<std::shared_ptr<View>>& out)
+    {
+        if (view.isHidden())
+            return;
+        out.push_back(std::static_pointer_cast<View>(view.shared_from_this()));
+        for (auto& subview : view.subviews())
+            collectVisibleViews(*subview, out);
+    }
+
+} // namespace
+
+std::shared_ptr<View> Window::hitTestViews(Point location) const
+{
+    if (m_toolbar && m_toolbar->m_view && toolbarHeight() > 0) {
+        if (auto hit = m_toolbar->m_view->hitTest(location))
+            return hit;
+        if (location.y >= contentRectForFrameRect(m_frame).size.height)
+            return nullptr;
+    }
+    return m_contentView ? m_contentView->hitTest(location) : nullptr;
+}
+
+// MARK: Events
+
+void Window::sendEvent(const std::shared_ptr<Event>& eventPointer)
+{
+    auto self = selfWindow();
+    const Event& event = *eventPointer;
+    switch (event.type()) {
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown:
+    case EventType::otherMouseDown:
+    case EventType::leftMouseDragged:
+    case EventType::rightMouseDragged:
+    case EventType::otherMouseDragged:
+    case EventType::leftMouseUp:
+    case EventType::rightMouseUp:
+    case EventType::otherMouseUp:
+    case EventType::mouseMoved:
+    case EventType::scrollWheel:
+        dispatchMouse(eventPointer);
+        return;
+    case EventType::mouseEntered:
+    case EventType::mouseExited:
+        if (auto area = event.trackingArea())
+            if (auto owner = area->owner())
+                event.type() == EventType::mouseEntered ? owner->mouseEntered(event) : owner->mouseExited(event);
+        return;
+    case EventType::keyDown: {
+        if (attachedSheet())
+            return;
+        if (performKeyEquivalent(event))
+            return;
+        if (auto menu = Application::shared()->mainMenu(); menu && menu->performKeyEquivalent(event))
+            return;
+        auto responder = firstResponder();
+        (responder ? *responder : static_cast<Responder&>(*this)).keyDown(event);
+        return;
+    }
+    case EventType::keyUp: {
+        auto responder = firstResponder();
+        (responder ? *responder : static_cast<Responder&>(*this)).keyUp(event);
+        return;
+    }
+    case EventType::flagsChanged: {
+        auto responder = firstResponder();
+        (responder ? *responder : static_cast<Responder&>(*this)).flagsChanged(event);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
+{
+    const Event& event = *eventPointer;
+    auto location = event.locationInWindow();
+    m_lastMouseLocation = location;
+    if (m_ignoresMouseEvents)
+        return;
+    auto type = event.type();
+    bool isDown
+        = type == EventType::leftMouseDown || type == EventType::rightMouseDown || type == EventType::otherMouseDown;
+    bool isDrag = type == EventType::leftMouseDragged || type == EventType::rightMouseDragged
+        || type == EventType::otherMouseDragged;
+    bool isUp = type == EventType::leftMouseUp || type == EventType::rightMouseUp || type == EventType::otherMouseUp;
+
+    if (type == EventType::mouseMoved || isDrag) {
+        updateTracking(event, isDrag);
+        if (type == EventType::mouseMoved) {
+            updateCursor(location);
+            updateToolTip(location);
+        }
+    }
+    // A window with a sheet takes no clicks: the sheet is window-modal.
+    if (attachedSheet() && (isDown || isUp || isDrag || type == EventType::scrollWheel))
+        return;
+
+    std::shared_ptr<View> hit = hitTestViews(location);
+    if (isDown) {
+        if (auto* surface = m_bridge->surface())
+            surface->showToolTip({}, 0, 0);
+        m_toolTipView.reset();
+        if (type == EventType::leftMouseDown && !isKeyWindow() && canBecomeKeyWindow()) {
+            makeKeyAndOrderFront();
+            // The first click only activates the window unless the view wants it.
+            if (hit && !hit->acceptsFirstMouse(&event))
+                return;
+        }
+        // A window movable by its background is dragged from any view that lets it; the view
+        // sees nothing of that click.
+        if (type == EventType::leftMouseDown && m_movableByBackground && hit && hit->mouseDownCanMoveWindow()) {
+            performWindowDrag(event);
+            return;
+        }
+        if (hit && type == EventType::leftMouseDown && hit->acceptsFirstResponder())
+            makeFirstResponder(hit);
+        m_mouseDownView = hit;
+        Responder& target = hit ? static_cast<Responder&>(*hit) : static_cast<Responder&>(*this);
+        if (type == EventType::leftMouseDown)
+            target.mouseDown(event);
+        else if (type == EventType::rightMouseDown)
+            target.rightMouseDown(event);
+        else
+            target.otherMouseDown(event);
+        return;
+    }
+    if (isDrag || isUp) {
+        auto down = m_mouseDownView.lock();
+        if (isUp)
+            m_mouseDownView.reset();
+        if (!down)
+            return;
+        switch (type) {
+        case EventType::leftMouseDragged:
+            down->mouseDragged(event);
+            break;
+        case EventType::rightMouseDragged:
+            down->rightMouseDragged(event);
+            break;
+        case EventType::otherMouseDragged:
+            down->otherMouseDragged(event);
+            break;
+        case EventType::leftMouseUp:
+            down->mouseUp(event);
+            break;
+        case EventType::rightMouseUp:
+            down->rightMouseUp(event);
+            break;
+        default:
+            down->otherMouseUp(event);
+            break;
+        }
+        if (isUp)
+            updateTracking(event, false);
+        return;
+    }
+    if (type == EventType::scrollWheel) {
+        if (hit)
+            hit->scrollWheel(event);
+        return;
+    }
+    if (type == EventType::mouseMoved && m_acceptsMouseMoved)
+        if (auto responder = firstResponder(); responder && responder.get() != this)
+            responder->mouseMoved(event);
+}
+
+void Window::updateTracking(const Event& event, bool dragging)
+{
+    if (!m_contentView)
+        return;
+    auto location = event.locationInWindow();
+    std::vector<std::shared_ptr<View>> views;
+    collectVisibleViews(*m_contentView, views);
+    std::vector<std::shared_ptr<TrackingArea>> entered;
+    std::vector<std::shared_ptr<TrackingArea>> exited;
+    std::vector<std::shared_ptr<TrackingArea>> moved;
+    bool key = isKeyWindow();
+    auto responder = firstResponder();
+    for (auto& view : views) {
+        for (auto& area : std::vector(view->trackingAreas())) {
+            auto options = area->options();
+            if (dragging && !options.contains(TrackingAreaOptions::enabledDuringMouseDrag))
+                continue;
+            bool active = options.contains(TrackingAreaOptions::activeAlways)
+                || options.contains(TrackingAreaOptions::activeInActiveApp)
+                || (options.contains(TrackingAreaOptions::activeInKeyWindow) && key)
+                || (options.contains(TrackingAreaOptions::activeWhenFirstResponder) && responder == view);
+            auto rect = options.contains(TrackingAreaOptions::inVisibleRect) ? view->visibleRect() : area->rect();
+            auto local = view->convertPointFromView(location, nullptr);
+            bool inside = active && view->mouseInRect(local, rect);
+            if (inside && !area->m_inside)
+                entered.push_back(area);
+            else if (!inside && area->m_inside)
+                exited.push_back(area);
+            else if (inside && options.contains(TrackingAreaOptions::mouseMoved))
+                moved.push_back(area);
+            area->m_inside = inside;
+        }
+    }
+    auto send = [&](const std::shared_ptr<TrackingArea>& area, EventType type) {
+        auto owner = area->owner();
+        if (!owner)
+            return;
+        auto options = area->options();
+        auto out
+            = Event::enterExitEvent(type, location, event.modifierFlags(), event.timestamp(), m_windowNumber, 0, area);
+        if (type == EventType::mouseEntered) {
+            if (options.contains(TrackingAreaOptions::mouseEnteredAndExited))
+                owner->mouseEntered(*out);
+            if (options.contains(TrackingAreaOptions::cursorUpdate))
+                owner->cursorUpdate(*out);
+        } else if (options.contains(TrackingAreaOptions::mouseEnteredAndExited)) {
+            owner->mouseExited(*out);
+        }
+    };
+    for (auto& area : exited)
+        send(area, EventType::mouseExited);
+    for (auto& area : entered)
+        send(area, EventType::mouseEntered);
+    for (auto& area : moved)
+        if (auto owner = area->owner())
+            owner->mouseMoved(event);
+}
+
+void Window::exitAllTrackingAreas(const Event* event)
+{
+    if (!m_contentView)
+        return;
+    std::vector<std::shared_ptr<View>> views;
+    collectVisibleViews(*m_contentView, views);
+    for (auto& view : views)
+        for (auto& area : std::vector(view->trackingAreas())) {
+            if (!area->m_inside)
+                continue;
+            area->m_inside = false;
+            if (auto owner = area->owner();
+                owner && area->options().contains(TrackingAreaOptions::mouseEnteredAndExited)) {
+                auto out = Event::enterExitEvent(EventType::mouseExited, m_lastMouseLocation,
+                    event ? event->modifierFlags() : ModifierFlags {}, event ? event->timestamp() : Event::uptime(),
+                    m_windowNumber, 0, area);
+                owner->mouseExited(*out);
+            }
+        }
+}
+
+void Window::updateCursor(Point location)
+{
+    if (!m_cursorRectsEnabled || !m_contentView)
+        return;
+    if (!m_cursorRectsValid)
+        resetCursorRects();
+    std::vector<std::shared_ptr<View>> views;
+    collectVisibleViews(*m_contentView, views);
+    std::shared_ptr<Cursor> cursor;
+    // Later views lie above earlier ones; the topmost rectangle wins.
+    for (auto it = views.rbegin(); it != views.rend() && !cursor; ++it) {
+        auto local = (*it)->convertPointFromView(location, nullptr);
+        auto& rects = (*it)->cursorRects();
+        for (auto rect = rects.rbegin(); rect != rects.rend(); ++rect)
+            if ((*it)->mouseInRect(local, rect->rect)) {
+                cursor = rect->cursor;
+                break;
+            }
+    }
+    if (!cursor)
+        cursor = Cursor::arrow();
+    if (auto* surface = m_bridge->surface())
+        surface->setCursor(surfaceCursor(cursor->shape()));
+}
+
+void Window::updateToolTip(Point location)
+{
+    if (!m_contentView)
+        return;
+    std::shared_ptr<View> holder;
+    for (auto view = hitTestViews(location); view; view = view->superview())
+        if (!view->toolTip().empty()) {
+            holder = view;
+            break;
+        }
+    if (holder == m_toolTipView.lock())
+        return;
+    m_toolTipView = holder;
+    auto* surface = m_bridge->surface();
+    if (!surface)
+        return;
+    surface->showToolTip({}, 0, 0);
+    if (!holder)
+        return;
+    // Shown once the mouse has rested on the view for a moment.
+    std::weak_ptr<Window> weakSelf = selfWindow();
+    std::weak_ptr<View> weakView = holder;
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.6, [weakSelf, weakView, location] {
+        auto self = weakSelf.lock();
+        auto view = weakView.lock();
+        if (!self || !view || self->m_toolTipView.lock() != view)
+            return;
+        auto content = self->drawnRectForFrameRect(self->m_frame);
+        if (auto* surface = self->m_bridge->surface())
+            surface->showToolTip(view->toolTip(), location.x, content.size.height - location.y);
+    });
+}
+
+bool Window::performKeyEquivalent(const Event& event)
+{
+    return m_contentView && m_contentView->performKeyEquivalent(event);
+}
+
+void Window::keyDown(const Event& event)
+{
+    if (performKeyEquivalent(event))
+        return;
+    constexpr std::uint16_t escapeKeyCode = 0x35;
+    const auto chordFlags
+        = ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+    if (event.keyCode() == escapeKeyCode && (event.modifierFlags() & chordFlags).isEmpty() && sendCancelOperation())
+        return;
+    forward(event, &Responder::keyDown, "keyDown:");
+}
+
+bool Window::sendCancelOperation()
+{
+    static const std::string selector = "cancelOperation:";
+    auto responder = firstResponder();
+    if (!responder)
+        responder = shared_from_this();
+    for (; responder; responder = responder->nextResponder())
+        if (responder->respondsToAction(selector))
+            return responder->performAction(selector, nullptr);
+    return false;
+}
+
+void Window::performWindowDrag(const Event&)
+{
+    if (!m_movable)
+        return;
+    if (auto* surface = m_bridge->surface())
+        surface->startSystemMove();
+}
+
+// MARK: Cursor rectangles
+
+void Window::invalidateCursorRectsForView(View&)
+{
+    m_cursorRectsValid = false;
+}
+
+void Window::resetCursorRects()
+{
+    m_cursorRectsValid = true;
+    if (!m_contentView)
+        return;
+    std::vector<std::shared_ptr<View>> views;
+    collectVisibleViews(*m_contentView, views);
+    for (auto& view : views) {
+        view->discardCursorRects();
+        view->resetCursorRects();
+    }
+}
+
+} // namespace platform

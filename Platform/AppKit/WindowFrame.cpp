@@ -1,0 +1,173 @@
+#include "Platform/AppKit/Window.hpp"
+
+#include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
+
+namespace platform {
+
+namespace {
+
+    // The title bar drawn by the window system, in points.
+    constexpr double titlebarThickness = 28;
+
+} // namespace
+
+// MARK: Frame
+
+double Window::titlebarHeight() const
+{
+    if (isSheet() || !m_styleMask.contains(StyleMask::titled) || m_styleMask.contains(StyleMask::fullSizeContentView))
+        return 0;
+    return titlebarThickness;
+}
+
+double Window::toolbarHeight() const
+{
+    if (!m_toolbar || !m_toolbar->isVisible() || isSheet() || !m_styleMask.contains(StyleMask::titled))
+        return 0;
+    return m_toolbar->height();
+}
+
+Rect Window::contentRectForFrameRect(const Rect& frame) const
+{
+    return { frame.origin.x, frame.origin.y, frame.size.width,
+        std::max(0.0, frame.size.height - titlebarHeight() - toolbarHeight()) };
+}
+
+Rect Window::frameRectForContentRect(const Rect& content) const
+{
+    return { content.origin.x, content.origin.y, content.size.width,
+        content.size.height + titlebarHeight() + toolbarHeight() };
+}
+
+Rect Window::drawnRectForFrameRect(const Rect& frame) const
+{
+    auto content = contentRectForFrameRect(frame);
+    content.size.height += toolbarHeight();
+    return content;
+}
+
+void Window::setFrame(const Rect& frame, bool display)
+{
+    auto old = m_frame;
+    m_frame = frame;
+    if (m_contentView) {
+        auto content = contentRectForFrameRect(frame);
+        m_contentView->setFrame(Rect({ 0, 0 }, content.size));
+    }
+    placeToolbarView();
+    updateSurfaceGeometry();
+    if (old.size != frame.size) {
+        setNeedsLayout();
+        if (auto d = delegate())
+            d->windowDidResize(*this);
+        postNotification(WindowNotification::didResize);
+    }
+    if (old.origin != frame.origin) {
+        for (auto& child : m_childWindows)
+            child->setFrameOrigin(child->frame().origin + (frame.origin - old.origin));
+        if (auto d = delegate())
+            d->windowDidMove(*this);
+        postNotification(WindowNotification::didMove);
+    }
+    if (display)
+        setViewsNeedDisplay(true);
+}
+
+void Window::setFrameOrigin(Point origin)
+{
+    setFrame(Rect(origin, m_frame.size), true);
+}
+
+void Window::setFrameTopLeftPoint(Point point)
+{
+    setFrame(Rect(point.x, point.y - m_frame.size.height, m_frame.size.width, m_frame.size.height), true);
+}
+
+void Window::setContentSize(Size size)
+{
+    auto content = contentRectForFrameRect(m_frame);
+    // The top edge stays where it is.
+    content.origin.y += content.size.height - size.height;
+    content.size = size;
+    setFrame(frameRectForContentRect(content), true);
+}
+
+void Window::center()
+{
+    auto screen = this->screen();
+    if (!screen)
+        return;
+    auto visible = screen->visibleFrame();
+    setFrameOrigin(
+        { visible.midX() - m_frame.size.width / 2, visible.minY() + (visible.height() - m_frame.size.height) * 2 / 3 });
+}
+
+void Window::updateSurfaceGeometry()
+{
+    if (auto* surface = m_bridge->surface()) {
+        auto global = Screen::rectToGlobalTopLeft(drawnRectForFrameRect(m_frame));
+        surface->setGeometry(global.origin.x, global.origin.y, global.size.width, global.size.height);
+    }
+}
+
+// MARK: Frame autosave
+
+namespace {
+
+    std::string frameKey(const std::string& name)
+    {
+        return "NSWindow Frame " + name;
+    }
+
+} // namespace
+
+bool Window::setFrameAutosaveName(const std::string& name)
+{
+    m_frameAutosaveName = name;
+    if (name.empty())
+        return false;
+    if (!setFrameUsingName(name))
+        saveFrameUsingName(name);
+    return true;
+}
+
+void Window::saveFrameUsingName(const std::string& name) const
+{
+    if (name.empty())
+        return;
+    auto screen = this->screen();
+    auto visible = screen ? screen->visibleFrame() : Rect();
+    std::ostringstream out;
+    out << m_frame.origin.x << ' ' << m_frame.origin.y << ' ' << m_frame.size.width << ' ' << m_frame.size.height << ' '
+        << visible.origin.x << ' ' << visible.origin.y << ' ' << visible.size.width << ' ' << visible.size.height
+        << ' ';
+    UserDefaults::standard()->set(frameKey(name), Value(out.str()));
+}
+
+bool Window::setFrameUsingName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    auto text = UserDefaults::standard()->string(frameKey(name));
+    if (!text)
+        return false;
+    std::istringstream in(*text);
+    double x, y, width, height;
+    if (!(in >> x >> y >> width >> height) || !std::isfinite(x) || !std::isfinite(y) || !(width > 0) || !(height > 0)
+        || width > 1e5 || height > 1e5)
+        return false;
+    if (!m_styleMask.contains(StyleMask::resizable)) {
+        // A window of fixed size keeps its size; only its top-left corner comes back.
+        setFrameTopLeftPoint({ x, y + height });
+        return true;
+    }
+    setFrame(Rect(x, y, width, height), true);
+    return true;
+}
+
+void Window::removeFrameUsingName(const std::string& name)
+{
+    UserDefaults::standard()->removeObject(frameKey(name));
+}
+
+} // namespace platform

@@ -1,0 +1,384 @@
+#include "Platform/Qt/Testing/RealInput.hpp"
+
+#include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/View.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace platform::test {
+
+namespace {
+
+    struct ServerState {
+        pid_t pid = -1;
+        bool available = false;
+        std::string reason = "the real display was not started";
+    };
+
+    ServerState& server()
+    {
+        static ServerState state;
+        return state;
+    }
+
+    // Our own connection to the server, for XTest and the settling marker; the toolkit has its own.
+    Display* display()
+    {
+        static Display* connection = nullptr;
+        if (!connection && RealDisplay::available())
+            connection = XOpenDisplay(nullptr);
+        return connection;
+    }
+
+    // Finds in the toolkit's event stream the marker that settle() sends after the events before it:
+    // the server keeps one connection's requests in order, so every event sent earlier came first.
+    class MarkerFilter final : public QAbstractNativeEventFilter {
+    public:
+        explicit MarkerFilter(xcb_atom_t atom)
+            : m_atom(atom)
+        {
+        }
+        unsigned long seen = 0;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            if (type != "xcb_generic_event_t")
+                return false;
+            auto* event = static_cast<xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+                return false;
+            auto* client = static_cast<xcb_client_message_event_t*>(message);
+            if (client->type != m_atom)
+                return false;
+            seen = std::max<unsigned long>(seen, client->data.data32[0]);
+            return true;
+        }
+
+    private:
+        xcb_atom_t m_atom;
+    };
+
+    unsigned xButton(int button) { return unsigned(std::max(1, button)); }
+
+    void flush()
+    {
+        if (auto* d = display())
+            XSync(d, False);
+    }
+
+    void pressModifiers(unsigned modifiers, bool down)
+    {
+        auto* d = display();
+        const std::pair<unsigned, const char*> keys[]
+            = { { real::shift, "Shift_L" }, { real::control, "Control_L" }, { real::alt, "Alt_L" }, { real::super, "Super_L" } };
+        for (auto& [flag, name] : keys)
+            if (modifiers & flag)
+                XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(name)), down, CurrentTime);
+    }
+
+} // namespace
+
+bool RealDisplay::start(int width, int height)
+{
+    auto& state = server();
+    if (state.pid > 0)
+        return state.available;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        state.reason = "no pipe for Xvfb's display number";
+        return false;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server goes with the test process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        close(fds[0]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        state.reason = "could not start Xvfb";
+        return false;
+    }
+    state.pid = pid;
+    std::string number;
+    pollfd readable { fds[0], POLLIN, 0 };
+    // Generous: a loaded machine can take seconds to start the server.
+    for (int waited = 0; waited < 60000 && number.find('\n') == std::string::npos; waited += 100) {
+        if (poll(&readable, 1, 100) > 0) {
+            char buffer[32];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, std::size_t(n));
+        }
+    }
+    close(fds[0]);
+    if (number.empty() || number.find('\n') == std::string::npos) {
+        int status = 0;
+        const bool ended = waitpid(pid, &status, WNOHANG) == pid;
+        state.reason = ended && WIFEXITED(status) && WEXITSTATUS(status) == 127
+            ? "Xvfb is not installed (scripts/bootstrap installs the xvfb package)"
+            : "Xvfb could not start";
+        stop();
+        return false;
+    }
+    number.erase(number.find('\n'));
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    state.available = true;
+    state.reason.clear();
+    if (!display()) {
+        state.available = false;
+        state.reason = "could not connect to Xvfb";
+        return false;
+    }
+    int eventBase, errorBase, major, minor;
+    if (!XTestQueryExtension(display(), &eventBase, &errorBase, &major, &minor)) {
+        state.available = false;
+        state.reason = "the X server has no XTest extension";
+    }
+    return state.available;
+}
+
+void RealDisplay::stop()
+{
+    auto& state = server();
+    if (state.pid > 0) {
+        kill(state.pid, SIGTERM);
+        int status = 0;
+        waitpid(state.pid, &status, 0);
+    }
+    state.pid = -1;
+    state.available = false;
+}
+
+bool RealDisplay::available() { return server().available; }
+
+const std::string& RealDisplay::unavailableReason() { return server().reason; }
+
+namespace real {
+
+    ScreenPoint screenPoint(const Window& window, Point pointInWindow)
+    {
+        const Point onScreen = window.convertPointToScreen(pointInWindow);
+        const Rect global = Screen::rectToGlobalTopLeft({ onScreen, { 0, 0 } });
+        return { int(std::lround(global.origin.x)), int(std::lround(global.origin.y)) };
+    }
+
+    ScreenPoint screenPoint(const View& view, Point pointInView)
+    {
+        auto window = view.window();
+        if (!window)
+            return {};
+        return screenPoint(*window, view.convertPointToView(pointInView, nullptr));
+    }
+
+    ScreenPoint screenPoint(const View& view)
+    {
+        const Rect bounds = view.bounds();
+        return screenPoint(view, { bounds.midX(), bounds.midY() });
+    }
+
+    bool waitForWindow(Window& window, double timeoutSeconds)
+    {
+        return spinMainLoopUntil(
+            [&] {
+                auto* surface = window.surface();
+                if (!surface || !surface->isVisible())
+                    return false;
+                auto* widget = static_cast<QWidget*>(surface->nativeWidget());
+                auto* handle = widget ? widget->windowHandle() : nullptr;
+                if (!handle || !handle->isExposed())
+                    return false;
+                XWindowAttributes attributes;
+                return display() && XGetWindowAttributes(display(), ::Window(handle->winId()), &attributes)
+                    && attributes.map_state == IsViewable;
+            },
+            timeoutSeconds)
+            && settle(timeoutSeconds);
+    }
+
+    void moveTo(ScreenPoint point)
+    {
+        if (auto* d = display()) {
+            XTestFakeMotionEvent(d, -1, point.x, point.y, CurrentTime);
+            flush();
+        }
+    }
+
+    void press(int button)
+    {
+        if (auto* d = display()) {
+            XTestFakeButtonEvent(d, xButton(button), True, CurrentTime);
+            flush();
+        }
+    }
+
+    void release(int button)
+    {
+        if (auto* d = display()) {
+            XTestFakeButtonEvent(d, xButton(button), False, CurrentTime);
+            flush();
+        }
+    }
+
+    void click(ScreenPoint point, int button)
+    {
+        moveTo(point);
+        press(button);
+        release(button);
+    }
+
+    void doubleClick(ScreenPoint point)
+    {
+        click(point);
+        click(point);
+    }
+
+    void drag(ScreenPoint from, ScreenPoint to, int steps)
+    {
+        moveTo(from);
+        press(1);
+        steps = std::max(1, steps);
+        for (int i = 1; i <= steps; ++i)
+            moveTo({ from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps });
+        release(1);
+    }
+
+    void scroll(ScreenPoint point, int notches)
+    {
+        moveTo(point);
+        const int button = notches > 0 ? 5 : 4;
+        for (int i = 0; i < std::abs(notches); ++i) {
+            press(button);
+            release(button);
+        }
+    }
+
+    void key(const std::string& keysymName, unsigned modifiers)
+    {
+        auto* d = display();
+        if (!d)
+            return;
+        const KeySym symbol = XStringToKeysym(keysymName.c_str());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(d, symbol);
+        if (!code)
+            return;
+        pressModifiers(modifiers, true);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        pressModifiers(modifiers, false);
+        flush();
+    }
+
+    void type(const std::string& text)
+    {
+        auto* d = display();
+        if (!d)
+            return;
+        for (char c : text) {
+            // X names the printable ASCII key symbols by their code.
+            const KeySym symbol = c == ' ' ? XK_space : c == '\n' ? XK_Return : KeySym(static_cast<unsigned char>(c));
+            const KeyCode code = XKeysymToKeycode(d, symbol);
+            if (!code)
+                continue;
+            const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != symbol && XkbKeycodeToKeysym(d, code, 0, 1) == symbol;
+            if (shifted)
+                pressModifiers(shift, true);
+            XTestFakeKeyEvent(d, code, True, CurrentTime);
+            XTestFakeKeyEvent(d, code, False, CurrentTime);
+            if (shifted)
+                pressModifiers(shift, false);
+        }
+        flush();
+    }
+
+    void focusWindow(const Window& window)
+    {
+        auto* surface = window.surface();
+        auto* widget = surface ? static_cast<QWidget*>(surface->nativeWidget()) : nullptr;
+        if (!widget || !display())
+            return;
+        XSetInputFocus(display(), ::Window(widget->winId()), RevertToParent, CurrentTime);
+        flush();
+    }
+
+    void focusElsewhere()
+    {
+        auto* d = display();
+        if (!d)
+            return;
+        static ::Window other = 0;
+        if (!other) {
+            // A small window of "another program" in the screen's corner.
+            other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 8, 8, 0, 0, 0);
+            XMapWindow(d, other);
+            XSync(d, False);
+        }
+        XSetInputFocus(d, other, RevertToParent, CurrentTime);
+        flush();
+    }
+
+    bool settle(double timeoutSeconds)
+    {
+        auto* d = display();
+        if (!d || !QCoreApplication::instance())
+            return spinMainLoopUntilQueuedWorkRan(timeoutSeconds);
+        static unsigned long sent = 0;
+        static MarkerFilter* filter = nullptr;
+        static QWindow* marker = nullptr;
+        const Atom atom = XInternAtom(d, "_MUV_TEST_SETTLE", False);
+        if (!filter) {
+            filter = new MarkerFilter(xcb_atom_t(atom));
+            QCoreApplication::instance()->installNativeEventFilter(filter);
+            // Never shown: only a destination for the marker in the toolkit's own connection.
+            marker = new QWindow;
+            marker->create();
+        }
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = ::Window(marker->winId());
+        event.xclient.message_type = atom;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(++sent);
+        XSendEvent(d, event.xclient.window, False, NoEventMask, &event);
+        flush();
+        const unsigned long awaited = sent;
+        return spinMainLoopUntil([&] { return filter->seen >= awaited; }, timeoutSeconds)
+            && spinMainLoopUntilQueuedWorkRan(timeoutSeconds);
+    }
+
+} // namespace real
+
+} // namespace platform::test

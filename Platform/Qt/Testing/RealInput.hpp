@@ -1,0 +1,80 @@
+#pragma once
+
+// Real input for tests: a private X server (Xvfb) that the test main starts before the toolkit, and
+// pointer and key events sent to it through the XTest extension, so that they take the toolkit's own
+// input and focus path as a person's would. Main thread only.
+
+#include "Platform/Graphics/Geometry.hpp"
+
+#include <string>
+
+namespace platform {
+class View;
+class Window;
+}
+
+namespace platform::test {
+
+class RealDisplay {
+public:
+    // Starts Xvfb with one screen of the given size and points the toolkit at it. Call before the
+    // application object is made; false, with a reason, where it cannot start.
+    static bool start(int width = 1366, int height = 768);
+    static void stop();
+    static bool available();
+    static const std::string& unavailableReason();
+};
+
+// Skips the calling test, saying why, where no real display could be had.
+#define MUV_REQUIRE_REAL_DISPLAY()                                                                           \
+    do {                                                                                                     \
+        if (!::platform::test::RealDisplay::available())                                                     \
+            GTEST_SKIP() << "no real X display: " << ::platform::test::RealDisplay::unavailableReason();    \
+    } while (0)
+
+namespace real {
+
+    // A point on the X screen, in pixels from its top-left corner.
+    struct ScreenPoint {
+        int x = 0;
+        int y = 0;
+    };
+
+    enum Modifier : unsigned { shift = 1, control = 2, alt = 4, super = 8 };
+
+    // The screen point of a point in a view's or a window's own coordinates.
+    ScreenPoint screenPoint(const View& view, Point pointInView);
+    ScreenPoint screenPoint(const View& view); // the view's centre
+    ScreenPoint screenPoint(const Window& window, Point pointInWindow);
+
+    // Waits until the window is on the screen and drawn, so that input sent to it lands there.
+    bool waitForWindow(Window& window, double timeoutSeconds = 20);
+
+    void moveTo(ScreenPoint point);
+    void press(int button = 1);
+    void release(int button = 1);
+    void click(ScreenPoint point, int button = 1);
+    void doubleClick(ScreenPoint point);
+    // Presses at `from`, moves to `to` in `steps` moves, releases.
+    void drag(ScreenPoint from, ScreenPoint to, int steps = 10);
+    // Wheel notches at a point: positive scrolls down (content moves up), negative up.
+    void scroll(ScreenPoint point, int notches);
+
+    // A key by its X key symbol name ("Return", "Escape", "Tab", "a", "F5"), with modifiers held.
+    void key(const std::string& keysymName, unsigned modifiers = 0);
+    // Types printable ASCII text, with Shift where a character needs it.
+    void type(const std::string& text);
+
+    // Gives the X input focus to the window, as a window manager does when the user picks it.
+    void focusWindow(const Window& window);
+    // Gives the X input focus to a window of another program (made by this harness), so that every
+    // window of ours is deactivated, as when the user switches to another application.
+    void focusElsewhere();
+
+    // Waits until the toolkit has handled every event sent so far and the main queue's work that it
+    // queued has run. False when that took longer than the time-out.
+    bool settle(double timeoutSeconds = 20);
+
+} // namespace real
+
+} // namespace platform::test

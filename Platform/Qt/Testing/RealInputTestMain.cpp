@@ -1,0 +1,17 @@
+// The main function of the test executables that send real input: the X server comes up before the
+// toolkit, which then talks to it instead of drawing offscreen.
+#include "Platform/Qt/Testing/RealInput.hpp"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleMock(&argc, argv);
+    if (!platform::test::RealDisplay::start())
+        std::fprintf(stderr, "real-input tests skip: %s\n", platform::test::RealDisplay::unavailableReason().c_str());
+    const int result = RUN_ALL_TESTS();
+    platform::test::RealDisplay::stop();
+    return result;
+}
