@@ -304,6 +304,10 @@ void ScrollView::scrollWheel(const Event& event)
 {
     double dx = event.scrollingDeltaX();
     double dy = event.scrollingDeltaY();
+    // A mouse wheel turned over a view that scrolls only sideways (a strip of thumbnails) moves it
+    // sideways, as toolkits do for wheel mice, which have no sideways wheel.
+    if (!event.hasPreciseScrollingDeltas() && m_hasHorizontal && !m_hasVertical && dx == 0)
+        std::swap(dx, dy);
     if (!event.hasPreciseScrollingDeltas()) {
         dx *= m_horizontalLineScroll;
         dy *= m_verticalLineScroll;

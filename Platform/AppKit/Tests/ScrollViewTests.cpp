@@ -173,3 +173,14 @@ TEST_F(ScrollViewTest, MagnificationStaysOff)
 }
 
 } // namespace
+
+// A wheel mouse has no sideways wheel: over a view that scrolls only sideways its wheel moves the
+// view sideways. Precise (trackpad) deltas keep their axes.
+TEST_F(ScrollViewTest, AWheelOverASidewaysOnlyViewScrollsItSideways)
+{
+    scrollView->setHasVerticalScroller(false);
+    wheel(0, -3);
+    EXPECT_EQ(position(), Point(30, 0));
+    wheel(0, -3, true);
+    EXPECT_EQ(position(), Point(30, 0));
+}
