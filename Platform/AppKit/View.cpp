@@ -818,6 +818,15 @@ std::shared_ptr<Appearance> View::effectiveAppearance() const
     return Appearance::effectiveApplicationAppearance();
 }
 
+void View::setToolTip(std::string toolTip)
+{
+    if (m_toolTip == toolTip)
+        return;
+    m_toolTip = std::move(toolTip);
+    if (auto w = window())
+        w->toolTipDidChange(*this);
+}
+
 std::shared_ptr<View> View::viewWithTag(int tag)
 {
     if (m_tag == tag)

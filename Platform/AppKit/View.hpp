@@ -211,7 +211,8 @@ public:
     const std::shared_ptr<Menu>& menu() const { return m_menu; }
     virtual void setMenu(std::shared_ptr<Menu> menu) { m_menu = std::move(menu); }
     const std::string& toolTip() const { return m_toolTip; }
-    void setToolTip(std::string toolTip) { m_toolTip = std::move(toolTip); }
+    // A tooltip on screen for this view shows the new text at once.
+    void setToolTip(std::string toolTip);
 
     // Cursor rectangles (in the view's coordinates), rebuilt through resetCursorRects.
     struct CursorRect {
