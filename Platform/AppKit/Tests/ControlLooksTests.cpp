@@ -221,3 +221,22 @@ TEST(ControlLooks, ADisabledSegmentedControlFadesItsSelection)
     EXPECT_TRUE(isAccent(test::rgbAt(picture, 10 + 6, 40 - 20)));
     EXPECT_FALSE(isAccent(test::rgbAt(picture, 135 + 6, 40 - 20))) << std::hex << test::rgbAt(picture, 141, 20);
 }
+
+// A window that takes the dark look after its controls were drawn draws them again in it.
+TEST(ControlLooks, AWindowGivenTheDarkLookRedrawsItsControls)
+{
+    auto window = Window::make(Rect(0, 0, 120, 50), { StyleMask::titled });
+    window->setContentView(std::make_shared<View>(Rect(0, 0, 120, 50)));
+    window->setAppearance(Appearance::named(Appearance::aquaName));
+    auto button = std::make_shared<Button>(Rect(10, 12, 100, 26));
+    button->setTitle("");
+    window->contentView()->addSubview(button);
+    auto bezel = [&] {
+        auto picture = window->renderContent();
+        return picture ? test::rgbAt(picture->bitmap(), 20, 50 - 20) : 0u;
+    };
+    EXPECT_GT(brightness(bezel()), 0xe0 * 3);
+    window->setAppearance(Appearance::named(Appearance::darkAquaName));
+    EXPECT_LT(brightness(bezel()), 0x80 * 3) << std::hex << bezel();
+    window->close();
+}
