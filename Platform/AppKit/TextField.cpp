@@ -72,6 +72,9 @@ void TextFieldCell::drawInteriorWithFrame(const Rect& cellFrame, View&)
     auto rect = titleRectForBounds(cellFrame);
     auto text = stringValue();
     auto attributes = titleAttributes();
+    const bool systemColor = !m_textColor || m_textColor->isDynamic();
+    if (m_onEmphasizedBackground && isEnabled() && systemColor)
+        attributes.foregroundColor = Color::whiteColor();
     if (text.empty()) {
         if (m_placeholder.empty())
             return;
