@@ -56,13 +56,16 @@ void buildButtons(Sheet& sheet)
     auto checkDisabled = sheet.add("checkboxDisabled", std::make_shared<Checkbox>("Disabled"), "disabled");
     checkDisabled->setState(ControlStateValue::on);
     checkDisabled->setEnabled(false);
-    auto link = sheet.add("hyperlink", std::make_shared<HyperlinkButton>("muvola.com"), "hyperlink");
+    auto link = std::make_shared<HyperlinkButton>("muvola.com");
+    link->setFrameSize({ 110, 20 });
+    sheet.add("hyperlink", link, "hyperlink");
     sheet.record("hyperlink", link);
 
     sheet.newRow("Grid");
     auto grid = sheet.add("grid", std::make_shared<GradientButtonGridView>(Rect(0, 0, 300, 64)), "button grid");
     for (const char* title : { "Bars", "Beats", "Frames", "Seconds" })
         grid->add(grid->createButton(title, std::nullopt, { 0, 0 }, GradientButton::InteriorAlignment::center));
+    grid->relayout();
 
     sheet.newRow("Image buttons");
     auto imageOff = sheet.add("imageButton", std::make_shared<ImageButton>(Rect(0, 0, 28, 28)), "off");
@@ -117,6 +120,7 @@ void buildButtons(Sheet& sheet)
     for (auto [name, enabled] : { std::pair { "transport", true }, std::pair { "transportDisabled", false } }) {
         auto image = sheet.add(name, std::make_shared<Button>(Rect(0, 0, 30, 30)), enabled ? "image" : "image disabled");
         image->setBordered(false);
+        image->setTitle("");
         image->setImage(MUVIcon::Transport::play());
         image->setAlternateImage(MUVIcon::Transport::playDown());
         image->setImageScaling(ImageScaling::scaleProportionallyUpOrDown);

@@ -42,6 +42,8 @@ void buildDialogs(Sheet& sheet)
     options->setImage(nullptr);
     options->setOption(MUVBase::ResponseOptionSet::always);
     options->setConfirmString("Replace");
+    // The buttons answer Return and Escape once their titles are set.
+    options->setCancelString(std::nullopt);
     sheet.onAction(opener(sheet, "showResponseOptions", "Response options..."), [options, parentWindow, &log] {
         if (auto parent = parentWindow())
             parent->beginSheet(options->window(),

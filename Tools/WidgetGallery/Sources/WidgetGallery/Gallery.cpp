@@ -166,7 +166,13 @@ void Sheet::place(const std::string& name, const std::shared_ptr<View>& view, co
     m_content->addSubview(view);
     m_widgets[name] = view;
     m_rowHeight = std::max(m_rowHeight, top - m_y + size.height);
-    m_x += std::max(size.width, caption.empty() ? 0.0 : 60.0) + gap;
+    // The caption keeps its room too, so that a long caption over a small widget stays readable.
+    double captionWidth = 0;
+    if (!caption.empty())
+        captionWidth = m_content->subviews().size() >= 2
+            ? m_content->subviews()[m_content->subviews().size() - 2]->frame().width()
+            : 0;
+    m_x += std::max(size.width, captionWidth) + gap;
 }
 
 void Sheet::record(const std::string& name, const std::shared_ptr<Control>& control)

@@ -43,10 +43,11 @@ void buildProgress(Sheet& sheet)
     sheet.newRow("Bars");
     const double barProgress[] = { 0, 0.3, 1, 0.6 };
     for (int i = 0; i < 4; ++i) {
-        auto bar = sheet.add("bar" + std::to_string(i), std::make_shared<HorizontalProgressControl>(Rect(0, 0, 1, 1)),
-            i == 3 ? "indeterminate" : std::to_string(int(barProgress[i] * 100)) + " %");
         // The bar's layer is sized by the control's first size change.
+        auto bar = std::make_shared<HorizontalProgressControl>(Rect(0, 0, 1, 1));
         bar->setFrameSize({ 180, 6 });
+        sheet.add("bar" + std::to_string(i), bar,
+            i == 3 ? "indeterminate" : std::to_string(int(barProgress[i] * 100)) + " %");
         bar->setProgress(barProgress[i]);
         bar->setIndeterminate(i == 3);
     }
