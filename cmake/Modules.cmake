@@ -14,6 +14,9 @@ function(_muv_add_test_executable name dir label)
   if(NOT MUV_BUILD_TESTS)
     return()
   endif()
+  if(MUV_SANITIZE_THREAD AND NOT name IN_LIST MUV_THREAD_SANITIZED_TESTS)
+    return()
+  endif()
   _muv_glob(sources ${dir}/*.cpp)
   if(_MUV_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${_MUV_EXCLUDE}")
@@ -33,6 +36,12 @@ function(_muv_add_test_executable name dir label)
   set_tests_properties(${name} PROPERTIES
     LABELS ${label}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizer.supp:print_suppressions=0")
+  if(MUV_SANITIZE_THREAD)
+    # A race fails the program (exit code 66) after every test has run, so one run shows them all.
+    set_tests_properties(${name} PROPERTIES
+      LABELS "${label};ThreadSanitizer"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/ThreadSanitizer.supp:second_deadlock_stack=1:history_size=4")
+  endif()
 endfunction()
 
 # Test executables of the web views: they run the browser engine, which needs its sandbox off when
@@ -55,6 +64,9 @@ endfunction()
 # message where Xvfb cannot start. Labelled `label` and RealInput.
 function(muv_add_real_input_tests name dir label)
   if(NOT MUV_REAL_INPUT)
+    return()
+  endif()
+  if(MUV_SANITIZE_THREAD AND NOT name IN_LIST MUV_THREAD_SANITIZED_TESTS)
     return()
   endif()
   _muv_glob(sources ${dir}/*.cpp)

@@ -204,6 +204,30 @@ TEST_F(TwoProcessPanel, StartsDisconnectedThenTheStandInConnectsAndAnswersTheFir
     keepScreenshot(*window->panelWindow(), "TwoProcessConnected");
 }
 
+// As the run command starts them: the stand-in first, standing still partway into its timeline. It waits
+// for the panel without an error, logs no line per playhead request, and the editor's playhead goes to
+// where the stand-in stands as soon as the two are connected.
+TEST_F(TwoProcessPanel, AStandInStartedFirstWaitsQuietlyAndTheEditorJoinsItsStandingPlayhead)
+{
+    test::LogCapture quiet;
+    StandInProgram standIn({ "--duration", "600", "--sequence-start", "3600", "--playhead", "42", "--regions", "3",
+        "--frame-duration", "1/25" });
+    ASSERT_TRUE(spinMainLoopUntil(
+        [&] { return standIn.output().find("Waiting for the panel's host") != std::string::npos; }, patience))
+        << standIn.output();
+    showConnected(standIn, 3);
+    EXPECT_TRUE(
+        spinMainLoopUntil([&] { return timeline->playheadTime() == CMTime::makeWithSeconds(3642, 2400); }, patience))
+        << timeline->playheadTime();
+    EXPECT_TRUE(spinMainLoopUntil(
+        [&] { return panel->timelineScrubberView->duration() == timeline->sequenceTimeRange().duration.seconds(); },
+        patience));
+    ASSERT_TRUE(standIn.awaitCall(playheadRequest));
+    const auto output = standIn.output();
+    EXPECT_EQ(output.find("<Error>"), std::string::npos) << output;
+    EXPECT_EQ(output.find(playheadRequest), std::string::npos) << output;
+}
+
 TEST_F(TwoProcessPanel, PlayheadFollowsBothWaysAndTransportCommandsArriveInOrder)
 {
     test::LogCapture quiet;

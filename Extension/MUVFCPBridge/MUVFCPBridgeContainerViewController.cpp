@@ -26,6 +26,12 @@ MUVFCPBridgeContainerViewController::MUVFCPBridgeContainerViewController(
 {
 }
 
+MUVFCPBridgeContainerViewController::MUVFCPBridgeContainerViewController(const Coder& coder)
+    : ViewController(coder)
+    , m_controller(std::make_shared<MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController>())
+{
+}
+
 MUVFCPBridgeContainerViewController::~MUVFCPBridgeContainerViewController() = default;
 
 void MUVFCPBridgeContainerViewController::registerClass()

@@ -20,6 +20,8 @@ public:
     // The host's constructor: no interface file, the main bundle.
     MUVFCPBridgeContainerViewController();
     MUVFCPBridgeContainerViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle);
+    // From an interface file: owns a panel controller just as the host's constructor does.
+    explicit MUVFCPBridgeContainerViewController(const platform::Coder& coder);
     ~MUVFCPBridgeContainerViewController() override;
 
     std::string className() const override { return className_; }

@@ -5,7 +5,11 @@
 #include "MUVFCPBridge/MUVFCPBridgeBackgroundView.hpp"
 #include "MUVFCPBridge/MUVFCPBridgeContainerViewController.hpp"
 
+#include "MUVFCPXWorkflowExtension/ViewController/FCPExtensionViewController.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/InterfaceClasses.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
 #include "MUVIcon/Action.hpp"
 #include "MUVIcon/Logo.hpp"
 #include "MUVIcon/MUVIcon.hpp"
@@ -22,15 +26,21 @@
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
+#include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 using namespace panelTests;
 using namespace platform;
@@ -253,6 +263,75 @@ TEST_F(PanelTest, TeardownWithdrawsTheHostAndNoHandlerRunsAfterwards)
     EXPECT_FALSE(*registered);
 }
 
+namespace {
+
+// Keeps the replace request's reply unsent, so the panel's side waits for it.
+class ReplyKeepingModel : public RecordingModel {
+public:
+    void muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_kept.push_back(std::move(reply));
+    }
+    std::size_t keptCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_kept.size();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::function<void()>> m_kept;
+};
+
+// A view that tells on which thread it went away.
+class ReleaseProbe : public View {
+public:
+    explicit ReleaseProbe(std::shared_ptr<std::atomic<int>> seen)
+        : View(Rect(0, 0, 1, 1))
+        , m_seen(std::move(seen))
+    {
+    }
+    ~ReleaseProbe() override { *m_seen = isMainThread() ? 1 : 2; }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_seen;
+};
+
+} // namespace
+
+// The link drops an unanswered reply on its own thread when the connection ends, maybe after the main
+// thread has let go of the panel: the panel must still go away on the main thread.
+TEST_F(PanelTest, APanelLastHeldByAReplyGoesAwayOnTheMainThread)
+{
+    showPanel();
+    auto model = std::make_shared<ReplyKeepingModel>();
+    auto client = connect(model);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    auto released = std::make_shared<std::atomic<int>>(0);
+    panel->view()->addSubview(std::make_shared<ReleaseProbe>(released));
+    panel->handleReplaceButton(panel->replaceButton);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->keptCount() == 1; }, 20));
+
+    // The link's queue waits until the main thread has let go of everything.
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    panel->xpcHost()->connection()->queue()->async([open] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!*open && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    });
+    window->close();
+    window.reset();
+    container.reset();
+    panel.reset();
+    ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+    EXPECT_EQ(*released, 0) << "the unanswered reply keeps the panel";
+    *open = true;
+    ASSERT_TRUE(spinMainLoopUntil([&] { return *released != 0; }, 20));
+    EXPECT_EQ(*released, 1) << "the panel went away on the link's thread";
+    client->invalidate();
+}
+
 TEST_F(PanelTest, SelectionAndSyncButtonsAreImageButtonsWithTheirImagesTypesAndTooltips)
 {
     showPanel();
@@ -338,6 +417,37 @@ TEST_F(PanelTest, DragsOverADisconnectedPanelShowTheConnectMessageAndKeepTheDrop
     EXPECT_TRUE(panel->dragInView->isHidden());
 }
 
+// The panel is clear over the host's window: the host draws its area in a grey of its own, so the
+// scrubber's played part (a grey the window's default shares) stands out from what lies beside it.
+TEST_F(PanelTest, TheScrubbersPlayedPartShowsAgainstTheHostsArea)
+{
+    showPanel();
+    auto& scrubber = *panel->timelineScrubberView;
+    scrubber.setDuration(100);
+    scrubber.update(50);
+    const auto& bar = scrubber.scrubberLayer()->positionLayer();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return bar->frame().width() == scrubber.bounds().width() / 2; }));
+    // Drawn where the bar and the playhead end up, not along their way there.
+    bar->removeAllAnimations();
+    scrubber.scrubberLayer()->playheadLayer()->removeAllAnimations();
+    auto& panelWindow = *window->panelWindow();
+    auto rep = panelWindow.renderContent();
+    ASSERT_TRUE(rep);
+    const double height = panelWindow.contentView()->frame().height();
+    const double scale = rep->bitmap().width() / panelWindow.contentView()->frame().width();
+    const Rect onWindow = scrubber.convertRectToView(scrubber.bounds(), nullptr);
+    ASSERT_GT(onWindow.minX(), 2);
+    const auto at
+        = [&](double x) { return rep->bitmap().colorAt(int(x * scale), int((height - onWindow.midY()) * scale)); };
+    const auto played = at(onWindow.minX() + onWindow.width() * 0.25);
+    const auto beside = at(onWindow.minX() - 2);
+    const Color host = HostWindow::panelBackground();
+    EXPECT_NEAR(beside.red, host.redComponent(), 0.02);
+    // The disconnected panel dims its scrubber, so the bar shows a little lighter than the host's grey.
+    EXPECT_GT(std::abs(played.red - beside.red), 0.04) << played.red << " beside " << beside.red;
+    keepScreenshot(panelWindow, "PanelPlayedPart");
+}
+
 TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)
 {
     showPanel();
@@ -348,6 +458,79 @@ TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)
     panel->moveFCPPlayhead(1.5);
     EXPECT_EQ(timeline->playheadTime().seconds(), 3601.5);
     EXPECT_EQ(timeline->playheadTime().timescale, 2400);
+}
+
+// Each controller also comes from an interface file, starting as its own constructor makes it and
+// loading its own interface file.
+TEST_F(PanelTest, TheControllersComeFromInterfaceFilesAsFromTheirOwnConstructors)
+{
+    MUVFCPBridge::MUVFCPBridgeContainerViewController::registerClass();
+    MUVFCPXWorkflowExtensionUI::registerInterfaceClasses();
+    const std::string text
+        = R"(<interface><objects>)"
+          R"(<object id="container" class="MUVFCPBridgeContainerViewController"><string key="title">Panel</string></object>)"
+          R"(<object id="panel" class="MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController"/>)"
+          R"(<object id="base" class="MUVFCPXWorkflowExtension.FCPExtensionViewController"/>)"
+          R"(<object id="dragOut" class="MUVFCPXWorkflowExtensionUI.DragOutActionViewController"/>)"
+          R"(<object id="search" class="MUVFCPXWorkflowExtensionUI.SearchActionViewController"/>)"
+          R"(<object id="message" class="VURIV.InformationView"/>)"
+          R"(</objects></interface>)";
+    auto top = InterfaceFile::parse(text, "Controllers.nib.xml", std::filesystem::temp_directory_path())
+                   .instantiate(nullptr);
+    ASSERT_EQ(top.size(), 6u);
+
+    // A container made from a coder owns a panel controller just like the host's container.
+    auto decodedContainer = std::dynamic_pointer_cast<MUVFCPBridge::MUVFCPBridgeContainerViewController>(top[0]);
+    ASSERT_TRUE(decodedContainer);
+    EXPECT_EQ(decodedContainer->title(), "Panel");
+    // The interface file each controller loads (the panel's name hides the platform's getter).
+    const auto nib = [](const ViewController& controller) {
+        return controller.nibName() + " in "
+            + (controller.nibBundle() ? controller.nibBundle()->bundlePath().string() : std::string("the main bundle"));
+    };
+    const MUVFCPBridge::MUVFCPBridgeContainerViewController made;
+    ASSERT_TRUE(decodedContainer->controller());
+    EXPECT_NE(decodedContainer->controller(), made.controller());
+    EXPECT_EQ(nib(*decodedContainer->controller()), nib(*made.controller()));
+    EXPECT_EQ(decodedContainer->controller()->view()->superview(), nullptr);
+    decodedContainer->view();
+    EXPECT_EQ(decodedContainer->controller()->view()->superview(), decodedContainer->view());
+
+    auto decodedPanel = std::dynamic_pointer_cast<MUVFCPBridgeViewController>(top[1]);
+    ASSERT_TRUE(decodedPanel);
+    decodedPanel->view();
+    EXPECT_TRUE(decodedPanel->timelineScrubberView);
+    EXPECT_TRUE(decodedPanel->playButton);
+    EXPECT_FALSE(decodedPanel->fcpTimescale());
+    EXPECT_EQ(decodedPanel->statusField->stringValue(), "MUV is disconnected");
+    // The platform's constructor loads the panel's own file whatever it is given.
+    EXPECT_EQ(nib(MUVFCPBridgeViewController("Other", nullptr)), nib(*made.controller()));
+
+    auto base = std::dynamic_pointer_cast<MUVFCPXWorkflowExtension::FCPExtensionViewController>(top[2]);
+    ASSERT_TRUE(base);
+    EXPECT_FALSE(base->fcpTimescale());
+    EXPECT_FALSE(base->dragStateTimer());
+
+    auto dragOut = std::dynamic_pointer_cast<MUVFCPXWorkflowExtensionUI::DragOutActionViewController>(top[3]);
+    ASSERT_TRUE(dragOut);
+    dragOut->view();
+    EXPECT_TRUE(dragOut->titleField);
+    EXPECT_TRUE(dragOut->dragOutView);
+
+    auto search = std::dynamic_pointer_cast<MUVFCPXWorkflowExtensionUI::SearchActionViewController>(top[4]);
+    ASSERT_TRUE(search);
+    search->view();
+    EXPECT_TRUE(search->searchField);
+    EXPECT_TRUE(search->triggerModeButton);
+
+    auto message = std::dynamic_pointer_cast<VURIV::InformationView>(top[5]);
+    ASSERT_TRUE(message);
+    message->view();
+    EXPECT_TRUE(message->textField());
+    EXPECT_TRUE(message->imageView());
+    EXPECT_TRUE(message->image());
+    EXPECT_TRUE(message->font());
+    EXPECT_EQ(message->timeToDisplay(), VURIV::InformationView().timeToDisplay());
 }
 
 TEST(MUVFCPBridgeBackgroundView, ShowsThePanelPictureOnItsOwnLayerAndComesFromInterfaceFiles)

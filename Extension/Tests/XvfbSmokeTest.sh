@@ -75,6 +75,14 @@ wait "$extension_pid" || status=$?
 [ -s "$screenshot" ] || { show_logs; fail "no screenshot at $screenshot"; }
 echo "smoke: screenshot kept at $screenshot"
 
+# A quiet terminal: the stand-in, started first, waits for the panel's host without an error, and
+# logs no line per playhead request.
+if grep -n '<Error>' "$work/standin.log" "$work/extension.log"; then show_logs; fail "errors on the terminal"; fi
+if grep -q 'muvRemotePlayheadTimeWithCompletionHandler' "$work/standin.log"; then
+  show_logs; fail "the stand-in logs every playhead request"
+fi
+echo "smoke: no errors, no line per playhead request"
+
 # The pixels: a green lamp in the top-left corner, a dark background in the middle of the panel.
 timeout 30 python3 - "$screenshot" <<'PY'
 import struct, sys, zlib

@@ -1,5 +1,7 @@
 #include "Platform/AppKit/SessionTextInputSourceBackend.hpp"
 
+#include "Platform/AppKit/DesktopSettingsWatcher.hpp"
+
 #include <pugixml.hpp>
 
 #include <fcntl.h>
@@ -249,24 +251,13 @@ namespace {
         return out;
     }
 
-    TextInputSourceRef makeSource(const Entry& entry, const std::string& name)
-    {
-        bool layout = entry.kind == Entry::Kind::layout;
-        return std::make_shared<TextInputSource>(std::map<std::string, std::string> {
-            { TextInputSource::propertyLocalizedName, name },
-            { TextInputSource::propertyInputSourceID, SessionTextInputSourceBackend::inputSourceID(entry) },
-            { TextInputSource::propertyInputSourceCategory, TextInputSource::categoryKeyboard },
-            { TextInputSource::propertyInputSourceType,
-                layout ? TextInputSource::typeKeyboardLayout : TextInputSource::typeKeyboardInputMethodWithoutModes },
-        });
-    }
-
 } // namespace
 
-std::shared_ptr<SessionTextInputSourceBackend> SessionTextInputSourceBackend::fromSession()
+SessionTextInputSourceBackend::Session SessionTextInputSourceBackend::readSession(
+    const std::optional<XKeyboardWatcher::State>& x)
 {
-    std::vector<Entry> entries;
-    std::size_t current = 0;
+    Session session;
+    auto& entries = session.entries;
     if (auto text = toolOutput({ "gsettings", "get", "org.gnome.desktop.input-sources", "sources" })) {
         entries = entriesFromGNOMESources(*text).value_or(std::vector<Entry> {});
         // The most recently used source is the current one.
@@ -275,20 +266,25 @@ std::shared_ptr<SessionTextInputSourceBackend> SessionTextInputSourceBackend::fr
         if (used && !used->empty()) {
             auto found = std::find(entries.begin(), entries.end(), used->front());
             if (found != entries.end())
-                current = std::size_t(found - entries.begin());
+                session.current = std::size_t(found - entries.begin());
         }
+        if (!entries.empty())
+            return session;
     }
-    if (entries.empty()) {
-        std::filesystem::path config;
-        if (const char* home = std::getenv("XDG_CONFIG_HOME"); home && *home)
-            config = home;
-        else if (const char* home = std::getenv("HOME"); home && *home)
-            config = std::filesystem::path(home) / ".config";
-        if (!config.empty()) {
-            if (auto text = readFile(config / "kxkbrc"))
-                entries = layoutsFromKDESettings(*text);
-        }
+    // The other lists are the X server's groups, in order: its group is the current one.
+    if (x)
+        session.current = x->group;
+    std::filesystem::path config;
+    if (const char* home = std::getenv("XDG_CONFIG_HOME"); home && *home)
+        config = home;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        config = std::filesystem::path(home) / ".config";
+    if (!config.empty()) {
+        if (auto text = readFile(config / "kxkbrc"))
+            entries = layoutsFromKDESettings(*text);
     }
+    if (entries.empty() && x)
+        entries = layoutsFromLists(x->layouts, x->variants);
     if (entries.empty()) {
         if (const char* env = std::getenv("XKB_DEFAULT_LAYOUT"); env && *env) {
             const char* variants = std::getenv("XKB_DEFAULT_VARIANT");
@@ -301,26 +297,102 @@ std::shared_ptr<SessionTextInputSourceBackend> SessionTextInputSourceBackend::fr
     }
     if (entries.empty())
         entries.push_back(layout("us"));
-    return std::make_shared<SessionTextInputSourceBackend>(std::move(entries), current);
+    if (session.current >= entries.size())
+        session.current = 0;
+    return session;
+}
+
+std::shared_ptr<SessionTextInputSourceBackend> SessionTextInputSourceBackend::fromSession()
+{
+    auto backend = std::make_shared<SessionTextInputSourceBackend>(std::vector<Entry> {});
+    backend->watchSession();
+    return backend;
 }
 
 SessionTextInputSourceBackend::SessionTextInputSourceBackend(
     std::vector<Entry> entries, std::size_t current, const std::filesystem::path& rulesFile)
-    : m_entries(std::move(entries))
-    , m_current(current < m_entries.size() ? current : 0)
+    : m_descriptions(readDescriptions(rulesFile))
 {
-    auto descriptions = readDescriptions(rulesFile);
-    auto nameOf = [&descriptions](const Entry& entry) {
-        if (entry.kind == Entry::Kind::layout) {
-            auto found = descriptions.find(key(entry));
-            if (found != descriptions.end() && !found->second.empty())
-                return found->second;
+    m_usFallback = makeSource(layout("us"));
+    setSession({ std::move(entries), current });
+}
+
+SessionTextInputSourceBackend::~SessionTextInputSourceBackend()
+{
+    // The watchers' threads call into this object: stop them before anything else goes.
+    m_xKeyboard.reset();
+    m_settings.reset();
+}
+
+TextInputSourceRef SessionTextInputSourceBackend::makeSource(const Entry& entry) const
+{
+    std::string name = key(entry);
+    if (entry.kind == Entry::Kind::layout) {
+        auto found = m_descriptions.find(key(entry));
+        if (found != m_descriptions.end() && !found->second.empty())
+            name = found->second;
+    }
+    bool layout = entry.kind == Entry::Kind::layout;
+    return std::make_shared<TextInputSource>(std::map<std::string, std::string> {
+        { TextInputSource::propertyLocalizedName, name },
+        { TextInputSource::propertyInputSourceID, inputSourceID(entry) },
+        { TextInputSource::propertyInputSourceCategory, TextInputSource::categoryKeyboard },
+        { TextInputSource::propertyInputSourceType,
+            layout ? TextInputSource::typeKeyboardLayout : TextInputSource::typeKeyboardInputMethodWithoutModes },
+    });
+}
+
+bool SessionTextInputSourceBackend::setSession(Session session)
+{
+    if (session.current >= session.entries.size())
+        session.current = 0;
+    std::vector<TextInputSourceRef> sources;
+    std::lock_guard lock(m_mutex);
+    if (session.entries == m_entries && session.current == m_current)
+        return false;
+    for (const auto& entry : session.entries) {
+        auto kept = std::find(m_entries.begin(), m_entries.end(), entry);
+        sources.push_back(
+            kept != m_entries.end() ? m_sources[std::size_t(kept - m_entries.begin())] : makeSource(entry));
+    }
+    m_entries = std::move(session.entries);
+    m_sources = std::move(sources);
+    m_current = session.current;
+    return true;
+}
+
+void SessionTextInputSourceBackend::watchSession()
+{
+    std::lock_guard reading(m_readMutex);
+    m_xKeyboard = XKeyboardWatcher::start([this](const XKeyboardWatcher::State& state) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_xState = state;
         }
-        return key(entry);
-    };
-    for (const auto& entry : m_entries)
-        m_sources.push_back(makeSource(entry, nameOf(entry)));
-    m_usFallback = makeSource(layout("us"), nameOf(layout("us")));
+        sessionChanged();
+    });
+    std::optional<XKeyboardWatcher::State> x;
+    if (m_xKeyboard) {
+        std::lock_guard lock(m_mutex);
+        // A change reported already is at least as new as the state read at the start.
+        if (!m_xState)
+            m_xState = m_xKeyboard->state();
+        x = m_xState;
+    }
+    m_settings = DesktopSettingsWatcher::start("/org/gnome/desktop/input-sources/", [this] { sessionChanged(); });
+    setSession(readSession(x));
+}
+
+void SessionTextInputSourceBackend::sessionChanged()
+{
+    std::lock_guard reading(m_readMutex);
+    std::optional<XKeyboardWatcher::State> x;
+    {
+        std::lock_guard lock(m_mutex);
+        x = m_xState;
+    }
+    if (setSession(readSession(x)))
+        TextInputSources::postKeyboardSelectionDidChange();
 }
 
 std::vector<Entry> SessionTextInputSourceBackend::layoutsFromLists(
@@ -431,10 +503,17 @@ bool SessionTextInputSourceBackend::isASCIICapable(const Entry& entry)
 std::vector<TextInputSourceRef> SessionTextInputSourceBackend::sources(bool)
 {
     // The session's sources are the installed ones as well: others are not known here.
+    std::lock_guard lock(m_mutex);
     return m_sources;
 }
 
 std::vector<TextInputSourceRef> SessionTextInputSourceBackend::asciiCapableSources()
+{
+    std::lock_guard lock(m_mutex);
+    return asciiCapableSourcesLocked();
+}
+
+std::vector<TextInputSourceRef> SessionTextInputSourceBackend::asciiCapableSourcesLocked() const
 {
     std::vector<TextInputSourceRef> out;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
@@ -446,11 +525,13 @@ std::vector<TextInputSourceRef> SessionTextInputSourceBackend::asciiCapableSourc
 
 TextInputSourceRef SessionTextInputSourceBackend::currentKeyboard()
 {
+    std::lock_guard lock(m_mutex);
     return m_sources.empty() ? m_usFallback : m_sources[m_current];
 }
 
 TextInputSourceRef SessionTextInputSourceBackend::currentKeyboardLayout()
 {
+    std::lock_guard lock(m_mutex);
     if (m_sources.empty())
         return m_usFallback;
     if (m_entries[m_current].kind == Entry::Kind::layout)
@@ -465,9 +546,10 @@ TextInputSourceRef SessionTextInputSourceBackend::currentKeyboardLayout()
 
 TextInputSourceRef SessionTextInputSourceBackend::currentASCIICapableKeyboard()
 {
+    std::lock_guard lock(m_mutex);
     if (!m_sources.empty() && isASCIICapable(m_entries[m_current]))
         return m_sources[m_current];
-    auto ascii = asciiCapableSources();
+    auto ascii = asciiCapableSourcesLocked();
     return ascii.empty() ? m_usFallback : ascii.front();
 }
 

@@ -33,6 +33,15 @@ ViewController::ViewController(const Coder& coder)
         m_title = *title;
 }
 
+ViewController::ViewController(const Coder& coder, std::string nibName, std::shared_ptr<Bundle> bundle)
+    : ViewController(coder)
+{
+    if (!m_nibName.empty())
+        return;
+    m_nibName = std::move(nibName);
+    m_nibBundle = std::move(bundle);
+}
+
 ViewController::~ViewController()
 {
     if (m_view && m_view->nextResponder().get() == this)

@@ -26,6 +26,9 @@ public:
     ViewController(std::string nibName, std::shared_ptr<Bundle> bundle);
     // From an interface file: the optional "nibName" (looked up in the main bundle) and "title".
     explicit ViewController(const Coder& coder);
+    // From an interface file, for a class with an interface file of its own: that one (`nibName` in
+    // `bundle`) unless the file names another.
+    ViewController(const Coder& coder, std::string nibName, std::shared_ptr<Bundle> bundle);
     ~ViewController() override;
 
     std::string className() const override { return "ViewController"; }

@@ -1,7 +1,5 @@
 #include "Platform/Dispatch/DirectoryWatchSource.hpp"
 
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -20,7 +19,7 @@ struct DirectoryWatchSource::State : std::enable_shared_from_this<DirectoryWatch
     std::function<void()> handler;
     std::function<void()> cancelHandler;
     unsigned eventMask = 0;
-    int fd = -1; // guarded by the reactor's lock
+    int watch = -1; // the watch descriptor; guarded by the reactor's lock
     int suspendCount = 1;
     bool cancelled = false;
     bool ended = false;
@@ -37,9 +36,10 @@ struct DirectoryWatchSource::State : std::enable_shared_from_this<DirectoryWatch
 
 namespace {
 
-    // One thread waits on every watch descriptor of the process (epoll) and hands what it reads to
-    // the sources. Closing a descriptor happens under the same lock as reading one, so the thread
-    // never reads a number that was closed and given to someone else in between.
+    // One inotify instance serves every source of the process, one watch per folder: the kernel
+    // allows a user only a few instances (128 by default, shared with every program the user runs)
+    // but many thousands of watches. One thread reads the instance and hands what it reads to the
+    // sources of each watch.
     class Reactor {
     public:
         static Reactor& shared()
@@ -49,103 +49,143 @@ namespace {
             return *reactor;
         }
 
-        bool add(int fd, const std::shared_ptr<DirectoryWatchSource::State>& state)
+        // Gives the errno value when the folder cannot be watched, 0 when it is.
+        int add(const std::string& path, const std::shared_ptr<DirectoryWatchSource::State>& state)
         {
             std::lock_guard lock(m_mutex);
-            epoll_event event {};
-            event.events = EPOLLIN;
-            event.data.fd = fd;
-            if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0)
-                return false;
-            m_sources[fd] = state;
-            return true;
+            if (m_inotify < 0) {
+                // Opened on first use, and tried again later when that failed (the instance limit).
+                m_inotify = ::inotify_init1(IN_CLOEXEC);
+                if (m_inotify < 0)
+                    return errno;
+                std::thread([this, descriptor = m_inotify] { run(descriptor); }).detach();
+            }
+            std::uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF
+                | IN_ONLYDIR | IN_EXCL_UNLINK;
+            // A folder watched twice (by two sources, or under two paths) gets the same watch back;
+            // both sources then share it.
+            int watch = ::inotify_add_watch(m_inotify, path.c_str(), mask);
+            if (watch < 0)
+                return errno;
+            m_sources[watch].push_back({ state.get(), state });
+            state->watch = watch;
+            return 0;
         }
 
-        // Closes the state's descriptor once; later calls do nothing.
+        // Ends the state's share of its watch once; later calls do nothing. The kernel's watch
+        // is removed with its last source.
         void close(DirectoryWatchSource::State& state)
         {
             std::lock_guard lock(m_mutex);
-            if (state.fd < 0)
+            if (state.watch < 0)
                 return;
-            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, state.fd, nullptr);
-            m_sources.erase(state.fd);
-            ::close(state.fd);
-            state.fd = -1;
+            auto found = m_sources.find(state.watch);
+            state.watch = -1;
+            // Not found: the kernel ended the watch already (the folder went away).
+            if (found == m_sources.end())
+                return;
+            auto& sharers = found->second;
+            std::erase_if(sharers, [&](const Sharer& sharer) { return sharer.state == &state; });
+            if (sharers.empty()) {
+                ::inotify_rm_watch(m_inotify, found->first);
+                m_sources.erase(found);
+            }
         }
 
         bool isOpen(DirectoryWatchSource::State& state)
         {
             std::lock_guard lock(m_mutex);
-            return state.fd >= 0;
+            return state.watch >= 0;
         }
 
     private:
-        Reactor()
-        {
-            m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
-            std::thread([this] { run(); }).detach();
-        }
+        Reactor() = default;
 
-        void run()
-        {
-            epoll_event events[32];
-            for (;;) {
-                int count = ::epoll_wait(m_epoll, events, 32, -1);
-                if (count < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    return;
-                }
-                for (int i = 0; i < count; ++i)
-                    drain(events[i].data.fd);
-            }
-        }
+        // The raw pointer names the sharer for removal without locking it: locking could make this
+        // the last owner, destroying a source's handlers under the reactor's lock.
+        struct Sharer {
+            DirectoryWatchSource::State* state;
+            std::weak_ptr<DirectoryWatchSource::State> weak;
+        };
 
-        void drain(int fd)
-        {
+        struct Signal {
             std::shared_ptr<DirectoryWatchSource::State> state;
             unsigned bits = 0;
             bool ends = false;
-            {
-                std::lock_guard lock(m_mutex);
-                auto found = m_sources.find(fd);
-                if (found == m_sources.end())
+        };
+
+        void run(int descriptor)
+        {
+            alignas(inotify_event) char buffer[64 * 1024];
+            for (;;) {
+                auto length = ::read(descriptor, buffer, sizeof buffer);
+                if (length < 0 && errno == EINTR)
+                    continue;
+                if (length <= 0)
                     return;
-                state = found->second.lock();
-                alignas(inotify_event) char buffer[8192];
-                for (;;) {
-                    auto length = ::read(fd, buffer, sizeof buffer);
-                    if (length <= 0)
-                        break;
-                    for (char* cursor = buffer; cursor < buffer + length;) {
-                        auto* event = reinterpret_cast<inotify_event*>(cursor);
-                        // An overflowed kernel queue lost events: report a change so that the
-                        // receiver looks for itself.
-                        if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_Q_OVERFLOW))
-                            bits |= DirectoryWatchSource::writeEvent;
-                        if (event->mask & (IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) {
-                            bits |= DirectoryWatchSource::deleteEvent;
-                            ends = true;
-                        }
-                        if (event->mask & IN_MOVE_SELF) {
-                            bits |= DirectoryWatchSource::renameEvent;
-                            ends = true;
-                        }
-                        cursor += sizeof(inotify_event) + event->len;
-                    }
+                for (auto& signal : collect(buffer, static_cast<std::size_t>(length)))
+                    signal.state->signal(signal.bits, signal.ends);
+            }
+        }
+
+        // Merges the events of one read per watch. The sources are signalled after the lock is
+        // let go, since a source's lock is taken before this one when it cancels.
+        std::vector<Signal> collect(char* buffer, std::size_t length)
+        {
+            std::map<int, std::pair<unsigned, bool>> byWatch;
+            bool overflowed = false;
+            for (char* cursor = buffer; cursor < buffer + length;) {
+                auto* event = reinterpret_cast<inotify_event*>(cursor);
+                cursor += sizeof(inotify_event) + event->len;
+                // An overflowed kernel queue lost events of unknown watches: every source is told
+                // of a change, so that each receiver looks for itself.
+                if (event->mask & IN_Q_OVERFLOW) {
+                    overflowed = true;
+                    continue;
                 }
-                if (ends) {
-                    // The watch is over: stop polling the descriptor now; the source closes it.
-                    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+                auto& [bits, ends] = byWatch[event->wd];
+                if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))
+                    bits |= DirectoryWatchSource::writeEvent;
+                if (event->mask & (IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+                    bits |= DirectoryWatchSource::deleteEvent;
+                    ends = true;
+                }
+                if (event->mask & IN_MOVE_SELF) {
+                    bits |= DirectoryWatchSource::renameEvent;
+                    ends = true;
                 }
             }
-            if (state && (bits || ends))
-                state->signal(bits, ends);
+            std::vector<Signal> signals;
+            std::lock_guard lock(m_mutex);
+            auto add = [&](const std::vector<Sharer>& sharers, unsigned bits, bool ends) {
+                for (const auto& sharer : sharers)
+                    if (auto state = sharer.weak.lock())
+                        signals.push_back({ std::move(state), bits, ends });
+            };
+            if (overflowed)
+                for (const auto& [watch, sharers] : m_sources)
+                    if (!byWatch.contains(watch))
+                        add(sharers, DirectoryWatchSource::writeEvent, false);
+            for (auto [watch, change] : byWatch) {
+                auto found = m_sources.find(watch);
+                // A watch removed meanwhile (its IN_IGNORED after inotify_rm_watch lands here too).
+                if (found == m_sources.end())
+                    continue;
+                add(found->second, change.first | (overflowed ? DirectoryWatchSource::writeEvent : 0), change.second);
+                // An ended watch is removed now (a moved folder's watch would go on in the kernel
+                // otherwise); removing one the kernel already dropped fails harmlessly, as watch
+                // numbers are not given out again soon.
+                if (change.second) {
+                    ::inotify_rm_watch(m_inotify, watch);
+                    m_sources.erase(found);
+                }
+            }
+            return signals;
         }
 
         std::mutex m_mutex;
-        int m_epoll = -1;
-        std::map<int, std::weak_ptr<DirectoryWatchSource::State>> m_sources;
+        int m_inotify = -1;
+        std::map<int, std::vector<Sharer>> m_sources;
     };
 
 } // namespace
@@ -219,30 +259,13 @@ void DirectoryWatchSource::State::cancel()
 std::shared_ptr<DirectoryWatchSource> DirectoryWatchSource::make(
     const std::string& path, unsigned eventMask, std::shared_ptr<DispatchQueue> queue, int* error)
 {
-    int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = errno;
-        return nullptr;
-    }
-    std::uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF
-        | IN_ONLYDIR | IN_EXCL_UNLINK;
-    if (::inotify_add_watch(fd, path.c_str(), mask) < 0) {
-        if (error)
-            *error = errno;
-        ::close(fd);
-        return nullptr;
-    }
     std::shared_ptr<DirectoryWatchSource> source(new DirectoryWatchSource);
     source->m_state = std::make_shared<State>();
     source->m_state->queue = std::move(queue);
     source->m_state->eventMask = eventMask;
-    source->m_state->fd = fd;
-    if (!Reactor::shared().add(fd, source->m_state)) {
+    if (int failure = Reactor::shared().add(path, source->m_state)) {
         if (error)
-            *error = errno;
-        ::close(fd);
-        source->m_state->fd = -1;
+            *error = failure;
         return nullptr;
     }
     return source;

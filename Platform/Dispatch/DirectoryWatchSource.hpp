@@ -10,13 +10,14 @@
 namespace platform {
 
 // Watches one folder's list of entries (inotify) and delivers merged events on a queue, in the
-// shape of the platform's file-system object source.
+// shape of the platform's file-system object source. All sources of the process share one inotify
+// instance, with one watch per folder.
 // - A new source is suspended; `resume()` starts deliveries.
 // - Events that arrive while a delivery waits on the queue merge into it; `data()` gives the
 //   merged event bits during the handler.
 // - When the folder itself is deleted, moved away or unmounted, that last event is delivered and
-//   the source then ends by itself: it is cancelled and its descriptor closed.
-// - The descriptor is closed exactly once, when the source is cancelled, ends or is destroyed;
+//   the source then ends by itself: it is cancelled and its watch removed.
+// - The watch is removed exactly once, when the source is cancelled, ends or is destroyed;
 //   the cancel handler runs once, on the queue.
 class DirectoryWatchSource : public std::enable_shared_from_this<DirectoryWatchSource> {
 public:
@@ -26,7 +27,7 @@ public:
     static constexpr unsigned renameEvent = 0x20;
 
     // Nothing when the folder cannot be watched; `error` then receives the errno value (ENOTDIR
-    // for a path that is not a folder).
+    // for a path that is not a folder, ENOSPC when the user's watch limit is reached).
     static std::shared_ptr<DirectoryWatchSource> make(
         const std::string& path, unsigned eventMask, std::shared_ptr<DispatchQueue> queue, int* error = nullptr);
     ~DirectoryWatchSource();
@@ -37,7 +38,7 @@ public:
     void cancel();
     bool isCancelled() const;
     std::uint64_t data() const;
-    // Whether the descriptor is still open (for tests of the closing rules).
+    // Whether the watch is still held (for tests of the closing rules).
     bool hasOpenDescriptor() const;
 
     struct State;

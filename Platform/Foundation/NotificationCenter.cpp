@@ -37,6 +37,13 @@ std::shared_ptr<NotificationCenter::Observer> NotificationCenter::addObserver(
     return observer;
 }
 
+std::size_t NotificationCenter::observerCount(const std::string& name) const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<std::size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& entry) { return entry.name == name; }));
+}
+
 void NotificationCenter::remove(std::uint64_t id)
 {
     std::lock_guard lock(m_mutex);

@@ -54,6 +54,10 @@ public:
     void post(const Notification& notification);
     void post(const std::string& name, std::shared_ptr<void> object = nullptr, ValueDictionary userInfo = {});
 
+    // The observations registered for exactly `name`: a diagnostic, and how tests see that an
+    // object neither doubles its observers nor leaves them behind.
+    std::size_t observerCount(const std::string& name) const;
+
 private:
     struct Entry {
         std::uint64_t id;
@@ -67,7 +71,7 @@ private:
     void remove(std::uint64_t id);
 
     std::weak_ptr<NotificationCenter> m_self;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     std::uint64_t m_nextId = 1;
 };

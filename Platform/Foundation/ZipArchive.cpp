@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -106,6 +108,21 @@ namespace {
         return entry;
     }
 
+    void checkUnique(const std::string& name, const Entry& entry, std::map<std::string, bool>& named)
+    {
+        std::string path;
+        for (std::size_t index = 0; index < entry.components.size(); ++index) {
+            path += (index ? "/" : "") + entry.components[index];
+            bool folder = entry.isDirectory || index + 1 < entry.components.size();
+            auto [found, added] = named.emplace(path, folder);
+            if (added)
+                continue;
+            if (!folder || !found->second)
+                fail(ZipArchive::ErrorCode::unsafeEntry,
+                    "The entry \"" + name + "\" names the same item as an earlier entry");
+        }
+    }
+
     // Makes each folder of the path below `root`; an existing item in the way that is not a real
     // folder (a file, a symbolic link) refuses the entry rather than being followed.
     std::filesystem::path makeFolders(const std::filesystem::path& root, const std::vector<std::string>& components,
@@ -127,26 +144,87 @@ namespace {
         return path;
     }
 
-    void writeEntry(unzFile file, const Entry& entry, const std::filesystem::path& path, bool overwrite,
-        const std::optional<std::string>& password, std::vector<std::filesystem::path>& made)
+    // What a run changed, so that a failed run can leave the folder as it found it.
+    struct Changes {
+        // Files and folders the run made, in order; removed on failure.
+        std::vector<std::filesystem::path> made;
+        // Files the run replaced, each with the hidden name its earlier version waits under;
+        // put back on failure, removed on success.
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> replaced;
+    };
+
+    // Puts the finished file `written` at `path`. An earlier file there is swapped out in one step
+    // where the file system can (and in two renames where it cannot), and kept under the written
+    // file's hidden name until the run ends.
+    void place(const std::filesystem::path& written, const std::filesystem::path& path, bool existed, Changes& changes)
     {
+        if (existed) {
+            if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
+                int error = errno;
+                if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
+                auto kept = written.string() + "-old";
+                if (::rename(path.c_str(), kept.c_str()) != 0)
+                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(errno, path.string()).localizedDescription());
+                if (::rename(written.c_str(), path.c_str()) != 0) {
+                    error = errno;
+                    ::rename(kept.c_str(), path.c_str());
+                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
+                }
+                std::erase(changes.made, written);
+                changes.replaced.emplace_back(path, kept);
+                return;
+            }
+            std::erase(changes.made, written);
+            changes.replaced.emplace_back(path, written);
+            return;
+        }
+        // Never onto something that appeared meanwhile.
+        if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+            int error = errno;
+            if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
+                error = ::link(written.c_str(), path.c_str()) == 0 ? 0 : errno;
+            if (error != 0)
+                fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
+            ::unlink(written.c_str());
+        }
+        std::erase(changes.made, written);
+        changes.made.push_back(path);
+    }
+
+    // Writes the entry beside its place under a hidden name and puts it in place only once it is
+    // complete and checked: a user's file of the same name is never written over in place.
+    void writeEntry(unzFile file, const Entry& entry, const std::filesystem::path& path, bool overwrite,
+        const std::optional<std::string>& password, Changes& changes)
+    {
+        struct stat existing { };
+        bool existed = ::lstat(path.c_str(), &existing) == 0;
+        if (existed) {
+            if (S_ISLNK(existing.st_mode))
+                fail(ZipArchive::ErrorCode::unsafeEntry, "\"" + path.string() + "\" is a symbolic link");
+            if (!S_ISREG(existing.st_mode))
+                fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(EISDIR, path.string()).localizedDescription());
+            if (!overwrite)
+                fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(EEXIST, path.string()).localizedDescription());
+        }
+
         int opened = password ? unzOpenCurrentFilePassword(file, password->c_str()) : unzOpenCurrentFile(file);
         if (opened != UNZ_OK)
             fail(ZipArchive::ErrorCode::damaged, "The entry \"" + path.filename().string() + "\" cannot be read");
 
-        int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-        FileDescriptor output { ::open(path.c_str(), flags, entry.executable ? 0755 : 0644) };
+        // A short name, so that it fits beside an entry whose name is as long as a name can be.
+        std::string written = (path.parent_path() / ".unzip-XXXXXX").string();
+        FileDescriptor output { ::mkostemp(written.data(), O_CLOEXEC) };
         if (output.fd < 0) {
             int error = errno;
             unzCloseCurrentFile(file);
-            if (error == ELOOP)
-                fail(ZipArchive::ErrorCode::unsafeEntry, "\"" + path.string() + "\" is a symbolic link");
             fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
         }
-        made.push_back(path);
+        changes.made.push_back(written);
+        ::fchmod(output.fd, entry.executable ? 0755 : 0644);
 
         std::vector<char> buffer(64 * 1024);
-        std::uint64_t written = 0;
+        std::uint64_t size = 0;
         for (;;) {
             int count = unzReadCurrentFile(file, buffer.data(), static_cast<unsigned>(buffer.size()));
             if (count < 0) {
@@ -155,9 +233,9 @@ namespace {
             }
             if (count == 0)
                 break;
-            written += static_cast<std::uint64_t>(count);
+            size += static_cast<std::uint64_t>(count);
             // minizip stops at the declared size; this keeps the promise even if it did not.
-            if (written > entry.size) {
+            if (size > entry.size) {
                 unzCloseCurrentFile(file);
                 fail(ZipArchive::ErrorCode::damaged,
                     "The entry \"" + path.filename().string() + "\" is larger than its header says");
@@ -176,9 +254,14 @@ namespace {
         }
         // A checksum mismatch is how an entry that inflates to more than its header says shows up.
         int closed = unzCloseCurrentFile(file);
-        if (closed != UNZ_OK || written != entry.size)
+        if (closed != UNZ_OK || size != entry.size)
             fail(ZipArchive::ErrorCode::damaged,
                 "The entry \"" + path.filename().string() + "\" does not match the size or checksum its header says");
+        // The new file is on disk before it takes the place of the user's, so a crash between the
+        // two cannot leave an empty file under the user's name.
+        if (existed && ::fsync(output.fd) != 0)
+            fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(errno, path.string()).localizedDescription());
+        place(written, path, existed, changes);
     }
 
     // minizip refuses an archive without entries, which other tools write happily: recognised by
@@ -200,10 +283,13 @@ namespace {
         return false;
     }
 
-    void removeMade(const std::vector<std::filesystem::path>& made)
+    // A failed run: earlier files go back in place, then what the run made goes.
+    void undo(const Changes& changes)
     {
+        for (auto it = changes.replaced.rbegin(); it != changes.replaced.rend(); ++it)
+            ::rename(it->second.c_str(), it->first.c_str());
         std::error_code ignored;
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
+        for (auto it = changes.made.rbegin(); it != changes.made.rend(); ++it)
             std::filesystem::remove_all(*it, ignored);
     }
 
@@ -236,6 +322,9 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     // First pass: the whole table of contents is checked before anything is written.
     std::vector<Entry> entries;
     std::uint64_t total = 0;
+    // Each path the archive names, and whether as a folder: a file named twice would leave only
+    // the last copy, and a name used as both a file and a folder cannot be unpacked.
+    std::map<std::string, bool> named;
     for (int status = unzGoToFirstFile(handle.file); status != UNZ_END_OF_LIST_OF_FILE;
          status = unzGoToNextFile(handle.file)) {
         if (status != UNZ_OK)
@@ -243,6 +332,7 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
         unz_file_info64 info {};
         auto name = entryName(handle.file, info);
         auto entry = checkedEntry(name, info, limits);
+        checkUnique(name, entry, named);
         if ((info.flag & 1) && !password)
             fail(ErrorCode::passwordRequired, "The entry \"" + name + "\" needs a password");
         if (entry.size > limits.maximumUnpackedSize - total)
@@ -256,7 +346,8 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     }
 
     std::filesystem::path root = destination.path();
-    std::vector<std::filesystem::path> made;
+    Changes changes;
+    auto& made = changes.made;
     try {
         std::error_code error;
         if (!std::filesystem::is_directory(root, error)) {
@@ -279,7 +370,7 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
             }
             auto folder = makeFolders(root, entry.components, entry.components.size() - 1, made);
             auto path = folder / entry.components.back();
-            writeEntry(handle.file, entry, path, overwrite, password, made);
+            writeEntry(handle.file, entry, path, overwrite, password, changes);
             done += entry.size;
             if (fileWritten)
                 fileWritten(Url::fileURLWithPath(path.string(), false));
@@ -288,9 +379,11 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
                                    : static_cast<double>(index + 1) / static_cast<double>(entries.size()) * 0.999);
         }
     } catch (...) {
-        removeMade(made);
+        undo(changes);
         throw;
     }
+    for (const auto& [path, earlier] : changes.replaced)
+        ::unlink(earlier.c_str());
     if (progress)
         progress(1.0);
 }

@@ -14,6 +14,7 @@ std::shared_ptr<HostWindow> HostWindow::make(
     host->m_panelWindow->setTitle("Muvola");
     // The editor is dark; its extension panels are too.
     host->m_panelWindow->setAppearance(Appearance::named(Appearance::darkAquaName));
+    host->m_panelWindow->setBackgroundColor(panelBackground());
     if (panelView)
         host->m_panelWindow->setContentView(panelView);
 

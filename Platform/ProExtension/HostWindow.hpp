@@ -12,6 +12,9 @@ namespace platform {
 class HostWindow {
 public:
     static constexpr double timelineHeight = 48;
+    // What the host draws behind the panel in the panel's window: a grey of its own, darker than the
+    // window's default (the grey the panel's widgets draw some of their parts in).
+    static Color panelBackground() { return Color::sRGB(0.11, 0.11, 0.12, 1); }
 
     // Makes both windows around `panelView` (not yet shown).
     static std::shared_ptr<HostWindow> make(

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sstream>
 
@@ -133,21 +134,35 @@ MachXPCHost::~MachXPCHost()
 void MachXPCHost::acceptClients()
 {
     for (;;) {
-        UniqueFd client(accept4(m_socket.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        UniqueFd client;
+        {
+            // dispose() closes the listening socket under the lock, possibly while this runs on the I/O
+            // thread: accepting under it as well keeps the descriptor (and its number) from going away
+            // meanwhile. The socket never blocks.
+            std::lock_guard lock(m_mutex);
+            if (m_disposed || !m_socket.isValid())
+                return;
+            client = UniqueFd(accept4(m_socket.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        }
         if (!client.isValid())
             return;
         if (!detail::checkPeerUser(client.get(), "a registration with host " + m_name))
             continue;
+        const pid_t process = detail::peerProcessID(client.get());
+        std::shared_ptr<XPCChannel> evicted;
         std::lock_guard lock(m_mutex);
         if (m_disposed)
             return;
-        if (m_clients.size() >= kMaximumClients) {
+        // A full host makes room rather than refusing: a peer that keeps re-opening silent
+        // connections must not lock the real application out. The eviction falls on the process
+        // that holds the most, so a newcomer's connection is the last to go.
+        if (m_clients.size() >= kMaximumClients && !(evicted = evictSilentClientLocked())) {
             xpcLogError("XPC: host " + m_name + " has too many registrations in progress; refused one");
             continue;
         }
         auto channel = XPCChannel::make(
             std::move(client), "registration with " + m_name, kMaximumRegistrationSize, m_readBudget);
-        m_clients.emplace(channel, false);
+        m_clients.emplace(channel, Client { process, ++m_acceptedCount, false });
         std::weak_ptr<MachXPCHost> weakSelf = shared_from_this();
         std::weak_ptr<XPCChannel> weakChannel = channel;
         channel->start({
@@ -171,7 +186,45 @@ void MachXPCHost::acceptClients()
             if (self && channel)
                 self->closeIfStillOpen(channel);
         });
+        if (evicted) {
+            // Closing ends the channel, whose end handler takes m_mutex: close it from the queue.
+            m_queue->async([evicted] { evicted->close(); });
+        }
     }
+}
+
+std::shared_ptr<XPCChannel> MachXPCHost::evictSilentClientLocked()
+{
+    std::map<pid_t, std::size_t> held;
+    for (auto& [channel, client] : m_clients)
+        if (!client.registered)
+            ++held[client.process];
+    std::shared_ptr<XPCChannel> victim;
+    const Client* chosen = nullptr;
+    for (auto& [channel, client] : m_clients) {
+        if (client.registered)
+            continue;
+        const bool better = !chosen || held[client.process] > held[chosen->process]
+            || (held[client.process] == held[chosen->process] && client.accepted < chosen->accepted);
+        if (better) {
+            chosen = &client;
+            victim = channel;
+        }
+    }
+    if (!victim)
+        return nullptr; // every connection is a registration being answered
+    // Said once a second at most: a peer that re-opens at once would otherwise flood the log.
+    ++m_evictedSinceLog;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastEvictionLog >= std::chrono::seconds(1)) {
+        xpcLogError("XPC: host " + m_name + " is full of silent connections; closed "
+            + std::to_string(m_evictedSinceLog) + ", the oldest of process " + std::to_string(chosen->process)
+            + ", which held " + std::to_string(held[chosen->process]));
+        m_lastEvictionLog = now;
+        m_evictedSinceLog = 0;
+    }
+    m_clients.erase(victim);
+    return victim;
 }
 
 void MachXPCHost::closeIfStillOpen(const std::shared_ptr<XPCChannel>& channel)
@@ -185,7 +238,7 @@ void MachXPCHost::closeIfStillOpen(const std::shared_ptr<XPCChannel>& channel)
         for (auto& registration : m_pending)
             if (registration.channel == channel)
                 return;
-        if (!found->second)
+        if (!found->second.registered)
             xpcLogError("XPC: host " + m_name + " closed a connection that sent no registration in time");
     }
     channel->close();
@@ -226,7 +279,7 @@ void MachXPCHost::handleRegistrationFrame(
         if (m_disposed)
             return;
         if (auto found = m_clients.find(channel); found != m_clients.end())
-            found->second = true;
+            found->second.registered = true;
         m_pending.push_back({ *identifier->stringValue(), std::move(endpoint), channel });
     }
     auto self = shared_from_this();
@@ -274,7 +327,7 @@ void MachXPCHost::suspend()
 void MachXPCHost::dispose()
 {
     ConnectionHandler released;
-    std::map<std::shared_ptr<XPCChannel>, bool> clients;
+    std::map<std::shared_ptr<XPCChannel>, Client> clients;
     {
         std::lock_guard lock(m_mutex);
         if (m_disposed)

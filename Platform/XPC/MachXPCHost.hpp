@@ -5,6 +5,7 @@
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -73,8 +74,21 @@ private:
     detail::UniqueFd m_lock;
     detail::UniqueFd m_socket;
     std::uint64_t m_loopId = 0;
-    // Open registration connections, with whether each has sent its registration.
-    std::map<std::shared_ptr<detail::XPCChannel>, bool> m_clients;
+    // An open registration connection: the process at its other end, when it was accepted, and
+    // whether it has sent its registration.
+    struct Client {
+        pid_t process = 0;
+        std::uint64_t accepted = 0;
+        bool registered = false;
+    };
+    // Makes room for one more connection: closes the oldest silent one of the process that holds
+    // the most. Called with m_mutex held; returns the channel to close once it is released.
+    std::shared_ptr<detail::XPCChannel> evictSilentClientLocked();
+
+    std::map<std::shared_ptr<detail::XPCChannel>, Client> m_clients;
+    std::uint64_t m_acceptedCount = 0;
+    std::chrono::steady_clock::time_point m_lastEvictionLog {};
+    std::size_t m_evictedSinceLog = 0;
     std::shared_ptr<detail::XPCReadBudget> m_readBudget;
     std::deque<Registration> m_pending;
     bool m_resumed = false;

@@ -173,6 +173,8 @@ TEST(SessionTextInputSources, TheDesktopSettingComesFirstThenTheOtherPlaces)
     environment.set("XDG_CONFIG_HOME", (folder.path() / "config").string());
     environment.set("XKB_DEFAULT_LAYOUT", "fr,de");
     environment.set("XKB_DEFAULT_VARIANT", std::nullopt);
+    // No X server either: its layouts would come before the XKB environment.
+    environment.set("DISPLAY", std::nullopt);
 
     // No desktop tool or setting: the XKB environment.
     EXPECT_EQ(ids(*Backend::fromSession()),

@@ -48,7 +48,9 @@ namespace {
     // source + byteMul(pixel, inverse) over a run, a channel at a time in 16 bits, which is byteMul's
     // arithmetic exactly (no channel's sum reaches past 16 bits) and lets the compiler vectorise it,
     // with wider registers where the processor has them, as Qt's own blending does.
-#if defined(__GNUC__) && defined(__x86_64__)
+    // Not under ThreadSanitizer: the clones' resolver runs while the program is relocated, before the
+    // sanitizer's runtime is set up, and its instrumentation crashes there.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
     __attribute__((target_clones("avx2", "default")))
 #endif
     void

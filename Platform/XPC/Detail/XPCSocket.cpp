@@ -76,6 +76,15 @@ std::optional<uid_t> peerUserID(int fd)
     return credentials.uid;
 }
 
+pid_t peerProcessID(int fd)
+{
+    struct ucred credentials { };
+    socklen_t length = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return 0;
+    return credentials.pid;
+}
+
 bool checkPeerUser(int fd, const std::string& what)
 {
     auto uid = peerUserID(fd);

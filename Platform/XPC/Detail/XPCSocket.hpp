@@ -55,6 +55,8 @@ std::filesystem::path xpcRuntimeDirectory();
 
 // The user id of the peer of a Unix-domain socket (the test override applied).
 std::optional<uid_t> peerUserID(int fd);
+// The process at the other end of a connected socket; 0 where the system does not say.
+pid_t peerProcessID(int fd);
 // Whether the peer runs as this process's user; logs a refusal naming `what` otherwise.
 bool checkPeerUser(int fd, const std::string& what);
 

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,6 +269,79 @@ TEST_F(MachXPCHostTest, SilentConnectionsAreClosedAfterTheTimeOutWhileARealRegis
     EXPECT_TRUE(log.contains("sent no registration in time"));
     for (int fd : silent)
         close(fd);
+    host->dispose();
+}
+
+namespace {
+
+// Another process of the same user that opens more silent connections than the host holds and
+// re-opens each as soon as the host closes it. Runs in a forked child: system calls only. Says on
+// `ready` once all its connections are open.
+[[noreturn]] void crowdTheHost(const sockaddr_un& address, int ready)
+{
+    constexpr int count = 80;
+    pollfd fds[count];
+    auto open = [&] {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            fd = -1;
+        }
+        return fd;
+    };
+    for (auto& entry : fds)
+        entry = { open(), POLLIN, 0 };
+    (void)!write(ready, "r", 1);
+    for (;;) {
+        if (poll(fds, count, 100) < 0)
+            continue;
+        for (auto& entry : fds) {
+            if (entry.fd >= 0 && !(entry.revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char byte;
+            if (entry.fd >= 0 && recv(entry.fd, &byte, 1, MSG_DONTWAIT) > 0)
+                continue;
+            if (entry.fd >= 0)
+                close(entry.fd);
+            entry.fd = open();
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(MachXPCHostTest, ARegistrationGetsThroughWhileAnotherProcessReopensEverySilentConnection)
+{
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.crowded", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const auto path = MachXPCHost::socketPath("com.example.crowded").string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t crowd = fork();
+    ASSERT_GE(crowd, 0);
+    if (crowd == 0)
+        crowdTheHost(address, ready[1]);
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    // The host has taken all of the crowd's connections once it refuses or evicts for the next.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return log.contains("XPC: host com.example.crowded"); }))
+        << "the crowd never filled the host";
+
+    // The first try gets through: a host that refused it would reset the connection at once.
+    auto result = registerWith("com.example.crowded", "main-application");
+    EXPECT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }));
+    EXPECT_TRUE(result->value);
+    EXPECT_EQ(registrations->count(), 1u);
+    kill(crowd, SIGKILL);
+    waitpid(crowd, nullptr, 0);
     host->dispose();
 }
 

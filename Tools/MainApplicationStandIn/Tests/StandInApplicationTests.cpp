@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -58,12 +59,20 @@ TEST(StandInApplication, KeepsRegisteringUntilAHostTakesItAndAgainAfterTheLinkEn
     auto application = StandInApplication::make(options);
     application->start();
     EXPECT_EQ(application->model()->timeline().playState(), MUVXPC::MUVRemotePlayState::playing);
-    // No host yet: the first registration fails.
-    ASSERT_TRUE(spinMainLoopUntil([&] { return log.contains("Client connected: false"); }, 10));
+    // No host yet: it waits for one, saying so once, without failed registrations.
+    ASSERT_TRUE(spinMainLoopUntil(
+        [&] { return log.contains("Waiting for the panel's host com.muvola.test.StandInApplication"); }, 10));
+    const auto errors = [&] {
+        auto entries = log.entries();
+        return std::count_if(
+            entries.begin(), entries.end(), [](const auto& entry) { return entry.type == platform::LogType::error; });
+    };
 
     auto counters = std::make_shared<HostCounters>();
     auto host = startHost(options.hostName, counters);
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }, 10));
+    EXPECT_EQ(errors(), 0);
+    EXPECT_FALSE(log.contains("Client connected: false"));
     ReplyBox<double> duration;
     host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
     ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }, 10));
@@ -162,10 +171,14 @@ TEST(StandInProgram, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSI
             "muvRemoteSetOutPointAt:", "muvRemoteBounceAudioWithExportSettings:completionHandler:",
             "muvRemoteBounceAudioWithExportSettings:completionHandler:", "muvRemoteSeekToEnd",
             "muvRemotePlayheadTimeWithCompletionHandler:" }));
-    // The log entries of the last calls, written off the answering path, went out before the exit.
+    // The log entries of the last calls, written off the answering path, went out before the exit;
+    // the playhead request has none without --verbose.
     if (!platform::journalAvailable()) {
-        EXPECT_NE(fileText(outputPath).find("<Debug> muvRemotePlayheadTimeWithCompletionHandler:"), std::string::npos)
-            << fileText(outputPath);
+        const auto output = fileText(outputPath);
+        EXPECT_NE(output.find("<Debug> muvRemoteSeekToEnd"), std::string::npos) << output;
+        EXPECT_EQ(output.find("muvRemotePlayheadTimeWithCompletionHandler:"), std::string::npos) << output;
+        // Started before the host, it waited for it rather than fail a registration.
+        EXPECT_EQ(output.find("registration of"), std::string::npos) << output;
     }
     host->dispose();
 }

@@ -173,6 +173,24 @@ TEST(StandInModel, LogsAcceptedCallsOffTheAnsweringPathInTheOrderOfEvents)
     EXPECT_EQ(log.entries().back().type, platform::LogType::debug);
 }
 
+TEST(StandInModel, LeavesOutSyncCallsWhenAskedButStillRecordsAndRefusesThem)
+{
+    StandInConfiguration configuration;
+    configuration.logSyncCalls = false;
+    ModelFixture model(configuration);
+    platform::test::LogCapture log;
+    model->muvRemotePlayheadTimeWithCompletionHandler([](double, std::int64_t) {});
+    model->muvRemoteMovePlayheadTo(2);
+    model->muvRemoteStop();
+    model->muvRemoteMovePlayheadTo(kNaN);
+    model->log().flush();
+    EXPECT_EQ(model->record().count(), 4u);
+    auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+    EXPECT_EQ(messages[0], "muvRemoteStop");
+    EXPECT_EQ(messages[1].rfind("Refused muvRemoteMovePlayheadTo:", 0), 0u) << messages[1];
+}
+
 TEST(StandInModel, WritesAWaitingEntryWithinItsDelay)
 {
     StandInConfiguration configuration;

@@ -14,13 +14,15 @@ TEST(StandInOptions, DefaultsNameTheExtensionsHostAndTheMainApplication)
     EXPECT_EQ(options.frameDuration, platform::CMTime::make(1001, 30000));
     EXPECT_EQ(options.duration, 300);
     EXPECT_FALSE(options.play);
+    EXPECT_EQ(options.playhead, 0);
+    EXPECT_FALSE(options.verbose);
 }
 
 TEST(StandInOptions, ReadsEveryOption)
 {
     auto options = StandInOptions::parse({ "--host", "com.example.Panel", "--identifier", "com.example.App",
         "--duration", "61.5", "--frame-duration", "1/24", "--regions", "10000", "--sequence-start", "3600", "--play",
-        "--fixtures", "/f", "--output", "/o", "--record", "/r.jsonl" });
+        "--playhead", "42.5", "--verbose", "--fixtures", "/f", "--output", "/o", "--record", "/r.jsonl" });
     EXPECT_EQ(options.hostName, "com.example.Panel");
     EXPECT_EQ(options.identifier, "com.example.App");
     EXPECT_EQ(options.duration, 61.5);
@@ -28,6 +30,8 @@ TEST(StandInOptions, ReadsEveryOption)
     EXPECT_EQ(options.regionCount, 10000u);
     EXPECT_EQ(options.sequenceStart, 3600);
     EXPECT_TRUE(options.play);
+    EXPECT_EQ(options.playhead, 42.5);
+    EXPECT_TRUE(options.verbose);
     EXPECT_EQ(options.fixturesFolder, "/f");
     EXPECT_EQ(options.outputFolder, "/o");
     EXPECT_EQ(options.recordFile, "/r.jsonl");
@@ -53,6 +57,8 @@ TEST(StandInOptions, RefusesBadValuesNamingTheOption)
         { "--host", "" },
         { "--identifier", "" },
         { "--sequence-start", "-1" },
+        { "--playhead", "-1" },
+        { "--playhead", "nan" },
         { "--bogus" },
     };
     for (const auto& arguments : cases) {

@@ -48,12 +48,14 @@ protected:
 
 TEST_F(FCPExtensionViewControllerTest, MovesTheHostPlayheadRelativeToTheSequenceStartOnlyOnceTheTimescaleIsKnown)
 {
-    controller->moveFCPPlayhead(1.5);
+    EXPECT_FALSE(controller->moveFCPPlayhead(1.5));
     EXPECT_EQ(timeline->playheadTime().seconds(), 3600) << "no timescale yet: the playhead stays";
 
     controller->setFcpTimescale(2400);
     // From another thread, as playhead replies arrive on the link's queue.
-    std::thread([&] { controller->moveFCPPlayhead(1.5); }).join();
+    bool moved = false;
+    std::thread([&] { moved = controller->moveFCPPlayhead(1.5); }).join();
+    EXPECT_TRUE(moved);
     EXPECT_EQ(timeline->playheadTime().seconds(), 3601.5);
     EXPECT_EQ(timeline->playheadTime().timescale, 2400);
     EXPECT_EQ(controller->fcpPlayheadTime(), 3601.5);
@@ -61,7 +63,7 @@ TEST_F(FCPExtensionViewControllerTest, MovesTheHostPlayheadRelativeToTheSequence
     EXPECT_EQ(controller->fcpDuration(), 600);
 
     controller->setFcpTimescale(std::nullopt);
-    controller->moveFCPPlayhead(5);
+    EXPECT_FALSE(controller->moveFCPPlayhead(5));
     EXPECT_EQ(timeline->playheadTime().seconds(), 3601.5);
 }
 
@@ -72,11 +74,11 @@ TEST_F(FCPExtensionViewControllerTest, WithoutHostOrTimelineTheGettersAreEmptyAn
     EXPECT_EQ(controller->fcpRelativeTime(), std::nullopt);
     EXPECT_EQ(controller->fcpPlayheadTime(), 0);
     EXPECT_EQ(controller->fcpDuration(), 0);
-    controller->moveFCPPlayhead(1);
+    EXPECT_FALSE(controller->moveFCPPlayhead(1));
     setProExtensionHostSingleton(nullptr);
     EXPECT_FALSE(controller->fcp());
     EXPECT_EQ(controller->fcpPlayheadTime(), 0);
-    controller->moveFCPPlayhead(1);
+    EXPECT_FALSE(controller->moveFCPPlayhead(1));
     EXPECT_EQ(timeline->playheadTime().seconds(), 3600);
 }
 

@@ -31,6 +31,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,7 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
     EXPECT_NEAR(panel->syncTimer()->timeInterval(), 0.0333667, 5e-8);
     EXPECT_EQ(panel->syncTimer()->state(), QRVKTime::TimerState::resumed);
 
-    // The host's timescale is learnt from its first playhead change.
+    // The host's move reaches the main application.
     timeline->movePlayheadTo(CMTime::makeWithSeconds(3601, 2400));
     // The stand-in records a call before it acts on it.
     ASSERT_TRUE(spinMainLoopUntil([&] { return model->timeline().playheadTime() == 1; }));
@@ -257,6 +258,38 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
     const auto before = requests();
     spinMainLoop(0.25);
     EXPECT_EQ(requests(), before);
+}
+
+// Neither playhead moves: at connect the editor's goes to where the main application stands, and so it
+// does again after a reconnection, although the main application has not moved since.
+TEST_F(PanelBehaviour, AtEachConnectionTheHostPlayheadGoesToTheStandingMainApplication)
+{
+    ASSERT_TRUE(session.show());
+    MainApplicationStandIn::StandInConfiguration configuration;
+    configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
+    configuration.sequenceStart = PanelHarness::ConnectedPanel::sequenceStart;
+    model = std::make_shared<StandInModel>(configuration);
+    model->timeline().movePlayheadTo(12.5);
+    const auto standing = CMTime::makeWithSeconds(3612.5, 2400);
+    const auto connectClient = [&] {
+        client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+        client->start();
+        return spinMainLoopUntil([&] { return panel->clientConnected() && panel->syncTimer(); }, 20);
+    };
+    ASSERT_TRUE(connectClient());
+    EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == standing; }, 20))
+        << timeline->playheadTime();
+    EXPECT_EQ(panel->lastSetRemoteTime(), 12.5);
+
+    // The link ends and the editor's playhead moves meanwhile; the main application stays.
+    client->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }));
+    timeline->movePlayheadTo(CMTime::makeWithSeconds(3650, 2400));
+    drainHostCallbacks();
+    ASSERT_TRUE(connectClient());
+    EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == standing; }, 20))
+        << timeline->playheadTime();
+    EXPECT_EQ(model->timeline().playheadTime(), 12.5);
 }
 
 TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
@@ -522,6 +555,52 @@ TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
     EXPECT_TRUE(message.isShown());
     EXPECT_EQ(message.textField()->stringValue(), "Connect to MUV first");
     VURIV::StatusDialog::close();
+}
+
+TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefusedWithAMessage)
+{
+    connect(CMTime::make(60, 1));
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> size; // nothing: the other program gave no data at all
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a failed transfer", std::nullopt, "Could not read the dropped XML" },
+        { "an empty transfer", 0, "Could not read the dropped XML" },
+        { "more than the link carries", XPCFrame::maximumPayloadSize + 1, "The dropped XML is too large to send" },
+    };
+    auto drop = [&](const std::optional<platform::Data>& data) {
+        auto pasteboard = Pasteboard::withUniqueName();
+        const auto type = MUVUtils::PasteboardTypes::finalCutType_v10();
+        pasteboard->declareTypes({ type }, nullptr);
+        if (data)
+            pasteboard->setDataForType(*data, type);
+        DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
+        info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendAllView));
+        target->draggingEntered(info);
+        target->draggingUpdated(info);
+        return target->performDragOperation(info);
+    };
+    const auto mark = model->record().count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(drop(c.size ? std::optional(platform::Data(*c.size, '<')) : std::nullopt));
+        EXPECT_FALSE(panel->dragInState());
+        auto& message = *VURIV::StatusDialog::shared();
+        EXPECT_TRUE(message.isShown());
+        EXPECT_EQ(message.textField()->stringValue(), c.message);
+        VURIV::StatusDialog::close();
+    }
+    // Nothing of them reached the main application, not even the frame-rate request a send starts
+    // with: the link keeps its order, so the next good drop's calls come first.
+    const auto xml = platform::Data(editorXML.begin(), editorXML.end());
+    EXPECT_TRUE(drop(xml));
+    ASSERT_TRUE(model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 20, mark));
+    EXPECT_EQ(selectorsFrom(mark),
+        (std::vector<std::string> { fps, "muvRemoteShareDescriptionWithData:options:completionHandler:" }));
 }
 
 TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)

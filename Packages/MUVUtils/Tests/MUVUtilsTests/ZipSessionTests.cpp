@@ -1,8 +1,10 @@
 #include "MUVUtils/FileSystem/ZipSession.hpp"
 
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/ZipArchive.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "Platform/Testing/Unprivileged.hpp"
 
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -228,6 +230,58 @@ TEST_F(ZipSessionTest, AFailedMoveIsAnErrorAndRemovesTheTemporaryFolder)
     EXPECT_EQ(read(destination / longest), "old");
 }
 
+TEST_F(ZipSessionTest, AnOverwriteWhoseMoveFailsKeepsTheOldItem)
+{
+    // The move is made to fail by a temporary folder that nothing may be moved out of, which only
+    // holds for a user other than the superuser.
+    if (!platform::test::runsUnprivileged())
+        return;
+    auto zip = archive({ { "Samples/", "", 040755 }, { "Samples/a.wav", "new" }, { "Samples/b.wav", "new" } });
+    auto destination = fs::path(folder / "out");
+    fs::create_directories(destination);
+    folder.write("out/Samples/old.wav", "old");
+    // No Trash either: a replaced item could only be deleted.
+    folder.write("no trash", "");
+    ScopedEnvironment noTrash { "XDG_DATA_HOME", folder / "no trash" };
+
+    fs::path temporary;
+    auto lockTemporaryFolder = [&](const ZipProgress&) {
+        for (const auto& item : fs::directory_iterator(destination))
+            if (item.path().filename().string().starts_with("Temp_"))
+                temporary = item.path();
+        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    EXPECT_THROW(ZipSession().unzip(Url::fileURLWithPath(zip), folderURL(destination), lockTemporaryFolder).get(),
+        platform::Error);
+    ASSERT_FALSE(temporary.empty());
+    fs::permissions(temporary, fs::perms::owner_all);
+    fs::remove_all(temporary);
+
+    EXPECT_EQ(tree(destination), (std::vector<std::string> { "Samples", "Samples/old.wav" }));
+    EXPECT_EQ(read(destination / "Samples" / "old.wav"), "old");
+}
+
+TEST_F(ZipSessionTest, ItemsAreMovedInFileBrowserOrder)
+{
+    auto zip = archive({ { "take10.wav", "x" }, { "B.txt", "x" }, { "take2.wav", "x" }, { "a.txt", "x" } });
+    auto result = ZipSession().unzip(Url::fileURLWithPath(zip), folderURL(fs::path(folder / "out"))).get();
+    std::vector<std::string> order;
+    for (const auto& url : result)
+        order.push_back(url.lastPathComponent());
+    EXPECT_EQ(order, (std::vector<std::string> { "a.txt", "B.txt", "take2.wav", "take10.wav" }));
+}
+
+TEST_F(ZipSessionTest, AClashingFolderTakesTheNextFreeNameAfterItsWholeName)
+{
+    auto zip = archive({ { "Samples.v2/", "", 040755 }, { "Samples.v2/a.wav", "new" } });
+    auto destination = fs::path(folder / "out");
+    fs::create_directories(destination / "Samples.v2");
+    auto result
+        = ZipSession(std::set<ZipSession::Option> {}).unzip(Url::fileURLWithPath(zip), folderURL(destination)).get();
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].lastPathComponent(), "Samples.v2_1");
+}
+
 // Each hostile archive is refused, nothing lands outside the destination and nothing is left in it.
 TEST_F(ZipSessionTest, HostileArchivesAreRefusedWithNothingWritten)
 {
@@ -272,4 +326,79 @@ TEST_F(ZipSessionTest, HostileArchivesAreRefusedWithNothingWritten)
         EXPECT_EQ(names(scratch.path() / "inner"), (std::vector<std::string> { "out" }));
     }
     EXPECT_FALSE(fs::exists("/tmp/muv-zip-escape.txt"));
+}
+
+// The unpacker itself, writing into a folder that already holds the user's files.
+using ZipArchiveTest = ZipSessionTest;
+
+TEST_F(ZipArchiveTest, AFailedRunLeavesEveryEarlierFileAsItWas)
+{
+    auto destination = fs::path(folder / "user");
+    folder.write("user/a.txt", "mine");
+    folder.write("user/liar.txt", "mine too");
+    folder.write("user/sub/c.txt", "deep");
+    // a.txt and sub/c.txt are complete and would replace the user's files; liar.txt then fails.
+    auto zip = archive({ { "a.txt", "new" }, { "sub/c.txt", "new" }, { "fresh.txt", "new" },
+        { "liar.txt", std::string(100000, 'z'), 0100644, 10 } });
+    EXPECT_THROW(platform::ZipArchive::unzipFile(
+                     Url::fileURLWithPath(zip), folderURL(destination), true, std::nullopt, nullptr, nullptr),
+        platform::Error);
+    EXPECT_EQ(tree(destination), (std::vector<std::string> { "a.txt", "liar.txt", "sub", "sub/c.txt" }));
+    EXPECT_EQ(read(destination / "a.txt"), "mine");
+    EXPECT_EQ(read(destination / "liar.txt"), "mine too");
+    EXPECT_EQ(read(destination / "sub" / "c.txt"), "deep");
+}
+
+TEST_F(ZipArchiveTest, ACompleteRunReplacesTheUsersFilesAndLeavesNothingElse)
+{
+    auto destination = fs::path(folder / "user");
+    folder.write("user/a.txt", "mine");
+    folder.write("user/keep.txt", "kept");
+    auto zip = archive({ { "a.txt", "new" }, { "b.txt", "b" } });
+    platform::ZipArchive::unzipFile(
+        Url::fileURLWithPath(zip), folderURL(destination), true, std::nullopt, nullptr, nullptr);
+    EXPECT_EQ(tree(destination), (std::vector<std::string> { "a.txt", "b.txt", "keep.txt" }));
+    EXPECT_EQ(read(destination / "a.txt"), "new");
+    EXPECT_EQ(read(destination / "keep.txt"), "kept");
+
+    // Without overwriting, a file in the way fails the run and stays as it is.
+    auto again = archive({ { "c.txt", "c" }, { "a.txt", "newer" } }, "again.zip");
+    EXPECT_THROW(platform::ZipArchive::unzipFile(
+                     Url::fileURLWithPath(again), folderURL(destination), false, std::nullopt, nullptr, nullptr),
+        platform::Error);
+    EXPECT_EQ(tree(destination), (std::vector<std::string> { "a.txt", "b.txt", "keep.txt" }));
+    EXPECT_EQ(read(destination / "a.txt"), "new");
+}
+
+TEST_F(ZipArchiveTest, TwoEntriesForOneNameAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* label;
+        std::vector<ZipEntry> entries;
+    };
+    const Case cases[] = {
+        { "the same file twice", { { "a.txt", "first" }, { "a.txt", "second" } } },
+        { "the same file under two spellings", { { "sub/a.txt", "first" }, { "./sub//a.txt", "second" } } },
+        { "a file, then a folder of its name", { { "a", "file" }, { "a/b.txt", "x" } } },
+        { "a folder, then a file of its name", { { "a/b.txt", "x" }, { "a", "file" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder scratch;
+        auto zip = scratch / "twice.zip";
+        writeZip(zip, c.entries);
+        auto destination = scratch.path() / "out";
+        fs::create_directories(destination);
+        std::ofstream(destination / "a.txt") << "mine";
+        try {
+            platform::ZipArchive::unzipFile(
+                Url::fileURLWithPath(zip), folderURL(destination), true, std::nullopt, nullptr, nullptr);
+            ADD_FAILURE() << "unpacked";
+        } catch (const platform::Error& error) {
+            EXPECT_NE(error.localizedDescription().find("same item as an earlier entry"), std::string::npos)
+                << error.localizedDescription();
+        }
+        EXPECT_EQ(tree(destination), (std::vector<std::string> { "a.txt" }));
+        EXPECT_EQ(read(destination / "a.txt"), "mine");
+    }
 }

@@ -109,12 +109,26 @@ void ServiceHost::start()
         NSLog("☎️ Created host with identifier " + m_identifier + " xpcHost " + named->debugDescription());
         std::lock_guard lock(m_mutex);
         m_host = std::move(named);
+        m_isDisposing = false;
     }
     resume();
 }
 
+void ServiceHost::setRegistrationHookForTesting(Handler hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_registrationHookForTesting = std::move(hook);
+}
+
 void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
 {
+    Handler hook;
+    {
+        std::lock_guard lock(m_mutex);
+        hook = m_registrationHookForTesting;
+    }
+    if (hook)
+        hook();
     auto connection = platform::XPCConnection::make(std::move(endpoint));
     connection->setRemoteObjectInterface(MUVRemoteModelInterface());
     connection->setExportedInterface(MUVRemoteModelInterface());
@@ -132,6 +146,14 @@ void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr
     std::optional<std::string> replacedIdentifier;
     {
         std::lock_guard lock(m_mutex);
+        // A registration that reaches a disposed host is not taken: its peer is told by the end of
+        // the connection.
+        if (m_isDisposing) {
+            connection->setInterruptionHandler(nullptr);
+            connection->setInvalidationHandler(nullptr);
+            connection->invalidate();
+            return;
+        }
         replaced = std::exchange(m_connection, connection);
         replacedIdentifier = m_remoteClientIdentifier;
         m_remoteClientProxy = std::move(proxy);
@@ -219,28 +241,36 @@ void ServiceHost::invalidate()
 void ServiceHost::dispose()
 {
     NSLog("☎️🗑 disposing host: " + m_identifier);
-    if (auto current = connection()) {
-        current->invalidate();
-        current->setRemoteObjectInterface(nullptr);
-        current->setExportedInterface(nullptr);
-        current->setInterruptionHandler(nullptr);
-        current->setInvalidationHandler(nullptr);
-    }
+    // The named host goes first: its dispose waits for a registration being handled now, and no other
+    // comes after it. Torn down before that, the connection such a registration makes would outlive
+    // the disposal, keep this host alive through its callbacks and leave it reading connected.
     std::shared_ptr<platform::MachXPCHost> named;
     {
         std::lock_guard lock(m_mutex);
-        m_connection.reset();
-        m_remoteClientProxy.reset();
-        m_connectionHandler = nullptr;
-        m_interruptionHandler = nullptr;
-        m_invalidationHandler = nullptr;
-        m_isConnected = false;
+        m_isDisposing = true;
         // Reset, so that a host started again is resumed.
         m_isResumed = false;
         named = std::move(m_host);
     }
     if (named)
         named->dispose();
+    std::shared_ptr<platform::XPCConnection> current;
+    {
+        std::lock_guard lock(m_mutex);
+        current = std::move(m_connection);
+        m_remoteClientProxy.reset();
+        m_connectionHandler = nullptr;
+        m_interruptionHandler = nullptr;
+        m_invalidationHandler = nullptr;
+        m_isConnected = false;
+    }
+    if (current) {
+        current->invalidate();
+        current->setRemoteObjectInterface(nullptr);
+        current->setExportedInterface(nullptr);
+        current->setInterruptionHandler(nullptr);
+        current->setInvalidationHandler(nullptr);
+    }
 }
 
 } // namespace MUVXPC

@@ -48,6 +48,10 @@ public:
     void invalidate();
     void dispose();
 
+    // Tests only: runs first in each registration's handling, on the named host's queue, so a test
+    // can act while one is under way.
+    void setRegistrationHookForTesting(Handler hook);
+
 private:
     explicit ServiceHost(std::string identifier)
         : m_identifier(std::move(identifier))
@@ -67,6 +71,9 @@ private:
     Handler m_interruptionHandler;
     Handler m_invalidationHandler;
     bool m_isResumed = false;
+    // From dispose() until a new named host is made: registrations still arriving are refused.
+    bool m_isDisposing = false;
+    Handler m_registrationHookForTesting;
 };
 
 } // namespace MUVXPC

@@ -204,6 +204,46 @@ TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
     host->dispose();
 }
 
+// The owner disposes (the panel leaves its window) while the named host hands a registration to the
+// host: that registration must not leave the disposed host connected, holding a live connection that
+// keeps it alive.
+TEST_F(ServiceTest, DisposeWhileARegistrationIsHandledLeavesNothingConnected)
+{
+    auto host = ServiceHost::make("com.example.dispose-registering");
+    auto counters = watch(host);
+    std::weak_ptr<ServiceHost> weakHost = host;
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    // The registration goes on once dispose() has taken the named host away, while it waits for it.
+    host->setRegistrationHookForTesting([entered, weakHost] {
+        *entered = true;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto strong = weakHost.lock();
+            if (!strong || !strong->host())
+                return;
+            strong.reset();
+            std::this_thread::yield();
+        }
+    });
+    host->start();
+    auto client = ServiceClient::make("client", "com.example.dispose-registering", std::make_shared<ScriptedModel>());
+    client->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return entered->load(); }));
+    host->dispose();
+
+    EXPECT_FALSE(host->isConnected());
+    EXPECT_FALSE(host->connection());
+    EXPECT_FALSE(host->remoteClientProxy());
+    EXPECT_FALSE(host->remoteClientIdentifier());
+    spinMainLoopUntilQueuedWorkRan();
+    EXPECT_EQ(counters->connected, 0);
+    // Nothing holds the host once its owner lets go.
+    host.reset();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return weakHost.expired(); }));
+    EXPECT_TRUE(spinMainLoopUntil([&] { return !client->isConnected(); }));
+    client->invalidate();
+}
+
 // The host connects as soon as the client registers, so its connection may reach the client's listener
 // while the client is being invalidated: it must be refused, or it lives on with the host connected.
 TEST_F(ServiceTest, AConnectionThatArrivesAfterInvalidateIsRefused)

@@ -239,6 +239,24 @@ TEST_F(InputSourceTest, SettingAHandlerCallsItAtOnceAndThenOnlyOnChanges)
     EXPECT_EQ(tracker->keyboard(), (InputSource { "U.S.", ID::us }));
 }
 
+TEST_F(InputSourceTest, AHandlerMayReplaceItselfWhileItRuns)
+{
+    // The first handler swaps in the second and then still reads what it captured: the closure that
+    // runs must live until it returns (the sanitizers see a destroyed one).
+    auto tracker = TestTracker::make();
+    auto log = std::make_shared<std::vector<std::string>>();
+    tracker->setCurrentKeyboardLayoutDidChangeHandler(
+        [tracker = tracker.get(), log, name = std::string("first handler")] {
+            if (tracker->keyboardLayout().id == ID::german)
+                tracker->setCurrentKeyboardLayoutDidChangeHandler([log] { log->push_back("second handler"); });
+            log->push_back(name);
+        });
+    backend->switchTo(german, german);
+    EXPECT_EQ(*log, (std::vector<std::string> { "first handler", "second handler", "first handler" }));
+    backend->switchTo(us, us);
+    EXPECT_EQ(log->back(), "second handler");
+}
+
 TEST_F(InputSourceTest, UnknownSourcesAreTrackedAsOtherWithTheirOwnName)
 {
     auto tracker = TestTracker::make();

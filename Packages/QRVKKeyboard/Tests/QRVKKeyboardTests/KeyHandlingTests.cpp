@@ -276,6 +276,24 @@ TEST_F(KeyHandlingWindowTest, MonitorSeesTypedKeysBeforeTheWindowAndLeavesThemTo
     EXPECT_EQ(view->seen[0].key, Key::z);
 }
 
+TEST_F(KeyHandlingWindowTest, AHandlerMayReplaceItselfWhileItRuns)
+{
+    // The first handler swaps in the second and then still reads what it captured: the closure that
+    // runs must live until it returns (the sanitizers see a destroyed one).
+    auto log = std::make_shared<std::vector<std::string>>();
+    auto monitor = std::make_shared<GlobalEventMonitor>();
+    monitor->setEventHandler(
+        [monitor = monitor.get(), log, name = std::string("first handler")](const GlobalEventMonitor::Event&) {
+            monitor->setEventHandler([log](const GlobalEventMonitor::Event&) { log->push_back("second handler"); });
+            log->push_back(name);
+        });
+    monitor->start();
+    send(Keyboard::keyCode(Key::a));
+    send(Keyboard::keyCode(Key::b));
+    monitor->stop();
+    EXPECT_EQ(*log, (std::vector<std::string> { "first handler", "second handler" }));
+}
+
 TEST_F(KeyHandlingWindowTest, AStartedMonitorOutlivesItsLastOwner)
 {
     int reports = 0;

@@ -167,6 +167,17 @@ TEST(Keys, CodesOutsideTheTableNameNoKey)
     EXPECT_EQ(keyFromKeyCode(126), Key::upArrow);
 }
 
+TEST(Keys, AValueThatNamesNoKeyReadsAsEmptyText)
+{
+    // Values made by a cast: a gap in the table (10, 54), just past it, and the far end.
+    for (std::uint16_t raw : { 10, 54, 127, 0xFFFF }) {
+        auto key = static_cast<Key>(raw);
+        EXPECT_EQ(keyDisplayString(key), "") << raw;
+        EXPECT_EQ(keyEquivalent(key), "") << raw;
+        EXPECT_EQ(caseName(key), "") << raw;
+    }
+}
+
 TEST(Keys, LeftAndRightModifierKeysShareAGlyphButStayDistinct)
 {
     EXPECT_NE(Key::shift, Key::rightShift);

@@ -3,6 +3,7 @@
 #include "QRVKUI/Buttons/LayerStateButton.hpp"
 #include "QRVKUI/Controls/QVSlider.hpp"
 #include "QRVKUI/Layers/LayerViewBases.hpp"
+#include "QRVKUI/Tables/TableViewContainer.hpp"
 
 #include "Platform/AppKit/ClassRegistry.hpp"
 #include "Platform/AppKit/Coder.hpp"
@@ -22,6 +23,10 @@ void registerClasses()
         registry.registerClass<MovableWindowView>("QRVKUI.MovableWindowView");
         registry.registerClass<LayerStateButton>("QRVKUI.LayerStateButton");
         registry.registerClass<QVSlider>("QRVKUI.QVSlider");
+        registry.registerClass(
+            "QRVKUI.TableViewContainer",
+            [](const Coder& coder) { return std::static_pointer_cast<Responder>(TableViewContainer::decode(coder)); },
+            nullptr);
         return true;
     }();
     (void)registered;

@@ -1,9 +1,13 @@
+#include "QRVKUI/InterfaceClasses.hpp"
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Window.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace platform;
 using namespace QRVKUI;
@@ -126,6 +130,25 @@ TEST(LayerViewBases, MovableWindowViewDragsOnlyWhenAllowed)
     EXPECT_FALSE(movable->mouseDownCanMoveWindow());
     movable->mouseDown(*down);
     EXPECT_EQ(window->drags, 1);
+}
+
+TEST(LayerViewBases, AnInterfaceFileCanTurnWindowDraggingOff)
+{
+    registerClasses();
+    auto load = [](const std::string& properties) {
+        auto text = R"(<interface><objects><object id="m" class="QRVKUI.MovableWindowView" frame="0 0 50 20">)"
+            + properties + "</object></objects></interface>";
+        auto top = InterfaceFile::parse(text, "Movable.nib.xml", std::filesystem::temp_directory_path())
+                       .instantiate(nullptr);
+        return top.empty() ? nullptr : std::dynamic_pointer_cast<MovableWindowView>(top.front());
+    };
+    auto fixed = load(R"(<bool key="allowsDraggingWindow">false</bool>)");
+    ASSERT_TRUE(fixed);
+    EXPECT_FALSE(fixed->allowsDraggingWindow());
+    EXPECT_FALSE(fixed->mouseDownCanMoveWindow());
+    auto plain = load("");
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->allowsDraggingWindow());
 }
 
 } // namespace

@@ -143,6 +143,13 @@ TEST(ModuleWindowControllerTest, CustomUndoManagerReplacesTheWindowsOwnWhileSet)
 TEST(ModuleWindowControllerTest, UtilityPanelFloatsWhileTheApplicationIsActive)
 {
     Application::shared();
+    auto center = NotificationCenter::defaultCenter();
+    const auto before = center->observerCount(applicationDidBecomeActiveNotification);
+    const auto beforeResign = center->observerCount(applicationDidResignActiveNotification);
+    auto observing = [&](std::size_t pairs) {
+        return center->observerCount(applicationDidBecomeActiveNotification) == before + pairs
+            && center->observerCount(applicationDidResignActiveNotification) == beforeResign + pairs;
+    };
     auto panel = ModuleWindowController::make<UtilityPanelWindowController>(std::string("Tools"));
     ASSERT_TRUE(panel->isWindowLoaded());
     auto window = panel->window();
@@ -150,21 +157,25 @@ TEST(ModuleWindowControllerTest, UtilityPanelFloatsWhileTheApplicationIsActive)
     EXPECT_TRUE(window->titlebarAppearsTransparent());
     EXPECT_TRUE(panel->dynamicFloatingLevel());
     EXPECT_EQ(window->level(), WindowLevel::normal);
-    auto center = NotificationCenter::defaultCenter();
+    EXPECT_TRUE(observing(1));
     center->post(applicationDidBecomeActiveNotification);
     EXPECT_EQ(window->level(), WindowLevel::floating);
     center->post(applicationDidResignActiveNotification);
     EXPECT_EQ(window->level(), WindowLevel::normal);
     // Turned off, the level no longer follows; set again, it does.
     panel->setDynamicFloatingLevel(false);
+    EXPECT_TRUE(observing(0));
     center->post(applicationDidBecomeActiveNotification);
     EXPECT_EQ(window->level(), WindowLevel::normal);
+    // Set twice, it still observes with one pair.
     panel->setDynamicFloatingLevel(true);
     panel->setDynamicFloatingLevel(true);
+    EXPECT_TRUE(observing(1));
     center->post(applicationDidBecomeActiveNotification);
     EXPECT_EQ(window->level(), WindowLevel::floating);
     // Gone controllers leave nothing behind to act on the window.
     panel.reset();
+    EXPECT_TRUE(observing(0));
     center->post(applicationDidResignActiveNotification);
     EXPECT_EQ(window->level(), WindowLevel::floating);
 }

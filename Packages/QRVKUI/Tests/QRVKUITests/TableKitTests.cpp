@@ -1,3 +1,4 @@
+#include "QRVKUI/InterfaceClasses.hpp"
 #include "QRVKUI/Shapes/ShapeFactory.hpp"
 #include "QRVKUI/Tables/QVTableRowView.hpp"
 #include "QRVKUI/Tables/QVTableView.hpp"
@@ -5,7 +6,9 @@
 #include "QRVKUI/Tables/TableViewContainer.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Menu.hpp"
+#include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 using namespace QRVKUI;
 using namespace platform;
@@ -101,6 +105,35 @@ TEST_F(QVTableViewTest, StandardSettingsAndContainer)
     EXPECT_TRUE(scrollView->usesPredominantAxisScrolling());
     EXPECT_FALSE(scrollView->drawsBackground());
     EXPECT_EQ(scrollView->borderType(), BorderType::noBorder);
+}
+
+TEST(TableViewContainer, HoldsItsTableHoweverItIsMadeAndShown)
+{
+    Application::shared();
+    auto holdsTable = [](TableViewContainer& container) {
+        const auto& subviews = container.subviews();
+        auto scroll = subviews.empty() ? nullptr : std::dynamic_pointer_cast<ScrollView>(subviews.front());
+        return subviews.size() == 1 && scroll && std::dynamic_pointer_cast<QVTableView>(scroll->documentView());
+    };
+
+    // Made by its constructor and set as a window's content view, which gives it no superview.
+    auto window = Window::make(Rect(100, 100, 300, 200), { StyleMask::titled });
+    auto content = std::make_shared<TableViewContainer>(Rect(0, 0, 300, 200));
+    window->setContentView(content);
+    EXPECT_TRUE(holdsTable(*content));
+    window->close();
+
+    EXPECT_TRUE(holdsTable(*TableViewContainer::make(Rect(0, 0, 100, 100))));
+
+    registerClasses();
+    auto top = InterfaceFile::parse(
+        R"(<interface><objects><object id="t" class="QRVKUI.TableViewContainer" frame="0 0 100 80"/></objects></interface>)",
+        "Table.nib.xml", std::filesystem::temp_directory_path())
+                   .instantiate(nullptr);
+    ASSERT_EQ(top.size(), 1u);
+    auto decoded = std::dynamic_pointer_cast<TableViewContainer>(top.front());
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(holdsTable(*decoded));
 }
 
 TEST_F(QVTableViewTest, ControlClickAloneIsARightClick)

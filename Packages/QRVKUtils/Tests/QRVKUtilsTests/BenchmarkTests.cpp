@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace QRVKUtils;
 
 namespace {
@@ -56,6 +59,29 @@ TEST(Benchmark, StartElapsedAndStopWriteTheirTexts)
     EXPECT_TRUE(messages[0].ends_with(":" + green + "Loading")) << messages[0];
     EXPECT_EQ(secondsIn(messages[1], ":" + red + "Halfway ", " elapsed seconds."), "number") << messages[1];
     EXPECT_EQ(secondsIn(messages[2], ":" + red + "Loading took ", " seconds."), "number") << messages[2];
+}
+
+TEST(Benchmark, MeasuresTheTimeBetweenStartAndStopOnTheMediaClock)
+{
+    using Clock = std::chrono::steady_clock;
+    platform::test::LogCapture quiet;
+    Benchmark watch;
+    auto outerStart = Clock::now();
+    double mediaBefore = Benchmark::mediaTime();
+    watch.start("run()", "/src/Runner.cpp", "Run");
+    double mediaAfterStart = Benchmark::mediaTime();
+    auto innerStart = Clock::now();
+    // At least this long passes between start and stop, however the thread is scheduled.
+    constexpr std::chrono::milliseconds interval(50);
+    while (Clock::now() - innerStart < interval)
+        std::this_thread::sleep_for(interval - (Clock::now() - innerStart));
+    double seconds = watch.stop("run()", "/src/Runner.cpp");
+    double outer = std::chrono::duration<double>(Clock::now() - outerStart).count();
+
+    EXPECT_GE(seconds, 0.05);
+    EXPECT_LE(seconds, outer + 1e-3);
+    EXPECT_GE(watch.startScanTime(), mediaBefore);
+    EXPECT_LE(watch.startScanTime(), mediaAfterStart);
 }
 
 TEST(Benchmark, StartingARunningWatchEndsTheEarlierMeasurementFirst)

@@ -9,6 +9,8 @@ using namespace platform::test;
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace QRVKUtils;
 using platform::Value;
 using platform::ValueDictionary;
@@ -115,6 +117,29 @@ TEST(BundleProperties, CachesFolderIsNamedAfterTheBundleIdentifier)
     }
     MainBundleScope bundle("/opt/Player.app", {});
     EXPECT_FALSE(BundleProperties::cachesDirectory());
+}
+
+TEST(BundleProperties, RelaunchWaitsAtMostADay)
+{
+    struct Case {
+        double delay;
+        time_t seconds;
+        long nanoseconds;
+    };
+    const Case cases[] = {
+        { 1.5, 1, 500000000 },
+        { 0, 0, 0 },
+        { -3, 0, 0 },
+        { std::nan(""), 0, 0 },
+        { HUGE_VAL, 0, 0 },
+        { 86400.5, 86400, 0 },
+        { 1e300, 86400, 0 },
+    };
+    for (const auto& c : cases) {
+        auto wait = BundleProperties::relaunchWait(c.delay);
+        EXPECT_EQ(wait.tv_sec, c.seconds) << c.delay;
+        EXPECT_EQ(wait.tv_nsec, c.nanoseconds) << c.delay;
+    }
 }
 
 TEST(BundleProperties, RelaunchStartsTheProgramWithoutAShellAndExits)

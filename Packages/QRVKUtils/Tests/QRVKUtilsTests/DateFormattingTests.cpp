@@ -46,7 +46,9 @@ TEST(DateFormatting, SharedFormsInAFixedLocaleAndZone)
 TEST(DateFormatting, LongFormReadsBackAndOtherFormsDoNot)
 {
     Date withFraction = Date::fromUnix(1700000000.75);
-    EXPECT_EQ(formattedString(withFraction), formattedString(withFraction));
+    // The long form shows whole seconds: the fraction neither shows nor rounds up.
+    EXPECT_EQ(formattedString(withFraction), formattedString(sample));
+    EXPECT_NE(formattedString(withFraction), formattedString(Date::fromUnix(1700000001)));
     EXPECT_EQ(toDate(formattedString(withFraction)), sample); // whole seconds
     EXPECT_FALSE(toDate(simpleString(sample)));
     EXPECT_FALSE(toDate("yesterday"));

@@ -5,6 +5,8 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "Platform/Testing/Unprivileged.hpp"
+#include "QRVKUtils/FileSystem/FileSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +197,8 @@ TEST(DirectoryObserver, DeletingTheWatchedFolderEndsTheWatch)
 
 TEST(DirectoryObserver, AFolderThatCannotBeReadForAWhileIsNotIgnoredAfterwards)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not stop the superuser";
+    if (!platform::test::runsUnprivileged())
+        return;
     TestFolder folder;
     EventLog log;
     auto observer = watching(folder.path(), log);
@@ -372,6 +374,44 @@ TEST(DirectoryEnumerationObserver, SubfoldersOfTheRootAreWatchedAndLetGo)
     ASSERT_TRUE(spinMainLoopUntil([&] {
         return recorder->hasEvent(DirectoryEvent::removed({ folderURL(root / "added") }, folderURL(root.path())));
     }));
+}
+
+TEST(DirectoryEnumerationObserver, ATreeOfManyFoldersIsWatchedToItsLastFolder)
+{
+    // More folders than a user may have inotify instances (128 by default).
+    TestFolder root;
+    for (int index = 0; index < 300; ++index)
+        std::filesystem::create_directories(
+            root / ("group" + std::to_string(index / 10) + "/f" + std::to_string(index)));
+    auto walk = FileSystem::getDirectories(folderURL(root.path()), true, true);
+    ASSERT_EQ(walk.size(), 330u);
+    auto recorder = std::make_shared<Recorder>();
+    LogCapture log;
+    auto observer = observingTree(root.path(), recorder);
+    EXPECT_FALSE(log.contains("failed to open url"));
+
+    auto last = walk.back().path();
+    auto file = root.write(std::filesystem::relative(last, root.path()).string() + "/take.wav");
+    ASSERT_TRUE(spinMainLoopUntil(
+        [&] { return recorder->hasEvent(DirectoryEvent::new_({ fileURL(file) }, folderURL(last))); }, 30));
+}
+
+TEST(DirectoryEnumerationObserver, AFolderThatCannotBeWatchedEndsTheWalkWithOneError)
+{
+    if (!platform::test::runsUnprivileged())
+        return;
+    TestFolder root;
+    std::filesystem::create_directories(root / "locked");
+    std::filesystem::permissions(root / "locked", std::filesystem::perms::none);
+    auto recorder = std::make_shared<Recorder>();
+    LogCapture log;
+    auto observer = observingTree(root.path(), recorder);
+    std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_all);
+    EXPECT_TRUE(observer->isObserving());
+    int errors = 0;
+    for (const auto& message : log.messages())
+        errors += message.find("failed to open url: " + (root / "locked")) != std::string::npos;
+    EXPECT_EQ(errors, 1);
 }
 
 TEST(DirectoryEnumerationObserver, EventsArrivingWhileTheDelegateRunsAreDeliveredNext)

@@ -44,7 +44,7 @@ TEST(TestCaseModel, BinsAreMadeOnceLoggedAndRemoved)
         EXPECT_EQ(bin.path(), (temporary.folder.path() / "ScratchCase").string());
         EXPECT_TRUE(std::filesystem::is_directory(bin.path()));
         EXPECT_EQ(scratch.createBin(std::nullopt, std::nullopt).path(), bin.path());
-        EXPECT_EQ(count(log.messages(), "createBin():"), 1);
+        EXPECT_EQ(count(log.messages(), "createBin(suite:in:):"), 1);
         EXPECT_EQ(count(log.messages(), "Created bin at " + bin.path()), 1);
     }
     EXPECT_FALSE(std::filesystem::exists(temporary.folder.path() / "ScratchCase"));
@@ -66,6 +66,32 @@ TEST(TestCaseModel, BinsAreMadeOnceLoggedAndRemoved)
         scratch.bin();
     }
     EXPECT_TRUE(std::filesystem::is_directory(temporary.folder.path() / "ScratchCase"));
+}
+
+TEST(TestCaseModel, AnObjectRemovesOnlyABinItMadeItself)
+{
+    TemporaryFolderScope temporary;
+    platform::test::LogCapture log;
+    BinTestCase live;
+    ASSERT_EQ(live.bin().path(), (temporary.folder.path() / "BinTestCase").string());
+    auto kept = temporary.folder.write("BinTestCase/take.wav");
+
+    // A subclass object whose bin was never read, one of the same class that found the folder
+    // already there, and one given the folder: none of them made it, so none removes it.
+    {
+        ScratchCase unread;
+    }
+    {
+        BinTestCase sameName;
+        EXPECT_EQ(sameName.bin().path(), live.bin().path());
+    }
+    {
+        ScratchCase assigned;
+        assigned.setBin(live.bin());
+    }
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_FALSE(std::filesystem::exists(temporary.folder.path() / "ScratchCase"));
+    EXPECT_EQ(count(log.messages(), "Removing"), 0);
 }
 
 TEST(TestCaseModel, ABinThatCannotBeMadeFallsBackToTheTemporaryFolder)

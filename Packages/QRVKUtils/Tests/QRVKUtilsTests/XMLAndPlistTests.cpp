@@ -132,6 +132,10 @@ TEST(PlistUtilities, ReportsTheirFailures)
     auto array = xmlDocumentFromString("<plist version=\"1.0\"><array><string>x</string></array></plist>");
     EXPECT_EQ(errorText([&] { PlistUtilities::plistToDictionary(*array.rootElement()); }),
         "Failed to convert propertyList to KeyValueDictionary");
+    // Text that is not UTF-8 can only come from an element built in code.
+    platform::XMLElementModel built("plist");
+    built.addChild("dict").addChild("key", "caf\xe9");
+    EXPECT_EQ(errorText([&] { PlistUtilities::plistToDictionary(built); }), "Failed to convert string to data");
     auto latin1 = folder.write("latin1.plist", "<plist><dict><key>caf\xe9</key><string/></dict></plist>");
     EXPECT_EQ(
         errorText([&] { PlistUtilities::dictionary(Url::fileURLWithPath(latin1)); }), "Failed to parse url for xml");

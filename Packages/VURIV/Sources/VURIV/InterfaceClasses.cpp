@@ -76,6 +76,7 @@
 #include "VURIV/Views/Popover/PopoverViewController.hpp"
 #include "VURIV/Views/RadarChart/RadarChartView.hpp"
 #include "VURIV/Views/SeparatorView.hpp"
+#include "VURIV/Views/StatusMessage/InformationView.hpp"
 #include "VURIV/Views/Tables/MUVTableRowView.hpp"
 #include "VURIV/Views/Tables/MUVTableView.hpp"
 #include "VURIV/Views/Tables/SourceListHeaderCellView.hpp"
@@ -182,6 +183,7 @@ void registerClasses()
         registry.registerClass<MUVTextView>("VURIV.MUVTextView");
         registry.registerClass<KeywordTextView>("VURIV.KeywordTextView");
         registry.registerClass<PopoverViewController>("VURIV.PopoverViewController");
+        registry.registerClass<InformationView>("VURIV.InformationView");
         registry.registerClass<DarkPopover>("VURIV.DarkPopover");
         registry.registerClass<MUVScrollView>("VURIV.MUVScrollView");
         registry.registerClass<Stepper>("VURIV.Stepper");

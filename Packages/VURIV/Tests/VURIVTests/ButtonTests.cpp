@@ -258,6 +258,28 @@ TEST(ImageButton, DisclosureIndicatorIsMadeAfreshEachTimeItIsShown)
     EXPECT_FALSE(button->stateDisclosureLayer()->flipOnStateChange());
 }
 
+TEST(ImageButton, WritingItsLayersOnlyReplacesThem)
+{
+    auto button = std::make_shared<ImageButton>(Rect(0, 0, 30, 20));
+    button->setImage(solid(Color::sRGB(1, 0, 0)));
+    auto replacedImage = button->imageLayer();
+    auto image = std::make_shared<QRVKUI::ActionCALayer>();
+    auto chevron = std::make_shared<VerticalDisclosureIndicatorLayer>();
+    button->setImageLayer(image);
+    button->setStateDisclosureLayer(chevron);
+    EXPECT_EQ(button->imageLayer(), image);
+    EXPECT_EQ(button->stateDisclosureLayer(), chevron);
+    // Nothing is added, removed or laid out on the write itself.
+    EXPECT_FALSE(image->superlayer());
+    EXPECT_FALSE(chevron->superlayer());
+    EXPECT_TRUE(replacedImage->superlayer());
+    EXPECT_EQ(image->frame(), Rect());
+    // The next layout takes the new image layer into the button.
+    button->setImageSize(Size { 16, 16 });
+    EXPECT_EQ(image->superlayer(), button->layer());
+    EXPECT_EQ(image->frame(), Rect(7, 2, 16, 16));
+}
+
 TEST(ImageButton, ScreenshotOfEachState)
 {
     MUVColor::set(MUVColor::MUVSkin::muv2);

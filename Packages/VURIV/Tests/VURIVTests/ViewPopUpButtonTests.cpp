@@ -1,3 +1,4 @@
+#include "VURIV/Appearance/MUVComponentColor.hpp"
 #include "VURIV/Buttons/GradientButton/GradientButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
@@ -10,6 +11,7 @@
 #include "ActionCounter.hpp"
 #include "ShownWindowTest.hpp"
 
+#include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Menu.hpp"
@@ -312,6 +314,9 @@ TEST_F(PopUpWindowTest, ActionViewPopUpShowsTheMenuItsOwnerPopsUpUnlessItsAction
 {
     auto control = ActionViewPopUpButton::make(Rect(20, 20, 100, 30));
     add(control);
+    // It starts with the library's colours: the product's button grey, not the platform's white.
+    EXPECT_TRUE(std::dynamic_pointer_cast<MUVComponentColor>(control->colors()));
+    EXPECT_EQ(control->layer()->backgroundColor(), MUVUtils::MUVColor::buttonColor());
     auto red = std::make_shared<QRVKUI::ComponentColor>();
     red->set(QRVKUI::ComponentColor::Key::background, { Color::sRGB(1, 0, 0), Color::sRGB(0, 0, 1) });
     control->setColors(red);

@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Log/OSLog.hpp"
+#include "Platform/XPC/MachXPCHost.hpp"
 
 #include <cerrno>
 
@@ -19,6 +20,7 @@ namespace {
         configuration.sequenceStart = options.sequenceStart;
         configuration.fixturesFolder = options.resolvedFixturesFolder();
         configuration.outputFolder = options.outputFolder;
+        configuration.logSyncCalls = options.verbose;
         return configuration;
     }
 
@@ -69,6 +71,7 @@ void StandInApplication::start()
     };
     m_client->setInterruptionHandler(linkEnded);
     m_client->setInvalidationHandler(linkEnded);
+    m_model->timeline().movePlayheadTo(m_options.playhead);
     if (m_options.play)
         m_model->timeline().playAt(m_model->timeline().playheadTime());
     registerWithHost();
@@ -89,6 +92,16 @@ void StandInApplication::registerWithHost()
 {
     if (!m_running || m_client->isConnected())
         return;
+    // Until the panel publishes its host there is nothing to register with: wait for it quietly
+    // rather than report a failed registration twice a second.
+    if (!hostIsPublished()) {
+        if (!m_waitingForHost)
+            m_model->log().write(platform::LogType::info, "Waiting for the panel's host " + m_options.hostName);
+        m_waitingForHost = true;
+        scheduleRegistration();
+        return;
+    }
+    m_waitingForHost = false;
     std::weak_ptr<StandInApplication> weak = weak_from_this();
     m_client->start([weak](bool registered) {
         auto self = weak.lock();
@@ -100,6 +113,17 @@ void StandInApplication::registerWithHost()
         else
             self->scheduleRegistration();
     });
+}
+
+bool StandInApplication::hostIsPublished() const
+{
+    try {
+        std::error_code error;
+        return std::filesystem::exists(platform::MachXPCHost::socketPath(m_options.hostName), error);
+    } catch (const platform::Error&) {
+        // The registration names what is wrong with the runtime folder.
+        return true;
+    }
 }
 
 void StandInApplication::scheduleRegistration()

@@ -38,12 +38,15 @@ private:
     explicit StandInApplication(const StandInOptions& options);
     void registerWithHost();
     void scheduleRegistration();
+    // Whether the panel's named host has its socket in place.
+    bool hostIsPublished() const;
 
     StandInOptions m_options;
     std::shared_ptr<StandInModel> m_model;
     std::shared_ptr<MUVXPC::ServiceClient> m_client;
     bool m_running = false;
     bool m_registrationScheduled = false;
+    bool m_waitingForHost = false;
     std::mutex m_recordMutex;
     std::ofstream m_recordStream;
     int m_recordToken = 0;

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace MainApplicationStandIn {
 
@@ -26,6 +27,13 @@ namespace {
     {
         return MUVXPC::MUVRemoteResponse::create(
             platform::Error::withDescription("com.muvola.MUV", 1, message), std::nullopt);
+    }
+
+    // The calls sync makes many times a second.
+    bool isSyncCall(const char* selector)
+    {
+        const std::string_view name = selector;
+        return name == "muvRemotePlayheadTimeWithCompletionHandler:" || name == "muvRemoteMovePlayheadTo:";
     }
 
     std::string byteCount(const Data& data)
@@ -104,7 +112,7 @@ bool StandInModel::note(const char* selector, std::vector<std::string> arguments
     auto call = m_record.append(selector, std::move(arguments), std::move(refusal));
     if (call.refusal)
         m_log->write(platform::LogType::error, "Refused " + call.description());
-    else
+    else if (m_configuration.logSyncCalls || !isSyncCall(selector))
         m_log->post(platform::LogType::debug, call.description());
     return call.accepted();
 }

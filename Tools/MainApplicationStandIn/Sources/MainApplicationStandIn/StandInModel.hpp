@@ -32,6 +32,8 @@ struct StandInConfiguration {
     SimulatedTimeline::Clock clock;
     // Longest wait, in seconds, before an accepted call's log entry is written.
     double logDelay = DeferredLog::defaultDelay;
+    // Whether the playhead requests and moves that sync sends many times a second are logged too.
+    bool logSyncCalls = true;
 };
 
 // The main application's side of the remote protocol over a simulated timeline. Every call is

@@ -59,6 +59,10 @@ StandInOptions StandInOptions::parse(const std::vector<std::string>& arguments)
             options.help = true;
         else if (option == "--play")
             options.play = true;
+        else if (option == "--verbose")
+            options.verbose = true;
+        else if (option == "--playhead")
+            options.playhead = parseSeconds(option, value(), true);
         else if (option == "--host") {
             options.hostName = value();
             if (!platform::MachXPCHost::isValidName(options.hostName))
@@ -101,7 +105,9 @@ std::string StandInOptions::usage()
            "  --frame-duration V/T      one frame as a media time (1001/30000)\n"
            "  --regions N               number of generated regions (8)\n"
            "  --sequence-start SECONDS  where the editor's sequence starts, for play requests (0)\n"
+           "  --playhead SECONDS        where the playhead stands at start (0)\n"
            "  --play                    start playing at once\n"
+           "  --verbose                 also log each playhead request and move (many a second)\n"
            "  --fixtures DIR            folder of Project.fcpxml and Reconform.fcpxml\n"
            "  --output DIR              folder for rendered files (a temporary folder, removed at exit)\n"
            "  --record FILE             append every call received to FILE as JSON lines\n"

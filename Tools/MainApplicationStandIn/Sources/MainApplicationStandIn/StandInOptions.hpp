@@ -21,6 +21,10 @@ struct StandInOptions {
     std::size_t regionCount = 8;
     double sequenceStart = 0;
     bool play = false;
+    // Where the playhead stands at start, in seconds from the timeline's start.
+    double playhead = 0;
+    // Writes a line for each playhead request and playhead move too (many a second while synced).
+    bool verbose = false;
     std::optional<std::filesystem::path> fixturesFolder;
     std::optional<std::filesystem::path> outputFolder;
     // A file that receives every call as a JSON line, as it arrives.

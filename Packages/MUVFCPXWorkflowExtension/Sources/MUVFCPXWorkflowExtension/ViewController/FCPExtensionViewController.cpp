@@ -4,6 +4,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 
+#include "Platform/AppKit/ClassRegistry.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Graphics/Appearance.hpp"
@@ -27,7 +28,24 @@ FCPExtensionViewController::FCPExtensionViewController(std::string nibName, std:
 {
 }
 
+FCPExtensionViewController::FCPExtensionViewController(const platform::Coder& coder)
+    : platform::ViewController(coder)
+{
+}
+
+FCPExtensionViewController::FCPExtensionViewController(
+    const platform::Coder& coder, std::string nibName, std::shared_ptr<platform::Bundle> bundle)
+    : platform::ViewController(coder, std::move(nibName), std::move(bundle))
+{
+}
+
 FCPExtensionViewController::~FCPExtensionViewController() = default;
+
+void FCPExtensionViewController::registerClass()
+{
+    platform::ClassRegistry::shared().registerClass<FCPExtensionViewController>(
+        "MUVFCPXWorkflowExtension.FCPExtensionViewController");
+}
 
 std::shared_ptr<VURIV::DragTargetView> FCPExtensionViewController::dragTarget()
 {
@@ -85,21 +103,24 @@ double FCPExtensionViewController::fcpDuration() const
     return timeline->sequenceTimeRange().duration.seconds();
 }
 
-void FCPExtensionViewController::moveFCPPlayhead(double relativeTime)
+bool FCPExtensionViewController::moveFCPPlayhead(double relativeTime)
 {
     auto host = fcp();
     auto timeline = host ? host->timeline() : nullptr;
     if (!timeline)
-        return;
+        return false;
     const auto timescale = fcpTimescale();
     if (!timescale)
-        return;
+        return false;
     const double target = timeline->sequenceTimeRange().start.seconds() + relativeTime;
     const CMTime time = CMTime::makeWithSeconds(target, *timescale);
     // The host may have closed the timeline meanwhile.
     host = fcp();
-    if (auto current = host ? host->timeline() : nullptr)
-        current->movePlayheadTo(time);
+    auto current = host ? host->timeline() : nullptr;
+    if (!current)
+        return false;
+    current->movePlayheadTo(time);
+    return true;
 }
 
 void FCPExtensionViewController::viewDidLoad()

@@ -28,9 +28,17 @@ namespace MUVFCPXWorkflowExtension {
 class FCPExtensionViewController : public platform::ViewController {
 public:
     FCPExtensionViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle);
+    // From an interface file.
+    explicit FCPExtensionViewController(const platform::Coder& coder);
+    // From an interface file, for a subclass with an interface file of its own: that one unless the
+    // file names another.
+    FCPExtensionViewController(
+        const platform::Coder& coder, std::string nibName, std::shared_ptr<platform::Bundle> bundle);
     ~FCPExtensionViewController() override;
 
     std::string className() const override { return "MUVFCPXWorkflowExtension.FCPExtensionViewController"; }
+    // Registers the class under its name for interface files. Safe to call more than once.
+    static void registerClass();
 
     // The root view as a drop target, or nothing when it is of another class.
     virtual std::shared_ptr<VURIV::DragTargetView> dragTarget();
@@ -58,8 +66,9 @@ public:
     // The sequence's duration in seconds; 0 without a host or timeline.
     virtual double fcpDuration() const;
     // Moves the host's playhead to the sequence start plus `relativeTime` seconds at the kept
-    // timescale; nothing without host, timeline or timescale.
-    virtual void moveFCPPlayhead(double relativeTime);
+    // timescale; nothing without host, timeline or timescale. Answers whether the host was asked to
+    // move it.
+    virtual bool moveFCPPlayhead(double relativeTime);
 
     // Gives a drop-target root view the dark look, the background colour and the editor's pasteboard
     // types.

@@ -53,7 +53,9 @@ std::string TimelineLoop::editDescription() const
     if (m_start <= 0 || m_end == m_duration)
         return "";
     auto cut = [](double value) { return std::trunc(value * 10) / 10; };
-    return "(" + platform::doubleDescription(cut(m_start)) + " to " + platform::doubleDescription(cut(m_end)) + ")";
+    // Built from a string, not a literal prepended to one: GCC 12 warns falsely (-Wrestrict) on the latter.
+    return std::string("(") + platform::doubleDescription(cut(m_start)) + " to "
+        + platform::doubleDescription(cut(m_end)) + ")";
 }
 
 } // namespace MUVTime

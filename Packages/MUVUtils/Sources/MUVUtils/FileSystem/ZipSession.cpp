@@ -2,13 +2,14 @@
 
 #include "QRVKUtils/Definitions/RandomIdentifier.hpp"
 #include "QRVKUtils/Extensions/Foundation/NSErrorExtensions.hpp"
+#include "QRVKUtils/Extensions/Foundation/URLDirectoryExtensions.hpp"
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
+#include "QRVKUtils/FileSystem/FileSystem.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -27,6 +28,12 @@ namespace {
         return !error && type != std::filesystem::file_type::not_found;
     }
 
+    void removeQuietly(const platform::Url& url)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(url.fileSystemPath(), ignored);
+    }
+
     // The replaced item goes to the Trash where there is one, so nothing is lost by surprise.
     void trashOrDelete(const platform::Url& url)
     {
@@ -37,10 +44,36 @@ namespace {
         }
     }
 
-    void removeQuietly(const platform::Url& url)
+    // Puts `item` in the place of the existing `target` without ever being left with neither:
+    // the old item is moved aside (a hidden folder beside it, on the same volume) and goes to the
+    // Trash only once the new one is in place. A failed move puts the old item back.
+    void replace(const platform::Url& item, const platform::Url& target)
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(url.fileSystemPath(), ignored);
+        auto& files = platform::FileManager::defaultManager();
+        auto asideFolder = target.deletingLastPathComponent().appendingPathComponent(
+            ".Replaced_" + QRVKUtils::RandomIdentifier::uniqueId(), true);
+        auto aside = asideFolder.appendingPathComponent(target.lastPathComponent());
+        files.createDirectory(asideFolder, false);
+        try {
+            files.moveItem(target, aside);
+        } catch (const platform::Error&) {
+            removeQuietly(asideFolder);
+            throw;
+        }
+        try {
+            files.moveItem(item, target);
+        } catch (const platform::Error&) {
+            try {
+                files.moveItem(aside, target);
+                removeQuietly(asideFolder);
+            } catch (const platform::Error& error) {
+                Log::error("could not put back", target.path(), "it is kept at", aside.path(), error.description());
+            }
+            throw;
+        }
+        // In the Trash the old item keeps its own name.
+        trashOrDelete(aside);
+        removeQuietly(asideFolder);
     }
 
 } // namespace
@@ -59,23 +92,6 @@ std::optional<ZipSession::Option> zipSessionOptionFromRawValue(const std::string
     if (rawValue == "overwrite")
         return ZipSession::Option::overwrite;
     return std::nullopt;
-}
-
-platform::Url nextAvailableURL(const platform::Url& url, const std::string& delimiter, const std::string& suffix)
-{
-    if (!occupied(url))
-        return url;
-    auto folder = url.deletingLastPathComponent();
-    auto extension = url.pathExtension();
-    auto base = url.deletingPathExtension().lastPathComponent();
-    for (std::uint64_t number = 1;; ++number) {
-        std::string name = base + delimiter + std::to_string(number) + suffix;
-        if (!extension.empty())
-            name += "." + extension;
-        auto candidate = folder.appendingPathComponent(name);
-        if (!occupied(candidate))
-            return candidate;
-    }
 }
 
 ZipSession::ZipSession(std::optional<std::set<Option>> options)
@@ -140,9 +156,10 @@ std::vector<platform::Url> ZipSession::unzipNow(const platform::Url& url,
 std::vector<platform::Url> ZipSession::cleanup(
     const platform::Url& tmpFolder, const platform::Url& destinationFolder) const
 {
-    // Hidden items are part of what the archive held, so they are moved in like the others.
-    auto items = platform::FileManager::defaultManager().contentsOfDirectory(tmpFolder, false);
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
+    // Hidden items are part of what the archive held, so they are moved in like the others; the
+    // order is the file browser's.
+    auto items
+        = QRVKUtils::listDirectory(tmpFolder, platform::DirectoryEnumerationOptions::skipsSubdirectoryDescendants);
 
     std::vector<platform::Url> result;
     for (const auto& item : items) {
@@ -150,11 +167,16 @@ std::vector<platform::Url> ZipSession::cleanup(
         if (occupied(target)) {
             if (options.contains(Option::overwrite)) {
                 Log::error("overwrite: Removing existing path at", target.path());
-                trashOrDelete(target);
-            } else {
-                Log::error("creating nextAvailableURL, existing path at", target.path());
-                target = nextAvailableURL(target, "_", "");
+                Log::debug("Moving", item.path(), "to", target.path());
+                replace(item, target);
+                result.push_back(target);
+                continue;
             }
+            Log::error("creating nextAvailableURL, existing path at", target.path());
+            auto free = QRVKUtils::FileSystem::nextAvailableURL(target, "_", "");
+            if (free == target)
+                throw QRVKUtils::makeError("No free name for " + target.path());
+            target = free;
         }
         Log::debug("Moving", item.path(), "to", target.path());
         platform::FileManager::defaultManager().moveItem(item, target);

@@ -19,8 +19,9 @@ struct ZipProgress {
 };
 
 // Unpacks a zip archive into a folder: first into a fresh "Temp_<id>" folder inside it, then each
-// unpacked top-level item is moved in, a clash resolved by replacing the existing item (which goes
-// to the Trash) or by the next free name. Entries that would land outside the destination, symbolic
+// unpacked top-level item is moved in (in file-browser order), a clash resolved by replacing the
+// existing item (which goes to the Trash once the new one is in place, and stays when the move
+// fails) or by the next free name. Entries that would land outside the destination, symbolic
 // links and archives that unpack beyond `limits` are refused before anything is written.
 struct ZipSession {
     enum class Option { overwrite };
@@ -49,10 +50,5 @@ private:
 
 std::string rawValue(ZipSession::Option option);
 std::optional<ZipSession::Option> zipSessionOptionFromRawValue(const std::string& rawValue);
-
-// `url`, or the first of name_1, name_2, ... (before the extension, `delimiter` between, `suffix`
-// after the number) that nothing occupies.
-platform::Url nextAvailableURL(
-    const platform::Url& url, const std::string& delimiter = "_", const std::string& suffix = "");
 
 } // namespace MUVUtils

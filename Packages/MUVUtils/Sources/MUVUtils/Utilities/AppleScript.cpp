@@ -281,8 +281,9 @@ std::string AppleScript::authMoveCommand(const platform::Url& at, const platform
 {
     refuseUnsafePath(at);
     refuseUnsafePath(to);
+    // Built from a string, not a literal prepended to one: GCC 12 warns falsely (-Wrestrict) on the latter.
     auto temporary = to.deletingLastPathComponent().appendingPathComponent(
-        "." + to.lastPathComponent() + ".moving-" + QRVKUtils::RandomIdentifier::uniqueId());
+        std::string(".") + to.lastPathComponent() + ".moving-" + QRVKUtils::RandomIdentifier::uniqueId());
     // The source is first moved next to the destination: when that fails nothing was removed.
     return "mv -T -- " + shellQuoted(at.path()) + " " + shellQuoted(temporary.path()) + " && rm -rf -- "
         + shellQuoted(to.path()) + " && mv -T -- " + shellQuoted(temporary.path()) + " " + shellQuoted(to.path());

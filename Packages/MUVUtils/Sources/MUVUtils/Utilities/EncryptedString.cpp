@@ -13,7 +13,8 @@ namespace Log = QRVKUtils::Log;
 
 namespace {
 
-    // The password earlier versions had built in; it stays the default so their strings still open.
+    // The default when the setting is absent: the same in every copy of the program, so strings
+    // enciphered under it open wherever the program runs.
     constexpr const char* defaultPassword = "muv4817";
 
 } // namespace

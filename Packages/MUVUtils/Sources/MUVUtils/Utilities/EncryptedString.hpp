@@ -11,8 +11,9 @@ namespace MUVUtils {
 
 // A string kept only in enciphered form, so that a coded record holding it never carries the plain
 // text. Enciphered with password-based encryption (format version 3) under the program's password,
-// which is a setting (`passwordDefaultsKey` in the standard defaults) whose default is the value
-// earlier versions had built in, so strings they enciphered still open. Coded as a keyed record with
+// which is a setting (`passwordDefaultsKey` in the standard defaults) whose default is a fixed
+// value built into the program: it keeps the plain text out of a stored record, not from anyone who
+// has the program; a password of one's own in the setting does that. Coded as a keyed record with
 // the one key "encryptedValue", left out when there is no value.
 struct EncryptedString {
     static constexpr const char* passwordDefaultsKey = "EncryptedStringPassword";

@@ -39,8 +39,9 @@ std::shared_ptr<platform::Event> GlobalEventMonitor::processKeyboardKeyDown(
     const std::shared_ptr<platform::Event>& event)
 {
     if (auto key = Keyboard::keyFromKeyCode(event->keyCode())) {
-        if (m_eventHandler)
-            m_eventHandler(KeyDown { *key, KeyModifiers::fromEvent(*event) });
+        // A copy: the handler may replace itself, which would destroy the closure while it runs.
+        if (auto handler = m_eventHandler)
+            handler(KeyDown { *key, KeyModifiers::fromEvent(*event) });
     }
     return event;
 }

@@ -1,5 +1,7 @@
 #include "QRVKKeyboard/Keyboard/Key.hpp"
 
+#include <optional>
+
 namespace QRVKKeyboard::Keyboard {
 
 namespace {
@@ -143,12 +145,6 @@ namespace {
     }
     constexpr auto codeTable = makeCodeTable();
 
-    const KeyInfo& info(Key key)
-    {
-        // Every Key value comes from keyInfos, so its code has an entry.
-        return keyInfos[static_cast<std::size_t>(codeTable[rawValue(key)])];
-    }
-
     // Strings are handed out by reference, so they are made once from the constant list.
     struct KeyStrings {
         std::array<std::string, keyCount> displayStrings;
@@ -168,9 +164,20 @@ namespace {
         return made;
     }
 
-    std::size_t position(Key key)
+    // The key's place in keyInfos; nothing for a value that names no key (one made by a cast or
+    // read from damaged memory rather than from the list).
+    std::optional<std::size_t> position(Key key)
     {
-        return static_cast<std::size_t>(codeTable[rawValue(key)]);
+        auto code = rawValue(key);
+        if (code >= codeTable.size() || codeTable[code] == noKey)
+            return std::nullopt;
+        return static_cast<std::size_t>(codeTable[code]);
+    }
+
+    const std::string& emptyString()
+    {
+        static const std::string empty;
+        return empty;
     }
 
 } // namespace
@@ -195,17 +202,20 @@ const std::array<Key, keyCount>& allKeys()
 
 const std::string& keyDisplayString(Key key)
 {
-    return strings().displayStrings[position(key)];
+    auto found = position(key);
+    return found ? strings().displayStrings[*found] : emptyString();
 }
 
 const std::string& keyEquivalent(Key key)
 {
-    return strings().keyEquivalents[position(key)];
+    auto found = position(key);
+    return found ? strings().keyEquivalents[*found] : emptyString();
 }
 
 std::string_view caseName(Key key)
 {
-    return info(key).name;
+    auto found = position(key);
+    return found ? keyInfos[*found].name : std::string_view();
 }
 
 void encode(platform::Encoder& encoder, Key key)

@@ -110,8 +110,11 @@ void Global::CurrentInputSource::refresh(InputSource& field, Query query, const 
         field.localizedName = InputSourceRef::getLocalizedName(source).value_or("");
         field.id = InputSourceRef::getInputSourceID(source).value_or(InputSource::ID::other);
     }
-    if (handler && (force || field != old))
-        handler();
+    // A copy: the handler may replace itself, which would destroy the closure while it runs.
+    if (handler && (force || field != old)) {
+        auto running = handler;
+        running();
+    }
 }
 
 void Global::CurrentInputSource::onMainThread(std::function<void(CurrentInputSource&)> work)

@@ -54,7 +54,9 @@ namespace {
 
     std::string describePoint(Point point)
     {
-        return "(" + Log::detail::describeDouble(point.x) + ", " + Log::detail::describeDouble(point.y) + ")";
+        // Built from a string, not a literal prepended to one: GCC 12 warns falsely (-Wrestrict) on the latter.
+        return std::string("(") + Log::detail::describeDouble(point.x) + ", " + Log::detail::describeDouble(point.y)
+            + ")";
     }
 
 } // namespace

@@ -173,6 +173,8 @@ MovableWindowView::MovableWindowView(const Rect& frame)
 MovableWindowView::MovableWindowView(const Coder& coder)
     : LayerControl(coder)
 {
+    if (auto allows = coder.decodeBool("allowsDraggingWindow"))
+        setAllowsDraggingWindow(*allows);
 }
 
 void MovableWindowView::mouseDown(const Event& event)

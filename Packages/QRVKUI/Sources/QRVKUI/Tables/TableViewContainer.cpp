@@ -17,6 +17,20 @@ TableViewContainer::TableViewContainer(const platform::Coder& coder)
     makeFields();
 }
 
+std::shared_ptr<TableViewContainer> TableViewContainer::make(const platform::Rect& frame)
+{
+    auto container = std::make_shared<TableViewContainer>(frame);
+    container->attach();
+    return container;
+}
+
+std::shared_ptr<TableViewContainer> TableViewContainer::decode(const platform::Coder& coder)
+{
+    auto container = std::make_shared<TableViewContainer>(coder);
+    container->attach();
+    return container;
+}
+
 void TableViewContainer::makeFields()
 {
     m_scrollView = std::make_shared<platform::ScrollView>(bounds());
@@ -59,6 +73,13 @@ void TableViewContainer::viewWillMoveToSuperview(const std::shared_ptr<platform:
 {
     attach();
     LayerView::viewWillMoveToSuperview(superview);
+}
+
+// A window's content view moves into the window without a superview.
+void TableViewContainer::viewWillMoveToWindow(const std::shared_ptr<platform::Window>& window)
+{
+    attach();
+    LayerView::viewWillMoveToWindow(window);
 }
 
 } // namespace QRVKUI

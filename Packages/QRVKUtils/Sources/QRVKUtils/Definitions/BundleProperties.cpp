@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -23,22 +24,22 @@ namespace QRVKUtils {
 
 namespace {
 
-std::optional<std::string> infoText(const std::string& key)
-{
-    return platform::Bundle::main()->stringForInfoDictionaryKey(key);
-}
+    std::optional<std::string> infoText(const std::string& key)
+    {
+        return platform::Bundle::main()->stringForInfoDictionaryKey(key);
+    }
 
-std::mutex& handlerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
+    std::mutex& handlerMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
 
-std::function<void()>& terminationHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
+    std::function<void()>& terminationHandler()
+    {
+        static std::function<void()> handler;
+        return handler;
+    }
 
 } // namespace
 
@@ -182,6 +183,19 @@ void BundleProperties::relaunch(double delay)
     relaunch(delay, arguments);
 }
 
+timespec BundleProperties::relaunchWait(double delay)
+{
+    // Longer than any sensible wait, and far inside time_t: a larger value would not convert.
+    constexpr double longestWait = 24 * 60 * 60;
+    timespec wait {};
+    if (!std::isfinite(delay) || delay <= 0)
+        return wait;
+    delay = std::min(delay, longestWait);
+    wait.tv_sec = static_cast<time_t>(delay);
+    wait.tv_nsec = static_cast<long>((delay - std::floor(delay)) * 1e9);
+    return wait;
+}
+
 void BundleProperties::relaunch(double delay, const std::vector<std::string>& arguments)
 {
     // Everything the child needs is made before fork: after it only async-signal-safe calls.
@@ -190,11 +204,7 @@ void BundleProperties::relaunch(double delay, const std::vector<std::string>& ar
     for (auto& argument : copies)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    struct timespec wait {};
-    if (std::isfinite(delay) && delay > 0) {
-        wait.tv_sec = static_cast<time_t>(delay);
-        wait.tv_nsec = static_cast<long>((delay - std::floor(delay)) * 1e9);
-    }
+    struct timespec wait = relaunchWait(delay);
 
     if (!copies.empty()) {
         pid_t child = ::fork();

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Value.hpp"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ struct BundleProperties {
     [[noreturn]] static void relaunch(double delay);
     // The same with an explicit program and arguments (program first).
     [[noreturn]] static void relaunch(double delay, const std::vector<std::string>& arguments);
+    // The wait a relaunch makes: the delay in seconds, at most a day; none for a delay that is not
+    // a positive finite number.
+    static timespec relaunchWait(double delay);
     static void setTerminationHandler(std::function<void()> handler);
 
     // The strict decimal rule: an optional single sign, then ASCII digits only, within 64 bits.

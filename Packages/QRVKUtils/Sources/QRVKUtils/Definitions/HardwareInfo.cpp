@@ -70,7 +70,9 @@ const std::string& memory()
 
 int cores()
 {
-    return platform::ProcessInfo::activeProcessorCount();
+    // Read once, like the other facts: a report made later says what the first one said.
+    static const int value = platform::ProcessInfo::activeProcessorCount();
+    return value;
 }
 
 std::string makeDescription(const std::string& operatingSystemName, const std::string& versionString,

@@ -25,7 +25,7 @@ namespace HardwareInfo {
     const std::string& chipname();
     // Whole gibibytes of physical memory: "16 GB memory".
     const std::string& memory();
-    // Processors online, read afresh.
+    // Processors this process may run on, read once.
     int cores();
     // "<OS name> <version>\n<chipname>, <cores> cores. <memory>.\n\n".
     const std::string& description();

@@ -114,7 +114,9 @@ namespace {
     {
         if (level == Level::debug && detail::debugSuppressed())
             return;
-        auto name = function.find('(') == std::string_view::npos && function.find(' ') == std::string_view::npos
+        // A compiler's full signature has a blank or a scope; a name given by hand ("run()",
+        // "createBin(suite:in:)") has neither and stands as it is.
+        auto name = function.find(' ') == std::string_view::npos && function.find("::") == std::string_view::npos
             ? std::string(function)
             : shortFunctionName(function);
         platform::osLog(handle(level), logType(level), entryText(level, file, name, line, values, capped));

@@ -48,6 +48,12 @@ namespace {
         return std::filesystem::equivalent(a.fileSystemPath(), b.fileSystemPath(), error) && !error;
     }
 
+    void logEntry(Log::Level level, const char* function, const std::string& text,
+        std::source_location location = std::source_location::current())
+    {
+        Log::write(level, location.file_name(), function, location.line(), { text });
+    }
+
 } // namespace
 
 std::string TestCaseModel::typeName() const
@@ -62,6 +68,14 @@ platform::Url TestCaseModel::defaultURL() const
 
 platform::Url TestCaseModel::createBin(const std::optional<std::string>& suite, const std::optional<platform::Url>& in)
 {
+    return makeBin(suite, in, nullptr);
+}
+
+platform::Url TestCaseModel::makeBin(
+    const std::optional<std::string>& suite, const std::optional<platform::Url>& in, bool* made)
+{
+    // Entries name the operation as callers know it, whichever path led here.
+    constexpr const char* function = "createBin(suite:in:)";
     auto name = suite ? *suite : typeName();
     auto base = in ? *in : defaultURL();
     auto bin = base.appendingPathComponent(name);
@@ -69,27 +83,34 @@ platform::Url TestCaseModel::createBin(const std::optional<std::string>& suite, 
         return bin;
     try {
         platform::FileManager::defaultManager().createDirectory(bin, true);
-        Log::debug("Created bin at " + bin.path());
+        logEntry(Log::Level::debug, function, "Created bin at " + bin.path());
+        if (made)
+            *made = true;
         return bin;
     } catch (const platform::Error& error) {
-        Log::error { error };
+        logEntry(Log::Level::error, function, Log::detail::describe(error));
     }
     auto temporary = platform::FileManager::defaultManager().temporaryDirectory();
     if (base.path() == temporary.path())
         return bin;
-    return createBin(name, temporary);
+    return makeBin(name, temporary, made);
 }
 
 void TestCaseModel::removeBin()
 {
-    auto folder = bin();
+    removeFolder(bin());
+}
+
+void TestCaseModel::removeFolder(const platform::Url& folder)
+{
+    constexpr const char* function = "removeBin()";
     if (!exists(folder))
         return;
-    Log::debug("Removing " + folder.path());
+    logEntry(Log::Level::debug, function, "Removing " + folder.path());
     try {
         deleteItem(folder);
     } catch (const platform::Error& error) {
-        Log::error { error };
+        logEntry(Log::Level::error, function, Log::detail::describe(error));
     }
 }
 
@@ -152,20 +173,27 @@ bool TestCaseModel::isCancellationError(const std::exception& error)
 
 BinTestCase::~BinTestCase()
 {
-    if (m_deleteBinOnExit)
-        removeBin();
+    // Only a folder this object made goes: a bin never read was never made (its name, asked for
+    // now, would be this base class's and could be another object's folder), and a bin that was
+    // already there or was assigned belongs to someone else.
+    if (m_deleteBinOnExit && m_bin && m_madeBin)
+        removeFolder(*m_bin);
 }
 
 platform::Url BinTestCase::bin()
 {
-    if (!m_bin)
-        m_bin = createBin(std::nullopt, std::nullopt);
+    if (!m_bin) {
+        bool made = false;
+        m_bin = makeBin(std::nullopt, std::nullopt, &made);
+        m_madeBin = made;
+    }
     return *m_bin;
 }
 
 void BinTestCase::setBin(platform::Url url)
 {
     m_bin = std::move(url);
+    m_madeBin = false;
 }
 
 } // namespace QRVKUtils

@@ -45,12 +45,20 @@ public:
     // The error a stopped wait fails with.
     static bool isCancellationError(const std::exception& error);
 
+protected:
+    // createBin that also tells whether it made the folder (rather than finding one there).
+    platform::Url makeBin(const std::optional<std::string>& suite, const std::optional<platform::Url>& in, bool* made);
+    // removeBin for a given folder.
+    void removeFolder(const platform::Url& folder);
+
 private:
     platform::Url copy(const platform::Url& url, const platform::Url& folder);
 };
 
-// A ready-made model: the bin is made on its first read, and removed when the object ends
-// unless `deleteBinOnExit` is turned off. Not for use from several threads at once.
+// A ready-made model: the bin is made on its first read, named after the object's class, and
+// removed when the object ends unless `deleteBinOnExit` is turned off. Only a folder the object made
+// itself is removed at its end: not one that was there already, nor one assigned with `setBin`.
+// Not for use from several threads at once.
 class BinTestCase : public TestCaseModel {
 public:
     BinTestCase() = default;
@@ -66,6 +74,7 @@ public:
 
 private:
     std::optional<platform::Url> m_bin;
+    bool m_madeBin = false;
     bool m_deleteBinOnExit = true;
 };
 

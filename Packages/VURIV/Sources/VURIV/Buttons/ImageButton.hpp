@@ -39,7 +39,12 @@ public:
     {
         return m_stateDisclosureLayer;
     }
+    void setStateDisclosureLayer(std::shared_ptr<VerticalDisclosureIndicatorLayer> layer)
+    {
+        m_stateDisclosureLayer = std::move(layer);
+    }
     const std::shared_ptr<QRVKUI::ActionCALayer>& imageLayer() const { return m_imageLayer; }
+    void setImageLayer(std::shared_ptr<QRVKUI::ActionCALayer> layer) { m_imageLayer = std::move(layer); }
 
     // The background layer's colour set.
     std::shared_ptr<QRVKUI::ComponentColor> colors() const { return m_backgroundLayer->colors(); }

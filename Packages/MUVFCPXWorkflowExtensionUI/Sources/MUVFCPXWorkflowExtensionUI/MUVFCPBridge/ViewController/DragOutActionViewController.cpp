@@ -40,6 +40,11 @@ DragOutActionViewController::DragOutActionViewController()
 {
 }
 
+DragOutActionViewController::DragOutActionViewController(const Coder& coder)
+    : ViewController(coder, "DragOutActionViewController", moduleBundle())
+{
+}
+
 DragOutActionViewController::~DragOutActionViewController() = default;
 
 void DragOutActionViewController::viewDidLoad()

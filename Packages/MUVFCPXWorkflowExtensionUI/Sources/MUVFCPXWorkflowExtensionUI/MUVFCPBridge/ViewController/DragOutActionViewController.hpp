@@ -33,6 +33,8 @@ public:
     enum class Mode { idle, loading, draggable, dragging };
 
     DragOutActionViewController();
+    // From an interface file: the same start, its own interface file unless the file names another.
+    explicit DragOutActionViewController(const platform::Coder& coder);
     ~DragOutActionViewController() override;
 
     std::string className() const override { return "MUVFCPXWorkflowExtensionUI.DragOutActionViewController"; }

@@ -44,6 +44,9 @@ void registerInterfaceClasses()
             [](const Coder& coder) { return std::static_pointer_cast<Responder>(SearchActionView::decode(coder)); },
             nullptr);
         registry.registerClass<MUVFCPBridgeViewController>("MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController");
+        registry.registerClass<DragOutActionViewController>("MUVFCPXWorkflowExtensionUI.DragOutActionViewController");
+        registry.registerClass<SearchActionViewController>("MUVFCPXWorkflowExtensionUI.SearchActionViewController");
+        MUVFCPXWorkflowExtension::FCPExtensionViewController::registerClass();
         return true;
     }();
     (void)registered;

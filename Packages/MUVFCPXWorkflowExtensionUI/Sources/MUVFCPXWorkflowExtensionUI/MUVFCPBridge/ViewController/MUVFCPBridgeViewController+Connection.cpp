@@ -7,6 +7,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/MainQueueReleased.hpp"
 #include "Platform/Foundation/Error.hpp"
 
 #include <atomic>
@@ -61,8 +62,9 @@ void MUVFCPBridgeViewController::requestRemoteTimelineUpdates()
     if (!m_xpcHost)
         return;
     if (auto proxy = m_xpcHost->remoteClientProxy()) {
-        // The request keeps the panel until its reply.
-        proxy->muvRemoteTimelineDurationWithCompletionHandler([self = self()](double seconds) {
+        // The request keeps the panel until its reply (replies let go of it on the main thread: the
+        // link drops them on its own thread, maybe after the main thread has let go).
+        proxy->muvRemoteTimelineDurationWithCompletionHandler([self = MainQueueReleased(self())](double seconds) {
             if (!std::isfinite(seconds)) {
                 Log::error("Invalid timeline duration:", seconds);
                 return;
@@ -104,7 +106,7 @@ void MUVFCPBridgeViewController::requestRemoteFrameRate()
     auto proxy = m_xpcHost ? m_xpcHost->remoteClientProxy() : nullptr;
     if (!proxy)
         return;
-    proxy->muvRemoteTimelineFPSWithCompletionHandler([self = self()](CMTime frame) {
+    proxy->muvRemoteTimelineFPSWithCompletionHandler([self = MainQueueReleased(self())](CMTime frame) {
         DispatchQueue::main()->async([self, frame] { self->updateSyncTimer(frame); });
     });
 }

@@ -10,6 +10,7 @@
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/MainQueueReleased.hpp"
 #include "Platform/Foundation/Workspace.hpp"
 
 namespace MUVFCPXWorkflowExtensionUI {
@@ -100,8 +101,8 @@ void MUVFCPBridgeViewController::replaceSelectedRegions()
     auto proxy = remoteProxy();
     if (!proxy)
         return;
-    // The request keeps the panel until its reply.
-    proxy->muvRemoteReplaceSelectedRegionsWithCompletionHandler([self = self()] {
+    // The request keeps the panel until its reply, and lets go of it on the main thread.
+    proxy->muvRemoteReplaceSelectedRegionsWithCompletionHandler([self = MainQueueReleased(self())] {
         DispatchQueue::main()->async([self] {
             if (self->replaceButton)
                 self->replaceButton->setState(ControlStateValue::off);

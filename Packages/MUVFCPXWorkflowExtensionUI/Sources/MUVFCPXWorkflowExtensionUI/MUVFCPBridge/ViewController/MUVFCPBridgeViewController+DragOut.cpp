@@ -7,6 +7,7 @@
 #include "MUVXPC/ServiceHost.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/MainQueueReleased.hpp"
 
 namespace MUVFCPXWorkflowExtensionUI {
 
@@ -36,7 +37,7 @@ void MUVFCPBridgeViewController::importProject()
     requestRemoteFrameRate();
     if (auto proxy = remoteProxy())
         proxy->muvRemoteImportProjectWithCompletionHandler(
-            [self = self()](std::optional<Data> data) { self->importAudioFromContainer(data); });
+            [self = MainQueueReleased(self())](std::optional<Data> data) { self->importAudioFromContainer(data); });
 }
 
 void MUVFCPBridgeViewController::importReconform()
@@ -45,8 +46,10 @@ void MUVFCPBridgeViewController::importReconform()
         return;
     requestRemoteFrameRate();
     if (auto proxy = remoteProxy())
-        proxy->muvRemoteImportReconformAudioWithExportSettings(audioSettings(),
-            [self = self()](std::optional<Data> data) { self->importReconformAudioFromContainer(data); });
+        proxy->muvRemoteImportReconformAudioWithExportSettings(
+            audioSettings(), [self = MainQueueReleased(self())](std::optional<Data> data) {
+                self->importReconformAudioFromContainer(data);
+            });
 }
 
 void MUVFCPBridgeViewController::bounce()
@@ -55,8 +58,8 @@ void MUVFCPBridgeViewController::bounce()
         return;
     requestRemoteFrameRate();
     if (auto proxy = remoteProxy())
-        proxy->muvRemoteBounceAudioWithExportSettings(
-            audioSettings(), [self = self()](std::optional<Data> data) { self->bounceAudioFromContainer(data); });
+        proxy->muvRemoteBounceAudioWithExportSettings(audioSettings(),
+            [self = MainQueueReleased(self())](std::optional<Data> data) { self->bounceAudioFromContainer(data); });
 }
 
 void MUVFCPBridgeViewController::importAudioFromContainer(const std::optional<Data>& data)

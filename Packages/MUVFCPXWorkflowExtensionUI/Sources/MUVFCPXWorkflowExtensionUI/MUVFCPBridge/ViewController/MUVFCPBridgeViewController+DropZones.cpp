@@ -5,16 +5,22 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DropZones.hpp"
 
+#include "MUVIcon/Action.hpp"
 #include "MUVUtils/Extensions/AppKit/PasteboardExtensions.hpp"
+#include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
 #include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/MUVRemoteResponse.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
+#include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include <algorithm>
 
 namespace MUVFCPXWorkflowExtensionUI {
 
@@ -31,6 +37,17 @@ namespace {
             { panel.dragInSendAllView, panel.dragInSendOnlySettingsView, panel.dragInSendReconformView })
             if (zone)
                 zone->setActive(false);
+    }
+
+    // The share call's frame carries the document and a small envelope; the link refuses larger frames.
+    constexpr std::size_t maximumDropSize = XPCFrame::maximumPayloadSize - 64 * 1024;
+
+    bool offersEditorXML(const Pasteboard& pasteboard)
+    {
+        const auto types = pasteboard.types();
+        return std::any_of(MUVUtils::PasteboardTypes::finalCutTypes().begin(),
+            MUVUtils::PasteboardTypes::finalCutTypes().end(),
+            [&](const PasteboardType& type) { return std::find(types.begin(), types.end(), type) != types.end(); });
     }
 
     std::string describe(const MUVXPC::MUVRemoteResponse::Properties& properties)
@@ -119,10 +136,10 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
     if (std::dynamic_pointer_cast<VURIV::DragOutView>(info.draggingSource()))
         return false;
     auto pasteboard = info.draggingPasteboard();
-    // Shared with the pasteboard: a large document goes to the link without a copy.
-    auto data = pasteboard ? MUVUtils::sharedFCPXMLData(*pasteboard) : nullptr;
-    if (!data)
+    if (!pasteboard || !offersEditorXML(*pasteboard))
         return false;
+    // Shared with the pasteboard: a large document goes to the link without a copy.
+    auto data = MUVUtils::sharedFCPXMLData(*pasteboard);
     // The zone under the drop point takes the drop, never one left lit by an earlier drag.
     updateDragInZones(info.draggingLocation());
     const auto zone = chosenDropZone(dragInSendAllView && dragInSendAllView->active(),
@@ -131,6 +148,16 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
     clearActiveZones(*this);
     if (!zone)
         return false;
+    // A transfer from the other program that failed or came empty, or a document the link cannot
+    // carry, is never sent on: the main application would import nothing, or the call be dropped.
+    const char* refusal = !data || data->empty() ? "Could not read the dropped XML"
+        : data->size() > maximumDropSize         ? "The dropped XML is too large to send"
+                                                 : nullptr;
+    if (refusal) {
+        Log::error(std::string(refusal) + ": " + std::to_string(data ? data->size() : 0) + " bytes");
+        VURIV::StatusDialog::showQuickInformation(refusal, 3.0, MUVIcon::Action::errorDown(), view(), nullptr);
+        return false;
+    }
     return handleDragEvent(std::move(data), static_cast<int>(*zone));
 }
 

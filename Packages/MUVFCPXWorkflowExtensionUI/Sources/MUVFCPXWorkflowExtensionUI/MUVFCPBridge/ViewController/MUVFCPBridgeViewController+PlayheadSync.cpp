@@ -10,6 +10,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/MainQueueReleased.hpp"
 
 #include <cmath>
 
@@ -39,12 +40,24 @@ void MUVFCPBridgeViewController::reportHostPlayhead(bool skippingEcho)
     }
     // The host reports the moves the panel makes for the main application's playhead too. Sending
     // that time back would pull a playing main application back to where it was a tick ago, so the
-    // host time that the last applied reply produced is not sent on.
+    // host time that the last applied reply produced is not sent on. This skip goes beyond "one
+    // message per host callback" on purpose: it was decided when sync was built, for playback.
     const auto applied = lastSetRemoteTime();
     if (skippingEcho && applied
         && time == CMTime::makeWithSeconds(timeline->sequenceTimeRange().start.seconds() + *applied, time.timescale))
         return;
     sendPlayheadToRemote(time);
+}
+
+void MUVFCPBridgeViewController::learnHostTimescale()
+{
+    auto host = fcp();
+    auto timeline = host ? host->timeline() : nullptr;
+    if (!timeline)
+        return;
+    const auto timescale = timeline->playheadTime().timescale;
+    if (timescale > 0)
+        setFcpTimescale(timescale);
 }
 
 void MUVFCPBridgeViewController::sendPlayheadToRemote(CMTime time)
@@ -110,7 +123,8 @@ void MUVFCPBridgeViewController::syncTimerFired()
     if (!proxy)
         return;
     proxy->muvRemotePlayheadTimeWithCompletionHandler(
-        [self = self()](double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState); });
+        [self = MainQueueReleased(self())](
+            double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState); });
 }
 
 void MUVFCPBridgeViewController::updatePlayheadFromRemote()
@@ -127,9 +141,14 @@ void MUVFCPBridgeViewController::updateFCPPlayhead(double time, std::int64_t pla
     const auto last = lastSetRemoteTime();
     if (last && *last == time)
         return;
+    // Recorded before the move, so that the host's report of this very move is known as its echo;
+    // forgotten when the host's playhead could not move (no timeline, or its timescale not known
+    // yet), so that the next tick moves it to where the main application stands.
     setLastSetRemoteTime(time);
-    setLastRecordedRemotePlayState(playState);
-    moveFCPPlayhead(time);
+    if (moveFCPPlayhead(time))
+        setLastRecordedRemotePlayState(playState);
+    else
+        setLastSetRemoteTime(std::nullopt);
     if (timelineScrubberView)
         timelineScrubberView->update(time);
 }

@@ -84,6 +84,17 @@ MUVFCPBridgeViewController::MUVFCPBridgeViewController()
 {
 }
 
+MUVFCPBridgeViewController::MUVFCPBridgeViewController(std::string, std::shared_ptr<Bundle>)
+    : MUVFCPBridgeViewController()
+{
+}
+
+MUVFCPBridgeViewController::MUVFCPBridgeViewController(const Coder& coder)
+    : FCPExtensionViewController(coder, nibName, moduleBundle())
+    , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
+{
+}
+
 MUVFCPBridgeViewController::~MUVFCPBridgeViewController()
 {
     Log::debug("* { 🗑 MUVFCPBridgeViewController }");
@@ -317,6 +328,11 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
     if (connectionStatusImageView)
         connectionStatusImageView->setImage(connected ? MUVIcon::statusAvailable() : MUVIcon::statusNone());
     if (connected) {
+        // A new link starts from where the main application stands now: the time last applied belongs
+        // to an earlier link, and the host's playhead may have moved since. The host's timescale is
+        // read now too, so the first tick moves a host playhead that stands still.
+        setLastSetRemoteTime(std::nullopt);
+        learnHostTimescale();
         requestRemoteTimelineUpdates();
         requestRemoteFrameRate();
         makePlayButtonFirstResponder();

@@ -59,6 +59,10 @@ public:
     static constexpr const char* nibName = "MUVFCPBridgeViewController";
 
     MUVFCPBridgeViewController();
+    // The platform's constructor: the arguments are ignored, the panel always loads its own file.
+    MUVFCPBridgeViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle);
+    // From an interface file: the same start, its own interface file unless the file names another.
+    explicit MUVFCPBridgeViewController(const platform::Coder& coder);
     ~MUVFCPBridgeViewController() override;
 
     std::string className() const override { return "MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController"; }
@@ -218,6 +222,8 @@ protected:
     // What the host's playhead callback does; the play button runs it without skipping the host's
     // report of a move the panel itself made.
     void reportHostPlayhead(bool skippingEcho);
+    // Keeps the timescale of the host's playhead as it stands, without waiting for it to move.
+    void learnHostTimescale();
     // The main application's object, when connected. Any thread: the host is published atomically.
     std::shared_ptr<MUVXPC::MUVRemoteModel> remoteProxy() const;
 

@@ -20,6 +20,11 @@ SearchActionViewController::SearchActionViewController()
 {
 }
 
+SearchActionViewController::SearchActionViewController(const Coder& coder)
+    : ViewController(coder, "SearchActionViewController", moduleBundle())
+{
+}
+
 SearchActionViewController::~SearchActionViewController()
 {
     if (searchField)

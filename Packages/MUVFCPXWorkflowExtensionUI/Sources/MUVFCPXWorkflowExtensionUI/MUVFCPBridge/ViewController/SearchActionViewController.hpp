@@ -40,6 +40,8 @@ public:
     static constexpr const char* triggerText = "Trigger Mode";
 
     SearchActionViewController();
+    // From an interface file: the same start, its own interface file unless the file names another.
+    explicit SearchActionViewController(const platform::Coder& coder);
     ~SearchActionViewController() override;
 
     std::string className() const override { return "MUVFCPXWorkflowExtensionUI.SearchActionViewController"; }

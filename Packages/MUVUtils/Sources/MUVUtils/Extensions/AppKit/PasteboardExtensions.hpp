@@ -34,8 +34,8 @@ void setPasteboardString(
 // file-URL and URL types.
 void setPasteboardFilenames(platform::Pasteboard& pasteboard, const std::vector<std::string>& filenames,
     std::shared_ptr<platform::PasteboardOwner> owner);
-// One item per URL, holding the URL's text under the URL type and, for a file URL, under the
-// file-URL type; the first item also holds the file URLs' paths under the file-names type.
+// One item per URL, holding only the URL's text under the file-URL type (for any URL); nothing is
+// written under the URL or file-names types.
 void setPasteboardURLs(platform::Pasteboard& pasteboard, const std::vector<platform::Url>& urls,
     std::shared_ptr<platform::PasteboardOwner> owner);
 

@@ -20,8 +20,9 @@ namespace {
 
     std::string describe(const platform::Rect& rect)
     {
-        return "(" + decimal(rect.minX()) + ", " + decimal(rect.minY()) + ", " + decimal(rect.width()) + ", "
-            + decimal(rect.height()) + ")";
+        // Built from a string, not a literal prepended to one: GCC 12 warns falsely (-Wrestrict) on the latter.
+        return std::string("(") + decimal(rect.minX()) + ", " + decimal(rect.minY()) + ", " + decimal(rect.width())
+            + ", " + decimal(rect.height()) + ")";
     }
 
 } // namespace

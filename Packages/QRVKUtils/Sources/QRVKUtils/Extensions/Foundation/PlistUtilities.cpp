@@ -10,11 +10,11 @@ namespace QRVKUtils::PlistUtilities {
 
 namespace {
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
+    void replaceAll(std::string& text, const std::string& from, const std::string& to)
+    {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
 
 } // namespace
 
@@ -71,6 +71,9 @@ platform::ValueDictionary plistToDictionary(const platform::XMLElementModel& ele
     if (!plist)
         plist = element;
     auto text = cleanedPlistText(plist->xmlString());
+    // An element built in code can hold any bytes; a document read from text cannot.
+    if (!isValidUTF8(text))
+        throw makeError("Failed to convert string to data");
     auto value = platform::PropertyList::read(std::string_view(text));
     if (auto dictionary = value.dictionaryValue())
         return *dictionary;

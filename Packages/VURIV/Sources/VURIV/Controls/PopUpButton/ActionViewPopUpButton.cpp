@@ -1,5 +1,6 @@
 #include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
 
+#include "VURIV/Appearance/MUVComponentColor.hpp"
 #include "VURIV/Appearance/UIConstants.hpp"
 #include "VURIV/Buttons/GradientButton/GradientButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
@@ -52,7 +53,7 @@ void ActionViewPopUpButton::initialize()
     m_actionButton = std::make_shared<GradientButton>(Rect());
     m_chevron = std::make_shared<VerticalDisclosureIndicatorLayer>();
     m_chevron->setFrame(Rect(0, 0, 8, 4));
-    m_colors = std::make_shared<QRVKUI::ComponentColor>();
+    m_colors = std::make_shared<MUVComponentColor>();
     setEnabled(true);
     setCornerRadius(UIConstants::componentCornerRadiusSmall);
     layer()->addSublayer(m_chevron);

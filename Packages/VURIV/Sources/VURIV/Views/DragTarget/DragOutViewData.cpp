@@ -28,7 +28,9 @@ namespace {
         if (xmlConformanceProblem(text))
             return std::nullopt;
         pugi::xml_document document;
-        const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
+        // Comments and processing instructions are part of the editor's document and go along with it.
+        const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype
+            | pugi::parse_comments | pugi::parse_pi;
         if (!document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8))
             return std::nullopt;
         auto root = document.document_element();

@@ -7,6 +7,7 @@
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Animation.hpp"
@@ -19,6 +20,13 @@ using namespace platform;
 
 InformationView::InformationView()
     : ViewController("InformationView", widgetBundle())
+    , m_font(Font::boldSystemFontOfSize(12))
+    , m_image(QRVKUtils::applicationImage())
+{
+}
+
+InformationView::InformationView(const Coder& coder)
+    : ViewController(coder, "InformationView", widgetBundle())
     , m_font(Font::boldSystemFontOfSize(12))
     , m_image(QRVKUtils::applicationImage())
 {

@@ -20,6 +20,8 @@ namespace VURIV {
 class InformationView : public platform::ViewController {
 public:
     InformationView();
+    // From an interface file: the same start, its own interface file unless the file names another.
+    explicit InformationView(const platform::Coder& coder);
     ~InformationView() override;
 
     std::string className() const override { return "VURIV.InformationView"; }

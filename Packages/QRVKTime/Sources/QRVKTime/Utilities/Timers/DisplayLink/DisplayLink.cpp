@@ -31,11 +31,10 @@ std::shared_ptr<DisplayLink> DisplayLink::make(std::shared_ptr<platform::Dispatc
     link->m_displaylink = std::move(displaylink);
     std::weak_ptr<DisplayLink> weak = link;
     link->m_source->setEventHandler([weak] {
-        if (auto self = weak.lock())
-            if (self->m_callback) {
-                auto callback = self->m_callback;
+        if (auto self = weak.lock()) {
+            if (auto callback = self->callback())
                 callback();
-            }
+        }
     });
     return link;
 }
@@ -43,7 +42,7 @@ std::shared_ptr<DisplayLink> DisplayLink::make(std::shared_ptr<platform::Dispatc
 DisplayLink::~DisplayLink()
 {
     Log::debug("* { DisplayLink }");
-    m_callback = nullptr;
+    setCallback(nullptr);
     if (!m_displaylink) {
         // A failed construction: the source was never activated.
         if (m_source) {
@@ -62,9 +61,20 @@ DisplayLink::~DisplayLink()
         m_source->resume();
 }
 
+std::function<void()> DisplayLink::callback() const
+{
+    std::lock_guard lock(m_callbackMutex);
+    return m_callback;
+}
+
 void DisplayLink::setCallback(std::function<void()> callback)
 {
-    auto old = std::exchange(m_callback, std::move(callback));
+    std::function<void()> old;
+    {
+        std::lock_guard lock(m_callbackMutex);
+        old = std::exchange(m_callback, std::move(callback));
+    }
+    // The old callback is destroyed outside the lock: what it captured may call back in.
 }
 
 void DisplayLink::start()

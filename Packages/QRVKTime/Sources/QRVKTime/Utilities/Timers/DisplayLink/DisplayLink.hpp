@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace QRVKTime {
 
@@ -22,8 +23,8 @@ public:
     DisplayLink& operator=(const DisplayLink&) = delete;
 
     const std::shared_ptr<platform::CVDisplayLink>& displaylink() const { return m_displaylink; }
-    // Runs on the queue at each (merged) refresh.
-    const std::function<void()>& callback() const { return m_callback; }
+    // Runs on the queue at each (merged) refresh. Set from any thread.
+    std::function<void()> callback() const;
     void setCallback(std::function<void()> callback);
     bool running() const { return m_running; }
 
@@ -41,6 +42,8 @@ private:
 
     std::shared_ptr<platform::CVDisplayLink> m_displaylink;
     std::shared_ptr<platform::DispatchSourceUserDataAdd> m_source;
+    // The queue reads the callback while its owner's thread may replace it.
+    mutable std::mutex m_callbackMutex;
     std::function<void()> m_callback;
     bool m_running = false;
     // A new source starts suspended and must be resumed once before it goes away.
