@@ -6,9 +6,11 @@
 #include "VURIV/InterfaceClasses.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/PopUpButton.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/Slider.hpp"
+#include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
@@ -31,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        qt::setMenuShownHookForTesting({});
         gallery.reset();
         test::spinMainLoopUntilQueuedWorkRan();
     }
@@ -130,4 +133,24 @@ TEST_F(GalleryRealInputTest, TheThumbnailStripShowsItsScrollerOnlyWhileScrolling
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return !scroller->isHidden(); }));
     EXPECT_GT(scrollView->documentVisibleRect().minX(), 0);
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return scroller->isHidden(); }));
+}
+
+TEST_F(GalleryRealInputTest, ClickingAnItemOfAPopUpButtonsMenuSelectsItAndReportsIt)
+{
+    show("popups");
+    auto popUp = gallery->widgetAs<PopUpButton>("popUp");
+    ASSERT_TRUE(popUp);
+    ASSERT_EQ(popUp->titleOfSelectedItem(), "Always");
+    bool shown = false;
+    qt::setMenuShownHookForTesting([&](const std::vector<qt::ShownMenuEntry>& entries) {
+        shown = true;
+        auto never = std::find_if(entries.begin(), entries.end(), [](auto& entry) { return entry.title == "Never"; });
+        ASSERT_NE(never, entries.end());
+        real::click({ never->x + never->width / 2, never->y + never->height / 2 });
+    });
+    real::click(real::screenPoint(*popUp));
+    ASSERT_TRUE(logged("popUp Never"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Never");
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 2);
 }
