@@ -188,6 +188,9 @@ std::optional<MenuPath> popUpMenu(
     }
     if (shownHook())
         new FirstPaintWatcher(menu);
+    // The item under the pointer opens highlighted, so that the arrow keys move on from it.
+    if (atPoint && atPoint->isEnabled())
+        menu.setActiveAction(atPoint);
     menu.exec(QPoint(static_cast<int>(x), static_cast<int>(y)), atPoint);
     shownMenu() = previous;
     return chosen;

@@ -154,3 +154,20 @@ TEST_F(GalleryRealInputTest, ClickingAnItemOfAPopUpButtonsMenuSelectsItAndReport
     EXPECT_EQ(popUp->titleOfSelectedItem(), "Never");
     EXPECT_EQ(popUp->indexOfSelectedItem(), 2);
 }
+
+// The open menu takes the keys, though no window manager gave it focus, and Down moves on from the
+// selected item, which the menu opens on.
+TEST_F(GalleryRealInputTest, ArrowAndReturnChooseInAPopUpButtonsMenu)
+{
+    show("popups");
+    auto popUp = gallery->widgetAs<PopUpButton>("popUp");
+    ASSERT_TRUE(popUp);
+    ASSERT_EQ(popUp->titleOfSelectedItem(), "Always");
+    qt::setMenuShownHookForTesting([&](const std::vector<qt::ShownMenuEntry>&) {
+        real::key("Down");
+        real::key("Return");
+    });
+    real::click(real::screenPoint(*popUp));
+    ASSERT_TRUE(logged("popUp Never"));
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Never");
+}
