@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace platform;
 
 namespace {
@@ -115,6 +117,29 @@ TEST(ControlLooks, DisabledButtonsAndFieldsDrawDimmed)
         EXPECT_GT(lit, brightness(ground) + 120) << lit;
         EXPECT_LT(dimmed - brightness(ground), (lit - brightness(ground)) * 2 / 3) << dimmed << " against " << lit;
     }
+}
+
+// A disabled button fades its bezel too, not only its title: the fill stands off the ground less.
+TEST(ControlLooks, ADisabledButtonFadesItsBezel)
+{
+    auto sheet = darkSheet({ 200, 40 });
+    auto enabled = std::make_shared<Button>(Rect(10, 7, 80, 26));
+    auto disabled = std::make_shared<Button>(Rect(110, 7, 80, 26));
+    for (const auto& button : { enabled, disabled }) {
+        button->setTitle("");
+        sheet->addSubview(button);
+    }
+    disabled->setEnabled(false);
+
+    const auto picture = test::snapshot(*sheet);
+    test::keepArtefact(picture, "DisabledBezel");
+    auto standOff = [&](const Button& button) {
+        const Rect f = button.frame();
+        return std::abs(brightness(test::rgbAt(picture, int(f.midX()), int(40 - f.midY()))) - brightness(ground));
+    };
+    const int lit = standOff(*enabled), faded = standOff(*disabled);
+    EXPECT_GT(lit, 30);
+    EXPECT_LT(faded, lit * 2 / 3) << faded << " against " << lit;
 }
 
 // The pop-up button shows that it offers a choice: its indicator at the trailing end, in the accent
