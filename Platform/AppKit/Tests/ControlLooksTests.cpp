@@ -142,6 +142,45 @@ TEST(ControlLooks, ADisabledButtonFadesItsBezel)
     EXPECT_LT(faded, lit * 2 / 3) << faded << " against " << lit;
 }
 
+// A disabled check box and radio button fade their marks as well.
+TEST(ControlLooks, DisabledCheckBoxesAndRadioButtonsFadeTheirMarks)
+{
+    auto sheet = darkSheet({ 200, 60 });
+    auto mark = [&](ButtonType type, double x, double y, bool enabled) {
+        auto button = std::make_shared<Button>(Rect(x, y, 60, 20));
+        button->setButtonType(type);
+        button->setBordered(false);
+        button->setTitle("");
+        button->setState(ControlStateValue::on);
+        button->setEnabled(enabled);
+        sheet->addSubview(button);
+        return button;
+    };
+    struct Case {
+        const char* what;
+        std::shared_ptr<Button> enabled, disabled;
+    };
+    const Case cases[] = {
+        { "check box", mark(ButtonType::switch_, 10, 30, true), mark(ButtonType::switch_, 110, 30, false) },
+        { "radio button", mark(ButtonType::radio, 10, 5, true), mark(ButtonType::radio, 110, 5, false) },
+    };
+
+    const auto picture = test::snapshot(*sheet);
+    test::keepArtefact(picture, "DisabledMarks");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The middle of the mark, which sits at the leading end.
+        auto standOff = [&](const Button& button) {
+            const Rect f = button.frame();
+            return std::abs(
+                brightness(test::rgbAt(picture, int(f.minX() + 7), int(60 - f.midY()))) - brightness(ground));
+        };
+        const int lit = standOff(*c.enabled), faded = standOff(*c.disabled);
+        EXPECT_GT(lit, 100);
+        EXPECT_LT(faded, lit * 2 / 3) << faded << " against " << lit;
+    }
+}
+
 // The pop-up button shows that it offers a choice: its indicator at the trailing end, in the accent
 // colour, where a push button of the same title has none; the title starts at the leading end.
 TEST(ControlLooks, PopUpButtonDrawsItsIndicator)
