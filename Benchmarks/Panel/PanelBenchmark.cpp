@@ -1,10 +1,12 @@
 // The connected panel as a person runs it: the panel in its host window and the main application's
 // stand-in over the real link. Each measure sets its figure beside a baseline taken in the same run
 // and reports the ratio as a counter:
-// - the stand-in's playhead reaching the host's, in sync ticks, beside one tick plus a round trip;
+// - the stand-in's playhead reaching the host's, in sync ticks, beside one tick plus a round trip, also
+//   beside four busy processes;
 // - the playhead request's round trip beside a raw socket ping-pong of the same messages;
 // - a 20 MB drop reaching the stand-in beside copying the same bytes through a socket;
 // - drawing the whole panel with 10,000 regions at scale 2 beside one 60 Hz frame and a bare fill.
+#include "BusyProcesses.hpp"
 #include "PanelBenchmarkMain.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
 #include "ProcessCPUTime.hpp"
@@ -39,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 using namespace platform;
 using MainApplicationStandIn::StandInConfiguration;
@@ -54,6 +57,13 @@ constexpr const char* shareSelector = "muvRemoteShareDescriptionWithData:options
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Stops the benchmark with a reason when the panel cannot be measured.
@@ -188,6 +198,7 @@ private:
     Clock::time_point m_arrivedAt;
 };
 
+// The argument: how many busy processes load the machine meanwhile.
 void playheadSyncLatency(benchmark::State& state)
 {
     ConnectedPanel session;
@@ -206,6 +217,7 @@ void playheadSyncLatency(benchmark::State& state)
     const double roundTrip = playheadRoundTrip(*session.panel->xpcHost()->remoteClientProxy(), 200);
     session.panel->setTimelineSync(true);
 
+    bench::BusyProcesses load(static_cast<int>(state.range(0)));
     auto arrival = std::make_shared<PlayheadArrival>(session.timeline);
     session.timeline->addTimelineObserver(arrival);
     double total = 0;
@@ -241,7 +253,7 @@ void playheadSyncLatency(benchmark::State& state)
     state.counters["max_vs_goal"] = longest / (tick + roundTrip);
     state.counters["mean_vs_goal"] = mean / (tick + roundTrip);
 }
-BENCHMARK(playheadSyncLatency)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(playheadSyncLatency)->Arg(0)->Arg(4)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void playheadRequestRoundTrip(benchmark::State& state)
 {
@@ -330,7 +342,11 @@ void drop20MBDocument(benchmark::State& state)
     bench::RawSocketPingPong raw(bench::frameBytes({ XPCMessage::Type::call, shareSelector, 1,
                                      { std::optional<Data>(document), std::int64_t { 0 } } }),
         bench::frameBytes({ XPCMessage::Type::reply, "", 1, { std::optional<Data>(Data(96, 'x')) } }));
-    const double rawSeconds = raw.secondsPerExchange(10);
+    // The median of ten copies, as the drops are judged at their median.
+    std::vector<double> rawCopies;
+    for (int i = 0; i < 10; ++i)
+        rawCopies.push_back(raw.secondsPerExchange(1));
+    const double rawSeconds = median(rawCopies);
     // What the stand-in does with the bytes before it keeps them: it checks that they are FCPXML (the
     // same call as its own check).
     const auto parseStart = Clock::now();
@@ -347,7 +363,7 @@ void drop20MBDocument(benchmark::State& state)
             kept = true;
         }
     });
-    double total = 0;
+    std::vector<double> drops;
     // The part spent in the panel's own drop handling, before the link takes the document.
     double inPanel = 0;
     for (auto _ : state) {
@@ -372,7 +388,7 @@ void drop20MBDocument(benchmark::State& state)
         const double seconds
             = std::chrono::duration<double>(Clock::time_point(Clock::duration(keptAt.load())) - start).count();
         state.SetIterationTime(seconds);
-        total += seconds;
+        drops.push_back(seconds);
     }
     session.model->record().removeObserver(token);
     const auto shared = session.model->lastSharedDescription();
@@ -380,16 +396,25 @@ void drop20MBDocument(benchmark::State& state)
         state.SkipWithError("the stand-in holds other bytes than were dropped");
         return;
     }
-    const double mean = total / double(state.iterations());
+    if (drops.empty())
+        return;
+    const double first = drops.front();
+    const double worst = *std::max_element(drops.begin(), drops.end());
+    const double middle = median(drops);
     state.counters["MB"] = double(document.size()) / (1024 * 1024);
     state.counters["raw_ms"] = rawSeconds * 1e3;
+    state.counters["raw_worst_ms"] = *std::max_element(rawCopies.begin(), rawCopies.end()) * 1e3;
     state.counters["standInCheck_ms"] = checkSeconds * 1e3;
     state.counters["inPanel_ms"] = inPanel / double(state.iterations()) * 1e3;
-    // The goal: within three times the socket copy.
-    state.counters["vs_raw"] = mean / rawSeconds;
-    state.counters["vs_raw_without_check"] = (mean - checkSeconds) / rawSeconds;
+    state.counters["median_ms"] = middle * 1e3;
+    state.counters["first_ms"] = first * 1e3;
+    // The goals: the median drop within three times the socket copy, the worst (the first included)
+    // within five times.
+    state.counters["vs_raw_median"] = middle / rawSeconds;
+    state.counters["vs_raw_worst"] = worst / rawSeconds;
+    state.counters["vs_raw_median_without_check"] = (middle - checkSeconds) / rawSeconds;
 }
-BENCHMARK(drop20MBDocument)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(drop20MBDocument)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void drawConnectedPanelWith10000RegionsAtScale2(benchmark::State& state)
 {

@@ -3,11 +3,14 @@
 // own program runs in a process of its own, so only the panel's side is counted. The baseline is the
 // same panel with the stand-in's few regions, in the same run.
 // Beside it, the playhead request's round trip as deployed, the stand-in in its own process (the panel
-// benchmark runs both ends in one), against a raw socket ping-pong of the same messages.
+// benchmark runs both ends in one), against a raw socket ping-pong of the same messages, the same
+// ping-pong with a child process on the other end, and an sd-bus call to a child process.
 #include "PanelBenchmarkMain.hpp"
 #include "ProcessCPUTime.hpp"
 #include "RawSocketPingPong.hpp"
 #include "StandInProcess.hpp"
+#include "SdBusPeerCall.hpp"
+#include "TwoProcessPingPong.hpp"
 #include "Waiter.hpp"
 
 #include "MUVXPC/MUVRemoteModel.hpp"
@@ -134,6 +137,39 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     };
     for (int i = 0; i < 200; ++i)
         request();
+
+    // The peers across processes, taken in alternating blocks with the request so that load coming and
+    // going on the machine weighs on all three alike.
+    bench::TwoProcessPingPong rawProcesses(
+        bench::frameBytes({ XPCMessage::Type::call, "muvRemotePlayheadTimeWithCompletionHandler:", 1, {} }),
+        bench::frameBytes({ XPCMessage::Type::reply, "", 1, { 12.5, std::int64_t { 0 } } }));
+    bench::SdBusPeerCall sdBus;
+    constexpr int blocks = 10;
+    constexpr int perBlock = 200;
+    double rawProcessesSeconds = rawProcesses.secondsPerExchange(perBlock);
+    double sdBusSeconds = sdBus.secondsPerCall(perBlock);
+    if (rawProcessesSeconds <= 0 || sdBusSeconds <= 0) {
+        state.SkipWithError("a peer process did not answer");
+        return;
+    }
+    double blockSeconds = 0;
+    rawProcessesSeconds = 0;
+    sdBusSeconds = 0;
+    // The calling process's CPU time on each side of the comparison.
+    double blockCPU = 0;
+    double sdBusCPU = 0;
+    for (int block = 0; block < blocks; ++block) {
+        double cpu = bench::processCPUSeconds();
+        const auto blockStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < perBlock; ++i)
+            request();
+        blockSeconds += secondsSince(blockStart) / perBlock;
+        blockCPU += bench::processCPUSeconds() - cpu;
+        cpu = bench::processCPUSeconds();
+        sdBusSeconds += sdBus.secondsPerCall(perBlock);
+        sdBusCPU += bench::processCPUSeconds() - cpu;
+        rawProcessesSeconds += rawProcesses.secondsPerExchange(perBlock);
+    }
     const double startCPU = bench::processCPUSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -149,6 +185,13 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
         state.counters["raw_two_cores_us"] = rawTwoCoresSeconds * 1e6;
         state.counters["vs_raw_two_cores"] = mean / rawTwoCoresSeconds;
     }
+    // The goals across processes: no slower than sd-bus, within 1.5 times the two-process ping-pong.
+    state.counters["sdbus_us"] = sdBusSeconds / blocks * 1e6;
+    state.counters["vs_sdbus"] = blockSeconds / sdBusSeconds;
+    state.counters["blocks_cpu_us"] = blockCPU / (blocks * perBlock) * 1e6;
+    state.counters["sdbus_cpu_us"] = sdBusCPU / (blocks * perBlock) * 1e6;
+    state.counters["raw_two_processes_us"] = rawProcessesSeconds / blocks * 1e6;
+    state.counters["vs_raw_two_processes"] = blockSeconds / rawProcessesSeconds;
     // The panel's side only: the stand-in's CPU is its own process's.
     state.counters["cpu_us"] = (bench::processCPUSeconds() - startCPU) / iterations * 1e6;
 }

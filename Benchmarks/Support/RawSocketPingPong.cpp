@@ -1,4 +1,6 @@
 #include "RawSocketPingPong.hpp"
+#include "SecondsPer.hpp"
+#include "SocketIO.hpp"
 
 #include <pthread.h>
 #include <sched.h>
@@ -6,39 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace bench {
 
 using platform::Data;
-
-namespace {
-
-    bool readExactly(int fd, std::uint8_t* bytes, std::size_t count)
-    {
-        while (count > 0) {
-            auto received = read(fd, bytes, count);
-            if (received <= 0)
-                return false;
-            bytes += received;
-            count -= static_cast<std::size_t>(received);
-        }
-        return true;
-    }
-
-    bool writeAll(int fd, const std::uint8_t* bytes, std::size_t count)
-    {
-        while (count > 0) {
-            auto written = write(fd, bytes, count);
-            if (written <= 0)
-                return false;
-            bytes += written;
-            count -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-
-} // namespace
 
 Data frameBytes(const platform::XPCMessage& message)
 {
@@ -79,11 +52,7 @@ bool RawSocketPingPong::exchange()
 
 double RawSocketPingPong::secondsPerExchange(int count)
 {
-    count = std::max(count, 1);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i)
-        exchange();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
+    return secondsPer(count, [&] { return exchange(); });
 }
 
 double RawSocketPingPong::secondsPerExchangeOnTwoCores(int count)

@@ -107,6 +107,65 @@ TEST_F(PanelTest, TheBridgeViewKeepsItsSizeCentredWhenItsContainerGrows)
     }
 }
 
+// Without the main application every control of the panel that needs it looks disabled, not only
+// takes no input: the transport buttons, reload, the search field and the search button are drawn
+// dimmed against the same panel connected.
+TEST_F(PanelTest, DisconnectedControlsLookDisabled)
+{
+    showPanel();
+    ASSERT_FALSE(panel->clientConnected());
+    auto& search = *panel->searchActionView->controller();
+    // Search mode: the field shows its placeholder and the search button its image.
+    search.setTriggerMode(false);
+    struct Probe {
+        const char* what;
+        std::shared_ptr<View> view;
+    };
+    const Probe probes[] = {
+        { "seek to start", panel->seekToStartButton },
+        { "previous marker", panel->previousMarkerButton },
+        { "step back", panel->stepBackButton },
+        { "play", panel->playButton },
+        { "step forward", panel->stepForwardButton },
+        { "next marker", panel->nextMarkerButton },
+        { "seek to end", panel->seekToEndButton },
+        { "reload", panel->reloadTimelineButton },
+        { "search field", search.searchField },
+        { "search button", search.searchButton },
+    };
+    auto& panelWindow = *window->panelWindow();
+    // How far the brightest pixel inside the view stands out from the view's own corner, inside its
+    // border.
+    auto ink = [&](const qt::Bitmap& picture, const View& view) {
+        const Rect r = view.convertRectToView(view.bounds(), nullptr).insetBy(3, 3);
+        const double height = panelWindow.contentView()->frame().height();
+        auto lum = [&](int x, int y) {
+            const auto c = picture.colorAt(x, y);
+            return c.red + c.green + c.blue;
+        };
+        const int top = int(height - r.maxY());
+        const double ground = lum(int(r.minX()), top);
+        double best = 0;
+        for (int y = top; y < int(height - r.minY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x)
+                best = std::max(best, lum(x, y) - ground);
+        return best;
+    };
+    panelWindow.setBackingScaleFactor(1);
+    keepScreenshot(panelWindow, "PanelDisconnectedSearchMode");
+    const auto disconnected = panelWindow.renderContent();
+    panel->setEnabled(true);
+    const auto connected = panelWindow.renderContent();
+    ASSERT_TRUE(disconnected && connected);
+    for (const auto& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        ASSERT_TRUE(probe.view);
+        const double live = ink(connected->bitmap(), *probe.view), dimmed = ink(disconnected->bitmap(), *probe.view);
+        EXPECT_GT(live, 0.6) << live;
+        EXPECT_LT(dimmed, live * 0.7) << dimmed << " against " << live;
+    }
+}
+
 TEST_F(PanelTest, ConnectingRequestsTheTimelineAndShowsTheRegionsDisconnectingReturnsToTheFirstState)
 {
     test::LogCapture quiet;

@@ -5,7 +5,10 @@
 #    peer's window, which must receive Final Cut Pro's XML types with the same bytes under each (import
 #    and reconform) or the URL of the rendered file (bounce), and never an empty plain text;
 #  - drops: the peer drags Final Cut Pro XML onto each drop zone, and the stand-in must receive the
-#    share call with the zone's mode (0, 1, 3).
+#    share call with the zone's mode (0, 1, 3);
+#  - documents larger than one X request can carry (about 16 MB): drops of 20 MB and 50 MB, which must
+#    arrive byte for byte (the X selection hands them over in pieces); and a drop whose transfer fails,
+#    which the panel refuses without a share call.
 #   XvfbDragTest.sh EXTENSION STANDIN PEER
 # Exits 77 (skipped) where Xvfb is missing or cannot start.
 set -euo pipefail
@@ -49,10 +52,25 @@ mkdir -m 700 "$work/runtime" "$work/config" "$work/drops"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
+# Large documents: an event of N MB of clips. One X request carries about 16 MB (BIG-REQUESTS).
+large_document() { # large_document FILE MB
+  python3 - "$1" "$2" <<'PY'
+import sys
+size = int(sys.argv[2]) << 20
+clip = '<asset-clip name="Clip {:09d}" offset="0s" duration="1001/30000s"/>\n'
+with open(sys.argv[1], 'w') as out:
+    out.write('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE fcpxml>\n<fcpxml version="1.10"><event name="Large">\n')
+    for n in range(size // len(clip.format(0))):
+        out.write(clip.format(n))
+    out.write('</event></fcpxml>\n')
+PY
+}
+seconds_since() { echo "$(( $(date +%s) - $1 ))"; }
+
 record="$work/calls.jsonl"
-timeout 240 "$standin" --regions 4 --record "$record" >"$work/standin.log" 2>&1 &
+timeout 420 "$standin" --regions 4 --record "$record" >"$work/standin.log" 2>&1 &
 pids+=($!)
-timeout 240 "$extension" >"$work/extension.log" 2>&1 &
+timeout 420 "$extension" >"$work/extension.log" 2>&1 &
 pids+=($!)
 wait_for 30 grep -qs 'muvRemoteTimelineFPSWithCompletionHandler' "$record" || fail "the panel did not connect"
 wait_for 10 "$peer" locate Muvola >/dev/null || fail "no panel window on the screen"
@@ -61,11 +79,20 @@ echo "drag: panel window at $px,$py size ${pw}x$ph"
 
 # What the peer offers: a small Final Cut Pro XML document.
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE fcpxml>\n<fcpxml version="1.10"><event name="Peer"/></fcpxml>\n' >"$work/offer.fcpxml"
-offered=$(stat -c %s "$work/offer.fcpxml")
 peer_x=$(( px + pw + 60 )); peer_y=$py
-"$peer" window "$work/drops" "$peer_x" "$peer_y" com.apple.finalcutpro.xml "$work/offer.fcpxml" >"$work/peer.log" 2>&1 &
-pids+=($!)
-wait_for 10 "$peer" locate DragPeer >/dev/null || fail "no peer window"
+# start_peer [fail]: the peer's window, offering whatever offer.fcpxml holds at each press.
+peer_pid=
+start_peer() {
+  if [ -n "$peer_pid" ]; then
+    kill -TERM "$peer_pid"
+    timeout 10 tail --pid="$peer_pid" -f /dev/null || fail "the peer did not stop"
+  fi
+  "$peer" window "$work/drops" "$peer_x" "$peer_y" com.apple.finalcutpro.xml "$work/offer.fcpxml" "$@" >>"$work/peer.log" 2>&1 &
+  peer_pid=$!
+  pids+=($peer_pid)
+  wait_for 10 "$peer" locate DragPeer >/dev/null || fail "no peer window"
+}
+start_peer
 read -r qx qy qw qh < <("$peer" locate DragPeer)
 target_x=$(( qx + qw / 2 )); target_y=$(( qy + qh / 2 ))
 echo "drag: peer window at $qx,$qy"
@@ -86,13 +113,14 @@ for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
             "bounce 268 muvRemoteBounceAudioWithExportSettings file"; do
   read -r tile_name left selector kind <<<"$tile"
   "$peer" pointer "move:$(at $(( left + 62 )) 156)" press release wait:300
-  wait_for 20 grep -qs "$selector" "$record" || fail "the $tile_name tile asked for nothing"
-  wait_for 20 readied "$selector" || fail "the $tile_name tile's item never arrived"
+  wait_for 60 grep -qs "$selector" "$record" || fail "the $tile_name tile asked for nothing"
+  wait_for 60 readied "$selector" || fail "the $tile_name tile's item never arrived"
   for part in "icon 62 150" "title 62 179" "background 14 128"; do
     read -r name x y <<<"$part"
     x=$(( left + x ))
+    started=$(date +%s)
     "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "drag:$target_x,$target_y" wait:300 release wait:500
-    wait_for 15 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
+    wait_for 30 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
     folder="$work/drops/drop-$drops"
     if [ "$kind" = xml ]; then
       for type in com.apple.finalcutpro.xml com.apple.finalcutpro.xml.v1-10; do
@@ -114,23 +142,71 @@ for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
     if [ "$kind" = xml ] && ls "$folder" | grep -q '^text_plain'; then
       fail "the drop from the $tile_name tile's $name offers plain text: $(ls "$folder" | tr '\n' ' ')"
     fi
-    echo "drag: the $tile_name tile's $name reached the peer"
+    echo "drag: the $tile_name tile's $name reached the peer in $(seconds_since "$started") s"
     drops=$(( drops + 1 ))
   done
 done
 
 # Drops on the zones (window coordinates, y down): x centres 70, 200, 330; y 130.
+shared() { grep -c 'muvRemoteShareDescriptionWithData' "$record" || true; }
+shared_at_least() { [ "$(shared)" -ge "$1" ]; }
+drop_on_zone() { # drop_on_zone X
+  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:500 release
+}
+# The panel reads a drag's data when it enters: a large drag is held over the zone until the peer has
+# handed it all over, and only then dropped.
+handed_over() { grep -c 'bytes in pieces' "$work/peer.log" || true; }
+handed_over_more_than() { [ "$(handed_over)" -gt "$1" ]; }
+drop_large_on_zone() { # drop_large_on_zone X
+  local before signal
+  before=$(handed_over)
+  signal="$work/handed-$before"
+  ( wait_for 120 handed_over_more_than "$before" && touch "$signal" ) &
+  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" "until:$signal" "drag:$(at "$1" 131)" wait:300 release
+  [ -f "$signal" ] || fail "the panel did not read the dragged document"
+}
+# expect_share MODE SECONDS: the next share call carries offer.fcpxml's bytes (size and digest) and MODE.
 shares=0
+expect_share() {
+  local size digest
+  size=$(stat -c %s "$work/offer.fcpxml")
+  digest=$(sha256sum "$work/offer.fcpxml" | cut -d' ' -f1)
+  shares=$(( shares + 1 ))
+  wait_for "$2" shared_at_least "$shares" || fail "a drop of $size bytes on the zone of mode $1 did not reach the stand-in"
+  [ "$(shared)" -eq "$shares" ] || fail "one drop made more than one share call"
+  grep 'muvRemoteShareDescriptionWithData' "$record" | tail -n 1 | grep -q "\"$size bytes sha256 $digest\",\"$1\"\]" \
+    || fail "the drop of $size bytes on the zone of mode $1 arrived with another mode or other bytes: $(grep 'muvRemoteShareDescriptionWithData' "$record" | tail -n 1)"
+}
 for zone in "70 0" "200 1" "330 3"; do
   read -r x mode <<<"$zone"
-  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-    "drag:$(at 200 200)" wait:300 "drag:$(at "$x" 130)" wait:500 release wait:500
-  shares=$(( shares + 1 ))
-  wait_for 15 test "$(grep -c 'muvRemoteShareDescriptionWithData' "$record")" -ge "$shares" \
-    || fail "a drop on the zone of mode $mode did not reach the stand-in"
-  grep 'muvRemoteShareDescriptionWithData' "$record" | tail -n 1 | grep -q "\"$offered bytes\",\"$mode\"\]" \
-    || fail "the drop on the zone of mode $mode arrived with another mode or other bytes: $(grep 'muvRemoteShareDescriptionWithData' "$record" | tail -n 1)"
+  drop_on_zone "$x"
+  expect_share "$mode" 15
   echo "drag: the zone of mode $mode reached the stand-in"
 done
+
+
+# Drops of 20 MB, then one whose transfer fails, then 50 MB: the failed one is refused with a message
+# and no share call, and the next one arrives whole.
+large_document "$work/offer.fcpxml" 20
+started=$(date +%s)
+drop_large_on_zone 70
+expect_share 0 120
+echo "drag: a drop of $(stat -c %s "$work/offer.fcpxml") bytes arrived whole in $(seconds_since "$started") s"
+
+start_peer fail
+drop_on_zone 200
+wait_for 60 grep -q 'Could not read the dropped XML: 0 bytes' "$work/extension.log" \
+  || fail "a drop whose transfer failed was not refused"
+[ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
+echo "drag: a drop whose transfer failed was refused"
+
+start_peer
+large_document "$work/offer.fcpxml" 50
+started=$(date +%s)
+drop_large_on_zone 330
+expect_share 3 120
+echo "drag: a drop of $(stat -c %s "$work/offer.fcpxml") bytes arrived whole in $(seconds_since "$started") s"
 [ -n "${MUV_DRAG_TEST_SHOW_CALLS:-}" ] && grep 'muvRemoteShareDescriptionWithData' "$record" | cut -c1-300
 echo "drag: passed"

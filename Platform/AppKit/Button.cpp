@@ -125,6 +125,12 @@ bool ButtonCell::showsAlternate() const
     return m_buttonType == ButtonType::momentaryChange && isHighlighted();
 }
 
+bool ButtonCell::isDefaultButton() const
+{
+    return m_keyEquivalent == "\r" && isEnabled() && isBordered() && !keepsState(m_buttonType)
+        && m_bezelStyle == BezelStyle::rounded;
+}
+
 std::shared_ptr<Image> ButtonCell::shownImage() const
 {
     if (showsAlternate() && m_alternateImage)
@@ -152,19 +158,32 @@ Size ButtonCell::cellSize() const
     return { std::ceil(width), std::ceil(height) };
 }
 
+namespace {
+    // A disabled button draws its bezel, marks and image at this fraction of their opacity; its
+    // title takes the disabled text colour instead.
+    constexpr double disabledFraction = 0.5;
+}
+
 void ButtonCell::drawWithFrame(const Rect& cellFrame, View& controlView)
 {
     auto* context = GraphicsContext::current();
     if (!context || m_transparent)
         return;
     if (isBordered()) {
+        context->saveGraphicsState();
+        if (!isEnabled())
+            context->setAlpha(context->alpha() * disabledFraction);
         bool lit = isHighlighted() || (keepsState(m_buttonType) && state() == ControlStateValue::on);
         auto bezel = cellFrame.insetBy(1, 1);
         double radius = m_bezelStyle == BezelStyle::circular ? std::min(bezel.size.width, bezel.size.height) / 2 : 4;
-        context->setFillColor(lit ? Color::selectedControlColor() : Color::controlColor());
+        auto fill = lit ? Color::selectedControlColor() : Color::controlColor();
+        if (isDefaultButton() && !lit)
+            fill = Color::controlAccentColor();
+        context->setFillColor(fill);
         context->fillPath(Path::roundedRect(bezel, radius));
         context->setStrokeColor(Color::grayColor());
         context->strokePath(Path::roundedRect(bezel, radius), {});
+        context->restoreGraphicsState();
     }
     drawInteriorWithFrame(cellFrame, controlView);
 }
@@ -180,10 +199,14 @@ void ButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View& controlView)
         Rect mark(content.origin.x, content.origin.y + (content.size.height - side) / 2, side, side);
         auto path = m_buttonType == ButtonType::radio ? Path::ellipse(mark) : Path::roundedRect(mark, 3);
         bool on = state() != ControlStateValue::off;
+        context->saveGraphicsState();
+        if (!isEnabled())
+            context->setAlpha(context->alpha() * disabledFraction);
         context->setFillColor(on ? Color::controlAccentColor() : Color::controlBackgroundColor());
         context->fillPath(path);
         context->setStrokeColor(Color::grayColor());
         context->strokePath(path, {});
+        context->restoreGraphicsState();
         content.origin.x += side + 4;
         content.size.width = std::max(0.0, content.size.width - side - 4);
     }
@@ -210,10 +233,13 @@ void ButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View& controlView)
         default:
             break;
         }
-        shown->drawInRect(scaledImageRect(imageSize, imageArea, m_imageScaling));
+        shown->drawInRect(scaledImageRect(imageSize, imageArea, m_imageScaling), {}, CompositingOperation::sourceOver,
+            isEnabled() ? 1.0 : disabledFraction, true);
     }
     if (!title.empty()) {
         auto attributes = titleAttributes();
+        if (isDefaultButton() && !isHighlighted())
+            attributes.foregroundColor = Color::whiteColor();
         auto size = sizeWithAttributes(title, attributes);
         Rect line(titleRect.origin.x, titleRect.origin.y + (titleRect.size.height - size.height) / 2,
             titleRect.size.width, size.height);
@@ -234,6 +260,16 @@ Button::Button(const Rect& frame)
 
 Button::Button(const Coder& coder)
     : Control(coder, std::make_shared<ButtonCell>())
+{
+}
+
+Button::Button(const Rect& frame, std::shared_ptr<ButtonCell> cell)
+    : Control(frame, cell ? std::move(cell) : std::make_shared<ButtonCell>())
+{
+}
+
+Button::Button(const Coder& coder, std::shared_ptr<ButtonCell> cell)
+    : Control(coder, cell ? std::move(cell) : std::make_shared<ButtonCell>())
 {
 }
 

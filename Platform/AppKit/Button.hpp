@@ -104,6 +104,10 @@ public:
     std::string stringValue() const override { return m_title; }
     void setStringValue(const std::string& text) override { m_title = text; }
 
+    // The window's default button (Return clicks it): an enabled push button, drawn in the accent
+    // colour with a white title.
+    bool isDefaultButton() const;
+
     // The image and title shown now: the alternate ones while on (kinds that keep a state) or
     // pressed (momentary change).
     std::shared_ptr<Image> shownImage() const;
@@ -172,6 +176,11 @@ public:
     bool performKeyEquivalent(const Event& event) override;
     bool acceptsFirstResponder() const override { return false; }
     bool tracksMouse() const override { return true; }
+
+protected:
+    // For subclasses that draw with a cell of their own.
+    Button(const Rect& frame, std::shared_ptr<ButtonCell> cell);
+    Button(const Coder& coder, std::shared_ptr<ButtonCell> cell);
 };
 
 } // namespace platform

@@ -4,11 +4,71 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/MenuItem.hpp"
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/Path.hpp"
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
     constexpr const char* itemAction = "popUpButtonItemChosen:";
+}
+
+PopUpButtonCell::PopUpButtonCell()
+{
+    setAlignment(TextAlignment::left);
+}
+
+Rect PopUpButtonCell::indicatorRectForBounds(const Rect& cellFrame) const
+{
+    const double height = std::max(0.0, std::min(cellFrame.size.height - 2 * (indicatorMargin + 1), 18.0));
+    return Rect(cellFrame.maxX() - 1 - indicatorMargin - indicatorWidth,
+        cellFrame.origin.y + (cellFrame.size.height - height) / 2, indicatorWidth, height);
+}
+
+Size PopUpButtonCell::cellSize() const
+{
+    auto size = ButtonCell::cellSize();
+    size.width += indicatorWidth + indicatorMargin;
+    return size;
+}
+
+void PopUpButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View& controlView)
+{
+    auto* context = GraphicsContext::current();
+    if (!context)
+        return;
+    // The title keeps clear of the indicator.
+    Rect titleFrame = cellFrame;
+    titleFrame.size.width = std::max(0.0, titleFrame.size.width - indicatorWidth - indicatorMargin);
+    ButtonCell::drawInteriorWithFrame(titleFrame, controlView);
+
+    const Rect indicator = indicatorRectForBounds(cellFrame);
+    if (indicator.isEmpty())
+        return;
+    context->saveGraphicsState();
+    if (!isEnabled())
+        context->setAlpha(context->alpha() * 0.5);
+    context->setFillColor(Color::controlAccentColor());
+    context->fillPath(Path::roundedRect(indicator, 4));
+    // Two chevrons pointing away from the middle: the same picture whichever way the view is flipped.
+    const double midX = indicator.midX(), midY = indicator.midY();
+    const double halfWidth = 3, rise = 2.5, gap = 1.5;
+    Path chevrons;
+    chevrons.moveTo({ midX - halfWidth, midY + gap });
+    chevrons.lineTo({ midX, midY + gap + rise });
+    chevrons.lineTo({ midX + halfWidth, midY + gap });
+    chevrons.moveTo({ midX - halfWidth, midY - gap });
+    chevrons.lineTo({ midX, midY - gap - rise });
+    chevrons.lineTo({ midX + halfWidth, midY - gap });
+    context->setStrokeColor(Color::whiteColor());
+    qt::StrokeStyle style;
+    style.width = 1.5;
+    style.cap = qt::LineCap::round;
+    style.join = qt::LineJoin::round;
+    context->strokePath(chevrons, style);
+    context->restoreGraphicsState();
 }
 
 PopUpButton::PopUpButton()
@@ -17,13 +77,13 @@ PopUpButton::PopUpButton()
 }
 
 PopUpButton::PopUpButton(const Rect& frame)
-    : Button(frame)
+    : Button(frame, std::make_shared<PopUpButtonCell>())
 {
     initialize();
 }
 
 PopUpButton::PopUpButton(const Coder& coder)
-    : Button(coder)
+    : Button(coder, std::make_shared<PopUpButtonCell>())
 {
     initialize();
     if (auto titles = coder.decodeString("itemTitles")) {

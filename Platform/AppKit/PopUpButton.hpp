@@ -11,6 +11,23 @@ namespace platform {
 class Menu;
 class MenuItem;
 
+// The look of a pop-up button: a push button's bezel with the title at the leading edge and the
+// up-and-down indicator at the trailing edge, so that it reads as a choice, not as a command.
+class PopUpButtonCell : public ButtonCell {
+public:
+    PopUpButtonCell();
+
+    // Width of the indicator and the room around it.
+    static constexpr double indicatorWidth = 16;
+    static constexpr double indicatorMargin = 3;
+
+    // Where the indicator sits in a cell frame.
+    Rect indicatorRectForBounds(const Rect& cellFrame) const;
+
+    Size cellSize() const override;
+    void drawInteriorWithFrame(const Rect& cellFrame, View& controlView) override;
+};
+
 // A button that shows a menu of choices and keeps one of them selected: a click pops the menu up
 // over the button with the selected item under the mouse; choosing an item selects it, shows its
 // title and sends the button's action. Choices made from code send nothing. Main thread only.

@@ -1,6 +1,7 @@
 #include "Platform/AppKit/ScrollView.hpp"
 
 #include "Platform/AppKit/Coder.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 
 #include <algorithm>
@@ -108,6 +109,31 @@ void ScrollView::setAutohidesScrollers(bool autohides)
     tile();
 }
 
+void ScrollView::setScrollerStyle(ScrollerStyle style)
+{
+    if (m_scrollerStyle == style)
+        return;
+    m_scrollerStyle = style;
+    tile();
+}
+
+void ScrollView::flashScrollers()
+{
+    if (!overlaysScrollers())
+        return;
+    m_overlayShown = true;
+    tile();
+    const unsigned generation = ++m_flashGeneration;
+    std::weak_ptr<Responder> weak = weak_from_this();
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + scrollerLingerSeconds, [weak, generation] {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (!self || self->m_flashGeneration != generation)
+            return;
+        self->m_overlayShown = false;
+        self->tile();
+    });
+}
+
 void ScrollView::setLineScroll(double points)
 {
     m_verticalLineScroll = points;
@@ -148,6 +174,12 @@ void ScrollView::tile()
     auto document = m_contentView->documentView();
     const Size documentSize = document ? document->frame().size : Size();
 
+    if (overlaysScrollers()) {
+        tileOverlay(inner, breadth, documentSize);
+        m_tiling = false;
+        m_contentView->scrollToPoint(m_contentView->bounds().origin);
+        return;
+    }
     // Each scroller's need depends on the room the other one leaves.
     bool showVertical = m_hasVertical && !m_autohides;
     bool showHorizontal = m_hasHorizontal && !m_autohides;
@@ -185,6 +217,32 @@ void ScrollView::tile()
     // A resized clip view keeps its position inside the document.
     m_tiling = false;
     m_contentView->scrollToPoint(m_contentView->bounds().origin);
+}
+
+void ScrollView::tileOverlay(const Rect& inner, double breadth, Size documentSize)
+{
+    // The content keeps the whole area; a scroller shows over its edge only while the content
+    // scrolls and only along an axis where the document does not fit.
+    const bool showVertical = m_overlayShown && m_hasVertical && documentSize.height > inner.height() + 1e-9;
+    const bool showHorizontal = m_overlayShown && m_hasHorizontal && documentSize.width > inner.width() + 1e-9;
+    m_contentView->setFrame(inner);
+    auto place = [&](std::shared_ptr<Scroller>& scroller, bool has, bool shown, const Rect& frame) {
+        if (has && !scroller) {
+            scroller = std::make_shared<Scroller>();
+            addSubview(scroller); // after the clip view: drawn over it
+        }
+        if (!scroller)
+            return;
+        scroller->setHidden(!shown);
+        scroller->setFrame(frame);
+    };
+    const double verticalLength = inner.height() - (showHorizontal ? breadth : 0);
+    const double horizontalLength = inner.width() - (showVertical ? breadth : 0);
+    // The horizontal scroller runs along the bottom (the minimum y of this unflipped view).
+    place(m_vertical, m_hasVertical, showVertical,
+        Rect(inner.maxX() - breadth, inner.maxY() - verticalLength, breadth, std::max(0.0, verticalLength)));
+    place(m_horizontal, m_hasHorizontal, showHorizontal,
+        Rect(inner.minX(), inner.minY(), std::max(0.0, horizontalLength), breadth));
 }
 
 void ScrollView::reflectScrolledClipView(ClipView& clipView)
@@ -227,6 +285,7 @@ void ScrollView::scrollerDidMove(Scroller& scroller)
         origin.y = m_contentView->isFlipped() ? area.minY() + fromTop : area.maxY() - shown.height - fromTop;
     }
     m_contentView->scrollToPoint(origin);
+    flashScrollers();
 }
 
 void ScrollView::setFrameSize(const Size& size)
@@ -245,6 +304,10 @@ void ScrollView::scrollWheel(const Event& event)
 {
     double dx = event.scrollingDeltaX();
     double dy = event.scrollingDeltaY();
+    // A mouse wheel turned over a view that scrolls only sideways (a strip of thumbnails) moves it
+    // sideways, as toolkits do for wheel mice, which have no sideways wheel.
+    if (!event.hasPreciseScrollingDeltas() && m_hasHorizontal && !m_hasVertical && dx == 0)
+        std::swap(dx, dy);
     if (!event.hasPreciseScrollingDeltas()) {
         dx *= m_horizontalLineScroll;
         dy *= m_verticalLineScroll;
@@ -268,6 +331,7 @@ void ScrollView::scrollWheel(const Event& event)
     origin.x -= dx;
     origin.y += m_contentView->isFlipped() ? -dy : dy;
     m_contentView->scrollToPoint(origin);
+    flashScrollers();
 }
 
 void ScrollView::draw(const Rect&)

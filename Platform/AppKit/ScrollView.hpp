@@ -14,6 +14,11 @@ enum class BorderType { noBorder = 0, lineBorder = 1, bezelBorder = 2, grooveBor
 // content never moves past its ends here; the setting is kept for callers.
 enum class ScrollElasticity { automatic = 0, none = 1, allowed = 2 };
 
+// How scrollers are shown, with the platform's raw values. Legacy scrollers take room beside the
+// content; overlay scrollers lie over its edge and, when they hide automatically, show only while
+// the content scrolls.
+enum class ScrollerStyle { legacy = 0, overlay = 1 };
+
 // A view that shows part of a larger document view through a clip view, with scrollers that may
 // hide themselves when everything fits. Scroll-wheel events scroll it, along the predominant axis
 // only when asked. Magnification is not offered: it stays at 1.
@@ -51,6 +56,13 @@ public:
     const std::shared_ptr<Scroller>& horizontalScroller() const { return m_horizontal; }
     bool autohidesScrollers() const { return m_autohides; }
     void setAutohidesScrollers(bool autohides);
+    // Overlay unless set: the platform's usual style. In the overlay style scrollers that hide
+    // automatically stay hidden while the content is idle and show for a moment when it scrolls.
+    ScrollerStyle scrollerStyle() const { return m_scrollerStyle; }
+    void setScrollerStyle(ScrollerStyle style);
+    // Shows overlay scrollers that hide automatically for a moment (`scrollerLingerSeconds`).
+    void flashScrollers();
+    static constexpr double scrollerLingerSeconds = 1.0;
 
     // Wheel scrolling: a wheel's line step (points per line), and whether a gesture moves along its
     // larger axis only.
@@ -99,6 +111,9 @@ private:
     // Puts the clip view in the tree; views gain subviews only once they are shared, after construction.
     void attach() const;
     double borderWidth() const;
+    // Whether the scrollers lie over the content and hide while it is idle.
+    bool overlaysScrollers() const { return m_autohides && m_scrollerStyle == ScrollerStyle::overlay; }
+    void tileOverlay(const Rect& inner, double breadth, Size documentSize);
 
     std::shared_ptr<ClipView> m_contentView;
     mutable bool m_attached = false;
@@ -115,6 +130,11 @@ private:
     ScrollElasticity m_verticalElasticity = ScrollElasticity::automatic;
     BorderType m_borderType = BorderType::noBorder;
     bool m_tiling = false;
+    ScrollerStyle m_scrollerStyle = ScrollerStyle::overlay;
+    // Overlay scrollers: shown since the last scroll; each flash counts up so that only the last
+    // one's timer hides them.
+    bool m_overlayShown = false;
+    unsigned m_flashGeneration = 0;
 };
 
 } // namespace platform

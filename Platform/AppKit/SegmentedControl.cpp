@@ -255,9 +255,12 @@ void SegmentedControl::draw(const Rect&)
         const Rect r = rectForSegment(i);
         const bool lit = s.selected || m_trackedSegment == i;
         if (lit) {
-            context->setFillColor(m_trackedSegment == i
-                    ? Color::selectedControlColor()
-                    : m_selectedSegmentBezelColor.value_or(Color::controlAccentColor()));
+            Color fill = m_trackedSegment == i ? Color::selectedControlColor()
+                                               : m_selectedSegmentBezelColor.value_or(Color::controlAccentColor());
+            // A disabled control, or segment, shows its selection faded, as it fades its labels.
+            if (!isEnabled() || !s.enabled)
+                fill = fill.concrete().withAlphaComponent(fill.concrete().alphaComponent() * 0.5);
+            context->setFillColor(fill);
             context->fillRect(r.insetBy(1, 1));
         }
         if (i > 0) {

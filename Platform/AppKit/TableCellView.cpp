@@ -22,6 +22,28 @@ TableCellView::TableCellView(const Coder& coder)
 {
 }
 
+void TableCellView::setTextField(std::shared_ptr<TextField> field)
+{
+    m_textField = std::move(field);
+    applyBackgroundStyle();
+}
+
+void TableCellView::setBackgroundStyle(BackgroundStyle style)
+{
+    if (m_backgroundStyle == style)
+        return;
+    m_backgroundStyle = style;
+    applyBackgroundStyle();
+}
+
+void TableCellView::applyBackgroundStyle()
+{
+    if (!m_textField)
+        return;
+    m_textField->textFieldCell().setOnEmphasizedBackground(m_backgroundStyle == BackgroundStyle::emphasized);
+    m_textField->setNeedsDisplay(true);
+}
+
 bool TableCellView::setOutlet(const std::string& name, const OutletValue& value)
 {
     static const OutletTable<TableCellView> outlets {

@@ -24,17 +24,20 @@ public:
     std::string className() const override { return "TableCellView"; }
 
     const std::shared_ptr<TextField>& textField() const { return m_textField; }
-    void setTextField(std::shared_ptr<TextField> field) { m_textField = std::move(field); }
+    void setTextField(std::shared_ptr<TextField> field);
     const std::shared_ptr<ImageView>& imageView() const { return m_imageView; }
     void setImageView(std::shared_ptr<ImageView> view) { m_imageView = std::move(view); }
     const std::any& objectValue() const { return m_objectValue; }
     void setObjectValue(std::any value) { m_objectValue = std::move(value); }
     BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
-    virtual void setBackgroundStyle(BackgroundStyle style) { m_backgroundStyle = style; }
+    // Also tells the text field: on the emphasized style its label text draws white.
+    virtual void setBackgroundStyle(BackgroundStyle style);
 
     bool setOutlet(const std::string& name, const OutletValue& value) override;
 
 private:
+    void applyBackgroundStyle();
+
     std::shared_ptr<TextField> m_textField;
     std::shared_ptr<ImageView> m_imageView;
     std::any m_objectValue;

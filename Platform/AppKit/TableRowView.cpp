@@ -1,6 +1,7 @@
 #include "Platform/AppKit/TableRowView.hpp"
 
 #include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/TableCellView.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 
 namespace platform {
@@ -26,6 +27,7 @@ void TableRowView::setSelected(bool selected)
         return;
     m_selected = selected;
     setNeedsDisplay(true);
+    updateCellBackgroundStyles();
 }
 
 void TableRowView::setEmphasized(bool emphasized)
@@ -34,6 +36,31 @@ void TableRowView::setEmphasized(bool emphasized)
         return;
     m_emphasized = emphasized;
     setNeedsDisplay(true);
+    updateCellBackgroundStyles();
+}
+
+BackgroundStyle TableRowView::interiorBackgroundStyle() const
+{
+    // Only the accent-coloured selection is emphasized; an unemphasized one is a quiet grey on
+    // which the cells keep their own text colours.
+    return m_selected && m_emphasized && m_highlightStyle != TableViewSelectionHighlightStyle::none
+        ? BackgroundStyle::emphasized
+        : BackgroundStyle::normal;
+}
+
+void TableRowView::updateCellBackgroundStyles()
+{
+    const auto style = interiorBackgroundStyle();
+    for (const auto& subview : subviews())
+        if (auto cell = std::dynamic_pointer_cast<TableCellView>(subview))
+            cell->setBackgroundStyle(style);
+}
+
+void TableRowView::didAddSubview(const std::shared_ptr<View>& subview)
+{
+    View::didAddSubview(subview);
+    if (auto cell = std::dynamic_pointer_cast<TableCellView>(subview))
+        cell->setBackgroundStyle(interiorBackgroundStyle());
 }
 
 void TableRowView::setSelectionHighlightStyle(TableViewSelectionHighlightStyle style)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AppKit/TableCellView.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Graphics/Color.hpp"
 
@@ -45,6 +46,15 @@ public:
     virtual void drawBackground(const Rect& dirtyRect);
     virtual void drawSelection(const Rect& dirtyRect);
     void draw(const Rect& dirtyRect) override;
+
+    // The style the row's cells draw on: emphasized while the row is selected and emphasized. A row
+    // that draws its own selection answers for the colour it draws.
+    virtual BackgroundStyle interiorBackgroundStyle() const;
+    void didAddSubview(const std::shared_ptr<View>& subview) override;
+
+protected:
+    // Tells the cells the style again, after something that changes it.
+    void updateCellBackgroundStyles();
 
 private:
     friend class TableView;

@@ -51,7 +51,8 @@ Rect TextFieldCell::titleRectForBounds(const Rect& bounds) const
 
 Color TextFieldCell::placeholderColor() const
 {
-    return Color::secondaryLabelColor();
+    // A disabled field dims its placeholder as it dims its text.
+    return isEnabled() ? Color::secondaryLabelColor() : Color::disabledControlTextColor();
 }
 
 void TextFieldCell::drawWithFrame(const Rect& cellFrame, View& controlView)
@@ -77,6 +78,9 @@ void TextFieldCell::drawInteriorWithFrame(const Rect& cellFrame, View&)
     auto rect = titleRectForBounds(cellFrame);
     auto text = stringValue();
     auto attributes = titleAttributes();
+    const bool systemColor = !m_textColor || m_textColor->isDynamic();
+    if (m_onEmphasizedBackground && isEnabled() && systemColor)
+        attributes.foregroundColor = Color::whiteColor();
     if (text.empty()) {
         if (m_placeholder.empty())
             return;

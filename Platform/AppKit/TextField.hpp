@@ -51,6 +51,10 @@ public:
     std::optional<Color> backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(std::optional<Color> color) { m_backgroundColor = std::move(color); }
     std::optional<Color> textColor() const override { return m_textColor; }
+    // On an emphasized background (a selected row of a table with the keyboard) text in the system's
+    // label colours is drawn white, so that it reads on the accent colour; other colours stay.
+    bool isOnEmphasizedBackground() const { return m_onEmphasizedBackground; }
+    void setOnEmphasizedBackground(bool emphasized) { m_onEmphasizedBackground = emphasized; }
     void setTextColor(std::optional<Color> color) { m_textColor = std::move(color); }
     const std::string& placeholderString() const { return m_placeholder; }
     void setPlaceholderString(std::string text) { m_placeholder = std::move(text); }
@@ -72,6 +76,7 @@ private:
     bool m_drawsBackground = false;
     std::optional<Color> m_backgroundColor;
     std::optional<Color> m_textColor;
+    bool m_onEmphasizedBackground = false;
     std::string m_placeholder;
     bool m_sendsActionOnEndEditing = false;
     bool m_shownByEditor = false;

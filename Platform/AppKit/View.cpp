@@ -289,6 +289,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
     bool windowChanged = view->window() != newWindow;
     view->setWindowForTree(newWindow);
     view->updateLayerGeometry();
+    view->effectiveAppearanceMayHaveChanged();
     view->viewDidMoveToSuperview();
     if (windowChanged)
         view->notifyWindowDidMove();
@@ -411,6 +412,7 @@ void View::moveToWindow(const std::shared_ptr<Window>& window)
     if (oldWindow)
         oldWindow->viewWillLeaveWindow(*this);
     setWindowForTree(window);
+    effectiveAppearanceMayHaveChanged();
     notifyWindowDidMove();
 }
 
@@ -507,7 +509,9 @@ void View::drawLayerContents(GraphicsContext& context)
 {
     if (wantsUpdateLayer())
         return;
-    Appearance::Scope appearance(effectiveAppearance());
+    const auto look = effectiveAppearance();
+    m_drawnAppearance = look;
+    Appearance::Scope appearance(look);
     if (context.isFlipped() == isFlipped()) {
         GraphicsContext::CurrentScope current(context);
         draw(m_bounds);
@@ -790,6 +794,24 @@ void View::setAppearance(std::shared_ptr<Appearance> appearance)
 {
     m_appearance = std::move(appearance);
     setNeedsDisplay(true);
+    effectiveAppearanceMayHaveChanged();
+}
+
+void View::effectiveAppearanceMayHaveChanged()
+{
+    // Layer-drawn views resolve their colours when they update their layers; they update again.
+    const auto look = effectiveAppearance();
+    const auto drawn = m_drawnAppearance.lock();
+    if (wantsUpdateLayer()) {
+        if (drawn != look) {
+            m_drawnAppearance = look;
+            setNeedsDisplay(true);
+        }
+    } else if (drawn && drawn != look) {
+        setNeedsDisplay(true);
+    }
+    for (auto& subview : m_subviews)
+        subview->effectiveAppearanceMayHaveChanged();
 }
 
 std::shared_ptr<Appearance> View::effectiveAppearance() const
@@ -800,6 +822,15 @@ std::shared_ptr<Appearance> View::effectiveAppearance() const
     if (auto w = window())
         return w->effectiveAppearance();
     return Appearance::effectiveApplicationAppearance();
+}
+
+void View::setToolTip(std::string toolTip)
+{
+    if (m_toolTip == toolTip)
+        return;
+    m_toolTip = std::move(toolTip);
+    if (auto w = window())
+        w->toolTipDidChange(*this);
 }
 
 std::shared_ptr<View> View::viewWithTag(int tag)
@@ -840,6 +871,12 @@ void View::cacheDisplayInRect(const Rect& rect, BitmapImageRep& bitmap)
     // alone it starts from an upright space, so it flips by its own view's flipping.
     const bool relativeFlip = m_layer->isGeometryFlipped();
     m_layer->setGeometryFlipped(isFlipped());
+    // The whole view into a bitmap of its size, as one that is drawn again and again is: into the
+    // bitmap's own pixels, without a fresh picture and a copy of it each time.
+    if (rect == m_bounds && LayerRenderer::renderInto(bitmap.mutableBitmap(), *m_layer, scale)) {
+        m_layer->setGeometryFlipped(relativeFlip);
+        return;
+    }
     auto rendered = LayerRenderer::render(*m_layer, scale);
     m_layer->setGeometryFlipped(relativeFlip);
     // The bitmap's rows run top down: in a y-up view the rectangle's top is its maximum y.

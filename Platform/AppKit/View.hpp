@@ -218,7 +218,8 @@ public:
     const std::shared_ptr<Menu>& menu() const { return m_menu; }
     virtual void setMenu(std::shared_ptr<Menu> menu) { m_menu = std::move(menu); }
     const std::string& toolTip() const { return m_toolTip; }
-    void setToolTip(std::string toolTip) { m_toolTip = std::move(toolTip); }
+    // A tooltip on screen for this view shows the new text at once.
+    void setToolTip(std::string toolTip);
 
     // Cursor rectangles (in the view's coordinates), rebuilt through resetCursorRects.
     struct CursorRect {
@@ -240,6 +241,9 @@ public:
     const std::shared_ptr<Appearance>& appearance() const { return m_appearance; }
     void setAppearance(std::shared_ptr<Appearance> appearance);
     std::shared_ptr<Appearance> effectiveAppearance() const;
+    // Redraws the views of this subtree that were drawn with another look than the one they have now
+    // (a view moved into a dark window, a window or ancestor given another appearance).
+    void effectiveAppearanceMayHaveChanged();
 
     FocusRingType focusRingType() const { return m_focusRingType; }
     void setFocusRingType(FocusRingType type) { m_focusRingType = type; }
@@ -311,6 +315,8 @@ private:
     std::vector<CursorRect> m_cursorRects;
     std::vector<std::string> m_draggedTypes;
     std::shared_ptr<Appearance> m_appearance;
+    // The look the view last drew with; nothing before its first drawing.
+    std::weak_ptr<Appearance> m_drawnAppearance;
     FocusRingType m_focusRingType = FocusRingType::default_;
     int m_tag = 0;
     std::string m_identifier;

@@ -181,6 +181,9 @@ void Window::setAppearance(std::shared_ptr<Appearance> appearance)
 {
     m_appearance = std::move(appearance);
     setViewsNeedDisplay(true);
+    // Views drawn with the old look draw again with the new one.
+    if (m_contentView)
+        m_contentView->effectiveAppearanceMayHaveChanged();
 }
 
 std::shared_ptr<Appearance> Window::effectiveAppearance() const

@@ -280,6 +280,11 @@ public:
     // where no screen keeps it (the offscreen platform) or the window is not shown.
     std::shared_ptr<BitmapImageRep> grabContentFromScreen();
 
+    // Tooltips: a view tells its window when its tooltip changed, so that the tooltip on screen
+    // shows the new text without the pointer moving. The text on screen now, for tests; empty for none.
+    void toolTipDidChange(const View& view);
+    std::string shownToolTip() const;
+
     // Cursor rectangles.
     bool areCursorRectsEnabled() const { return m_cursorRectsEnabled; }
     void enableCursorRects() { m_cursorRectsEnabled = true; }
@@ -363,6 +368,8 @@ private:
     void exitAllTrackingAreas(const Event* event);
     void updateCursor(Point location);
     void updateToolTip(Point location);
+    // Shows the tooltip of the view under the pointer at the pointer's last place.
+    void showToolTipNow(const View& view);
     void setKeyStatus(bool key);
     void setMainStatus(bool main);
     void postNotification(const char* name);
@@ -401,6 +408,9 @@ private:
     bool m_cursorRectsEnabled = true;
     bool m_cursorRectsValid = false;
     std::weak_ptr<View> m_toolTipView;
+    // Where the pointer last moved in the window, and whether the tooltip of m_toolTipView shows.
+    std::optional<Point> m_toolTipLocation;
+    bool m_toolTipShown = false;
     std::string m_frameAutosaveName;
     std::weak_ptr<WindowDelegate> m_delegate;
     std::shared_ptr<UndoManager> m_undoManager;

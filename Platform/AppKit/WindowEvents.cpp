@@ -142,6 +142,7 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
         if (auto* surface = m_bridge->surface())
             surface->showToolTip({}, 0, 0);
         m_toolTipView.reset();
+        m_toolTipShown = false;
         if (type == EventType::leftMouseDown && !isKeyWindow() && canBecomeKeyWindow()) {
             makeKeyAndOrderFront();
             // The first click only activates the window unless the view wants it.
@@ -316,6 +317,7 @@ void Window::updateToolTip(Point location)
 {
     if (!m_contentView)
         return;
+    m_toolTipLocation = location;
     std::shared_ptr<View> holder;
     for (auto view = hitTestViews(location); view; view = view->superview())
         if (!view->toolTip().empty()) {
@@ -325,6 +327,7 @@ void Window::updateToolTip(Point location)
     if (holder == m_toolTipView.lock())
         return;
     m_toolTipView = holder;
+    m_toolTipShown = false;
     auto* surface = m_bridge->surface();
     if (!surface)
         return;
@@ -334,15 +337,47 @@ void Window::updateToolTip(Point location)
     // Shown once the mouse has rested on the view for a moment.
     std::weak_ptr<Window> weakSelf = selfWindow();
     std::weak_ptr<View> weakView = holder;
-    DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.6, [weakSelf, weakView, location] {
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.6, [weakSelf, weakView] {
         auto self = weakSelf.lock();
         auto view = weakView.lock();
         if (!self || !view || self->m_toolTipView.lock() != view)
             return;
-        auto content = self->drawnRectForFrameRect(self->m_frame);
-        if (auto* surface = self->m_bridge->surface())
-            surface->showToolTip(view->toolTip(), location.x, content.size.height - location.y);
+        self->showToolTipNow(*view);
     });
+}
+
+void Window::showToolTipNow(const View& view)
+{
+    auto* surface = m_bridge->surface();
+    if (!surface || !m_toolTipLocation)
+        return;
+    auto content = drawnRectForFrameRect(m_frame);
+    surface->showToolTip(view.toolTip(), m_toolTipLocation->x, content.size.height - m_toolTipLocation->y);
+    m_toolTipShown = !view.toolTip().empty();
+}
+
+void Window::toolTipDidChange(const View& view)
+{
+    auto holder = m_toolTipView.lock();
+    if (holder.get() == &view) {
+        // On screen: the new text replaces the old at once; not yet shown: the wait reads the new text.
+        if (m_toolTipShown)
+            showToolTipNow(view);
+        if (!view.toolTip().empty())
+            return;
+    }
+    // A view under the resting pointer gained or lost its tooltip: look again at the pointer's place.
+    if (m_toolTipLocation && (!holder || view.isDescendantOf(holder.get()) || holder.get() == &view)) {
+        m_toolTipView.reset();
+        m_toolTipShown = false;
+        updateToolTip(*m_toolTipLocation);
+    }
+}
+
+std::string Window::shownToolTip() const
+{
+    auto* surface = m_bridge->surface();
+    return surface ? surface->shownToolTip() : std::string();
 }
 
 bool Window::performKeyEquivalent(const Event& event)

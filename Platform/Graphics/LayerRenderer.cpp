@@ -267,24 +267,49 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The pixel size render gives the root's bounds at `scale`.
+    std::pair<int, int> renderedSize(const Rect& bounds, double scale)
+    {
+        return { static_cast<int>(std::ceil(bounds.width() * scale - 1e-9)),
+            static_cast<int>(std::ceil(bounds.height() * scale - 1e-9)) };
+    }
+
+    void drawRoot(qt::Bitmap& bitmap, Layer& root, const Rect& bounds, double scale)
+    {
+        qt::Painter painter(bitmap);
+        // The root's bounds space is y-up: its maximum-y edge is the top row.
+        const AffineTransform toDevice { scale, 0, 0, -scale, -bounds.minX() * scale, bounds.maxY() * scale };
+        if (!root.isHidden()) {
+            root.markPresented();
+            drawTree(root, painter, toDevice);
+        }
+    }
+
+} // namespace
+
 qt::Bitmap LayerRenderer::render(Layer& root, double scale, std::optional<Color> background)
 {
     const Rect bounds = root.presented("bounds", root.bounds()).standardized();
-    const int width = static_cast<int>(std::ceil(bounds.width() * scale - 1e-9));
-    const int height = static_cast<int>(std::ceil(bounds.height() * scale - 1e-9));
+    const auto [width, height] = renderedSize(bounds, scale);
     qt::Bitmap bitmap(width, height);
     if (bitmap.isNull())
         return bitmap;
     if (background)
         bitmap.fill(toRgba(*background));
-    qt::Painter painter(bitmap);
-    // The root's bounds space is y-up: its maximum-y edge is the top row.
-    const AffineTransform toDevice { scale, 0, 0, -scale, -bounds.minX() * scale, bounds.maxY() * scale };
-    if (!root.isHidden()) {
-        root.markPresented();
-        drawTree(root, painter, toDevice);
-    }
+    drawRoot(bitmap, root, bounds, scale);
     return bitmap;
+}
+
+bool LayerRenderer::renderInto(qt::Bitmap& bitmap, Layer& root, double scale)
+{
+    const Rect bounds = root.presented("bounds", root.bounds()).standardized();
+    if (bitmap.isNull() || renderedSize(bounds, scale) != std::pair(bitmap.width(), bitmap.height()))
+        return false;
+    bitmap.fill({});
+    drawRoot(bitmap, root, bounds, scale);
+    return true;
 }
 
 qt::Bitmap LayerRenderer::renderStacked(

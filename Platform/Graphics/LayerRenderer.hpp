@@ -22,6 +22,11 @@ public:
     // The layer's bounds drawn into a new premultiplied ARGB bitmap of bounds size × scale pixels,
     // over `background` (transparent when absent). The root's own frame is not applied.
     static qt::Bitmap render(Layer& root, double scale, std::optional<Color> background = std::nullopt);
+    // The same over a transparent background into `bitmap`'s own pixels, when it has render's pixel size
+    // (false otherwise, the bitmap untouched): drawing again and again reuses one bitmap's memory
+    // instead of a fresh one each time, which the allocator may hand back to the system and fault in
+    // anew on every draw.
+    static bool renderInto(qt::Bitmap& bitmap, Layer& root, double scale);
     static CGImageRef renderImage(Layer& root, double scale);
     // Several trees side by side in one picture of `size` points: each tree's root at its origin
     // (y up from the picture's bottom left), drawn in order.

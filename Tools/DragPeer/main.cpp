@@ -1,13 +1,21 @@
 // DragPeer: the other program of the real drag test.
 //
-//   DragPeer window DIR X Y [TYPE FILE]   shows a 300 × 300 window at (X, Y) that accepts every drop and
+//   DragPeer window DIR X Y [TYPE FILE [fail]]
+//                                         shows a 300 × 300 window at (X, Y) that accepts every drop and
 //                                         writes each one to DIR/drop-N/ (one file per format, the
 //                                         format's name with '/' as '_') and then DIR/drop-N.done; with
 //                                         TYPE and FILE, a press in the window starts a drag of FILE's
-//                                         bytes under the MIME type TYPE.
+//                                         bytes (as they are at the press) under the MIME type TYPE,
+//                                         handed over as a conforming X selection owner does (in pieces
+//                                         when larger than one X request); with fail, every request for
+//                                         the drag's data is refused, as by a program whose transfer fails.
 //   DragPeer locate TITLE                 prints the screen position and size of the window of that title.
 //   DragPeer pointer STEP...              sends pointer events through XTest, one step at a time:
 //                                         move:X,Y  press  release  drag:X,Y (in small moves)  wait:MS
+//                                         until:FILE (until FILE exists, at most 2 minutes)
+#include "Platform/Qt/AppKit/XdndDataSource.hpp"
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -18,23 +26,71 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
+
+// Refuses every request for the drag's data (the XdndSelection) with no property, the answer of a
+// selection owner that cannot convert: the drop target receives nothing.
+class FailingTransfer final : public QAbstractNativeEventFilter {
+public:
+    explicit FailingTransfer(xcb_connection_t* connection)
+        : m_connection(connection)
+    {
+        auto cookie = xcb_intern_atom(connection, 0, 13, "XdndSelection");
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+        m_selection = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        auto* request = static_cast<xcb_selection_request_event_t*>(message);
+        if (request->selection != m_selection)
+            return false;
+        xcb_selection_notify_event_t notify {};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request->time;
+        notify.requestor = request->requestor;
+        notify.selection = request->selection;
+        notify.target = request->target;
+        notify.property = XCB_ATOM_NONE;
+        xcb_send_event(
+            m_connection, false, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(m_connection);
+        std::printf("peer: refused the drag's data\n");
+        std::fflush(stdout);
+        return true;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+};
 
 class PeerWindow final : public QWidget {
 public:
-    PeerWindow(QString folder, QString type, QByteArray payload)
+    PeerWindow(QString folder, QString type, QString file, bool fail)
         : m_folder(std::move(folder))
         , m_type(std::move(type))
-        , m_payload(std::move(payload))
+        , m_file(std::move(file))
+        , m_fail(fail)
     {
         setAcceptDrops(true);
         setWindowTitle(QStringLiteral("DragPeer"));
@@ -65,10 +121,20 @@ protected:
     {
         if (m_type.isEmpty())
             return;
+        QFile file(m_file);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::printf("peer: cannot read %s\n", qPrintable(m_file));
+            std::fflush(stdout);
+            return;
+        }
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
-        data->setData(m_type, m_payload);
+        data->setData(m_type, file.readAll());
         drag->setMimeData(data);
+        if (!m_fail)
+            platform::qt::offerDragDataInPieces(data);
+        std::printf("peer: dragging %lld bytes\n", static_cast<long long>(data->data(m_type).size()));
+        std::fflush(stdout);
         const auto result = drag->exec(Qt::CopyAction);
         std::printf("peer: drag ended with %d\n", int(result));
         std::fflush(stdout);
@@ -77,7 +143,8 @@ protected:
 private:
     QString m_folder;
     QString m_type;
-    QByteArray m_payload;
+    QString m_file;
+    bool m_fail = false;
     int m_drops = 0;
 };
 
@@ -152,6 +219,13 @@ int pointer(int count, char** steps)
             XTestFakeButtonEvent(display, 1, True, CurrentTime);
         } else if (step == "release") {
             XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        } else if (step.rfind("until:", 0) == 0) {
+            // Holds everything as it is (a pressed button stays pressed) until the file exists, for
+            // up to two minutes.
+            const std::string path = step.substr(6);
+            XFlush(display);
+            for (int n = 0; n < 1200 && access(path.c_str(), F_OK) != 0; ++n)
+                pause(100);
         } else if (std::sscanf(step.c_str(), "wait:%d", &a) == 1) {
             XFlush(display);
             pause(a);
@@ -175,22 +249,25 @@ int main(int argc, char** argv)
         return locate(argv[2]);
     if (mode == "pointer")
         return pointer(argc - 2, argv + 2);
-    if (mode == "window" && (argc == 5 || argc == 7)) {
+    const bool fail = argc == 8 && std::strcmp(argv[7], "fail") == 0;
+    if (mode == "window" && (argc == 5 || argc == 7 || fail)) {
         QApplication application(argc, argv);
-        QByteArray payload;
-        QString type;
-        if (argc == 7) {
+        QString type, file;
+        if (argc >= 7) {
             type = QString::fromLocal8Bit(argv[5]);
-            QFile file(QString::fromLocal8Bit(argv[6]));
-            if (!file.open(QIODevice::ReadOnly))
-                return 2;
-            payload = file.readAll();
+            file = QString::fromLocal8Bit(argv[6]);
         }
-        PeerWindow window(QString::fromLocal8Bit(argv[2]), type, payload);
+        if (fail) {
+            auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
+            if (!x11)
+                return 3;
+            application.installNativeEventFilter(new FailingTransfer(x11->connection()));
+        }
+        PeerWindow window(QString::fromLocal8Bit(argv[2]), type, file, fail);
         window.setGeometry(std::atoi(argv[3]), std::atoi(argv[4]), 300, 300);
         window.show();
         return application.exec();
     }
-    std::fprintf(stderr, "usage: DragPeer window DIR X Y [TYPE FILE] | locate TITLE | pointer STEP...\n");
+    std::fprintf(stderr, "usage: DragPeer window DIR X Y [TYPE FILE [fail]] | locate TITLE | pointer STEP...\n");
     return 64;
 }

@@ -1,6 +1,7 @@
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ protected:
         scrollView->setHasVerticalScroller(true);
         scrollView->setHasHorizontalScroller(true);
         scrollView->setAutohidesScrollers(true);
+        scrollView->setScrollerStyle(ScrollerStyle::legacy);
         document = std::make_shared<FlippedDocument>(Rect(0, 0, 400, 1000));
         scrollView->setDocumentView(document);
         window->makeKeyAndOrderFront();
@@ -70,6 +72,34 @@ TEST_F(ScrollViewTest, ScrollersShowOnlyWhereTheDocumentDoesNotFit)
     document->setFrameSize({ 150, 80 });
     EXPECT_TRUE(scrollView->verticalScroller()->isHidden());
     EXPECT_EQ(scrollView->contentSize(), Size(200, 100));
+}
+
+// Overlay scrollers that hide automatically leave the content its whole area, stay hidden while it
+// is idle, show over its edge while it scrolls and hide again a moment later.
+TEST_F(ScrollViewTest, OverlayScrollersShowOnlyWhileTheContentScrolls)
+{
+    scrollView->setScrollerStyle(ScrollerStyle::overlay);
+    EXPECT_EQ(scrollView->contentSize(), Size(200, 100));
+    EXPECT_TRUE(scrollView->verticalScroller()->isHidden());
+    EXPECT_TRUE(scrollView->horizontalScroller()->isHidden());
+
+    wheel(0, -3);
+    EXPECT_EQ(position(), Point(0, 30));
+    EXPECT_FALSE(scrollView->verticalScroller()->isHidden());
+    EXPECT_FALSE(scrollView->horizontalScroller()->isHidden());
+    EXPECT_EQ(scrollView->contentSize(), Size(200, 100));
+    // Over the content's edges: the right-hand column and the bottom row.
+    EXPECT_EQ(scrollView->verticalScroller()->frame(), Rect(185, 15, 15, 85));
+    EXPECT_EQ(scrollView->horizontalScroller()->frame(), Rect(0, 0, 185, 15));
+
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return scrollView->verticalScroller()->isHidden(); }, 10));
+    EXPECT_TRUE(scrollView->horizontalScroller()->isHidden());
+
+    // Along an axis where the document fits, no scroller shows even while scrolling.
+    document->setFrameSize({ 150, 1000 });
+    wheel(0, -1);
+    EXPECT_FALSE(scrollView->verticalScroller()->isHidden());
+    EXPECT_TRUE(scrollView->horizontalScroller()->isHidden());
 }
 
 TEST_F(ScrollViewTest, WheelScrollsAlongThePredominantAxisAndStopsAtTheEnds)
@@ -143,3 +173,14 @@ TEST_F(ScrollViewTest, MagnificationStaysOff)
 }
 
 } // namespace
+
+// A wheel mouse has no sideways wheel: over a view that scrolls only sideways its wheel moves the
+// view sideways. Precise (trackpad) deltas keep their axes.
+TEST_F(ScrollViewTest, AWheelOverASidewaysOnlyViewScrollsItSideways)
+{
+    scrollView->setHasVerticalScroller(false);
+    wheel(0, -3);
+    EXPECT_EQ(position(), Point(30, 0));
+    wheel(0, -3, true);
+    EXPECT_EQ(position(), Point(30, 0));
+}

@@ -293,6 +293,25 @@ TEST(LayerRenderer, ScaleTwoDoublesThePixels)
     EXPECT_TRUE(matchesGolden(bitmap, "rounded-mask@2x"));
 }
 
+// Into a reused bitmap: what was there before is gone, and the pixels are render's; a bitmap of
+// another size is left as it is.
+TEST(LayerRenderer, RenderIntoABitmapOfItsSizeGivesRendersPixels)
+{
+    auto root = roundedMaskScene();
+    const auto expected = LayerRenderer::render(*root, 2);
+    qt::Bitmap reused(expected.width(), expected.height());
+    reused.fill({ 1, 0, 1, 1 });
+    ASSERT_TRUE(LayerRenderer::renderInto(reused, *root, 2));
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            ASSERT_EQ(reused.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+
+    qt::Bitmap other(expected.width() - 1, expected.height());
+    other.fill({ 1, 0, 1, 1 });
+    EXPECT_FALSE(LayerRenderer::renderInto(other, *root, 2));
+    EXPECT_EQ(other.pixel(0, 0), 0xFFFF00FFu);
+}
+
 TEST(LayerRenderer, GeometryFlippedPlacesSublayersFromTheTop)
 {
     auto root = canvas(20, 20);

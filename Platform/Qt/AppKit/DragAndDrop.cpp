@@ -2,6 +2,7 @@
 
 #include "Platform/Qt/AppKit/MimeDataImpl.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Qt/AppKit/XdndDataSource.hpp"
 
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -121,6 +122,7 @@ OperationMask execDrag(WindowSurface& surface, std::vector<OutgoingItem> items, 
         return 0;
     auto* drag = new QDrag(widget);
     drag->setMimeData(new OutgoingMimeData(std::move(items)));
+    offerDragDataInPieces(drag->mimeData());
     auto actions = qtActions(allowed);
     if (!actions)
         actions = Qt::CopyAction;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QMenu>
@@ -22,6 +23,45 @@ namespace {
         static MenuChoiceHook hook;
         return hook;
     }
+
+    MenuShownHook& shownHook()
+    {
+        static MenuShownHook hook;
+        return hook;
+    }
+
+    // Calls the shown hook once, after the menu's first paint: it is then mapped and takes input.
+    class FirstPaintWatcher : public QObject {
+    public:
+        explicit FirstPaintWatcher(QMenu& menu)
+            : QObject(&menu)
+            , m_menu(menu)
+        {
+            menu.installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == &m_menu && event->type() == QEvent::Paint && !m_done) {
+                m_done = true;
+                QTimer::singleShot(0, this, [this] {
+                    std::vector<ShownMenuEntry> entries;
+                    for (auto* action : m_menu.actions()) {
+                        const QRect rect = action->isSeparator() ? QRect() : m_menu.actionGeometry(action);
+                        const QPoint origin = m_menu.mapToGlobal(rect.topLeft());
+                        entries.push_back(
+                            { action->text().toStdString(), origin.x(), origin.y(), rect.width(), rect.height() });
+                    }
+                    if (shownHook())
+                        shownHook()(entries);
+                });
+            }
+            return false;
+        }
+
+    private:
+        QMenu& m_menu;
+        bool m_done = false;
+    };
 
     QPointer<QMenu>& shownMenu()
     {
@@ -146,6 +186,11 @@ std::optional<MenuPath> popUpMenu(
             menu.close();
         });
     }
+    if (shownHook())
+        new FirstPaintWatcher(menu);
+    // The item under the pointer opens highlighted, so that the arrow keys move on from it.
+    if (atPoint && atPoint->isEnabled())
+        menu.setActiveAction(atPoint);
     menu.exec(QPoint(static_cast<int>(x), static_cast<int>(y)), atPoint);
     shownMenu() = previous;
     return chosen;
@@ -160,6 +205,11 @@ void cancelMenu()
 void setMenuChoiceHookForTesting(MenuChoiceHook hook)
 {
     choiceHook() = std::move(hook);
+}
+
+void setMenuShownHookForTesting(MenuShownHook hook)
+{
+    shownHook() = std::move(hook);
 }
 
 } // namespace platform::qt

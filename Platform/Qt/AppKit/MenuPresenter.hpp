@@ -51,4 +51,14 @@ using MenuChoiceHook
     = std::function<std::optional<MenuPath>(const std::vector<MenuEntry>& entries, const Bitmap& picture)>;
 void setMenuChoiceHookForTesting(MenuChoiceHook hook);
 
+// Where a shown menu's top-level entry lies on the screen (global pixels, y down).
+struct ShownMenuEntry {
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// Real-input tests act on the menu as a person would: while set, each menu calls the hook once it
+// is drawn on the screen, inside its wait, so that input the hook sends reaches the open menu.
+using MenuShownHook = std::function<void(const std::vector<ShownMenuEntry>& entries)>;
+void setMenuShownHookForTesting(MenuShownHook hook);
+
 } // namespace platform::qt

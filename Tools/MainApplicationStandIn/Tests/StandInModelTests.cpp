@@ -447,6 +447,8 @@ TEST(StandInModel, SelectionAndReplacementShowInTheSummary)
 TEST(StandInModel, RecordsEveryCallInOrderWithItsArguments)
 {
     ModelFixture model;
+    // The shared document's size and digest (sha256sum of "<fcpxml/>").
+    const std::string fcpxmlDigest = "979b046eafb48ab6dee711d09591a6bdef92f0b1da8780d5ecab43d760608a0a";
     model->muvRemoteMovePlayheadTo(12.5);
     model->muvRemoteCreateTriggerFrom("io", [](bool) {});
     model->muvRemoteShareDescriptionWithData(bytes("<fcpxml/>"), 1, [](std::optional<Data>) {});
@@ -457,12 +459,12 @@ TEST(StandInModel, RecordsEveryCallInOrderWithItsArguments)
         descriptions.push_back(call.description());
     EXPECT_EQ(descriptions,
         (std::vector<std::string> { "muvRemoteMovePlayheadTo: 12.5", "muvRemoteCreateTriggerFrom:completionHandler: io",
-            "muvRemoteShareDescriptionWithData:options:completionHandler: 9 bytes 1",
+            "muvRemoteShareDescriptionWithData:options:completionHandler: 9 bytes sha256 " + fcpxmlDigest + " 1",
             "muvRemoteBounceAudioWithExportSettings:completionHandler: MUVRemoteExportSettings: preserveEffectsTails: "
             "true, channels: 2, bitDepth: 24, sampleRate: 48000.0",
             "muvRemoteClearSelection" }));
     EXPECT_EQ(model->record().calls()[2].jsonLine(),
-        "{\"arguments\":[\"9 bytes\",\"1\"],\"index\":2,\"refusal\":null,"
+        "{\"arguments\":[\"9 bytes sha256 " + fcpxmlDigest + "\",\"1\"],\"index\":2,\"refusal\":null,"
         "\"selector\":\"muvRemoteShareDescriptionWithData:options:completionHandler:\"}");
 
     // A waiter sees a call that arrives on another thread, and only calls from the position asked.

@@ -183,6 +183,21 @@ TEST(SearchActionView, TriggerModeHandsOverEveryChangeSearchModeOnlyNonEmptyText
     EXPECT_EQ(controller.searchField->stringValue(), " drums ");
 }
 
+// Without a main application the panel is disabled: a mode switch then (preferences loading) must not
+// bring the search button back to life.
+TEST(SearchActionView, ADisabledPanelKeepsItsSearchButtonDisabledInSearchMode)
+{
+    auto view = SearchActionView::make(Rect { 0, 0, 384, 40 });
+    auto& controller = *view->controller();
+    view->setEnabled(false);
+    controller.setTriggerMode(false);
+    EXPECT_FALSE(controller.searchButton->isEnabled());
+    view->setEnabled(true);
+    EXPECT_TRUE(controller.searchButton->isEnabled());
+    controller.setTriggerMode(true);
+    EXPECT_FALSE(controller.searchButton->isEnabled());
+}
+
 TEST(SearchActionView, ModeButtonsShowTheModeInTheirImagesAndAClickSwitchesIt)
 {
     auto view = SearchActionView::make(Rect { 0, 0, 384, 40 });

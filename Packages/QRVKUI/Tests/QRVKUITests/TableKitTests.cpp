@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -324,4 +325,44 @@ TEST(FinderTagTableCellViewTest, DotsOverlapAtTheRightEdge)
         QRVKUtils::FinderTagGroup({ FinderTag::withLabel("Work") }), std::nullopt);
     EXPECT_TRUE(colourless->colorsContainer()->isHidden());
     EXPECT_EQ(colourless->textField()->frame().maxX(), 200 - 16);
+}
+
+// A row's text reads on the selection the row draws: on the dark fill of an unemphasized selection
+// (the table without the keyboard) as on the emphasized one, the label's text is drawn light; a row
+// not selected keeps the label's own colour.
+TEST(QVTableRowViewTest, RowTextsReadOnTheSelectionInEitherEmphasis)
+{
+    Application::shared();
+    const Color accent = Color::sRGB(0.2, 0.4, 0.9);
+    struct Case {
+        const char* what;
+        bool selected;
+        bool emphasized;
+        bool lightText;
+    };
+    for (const auto& c : { Case { "emphasized", true, true, true }, Case { "unemphasized", true, false, true },
+             Case { "not selected", false, false, false } }) {
+        SCOPED_TRACE(c.what);
+        auto row = std::make_shared<QVTableRowView>(accent, 0.0);
+        row->setFrame(Rect(0, 0, 120, 24));
+        auto cell = std::make_shared<QRVKUI::TableCellView>(Rect(0, 0, 120, 24));
+        row->addSubview(cell);
+        cell->createTextField("Snare drum");
+        row->setSelected(c.selected);
+        row->setEmphasized(c.emphasized);
+        EXPECT_EQ(cell->backgroundStyle(), c.lightText ? BackgroundStyle::emphasized : BackgroundStyle::normal);
+        const auto picture = drawn(*row);
+        // The brightest pixel of the text's area.
+        unsigned brightest = 0;
+        const Rect text = cell->textField()->frame();
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < int(text.maxX()); ++x) {
+                const unsigned c8 = rgba(picture, x, y) >> 8;
+                brightest = std::max(brightest, ((c8 >> 16) & 0xff) + ((c8 >> 8) & 0xff) + (c8 & 0xff));
+            }
+        if (c.lightText)
+            EXPECT_GT(brightest, 0xe0u * 3) << std::hex << brightest;
+        else
+            EXPECT_EQ(cell->textField()->textFieldCell().isOnEmphasizedBackground(), false);
+    }
 }

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Base64.hpp"
 #include "Platform/Foundation/Bookmark.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/FileDigest.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
@@ -36,9 +37,11 @@ namespace {
         return name == "muvRemotePlayheadTimeWithCompletionHandler:" || name == "muvRemoteMovePlayheadTo:";
     }
 
-    std::string byteCount(const Data& data)
+    // Size and digest: enough to tell that a document arrived unchanged without recording it.
+    std::string dataDescription(const Data& data)
     {
-        return std::to_string(data.size()) + " bytes";
+        return std::to_string(data.size()) + " bytes sha256 "
+            + platform::FileDigest::digest(data, platform::DigestAlgorithm::sha256);
     }
 
     std::string modeName(MUVXPC::DescriptionImportMode mode)
@@ -229,7 +232,7 @@ void StandInModel::muvRemoteShareDescriptionWithData(
     Data data, std::int64_t options, std::function<void(std::optional<Data>)> reply)
 {
     const char* selector = "muvRemoteShareDescriptionWithData:options:completionHandler:";
-    std::vector<std::string> arguments { byteCount(data), std::to_string(options) };
+    std::vector<std::string> arguments { dataDescription(data), std::to_string(options) };
     auto mode = MUVXPC::importModeFromRawValue(options);
     if (!mode) {
         note(selector, std::move(arguments), "unknown import mode");

@@ -1,6 +1,7 @@
 #include "QRVKUI/Tables/QVTableRowView.hpp"
 
 #include "Platform/AppKit/Coder.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/BezierPath.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
@@ -50,6 +51,19 @@ QVTableRowView::QVTableRowView(platform::Color color, std::optional<double> corn
 QVTableRowView::QVTableRowView(const platform::Coder& coder)
     : TableRowView(coder)
 {
+}
+
+platform::BackgroundStyle QVTableRowView::interiorBackgroundStyle() const
+{
+    if (!isSelected() || selectionHighlightStyle() == platform::TableViewSelectionHighlightStyle::none)
+        return platform::BackgroundStyle::normal;
+    platform::Appearance::Scope look(effectiveAppearance());
+    const platform::Color fill = m_colors->get(ComponentColor::Key::background).forState(isEmphasized()).concrete();
+    const double luminance
+        = 0.299 * fill.redComponent() + 0.587 * fill.greenComponent() + 0.114 * fill.blueComponent();
+    // A faint fill lets the row's ground show through: the texts keep their colours there.
+    return fill.alphaComponent() >= 0.5 && luminance < 0.5 ? platform::BackgroundStyle::emphasized
+                                                           : platform::BackgroundStyle::normal;
 }
 
 void QVTableRowView::drawSelection(const platform::Rect&)

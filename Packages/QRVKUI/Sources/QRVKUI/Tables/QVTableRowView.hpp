@@ -32,6 +32,9 @@ public:
     virtual void setLineWidth(double width) { m_lineWidth = width; }
 
     void drawSelection(const platform::Rect& dirtyRect) override;
+    // The cells' texts read on the selection this row draws: emphasized (light text) on a dark fill,
+    // normal on a light one, whether or not the table has the keyboard.
+    platform::BackgroundStyle interiorBackgroundStyle() const override;
 
 private:
     double m_cornerRadius = 0;

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/View.hpp"
+#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
 namespace VURIV {
 
@@ -24,9 +25,12 @@ std::shared_ptr<ModalWindow> ModalWindow::make(
     return made(std::make_shared<ModalWindow>(contentRect, styleMask, backing, defer), contentRect);
 }
 
+// The library's windows are dark whatever the application's look: the platform's own controls in
+// them draw in the dark look.
 ModalWindow::ModalWindow(const Rect& contentRect, StyleMask styleMask, BackingStoreType, bool)
     : Window(contentRect, styleMask)
 {
+    setAppearance(QRVKUtils::darkAppearance());
 }
 
 std::shared_ptr<NonKeyModalWindow> NonKeyModalWindow::make(
@@ -38,6 +42,7 @@ std::shared_ptr<NonKeyModalWindow> NonKeyModalWindow::make(
 NonKeyModalWindow::NonKeyModalWindow(const Rect& contentRect, StyleMask styleMask, BackingStoreType, bool)
     : Window(contentRect, styleMask)
 {
+    setAppearance(QRVKUtils::darkAppearance());
 }
 
 } // namespace VURIV

@@ -1,5 +1,7 @@
 #include "VURIV/Windows/ResponderWindow.hpp"
 
+#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
+
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/View.hpp"
 
@@ -18,6 +20,8 @@ std::shared_ptr<ResponderWindow> ResponderWindow::make(const Rect& contentRect, 
 ResponderWindow::ResponderWindow(const Rect& contentRect, StyleMask styleMask)
     : Window(contentRect, styleMask)
 {
+    // Dark as every window of the library.
+    setAppearance(QRVKUtils::darkAppearance());
 }
 
 bool ResponderWindow::makeFirstResponder(const std::shared_ptr<Responder>& responder)

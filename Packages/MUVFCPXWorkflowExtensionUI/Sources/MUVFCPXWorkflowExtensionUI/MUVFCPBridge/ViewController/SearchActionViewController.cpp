@@ -84,7 +84,9 @@ void SearchActionViewController::setTriggerMode(bool triggerMode)
     }
     if (searchButton) {
         searchButton->setToolTip(text);
-        searchButton->setEnabled(!triggerMode);
+        // A disabled panel (no main application) keeps its search button disabled in either mode.
+        auto container = m_container.lock();
+        searchButton->setEnabled(!triggerMode && (!container || container->isEnabled()));
     }
 }
 

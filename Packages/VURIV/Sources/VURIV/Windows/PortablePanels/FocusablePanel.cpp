@@ -3,6 +3,7 @@
 #include "VURIV/Appearance/UIConstants.hpp"
 
 #include "MUVUtils/Skin/MUVColor.hpp"
+#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/View.hpp"
@@ -27,6 +28,8 @@ FocusablePanel::FocusablePanel(const Rect& contentRect, StyleMask styleMask)
     , m_borderActiveColor(MUVUtils::MUVColor::secondaryColor())
     , m_borderColor(MUVUtils::MUVColor::buttonDarkHighlightColor())
 {
+    // Its dark grey background needs the dark look for the platform's controls placed in it.
+    setAppearance(QRVKUtils::darkAppearance());
 }
 
 void FocusablePanel::setResizable(bool resizable)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ChildPeer.hpp"
+
+#include <cstdint>
+
+typedef struct sd_bus sd_bus;
+
+namespace bench {
+
+// What a Linux developer would pick instead of the link: an sd-bus method call to a child that answers
+// it, peer to peer over the socket pair (no bus daemon), one 64-bit argument and one 64-bit reply.
+class SdBusPeerCall : public ChildPeer {
+public:
+    SdBusPeerCall();
+    ~SdBusPeerCall();
+    // One blocking call; false when it failed.
+    bool call(std::uint64_t value);
+    // The mean of `count` calls, in seconds; 0 when a call failed.
+    double secondsPerCall(int count);
+
+private:
+    sd_bus* m_bus = nullptr;
+};
+
+} // namespace bench

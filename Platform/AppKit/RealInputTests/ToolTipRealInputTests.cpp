@@ -1,0 +1,41 @@
+// Tooltips under a real pointer on a real X server.
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/View.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+namespace real = platform::test::real;
+
+// A view's tooltip that changes while it is on screen (a mode switch renames a button) shows the new
+// text at once, with the pointer resting where it is.
+TEST(ToolTipRealInput, AChangedToolTipShowsItsNewTextWithoutThePointerMoving)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    auto window = Window::make(Rect(200, 300, 300, 200), { StyleMask::titled });
+    window->setContentView(std::make_shared<View>(Rect(0, 0, 300, 200)));
+    auto target = std::make_shared<View>(Rect(50, 50, 120, 60));
+    target->setToolTip("Search for sounds");
+    window->contentView()->addSubview(target);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(real::waitForWindow(*window));
+    real::focusWindow(*window);
+    real::moveTo(real::screenPoint(*target, { 30, 30 }));
+    real::moveTo(real::screenPoint(*target));
+    ASSERT_TRUE(real::settle());
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->shownToolTip() == "Search for sounds"; }))
+        << window->shownToolTip();
+
+    target->setToolTip("Type keys to trigger");
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return window->shownToolTip() == "Type keys to trigger"; }, 5))
+        << window->shownToolTip();
+
+    target->setToolTip("");
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return window->shownToolTip().empty(); }, 5));
+    window->close();
+    test::spinMainLoopUntilQueuedWorkRan();
+}

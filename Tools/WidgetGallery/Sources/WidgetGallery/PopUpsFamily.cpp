@@ -1,0 +1,56 @@
+// The pop-ups family: the platform's pop-up button and the library's pop-up and menu buttons.
+#include "WidgetGallery/Families.hpp"
+
+#include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
+#include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
+
+#include "MUVIcon/Zuvavu.hpp"
+#include "Platform/AppKit/PopUpButton.hpp"
+
+using namespace platform;
+using namespace VURIV;
+
+namespace WidgetGallery {
+
+void buildPopUps(Sheet& sheet)
+{
+    sheet.newRow("Platform pop-up buttons");
+    auto options = sheet.add("popUp", std::make_shared<PopUpButton>(Rect(0, 0, 140, 26)), "pop-up");
+    options->addItemsWithTitles({ "Ask", "Always", "Never" });
+    options->selectItemAtIndex(1);
+    sheet.record("popUp", options);
+    auto disabled = sheet.add("popUpDisabled", std::make_shared<PopUpButton>(Rect(0, 0, 140, 26)), "disabled");
+    disabled->addItemsWithTitles({ "Ask", "Always", "Never" });
+    disabled->setEnabled(false);
+    auto push = sheet.add("pushBeside", std::make_shared<Button>(Rect(0, 0, 90, 26)), "a push button beside");
+    push->setTitle("Always");
+
+    sheet.newRow("Library pop-ups");
+    auto menuButton = sheet.add("popUpMenu", std::make_shared<PopUpMenuButton>("Mode"), "pop-up menu button");
+    menuButton->setFrameSize({ 130, 26 });
+    menuButton->addItems({ "Bars", "Beats", "Frames" });
+    menuButton->selectItemAt(0);
+    sheet.record("popUpMenu", menuButton);
+    auto menuOff = sheet.add("popUpMenuDisabled", std::make_shared<PopUpMenuButton>("Mode"), "disabled");
+    menuOff->setFrameSize({ 130, 26 });
+    menuOff->addItems({ "Bars", "Beats" });
+    menuOff->setEnabled(false);
+    auto image = sheet.add("imageMenu",
+        std::make_shared<ImageMenuButton>(MUVUtils::ButtonImageState(MUVIcon::Zuvavu::reload())), "image menu");
+    image->setFrameSize({ 40, 26 });
+    image->addItems({ "Reload", "Clear" });
+    auto action = sheet.add("actionView", ActionViewPopUpButton::make({ 0, 0, 36, 26 }), "action view pop-up");
+    (void)action;
+    auto snap = sheet.add("gridSnap", GridSnapMenuButton::make({ 0, 0, 120, 26 }), "grid snap");
+    sheet.record("gridSnap", snap);
+    auto multiple = sheet.add("multipleSelect", MultipleSelectViewPopUpButton::make(Rect(0, 0, 150, 26)), "multiple select");
+    multiple->addItems({ "Drums", "Bass", "Keys" });
+    auto popover = sheet.add("popoverPopUp", PopoverPopUpButton::make({ 0, 0, 130, 26 }), "popover pop-up");
+    popover->setTitle("Options");
+}
+
+} // namespace WidgetGallery

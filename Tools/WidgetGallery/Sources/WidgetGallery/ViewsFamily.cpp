@@ -1,0 +1,104 @@
+// The views family: focus containers, status views, navigation, the radar chart, split and centring
+// scroll views, the thumbnail strip, the timeline scrubber and the selection view.
+#include "WidgetGallery/Families.hpp"
+
+#include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/CenteringScrollView.hpp"
+#include "VURIV/Views/ConnectionStatusView.hpp"
+#include "VURIV/Views/ControlStateView.hpp"
+#include "VURIV/Views/FocusableContainerView.hpp"
+#include "VURIV/Views/MUVSplitView.hpp"
+#include "VURIV/Views/Navigation/NavigationView.hpp"
+#include "VURIV/Views/Navigation/NavigationViewButton.hpp"
+#include "VURIV/Views/RadarChart/RadarChartView.hpp"
+#include "VURIV/Views/TimelineSelectionView.hpp"
+
+#include "QRVKUI/Layers/LayerViewBases.hpp"
+#include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
+
+using namespace platform;
+using namespace VURIV;
+
+namespace WidgetGallery {
+
+namespace {
+
+    std::shared_ptr<QRVKUI::LayerView> patch(const Rect& frame, const Color& color)
+    {
+        auto view = std::make_shared<QRVKUI::LayerView>(frame);
+        view->setBackgroundColor(color);
+        return view;
+    }
+
+} // namespace
+
+void buildViews(Sheet& sheet)
+{
+    sheet.newRow("Focus and state");
+    sheet.add("focusNone", std::make_shared<FocusableContainerView>(Rect(0, 0, 80, 50)), "unfocused");
+    sheet.add("focused", std::make_shared<FocusableContainerView>(Rect(0, 0, 80, 50)), "focused")->setFocused(true);
+    auto filled = sheet.add("focusedFilled", std::make_shared<FocusableContainerView>(Rect(0, 0, 80, 50)), "filled");
+    filled->setDrawsBackground(true);
+    filled->setFocused(true);
+    sheet.add("connection", std::make_shared<ConnectionStatusView>(Rect(0, 0, 90, 24)), "connection badge");
+    sheet.add("stateOff", std::make_shared<ControlStateView>(Rect(0, 0, 40, 24)), "state off");
+    sheet.add("stateOn", std::make_shared<ControlStateView>(Rect(0, 0, 40, 24)), "state on")
+        ->backgroundLayer()
+        ->setState(ControlStateValue::on);
+
+    sheet.newRow("Timeline");
+    auto scrubber = sheet.add("scrubber", std::make_shared<TimelineScrubberView>(Rect(0, 0, 384, 30)), "scrubber");
+    scrubber->setDuration(120);
+    scrubber->setEvents({ { std::string("Intro"), 0, 20, Color::sRGB(0.8, 0.4, 0.1) },
+        { std::string("Verse"), 30, 40, Color::sRGB(0.2, 0.6, 0.9) } });
+    scrubber->setLoopStart(40);
+    scrubber->setLoopEnd(70);
+    scrubber->update(55);
+    auto strip = sheet.add("selectionStrip", patch(Rect(0, 0, 200, 40), Color::sRGB(0.2, 0.2, 0.2)), "selection");
+    auto selection = std::make_shared<TimelineSelectionView>();
+    strip->addSubview(selection);
+    selection->setOriginRef(Point { 40, 5 });
+    selection->setFrameSize({ 80, 30 });
+
+    sheet.newRow("Thumbnails (the scroller shows only while the strip scrolls)");
+    auto thumbnails = sheet.add("thumbnails", ThumbnailSelectorView::make({ 0, 0, 300, 72 }), "thumbnail strip");
+    std::vector<std::shared_ptr<ThumbnailSelectorButton>> buttons;
+    const Color colors[] = { Color::sRGB(0.9, 0.5, 0.1), Color::sRGB(0.5, 0.8, 0.2), Color::sRGB(0.2, 0.6, 1),
+        Color::sRGB(0.8, 0.3, 0.7), Color::sRGB(0.9, 0.9, 0.3), Color::sRGB(0.3, 0.9, 0.8), Color::sRGB(0.9, 0.2, 0.2),
+        Color::sRGB(0.6, 0.6, 0.9) };
+    int n = 0;
+    for (const auto& c : colors)
+        buttons.push_back(std::make_shared<ThumbnailSelectorButton>(
+            "thumbnail" + std::to_string(n++), QRVKUtils::imageWithColor(c, { 48, 48 })));
+    thumbnails->load(buttons);
+    thumbnails->setEventHandler([&log = sheet.log()](const ThumbnailSelectorView::Event& event) {
+        log.note("thumbnails " + event.selected);
+    });
+    auto loading = sheet.add("thumbnailsLoading", ThumbnailSelectorView::make({ 0, 0, 200, 40 }), "loading");
+    loading->reset();
+
+    sheet.newRow("Navigation, chart, split and centring");
+    auto navigation = sheet.add("navigation", NavigationView::make(Rect(0, 0, 200, 150)), "navigation");
+    for (const auto* title : { "Library", "Tags", "Recent" })
+        navigation->addButton(std::make_shared<NavigationViewButton>(title));
+    navigation->addSeparator(2);
+    navigation->relayout();
+    navigation->select(1);
+    auto radar = sheet.add("radar", std::make_shared<RadarChartView>(Rect(0, 0, 160, 160)), "radar chart");
+    for (auto [name, value] : { std::pair { "Energy", 0.8 }, std::pair { "Warmth", 0.5 }, std::pair { "Space", 0.3 },
+             std::pair { "Punch", 0.9 }, std::pair { "Air", 0.4 } })
+        radar->addPoint(name, value);
+    auto split = std::make_shared<MUVSplitView>(true);
+    split->setFrame({ 0, 0, 110, 80 });
+    sheet.add("split", split, "split view");
+    split->addArrangedSubview(patch(Rect(0, 0, 50, 80), Color::sRGB(0.2, 0.2, 0.3)));
+    split->addArrangedSubview(patch(Rect(51, 0, 59, 80), Color::sRGB(0.3, 0.2, 0.2)));
+    split->adjustSubviews();
+    auto centring = sheet.add("centring", CenteringScrollView::make(Rect(0, 0, 110, 100)), "centring scroll view");
+    centring->setBackgroundColor(Color::sRGB(0.1, 0.1, 0.1));
+    centring->setDocumentView(patch(Rect(0, 0, 50, 40), Color::sRGB(0.8, 0.1, 0.1)));
+    centring->relayout();
+}
+
+} // namespace WidgetGallery
