@@ -35,6 +35,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -545,6 +546,46 @@ TEST_F(PanelTest, TheControllersComeFromInterfaceFilesAsFromTheirOwnConstructors
     EXPECT_TRUE(message->image());
     EXPECT_TRUE(message->font());
     EXPECT_EQ(message->timeToDisplay(), VURIV::InformationView().timeToDisplay());
+}
+
+// A panel whose view never reaches a window is never torn down, so nothing clears what it handed out:
+// its last owner letting go must still free the controllers and their views.
+TEST_F(PanelTest, ControllersNeverShownGoAwayWithTheirLastOwner)
+{
+    MUVFCPXWorkflowExtensionUI::registerInterfaceClasses();
+    const std::string text
+        = R"(<interface><objects>)"
+          R"(<object id="container" class="MUVFCPBridgeContainerViewController"/>)"
+          R"(<object id="panel" class="MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController"/>)"
+          R"(</objects></interface>)";
+    auto owners = InterfaceFile::parse(text, "Unshown.nib.xml", std::filesystem::temp_directory_path())
+                      .instantiate(nullptr);
+    ASSERT_EQ(owners.size(), 2u);
+    owners.push_back(std::make_shared<MUVFCPBridge::MUVFCPBridgeContainerViewController>());
+
+    std::vector<std::pair<std::string, std::weak_ptr<Responder>>> held;
+    const auto hold = [&](const std::shared_ptr<Responder>& object) { held.emplace_back(object->className(), object); };
+    for (const auto& owner : owners) {
+        auto controller = std::dynamic_pointer_cast<ViewController>(owner);
+        ASSERT_TRUE(controller);
+        hold(controller);
+        hold(controller->view());
+        auto panel = std::dynamic_pointer_cast<MUVFCPBridgeViewController>(owner);
+        if (auto container = std::dynamic_pointer_cast<MUVFCPBridge::MUVFCPBridgeContainerViewController>(owner))
+            panel = container->controller();
+        ASSERT_TRUE(panel && panel->isViewLoaded());
+        // Set up as in the host: the search panel reports to it, the tiles and the scrubber call it back.
+        ASSERT_TRUE(panel->searchActionView && panel->searchActionView->controller()->delegate());
+        hold(panel);
+        hold(panel->searchActionView->controller());
+        hold(panel->timelineScrubberView);
+    }
+    owners.clear();
+    EXPECT_TRUE(spinMainLoopUntil([&] {
+        return std::all_of(held.begin(), held.end(), [](const auto& object) { return object.second.expired(); });
+    }));
+    for (const auto& [name, object] : held)
+        EXPECT_TRUE(object.expired()) << name;
 }
 
 TEST(MUVFCPBridgeBackgroundView, ShowsThePanelPictureOnItsOwnLayerAndComesFromInterfaceFiles)

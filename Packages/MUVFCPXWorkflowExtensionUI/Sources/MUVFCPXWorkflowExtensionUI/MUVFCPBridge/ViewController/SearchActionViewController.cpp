@@ -117,8 +117,8 @@ void SearchActionViewController::search()
     const auto text = searchField->stringValue();
     if (text.empty())
         return;
-    if (m_delegate)
-        m_delegate->sendRemoteSearch(text);
+    if (auto delegate = m_delegate.lock())
+        delegate->sendRemoteSearch(text);
 }
 
 void SearchActionViewController::controlTextDidChange(const Notification& notification)
@@ -129,8 +129,8 @@ void SearchActionViewController::controlTextDidChange(const Notification& notifi
     auto textField = std::dynamic_pointer_cast<TextField>(std::static_pointer_cast<Control>(notification.object));
     if (!textField)
         return;
-    if (m_delegate)
-        m_delegate->actionTrigger(*this, textField->stringValue());
+    if (auto delegate = m_delegate.lock())
+        delegate->actionTrigger(*this, textField->stringValue());
     textField->setStringValue({});
 }
 

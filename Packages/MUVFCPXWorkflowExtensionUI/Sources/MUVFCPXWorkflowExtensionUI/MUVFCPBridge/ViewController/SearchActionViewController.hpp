@@ -53,9 +53,10 @@ public:
     std::shared_ptr<ImageButton> searchModeButton;
     std::shared_ptr<VURIV::DragTargetView> backgroundView;
 
-    // Held strongly; the owner clears it when it is torn down.
-    const std::shared_ptr<SearchActionViewControllerDelegate>& delegate() const { return m_delegate; }
-    void setDelegate(std::shared_ptr<SearchActionViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    // Held weakly: the delegate is the panel, which owns this controller through its view tree, and a
+    // panel never shown is never torn down to clear it.
+    std::shared_ptr<SearchActionViewControllerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<SearchActionViewControllerDelegate>& delegate) { m_delegate = delegate; }
 
     // The control whose enabled state the field returns to after a drag (the hosting container).
     void setContainer(const std::shared_ptr<platform::Control>& container) { m_container = container; }
@@ -83,7 +84,7 @@ private:
     // The field follows its container's enabled state once a drag is over.
     void restoreSearchField();
 
-    std::shared_ptr<SearchActionViewControllerDelegate> m_delegate;
+    std::weak_ptr<SearchActionViewControllerDelegate> m_delegate;
     std::weak_ptr<platform::Control> m_container;
     bool m_triggerMode = false;
 };
