@@ -57,7 +57,7 @@ void buildText(Sheet& sheet)
     quiet->setStringValue("Kick");
     auto focused = sheet.add("muvTextFieldFocused", MUVTextField::make(Rect(0, 0, 200, 24)), "focused look");
     focused->setStringValue("Snare");
-    focused->setFocused(true);
+    focused->setIsFocused(true);
     auto centred = sheet.add("centredField", std::make_shared<VerticallyCenteredTextField>(Rect(0, 0, 140, 30)), "centred");
     centred->setStringValue("Centred text");
     auto doubleClick = sheet.add("doubleClickField", std::make_shared<DoubleClickTextField>(Rect(0, 0, 140, 22)), "double-click");
