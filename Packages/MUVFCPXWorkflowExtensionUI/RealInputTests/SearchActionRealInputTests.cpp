@@ -41,10 +41,7 @@ protected:
         controller = tile->controller();
         recorder = std::make_shared<Recorder>();
         controller->setDelegate(recorder);
-        window->makeKeyAndOrderFront();
-        ASSERT_TRUE(real::waitForWindow(*window));
-        real::focusWindow(*window);
-        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(real::showAndFocus(*window));
     }
     void TearDown() override
     {

@@ -76,10 +76,7 @@ protected:
         focusButton->setTitle("Focus");
         controller->view()->addSubview(field);
         controller->view()->addSubview(focusButton);
-        window->makeKeyAndOrderFront();
-        ASSERT_TRUE(real::waitForWindow(*window));
-        real::focusWindow(*window);
-        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(real::showAndFocus(*window));
     }
     void TearDown() override
     {

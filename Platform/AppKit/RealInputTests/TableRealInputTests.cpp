@@ -61,10 +61,7 @@ protected:
         table->setDelegate(rows);
         table->setDataSource(rows);
         scrollView->setDocumentView(table);
-        window->makeKeyAndOrderFront();
-        ASSERT_TRUE(real::waitForWindow(*window));
-        real::focusWindow(*window);
-        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(real::showAndFocus(*window));
     }
     void TearDown() override
     {

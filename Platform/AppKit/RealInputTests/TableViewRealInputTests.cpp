@@ -30,10 +30,7 @@ protected:
         table->setDataSource(rows);
         table->reloadData();
         window->contentView()->addSubview(table);
-        window->makeKeyAndOrderFront();
-        ASSERT_TRUE(real::waitForWindow(*window));
-        real::focusWindow(*window);
-        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(real::showAndFocus(*window));
     }
     void TearDown() override
     {

@@ -11,9 +11,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <xcb/xcb.h>
 
@@ -79,7 +79,10 @@ namespace {
         xcb_atom_t m_atom;
     };
 
-    unsigned xButton(int button) { return unsigned(std::max(1, button)); }
+    unsigned xButton(int button)
+    {
+        return unsigned(std::max(1, button));
+    }
 
     void flush()
     {
@@ -109,8 +112,8 @@ namespace {
     void pressModifiers(unsigned modifiers, bool down)
     {
         auto* d = display();
-        const std::pair<unsigned, const char*> keys[]
-            = { { real::shift, "Shift_L" }, { real::control, "Control_L" }, { real::alt, "Alt_L" }, { real::super, "Super_L" } };
+        const std::pair<unsigned, const char*> keys[] = { { real::shift, "Shift_L" }, { real::control, "Control_L" },
+            { real::alt, "Alt_L" }, { real::super, "Super_L" } };
         for (auto& [flag, name] : keys)
             if (modifiers & flag)
                 XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(name)), down, CurrentTime);
@@ -138,8 +141,8 @@ bool RealDisplay::start(int width, int height)
         if (getppid() != parent)
             _exit(1);
         close(fds[0]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-            "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+            static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -202,9 +205,15 @@ void RealDisplay::stop()
     state.available = false;
 }
 
-bool RealDisplay::available() { return server().available; }
+bool RealDisplay::available()
+{
+    return server().available;
+}
 
-const std::string& RealDisplay::unavailableReason() { return server().reason; }
+const std::string& RealDisplay::unavailableReason()
+{
+    return server().reason;
+}
 
 namespace real {
 
@@ -232,20 +241,29 @@ namespace real {
     bool waitForWindow(Window& window, double timeoutSeconds)
     {
         return spinMainLoopUntil(
-            [&] {
-                auto* surface = window.surface();
-                if (!surface || !surface->isVisible())
-                    return false;
-                auto* widget = static_cast<QWidget*>(surface->nativeWidget());
-                auto* handle = widget ? widget->windowHandle() : nullptr;
-                if (!handle || !handle->isExposed())
-                    return false;
-                XWindowAttributes attributes;
-                return display() && XGetWindowAttributes(display(), ::Window(handle->winId()), &attributes)
-                    && attributes.map_state == IsViewable;
-            },
-            timeoutSeconds)
+                   [&] {
+                       auto* surface = window.surface();
+                       if (!surface || !surface->isVisible())
+                           return false;
+                       auto* widget = static_cast<QWidget*>(surface->nativeWidget());
+                       auto* handle = widget ? widget->windowHandle() : nullptr;
+                       if (!handle || !handle->isExposed())
+                           return false;
+                       XWindowAttributes attributes;
+                       return display() && XGetWindowAttributes(display(), ::Window(handle->winId()), &attributes)
+                           && attributes.map_state == IsViewable;
+                   },
+                   timeoutSeconds)
             && settle(timeoutSeconds);
+    }
+
+    bool showAndFocus(Window& window, double timeoutSeconds)
+    {
+        window.makeKeyAndOrderFront();
+        if (!waitForWindow(window, timeoutSeconds))
+            return false;
+        focusWindow(window);
+        return settle(timeoutSeconds);
     }
 
     void moveTo(ScreenPoint point)
@@ -332,7 +350,8 @@ namespace real {
             const KeyCode code = XKeysymToKeycode(d, symbol);
             if (!code)
                 continue;
-            const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != symbol && XkbKeycodeToKeysym(d, code, 0, 1) == symbol;
+            const bool shifted
+                = XkbKeycodeToKeysym(d, code, 0, 0) != symbol && XkbKeycodeToKeysym(d, code, 0, 1) == symbol;
             if (shifted)
                 pressModifiers(shift, true);
             XTestFakeKeyEvent(d, code, True, CurrentTime);

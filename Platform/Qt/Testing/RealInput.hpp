@@ -28,10 +28,10 @@ public:
 };
 
 // Skips the calling test, saying why, where no real display could be had.
-#define MUV_REQUIRE_REAL_DISPLAY()                                                                           \
-    do {                                                                                                     \
-        if (!::platform::test::RealDisplay::available())                                                     \
-            GTEST_SKIP() << "no real X display: " << ::platform::test::RealDisplay::unavailableReason();    \
+#define MUV_REQUIRE_REAL_DISPLAY()                                                                                     \
+    do {                                                                                                               \
+        if (!::platform::test::RealDisplay::available())                                                               \
+            GTEST_SKIP() << "no real X display: " << ::platform::test::RealDisplay::unavailableReason();               \
     } while (0)
 
 namespace real {
@@ -51,6 +51,9 @@ namespace real {
 
     // Waits until the window is on the screen and drawn, so that input sent to it lands there.
     bool waitForWindow(Window& window, double timeoutSeconds = 20);
+    // Shows the window as the key window, waits for it as above and gives it the X input focus, as a
+    // person's window manager would: where a test that types or clicks starts.
+    bool showAndFocus(Window& window, double timeoutSeconds = 20);
 
     void moveTo(ScreenPoint point);
     void press(int button = 1);

@@ -44,10 +44,7 @@ protected:
         auto* found = WidgetGallery::familyNamed(family);
         ASSERT_TRUE(found);
         gallery = WidgetGallery::GalleryWindow::make(*found);
-        gallery->window()->makeKeyAndOrderFront();
-        ASSERT_TRUE(real::waitForWindow(*gallery->window()));
-        real::focusWindow(*gallery->window());
-        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(real::showAndFocus(*gallery->window()));
     }
     // Whether a line starting with `prefix` reaches the log within the wait.
     bool logged(const std::string& line)

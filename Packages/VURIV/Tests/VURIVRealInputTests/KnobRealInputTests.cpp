@@ -26,10 +26,7 @@ protected:
         window = Window::make(Rect(100, 300, 200, 200), { StyleMask::titled });
         knob = std::make_shared<Knob>(Rect(60, 60, 80, 80));
         window->contentView()->addSubview(knob);
-        window->makeKeyAndOrderFront();
-        ASSERT_TRUE(real::waitForWindow(*window));
-        real::focusWindow(*window);
-        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(real::showAndFocus(*window));
     }
     void TearDown() override
     {
