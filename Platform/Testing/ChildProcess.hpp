@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <fcntl.h>
@@ -129,5 +130,14 @@ private:
     mutable std::mutex m_mutex;
     std::optional<T> m_value;
 };
+
+// Runs a program to its end, serving the main loop meanwhile; whether it exited with 0 in time.
+inline bool runToSuccess(const std::string& path, const std::vector<std::string>& arguments, double timeoutSeconds = 60)
+{
+    ChildProcess program(path, arguments);
+    if (!program.started() || !spinMainLoopUntil([&] { return program.hasExited(); }, timeoutSeconds))
+        return false;
+    return WIFEXITED(*program.status()) && WEXITSTATUS(*program.status()) == 0;
+}
 
 } // namespace platform::test

@@ -27,15 +27,6 @@ public:
     static std::shared_ptr<TestTracker> make() { return std::shared_ptr<TestTracker>(new TestTracker()); }
 };
 
-// Runs a tool to its end; gives whether it exited with 0.
-bool run(const std::string& path, const std::vector<std::string>& arguments)
-{
-    platform::test::ChildProcess tool(path, arguments);
-    if (!tool.started() || !platform::test::spinMainLoopUntil([&] { return tool.hasExited(); }, 60))
-        return false;
-    return WIFEXITED(*tool.status()) && WEXITSTATUS(*tool.status()) == 0;
-}
-
 } // namespace
 
 // The session's backend under a real X server: a layout list loaded with setxkbmap, as a desktop does
@@ -52,7 +43,7 @@ TEST(InputSourceSwitch, ALayoutSwitchUnderXReachesTheChangeHandler)
     platform::test::ScopedEnvironment configHome("XDG_CONFIG_HOME", config.path().string());
     platform::test::ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
     platform::test::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (config / "no-bus"));
-    ASSERT_TRUE(run(setxkbmap, { "-display", display, "-layout", "us" }));
+    ASSERT_TRUE(platform::test::runToSuccess(setxkbmap, { "-display", display, "-layout", "us" }));
 
     auto backend = platform::SessionTextInputSourceBackend::fromSession();
     platform::TextInputSources::setBackend(backend);
@@ -63,11 +54,11 @@ TEST(InputSourceSwitch, ALayoutSwitchUnderXReachesTheChangeHandler)
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen.back().id, ID::us);
 
-        ASSERT_TRUE(run(setxkbmap, { "-display", display, "-layout", "de" }));
+        ASSERT_TRUE(platform::test::runToSuccess(setxkbmap, { "-display", display, "-layout", "de" }));
         EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::german; }))
             << "last seen: " << seen.back().localizedName;
 
-        ASSERT_TRUE(run(setxkbmap, { "-display", display, "-layout", "fr,de" }));
+        ASSERT_TRUE(platform::test::runToSuccess(setxkbmap, { "-display", display, "-layout", "fr,de" }));
         EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::frenchPC; }))
             << "last seen: " << seen.back().localizedName;
         // The second group of the list, as a layout-switch key would lock it.

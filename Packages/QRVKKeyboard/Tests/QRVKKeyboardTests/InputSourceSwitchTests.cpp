@@ -23,15 +23,6 @@ public:
     static std::shared_ptr<TestTracker> make() { return std::shared_ptr<TestTracker>(new TestTracker()); }
 };
 
-// Runs a tool to its end; gives whether it exited with 0.
-bool run(const std::string& path, const std::vector<std::string>& arguments)
-{
-    platform::test::ChildProcess tool(path, arguments);
-    if (!tool.started() || !platform::test::spinMainLoopUntil([&] { return tool.hasExited(); }, 60))
-        return false;
-    return WIFEXITED(*tool.status()) && WEXITSTATUS(*tool.status()) == 0;
-}
-
 // A session bus of the test's own, with the desktop's settings service (dconf) started on demand by it.
 class PrivateSessionBus {
 public:
@@ -77,7 +68,8 @@ TEST(InputSourceSwitch, ADesktopInputSourceChangeReachesTheChangeHandler)
         GTEST_SKIP() << "dbus-daemon could not start a session bus";
     platform::test::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", sessionBus.address());
     const std::string gsettings = "/usr/bin/gsettings";
-    if (!run(gsettings, { "set", "org.gnome.desktop.input-sources", "sources", "[('xkb', 'us')]" }))
+    if (!platform::test::runToSuccess(
+            gsettings, { "set", "org.gnome.desktop.input-sources", "sources", "[('xkb', 'us')]" }))
         GTEST_SKIP() << "GNOME's input-source settings cannot be written (gsettings-desktop-schemas and "
                         "dconf-gsettings-backend are installed by scripts/bootstrap)";
 
@@ -90,13 +82,15 @@ TEST(InputSourceSwitch, ADesktopInputSourceChangeReachesTheChangeHandler)
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen.back().id, ID::us);
 
-        ASSERT_TRUE(run(gsettings, { "set", "org.gnome.desktop.input-sources", "sources", "[('xkb', 'de')]" }));
+        ASSERT_TRUE(platform::test::runToSuccess(
+            gsettings, { "set", "org.gnome.desktop.input-sources", "sources", "[('xkb', 'de')]" }));
         EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::german; }))
             << "last seen: " << seen.back().localizedName;
         // The most recently used source is the current one.
-        ASSERT_TRUE(
-            run(gsettings, { "set", "org.gnome.desktop.input-sources", "sources", "[('xkb', 'de'), ('xkb', 'fr')]" }));
-        ASSERT_TRUE(run(gsettings, { "set", "org.gnome.desktop.input-sources", "mru-sources", "[('xkb', 'fr')]" }));
+        ASSERT_TRUE(platform::test::runToSuccess(
+            gsettings, { "set", "org.gnome.desktop.input-sources", "sources", "[('xkb', 'de'), ('xkb', 'fr')]" }));
+        ASSERT_TRUE(platform::test::runToSuccess(
+            gsettings, { "set", "org.gnome.desktop.input-sources", "mru-sources", "[('xkb', 'fr')]" }));
         EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::frenchPC; }))
             << "last seen: " << seen.back().localizedName;
     }
