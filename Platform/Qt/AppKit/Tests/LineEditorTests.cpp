@@ -1,6 +1,8 @@
 #include "Platform/Qt/AppKit/LineEditor.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
+#include "QuietSurfaceClient.hpp"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -15,14 +17,7 @@ using namespace platform::qt;
 
 namespace {
 
-class QuietSurfaceClient : public WindowSurfaceClient {
-public:
-    void surfaceEvent(const SurfaceEvent&) override { }
-    Bitmap surfaceRender(double) override { return Bitmap(10, 10); }
-    void surfaceGeometryChanged(double, double, double, double) override { }
-    void surfaceCloseRequested() override { }
-    void surfaceActivationChanged(bool) override { }
-};
+using test::QuietSurfaceClient;
 
 class RecordingLineClient : public LineEditorClient {
 public:

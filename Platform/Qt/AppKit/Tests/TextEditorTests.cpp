@@ -2,6 +2,8 @@
 #include "Platform/Qt/AppKit/TextEditor.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
+#include "QuietSurfaceClient.hpp"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -14,14 +16,7 @@ using namespace platform::qt;
 
 namespace {
 
-class QuietSurfaceClient : public WindowSurfaceClient {
-public:
-    void surfaceEvent(const SurfaceEvent&) override { }
-    Bitmap surfaceRender(double) override { return Bitmap(10, 10); }
-    void surfaceGeometryChanged(double, double, double, double) override { }
-    void surfaceCloseRequested() override { }
-    void surfaceActivationChanged(bool) override { }
-};
+using test::QuietSurfaceClient;
 
 class RecordingEditorClient : public TextEditorClient {
 public:
