@@ -25,11 +25,15 @@ std::string PropertyList::writeXML(const Value& value)
 
 Value PropertyList::read(const Data& data, Format* detected)
 {
-    if (data.empty() || data.size() > maximumSize)
+    return read(data.data(), data.size(), detected);
+}
+
+Value PropertyList::read(const std::uint8_t* bytes, std::size_t size, Format* detected)
+{
+    if (size == 0 || size > maximumSize)
         throw detail::propertyListFormatError();
-    bool binary = detail::BinaryPropertyList::hasSignature(data.data(), data.size());
-    auto value = binary ? detail::BinaryPropertyList::read(data.data(), data.size())
-                        : detail::XMLPropertyList::read(data.data(), data.size());
+    bool binary = detail::BinaryPropertyList::hasSignature(bytes, size);
+    auto value = binary ? detail::BinaryPropertyList::read(bytes, size) : detail::XMLPropertyList::read(bytes, size);
     if (detected)
         *detected = binary ? Format::binary : Format::xml;
     return value;

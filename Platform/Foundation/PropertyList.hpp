@@ -26,6 +26,8 @@ public:
     // Parses data in either format; `detected`, when given, receives the format found.
     static Value read(const Data& data, Format* detected = nullptr);
     static Value read(std::string_view text, Format* detected = nullptr);
+    // The same, from bytes that stay the caller's: nothing is copied before reading.
+    static Value read(const std::uint8_t* bytes, std::size_t size, Format* detected = nullptr);
 
     // File conveniences; reading a missing or unreadable file throws a POSIX-domain error.
     static Value readFile(const std::filesystem::path& path, Format* detected = nullptr);

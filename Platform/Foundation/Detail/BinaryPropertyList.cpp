@@ -4,9 +4,11 @@
 
 #include <unicode/ustring.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
 namespace platform::detail::BinaryPropertyList {
@@ -261,6 +263,7 @@ namespace {
             if (!readObject(top, scalar, root))
                 return scalar;
             std::vector<Container> stack;
+            stack.reserve(4);
             stack.push_back(std::move(root));
             for (;;) {
                 auto& current = stack.back();
@@ -309,14 +312,21 @@ namespace {
     };
 
     // Writing: objects are numbered depth first (a container before its members, a dictionary's keys
-    // before its values); equal keys are written once.
+    // before its values); equal keys are written once. Messages of the link are written here for every
+    // call, so the members of all containers share one vector and the output is sized before writing.
     class Writer {
     public:
         Data write(const Value& root)
         {
+            m_objects.reserve(kKeysSearchedInOrder);
+            m_members.reserve(kKeysSearchedInOrder);
+            m_keyList.reserve(kKeysSearchedInOrder);
             number(root, 0);
             m_referenceSize = bytesFor(m_objects.size() - 1);
-            Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+            Data out;
+            out.reserve(kHeaderSize + m_payloadEstimate + m_members.size() * m_referenceSize
+                + m_objects.size() * 8 + kTrailerSize);
+            out.insert(out.end(), { 'b', 'p', 'l', 'i', 's', 't', '0', '0' });
             std::vector<std::uint64_t> offsets;
             offsets.reserve(m_objects.size());
             for (auto& object : m_objects) {
@@ -327,7 +337,7 @@ namespace {
             unsigned offsetSize = bytesFor(table);
             for (auto offset : offsets)
                 appendBigEndian(out, offset, offsetSize);
-            Data trailer(kTrailerSize, 0);
+            std::array<std::uint8_t, kTrailerSize> trailer {};
             trailer[6] = static_cast<std::uint8_t>(offsetSize);
             trailer[7] = static_cast<std::uint8_t>(m_referenceSize);
             for (int i = 0; i < 8; ++i) {
@@ -343,8 +353,13 @@ namespace {
         struct Object {
             const Value* value = nullptr;
             const std::string* key = nullptr; // a dictionary key, written as text
-            std::vector<std::uint64_t> members;
+            // The object's members: m_members[firstMember, firstMember + memberCount).
+            std::size_t firstMember = 0;
+            std::size_t memberCount = 0;
         };
+
+        // Below this many keys a linear search beats hashing them.
+        static constexpr std::size_t kKeysSearchedInOrder = 16;
 
         static unsigned bytesFor(std::uint64_t largest)
         {
@@ -377,10 +392,29 @@ namespace {
 
         std::uint64_t numberKey(const std::string& key)
         {
-            auto [it, inserted] = m_keys.try_emplace(key, m_objects.size());
+            if (m_keyIndex.empty()) {
+                for (auto& [known, index] : m_keyList) {
+                    if (known == key)
+                        return index;
+                }
+                if (m_keyList.size() < kKeysSearchedInOrder) {
+                    m_keyList.emplace_back(key, addKey(key));
+                    return m_keyList.back().second;
+                }
+                m_keyIndex.reserve(kKeysSearchedInOrder * 4);
+                m_keyIndex.insert(m_keyList.begin(), m_keyList.end());
+            }
+            auto [it, inserted] = m_keyIndex.try_emplace(key, m_objects.size());
             if (inserted)
-                m_objects.push_back({ nullptr, &it->first, {} });
+                addKey(key);
             return it->second;
+        }
+
+        std::uint64_t addKey(const std::string& key)
+        {
+            m_objects.push_back({ nullptr, &key, 0, 0 });
+            m_payloadEstimate += 10 + key.size() * 2;
+            return m_objects.size() - 1;
         }
 
         std::uint64_t number(const Value& value, int depth)
@@ -390,20 +424,32 @@ namespace {
             if (value.isNull())
                 throw propertyListWriteError("null values cannot be written");
             std::uint64_t index = m_objects.size();
-            m_objects.push_back({ &value, nullptr, {} });
-            std::vector<std::uint64_t> members;
+            m_objects.push_back({ &value, nullptr, 0, 0 });
+            m_payloadEstimate += 17;
+            // Slots taken before the members are numbered, as their own members follow them.
             if (auto* array = value.arrayValue()) {
-                members.reserve(array->size());
+                const auto first = m_members.size();
+                m_members.resize(first + array->size());
+                m_objects[index].firstMember = first;
+                m_objects[index].memberCount = array->size();
+                std::size_t slot = first;
                 for (auto& item : *array)
-                    members.push_back(number(item, depth + 1));
+                    m_members[slot++] = number(item, depth + 1);
             } else if (auto* dictionary = value.dictionaryValue()) {
-                members.reserve(dictionary->size() * 2);
+                const auto first = m_members.size();
+                m_members.resize(first + dictionary->size() * 2);
+                m_objects[index].firstMember = first;
+                m_objects[index].memberCount = dictionary->size() * 2;
+                std::size_t slot = first;
                 for (auto& [key, item] : *dictionary)
-                    members.push_back(numberKey(key));
+                    m_members[slot++] = numberKey(key);
                 for (auto& [key, item] : *dictionary)
-                    members.push_back(number(item, depth + 1));
+                    m_members[slot++] = number(item, depth + 1);
+            } else if (auto* text = value.stringValue()) {
+                m_payloadEstimate += text->size() * 2;
+            } else if (auto* data = value.dataValue()) {
+                m_payloadEstimate += data->size();
             }
-            m_objects[index].members = std::move(members);
             return index;
         }
 
@@ -477,16 +523,19 @@ namespace {
             case Value::Kind::array:
             case Value::Kind::dictionary: {
                 bool isDictionary = value.isDictionary();
-                appendMarker(out, isDictionary ? 0xD : 0xA, object.members.size() / (isDictionary ? 2 : 1));
-                for (auto member : object.members)
-                    appendBigEndian(out, member, m_referenceSize);
+                appendMarker(out, isDictionary ? 0xD : 0xA, object.memberCount / (isDictionary ? 2 : 1));
+                for (std::size_t i = 0; i < object.memberCount; ++i)
+                    appendBigEndian(out, m_members[object.firstMember + i], m_referenceSize);
                 return;
             }
             }
         }
 
         std::vector<Object> m_objects;
-        std::unordered_map<std::string, std::uint64_t> m_keys;
+        std::vector<std::uint64_t> m_members;
+        std::vector<std::pair<std::string_view, std::uint64_t>> m_keyList;
+        std::unordered_map<std::string_view, std::uint64_t> m_keyIndex;
+        std::size_t m_payloadEstimate = 0;
         unsigned m_referenceSize = 1;
     };
 

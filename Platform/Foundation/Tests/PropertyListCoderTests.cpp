@@ -97,3 +97,24 @@ TEST(PropertyListCoder, AnIndependentReaderReadsWhatWeWrite)
     auto command = "python3 " + scriptPath + paths;
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
+
+TEST(PropertyListCoder, ABinaryListWritesEachKeyOnceHoweverManyDictionariesShareIt)
+{
+    // Two dictionaries with the same 20 keys: more keys than the writer looks up one by one, so the
+    // lookup changes on the way.
+    ValueDictionary first;
+    ValueDictionary second;
+    for (int i = 0; i < 20; ++i) {
+        first["key" + std::to_string(i)] = Value(static_cast<long long>(i));
+        second["key" + std::to_string(i)] = Value("v" + std::to_string(i));
+    }
+    const Value root(ValueArray { Value(first), Value(second) });
+    const auto data = PropertyList::write(root, PropertyList::Format::binary);
+    EXPECT_EQ(PropertyList::read(data), root);
+    // The trailer's object count: the array, two dictionaries, 20 keys, 40 values.
+    ASSERT_GE(data.size(), 32u);
+    std::uint64_t objects = 0;
+    for (std::size_t i = data.size() - 24; i < data.size() - 16; ++i)
+        objects = (objects << 8) | data[i];
+    EXPECT_EQ(objects, 63u);
+}
