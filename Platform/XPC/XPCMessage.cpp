@@ -390,7 +390,7 @@ namespace XPCMessageCoder {
     {
         Value value;
         try {
-            value = PropertyList::read(Data(list, list + listSize));
+            value = PropertyList::read(list, listSize);
         } catch (const Error&) {
             refuse("The frame is not a property list");
         }

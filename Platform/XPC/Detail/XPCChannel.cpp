@@ -50,12 +50,14 @@ struct XPCIOLoop::State {
 
     // Replies awaited in the process, which a test reads. Polling for a reply: one channel at a time is
     // left unwatched (its bytes wake no sleeping thread) and read by one loop thread that does not sleep
-    // until the channel awaits no reply, the budget after the latest call is spent, or it ends.
-    // `pollMutex` orders the channel's switches between watched and polled with who owns the slot.
+    // until the budget after the latest call is spent, the channel ends, or it has awaited no reply for
+    // `replyPollLinger`. `pollMutex` orders the channel's switches between watched and polled with who
+    // owns the slot; `slotChanges` tells a running poller that another channel took the slot.
     std::atomic<int> awaitedReplies { 0 };
     std::atomic<std::int64_t> pollDeadline { 0 };
     std::mutex pollMutex;
     std::shared_ptr<XPCChannel> polledChannel;
+    std::atomic<std::uint64_t> slotChanges { 0 };
     std::atomic<bool> pollerWanted { false };
     std::atomic<bool> polling { false };
 
@@ -65,9 +67,19 @@ struct XPCIOLoop::State {
             .count();
     }
 
-    bool keepsPolling(const XPCChannel& channel) const
+    // `idleSince`: when the poller first saw the channel await nothing, or 0.
+    bool keepsPolling(const XPCChannel& channel, std::uint64_t slot, std::int64_t& idleSince) const
     {
-        return channel.m_awaitedReplies.load() > 0 && now() < pollDeadline.load() && !channel.isEnding();
+        if (channel.isEnding() || slotChanges.load(std::memory_order_acquire) != slot)
+            return false;
+        const auto time = now();
+        if (channel.m_awaitedReplies.load() > 0) {
+            idleSince = 0;
+            return time < pollDeadline.load();
+        }
+        if (idleSince == 0)
+            idleSince = time;
+        return time - idleSince < std::chrono::nanoseconds(replyPollLinger).count();
     }
 
     void pollWhileAReplyIsAwaited()
@@ -75,29 +87,40 @@ struct XPCIOLoop::State {
         if (!pollerWanted.load(std::memory_order_acquire))
             return;
         std::shared_ptr<XPCChannel> channel;
+        std::uint64_t slot = 0;
         {
             std::lock_guard lock(pollMutex);
             if (!pollerWanted.exchange(false) || !polledChannel)
                 return;
             channel = polledChannel;
+            slot = slotChanges.load();
             polling = true;
             // Unwatched by the poller itself, so that no channel stays unwatched without one.
             channel->setPolled(true);
         }
+        std::int64_t idleSince = 0;
         for (;;) {
             // Looking costs less than reading: it takes none of the socket's locks, which the peer's
             // write into it needs.
             pollfd readable { channel->fd(), POLLIN, 0 };
             if (::poll(&readable, 1, 0) != 0)
                 channel->serve(EPOLLIN);
-            if (!keepsPolling(*channel)) {
+            if (!keepsPolling(*channel, slot, idleSince)) {
                 std::lock_guard lock(pollMutex);
                 // A call written meanwhile may have moved the deadline.
-                if (keepsPolling(*channel))
+                if (keepsPolling(*channel, slot, idleSince))
                     continue;
+                channel->setPolled(false);
+                if (slotChanges.load() != slot && polledChannel) {
+                    // Another channel's call took the slot from this lingering one: poll that instead.
+                    channel = polledChannel;
+                    slot = slotChanges.load();
+                    idleSince = 0;
+                    channel->setPolled(true);
+                    continue;
+                }
                 polledChannel.reset();
                 polling = false;
-                channel->setPolled(false);
                 return;
             }
             relax();
@@ -295,8 +318,15 @@ void XPCIOLoop::pollForReply(const std::shared_ptr<XPCChannel>& channel)
     auto& state = *m_state;
     {
         std::lock_guard lock(state.pollMutex);
-        if (state.polledChannel && state.polledChannel != channel)
-            return; // another connection's reply is polled for; this one is read as usual
+        if (state.polledChannel && state.polledChannel != channel) {
+            if (state.polledChannel->m_awaitedReplies.load() > 0)
+                return; // another connection's reply is polled for; this one is read as usual
+            // The poller lingers on a channel that awaits nothing: it moves to this one, without a wake-up.
+            state.polledChannel = channel;
+            state.pollDeadline = State::now() + std::chrono::nanoseconds(replyPollBudget).count();
+            ++state.slotChanges;
+            return;
+        }
         state.pollDeadline = State::now() + std::chrono::nanoseconds(replyPollBudget).count();
         if (state.polledChannel)
             return;

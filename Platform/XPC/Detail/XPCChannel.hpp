@@ -41,9 +41,11 @@ public:
 
     // While a reply is awaited, one loop thread reads the connection's channel without sleeping, so that
     // the reply is read by a running thread instead of one the kernel must first wake. It polls at most
-    // `replyPollBudget` after the latest call, one channel at a time, and stops as soon as no reply is
-    // awaited.
+    // `replyPollBudget` after the latest call, one channel at a time, and goes on for `replyPollLinger`
+    // once no reply is awaited: a caller that sends its next call as soon as a reply came (requests one
+    // after another) finds the poller still running instead of paying for its wake-up again.
     static constexpr std::chrono::microseconds replyPollBudget { 100 };
+    static constexpr std::chrono::microseconds replyPollLinger { 50 };
     // After writing a call on `channel` that awaits a reply. Any thread.
     void pollForReply(const std::shared_ptr<XPCChannel>& channel);
     // Replies awaited on every channel, kept by the channels; and whether a thread polls or is asked to.

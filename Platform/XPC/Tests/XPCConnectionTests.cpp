@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <thread>
 
@@ -561,6 +562,37 @@ TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
     close(fd);
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
     EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));
+}
+
+TEST_F(XPCConnectionTest, RepliesKeepArrivingAsThePollerMovesBetweenConnections)
+{
+    XPCTesting::setPollingForPeersInThisProcess(true);
+    auto first = connect();
+    auto second = connect();
+    first->resume();
+    second->resume();
+    auto proxies = std::array { first->remoteObjectProxy(), second->remoteObjectProxy() };
+    // Calls one after another, alternating: the poller lingers on the connection that was answered
+    // and moves to the other one's call.
+    std::atomic<std::int64_t> answer { 0 };
+    for (std::int64_t n = 1; n <= 200; ++n) {
+        proxies[n % 2]->send("ping:", { n }, [&](std::vector<XPCArgumentValue> reply) {
+            answer = std::get<std::int64_t>(reply[0]);
+        });
+        ASSERT_TRUE(spinMainLoopUntil([&] { return answer == n + 1; })) << n;
+    }
+    // A reply awaited on one connection keeps the poller there; the other's replies come as usual.
+    proxies[0]->send("never", {}, [](std::vector<XPCArgumentValue>) {});
+    for (std::int64_t n = 1000; n < 1050; ++n) {
+        proxies[1]->send("ping:", { n }, [&](std::vector<XPCArgumentValue> reply) {
+            answer = std::get<std::int64_t>(reply[0]);
+        });
+        ASSERT_TRUE(spinMainLoopUntil([&] { return answer == n + 1; })) << n;
+    }
+    first->invalidate();
+    second->invalidate();
+    EXPECT_TRUE(
+        spinMainLoopUntil([] { return XPCTesting::awaitedReplyCount() == 0 && !XPCTesting::isPollingForReplies(); }));
 }
 
 TEST_F(XPCConnectionTest, PollingForRepliesStopsAtItsBudgetAndWhenNoneIsAwaited)
