@@ -142,6 +142,24 @@ void BM_RawSocket8MB(benchmark::State& state)
 
 } // namespace
 
+// The four codings of one call's round trip (the call and its reply, each written and read), without
+// the sockets: what the link's threads spend on the messages themselves.
+void BM_CallAndReplyCoding(benchmark::State& state)
+{
+    const auto& methods = interface()->methods();
+    const auto& ping = methods.front();
+    for (auto _ : state) {
+        auto call = XPCMessageCoder::encode({ XPCMessage::Type::call, "ping:", 7, { 12.5 } });
+        auto received = XPCMessageCoder::decodeEnvelope(std::move(call));
+        auto arguments = XPCMessageCoder::decodeArguments(received, ping.arguments);
+        auto reply = XPCMessageCoder::encode(
+            { XPCMessage::Type::reply, "", received.replyId, { std::get<double>(arguments[0]), std::int64_t { 1 } } });
+        auto answered = XPCMessageCoder::decodeEnvelope(std::move(reply));
+        benchmark::DoNotOptimize(XPCMessageCoder::decodeArguments(answered, *ping.reply));
+    }
+}
+
+BENCHMARK(BM_CallAndReplyCoding);
 BENCHMARK(BM_RawSocketPingPong)->UseRealTime();
 BENCHMARK(BM_LinkCallRoundTrip)->UseRealTime();
 BENCHMARK(BM_RawSocket8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
