@@ -476,3 +476,22 @@ TEST(StandInModel, RecordsEveryCallInOrderWithItsArguments)
     EXPECT_EQ(call->index, 5u);
     EXPECT_EQ(call->arguments, std::vector<std::string> { "3" });
 }
+
+TEST(StandInModel, TheRecordKeepsTheLatestCallsAndCountsEveryOne)
+{
+    MainApplicationStandIn::CallRecord record;
+    std::size_t observed = 0;
+    record.addObserver([&](const MainApplicationStandIn::RecordedCall&) { ++observed; });
+    const std::size_t total = MainApplicationStandIn::CallRecord::keptCalls + 5;
+    for (std::size_t i = 0; i < total; ++i)
+        record.append(i + 1 == total ? "last" : "muvRemotePlayheadTimeWithCompletionHandler:", {});
+    EXPECT_EQ(observed, total);
+    EXPECT_EQ(record.count(), total);
+    auto calls = record.calls();
+    ASSERT_EQ(calls.size(), MainApplicationStandIn::CallRecord::keptCalls);
+    EXPECT_EQ(calls.front().index, 5u);
+    EXPECT_EQ(calls.back().index, total - 1);
+    // Positions still count every call, kept or not.
+    EXPECT_EQ(record.waitForCall("last", 0, 2)->index, total - 1);
+    EXPECT_EQ(record.waitForCall("muvRemotePlayheadTimeWithCompletionHandler:", 0, 0)->index, 5u);
+}

@@ -31,11 +31,15 @@ RecordedCall CallRecord::append(
     std::vector<Observer> observers;
     {
         std::lock_guard lock(m_mutex);
-        call.index = m_calls.size();
+        call.index = m_letGo + m_calls.size();
         call.selector = std::move(selector);
         call.arguments = std::move(arguments);
         call.refusal = std::move(refusal);
         m_calls.push_back(call);
+        if (m_calls.size() > keptCalls) {
+            m_calls.pop_front();
+            ++m_letGo;
+        }
         if (!m_observers.empty()) {
             observers.reserve(m_observers.size());
             for (const auto& [token, observer] : m_observers)
@@ -51,7 +55,7 @@ RecordedCall CallRecord::append(
 std::vector<RecordedCall> CallRecord::calls() const
 {
     std::lock_guard lock(m_mutex);
-    return m_calls;
+    return { m_calls.begin(), m_calls.end() };
 }
 
 std::vector<std::string> CallRecord::selectors() const
@@ -66,7 +70,7 @@ std::vector<std::string> CallRecord::selectors() const
 std::size_t CallRecord::count() const
 {
     std::lock_guard lock(m_mutex);
-    return m_calls.size();
+    return m_letGo + m_calls.size();
 }
 
 std::optional<RecordedCall> CallRecord::waitForCall(
@@ -75,7 +79,7 @@ std::optional<RecordedCall> CallRecord::waitForCall(
     std::unique_lock lock(m_mutex);
     std::optional<RecordedCall> found;
     auto look = [&] {
-        for (std::size_t i = from; i < m_calls.size(); ++i)
+        for (std::size_t i = from > m_letGo ? from - m_letGo : 0; i < m_calls.size(); ++i)
             if (m_calls[i].selector == selector) {
                 found = m_calls[i];
                 return true;

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -27,17 +28,23 @@ struct RecordedCall {
     std::string jsonLine() const;
 };
 
-// Every call in the order received, for tests and for the program's record file. Thread-safe.
+// The calls in the order received, for tests and for the program's record file. Thread-safe. Only the
+// latest `keptCalls` stay in memory, so that a stand-in left running with the panel in sync (30 calls a
+// second) neither grows without end nor stalls a call to copy all earlier ones; every call still
+// reaches the observers (the record file) and is counted.
 class CallRecord {
 public:
     using Observer = std::function<void(const RecordedCall&)>;
+    static constexpr std::size_t keptCalls = 20'000;
 
     // Appends a call, numbering it; observers run on the caller's thread, outside the record's lock.
     RecordedCall append(
         std::string selector, std::vector<std::string> arguments, std::optional<std::string> refusal = std::nullopt);
 
+    // The calls kept, oldest first.
     std::vector<RecordedCall> calls() const;
     std::vector<std::string> selectors() const;
+    // Every call recorded, kept or not.
     std::size_t count() const;
 
     // Blocks until a call of `selector` at position `from` or later is recorded, or `timeoutSeconds`
@@ -50,7 +57,8 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<RecordedCall> m_calls;
+    std::deque<RecordedCall> m_calls;
+    std::size_t m_letGo = 0; // calls no longer kept, all before m_calls
     std::map<int, Observer> m_observers;
     int m_nextToken = 1;
 };
