@@ -4,7 +4,6 @@
 
 #include <malloc.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -127,8 +126,10 @@ struct XPCIOLoop::State {
         }
     }
 
-    // On a core others wait for, they run first; on an idle one this returns at once.
-    static void relax() { sched_yield(); }
+    // Between looks: no yield, as on a loaded machine a yield hands the core to a runnable thread for
+    // the rest of its slice (milliseconds) while the reply waits. The look itself is a system call, at
+    // which the kernel takes the core back whenever it must; the pause spares a sibling hyperthread.
+    static void relax() { __builtin_ia32_pause(); }
 
     void addThread()
     {
