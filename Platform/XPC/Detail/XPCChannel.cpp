@@ -129,7 +129,12 @@ struct XPCIOLoop::State {
     // Between looks: no yield, as on a loaded machine a yield hands the core to a runnable thread for
     // the rest of its slice (milliseconds) while the reply waits. The look itself is a system call, at
     // which the kernel takes the core back whenever it must; the pause spares a sibling hyperthread.
-    static void relax() { __builtin_ia32_pause(); }
+    static void relax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
 
     void addThread()
     {
