@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/XPC/Detail/XPCFrameHeap.hpp"
 #include "Platform/XPC/XPCCoder.hpp"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
             m_keptAsSent = false;
             // Address space for the announced size, so that the frame never moves as it fills; pages
             // are only touched (and counted against the budget) as bytes arrive.
-            m_current.reserve(*m_expected + (m_envelope == Envelope::last ? 4 : 0));
+            detail::XPCFrameHeap::reserve(m_current, *m_expected + (m_envelope == Envelope::last ? 4 : 0));
             completeFrameIfFull();
             continue;
         }

@@ -1,0 +1,113 @@
+#include "Platform/XPC/Detail/XPCFrameHeap.hpp"
+
+#include <sys/mman.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+// The C library's headers may predate it; a kernel before 6.1 refuses it, which costs nothing.
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
+
+namespace platform::detail::XPCFrameHeap {
+
+namespace {
+
+    constexpr std::size_t kHugePage = 2u * 1024 * 1024;
+
+    // Fresh memory is faulted in one page at a time as the frame is written: for 4 KB pages on a
+    // paravirtualised machine that costs several times the copy. Huge pages need one fault for each
+    // 2 MB. The hint covers the whole 2 MB blocks the buffer touches and stays on the heap's pages for
+    // whatever it places there later. A block that was already in use at the buffer's start keeps its
+    // small pages unless collapsed into a huge one now, which costs one huge page fault.
+    void adviseHugePages(const std::uint8_t* bytes, std::size_t size)
+    {
+        const auto first = reinterpret_cast<std::uintptr_t>(bytes);
+        const auto begin = first & ~(kHugePage - 1);
+        const auto end = (first + size + kHugePage - 1) & ~(kHugePage - 1);
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        if (begin != first)
+            madvise(reinterpret_cast<void*>(begin), kHugePage, MADV_COLLAPSE);
+    }
+
+    // glibc gives each thread a heap of its own, and a freed block goes back to the heap it came from.
+    // Frames are read by whichever loop thread is free, so the memory of one frame, once its owner let
+    // it go, waited in one thread's heap while the next frame was allocated from another's and faulted
+    // in anew. One thread allocates every large frame instead, so that they all come from its heap.
+    // (Data is a std::vector with the standard allocator, which the frame must stay to reach its reader
+    // uncopied: an allocator of our own would change Data everywhere.)
+    class Allocator {
+    public:
+        static Allocator& shared()
+        {
+            // Never destroyed: its thread waits until the process ends.
+            static Allocator* allocator = new Allocator();
+            return *allocator;
+        }
+
+        void reserve(Data& buffer, std::size_t capacity)
+        {
+            std::unique_lock lock(m_mutex);
+            // One request at a time: a second reader waits for the slot.
+            m_idle.wait(lock, [&] { return m_request == nullptr; });
+            m_request = &buffer;
+            m_capacity = capacity;
+            m_done = false;
+            m_wake.notify_one();
+            m_finished.wait(lock, [&] { return m_done; });
+            auto failure = std::exchange(m_failure, nullptr);
+            m_request = nullptr;
+            m_idle.notify_one();
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+
+    private:
+        Allocator()
+        {
+            std::thread([this] { run(); }).detach();
+        }
+
+        void run()
+        {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                m_wake.wait(lock, [&] { return m_request != nullptr && !m_done; });
+                try {
+                    m_request->reserve(m_capacity);
+                } catch (...) {
+                    m_failure = std::current_exception();
+                }
+                m_done = true;
+                m_finished.notify_one();
+            }
+        }
+
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        std::condition_variable m_finished;
+        std::condition_variable m_idle;
+        Data* m_request = nullptr;
+        std::size_t m_capacity = 0;
+        bool m_done = false;
+        std::exception_ptr m_failure;
+    };
+
+} // namespace
+
+void reserve(Data& buffer, std::size_t capacity)
+{
+    if (capacity < largeFrameSize) {
+        buffer.reserve(capacity);
+        return;
+    }
+    Allocator::shared().reserve(buffer, capacity);
+    adviseHugePages(buffer.data(), buffer.capacity());
+}
+
+} // namespace platform::detail::XPCFrameHeap
