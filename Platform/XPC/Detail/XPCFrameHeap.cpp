@@ -22,17 +22,22 @@ namespace {
 
     // Fresh memory is faulted in one page at a time as the frame is written: for 4 KB pages on a
     // paravirtualised machine that costs several times the copy. Huge pages need one fault for each
-    // 2 MB. The hint covers the whole 2 MB blocks the buffer touches and stays on the heap's pages for
-    // whatever it places there later. A block that was already in use at the buffer's start keeps its
-    // small pages unless collapsed into a huge one now, which costs one huge page fault.
+    // 2 MB, and the hint stays on the heap's pages for whatever it places there later. The blocks at
+    // either end share their 2 MB with other memory, which may already be in use in small pages: they
+    // are collapsed into huge pages now, each for the cost of one huge page fault, and left as they are
+    // where they reach past the heap's mapping.
     void adviseHugePages(const std::uint8_t* bytes, std::size_t size)
     {
         const auto first = reinterpret_cast<std::uintptr_t>(bytes);
-        const auto begin = first & ~(kHugePage - 1);
-        const auto end = (first + size + kHugePage - 1) & ~(kHugePage - 1);
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        const auto last = first + size;
+        const auto begin = (first + kHugePage - 1) & ~(kHugePage - 1);
+        const auto end = last & ~(kHugePage - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
         if (begin != first)
-            madvise(reinterpret_cast<void*>(begin), kHugePage, MADV_COLLAPSE);
+            madvise(reinterpret_cast<void*>(begin - kHugePage), kHugePage, MADV_COLLAPSE);
+        if (end != last && end >= begin)
+            madvise(reinterpret_cast<void*>(end), kHugePage, MADV_COLLAPSE);
     }
 
     // glibc gives each thread a heap of its own, and a freed block goes back to the heap it came from.
