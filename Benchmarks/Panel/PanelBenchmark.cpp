@@ -433,6 +433,10 @@ void drop20MBDocument(benchmark::State& state)
     state.counters["MB"] = double(document.size()) / (1024 * 1024);
     state.counters["raw_ms"] = rawSeconds * 1e3;
     state.counters["raw_worst_ms"] = *std::max_element(rawCopies.begin(), rawCopies.end()) * 1e3;
+    // A thread's first large transfer costs tens of milliseconds on a paravirtualised machine, the bare
+    // copy's as much as the drop's: the first of each, side by side.
+    state.counters["raw_first_ms"] = rawCopies.front() * 1e3;
+    state.counters["first_vs_raw_first"] = first / rawCopies.front();
     state.counters["inPanel_ms"] = inPanel / drops * 1e3;
     state.counters["median_ms"] = middle * 1e3;
     state.counters["first_ms"] = first * 1e3;
