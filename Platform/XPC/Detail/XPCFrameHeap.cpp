@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 // The C library's headers may predate it; a kernel before 6.1 refuses it, which costs nothing.
 #ifndef MADV_COLLAPSE
@@ -85,6 +86,7 @@ namespace {
                 m_wake.wait(lock, [&] { return m_request != nullptr && !m_done; });
                 try {
                     m_request->reserve(m_capacity);
+                    adviseOnce(m_request->data(), m_request->capacity());
                 } catch (...) {
                     m_failure = std::current_exception();
                 }
@@ -93,6 +95,29 @@ namespace {
             }
         }
 
+        // The heap hands the same blocks out again and again: they are advised the first time only, as
+        // collapsing waits for every processor to drain its page lists. A larger frame has a mapping of
+        // its own, unmapped when freed, whose address may come back as a fresh mapping: it is advised
+        // every time.
+        void adviseOnce(const std::uint8_t* bytes, std::size_t size)
+        {
+            const auto first = reinterpret_cast<std::uintptr_t>(bytes);
+            const auto last = first + size;
+            for (const auto& [begin, end] : m_advised) {
+                if (first >= begin && last <= end)
+                    return;
+            }
+            adviseHugePages(bytes, size);
+            if (size >= kLargestHeapFrame)
+                return;
+            if (m_advised.size() == kRememberedRanges)
+                m_advised.erase(m_advised.begin());
+            m_advised.emplace_back(first, last);
+        }
+
+        // glibc's threshold for a mapping of its own, as the IO loop sets it.
+        static constexpr std::size_t kLargestHeapFrame = 32u * 1024 * 1024;
+        static constexpr std::size_t kRememberedRanges = 16;
         std::mutex m_mutex;
         std::condition_variable m_wake;
         std::condition_variable m_finished;
@@ -101,6 +126,8 @@ namespace {
         std::size_t m_capacity = 0;
         bool m_done = false;
         std::exception_ptr m_failure;
+        // Only the allocating thread.
+        std::vector<std::pair<std::uintptr_t, std::uintptr_t>> m_advised;
     };
 
 } // namespace
@@ -112,7 +139,6 @@ void reserve(Data& buffer, std::size_t capacity)
         return;
     }
     Allocator::shared().reserve(buffer, capacity);
-    adviseHugePages(buffer.data(), buffer.capacity());
 }
 
 } // namespace platform::detail::XPCFrameHeap
