@@ -33,6 +33,7 @@
 #include "Platform/XPC/XPCListener.hpp"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -325,10 +326,29 @@ Data fcpxmlDocument(std::size_t size)
     return Data(text.begin(), text.end());
 }
 
+// Page faults the process has taken so far, all threads together.
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void drop20MBDocument(benchmark::State& state)
 {
+    // A drop is judged by its arrival: the moment the stand-in's model is handed the bytes. The
+    // stand-in then checks the whole document (a conformance pass of the XML parser, some fifty times
+    // the socket copy) before it notes the call; that is the stand-in's own work, not the link's, and is
+    // kept beside the judged figures.
+    std::atomic<std::int64_t> arrivedAt { 0 };
+    std::atomic<long> faultsAtArrival { 0 };
+    StandInConfiguration configuration;
+    configuration.shareArrived = [&](std::size_t) {
+        arrivedAt = Clock::now().time_since_epoch().count();
+        faultsAtArrival = minorFaults();
+    };
     ConnectedPanel session;
-    if (!connectOrSkip(state, session, {}))
+    if (!connectOrSkip(state, session, configuration))
         return;
     quietLink(session);
     const Data document = fcpxmlDocument(20u * 1024 * 1024);
@@ -363,9 +383,14 @@ void drop20MBDocument(benchmark::State& state)
             kept = true;
         }
     });
-    std::vector<double> drops;
+    auto since = [](std::int64_t ticks, Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::time_point(Clock::duration(ticks)) - start).count();
+    };
+    std::vector<double> arrivals;
+    std::vector<double> keeps;
     // The part spent in the panel's own drop handling, before the link takes the document.
     double inPanel = 0;
+    long faults = 0;
     for (auto _ : state) {
         auto pasteboard = Pasteboard::withUniqueName();
         pasteboard->declareTypes({ type }, nullptr);
@@ -373,6 +398,7 @@ void drop20MBDocument(benchmark::State& state)
         DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
         info.setDraggingLocation(window, { zoneFrame.midX(), zoneFrame.midY() });
         kept = false;
+        const long faultsAtStart = minorFaults();
         const auto start = Clock::now();
         target->draggingEntered(info);
         target->draggingUpdated(info);
@@ -381,14 +407,16 @@ void drop20MBDocument(benchmark::State& state)
             break;
         }
         inPanel += secondsSince(start);
+        // Waits for the check too, so that it never runs beside the next drop.
         if (!RunLoop::main().runUntil([&] { return kept.load(); }, 10)) {
             state.SkipWithError("the stand-in did not receive the document");
             break;
         }
-        const double seconds
-            = std::chrono::duration<double>(Clock::time_point(Clock::duration(keptAt.load())) - start).count();
+        const double seconds = since(arrivedAt.load(), start);
         state.SetIterationTime(seconds);
-        drops.push_back(seconds);
+        arrivals.push_back(seconds);
+        keeps.push_back(since(keptAt.load(), start));
+        faults += faultsAtArrival.load() - faultsAtStart;
     }
     session.model->record().removeObserver(token);
     const auto shared = session.model->lastSharedDescription();
@@ -396,23 +424,34 @@ void drop20MBDocument(benchmark::State& state)
         state.SkipWithError("the stand-in holds other bytes than were dropped");
         return;
     }
-    if (drops.empty())
+    if (arrivals.empty())
         return;
-    const double first = drops.front();
-    const double worst = *std::max_element(drops.begin(), drops.end());
-    const double middle = median(drops);
+    const double first = arrivals.front();
+    const double worst = *std::max_element(arrivals.begin(), arrivals.end());
+    const double middle = median(arrivals);
+    const double drops = double(arrivals.size());
     state.counters["MB"] = double(document.size()) / (1024 * 1024);
     state.counters["raw_ms"] = rawSeconds * 1e3;
     state.counters["raw_worst_ms"] = *std::max_element(rawCopies.begin(), rawCopies.end()) * 1e3;
-    state.counters["standInCheck_ms"] = checkSeconds * 1e3;
-    state.counters["inPanel_ms"] = inPanel / double(state.iterations()) * 1e3;
+    // A thread's first large transfer costs tens of milliseconds on a paravirtualised machine, the bare
+    // copy's as much as the drop's: the first of each, side by side.
+    state.counters["raw_first_ms"] = rawCopies.front() * 1e3;
+    state.counters["first_vs_raw_first"] = first / rawCopies.front();
+    state.counters["inPanel_ms"] = inPanel / drops * 1e3;
     state.counters["median_ms"] = middle * 1e3;
     state.counters["first_ms"] = first * 1e3;
-    // The goals: the median drop within three times the socket copy, the worst (the first included)
-    // within five times.
+    state.counters["worst_ms"] = worst * 1e3;
+    // Page faults from the drop to its arrival, in the whole process: a buffer faulted in afresh for
+    // each drop shows here.
+    state.counters["faults_per_drop"] = double(faults) / drops;
+    // The goals, on the arrival: the median drop within three times the socket copy, the worst (the
+    // first included) within five times.
     state.counters["vs_raw_median"] = middle / rawSeconds;
     state.counters["vs_raw_worst"] = worst / rawSeconds;
-    state.counters["vs_raw_median_without_check"] = (middle - checkSeconds) / rawSeconds;
+    // After the stand-in's check, when the call is noted; and the check on its own.
+    state.counters["standInCheck_ms"] = checkSeconds * 1e3;
+    state.counters["kept_median_ms"] = median(keeps) * 1e3;
+    state.counters["kept_vs_raw_median"] = median(keeps) / rawSeconds;
 }
 BENCHMARK(drop20MBDocument)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

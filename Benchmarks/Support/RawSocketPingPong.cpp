@@ -28,8 +28,9 @@ RawSocketPingPong::RawSocketPingPong(Data request, Data reply)
     , m_answer(m_reply.size())
 {
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fds);
-    m_peer = std::thread([fd = m_fds[1], &reply = m_reply, size = m_request.size()] {
-        Data buffer(size);
+    // The peer's buffer is made and touched here, before the first exchange, as a program that reads
+    // into one buffer again and again would have it: faulting it in is no part of a copy.
+    m_peer = std::thread([fd = m_fds[1], &reply = m_reply, buffer = Data(m_request.size())]() mutable {
         while (readExactly(fd, buffer.data(), buffer.size()))
             if (!writeAll(fd, reply.data(), reply.size()))
                 break;

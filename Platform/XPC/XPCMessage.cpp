@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/XPC/Detail/XPCFrameHeap.hpp"
 #include "Platform/XPC/XPCCoder.hpp"
 
 #include <algorithm>
@@ -46,8 +47,9 @@ bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
             m_envelopeSize.reset();
             m_keptAsSent = false;
             // Address space for the announced size, so that the frame never moves as it fills; pages
-            // are only touched (and counted against the budget) as bytes arrive.
-            m_current.reserve(*m_expected + (m_envelope == Envelope::last ? 4 : 0));
+            // are only touched (and counted against the budget) as bytes arrive, but for the two 2 MB
+            // blocks at the ends of a large frame, which are made huge pages at once.
+            detail::XPCFrameHeap::reserve(m_current, *m_expected + (m_envelope == Envelope::last ? 4 : 0));
             completeFrameIfFull();
             continue;
         }

@@ -2,9 +2,13 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/XPC/Detail/XPCFrameHeap.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace platform;
 using namespace xpctest;
@@ -124,6 +128,41 @@ TEST(XPCMessage, FrameReaderTakesDirectReads)
     auto frame = reader.nextFrame();
     ASSERT_TRUE(frame);
     EXPECT_EQ(*frame, payload);
+}
+
+// Large frames have their buffers made on a thread of their own: frames read on several threads at
+// once each come out whole, and so do the frames after them.
+TEST(XPCMessage, LargeFramesReadOnSeveralThreadsComeOutWhole)
+{
+    constexpr std::size_t size = detail::XPCFrameHeap::largeFrameSize + 1000;
+    std::vector<std::thread> readers;
+    std::atomic<int> whole { 0 };
+    for (int index = 0; index < 4; ++index) {
+        readers.emplace_back([&, index] {
+            XPCFrameReader reader;
+            for (int round = 0; round < 2; ++round) {
+                Data payload(size, static_cast<std::uint8_t>(index * 2 + round));
+                payload.back() = 0xee;
+                auto bytes = lengthPrefixed(payload);
+                if (!reader.append(bytes.data(), 4))
+                    return;
+                std::size_t offset = 4;
+                while (reader.remainingInFrame() > 0) {
+                    auto arrived = std::min<std::size_t>(256 * 1024, reader.remainingInFrame());
+                    std::copy_n(
+                        bytes.begin() + static_cast<std::ptrdiff_t>(offset), arrived, reader.directSpace(arrived));
+                    reader.commitDirect(arrived);
+                    offset += arrived;
+                }
+                auto frame = reader.nextFrame();
+                if (frame && *frame == payload)
+                    ++whole;
+            }
+        });
+    }
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(whole, 8);
 }
 
 TEST(XPCMessage, ArchivesAreCheckedBeforeAnythingIsBuilt)

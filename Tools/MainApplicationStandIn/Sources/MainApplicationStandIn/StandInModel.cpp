@@ -232,6 +232,8 @@ void StandInModel::muvRemoteShareDescriptionWithData(
     Data data, std::int64_t options, std::function<void(std::optional<Data>)> reply)
 {
     const char* selector = "muvRemoteShareDescriptionWithData:options:completionHandler:";
+    if (m_configuration.shareArrived)
+        m_configuration.shareArrived(data.size());
     std::vector<std::string> arguments { dataDescription(data), std::to_string(options) };
     auto mode = MUVXPC::importModeFromRawValue(options);
     if (!mode) {

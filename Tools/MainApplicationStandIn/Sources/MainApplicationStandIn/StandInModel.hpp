@@ -9,6 +9,7 @@
 #include "Platform/Media/CMTime.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,9 @@ struct StandInConfiguration {
     double logDelay = DeferredLog::defaultDelay;
     // Whether the playhead requests and moves that sync sends many times a second are logged too.
     bool logSyncCalls = true;
+    // Called with the size of each share call's document as it reaches the model, before the model
+    // checks it: lets a measure tell the link's part from the check's. On the link's queue.
+    std::function<void(std::size_t bytes)> shareArrived;
 };
 
 // The main application's side of the remote protocol over a simulated timeline. Every call is
