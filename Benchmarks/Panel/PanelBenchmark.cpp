@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -76,16 +77,29 @@ bool connectOrSkip(benchmark::State& state, ConnectedPanel& session, StandInConf
     return false;
 }
 
-// Mean seconds of `count` playhead requests, one at a time.
-double playheadRoundTrip(MUVXPC::MUVRemoteModel& proxy, int count)
+// Mean seconds of `count` playhead requests, one at a time; with a pause, each sent that long after
+// the last reply (the pauses not counted), as a sync tick finds the link: its threads asleep.
+double playheadRoundTrip(MUVXPC::MUVRemoteModel& proxy, int count, double pauseSeconds = 0)
 {
     Waiter waiter;
-    const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) {
+    auto request = [&] {
         proxy.muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) { waiter.signal(); });
         waiter.wait();
+    };
+    if (pauseSeconds <= 0) {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            request();
+        return secondsSince(start) / count;
     }
-    return secondsSince(start) / count;
+    double total = 0;
+    for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds));
+        const auto start = Clock::now();
+        request();
+        total += secondsSince(start);
+    }
+    return total / count;
 }
 
 // The link alone carrying the same request and reply: the protocol's own selector, answered at once by
@@ -161,7 +175,8 @@ void quietLink(ConnectedPanel& session)
     RunLoop::main().runFor(0.1);
 }
 
-// Notes when the host's playhead first reaches a target, on the host's notification queue.
+// Notes when the host's playhead first reached a target: the time of the change itself, which the
+// host's notification only reports a queue hop later.
 class PlayheadArrival : public FCPXTimelineObserver {
 public:
     explicit PlayheadArrival(std::shared_ptr<FCPXTimeline> timeline)
@@ -181,12 +196,12 @@ public:
     }
     void playheadTimeChanged() override
     {
-        const auto now = Clock::now();
+        const auto changed = m_timeline->playheadChangeTime().uptime;
         const auto time = m_timeline->playheadTime();
         std::lock_guard lock(m_mutex);
         if (!m_arrived && time == m_target) {
             m_arrived = true;
-            m_arrivedAt = now;
+            m_arrivedAt = changed;
         }
     }
 
@@ -212,12 +227,13 @@ void playheadSyncLatency(benchmark::State& state)
         return;
     }
     const double tick = session.panel->syncTimer()->timeInterval();
-    // The round trip of the same run, with the timer stopped so that no tick interleaves.
+    bench::BusyProcesses load(static_cast<int>(state.range(0)));
+    // The round trip of the same run and load, with the timer stopped so that no tick interleaves,
+    // each request sent from a quiet link as a tick sends it.
     quietLink(session);
-    const double roundTrip = playheadRoundTrip(*session.panel->xpcHost()->remoteClientProxy(), 200);
+    const double roundTrip = playheadRoundTrip(*session.panel->xpcHost()->remoteClientProxy(), 100, 0.005);
     session.panel->setTimelineSync(true);
 
-    bench::BusyProcesses load(static_cast<int>(state.range(0)));
     auto arrival = std::make_shared<PlayheadArrival>(session.timeline);
     session.timeline->addTimelineObserver(arrival);
     double total = 0;
