@@ -77,8 +77,9 @@ bool connectOrSkip(benchmark::State& state, ConnectedPanel& session, StandInConf
     return false;
 }
 
-// Mean seconds of `count` playhead requests, one at a time; with a pause, each sent that long after
-// the last reply (the pauses not counted), as a sync tick finds the link: its threads asleep.
+// Seconds per playhead request, `count` of them one at a time: their mean back to back; with a pause,
+// the median of requests each sent that long after the last reply, as a sync tick finds the link (its
+// threads asleep), and the median so that a few stalls of a loaded machine do not stretch the goal.
 double playheadRoundTrip(MUVXPC::MUVRemoteModel& proxy, int count, double pauseSeconds = 0)
 {
     Waiter waiter;
@@ -92,14 +93,14 @@ double playheadRoundTrip(MUVXPC::MUVRemoteModel& proxy, int count, double pauseS
             request();
         return secondsSince(start) / count;
     }
-    double total = 0;
+    std::vector<double> seconds;
     for (int i = 0; i < count; ++i) {
         std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds));
         const auto start = Clock::now();
         request();
-        total += secondsSince(start);
+        seconds.push_back(secondsSince(start));
     }
-    return total / count;
+    return median(std::move(seconds));
 }
 
 // The link alone carrying the same request and reply: the protocol's own selector, answered at once by
