@@ -7,6 +7,7 @@
 #include "Platform/Dispatch/DispatchSource.hpp"
 
 #include <benchmark/benchmark.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +56,8 @@ void timerBlock(std::vector<double>& lateness)
 void bareThreadBlock(std::vector<double>& lateness)
 {
     std::thread([&] {
+        // The same slack as the timer's threads, so that the two differ only in what the timer adds.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         std::mutex mutex;
         std::condition_variable condition;
         std::unique_lock lock(mutex);
