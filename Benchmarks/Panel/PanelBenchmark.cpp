@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -77,16 +78,30 @@ bool connectOrSkip(benchmark::State& state, ConnectedPanel& session, StandInConf
     return false;
 }
 
-// Mean seconds of `count` playhead requests, one at a time.
-double playheadRoundTrip(MUVXPC::MUVRemoteModel& proxy, int count)
+// Seconds per playhead request, `count` of them one at a time: their mean back to back; with a pause,
+// the median of requests each sent that long after the last reply, as a sync tick finds the link (its
+// threads asleep), and the median so that a few stalls of a loaded machine do not stretch the goal.
+double playheadRoundTrip(MUVXPC::MUVRemoteModel& proxy, int count, double pauseSeconds = 0)
 {
     Waiter waiter;
-    const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) {
+    auto request = [&] {
         proxy.muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) { waiter.signal(); });
         waiter.wait();
+    };
+    if (pauseSeconds <= 0) {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            request();
+        return secondsSince(start) / count;
     }
-    return secondsSince(start) / count;
+    std::vector<double> seconds;
+    for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds));
+        const auto start = Clock::now();
+        request();
+        seconds.push_back(secondsSince(start));
+    }
+    return median(std::move(seconds));
 }
 
 // The link alone carrying the same request and reply: the protocol's own selector, answered at once by
@@ -162,7 +177,8 @@ void quietLink(ConnectedPanel& session)
     RunLoop::main().runFor(0.1);
 }
 
-// Notes when the host's playhead first reaches a target, on the host's notification queue.
+// Notes when the host's playhead first reached a target: the time of the change itself, which the
+// host's notification only reports a queue hop later.
 class PlayheadArrival : public FCPXTimelineObserver {
 public:
     explicit PlayheadArrival(std::shared_ptr<FCPXTimeline> timeline)
@@ -182,12 +198,12 @@ public:
     }
     void playheadTimeChanged() override
     {
-        const auto now = Clock::now();
+        const auto changed = m_timeline->playheadChangeTime().uptime;
         const auto time = m_timeline->playheadTime();
         std::lock_guard lock(m_mutex);
         if (!m_arrived && time == m_target) {
             m_arrived = true;
-            m_arrivedAt = now;
+            m_arrivedAt = changed;
         }
     }
 
@@ -213,12 +229,13 @@ void playheadSyncLatency(benchmark::State& state)
         return;
     }
     const double tick = session.panel->syncTimer()->timeInterval();
-    // The round trip of the same run, with the timer stopped so that no tick interleaves.
+    bench::BusyProcesses load(static_cast<int>(state.range(0)));
+    // The round trip of the same run and load, with the timer stopped so that no tick interleaves,
+    // each request sent from a quiet link as a tick sends it.
     quietLink(session);
-    const double roundTrip = playheadRoundTrip(*session.panel->xpcHost()->remoteClientProxy(), 200);
+    const double roundTrip = playheadRoundTrip(*session.panel->xpcHost()->remoteClientProxy(), 100, 0.005);
     session.panel->setTimelineSync(true);
 
-    bench::BusyProcesses load(static_cast<int>(state.range(0)));
     auto arrival = std::make_shared<PlayheadArrival>(session.timeline);
     session.timeline->addTimelineObserver(arrival);
     double total = 0;

@@ -276,8 +276,9 @@ void DispatchQueue::asyncAfter(DispatchTime deadline, std::function<void()> bloc
         async(std::move(block));
         return;
     }
-    detail::scheduleTimed(
-        deadline, [self = shared_from_this(), block = std::move(block)]() mutable { self->async(std::move(block)); });
+    detail::scheduleTimed(deadline, [self = shared_from_this(), block = std::move(block)]() mutable {
+        self->asyncRunningHereIfIdle(std::move(block));
+    });
 }
 
 void DispatchQueue::asyncAfter(DispatchTime deadline, std::shared_ptr<DispatchWorkItem> item)

@@ -83,11 +83,31 @@ namespace sourcedetail {
         // Adds to the merged count and enqueues one delivery if none waits. Caller holds the lock.
         void signalLocked(std::uint64_t amount)
         {
+            if (claimDeliveryLocked(amount))
+                submitDelivery(false);
+        }
+
+        // Adds to the merged count; true when the caller must submit a delivery with submitDelivery,
+        // which it may do after letting go of the lock.
+        bool claimDeliveryLocked(std::uint64_t amount)
+        {
             if (m_cancelled)
-                return;
+                return false;
             m_pending += amount;
-            if (m_suspendCount == 0)
-                enqueueLocked();
+            if (m_suspendCount > 0 || m_eventQueued)
+                return false;
+            m_eventQueued = true;
+            return true;
+        }
+
+        // Called without the lock when the handler may run on the calling thread.
+        void submitDelivery(bool runningHereIfIdle)
+        {
+            auto deliver = [self = shared_from_this()] { self->deliver(); };
+            if (runningHereIfIdle)
+                m_queue->asyncRunningHereIfIdle(std::move(deliver));
+            else
+                m_queue->async(std::move(deliver));
         }
 
         virtual void resumedLocked() { }
@@ -106,7 +126,7 @@ namespace sourcedetail {
             if (m_eventQueued)
                 return;
             m_eventQueued = true;
-            m_queue->async([self = shared_from_this()] { self->deliver(); });
+            submitDelivery(false);
         }
 
         void deliver()
@@ -176,12 +196,21 @@ struct DispatchSourceTimer::State final : sourcedetail::SourceCore {
         m_timedId = 0;
     }
 
+    // Runs on the thread that waited for the deadline: the handler runs right here when the queue
+    // is idle, without waking a worker for it.
     void fire()
+    {
+        if (takeTick())
+            submitDelivery(true);
+    }
+
+    // Counts the tick and arms the next deadline; true when a delivery must be submitted.
+    bool takeTick()
     {
         std::lock_guard lock(m_mutex);
         m_timedId = 0;
         if (m_cancelled)
-            return;
+            return false;
         std::uint64_t ticks = 1;
         if (m_interval > DispatchClock::duration::zero()) {
             // Deadlines that passed while we were late merge into this tick; the phase is kept.
@@ -197,7 +226,7 @@ struct DispatchSourceTimer::State final : sourcedetail::SourceCore {
         } else {
             m_hasDeadline = false;
         }
-        signalLocked(ticks);
+        return claimDeliveryLocked(ticks);
     }
 
     DispatchTime m_deadline;

@@ -10,7 +10,10 @@ namespace platform {
 
 // A repeating or one-shot timer on a queue, shaped like the platform's timer source.
 // - A new source is suspended (suspend count 1); `resume()` starts it.
-// - `schedule` sets the first deadline, the repeat interval (0: fire once) and the leeway.
+// - `schedule` sets the first deadline, the repeat interval (0: fire once) and the leeway. Ticks fire
+//   at their deadline: the leeway is never used to hold one back.
+// - On an idle serial queue of the worker pool, the handler runs on the thread that waited for the
+//   deadline, without waking another.
 // - Ticks that fall due while the previous event is still waiting on the queue, or while the source
 //   is suspended, merge into one event (`data()` tells how many).
 // - After `cancel()` no event handler starts; the cancel handler runs once, on the queue.

@@ -1,9 +1,17 @@
 #include "Platform/Dispatch/WorkerPool.hpp"
 
+#include <sys/prctl.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace platform::detail {
@@ -54,11 +62,24 @@ namespace {
         int m_idle = 0;
     };
 
+    // Fires deadlines with a leader and a standby. The leader waits for the earliest deadline and runs
+    // its work itself: the work starts on the thread that woke for it, with no second wake-up. While it
+    // runs, a timer set for the next deadline watches for it: should the work still run then, the
+    // standby waiting on that timer takes the lead, so that a long piece of work never holds back
+    // another deadline. A timer file descriptor, because it is set again without waking its waiter:
+    // waking a thread to hand on the lead each time cost the tick beside it tens of microseconds.
     class Scheduler {
     public:
         Scheduler()
+            : m_standbyTimer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC))
         {
-            std::thread([this] { loop(); }).detach();
+            if (m_standbyTimer < 0) {
+                std::perror("dispatch: cannot make the deadline threads' timer");
+                std::abort();
+            }
+            std::lock_guard lock(m_mutex);
+            startThreadLocked(); // the leader
+            startThreadLocked(); // the standby
         }
 
         std::uint64_t schedule(DispatchTime deadline, std::function<void()> work)
@@ -67,7 +88,10 @@ namespace {
             auto id = ++m_nextId;
             m_byDeadline.emplace(std::make_pair(deadline.uptime, id), std::move(work));
             m_deadlines.emplace(id, deadline.uptime);
-            m_condition.notify_one();
+            if (m_leaderBusy)
+                armStandbyLocked();
+            else
+                m_leaderCondition.notify_one();
             return id;
         }
 
@@ -82,35 +106,147 @@ namespace {
         }
 
     private:
+        static constexpr int kMaxThreads = 64;
+
+        void startThreadLocked()
+        {
+            ++m_threads;
+            std::thread([this] { loop(); }).detach();
+        }
+
         void loop()
         {
+            // The default slack of 50 us lets the kernel fire each wait that much late.
+            prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
             std::unique_lock lock(m_mutex);
             for (;;) {
+                if (!m_hasLeader) {
+                    m_hasLeader = true;
+                } else if (!m_hasStandby) {
+                    m_hasStandby = true;
+                    standBy(lock);
+                    m_hasStandby = false;
+                    // The next long piece of work needs a standby too.
+                    if (m_idle > 0)
+                        m_idleCondition.notify_one();
+                    else if (m_threads < kMaxThreads)
+                        startThreadLocked();
+                } else {
+                    ++m_idle;
+                    m_idleCondition.wait(lock);
+                    --m_idle;
+                    continue;
+                }
+                lead(lock);
+            }
+        }
+
+        // Returns when a standby took the lead while this thread's work ran.
+        void lead(std::unique_lock<std::mutex>& lock)
+        {
+            for (;;) {
+                auto work = takeDueWork(lock);
+                const auto term = m_leadTerm;
+                m_leaderBusy = true;
+                armStandbyLocked();
+                lock.unlock();
+                work();
+                work = nullptr;
+                lock.lock();
+                if (term != m_leadTerm)
+                    return;
+                m_leaderBusy = false;
+                disarmStandbyLocked();
+            }
+        }
+
+        // Waits, as the leader, for the earliest deadline and takes its work.
+        std::function<void()> takeDueWork(std::unique_lock<std::mutex>& lock)
+        {
+            for (;;) {
                 if (m_byDeadline.empty()) {
-                    m_condition.wait(lock);
+                    m_leaderCondition.wait(lock);
                     continue;
                 }
                 auto first = m_byDeadline.begin();
                 auto deadline = first->first.first;
                 if (DispatchClock::now() < deadline) {
-                    m_condition.wait_until(lock, deadline);
+                    m_leaderCondition.wait_until(lock, deadline);
                     continue;
                 }
                 auto work = std::move(first->second);
                 m_deadlines.erase(first->first.second);
                 m_byDeadline.erase(first);
-                lock.unlock();
-                work();
-                work = nullptr;
-                lock.lock();
+                return work;
             }
         }
 
+        // Waits on the timer until a deadline falls due while the leader is busy, and takes the lead.
+        void standBy(std::unique_lock<std::mutex>& lock)
+        {
+            for (;;) {
+                lock.unlock();
+                std::uint64_t expirations = 0;
+                [[maybe_unused]] auto read = ::read(m_standbyTimer, &expirations, sizeof expirations);
+                lock.lock();
+                // The leader may have set the timer again before this thread got the lock.
+                itimerspec left {};
+                if (timerfd_gettime(m_standbyTimer, &left) == 0 && left.it_value.tv_sec == 0
+                    && left.it_value.tv_nsec == 0)
+                    m_armedFor.reset();
+                if (!m_leaderBusy || m_byDeadline.empty())
+                    continue; // the work ended before the deadline
+                if (DispatchClock::now() >= m_byDeadline.begin()->first.first) {
+                    ++m_leadTerm;
+                    m_leaderBusy = false;
+                    return;
+                }
+                armStandbyLocked(); // the deadline it was set for was cancelled; a later one waits
+            }
+        }
+
+        // Sets the timer for the earliest deadline, unless it is set for that or earlier already.
+        void armStandbyLocked()
+        {
+            if (m_byDeadline.empty())
+                return;
+            const auto deadline = m_byDeadline.begin()->first.first;
+            if (m_armedFor && *m_armedFor <= deadline)
+                return;
+            const auto nanoseconds = std::max<std::int64_t>(
+                1, std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count());
+            itimerspec when {};
+            when.it_value.tv_sec = static_cast<time_t>(nanoseconds / 1'000'000'000);
+            when.it_value.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
+            timerfd_settime(m_standbyTimer, TFD_TIMER_ABSTIME, &when, nullptr);
+            m_armedFor = deadline;
+        }
+
+        void disarmStandbyLocked()
+        {
+            if (!m_armedFor)
+                return;
+            itimerspec never {};
+            timerfd_settime(m_standbyTimer, 0, &never, nullptr);
+            m_armedFor.reset();
+        }
+
         std::mutex m_mutex;
-        std::condition_variable m_condition;
+        std::condition_variable m_leaderCondition;
+        std::condition_variable m_idleCondition;
         std::map<std::pair<DispatchClock::time_point, std::uint64_t>, std::function<void()>> m_byDeadline;
         std::map<std::uint64_t, DispatchClock::time_point> m_deadlines;
         std::uint64_t m_nextId = 0;
+        // Never closed, as the scheduler is never destroyed.
+        const int m_standbyTimer;
+        std::optional<DispatchClock::time_point> m_armedFor;
+        int m_threads = 0;
+        int m_idle = 0;
+        bool m_hasLeader = false;
+        bool m_hasStandby = false;
+        bool m_leaderBusy = false;
+        // Counts the standby's takeovers: a busy leader that finds it changed leads no more.
+        std::uint64_t m_leadTerm = 0;
     };
 
     // Never destroyed: detached threads use them until the process ends.

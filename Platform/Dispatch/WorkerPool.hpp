@@ -11,7 +11,8 @@ namespace platform::detail {
 // not starve the rest), up to a cap.
 void submitToWorkerPool(std::function<void()> work);
 
-// One thread that fires deadlines: asyncAfter and timer sources. Returns an id for cancelTimed.
+// Fires deadlines for asyncAfter and timer sources: the work runs on the thread that waited for the
+// deadline, and may itself take long. Returns an id for cancelTimed.
 std::uint64_t scheduleTimed(DispatchTime deadline, std::function<void()> work);
 void cancelTimed(std::uint64_t id);
 

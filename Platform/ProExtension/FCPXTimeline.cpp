@@ -45,6 +45,12 @@ std::int32_t FCPXTimeline::timescale() const
     return m_timescale;
 }
 
+DispatchTime FCPXTimeline::playheadChangeTime() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_playheadChangeTime;
+}
+
 bool FCPXTimeline::isPlaying() const
 {
     std::lock_guard lock(m_mutex);
@@ -63,6 +69,7 @@ void FCPXTimeline::movePlayheadTo(CMTime time)
         if (target == m_playhead)
             return;
         m_playhead = target;
+        m_playheadChangeTime = DispatchTime::now();
     }
     notify(&FCPXTimelineObserver::playheadTimeChanged);
 }
@@ -74,7 +81,11 @@ void FCPXTimeline::setSequenceTimeRange(CMTimeRange range)
     {
         std::lock_guard lock(m_mutex);
         m_range = CMTimeRange::make(range.start.convertScale(m_timescale), range.duration.convertScale(m_timescale));
-        m_playhead = std::clamp(m_playhead, m_range.start, m_range.end());
+        const auto clamped = std::clamp(m_playhead, m_range.start, m_range.end());
+        if (clamped != m_playhead) {
+            m_playhead = clamped;
+            m_playheadChangeTime = DispatchTime::now();
+        }
     }
     notify(&FCPXTimelineObserver::sequenceTimeRangeChanged);
 }
@@ -178,6 +189,7 @@ void FCPXTimeline::advancePlayback()
             reachedEnd = true;
         }
         m_playhead = next.convertScale(m_timescale);
+        m_playheadChangeTime = now;
     }
     notify(&FCPXTimelineObserver::playheadTimeChanged);
     if (reachedEnd)

@@ -49,6 +49,8 @@ public:
     void setPlaybackInterval(double seconds);
     // Tells observers the active sequence changed.
     void notifyActiveSequenceChanged();
+    // When the playhead last changed; observers hear of it later, on their queue.
+    DispatchTime playheadChangeTime() const;
 
     // The queue observers are called on; tests can sync on it to wait for pending callbacks.
     const std::shared_ptr<DispatchQueue>& notificationQueue() const { return m_queue; }
@@ -61,6 +63,7 @@ private:
     mutable std::mutex m_mutex;
     CMTimeRange m_range;
     CMTime m_playhead;
+    DispatchTime m_playheadChangeTime;
     std::int32_t m_timescale;
     bool m_playing = false;
     double m_playbackInterval = 1.0 / 30;

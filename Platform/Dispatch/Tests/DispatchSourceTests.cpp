@@ -141,6 +141,37 @@ TEST(DispatchSourceTimer, CancelHandlerRunsOnceOnTheQueue)
     EXPECT_TRUE(timer->isCancelled());
 }
 
+// Timer handlers may run on the thread that waited for their deadline: one that blocks must not hold
+// back the deadlines of other timers or of asyncAfter, even those it waits for itself.
+TEST(DispatchSourceTimer, ABlockedHandlerHoldsBackNoOtherDeadline)
+{
+    auto blockedQueue = DispatchQueue::make("test.blocked");
+    auto otherQueue = DispatchQueue::make("test.other");
+    auto blocked = DispatchSourceTimer::make(blockedQueue);
+    auto other = DispatchSourceTimer::make(otherQueue);
+    TickCounter otherTicks;
+    DispatchGroup handled, delayed;
+    std::atomic<bool> sawBoth { false };
+    other->setEventHandler([&] { otherTicks.tick(); });
+    handled.enter();
+    blocked->setEventHandler([&] {
+        delayed.enter();
+        otherQueue->asyncAfter(DispatchTime::now() + 0.01, [&] { delayed.leave(); });
+        other->schedule(DispatchTime::now() + 0.01);
+        other->resume();
+        sawBoth = otherTicks.waitFor(1, 5) && delayed.wait(DispatchTime::now() + 5);
+        handled.leave();
+    });
+    blocked->schedule(DispatchTime::now());
+    blocked->resume();
+    ASSERT_TRUE(handled.wait(DispatchTime::now() + 20));
+    blocked->cancel();
+    other->cancel();
+    flush(blockedQueue);
+    flush(otherQueue);
+    EXPECT_TRUE(sawBoth) << "another timer and an asyncAfter block fire while a timer handler blocks";
+}
+
 TEST(DispatchSourceUserDataAdd, AddsMergeIntoOneEventWithTheirSum)
 {
     auto queue = DispatchQueue::make("test.dataadd");

@@ -37,7 +37,12 @@ void flush(const FCPXTimeline& timeline)
 TEST(FCPXTimeline, MovesThePlayheadAtItsOwnTimescaleInsideTheSequence)
 {
     auto timeline = FCPXTimeline::make(3600, 600, 2400);
+    const auto before = DispatchTime::now();
     timeline->movePlayheadTo(CMTime::makeWithSeconds(3601.5, 600));
+    const auto moved = timeline->playheadChangeTime();
+    EXPECT_TRUE(before <= moved && moved <= DispatchTime::now());
+    timeline->movePlayheadTo(CMTime::makeWithSeconds(3601.5, 2400));
+    EXPECT_EQ(timeline->playheadChangeTime(), moved) << "a move to where it stands changes nothing";
     EXPECT_EQ(timeline->playheadTime().timescale, 2400);
     EXPECT_DOUBLE_EQ(timeline->playheadTime().seconds(), 3601.5);
     timeline->movePlayheadTo(CMTime::makeWithSeconds(10, 600));
