@@ -16,8 +16,11 @@ public:
     {
         for (int i = 0; i < count; ++i) {
             const pid_t pid = fork();
-            if (pid == 0)
-                for (volatile unsigned spin = 0;; spin = spin + 1) { }
+            if (pid == 0) {
+                volatile unsigned spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
             if (pid > 0)
                 m_pids.push_back(pid);
         }
