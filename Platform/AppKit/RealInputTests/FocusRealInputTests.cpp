@@ -122,6 +122,21 @@ protected:
         EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus()) << when;
     }
 
+    // The field, holding "ab", has lost the keyboard: a key goes elsewhere, and a click on the field
+    // brings the keyboard back, so that typing and Return reach the search.
+    void expectTheFieldLostTheKeyboardUntilClicked()
+    {
+        EXPECT_EQ(field->currentEditor(), nullptr);
+        real::type("x");
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(field->stringValue(), "ab");
+
+        ASSERT_NO_FATAL_FAILURE(click(*field));
+        expectFieldHasTheKeyboard("after clicking the field again");
+        ASSERT_NO_FATAL_FAILURE(typeAndSend("c"));
+        EXPECT_EQ(controller->searches.back(), "c");
+    }
+
     std::shared_ptr<Window> window;
     std::shared_ptr<Controller> controller;
     std::shared_ptr<TextField> field;
@@ -168,16 +183,8 @@ TEST_F(FocusRealInputTest, AButtonThatTakesFocusTakesTheKeyboardFromTheField)
     ASSERT_TRUE(real::settle());
     ASSERT_NO_FATAL_FAILURE(click(*focusButton));
     EXPECT_EQ(window->firstResponder(), focusButton);
-    EXPECT_EQ(field->currentEditor(), nullptr);
     // Keys now go to the button, not into the field.
-    real::type("x");
-    ASSERT_TRUE(real::settle());
-    EXPECT_EQ(field->stringValue(), "ab");
-
-    ASSERT_NO_FATAL_FAILURE(click(*field));
-    expectFieldHasTheKeyboard("after clicking the field again");
-    ASSERT_NO_FATAL_FAILURE(typeAndSend("c"));
-    EXPECT_EQ(controller->searches.back(), "c");
+    expectTheFieldLostTheKeyboardUntilClicked();
 }
 
 TEST_F(FocusRealInputTest, TabLeavesTheFieldAndAClickBringsTheKeyboardBack)
@@ -187,15 +194,7 @@ TEST_F(FocusRealInputTest, TabLeavesTheFieldAndAClickBringsTheKeyboardBack)
     real::key("Tab");
     ASSERT_TRUE(real::settle());
     EXPECT_NE(window->firstResponder(), field);
-    EXPECT_EQ(field->currentEditor(), nullptr);
-    real::type("x");
-    ASSERT_TRUE(real::settle());
-    EXPECT_EQ(field->stringValue(), "ab");
-
-    ASSERT_NO_FATAL_FAILURE(click(*field));
-    expectFieldHasTheKeyboard("after clicking the field again");
-    ASSERT_NO_FATAL_FAILURE(typeAndSend("c"));
-    EXPECT_EQ(controller->searches.back(), "c");
+    expectTheFieldLostTheKeyboardUntilClicked();
 }
 
 TEST_F(FocusRealInputTest, TheFieldKeepsTheKeyboardWhenItsWindowIsDeactivatedAndActivatedAgain)
