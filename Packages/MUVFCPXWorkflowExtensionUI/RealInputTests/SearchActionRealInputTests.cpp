@@ -50,12 +50,6 @@ protected:
         test::spinMainLoopUntilQueuedWorkRan();
     }
 
-    void click(const View& view)
-    {
-        real::click(real::screenPoint(view));
-        ASSERT_TRUE(real::settle());
-    }
-
     std::shared_ptr<Window> window;
     std::shared_ptr<SearchActionView> tile;
     std::shared_ptr<SearchActionViewController> controller;
@@ -67,8 +61,8 @@ protected:
 TEST_F(SearchActionRealInputTest, ASearchTypedAfterTheModeSwitchReachesTheDelegate)
 {
     auto& field = *controller->searchField;
-    ASSERT_NO_FATAL_FAILURE(click(field));
-    ASSERT_NO_FATAL_FAILURE(click(*controller->searchModeButton));
+    ASSERT_TRUE(real::clickAndSettle(field));
+    ASSERT_TRUE(real::clickAndSettle(*controller->searchModeButton));
     ASSERT_FALSE(controller->triggerMode());
     ASSERT_EQ(window->firstResponder(), controller->searchField);
     ASSERT_NE(field.currentEditor(), nullptr);

@@ -95,12 +95,6 @@ protected:
         return button;
     }
 
-    void click(const View& view)
-    {
-        real::click(real::screenPoint(view));
-        ASSERT_TRUE(real::settle());
-    }
-
     // Types the text and Return, and waits for the field's action.
     void typeAndSend(const std::string& text)
     {
@@ -131,7 +125,7 @@ protected:
         ASSERT_TRUE(real::settle());
         EXPECT_EQ(field->stringValue(), "ab");
 
-        ASSERT_NO_FATAL_FAILURE(click(*field));
+        ASSERT_TRUE(real::clickAndSettle(*field));
         expectFieldHasTheKeyboard("after clicking the field again");
         ASSERT_NO_FATAL_FAILURE(typeAndSend("c"));
         EXPECT_EQ(controller->searches.back(), "c");
@@ -149,8 +143,8 @@ protected:
 
 TEST_F(FocusRealInputTest, AClickOnAButtonThatTakesNoFocusLeavesTheFieldTyping)
 {
-    ASSERT_NO_FATAL_FAILURE(click(*field));
-    ASSERT_NO_FATAL_FAILURE(click(*reload));
+    ASSERT_TRUE(real::clickAndSettle(*field));
+    ASSERT_TRUE(real::clickAndSettle(*reload));
     EXPECT_EQ(controller->reloads, 1);
     expectFieldHasTheKeyboard("after the button's click");
     ASSERT_NO_FATAL_FAILURE(typeAndSend("rain"));
@@ -165,8 +159,8 @@ TEST_F(FocusRealInputTest, TheModeButtonMakingTheFieldFirstResponderLeavesItTypi
         window->makeFirstResponder(nullptr);
         field->setPlaceholderString("Trigger");
         if (clickedFirst)
-            ASSERT_NO_FATAL_FAILURE(click(*field));
-        ASSERT_NO_FATAL_FAILURE(click(*mode));
+            ASSERT_TRUE(real::clickAndSettle(*field));
+        ASSERT_TRUE(real::clickAndSettle(*mode));
         expectFieldHasTheKeyboard("after the mode switch");
         // The editor shows the new mode's placeholder, not the old one.
         ASSERT_NE(field->currentEditor(), nullptr);
@@ -178,10 +172,10 @@ TEST_F(FocusRealInputTest, TheModeButtonMakingTheFieldFirstResponderLeavesItTypi
 
 TEST_F(FocusRealInputTest, AButtonThatTakesFocusTakesTheKeyboardFromTheField)
 {
-    ASSERT_NO_FATAL_FAILURE(click(*field));
+    ASSERT_TRUE(real::clickAndSettle(*field));
     real::type("ab");
     ASSERT_TRUE(real::settle());
-    ASSERT_NO_FATAL_FAILURE(click(*focusButton));
+    ASSERT_TRUE(real::clickAndSettle(*focusButton));
     EXPECT_EQ(window->firstResponder(), focusButton);
     // Keys now go to the button, not into the field.
     expectTheFieldLostTheKeyboardUntilClicked();
@@ -189,7 +183,7 @@ TEST_F(FocusRealInputTest, AButtonThatTakesFocusTakesTheKeyboardFromTheField)
 
 TEST_F(FocusRealInputTest, TabLeavesTheFieldAndAClickBringsTheKeyboardBack)
 {
-    ASSERT_NO_FATAL_FAILURE(click(*field));
+    ASSERT_TRUE(real::clickAndSettle(*field));
     real::type("ab");
     real::key("Tab");
     ASSERT_TRUE(real::settle());
@@ -199,7 +193,7 @@ TEST_F(FocusRealInputTest, TabLeavesTheFieldAndAClickBringsTheKeyboardBack)
 
 TEST_F(FocusRealInputTest, TheFieldKeepsTheKeyboardWhenItsWindowIsDeactivatedAndActivatedAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(click(*field));
+    ASSERT_TRUE(real::clickAndSettle(*field));
     real::type("ab");
     ASSERT_TRUE(real::settle());
 
@@ -220,7 +214,7 @@ TEST_F(FocusRealInputTest, TheFieldKeepsTheKeyboardWhenItsWindowIsDeactivatedAnd
     real::focusElsewhere();
     ASSERT_TRUE(real::settle());
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return !window->isKeyWindow(); }));
-    ASSERT_NO_FATAL_FAILURE(click(*reload));
+    ASSERT_TRUE(real::clickAndSettle(*reload));
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->isKeyWindow(); }));
     expectFieldHasTheKeyboard("after activation by a click on a button");
     ASSERT_NO_FATAL_FAILURE(typeAndSend("d"));
@@ -239,7 +233,7 @@ TEST_F(FocusRealInputTest, ATextViewStaysFirstResponderWhileItsWindowIsInactive)
     auto textView = std::make_shared<TextView>(Rect(250, 130, 150, 60));
     controller->view()->addSubview(textView);
     ASSERT_TRUE(real::settle());
-    ASSERT_NO_FATAL_FAILURE(click(*textView));
+    ASSERT_TRUE(real::clickAndSettle(*textView));
     ASSERT_EQ(window->firstResponder(), textView);
     real::type("one");
     ASSERT_TRUE(real::settle());

@@ -79,8 +79,7 @@ protected:
     {
         auto field = label(row);
         ASSERT_TRUE(field);
-        real::click(real::screenPoint(*field));
-        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(real::clickAndSettle(*field));
     }
 
     std::shared_ptr<Window> window;

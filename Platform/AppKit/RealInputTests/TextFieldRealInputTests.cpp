@@ -65,8 +65,7 @@ protected:
 TEST_F(TextFieldRealInputTest, ClickTypeAndReturnReachTheFieldsAction)
 {
     real::focusWindow(*window);
-    real::click(real::screenPoint(*field));
-    ASSERT_TRUE(real::settle());
+    ASSERT_TRUE(real::clickAndSettle(*field));
     real::type("Hello");
     real::key("Return");
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return !controller->searches.empty(); }));

@@ -303,6 +303,12 @@ namespace real {
         click(point);
     }
 
+    bool clickAndSettle(const View& view)
+    {
+        click(screenPoint(view));
+        return settle();
+    }
+
     void drag(ScreenPoint from, ScreenPoint to, int steps)
     {
         moveTo(from);

@@ -60,6 +60,8 @@ namespace real {
     void release(int button = 1);
     void click(ScreenPoint point, int button = 1);
     void doubleClick(ScreenPoint point);
+    // Clicks the view's centre and settles (below): false when the toolkit did not get to handle it.
+    bool clickAndSettle(const View& view);
     // Presses at `from`, moves to `to` in `steps` moves, releases.
     void drag(ScreenPoint from, ScreenPoint to, int steps = 10);
     // Wheel notches at a point: positive scrolls down (content moves up), negative up.
