@@ -318,8 +318,9 @@ namespace {
     public:
         Data write(const Value& root)
         {
-            m_objects.reserve(kKeysSearchedInOrder);
-            m_members.reserve(kKeysSearchedInOrder);
+            // Room for a message of the link without growing on the way.
+            m_objects.reserve(kSmallListObjects);
+            m_members.reserve(kSmallListObjects);
             m_keyList.reserve(kKeysSearchedInOrder);
             number(root, 0);
             m_referenceSize = bytesFor(m_objects.size() - 1);
@@ -360,6 +361,7 @@ namespace {
 
         // Below this many keys a linear search beats hashing them.
         static constexpr std::size_t kKeysSearchedInOrder = 16;
+        static constexpr std::size_t kSmallListObjects = 16;
 
         static unsigned bytesFor(std::uint64_t largest)
         {
