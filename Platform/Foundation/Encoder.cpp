@@ -25,7 +25,7 @@ using detail::EncodingNode;
 
 namespace {
 
-    const ValueDictionary& emptyUserInfo()
+    const ValueDictionary& noUserInfo()
     {
         static const ValueDictionary empty;
         return empty;
@@ -40,7 +40,7 @@ namespace {
         throw EncodingError(path, "A different container was already requested at this position.");
     }
 
-    CodingPath appending(CodingPath path, CodingKey key)
+    CodingPath pathAppending(CodingPath path, CodingKey key)
     {
         path.push_back(std::move(key));
         return path;
@@ -67,7 +67,7 @@ std::shared_ptr<EncodingNode> Encoder::makeNode()
 
 const ValueDictionary& Encoder::userInfo() const
 {
-    return m_userInfo ? *m_userInfo : emptyUserInfo();
+    return m_userInfo ? *m_userInfo : noUserInfo();
 }
 
 KeyedEncodingContainer Encoder::container()
@@ -153,7 +153,7 @@ Encoder KeyedEncodingContainer::encoderForKey(const std::string& key)
 {
     auto child = std::make_shared<EncodingNode>();
     m_node->keyed[key] = child;
-    return Encoder(child, appending(m_codingPath, CodingKey::key(key)), m_userInfo);
+    return Encoder(child, pathAppending(m_codingPath, CodingKey::key(key)), m_userInfo);
 }
 
 void KeyedEncodingContainer::encodeNil(const std::string& key)
@@ -193,7 +193,7 @@ Encoder UnkeyedEncodingContainer::encoderForNext()
 {
     auto child = std::make_shared<EncodingNode>();
     m_node->unkeyed.push_back(child);
-    return Encoder(child, appending(m_codingPath, CodingKey::index(count() - 1)), m_userInfo);
+    return Encoder(child, pathAppending(m_codingPath, CodingKey::index(count() - 1)), m_userInfo);
 }
 
 void UnkeyedEncodingContainer::encodeNil()
