@@ -1,6 +1,9 @@
 #include "Platform/AppKit/SessionTextInputSourceBackend.hpp"
 
 #include "Platform/AppKit/DesktopSettingsWatcher.hpp"
+#include "Platform/Foundation/CheckedXML.hpp"
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/FileManager.hpp"
 
 #include <pugixml.hpp>
 
@@ -236,9 +239,18 @@ namespace {
     std::map<std::string, std::string> readDescriptions(const std::filesystem::path& rulesFile)
     {
         std::map<std::string, std::string> out;
+        // The rules of a full system are a few hundred kilobytes.
+        constexpr std::size_t maximumSize = 16 * 1024 * 1024;
         pugi::xml_document document;
-        if (!document.load_file(rulesFile.c_str()))
+        try {
+            auto data = FileManager::defaultManager().contents(rulesFile.string(), maximumSize);
+            CheckedXMLOptions reading;
+            reading.maximumSize = maximumSize;
+            readCheckedXML(
+                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), document, reading);
+        } catch (const Error&) {
             return out;
+        }
         for (auto layout : document.child("xkbConfigRegistry").child("layoutList").children("layout")) {
             auto item = layout.child("configItem");
             std::string name = item.child_value("name");

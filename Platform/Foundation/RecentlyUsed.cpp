@@ -1,5 +1,7 @@
 #include "Platform/Foundation/RecentlyUsed.hpp"
 
+#include "Platform/Foundation/CheckedXML.hpp"
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 
 #include <pugixml.hpp>
@@ -74,10 +76,13 @@ std::optional<Date> RecentlyUsed::lastUsedDate(const Url& fileURL)
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    // The list is data written by other programs.
     pugi::xml_document document;
-    // No entity or DOCTYPE handling: the list is data written by other programs.
-    if (!document.load_buffer(data.data(), data.size(), pugi::parse_default & ~pugi::parse_doctype))
+    try {
+        readCheckedXML(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), document);
+    } catch (const Error&) {
         return std::nullopt;
+    }
     auto wanted = fileURL.path();
     for (auto bookmark : document.child("xbel").children("bookmark")) {
         auto href = Url::fromString(bookmark.attribute("href").as_string());

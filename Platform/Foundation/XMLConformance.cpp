@@ -1,5 +1,7 @@
 #include "Platform/Foundation/XMLConformance.hpp"
 
+#include "Platform/Foundation/Detail/XMLTextDecoding.hpp"
+
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -52,7 +54,7 @@ namespace {
         int depth = 0;
         std::size_t textLength = 0;
         std::size_t cdataLength = 0;
-        std::optional<std::string> beyondLimits;
+        std::optional<std::string> refusal;
     };
 
     Findings& findings(void* context)
@@ -60,12 +62,18 @@ namespace {
         return *static_cast<Findings*>(static_cast<xmlParserCtxt*>(context)->_private);
     }
 
-    void stop(void* context, std::string why)
+    // Ends the parse with the reason the text is refused.
+    void refuse(void* context, std::string why)
     {
         auto& found = findings(context);
-        if (!found.beyondLimits)
-            found.beyondLimits = std::move(why);
+        if (!found.refusal)
+            found.refusal = std::move(why);
         xmlStopParser(static_cast<xmlParserCtxt*>(context));
+    }
+
+    void stop(void* context, const std::string& limit)
+    {
+        refuse(context, "The XML text is beyond what XML readers accept: " + limit + ".");
     }
 
     // Character data and references between two pieces of markup make one text node; a CDATA
@@ -131,6 +139,15 @@ namespace {
             endText(c);
             --findings(c).depth;
         };
+        // Only references to entities other than the predefined ones are looked up. None is defined
+        // where the readers look (a document type that declares one is refused, an outside one is
+        // never read), so such a reference would be kept as literal text: it is refused.
+        handler.getEntity = [](void* c, const xmlChar* name) -> xmlEntityPtr {
+            refuse(c,
+                "The XML text refers to the entity \u201C" + std::string(reinterpret_cast<const char*>(name))
+                    + "\u201D, which is defined nowhere it is read from.");
+            return nullptr;
+        };
         handler.characters = [](void* c, const xmlChar*, int length) { addText(c, length); };
         handler.ignorableWhitespace = handler.characters;
         handler.cdataBlock = [](void* c, const xmlChar*, int length) { addCDATA(c, length); };
@@ -143,16 +160,18 @@ namespace {
 
 std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName)
 {
+    detail::XMLTextDecoding decoded(text);
+    if (decoded.problem())
+        return decoded.problem();
+    return detail::utf8ConformanceProblem(decoded.utf8(), rootName);
+}
+
+std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text, std::string* rootName)
+{
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
     if (text.size() > std::size_t(INT_MAX))
         return "The XML text is too large.";
-    // A UTF-8 byte-order mark may open a well-formed document. The parser is told the encoding (the
-    // readers after it take the bytes as UTF-8, whatever a declaration says), and once told it would
-    // take the mark for text before the root: the mark is left out here, as those readers skip it.
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-
     static const xmlSAXHandler handler = checkingHandler();
     std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
         xmlCreatePushParserCtxt(const_cast<xmlSAXHandler*>(&handler), nullptr, nullptr, 0, nullptr));
@@ -162,10 +181,9 @@ std::optional<std::string> xmlConformanceProblem(std::string_view text, std::str
     found.rootName = rootName;
     context->_private = &found;
     xmlSetGenericErrorFunc(nullptr, ignoreMessage);
-    // No entity substitution, no outside definitions, no network; errors only recorded. The declared
-    // encoding is ignored: the readers after the check take the bytes as UTF-8, and a check that
-    // decoded them otherwise (as Latin-1, or through a name iconv reads loosely) would pass a text
-    // they read differently.
+    // No entity substitution, no outside definitions, no network; errors only recorded. The text is
+    // UTF-8 already, whatever its declaration names: decoded once, so that the check and the reader
+    // after it read the same characters.
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
     xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
     // In pieces: the parser's look-ahead limits apply to what one call hands it.
@@ -176,9 +194,9 @@ std::optional<std::string> xmlConformanceProblem(std::string_view text, std::str
         const bool last = offset + length == text.size();
         xmlParseChunk(context.get(), text.data() + offset, int(length), last ? 1 : 0);
         offset += length;
-    } while (offset < text.size() && context->wellFormed && !found.beyondLimits);
-    if (found.beyondLimits)
-        return "The XML text is beyond what XML readers accept: " + *found.beyondLimits + ".";
+    } while (offset < text.size() && context->wellFormed && !found.refusal);
+    if (found.refusal)
+        return found.refusal;
     if (!context->wellFormed) {
         const xmlError* error = xmlCtxtGetLastError(context.get());
         std::string message = error && error->message ? trimmed(error->message) : "not well-formed";

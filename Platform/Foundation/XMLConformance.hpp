@@ -10,12 +10,22 @@ namespace platform {
 // is not well-formed (two roots, a repeated attribute, an undefined entity, a raw "<" in a value) is
 // refused instead of being read as some other document. A document type may name the root and an
 // outside definition, which is never fetched; one that declares anything itself is refused, since
-// what it declares would change the document. Nothing is loaded from the network or from files.
-// A UTF-8 byte-order mark before the document is allowed. Elements nested deeper than 256 levels and
+// what it declares would change the document, and so is a reference to an entity other than the
+// predefined ones (an outside definition could declare it, but is never read). Nothing is loaded from
+// the network or from files.
+// The text is decoded as a conforming reader decodes it (byte-order mark, declared encoding; see
+// Detail/XMLTextDecoding.hpp): a declaration that contradicts the bytes, or bytes not valid in the
+// encoding, refuse it. Elements nested deeper than 256 levels and
 // text nodes (or CDATA sections) longer than 10,000,000 bytes are refused, as a conforming reader at
 // its default limits refuses them.
 // Answers why the text is refused, or nothing when it may be read; `rootName`, when given, receives
 // the root element's name as written (its prefix included). Any thread.
 std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName = nullptr);
+
+namespace detail {
+    // The same check of text decoded already: UTF-8 without a byte-order mark, whatever its
+    // declaration names.
+    std::optional<std::string> utf8ConformanceProblem(std::string_view text, std::string* rootName = nullptr);
+}
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 
+#include "Platform/Foundation/CheckedXML.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/XMLConformance.hpp"
 
@@ -39,23 +40,13 @@ XMLDocumentModel::XMLDocumentModel(const XMLElementModel& root, Options options)
 
 XMLDocumentModel XMLDocumentModel::parse(std::string_view text, Options options)
 {
-    if (text.size() > maximumSize)
-        throw parseError(pugi::status_out_of_memory, "The XML text is too large.");
-    // pugixml alone would read some malformed texts as other documents.
-    if (auto problem = xmlConformanceProblem(text))
-        throw parseError(pugi::status_bad_start_element, *problem);
     XMLDocumentModel document(std::move(options));
-    // parse_doctype is left out on purpose: the document type is skipped and defines nothing.
-    const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute
-        | pugi::parse_declaration | pugi::parse_trim_pcdata;
-    auto result = document.m_document->load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
-    if (!result) {
-        throw parseError(result.status,
-            std::string("The XML text could not be parsed: ") + result.description() + " at offset "
-                + std::to_string(result.offset) + ".");
-    }
-    if (!rootNode(*document.m_document))
-        throw parseError(pugi::status_no_document_element, "The XML text has no root element.");
+    // The document type is skipped and defines nothing.
+    CheckedXMLOptions reading;
+    reading.maximumSize = maximumSize;
+    reading.keepDeclaration = true;
+    reading.trimText = true;
+    readCheckedXML(text, *document.m_document, reading);
     for (auto child : document.m_document->children()) {
         if (child.type() != pugi::node_declaration)
             continue;

@@ -1,7 +1,9 @@
 #include "Platform/Foundation/Detail/XMLPropertyList.hpp"
 
 #include "Platform/Foundation/Base64.hpp"
+#include "Platform/Foundation/CheckedXML.hpp"
 #include "Platform/Foundation/Detail/PropertyListLimits.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
 
 #include <pugixml.hpp>
 
@@ -19,9 +21,12 @@ namespace {
     // 2001-01-01 as days since 1970-01-01.
     constexpr std::int64_t kReferenceDay = 11323;
 
-    // Text of an element: its character data and CDATA sections, joined.
+    // Text of an element: its character data and CDATA sections, joined. A key or a leaf holds text
+    // only; elements inside one would be lost.
     std::string textOf(const pugi::xml_node& element)
     {
+        if (element.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_element; }))
+            throw propertyListFormatError();
         std::string text;
         for (auto child : element.children())
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
@@ -97,6 +102,8 @@ namespace {
     // A leaf element's value; throws for anything that is not one.
     Value leafValue(const pugi::xml_node& element)
     {
+        if (element.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_element; }))
+            throw propertyListFormatError(); // even <true/> and <false/>
         std::string_view name = element.name();
         if (name == "string")
             return Value(textOf(element));
@@ -352,10 +359,15 @@ std::optional<double> dateFromText(std::string_view text)
 Value read(const std::uint8_t* bytes, std::size_t size)
 {
     pugi::xml_document document;
+    CheckedXMLOptions reading;
+    reading.maximumSize = PropertyList::maximumSize;
     // Character data made only of blanks is kept: such a string is a value.
-    auto result = document.load_buffer(bytes, size, pugi::parse_default | pugi::parse_ws_pcdata);
-    if (!result)
+    reading.keepBlankText = true;
+    try {
+        readCheckedXML(std::string_view(reinterpret_cast<const char*>(bytes), size), document, reading);
+    } catch (const Error&) {
         throw propertyListFormatError();
+    }
     auto root = document.document_element();
     if (std::string_view(root.name()) != "plist")
         throw propertyListFormatError();

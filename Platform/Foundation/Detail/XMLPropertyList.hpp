@@ -9,7 +9,7 @@
 
 namespace platform::detail {
 
-// The XML property-list format, parsed with pugixml (whose parser does not recurse) and converted
+// The XML property-list format, read with the checked XML reader (whose parser does not recurse) and converted
 // with a stack of our own. Dates are written in whole seconds, as the format's other readers need;
 // a fraction is still read.
 namespace XMLPropertyList {

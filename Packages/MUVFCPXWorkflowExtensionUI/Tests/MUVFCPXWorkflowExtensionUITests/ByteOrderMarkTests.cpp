@@ -35,8 +35,8 @@ TEST(ByteOrderMark, EveryXMLReaderReadsTheDocumentBehindIt)
         EXPECT_EQ(model.rootElement()->xmlString(), "<root a=\"1\"><child>Grüße</child></root>");
         EXPECT_EQ(XMLDocumentModel::rootElementName(mark + head + "<fcpxml/>"), "fcpxml");
 
-        auto summary = MUVFCPXWorkflowExtensionUI::TimelineSummary::parse(
-            bytes(mark + head + "<timeline><region start=\"1\" duration=\"2\" name=\"A\" color=\"1,0,0,1\"/></timeline>"));
+        auto summary = MUVFCPXWorkflowExtensionUI::TimelineSummary::parse(bytes(
+            mark + head + "<timeline><region start=\"1\" duration=\"2\" name=\"A\" color=\"1,0,0,1\"/></timeline>"));
         ASSERT_TRUE(summary);
         ASSERT_EQ(MUVFCPXWorkflowExtensionUI::TimelineSummary::regions(*summary).size(), 1u);
 
@@ -61,4 +61,22 @@ TEST(ByteOrderMark, EveryXMLReaderReadsTheDocumentBehindIt)
         auto shortcut = XMLDocumentModel::parse(mark + head + "<keyShortcut keyCode=\"0\"/>");
         EXPECT_TRUE(QRVKKeyboard::KeyShortcut::fromXML(*shortcut.rootElement()));
     }
+}
+
+// A document is read in the encoding it declares, as a conforming reader reads it: one labelled UTF-16
+// but written in 8-bit text is refused by every reader of outside XML, never read as UTF-8.
+TEST(ByteOrderMark, EveryXMLReaderRefusesAUTF16LabelOver8BitText)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+    EXPECT_THROW(XMLDocumentModel::parse(head + "<root a=\"caf\xC3\xA9\"/>"), Error);
+    EXPECT_THROW(XMLDocumentModel::rootElementName(head + "<fcpxml/>"), Error);
+    EXPECT_FALSE(MUVFCPXWorkflowExtensionUI::TimelineSummary::parse(
+        bytes(head + "<timeline><region start=\"1\" duration=\"2\" name=\"A\" color=\"1,0,0,1\"/></timeline>")));
+    EXPECT_EQ(MUVXPC::MUVRemoteResponse::parse(bytes(head + "<muvremote><properties name=\"Mix\"/></muvremote>")),
+        std::nullopt);
+    const auto fcpxml = MUVUtils::PasteboardTypes::finalCutGeneralType();
+    EXPECT_FALSE(
+        VURIV::DragOutViewData(head + "<fcpxml version=\"1.10\"><event></event></fcpxml>", { fcpxml }).data(fcpxml));
+    EXPECT_THROW(PropertyList::read(bytes(head + "<plist version=\"1.0\"><string>x</string></plist>")), Error);
+    EXPECT_THROW(InterfaceFile::parse(head + "<interface><objects/></interface>", "Labelled.nib.xml", {}), Error);
 }

@@ -24,9 +24,10 @@ namespace MUVRemoteResponse {
     std::optional<platform::Data> create(
         const std::optional<platform::Error>& error, const std::optional<Properties>& properties);
 
-    // Reads an envelope. Gives nothing for data that is not a well-formed document (or is over the size
-    // limit, or declares a document type); throws platform::Error ("MUVXPC", 1, the text) when the first
-    // "error" child has text; otherwise gives the attributes of the first "properties" child, or none.
+    // Reads an envelope. Gives nothing for data that is not a well-formed document in its declared
+    // encoding (or is over the size limit, or declares anything in a document type); throws platform::Error ("MUVXPC",
+    // 1, the text) when the first "error" child has text; otherwise gives the attributes of the first "properties"
+    // child, or none.
     std::optional<Properties> parse(const platform::Data& response);
 
 } // namespace MUVRemoteResponse

@@ -127,7 +127,8 @@ TEST(MUVRemoteExportSettings, SampleRateTextIsTheShortestThatReadsBack)
 
 TEST(MUVRemoteResponse, CreateAndParse)
 {
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+    // The layout is the document model's: the declaration on a line of its own.
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
     EXPECT_EQ(text(*MUVRemoteResponse::create(std::nullopt, std::nullopt)), declaration + "<muvremote/>");
     EXPECT_EQ(MUVRemoteResponse::parse(*MUVRemoteResponse::create(std::nullopt, std::nullopt)),
         MUVRemoteResponse::Properties {});
@@ -172,15 +173,18 @@ TEST(MUVRemoteResponse, ReadsWhateverTheRootIsAndRefusesWhatIsNotAnEnvelope)
         { "duplicate attribute", "<r><properties a=\"1\" a=\"2\"/></r>", std::nullopt },
         { "undefined entity", "<r><properties a=\"&lol9;\"/></r>", std::nullopt },
         { "raw < in an attribute", "<r><properties a=\"1<2\"/></r>", std::nullopt },
-        // The envelope is read as UTF-8 whatever its declaration says; the check must read it so too
-        // (a fuzzing finding: "ut-f8", which iconv reads as UTF-8 and stops at the bad byte).
-        { "not UTF-8 under a Latin-1 declaration",
-            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><properties a=\"caf\xE9\"/></r>", std::nullopt },
+        // The envelope is read in the encoding it declares, as a conforming reader reads it, or refused;
+        // never as UTF-8 under another label.
+        { "Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><properties a=\"caf\xE9\"/></r>",
+            MUVRemoteResponse::Properties { { "a", "caf\xC3\xA9" } } },
+        { "UTF-8 bytes under a Latin-1 label",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><properties a=\"caf\xC3\xA9\"/></r>",
+            MUVRemoteResponse::Properties { { "a", "caf\xC3\x83\xC2\xA9" } } },
+        { "labelled UTF-16, written in 8-bit text",
+            "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><properties a=\"1\"/></r>", std::nullopt },
+        // A fuzzing finding: "ut-f8", which iconv reads as UTF-8 and stops at the bad byte.
         { "not UTF-8 under a loosely named declaration",
             "<?xml version=\"1.0\" encoding=\"ut-f8\"?><r><properties a=\"\xFF\" b=\"1\"/></r>", std::nullopt },
-        { "UTF-8 under another declaration",
-            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><properties a=\"caf\xC3\xA9\"/></r>",
-            MUVRemoteResponse::Properties { { "a", "caf\xC3\xA9" } } },
     };
     for (auto& c : cases)
         EXPECT_EQ(MUVRemoteResponse::parse(bytes(c.xml)), c.expected) << c.name;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <string>
 #include <vector>
 
@@ -226,6 +229,33 @@ TEST_F(DragAndDropTest, DragOutNeedsAPayloadAndOneSessionAtATime)
     dragOut->draggingSession()->cancel();
 }
 
+// What leaves as the editor's XML reads, in a conforming reader, with the names the panel itself reads
+// from the document it was given, whatever encoding that document declared.
+TEST(DragOutViewData, AConformingReaderReadsThePayloadWithTheNamesThePanelRead)
+{
+    const std::string documents[] = {
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><fcpxml><event name=\"caf\xE9\"/></fcpxml>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><fcpxml><event name=\"caf\xC3\xA9\"/></fcpxml>",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?><fcpxml><event name=\"\x80 caf\xE9\"/></fcpxml>",
+        "<?xml version=\"1.0\"?><fcpxml><event name=\"caf\xC3\xA9\"/></fcpxml>",
+    };
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document);
+        auto read = XMLDocumentModel::parse(document).rootElement()->firstChild("event")->attributeValue("name");
+        auto payload = DragOutViewData(document, { fcpxml }).data(fcpxml);
+        ASSERT_TRUE(payload);
+        // libxml2 decodes by the payload's own declaration, as the editor's reader does.
+        auto written = xmlReadMemory(reinterpret_cast<const char*>(payload->data()), int(payload->size()), nullptr,
+            nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        ASSERT_TRUE(written) << text(payload);
+        auto event = xmlFirstElementChild(xmlDocGetRootElement(written));
+        auto name = xmlGetProp(event, reinterpret_cast<const xmlChar*>("name"));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(name)), read);
+        xmlFree(name);
+        xmlFreeDoc(written);
+    }
+}
+
 TEST(DragOutViewData, PayloadPerType)
 {
     test::TestFolder folder;
@@ -275,6 +305,12 @@ TEST(DragOutViewData, PayloadPerType)
         { "nested deeper than readers allow", deep, fcpxml, "nil", "Unable to parse XML" },
         { "a text node longer than readers allow", "<fcpxml>" + std::string(10'000'001, 'x') + "</fcpxml>", fcpxml,
             "nil", "Unable to parse XML" },
+        // Read in the encoding the document declares, and written in UTF-8 under a declaration that says so.
+        { "a Latin-1 document", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><fcpxml><a name=\"caf\xE9\"/></fcpxml>",
+            fcpxml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><fcpxml><a name=\"caf\xC3\xA9\"/></fcpxml>", nullptr },
+        { "labelled UTF-16, written in 8-bit text",
+            "<?xml version=\"1.0\" encoding=\"UTF-16\"?><fcpxml><a name=\"caf\xC3\xA9\"/></fcpxml>", fcpxml, "nil",
+            "Unable to parse XML" },
         { "plain text", "<fcpxml/>", PasteboardType::string, "nil", "Failed to create data for type" },
     };
     for (const auto& c : cases) {
@@ -297,8 +333,8 @@ TEST(DragOutViewData, PayloadPerType)
     DragOutViewData carriageReturn("<fcpxml>x&#13;y</fcpxml>", { fcpxml });
     auto written = carriageReturn.data(fcpxml);
     ASSERT_TRUE(written);
-    EXPECT_EQ(XMLDocumentModel::parse(std::string(written->begin(), written->end())).rootElement()->stringValue(),
-        "x\ry");
+    EXPECT_EQ(
+        XMLDocumentModel::parse(std::string(written->begin(), written->end())).rootElement()->stringValue(), "x\ry");
 }
 
 TEST_F(DragAndDropTest, DropTargetReportsFramesWindowMovesAndMouseDowns)

@@ -1,15 +1,12 @@
 #include "VURIV/Views/DragTarget/DragOutViewData.hpp"
 
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Url.hpp"
-#include "Platform/Foundation/XMLConformance.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
+#include "Platform/Foundation/XMLDocumentRewrite.hpp"
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
-
-#include <pugixml.hpp>
-
-#include <cstring>
 
 namespace VURIV {
 
@@ -17,79 +14,16 @@ using namespace platform;
 namespace Log = QRVKUtils::Log;
 
 namespace {
-    // pugixml writes a carriage return in text as it is, and a reader's line-end handling would turn
-    // it into a line feed; written as a character reference it stays a carriage return. The only
-    // carriage returns in pugixml's output come from text: attribute values have theirs escaped
-    // already, CDATA and comments lost theirs to pugixml's line-end handling when read, and those of
-    // processing instructions (which pugixml keeps) are made line feeds before writing.
-    struct CarriageReturnEscapingWriter : pugi::xml_writer {
-        std::string text;
-        void write(const void* data, std::size_t size) override
-        {
-            std::string_view rest(static_cast<const char*>(data), size);
-            for (auto at = rest.find('\r'); at != std::string_view::npos; at = rest.find('\r')) {
-                text.append(rest.substr(0, at)).append("&#13;");
-                rest.remove_prefix(at + 1);
-            }
-            text.append(rest);
-        }
-    };
-
-    // A processing instruction's line ends as a conforming reader gives them: "\r\n" and "\r" are "\n".
-    struct ProcessingInstructionLineEnds : pugi::xml_tree_walker {
-        bool for_each(pugi::xml_node& node) override
-        {
-            if (node.type() != pugi::node_pi || !std::strchr(node.value(), '\r'))
-                return true;
-            std::string value;
-            for (const char* c = node.value(); *c; ++c) {
-                if (*c != '\r')
-                    value += *c;
-                else if (c[1] != '\n')
-                    value += '\n';
-            }
-            node.set_value(value.c_str());
-            return true;
-        }
-    };
-
-    // pugixml is used directly (not the document model) so that the declaration, the document type's
-    // name and the text are written back as they came. It expands only the predefined entities and
-    // character references, never reads a document type and fetches nothing.
+    // The checked reader decodes the text by its declared encoding, expands only the predefined
+    // entities and character references, never reads a document type and fetches nothing.
     std::optional<std::string> rewriteXML(const std::string& text)
     {
-        if (text.size() > XMLDocumentModel::maximumSize)
+        try {
+            return rewrittenXMLDocument(text, XMLDocumentModel::maximumSize);
+        } catch (const Error& error) {
+            Log::debug("Refused XML:", error.localizedDescription());
             return std::nullopt;
-        // pugixml alone would write some malformed texts back as other documents.
-        if (xmlConformanceProblem(text))
-            return std::nullopt;
-        pugi::xml_document document;
-        // Comments and processing instructions are part of the editor's document and go along with it.
-        const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype
-            | pugi::parse_comments | pugi::parse_pi;
-        if (!document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8))
-            return std::nullopt;
-        auto root = document.document_element();
-        if (!root)
-            return std::nullopt;
-        // The document type comes back as its name only: whatever it declared or referred to stays
-        // behind, so the receiver is not led to resolve it either.
-        for (auto node = document.first_child(); node;) {
-            auto next = node.next_sibling();
-            if (node.type() == pugi::node_doctype) {
-                auto bare = document.insert_child_before(pugi::node_doctype, node);
-                bare.set_value(root.name());
-                document.remove_child(node);
-            }
-            node = next;
         }
-        ProcessingInstructionLineEnds lineEnds;
-        document.traverse(lineEnds);
-        // Raw output writes empty elements as one tag; a document without a declaration gets the
-        // default one.
-        CarriageReturnEscapingWriter out;
-        document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-        return std::move(out.text);
     }
 } // namespace
 
