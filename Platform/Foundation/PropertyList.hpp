@@ -19,7 +19,8 @@ public:
     // Largest input accepted by `read`; property lists from outside are refused above it.
     static constexpr std::size_t maximumSize = 256 * 1024 * 1024;
 
-    // Serialises `value`. Null values cannot be written: throws platform::Error.
+    // Serialises `value`. Null values cannot be written, nor in XML text that is not UTF-8 or holds
+    // control characters (other than tab, line feed and carriage return): throws platform::Error.
     static Data write(const Value& value, Format format = Format::binary);
     static std::string writeXML(const Value& value);
 

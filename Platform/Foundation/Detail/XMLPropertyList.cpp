@@ -6,6 +6,7 @@
 #include "Platform/Foundation/PropertyList.hpp"
 
 #include <pugixml.hpp>
+#include <unicode/utf8.h>
 
 #include <charconv>
 #include <chrono>
@@ -200,9 +201,22 @@ namespace {
         }
     }
 
+    // Text as XML character data. Text that is not UTF-8, and characters no XML reader accepts (the
+    // control characters but tab, line feed and carriage return; U+FFFE and U+FFFF), cannot be
+    // written: the binary format keeps them. A carriage return is written as a reference, since a
+    // reader turns a raw one into a line feed.
     void appendEscaped(std::string& out, std::string_view text)
     {
-        for (char c : text) {
+        const auto length = static_cast<std::int32_t>(text.size());
+        for (std::int32_t at = 0; at < length;) {
+            const std::int32_t start = at;
+            UChar32 c = 0;
+            U8_NEXT(text.data(), at, length, c);
+            if (c < 0)
+                throw propertyListWriteError("text is not UTF-8");
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
+                throw propertyListWriteError(
+                    "text holds a control character, which the XML format cannot hold; use the binary format");
             switch (c) {
             case '&':
                 out += "&amp;";
@@ -213,8 +227,11 @@ namespace {
             case '>':
                 out += "&gt;";
                 break;
+            case '\r':
+                out += "&#13;";
+                break;
             default:
-                out += c;
+                out.append(text.substr(std::size_t(start), std::size_t(at - start)));
             }
         }
     }

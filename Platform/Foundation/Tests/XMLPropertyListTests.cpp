@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+
 using namespace platform;
 
 namespace {
@@ -47,4 +49,44 @@ TEST(PropertyList, TheXMLReaderRefusesWhatAConformingReaderRefuses)
     // The predefined entities, character references and a string of blanks are still read.
     EXPECT_EQ(readXML("<plist version=\"1.0\"><array><string>&amp;&#233;</string><string> </string></array></plist>"),
         Value(ValueArray { Value("&\xC3\xA9"), Value(" ") }));
+}
+
+// Text that no XML reader accepts is refused when written in XML, with a reason; the binary form
+// keeps it. A carriage return is written so that it reads back as one.
+TEST(PropertyList, TheXMLWriterRefusesTextNoXMLReaderAccepts)
+{
+    struct Case {
+        const char* name;
+        Value value;
+    };
+    const Case refused[] = {
+        { "a control character", Value("bell\x07") },
+        { "a NUL", Value(std::string("a\0b", 3)) },
+        { "a control character in a key", Value(ValueDictionary { { "esc\x1B", Value(1) } }) },
+        { "U+FFFF", Value("\xEF\xBF\xBF") },
+        { "text that is not UTF-8", Value("caf\xE9") },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            PropertyList::write(c.value, PropertyList::Format::xml);
+            ADD_FAILURE() << "written";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), 3851);
+            EXPECT_NE(error.localizedDescription().find("Property list invalid for format:"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(PropertyList::read(PropertyList::write(refused[0].value)), refused[0].value);
+
+    // Tab, line feed and carriage return come back as they went, also through a conforming reader.
+    const Value kept("a\tb\nc\rd\r\ne");
+    auto xml = PropertyList::write(kept, PropertyList::Format::xml);
+    EXPECT_EQ(PropertyList::read(xml), kept);
+    auto document = xmlReadMemory(reinterpret_cast<const char*>(xml.data()), int(xml.size()), nullptr, nullptr,
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ASSERT_TRUE(document);
+    auto text = xmlNodeGetContent(xmlDocGetRootElement(document));
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(text)).find("a\tb\nc\rd\r\ne"), std::string::npos);
+    xmlFree(text);
+    xmlFreeDoc(document);
 }
