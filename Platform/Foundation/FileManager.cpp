@@ -1,5 +1,6 @@
 #include "Platform/Foundation/FileManager.hpp"
 
+#include "Platform/Foundation/Detail/AtomicFileWrite.hpp"
 #include "Platform/Foundation/Error.hpp"
 
 #include <dirent.h>
@@ -452,7 +453,15 @@ Data FileManager::contents(const std::string& path, std::size_t limit) const
         ::close(fd);
         fail(error, path);
     }
+    // A regular file says its size: one too large is refused before a byte is read.
     Data data;
+    if (S_ISREG(info.st_mode)) {
+        if (static_cast<std::uint64_t>(info.st_size) > limit) {
+            ::close(fd);
+            fail(EFBIG, path);
+        }
+        data.reserve(static_cast<std::size_t>(info.st_size));
+    }
     std::uint8_t buffer[65536];
     for (;;) {
         auto count = ::read(fd, buffer, sizeof buffer);
@@ -477,8 +486,9 @@ Data FileManager::contents(const std::string& path, std::size_t limit) const
 
 void FileManager::write(const std::string& path, const Data& data, bool atomically) const
 {
-    std::string target = atomically ? path + ".tmp-" + std::to_string(::getpid()) : path;
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (atomically)
+        return detail::writeFileAtomically(path, data.data(), data.size());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         fail(errno, path);
     std::size_t written = 0;
@@ -489,19 +499,12 @@ void FileManager::write(const std::string& path, const Data& data, bool atomical
                 continue;
             int error = errno;
             ::close(fd);
-            if (atomically)
-                ::unlink(target.c_str());
             fail(error, path);
         }
         written += static_cast<std::size_t>(count);
     }
     if (::close(fd) != 0)
         fail(errno, path);
-    if (atomically && ::rename(target.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(target.c_str());
-        fail(error, path);
-    }
 }
 
 void FileManager::write(const std::string& path, const std::string& text, bool atomically) const

@@ -94,9 +94,11 @@ public:
     URLResourceValues resourceValues(const Url& url, const std::set<URLResourceKey>& keys) const;
 
     Data contents(const std::string& path) const;
-    // Reads at most `limit` bytes; a larger file is refused with EFBIG.
+    // Reads at most `limit` bytes; a larger file is refused with EFBIG, a regular file before a byte
+    // of it is read.
     Data contents(const std::string& path, std::size_t limit) const;
-    // Writes bytes, atomically (temporary file then rename) when asked.
+    // Writes bytes. Atomically when asked: a temporary beside the file, synced, renamed over it and the
+    // folder synced; a failure leaves the old file and no temporary, and throws the POSIX error met.
     void write(const std::string& path, const Data& data, bool atomically) const;
     void write(const std::string& path, const std::string& text, bool atomically) const;
 

@@ -1,14 +1,10 @@
 #include "Platform/Foundation/PropertyList.hpp"
 
+#include "Platform/Foundation/Detail/AtomicFileWrite.hpp"
 #include "Platform/Foundation/Detail/BinaryPropertyList.hpp"
 #include "Platform/Foundation/Detail/PropertyListLimits.hpp"
 #include "Platform/Foundation/Detail/XMLPropertyList.hpp"
-#include "Platform/Foundation/Error.hpp"
-
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
+#include "Platform/Foundation/FileManager.hpp"
 
 namespace platform {
 
@@ -46,32 +42,14 @@ Value PropertyList::read(std::string_view text, Format* detected)
 
 Value PropertyList::readFile(const std::filesystem::path& path, Format* detected)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw Error::posix(errno ? errno : ENOENT, path.string());
-    Data data((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    return read(data, detected);
+    // The size is checked before anything is read.
+    return read(FileManager::defaultManager().contents(path.string(), maximumSize), detected);
 }
 
 void PropertyList::writeFile(const std::filesystem::path& path, const Value& value, Format format)
 {
     auto data = write(value, format);
-    auto temporary = path;
-    temporary += ".tmp." + std::to_string(getpid());
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (!stream)
-            throw Error::posix(errno ? errno : EACCES, temporary.string());
-        stream.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        if (!stream.flush())
-            throw Error::posix(errno ? errno : EIO, temporary.string());
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw Error::posix(EIO, path.string());
-    }
+    detail::writeFileAtomically(path.string(), data.data(), data.size());
 }
 
 } // namespace platform

@@ -30,9 +30,11 @@ public:
     // The same, from bytes that stay the caller's: nothing is copied before reading.
     static Value read(const std::uint8_t* bytes, std::size_t size, Format* detected = nullptr);
 
-    // File conveniences; reading a missing or unreadable file throws a POSIX-domain error.
+    // File conveniences; reading a missing or unreadable file throws a POSIX-domain error, and so does
+    // a file over `maximumSize` (EFBIG), before any of it is read.
     static Value readFile(const std::filesystem::path& path, Format* detected = nullptr);
-    // Writes atomically (temporary file, then rename).
+    // Writes atomically and durably (a temporary beside the file, synced, then renamed over it); a
+    // failure leaves the old file and no temporary, and throws the POSIX-domain error met.
     static void writeFile(const std::filesystem::path& path, const Value& value, Format format = Format::binary);
 };
 
