@@ -726,8 +726,6 @@ TEST_F(PanelBehaviour, APanelWhoseRuntimeFolderIsReadOnlySaysSo)
     const std::string text((std::istreambuf_iterator<char>(stream)), {});
     if (text.rfind("unshare:", 0) == 0)
         GTEST_SKIP() << "no user namespace here to mount a read-only file system in: " << text;
-    // Judged by the test's own result: at exit, the font library of that unwritable world leaves a
-    // cache buffer the leak checker reports.
     EXPECT_NE(text.find("[  PASSED  ] 1 test."), std::string::npos) << text;
-    EXPECT_EQ(text.find("Failure"), std::string::npos) << text;
+    EXPECT_TRUE(WIFEXITED(*inside.status()) && WEXITSTATUS(*inside.status()) == 0) << text;
 }
