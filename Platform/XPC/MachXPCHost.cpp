@@ -80,43 +80,47 @@ MachXPCHost::MachXPCHost(std::string name, ConnectionHandler handler)
 
 std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(const std::string& name, ConnectionHandler handler)
 {
+    try {
+        return publish(name, std::move(handler));
+    } catch (const Error&) {
+        return nullptr; // said in the log by publish
+    }
+}
+
+std::shared_ptr<MachXPCHost> MachXPCHost::publish(const std::string& name, ConnectionHandler handler)
+{
+    auto fail = [&](int code, const std::string& why) -> Error {
+        xpcLogError("XPC: cannot publish " + name + ": " + why);
+        return Error::withDescription(NSPOSIXErrorDomain, code, why);
+    };
     if (!isValidName(name)) {
         xpcLogError("XPC: cannot publish \"" + name + "\": not a valid host name");
-        return nullptr;
+        throw Error::withDescription(NSPOSIXErrorDomain, EINVAL, "not a valid host name");
     }
     std::filesystem::path folder;
     try {
         folder = detail::xpcRuntimeDirectory();
     } catch (const Error& error) {
-        xpcLogError("XPC: cannot publish " + name + ": " + error.localizedDescription());
-        return nullptr;
+        throw fail(static_cast<int>(error.code()), error.localizedDescription());
     }
     auto host = std::shared_ptr<MachXPCHost>(new MachXPCHost(name, std::move(handler)));
     host->m_path = folder / (name + ".sock");
     auto lockPath = folder / (name + ".lock");
     // The lock is held for the host's life: a live host keeps it, a dead one's is released by the kernel.
     host->m_lock = UniqueFd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!host->m_lock.isValid()) {
-        xpcLogError("XPC: cannot publish " + name + ": " + std::strerror(errno));
-        return nullptr;
-    }
-    if (flock(host->m_lock.get(), LOCK_EX | LOCK_NB) != 0) {
-        xpcLogError("XPC: cannot publish " + name + ": a running host holds the name");
-        return nullptr;
-    }
+    if (!host->m_lock.isValid())
+        throw fail(errno, std::strerror(errno));
+    if (flock(host->m_lock.get(), LOCK_EX | LOCK_NB) != 0)
+        throw fail(nameHeldCode, "a running host holds the name");
     sockaddr_un address;
-    if (!makeAddress(host->m_path, address)) {
-        xpcLogError("XPC: cannot publish " + name + ": the socket path is too long");
-        return nullptr;
-    }
+    if (!makeAddress(host->m_path, address))
+        throw fail(ENAMETOOLONG, "the socket path is too long");
     unlink(host->m_path.c_str()); // left by a host that died
     host->m_socket = UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!host->m_socket.isValid()
         || bind(host->m_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || listen(host->m_socket.get(), 64) != 0) {
-        xpcLogError("XPC: cannot publish " + name + ": " + std::strerror(errno));
-        return nullptr;
-    }
+        || listen(host->m_socket.get(), 64) != 0)
+        throw fail(errno, std::strerror(errno));
     std::weak_ptr<MachXPCHost> weakHost = host;
     std::lock_guard lock(host->m_mutex);
     host->m_loopId = detail::XPCIOLoop::shared().add(host->m_socket.get(), EPOLLIN, [weakHost](std::uint32_t) {
@@ -300,9 +304,12 @@ void MachXPCHost::deliverPending()
             m_pending.pop_front();
             handler = m_handler;
         }
-        if (handler)
-            handler(registration.identifier, registration.endpoint);
-        registration.channel->send(registrationAnswer(true));
+        // A registration the handler did not take (its host is going away) is refused: answered as
+        // taken, the client would believe itself linked to a host that never connects to it.
+        const bool taken = handler && handler(registration.identifier, registration.endpoint);
+        registration.channel->send(registrationAnswer(taken));
+        if (!taken)
+            registration.channel->close();
     }
 }
 

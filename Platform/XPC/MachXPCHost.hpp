@@ -5,6 +5,7 @@
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -23,7 +24,8 @@ namespace detail {
 
 // A host published under a name in the user's runtime folder. Clients register an anonymous
 // listener's endpoint with it (MachXPCService); the host's handler then receives the client's
-// identifier and endpoint, once per registration, on the host's own queue.
+// identifier and endpoint, once per registration, on the host's own queue, and says whether it took
+// it: the client is told so, and only a registration taken is answered as a success.
 // - Registrations wait while the host is suspended (it starts suspended).
 // - Only peers of this user are accepted; others are refused and logged.
 // - A connection that has not registered may send only a small frame, must send it within the
@@ -32,11 +34,15 @@ namespace detail {
 // - After `dispose()` returns no handler runs and the name is free again.
 class MachXPCHost : public std::enable_shared_from_this<MachXPCHost> {
 public:
-    using ConnectionHandler = std::function<void(const std::string& identifier, std::shared_ptr<XPCEndpoint> endpoint)>;
+    using ConnectionHandler = std::function<bool(const std::string& identifier, std::shared_ptr<XPCEndpoint> endpoint)>;
 
     // Publishes `name`. Gives nothing when the name is not a plain file name, no runtime folder can
     // be had, or a live host holds the name. A socket left by a host that died is replaced.
     static std::shared_ptr<MachXPCHost> initWithName(const std::string& name, ConnectionHandler handler);
+    // The same, saying why it cannot: throws platform::Error in the POSIX domain, with nameHeldCode
+    // when a live host holds the name, else with the system's reason (a read-only or full folder).
+    static std::shared_ptr<MachXPCHost> publish(const std::string& name, ConnectionHandler handler);
+    static constexpr int nameHeldCode = EADDRINUSE;
     ~MachXPCHost();
 
     void resume();

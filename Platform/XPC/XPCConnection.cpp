@@ -254,6 +254,38 @@ void XPCConnection::invalidate()
     m_queue->async([self] { self->finishInvalidation(); });
 }
 
+void XPCConnection::invalidate(const std::string& reasonForPeer)
+{
+    XPCMessage message;
+    message.type = XPCMessage::Type::end;
+    message.reason = reasonForPeer;
+    auto payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
+    std::shared_ptr<XPCChannel> channel;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_invalidating)
+            return;
+        m_invalidating = true;
+        channel = m_channel;
+        // A channel not started yet has no peer to tell.
+        if (channel && m_resumed && !channel->enqueue(std::move(payload)))
+            xpcLogError("XPC: could not tell the peer of " + m_label + " why it ends");
+    }
+    // Written before the end, which stops all output; outside the lock, as calls are.
+    if (channel) {
+        channel->flush();
+        channel->close();
+    }
+    auto self = shared_from_this();
+    m_queue->async([self] { self->finishInvalidation(); });
+}
+
+std::optional<std::string> XPCConnection::peerEndReason() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_peerEndReason;
+}
+
 bool XPCConnection::isInvalidated() const
 {
     std::lock_guard lock(m_mutex);
@@ -363,6 +395,12 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
         message = XPCMessageCoder::decodeEnvelopeLast(std::move(payload));
     } catch (const Error& error) {
         xpcLogError("XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription());
+        return;
+    }
+    if (message.type == XPCMessage::Type::end) {
+        // The end of the stream follows; it invalidates the connection.
+        std::lock_guard lock(m_mutex);
+        m_peerEndReason = std::move(message.reason);
         return;
     }
     if (message.type == XPCMessage::Type::call)

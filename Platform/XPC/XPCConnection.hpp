@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,13 @@ public:
     void resume();
     // Idempotent.
     void invalidate();
+    // As invalidate(), telling a resumed connection's peer why first (a short word its program knows),
+    // so that it can tell this end from a broken link. Said as the connection's last message: a peer
+    // that cannot read it in time sees a plain end.
+    void invalidate(const std::string& reasonForPeer);
     bool isInvalidated() const;
+    // The reason the peer gave when it ended the connection; nothing when it gave none (yet).
+    std::optional<std::string> peerEndReason() const;
 
     // The serial queue of this connection's calls, replies and handlers.
     const std::shared_ptr<DispatchQueue>& queue() const { return m_queue; }
@@ -145,6 +152,7 @@ private:
     std::function<void()> m_invalidationHandler;
     std::map<std::uint64_t, PendingReply> m_pendingReplies;
     std::uint64_t m_nextReplyId = 1;
+    std::optional<std::string> m_peerEndReason;
     bool m_resumed = false;
     bool m_invalidating = false;
     bool m_invalidated = false;

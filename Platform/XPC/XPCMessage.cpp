@@ -149,6 +149,22 @@ namespace {
     constexpr const char* kArgumentsKey = "arguments";
     constexpr const char* kAttachmentsKey = "attachments";
     constexpr const char* kAttachmentKey = "attachment";
+    constexpr const char* kReasonKey = "reason";
+    // An end's reason is a short word for the peer's program, not a text for people.
+    constexpr std::size_t kMaximumReasonLength = 256;
+
+    const char* typeName(XPCMessage::Type type)
+    {
+        switch (type) {
+        case XPCMessage::Type::call:
+            return "call";
+        case XPCMessage::Type::reply:
+            return "reply";
+        case XPCMessage::Type::end:
+            return "end";
+        }
+        return "call";
+    }
 
     [[noreturn]] void refuse(const std::string& message)
     {
@@ -334,11 +350,13 @@ namespace XPCMessageCoder {
         for (auto& argument : message.arguments)
             arguments.push_back(encodeArgument(argument, attachments));
         ValueDictionary envelope {
-            { kTypeKey, message.type == XPCMessage::Type::call ? "call" : "reply" },
+            { kTypeKey, typeName(message.type) },
             { kArgumentsKey, std::move(arguments) },
         };
         if (message.type == XPCMessage::Type::call)
             envelope[kSelectorKey] = message.selector;
+        if (message.type == XPCMessage::Type::end)
+            envelope[kReasonKey] = message.reason;
         if (message.replyId != 0)
             envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
         if (!attachments.empty()) {
@@ -407,6 +425,8 @@ namespace XPCMessageCoder {
             message.type = XPCMessage::Type::call;
         else if (*type->stringValue() == "reply")
             message.type = XPCMessage::Type::reply;
+        else if (*type->stringValue() == "end")
+            message.type = XPCMessage::Type::end;
         else
             refuse("The message type \"" + *type->stringValue() + "\" is unknown");
         if (auto* id = value.find(kReplyIdKey)) {
@@ -422,6 +442,13 @@ namespace XPCMessageCoder {
             if (!selector || !selector->stringValue() || !isValidUTF8(*selector->stringValue()))
                 refuse("The call has no selector");
             message.selector = *selector->stringValue();
+        }
+        if (message.type == XPCMessage::Type::end) {
+            auto* reason = value.find(kReasonKey);
+            if (!reason || !reason->stringValue() || reason->stringValue()->size() > kMaximumReasonLength
+                || !isValidUTF8(*reason->stringValue()))
+                refuse("The end has no reason");
+            message.reason = *reason->stringValue();
         }
         auto* arguments = value.find(kArgumentsKey);
         if (!arguments || !arguments->arrayValue())

@@ -91,14 +91,15 @@ private:
     std::uint64_t m_refusedLength = 0;
 };
 
-// One message of a connection: a call of a selector (with a reply id when it answers) or the reply
-// to an earlier call.
+// One message of a connection: a call of a selector (with a reply id when it answers), the reply to an
+// earlier call, or the last word of a peer that ends the connection, saying why.
 struct XPCMessage {
-    enum class Type { call, reply };
+    enum class Type { call, reply, end };
     Type type = Type::call;
     std::string selector;
     std::uint64_t replyId = 0; // 0: the call expects no reply
     std::vector<XPCArgumentValue> arguments;
+    std::string reason; // of an end
 };
 
 // A message whose envelope decoded, before its arguments are checked against an interface.
@@ -108,6 +109,7 @@ struct XPCRawMessage {
     std::uint64_t replyId = 0;
     ValueArray arguments;
     std::vector<Data> attachments;
+    std::string reason;
 };
 
 // Bytes on their way out: a buffer a message gave up, or one shared with its sender. Never copied.

@@ -1,5 +1,6 @@
 #include "XPCTestSupport.hpp"
 
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
@@ -34,6 +35,8 @@ struct Registrations {
     std::mutex mutex;
     std::vector<std::string> identifiers;
     std::vector<std::shared_ptr<XPCEndpoint>> endpoints;
+    // What the handler answers: whether it took the registration.
+    std::atomic<bool> take { true };
     std::size_t count()
     {
         std::lock_guard lock(mutex);
@@ -47,6 +50,7 @@ std::shared_ptr<MachXPCHost> publish(const std::string& name, const std::shared_
         std::lock_guard lock(registrations->mutex);
         registrations->identifiers.push_back(identifier);
         registrations->endpoints.push_back(std::move(endpoint));
+        return registrations->take.load();
     });
 }
 
@@ -130,6 +134,13 @@ TEST_F(MachXPCHostTest, ALiveNameCannotBePublishedTwiceButADeadHostsSocketIsRepl
     ASSERT_TRUE(first);
     EXPECT_FALSE(publish("com.example.twice", registrations));
     EXPECT_TRUE(log.contains("a running host holds the name"));
+    try {
+        MachXPCHost::publish("com.example.twice", nullptr);
+        ADD_FAILURE() << "a held name must not be published";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), MachXPCHost::nameHeldCode);
+        EXPECT_EQ(error.localizedDescription(), "a running host holds the name");
+    }
     first->dispose();
     EXPECT_FALSE(std::filesystem::exists(MachXPCHost::socketPath("com.example.twice")));
 
@@ -149,6 +160,27 @@ TEST_F(MachXPCHostTest, ALiveNameCannotBePublishedTwiceButADeadHostsSocketIsRepl
     EXPECT_TRUE(spinMainLoopUntil([&] { return result->calls == 1 && registrations->count() == 1; }));
     EXPECT_TRUE(result->value);
     replaced->dispose();
+}
+
+// A host that is going away cannot take a registration that reaches it: the client must hear so, not
+// wait for a connection that never comes.
+TEST_F(MachXPCHostTest, ARegistrationTheHandlerDoesNotTakeIsAnsweredAsRefused)
+{
+    auto registrations = std::make_shared<Registrations>();
+    registrations->take = false;
+    auto host = publish("com.example.not-taken", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    auto refused = registerWith("com.example.not-taken", "refused");
+    ASSERT_TRUE(spinMainLoopUntil([&] { return refused->calls == 1; }));
+    EXPECT_EQ(registrations->count(), 1u);
+    EXPECT_FALSE(refused->value);
+
+    registrations->take = true;
+    auto taken = registerWith("com.example.not-taken", "taken");
+    ASSERT_TRUE(spinMainLoopUntil([&] { return taken->calls == 1; }));
+    EXPECT_TRUE(taken->value);
+    host->dispose();
 }
 
 TEST_F(MachXPCHostTest, SuspendHoldsRegistrationsAndDisposeSilencesTheHandler)

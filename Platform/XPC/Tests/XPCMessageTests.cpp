@@ -191,6 +191,17 @@ TEST(XPCMessage, ArchivesAreCheckedBeforeAnythingIsBuilt)
     EXPECT_THROW(XPCKeyedUnarchiver::unarchivedObject(Value(wrongType), { "TestSettings" }), Error);
 }
 
+TEST(XPCMessage, AnEndCarriesItsReason)
+{
+    XPCMessage end;
+    end.type = XPCMessage::Type::end;
+    end.reason = "replaced";
+    auto decoded = XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(end));
+    EXPECT_EQ(decoded.type, XPCMessage::Type::end);
+    EXPECT_EQ(decoded.reason, "replaced");
+    EXPECT_TRUE(decoded.arguments.empty());
+}
+
 TEST(XPCMessage, MissingKeysDecodeAsZero)
 {
     Settings::registerClass();
@@ -222,6 +233,12 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         { "negative id",
             encode(Value(ValueDictionary { { "type", "reply" }, { "id", -4 }, { "arguments", ValueArray {} } })) },
         { "no arguments", encode(Value(ValueDictionary { { "type", "call" }, { "selector", "ping:" } })) },
+        { "end without reason", encode(Value(ValueDictionary { { "type", "end" }, { "arguments", ValueArray {} } })) },
+        { "end whose reason is not text",
+            encode(Value(ValueDictionary { { "type", "end" }, { "reason", 3 }, { "arguments", ValueArray {} } })) },
+        { "end with a long reason",
+            encode(Value(ValueDictionary {
+                { "type", "end" }, { "reason", std::string(257, 'r') }, { "arguments", ValueArray {} } })) },
         { "message longer than the frame", Data { 200, 0, 0, 0, 1 } },
         { "attachment longer than the frame",
             encode(Value(ValueDictionary { { "type", "call" }, { "selector", "x" }, { "arguments", ValueArray {} },

@@ -5,6 +5,7 @@
 #include "MUVXPC/MUVRemoteResponse.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Base64.hpp"
 #include "Platform/Foundation/Bookmark.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
@@ -180,5 +181,98 @@ TEST(StandInProgram, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSI
         // Started before the host, it waited for it rather than fail a registration.
         EXPECT_EQ(output.find("registration of"), std::string::npos) << output;
     }
+    host->dispose();
+}
+
+namespace {
+
+// Runs the main loop until every task the stand-ins may have put off for a registration try has had
+// its turn: a marker put off longer than their retry interval runs after them.
+bool spinPastRegistrationRetries()
+{
+    auto passed = std::make_shared<std::atomic<bool>>(false);
+    platform::DispatchQueue::main()->asyncAfter(
+        platform::DispatchTime::now() + 3 * StandInApplication::retryInterval, [passed] { *passed = true; });
+    return spinMainLoopUntil([&] { return passed->load(); }, 20);
+}
+
+} // namespace
+
+// Two main applications: the newer registration takes the link, and the one it replaced is told so and
+// stays off the link rather than take it back (which made the two take it from each other in turn).
+TEST(StandInApplication, AReplacedStandInSaysSoAndLeavesTheLinkToTheNewerOne)
+{
+    platform::test::LogCapture log;
+    platform::test::PrivateRuntimeFolder runtime;
+    StandInOptions options;
+    options.hostName = "com.muvola.test.TwoStandIns";
+    options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    auto counters = std::make_shared<HostCounters>();
+    auto host = startHost(options.hostName, counters);
+
+    options.identifier = "com.muvola.MUV.older";
+    auto older = StandInApplication::make(options);
+    older->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1 && older->isConnected(); }, 10));
+    options.identifier = "com.muvola.MUV.newer";
+    auto newer = StandInApplication::make(options);
+    newer->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2 && older->wasReplaced(); }, 10));
+    EXPECT_TRUE(log.contains("Replaced by another main application on com.muvola.test.TwoStandIns; "
+                             "not registering again"));
+    EXPECT_FALSE(log.contains("The link to the panel ended"));
+
+    ASSERT_TRUE(spinPastRegistrationRetries());
+    platform::test::spinMainLoopUntilQueuedWorkRan();
+    EXPECT_EQ(counters->connected, 2);
+    EXPECT_EQ(counters->invalidated, 0);
+    EXPECT_EQ(host->remoteClientIdentifier(), "com.muvola.MUV.newer");
+    EXPECT_TRUE(newer->isConnected());
+    EXPECT_FALSE(older->isConnected());
+    EXPECT_FALSE(newer->wasReplaced());
+
+    newer->stop();
+    older->stop();
+    host->dispose();
+}
+
+// The same with the stand-in programs, as a person runs two main applications beside one panel.
+TEST(StandInProgram, OfTwoProgramsTheNewerKeepsTheLinkAndTheOlderSaysItWasReplaced)
+{
+    platform::test::LogCapture quiet;
+    platform::test::PrivateRuntimeFolder runtime;
+    platform::test::TestFolder folder;
+    const std::string hostName = "com.muvola.test.TwoStandInPrograms";
+    auto counters = std::make_shared<HostCounters>();
+    auto host = startHost(hostName, counters);
+    auto olderOutput = folder.path() / "older.txt";
+    platform::test::ChildProcess older(
+        MUV_STANDIN_EXECUTABLE, { "--host", hostName, "--identifier", "older" }, olderOutput.string());
+    ASSERT_TRUE(older.started());
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }, 20)) << fileText(olderOutput);
+    platform::test::ChildProcess newer(MUV_STANDIN_EXECUTABLE, { "--host", hostName, "--identifier", "newer" },
+        (folder.path() / "newer.txt").string());
+    ASSERT_TRUE(newer.started());
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2; }, 20));
+    EXPECT_EQ(host->remoteClientIdentifier(), "newer");
+
+    // The older program has heard of its link's end (its log says how) before the wait for its retries.
+    if (!platform::journalAvailable()) {
+        ASSERT_TRUE(spinMainLoopUntil(
+            [&] {
+                const auto output = fileText(olderOutput);
+                return output.find("Replaced by another main application") != std::string::npos
+                    || output.find("The link to the panel ended") != std::string::npos;
+            },
+            20));
+        const auto output = fileText(olderOutput);
+        EXPECT_NE(output.find("Replaced by another main application on " + hostName), std::string::npos) << output;
+    }
+    ASSERT_TRUE(spinPastRegistrationRetries());
+    EXPECT_EQ(counters->connected, 2);
+    EXPECT_EQ(host->remoteClientIdentifier(), "newer");
+    for (auto* program : { &older, &newer })
+        program->sendSignal(SIGTERM);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return older.hasExited() && newer.hasExited(); }, 20));
     host->dispose();
 }

@@ -6,6 +6,7 @@
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
 #include "MUVXPC/MUVRemoteExportSettings.hpp"
 #include "MUVXPC/ServiceClient.hpp"
+#include "MUVXPC/ServiceHost.hpp"
 #include "MainApplicationStandIn/StandInModel.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
 #include "QRVKTime/Utilities/Timers/TimerModel.hpp"
@@ -27,6 +28,7 @@
 #include "Platform/ProExtension/FCPXHost.hpp"
 #include "Platform/ProExtension/HostWindow.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/DifferingPixels.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -39,8 +41,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -654,4 +659,73 @@ TEST_F(PanelBehaviour, AfterPlayingTheWindowsPaintWhatAFullDrawingGives)
         ASSERT_EQ(painted->height(), drawn.height());
         EXPECT_EQ(platform::test::differingPixels(*painted, drawn), 0) << shown->title();
     }
+}
+
+// A second panel cannot publish the link's name while the first holds it: it says so on its status line
+// instead of sitting silently disconnected, and takes the name once the first panel closes.
+TEST_F(PanelBehaviour, ASecondPanelSaysWhyItIsNotConnectedAndConnectsOnceTheFirstCloses)
+{
+    ASSERT_TRUE(session.show());
+    ASSERT_TRUE(panel->xpcHost() && panel->xpcHost()->host());
+    auto second = std::make_shared<MUVFCPBridgeViewController>();
+    auto secondWindow = presentPrincipalViewController(second);
+    ASSERT_TRUE(secondWindow);
+    ASSERT_TRUE(second->isVisible());
+    EXPECT_EQ(second->hostUnavailableReason(), "MUV is linked to another panel");
+    EXPECT_EQ(second->statusField->stringValue(), "MUV is linked to another panel");
+    EXPECT_NE(second->statusField->toolTip().find("MUV cannot connect to this panel"), std::string::npos);
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
+
+    // The first panel leaves its window: the second publishes the name and a main application connects.
+    panel->setIsVisible(false);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !second->hostUnavailableReason(); }, 10));
+    EXPECT_EQ(second->statusField->stringValue(), "MUV is disconnected");
+    EXPECT_EQ(second->statusField->toolTip(), "");
+    MainApplicationStandIn::StandInConfiguration configuration;
+    configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
+    model = std::make_shared<StandInModel>(configuration);
+    client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+    client->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return second->clientConnected(); }, 20));
+    EXPECT_EQ(second->statusField->stringValue(), "MUV is connected");
+
+    client->invalidate();
+    second->setIsVisible(false);
+    secondWindow->panelWindow()->close();
+}
+
+// A runtime folder on a read-only file system: the panel says so on its status line. Read-only binds even
+// the superuser, so the test runs itself again in namespaces of its own (a user namespace needs no
+// privilege) over a read-only file system mounted there.
+TEST_F(PanelBehaviour, APanelWhoseRuntimeFolderIsReadOnlySaysSo)
+{
+    constexpr const char* insideKey = "MUV_TEST_READ_ONLY_RUNTIME";
+    if (const char* inside = std::getenv(insideKey)) {
+        ASSERT_EQ(mount("none", inside, "tmpfs", MS_RDONLY, "mode=0700"), 0) << std::strerror(errno);
+        const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+        setenv("XDG_RUNTIME_DIR", inside, 1);
+        EXPECT_TRUE(session.show());
+        EXPECT_EQ(panel->hostUnavailableReason(), "Cannot link: Read-only file system");
+        EXPECT_EQ(panel->statusField->stringValue(), "Cannot link: Read-only file system");
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        return;
+    }
+    test::TestFolder folder;
+    const auto mountPoint = folder.path() / "read-only";
+    std::filesystem::create_directories(mountPoint);
+    const auto output = folder.path() / "output.txt";
+    setenv(insideKey, mountPoint.c_str(), 1);
+    test::ChildProcess inside("/usr/bin/unshare",
+        { "--user", "--map-root-user", "--mount", std::filesystem::read_symlink("/proc/self/exe").string(),
+            "--gtest_filter=PanelBehaviour.APanelWhoseRuntimeFolderIsReadOnlySaysSo", "--gtest_brief=1" },
+        output.string());
+    unsetenv(insideKey);
+    ASSERT_TRUE(inside.started());
+    ASSERT_TRUE(spinMainLoopUntil([&] { return inside.hasExited(); }, 120));
+    std::ifstream stream(output);
+    const std::string text((std::istreambuf_iterator<char>(stream)), {});
+    if (text.rfind("unshare:", 0) == 0)
+        GTEST_SKIP() << "no user namespace here to mount a read-only file system in: " << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test."), std::string::npos) << text;
+    EXPECT_TRUE(WIFEXITED(*inside.status()) && WEXITSTATUS(*inside.status()) == 0) << text;
 }

@@ -1,4 +1,5 @@
 #include "MUVXPC/ServiceClient.hpp"
+#include "MUVXPC/ServiceHost.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Log/OSLog.hpp"
@@ -30,6 +31,7 @@ ServiceClient::~ServiceClient()
         m_delegate.reset();
         m_interruptionHandler = nullptr;
         m_invalidationHandler = nullptr;
+        m_replacementHandler = nullptr;
         connection = std::move(m_connection);
     }
     // A resumed connection lives until it ends: released with its client, it would go on serving the
@@ -80,6 +82,18 @@ void ServiceClient::setInvalidationHandler(Handler handler)
     m_invalidationHandler = std::move(handler);
 }
 
+ServiceClient::Handler ServiceClient::replacementHandler() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replacementHandler;
+}
+
+void ServiceClient::setReplacementHandler(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_replacementHandler = std::move(handler);
+}
+
 ServiceClient::ConnectionHandler ServiceClient::connectionHandler() const
 {
     std::lock_guard lock(m_mutex);
@@ -104,27 +118,17 @@ void ServiceClient::setCurrentListener(std::shared_ptr<platform::XPCListener> li
     m_currentListener = std::move(listener);
 }
 
-void ServiceClient::setIsConnected(bool connected)
-{
-    ConnectionHandler handler;
-    {
-        std::lock_guard lock(m_mutex);
-        m_isConnected = connected;
-        handler = m_connectionHandler;
-    }
-    if (handler)
-        handler(connected);
-}
-
 void ServiceClient::start(std::function<void(bool)> completionHandler)
 {
     if (isConnected()) {
         NSLog("☎️🧑🦰 Client is already connected");
         return;
     }
+    std::uint64_t registration;
     {
         std::lock_guard lock(m_mutex);
         m_invalidated = false;
+        registration = ++m_registration;
     }
     auto listener = platform::XPCListener::anonymousListener();
     listener->setDelegate(weak_from_this());
@@ -132,13 +136,13 @@ void ServiceClient::start(std::function<void(bool)> completionHandler)
     setCurrentListener(listener); // an earlier listener is released without being invalidated
 
     std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
-    platform::MachXPCService::registerListener(
-        listener, m_identifier, m_hostName, [weakSelf, completionHandler = std::move(completionHandler)](bool result) {
+    platform::MachXPCService::registerListener(listener, m_identifier, m_hostName,
+        [weakSelf, registration, completionHandler = std::move(completionHandler)](bool result) {
             auto self = weakSelf.lock();
             if (!self)
                 return;
             NSLog(std::string("☎️🧑🦰 Client connected: ") + (result ? "true" : "false"));
-            self->setIsConnected(result);
+            result = self->registrationAnswered(registration, result);
             // Checked again on the main thread: a client released before the answer reaches it stays silent.
             if (completionHandler)
                 platform::DispatchQueue::main()->async([weakSelf, completionHandler, result] {
@@ -146,6 +150,30 @@ void ServiceClient::start(std::function<void(bool)> completionHandler)
                         completionHandler(result);
                 });
         });
+}
+
+bool ServiceClient::registrationAnswered(std::uint64_t registration, bool result)
+{
+    ConnectionHandler handler;
+    {
+        std::lock_guard lock(m_mutex);
+        // An earlier start's answer speaks for a listener since let go.
+        if (registration != m_registration)
+            return false;
+        // The host's connection may end before its answer gets here (the host went away at once): the
+        // answer then connects nothing, or the client would stay connected to no one. Decided under
+        // the lock that the end takes too.
+        if (m_invalidated) {
+            if (result)
+                NSLog("☎️🧑🦰 The link ended before its registration was answered");
+            result = false;
+        }
+        m_isConnected = result;
+        handler = m_connectionHandler;
+    }
+    if (handler)
+        handler(result);
+    return result;
 }
 
 bool ServiceClient::shouldAcceptNewConnection(
@@ -182,21 +210,33 @@ bool ServiceClient::shouldAcceptNewConnection(
 
 void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
 {
+    const bool replaced
+        = !interrupted && connection && connection->peerEndReason() == std::string(ServiceHost::replacedEndReason);
+    ConnectionHandler connectionHandler;
     {
         // A connection that a newer one replaced no longer speaks for the client.
         std::lock_guard lock(m_mutex);
         if (!connection || connection != m_connection)
             return;
+        m_isConnected = false;
+        // With the connected state, so that a registration answer still on its way cannot undo it.
+        if (!interrupted)
+            m_invalidated = true;
+        connectionHandler = m_connectionHandler;
     }
-    setIsConnected(false);
+    if (connectionHandler)
+        connectionHandler(false);
     if (!interrupted)
         invalidate();
+    if (replaced)
+        NSLog("☎️🧑🦰 Client " + m_identifier + " was replaced on " + m_hostName + " by a newer registration");
     std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
-    platform::DispatchQueue::main()->async([weakSelf, interrupted] {
+    platform::DispatchQueue::main()->async([weakSelf, interrupted, replaced] {
         auto self = weakSelf.lock();
         if (!self)
             return;
-        auto handler = interrupted ? self->interruptionHandler() : self->invalidationHandler();
+        auto handler = interrupted ? self->interruptionHandler()
+                                   : (replaced ? self->replacementHandler() : self->invalidationHandler());
         if (handler)
             handler();
     });

@@ -5,6 +5,7 @@
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,8 @@ namespace MUVXPC {
 // host and exports its delegate on every connection the host opens. Registration and connection
 // callbacks run on the link's queues; the completion, interruption and invalidation handlers run on the
 // main thread, each in a task of its own; `connectionHandler` runs at once on the thread that changes
-// `isConnected`.
+// `isConnected`. A link that the host hands to a newer registration ends with `replacementHandler`
+// instead of `invalidationHandler`: the client was replaced, the link did not break.
 class ServiceClient : public platform::XPCListenerDelegate, public std::enable_shared_from_this<ServiceClient> {
 public:
     using Handler = std::function<void()>;
@@ -35,6 +37,8 @@ public:
     void setInterruptionHandler(Handler handler);
     Handler invalidationHandler() const;
     void setInvalidationHandler(Handler handler);
+    Handler replacementHandler() const;
+    void setReplacementHandler(Handler handler);
     ConnectionHandler connectionHandler() const;
     void setConnectionHandler(ConnectionHandler handler);
     std::shared_ptr<platform::XPCListener> currentListener() const;
@@ -50,7 +54,8 @@ public:
 
 private:
     ServiceClient(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate);
-    void setIsConnected(bool connected);
+    // Sets the connected state from a registration's answer; gives what it set.
+    bool registrationAnswered(std::uint64_t registration, bool result);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
 
     const std::string m_hostName;
@@ -59,10 +64,14 @@ private:
     std::shared_ptr<MUVRemoteModel> m_delegate;
     bool m_isConnected = false;
     std::shared_ptr<platform::XPCConnection> m_connection;
-    // Set by invalidate until the next start: a connection the listener brings in later is refused.
+    // Set by invalidate, or the link's end, until the next start: a connection the listener brings in
+    // later is refused, and a registration's answer still on its way connects nothing.
     bool m_invalidated = false;
+    // Counts starts: the answer to an earlier start's registration speaks for nothing.
+    std::uint64_t m_registration = 0;
     Handler m_interruptionHandler;
     Handler m_invalidationHandler;
+    Handler m_replacementHandler;
     ConnectionHandler m_connectionHandler;
     std::shared_ptr<platform::XPCListener> m_currentListener;
 };

@@ -98,14 +98,23 @@ void ServiceHost::start()
     }
     if (!host()) {
         std::weak_ptr<ServiceHost> weakSelf = shared_from_this();
-        auto named = platform::MachXPCHost::initWithName(
-            m_identifier, [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
-                if (auto self = weakSelf.lock())
-                    self->connectToClient(identifier, std::move(endpoint));
-            });
-        if (!named)
-            throw platform::Error::withDescription(
-                "MUVXPC", 1, "☎️ Unable to create new host named " + m_identifier);
+        std::shared_ptr<platform::MachXPCHost> named;
+        try {
+            named = platform::MachXPCHost::publish(m_identifier,
+                [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+                    auto self = weakSelf.lock();
+                    return self && self->connectToClient(identifier, std::move(endpoint));
+                });
+        } catch (const platform::Error& error) {
+            throw platform::Error("MUVXPC", 1,
+                platform::ValueDictionary {
+                    { platform::NSLocalizedDescriptionKey, "☎️ Unable to create new host named " + m_identifier },
+                    { platform::NSLocalizedFailureReasonErrorKey, error.localizedDescription() },
+                    { platform::NSUnderlyingErrorKey,
+                        platform::ValueDictionary {
+                            { "domain", error.domain() }, { "code", static_cast<long long>(error.code()) } } },
+                });
+        }
         NSLog("☎️ Created host with identifier " + m_identifier + " xpcHost " + named->debugDescription());
         std::lock_guard lock(m_mutex);
         m_host = std::move(named);
@@ -114,13 +123,22 @@ void ServiceHost::start()
     resume();
 }
 
+bool ServiceHost::isNameHeld(const platform::Error& startError)
+{
+    auto underlying = startError.userInfo().find(platform::NSUnderlyingErrorKey);
+    if (underlying == startError.userInfo().end())
+        return false;
+    auto* code = underlying->second.find("code");
+    return code && code->integerValue() == platform::MachXPCHost::nameHeldCode;
+}
+
 void ServiceHost::setRegistrationHookForTesting(Handler hook)
 {
     std::lock_guard lock(m_mutex);
     m_registrationHookForTesting = std::move(hook);
 }
 
-void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
+bool ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
 {
     Handler hook;
     {
@@ -146,24 +164,25 @@ void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr
     std::optional<std::string> replacedIdentifier;
     {
         std::lock_guard lock(m_mutex);
-        // A registration that reaches a disposed host is not taken: its peer is told by the end of
-        // the connection.
+        // A registration that reaches a disposed host is not taken: the named host answers its peer
+        // so. The connection never started, so the peer never heard of it.
         if (m_isDisposing) {
             connection->setInterruptionHandler(nullptr);
             connection->setInvalidationHandler(nullptr);
             connection->invalidate();
-            return;
+            return false;
         }
         replaced = std::exchange(m_connection, connection);
         replacedIdentifier = m_remoteClientIdentifier;
         m_remoteClientProxy = std::move(proxy);
     }
-    // The replaced peer is told by its connection's end, so that it does not go on talking to no one
-    // (and may register again); its handlers name it, so they change nothing here.
+    // The replaced peer is told, at its connection's end, that a newer registration took the link, so
+    // that it neither goes on talking to no one nor takes the link back; its handlers name it, so they
+    // change nothing here.
     if (replaced) {
         NSLog("☎️ Client " + identifier + " replaced client " + replacedIdentifier.value_or("?") + " on "
             + m_identifier);
-        replaced->invalidate();
+        replaced->invalidate(replacedEndReason);
     }
     // Connected before resuming: once resumed, the connection may end at once on another thread, and
     // its end must not be undone here.
@@ -175,6 +194,7 @@ void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr
     NSLog("☎️ Client " + identifier + " connected to " + m_identifier);
     runOnMain(&ServiceHost::m_connectionHandler);
     connection->resume();
+    return true;
 }
 
 void ServiceHost::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)

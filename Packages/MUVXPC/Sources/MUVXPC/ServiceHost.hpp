@@ -2,6 +2,7 @@
 
 #include "MUVXPC/MUVRemoteModel.hpp"
 
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 
@@ -21,6 +22,9 @@ class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
 public:
     using Handler = std::function<void()>;
 
+    // What a replaced client's connection is told at its end: a newer registration took the link.
+    static constexpr const char* replacedEndReason = "replaced";
+
     static std::shared_ptr<ServiceHost> make(std::string identifier);
     ~ServiceHost();
 
@@ -39,10 +43,13 @@ public:
     Handler invalidationHandler() const;
     void setInvalidationHandler(Handler handler);
 
-    // Publishes and resumes the named host. Throws platform::Error ("MUVXPC", 1) when it cannot be made.
+    // Publishes and resumes the named host. Throws platform::Error ("MUVXPC", 1) when it cannot be made;
+    // its failure reason says why, and isNameHeld() tells whether another host holds the name.
     void start();
-    // The named host's callback, on its queue.
-    void connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint);
+    static bool isNameHeld(const platform::Error& startError);
+    // The named host's callback, on its queue: whether the registration was taken (a host being
+    // disposed takes none).
+    bool connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint);
     void resume();
     void suspend();
     void invalidate();

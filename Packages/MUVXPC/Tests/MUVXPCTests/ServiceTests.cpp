@@ -6,6 +6,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
@@ -139,14 +140,18 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_EQ(count(log, "☎️🧑🦰 Client is already connected"), 1u);
     EXPECT_EQ(completions, 1);
 
-    // A second registration replaces the connection and the proxy; the replaced peer is told, so it does
-    // not go on believing itself connected.
+    // A second registration replaces the connection and the proxy; the replaced peer is told that it was
+    // replaced (not that the link broke), so it neither believes itself connected nor takes the link back.
     auto replaced = host->connection();
-    std::atomic<int> firstInvalidations { 0 };
+    std::atomic<int> firstInvalidations { 0 }, firstReplacements { 0 };
     first->setInvalidationHandler([&] { ++firstInvalidations; });
+    first->setReplacementHandler([&] { ++firstReplacements; });
     auto second = ServiceClient::make("second", "com.example.replace", std::make_shared<ScriptedModel>());
     second->start();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2 && firstInvalidations == 1; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2 && firstReplacements == 1; }));
+    EXPECT_EQ(firstInvalidations, 0);
+    EXPECT_TRUE(
+        log.contains("☎️🧑🦰 Client first was replaced on com.example.replace by a newer registration"));
     EXPECT_EQ(host->remoteClientIdentifier(), "second");
     EXPECT_NE(host->connection(), replaced);
     EXPECT_TRUE(replaced->isInvalidated());
@@ -242,6 +247,44 @@ TEST_F(ServiceTest, DisposeWhileARegistrationIsHandledLeavesNothingConnected)
     EXPECT_TRUE(spinMainLoopUntil([&] { return weakHost.expired(); }));
     EXPECT_TRUE(spinMainLoopUntil([&] { return !client->isConnected(); }));
     client->invalidate();
+}
+
+// The registration's answer and the host's connection reach the client on different threads: when the
+// host's connection has already come and gone (its host went away at once), the answer that follows must
+// not leave the client believing itself connected to no one.
+TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnected)
+{
+    auto client = ServiceClient::make("client", "com.example.answer-late", std::make_shared<ScriptedModel>());
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    client->setConnectionHandler([ended](bool connected) {
+        if (!connected)
+            *ended = true;
+    });
+    // The host takes the registration, connects, ends the connection and waits until the client has
+    // seen that end; only then does the named host answer.
+    auto named = platform::MachXPCHost::initWithName(
+        "com.example.answer-late", [ended](const std::string&, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+            auto connection = platform::XPCConnection::make(std::move(endpoint));
+            connection->resume();
+            connection->invalidate();
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!ended->load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            return true;
+        });
+    ASSERT_TRUE(named);
+    named->resume();
+    std::atomic<int> completions { 0 };
+    std::atomic<bool> answer { false };
+    client->start([&](bool result) {
+        answer = result;
+        ++completions;
+    });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return completions == 1; }));
+    EXPECT_TRUE(ended->load());
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(client->isConnected());
+    named->dispose();
 }
 
 // The host connects as soon as the client registers, so its connection may reach the client's listener

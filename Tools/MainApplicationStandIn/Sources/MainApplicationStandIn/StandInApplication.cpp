@@ -54,6 +54,7 @@ StandInApplication::~StandInApplication()
     m_client->setConnectionHandler(nullptr);
     m_client->setInterruptionHandler(nullptr);
     m_client->setInvalidationHandler(nullptr);
+    m_client->setReplacementHandler(nullptr);
     m_client->invalidate();
 }
 
@@ -71,6 +72,15 @@ void StandInApplication::start()
     };
     m_client->setInterruptionHandler(linkEnded);
     m_client->setInvalidationHandler(linkEnded);
+    // Another main application registered after this one: the panel follows it. Taking the link back
+    // would only make the two take it from each other in turn.
+    m_client->setReplacementHandler([weak] {
+        if (auto self = weak.lock()) {
+            self->m_wasReplaced = true;
+            self->m_model->log().write(platform::LogType::info,
+                "Replaced by another main application on " + self->m_options.hostName + "; not registering again");
+        }
+    });
     m_model->timeline().movePlayheadTo(m_options.playhead);
     if (m_options.play)
         m_model->timeline().playAt(m_model->timeline().playheadTime());
@@ -82,6 +92,7 @@ void StandInApplication::stop()
     m_running = false;
     m_client->setInterruptionHandler(nullptr);
     m_client->setInvalidationHandler(nullptr);
+    m_client->setReplacementHandler(nullptr);
     m_client->invalidate();
     m_model->removeTemporaryFiles();
     // The link may hold the model after the program ends: what it logged goes out now.
@@ -90,7 +101,7 @@ void StandInApplication::stop()
 
 void StandInApplication::registerWithHost()
 {
-    if (!m_running || m_client->isConnected())
+    if (!m_running || m_wasReplaced || m_client->isConnected())
         return;
     // Until the panel publishes its host there is nothing to register with: wait for it quietly
     // rather than report a failed registration twice a second.

@@ -14,7 +14,8 @@ namespace MainApplicationStandIn {
 
 // The program: the model exported through a ServiceClient registered with the panel's host. It keeps
 // registering until a host takes it, and again whenever the link ends, so the panel and the stand-in
-// may start in either order and either may restart. Main thread only.
+// may start in either order and either may restart; but not once another main application has taken
+// the link from it. Main thread only.
 class StandInApplication : public std::enable_shared_from_this<StandInApplication> {
 public:
     // Seconds between registration attempts while no host answers.
@@ -28,6 +29,8 @@ public:
     const std::shared_ptr<StandInModel>& model() const { return m_model; }
     const std::shared_ptr<MUVXPC::ServiceClient>& client() const { return m_client; }
     bool isConnected() const { return m_client->isConnected(); }
+    // Whether another main application took the link from this one, which then stays off it.
+    bool wasReplaced() const { return m_wasReplaced; }
 
     // Registers with the host (and starts playing when asked).
     void start();
@@ -47,6 +50,7 @@ private:
     bool m_running = false;
     bool m_registrationScheduled = false;
     bool m_waitingForHost = false;
+    bool m_wasReplaced = false;
     std::mutex m_recordMutex;
     std::ofstream m_recordStream;
     int m_recordToken = 0;

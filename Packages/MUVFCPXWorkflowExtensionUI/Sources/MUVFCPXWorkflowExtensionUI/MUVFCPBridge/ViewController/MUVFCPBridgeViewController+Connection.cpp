@@ -6,9 +6,11 @@
 #include "MUVXPC/ServiceHost.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
+#include "Platform/Dispatch/DirectoryWatchSource.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/MainQueueReleased.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/XPC/MachXPCHost.hpp"
 
 #include <atomic>
 #include <cmath>
@@ -53,6 +55,73 @@ void MUVFCPBridgeViewController::startXPCHost()
         m_xpcHost->start();
     } catch (const Error& error) {
         Log::error("Error starting host:", error.localizedDescription());
+        hostCouldNotStart(error);
+        return;
+    }
+    if (m_hostUnavailableReason) {
+        Log::debug("☎️ MUVFCPBridgeViewController: published the host after all");
+        stopHostRetries();
+        m_hostUnavailableReason.reset();
+        showConnectionStatus();
+    }
+}
+
+void MUVFCPBridgeViewController::hostCouldNotStart(const Error& error)
+{
+    const auto reason = error.userInfo().find(NSLocalizedFailureReasonErrorKey);
+    const std::string detail = reason != error.userInfo().end() && reason->second.stringValue()
+        ? *reason->second.stringValue()
+        : error.localizedDescription();
+    // Said once per cause, not at every try.
+    const std::string shown
+        = MUVXPC::ServiceHost::isNameHeld(error) ? "MUV is linked to another panel" : "Cannot link: " + detail;
+    if (shown != m_hostUnavailableReason) {
+        m_hostUnavailableReason = shown;
+        showConnectionStatus();
+    }
+    stopHostRetries();
+    const auto round = m_hostRetryRound;
+    std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
+    auto retry = [weak, round] {
+        auto self = weak.lock();
+        if (!self || round != self->m_hostRetryRound || !self->m_isVisible)
+            return;
+        self->startXPCHost();
+    };
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + hostRetryInterval, retry);
+    // The holder withdrawing its name removes its socket from the runtime folder: try again at once.
+    // A holder that died leaves it, and the next timed try finds the name free.
+    try {
+        const auto folder = MachXPCHost::socketPath(m_xpcHost->identifier()).parent_path();
+        m_hostFolderWatch
+            = DirectoryWatchSource::make(folder.string(), DirectoryWatchSource::writeEvent, DispatchQueue::main());
+    } catch (const Error&) {
+        m_hostFolderWatch.reset(); // no folder to watch: the timed tries go on
+    }
+    if (m_hostFolderWatch) {
+        m_hostFolderWatch->setEventHandler(retry);
+        m_hostFolderWatch->resume();
+    }
+}
+
+void MUVFCPBridgeViewController::stopHostRetries()
+{
+    ++m_hostRetryRound;
+    if (auto watch = std::exchange(m_hostFolderWatch, nullptr))
+        watch->cancel();
+}
+
+void MUVFCPBridgeViewController::showConnectionStatus()
+{
+    std::string status = "MUV is " + std::string(m_clientConnected ? "connected" : "disconnected");
+    std::string toolTip;
+    if (!m_clientConnected && m_hostUnavailableReason) {
+        status = *m_hostUnavailableReason;
+        toolTip = "MUV cannot connect to this panel: " + *m_hostUnavailableReason + ". It will as soon as it can.";
+    }
+    if (statusField) {
+        statusField->setStringValue(status);
+        statusField->setToolTip(toolTip);
     }
 }
 

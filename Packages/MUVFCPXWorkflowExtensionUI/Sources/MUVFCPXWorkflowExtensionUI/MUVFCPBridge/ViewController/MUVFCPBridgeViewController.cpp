@@ -339,10 +339,8 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
     } else if (timelineScrubberView) {
         timelineScrubberView->clearEvents();
     }
-    const std::string status = "MUV is " + std::string(connected ? "connected" : "disconnected");
-    if (statusField)
-        statusField->setStringValue(status);
-    Log::debug(describe(*this), connected, status);
+    showConnectionStatus();
+    Log::debug(describe(*this), connected, statusField ? statusField->stringValue() : std::string());
 }
 
 void MUVFCPBridgeViewController::setIsVisible(bool visible)
@@ -404,6 +402,7 @@ void MUVFCPBridgeViewController::dispose()
     auto host = fcp();
     if (auto timeline = host ? host->timeline() : nullptr)
         timeline->removeTimelineObserver(std::static_pointer_cast<FCPXTimelineObserver>(self()));
+    stopHostRetries();
     if (m_xpcHost)
         m_xpcHost->dispose();
     // The timer's own release cancels it and waits out a tick in progress.

@@ -24,6 +24,8 @@
 
 namespace platform {
 class Button;
+class DirectoryWatchSource;
+class Error;
 class ImageView;
 class StackView;
 class TextField;
@@ -153,8 +155,14 @@ public:
     virtual void savePreferences();
 
     // The link to the main application.
-    // Makes the link's host once, with its three handlers, and starts it.
+    // Makes the link's host once, with its three handlers, and starts it. When it cannot be published
+    // (another panel holds its name, the runtime folder is read-only or full), the status line says
+    // why and the panel tries again every hostRetryInterval seconds and as soon as an entry of the
+    // runtime folder goes away (the other panel withdrawing the name), until it is published or torn down.
     virtual void startXPCHost();
+    static constexpr double hostRetryInterval = 3.0;
+    // What the status line shows while the host cannot be published; nothing once it is.
+    const std::optional<std::string>& hostUnavailableReason() const { return m_hostUnavailableReason; }
     // Asks the main application for its timeline duration, region summary and frame rate.
     virtual void requestRemoteTimelineUpdates();
 
@@ -224,6 +232,11 @@ protected:
     void reportHostPlayhead(bool skippingEcho);
     // Keeps the timescale of the host's playhead as it stands, without waiting for it to move.
     void learnHostTimescale();
+    // The status line: connected, disconnected, or why the host cannot be published.
+    void showConnectionStatus();
+    // Says why the host could not be published and arranges the next tries.
+    void hostCouldNotStart(const platform::Error& error);
+    void stopHostRetries();
     // The main application's object, when connected. Any thread: the host is published atomically.
     std::shared_ptr<MUVXPC::MUVRemoteModel> remoteProxy() const;
 
@@ -238,6 +251,10 @@ private:
     std::atomic<bool> m_timelineSync { true };
     bool m_isEnabled = false;
     bool m_clientConnected = false;
+    std::optional<std::string> m_hostUnavailableReason;
+    // Tries of an earlier failure find a newer round and do nothing.
+    std::uint64_t m_hostRetryRound = 0;
+    std::shared_ptr<platform::DirectoryWatchSource> m_hostFolderWatch;
     std::shared_ptr<MUVXPC::MUVRemoteExportSettings> m_audioSettings;
     bool m_isVisible = false;
     bool m_dragInState = false;
