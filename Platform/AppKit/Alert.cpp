@@ -178,6 +178,8 @@ void Alert::buttonPressed(const Button& button)
 ModalResponse Alert::runModal()
 {
     layout();
+    // Belonging to no window, it opens in the middle of the screen, where the eye is.
+    m_window->center();
     return ModalRunner::current().runAlert(*this);
 }
 

@@ -188,6 +188,35 @@ void ButtonCell::drawWithFrame(const Rect& cellFrame, View& controlView)
     drawInteriorWithFrame(cellFrame, controlView);
 }
 
+void ButtonCell::drawMark(GraphicsContext& context, const Rect& box, bool flipped) const
+{
+    // A point of the box given from its visual top left, in fractions of its side.
+    auto at = [&](double x, double y) {
+        return Point { box.minX() + x * box.width(),
+            flipped ? box.minY() + y * box.height() : box.maxY() - y * box.height() };
+    };
+    context.setFillColor(Color::whiteColor());
+    context.setStrokeColor(Color::whiteColor());
+    qt::StrokeStyle line;
+    line.width = std::max(1.5, box.height() / 7);
+    line.cap = qt::LineCap::round;
+    line.join = qt::LineJoin::round;
+    Path mark;
+    if (state() == ControlStateValue::mixed) {
+        mark.moveTo(at(0.27, 0.5));
+        mark.lineTo(at(0.73, 0.5));
+    } else if (m_buttonType == ButtonType::radio) {
+        const double dot = box.width() * 0.4;
+        context.fillPath(Path::ellipse({ box.midX() - dot / 2, box.midY() - dot / 2, dot, dot }));
+        return;
+    } else {
+        mark.moveTo(at(0.25, 0.52));
+        mark.lineTo(at(0.43, 0.72));
+        mark.lineTo(at(0.76, 0.28));
+    }
+    context.strokePath(mark, line);
+}
+
 void ButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View& controlView)
 {
     auto* context = GraphicsContext::current();
@@ -206,6 +235,8 @@ void ButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View& controlView)
         context->fillPath(path);
         context->setStrokeColor(Color::grayColor());
         context->strokePath(path, {});
+        if (on)
+            drawMark(*context, mark, controlView.isFlipped());
         context->restoreGraphicsState();
         content.origin.x += side + 4;
         content.size.width = std::max(0.0, content.size.width - side - 4);

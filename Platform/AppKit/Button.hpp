@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 // How a button behaves on a click, with the platform's raw values. The kinds that keep a state
 // (push on push off, toggle, switch, radio, on-off) change it on every click; the others are
 // momentary.
@@ -119,6 +121,9 @@ public:
 
 private:
     bool showsAlternate() const;
+    // The white mark inside a check box's or radio button's filled box: a tick when on, a dot for a
+    // radio button, a dash when mixed.
+    void drawMark(GraphicsContext& context, const Rect& box, bool flipped) const;
 
     ButtonType m_buttonType = ButtonType::momentaryPushIn;
     BezelStyle m_bezelStyle = BezelStyle::rounded;

@@ -205,7 +205,7 @@ TextAttributes Cell::titleAttributes() const
 {
     TextAttributes attributes;
     attributes.font = font();
-    attributes.foregroundColor = m_enabled ? textColor() : std::optional(Color::disabledControlTextColor());
+    attributes.foregroundColor = m_enabled ? textColor() : disabledTextColor();
     if (!attributes.foregroundColor)
         attributes.foregroundColor = Color::controlTextColor();
     attributes.alignment = m_alignment;

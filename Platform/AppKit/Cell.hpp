@@ -130,6 +130,9 @@ public:
     // The attributes the title is drawn with.
     TextAttributes titleAttributes() const;
     virtual std::optional<Color> textColor() const { return std::nullopt; }
+    // The title's colour while disabled. A control that dims itself as a whole draws its text in the
+    // enabled colour instead, so that it is dimmed once.
+    virtual std::optional<Color> disabledTextColor() const { return Color::disabledControlTextColor(); }
 
 private:
     std::weak_ptr<View> m_controlView;

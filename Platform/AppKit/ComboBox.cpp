@@ -228,6 +228,7 @@ bool ComboBox::popUpList()
     auto self = std::static_pointer_cast<ComboBox>(shared_from_this());
     auto menu = listMenu();
     const Rect b = bounds();
+    menu->setMinimumWidth(b.width());
     // Just below the box, its leading edge under the text.
     const Point below { b.minX(), isFlipped() ? b.maxY() : b.minY() };
     m_popUpShown = true;

@@ -304,7 +304,8 @@ void Menu::performActionForItemAtIndex(int index)
         item->performAction();
 }
 
-std::shared_ptr<MenuItem> Menu::popUpAtScreenPoint(Point screenPoint, const std::shared_ptr<MenuItem>& positioning)
+std::shared_ptr<MenuItem> Menu::popUpAtScreenPoint(
+    Point screenPoint, const std::shared_ptr<MenuItem>& positioning, const View* place)
 {
     auto self = shared_from_this(); // the menu outlives its own wait
     auto delegate = this->delegate();
@@ -318,8 +319,8 @@ std::shared_ptr<MenuItem> Menu::popUpAtScreenPoint(Point screenPoint, const std:
         if (shown[i] == positioning)
             initial = static_cast<int>(i);
     qt::MenuStyle style;
-    auto appearance = effectiveAppearance();
-    style.dark = appearance && appearance->isDark();
+    auto look = appearance() || !place ? effectiveAppearance() : place->effectiveAppearance();
+    style.dark = look && look->isDark();
     style.fontPointSize = m_font ? m_font->pointSize() : 0;
     style.minimumWidth = m_minimumWidth;
     auto global = Screen::rectToGlobalTopLeft(Rect(screenPoint.x, screenPoint.y, 0, 0));
@@ -353,7 +354,7 @@ bool Menu::popUpMenuPositioningItem(const std::shared_ptr<MenuItem>& item, Point
         Point inWindow = view->convertPointToView(location, nullptr);
         screenPoint = window ? window->convertPointToScreen(inWindow) : inWindow;
     }
-    return popUpAtScreenPoint(screenPoint, item) != nullptr;
+    return popUpAtScreenPoint(screenPoint, item, view) != nullptr;
 }
 
 void Menu::popUpContextMenu(const std::shared_ptr<Menu>& menu, const Event& event, View* view)
@@ -364,7 +365,7 @@ void Menu::popUpContextMenu(const std::shared_ptr<Menu>& menu, const Event& even
     if (!window && view)
         window = view->window();
     Point screenPoint = window ? window->convertPointToScreen(event.locationInWindow()) : event.locationInWindow();
-    menu->popUpAtScreenPoint(screenPoint, nullptr);
+    menu->popUpAtScreenPoint(screenPoint, nullptr, view ? view : window ? window->contentView().get() : nullptr);
 }
 
 void Menu::cancelTracking()

@@ -73,7 +73,8 @@ public:
     // Subclasses may keep an appearance of their own whatever is assigned.
     virtual std::shared_ptr<Appearance> appearance() const { return m_appearance; }
     virtual void setAppearance(std::shared_ptr<Appearance> appearance) { m_appearance = std::move(appearance); }
-    // The menu's own appearance, else the application's. The presented menu is drawn in it.
+    // The menu's own appearance, else the application's. The presented menu is drawn in it, or, when
+    // it has none of its own, in the look of the view it opens from.
     virtual std::shared_ptr<Appearance> effectiveAppearance() const;
     double minimumWidth() const { return m_minimumWidth; }
     void setMinimumWidth(double width) { m_minimumWidth = width; }
@@ -114,7 +115,10 @@ public:
 private:
     friend class MenuItem;
 
-    std::shared_ptr<MenuItem> popUpAtScreenPoint(Point screenPoint, const std::shared_ptr<MenuItem>& positioning);
+    // `place`, where given, is the view the menu opens from: a menu of no look of its own takes that
+    // view's, so that it is dark in a dark window.
+    std::shared_ptr<MenuItem> popUpAtScreenPoint(
+        Point screenPoint, const std::shared_ptr<MenuItem>& positioning, const View* place);
     void adopt(const std::shared_ptr<MenuItem>& item);
     std::weak_ptr<Menu> weakSelf();
 

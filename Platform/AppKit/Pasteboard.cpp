@@ -262,8 +262,11 @@ namespace detail {
         std::vector<qt::OutgoingItem> out;
         for (auto& item : items) {
             qt::OutgoingItem outgoing;
-            for (auto& type : item->types())
+            for (auto& type : item->types()) {
                 outgoing.identifiers.push_back(type.rawValue);
+                if (item->isPromisedType(type))
+                    outgoing.promised.push_back(type.rawValue);
+            }
             std::weak_ptr<PasteboardItem> weak = item;
             outgoing.data = [weak](const std::string& identifier) -> std::optional<qt::Bytes> {
                 if (auto item = weak.lock())

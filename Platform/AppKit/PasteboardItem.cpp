@@ -81,6 +81,12 @@ bool PasteboardItem::hasType(const PasteboardType& type) const
     return find(type) != nullptr;
 }
 
+bool PasteboardItem::isPromisedType(const PasteboardType& type) const
+{
+    auto* entry = find(type);
+    return entry && !entry->resolved;
+}
+
 void PasteboardItem::set(const PasteboardType& type, Value value, std::shared_ptr<const Data> data)
 {
     std::optional<Value> kept;

@@ -41,6 +41,9 @@ public:
     // The first of `types` that the item offers.
     std::optional<PasteboardType> availableTypeFromArray(const std::vector<PasteboardType>& types) const;
     bool hasType(const PasteboardType& type) const;
+    // Whether the type's value is made only when first read (by a writer or a provider) and has not
+    // been made yet: asking for it would run that code.
+    bool isPromisedType(const PasteboardType& type) const;
 
     // Setting a value for a type replaces its value in place, or adds the type at the end.
     bool setDataForType(Data data, const PasteboardType& type);

@@ -173,7 +173,11 @@ void PopUpButton::mouseDown(const Event&)
         return;
     for (const auto& item : m_menu->items())
         item->setTarget(shared_from_this());
+    // The menu is at least as wide as the button it drops from, for this showing only.
+    const double ownMinimum = m_menu->minimumWidth();
+    m_menu->setMinimumWidth(std::max(ownMinimum, bounds().width()));
     m_menu->popUpMenuPositioningItem(selectedItem(), { 0, 0 }, this);
+    m_menu->setMinimumWidth(ownMinimum);
 }
 
 void PopUpButton::itemChosen(const std::shared_ptr<ActionSender>& sender)

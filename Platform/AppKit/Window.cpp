@@ -190,6 +190,9 @@ std::shared_ptr<Appearance> Window::effectiveAppearance() const
 {
     if (m_appearance)
         return m_appearance;
+    // A sheet is part of its parent: an alert begun on a dark window is dark.
+    if (auto parent = m_sheetParent.lock())
+        return parent->effectiveAppearance();
     return Application::shared()->effectiveAppearance();
 }
 

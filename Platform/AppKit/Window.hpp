@@ -191,7 +191,7 @@ public:
     void setHasShadow(bool shadow) { m_hasShadow = shadow; }
     const std::shared_ptr<Appearance>& appearance() const { return m_appearance; }
     void setAppearance(std::shared_ptr<Appearance> appearance);
-    // The window's own appearance, else the application's.
+    // The window's own appearance, else (for a sheet) its parent's, else the application's.
     std::shared_ptr<Appearance> effectiveAppearance() const;
     WindowLevel level() const { return m_level; }
     void setLevel(WindowLevel level);

@@ -1,8 +1,28 @@
 #include "Platform/AppKit/Window.hpp"
 
 #include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
+#include "Platform/AppKit/Screen.hpp"
 
 namespace platform {
+
+namespace {
+
+    // The frame moved the least that puts it inside `visible`; where it is larger, its top left
+    // stays inside, where the title and the first controls are.
+    Rect keptOnScreen(Rect frame, const Rect& visible)
+    {
+        if (frame.maxX() > visible.maxX())
+            frame.origin.x = visible.maxX() - frame.width();
+        if (frame.minX() < visible.minX())
+            frame.origin.x = visible.minX();
+        if (frame.minY() < visible.minY())
+            frame.origin.y = visible.minY();
+        if (frame.maxY() > visible.maxY())
+            frame.origin.y = visible.maxY() - frame.height();
+        return frame;
+    }
+
+} // namespace
 
 // MARK: Controller, children and sheets
 
@@ -64,11 +84,14 @@ void Window::presentSheet()
 {
     auto sheet = m_sheets.front();
     sheet->setSheetParent(selfWindow());
-    // Hanging from the top of the parent's content, centred.
+    // Hanging from the top of the parent's content, centred, and kept on the parent's screen: a sheet
+    // taller than a parent low on the screen would hang past its edge, its buttons out of reach.
     auto size = sheet->frame().size;
     auto parentContent = contentRectForFrameRect(m_frame);
-    sheet->setFrame(
-        Rect(m_frame.midX() - size.width / 2, parentContent.maxY() - size.height, size.width, size.height), true);
+    Rect frame(m_frame.midX() - size.width / 2, parentContent.maxY() - size.height, size.width, size.height);
+    if (auto screen = this->screen())
+        frame = keptOnScreen(frame, screen->visibleFrame());
+    sheet->setFrame(frame, true);
     if (auto d = delegate())
         d->windowWillBeginSheet(*this);
     sheet->makeKeyAndOrderFront();
@@ -79,6 +102,10 @@ void Window::setSheetParent(const std::shared_ptr<Window>& parent)
     auto content = contentRectForFrameRect(m_frame);
     m_sheetParent = parent;
     m_frame = frameRectForContentRect(content);
+    // Its look follows the parent's while it is attached.
+    if (m_contentView)
+        m_contentView->effectiveAppearanceMayHaveChanged();
+    setViewsNeedDisplay(true);
     if (auto* surface = m_bridge->surface())
         surface->setOptions(m_bridge->options());
     updateSurfaceGeometry();

@@ -110,8 +110,8 @@ TEST(ControlLooks, DisabledButtonsAndFieldsDrawDimmed)
         auto brightestOf = [&](const Control& control) {
             const Rect f = control.frame();
             // The title, text or image: the middle of the control, clear of bezels and borders.
-            return brightest(picture, int(f.minX() + 4), int(120 - f.maxY() + 4), int(f.width() - 8),
-                int(f.height() - 8));
+            return brightest(
+                picture, int(f.minX() + 4), int(120 - f.maxY() + 4), int(f.width() - 8), int(f.height() - 8));
         };
         const int lit = brightestOf(*c.enabled), dimmed = brightestOf(*c.disabled);
         EXPECT_GT(lit, brightness(ground) + 120) << lit;
@@ -178,6 +178,80 @@ TEST(ControlLooks, DisabledCheckBoxesAndRadioButtonsFadeTheirMarks)
         const int lit = standOff(*c.enabled), faded = standOff(*c.disabled);
         EXPECT_GT(lit, 100);
         EXPECT_LT(faded, lit * 2 / 3) << faded << " against " << lit;
+    }
+}
+
+// A check box that is on shows a tick, a radio button a dot and a mixed check box a dash: white
+// marks in the filled box, each of its own shape, so that "mixed" never reads as "on".
+TEST(ControlLooks, CheckBoxesAndRadioButtonsDrawTheirMarks)
+{
+    constexpr double scale = 3, height = 30;
+    auto sheet = darkSheet({ 240, height });
+    auto markButton = [&](ButtonType type, ControlStateValue state, double x) {
+        auto button = std::make_shared<Button>(Rect(x, 5, 60, 20));
+        button->setButtonType(type);
+        button->setBordered(false);
+        button->setTitle("");
+        button->setAllowsMixedState(true);
+        button->setState(state);
+        sheet->addSubview(button);
+        return button;
+    };
+    enum class Shape { tick, dot, dash };
+    struct Case {
+        const char* what;
+        std::shared_ptr<Button> button;
+        Shape shape;
+    };
+    const Case cases[] = {
+        { "check box on", markButton(ButtonType::switch_, ControlStateValue::on, 10), Shape::tick },
+        { "radio button on", markButton(ButtonType::radio, ControlStateValue::on, 90), Shape::dot },
+        { "check box mixed", markButton(ButtonType::switch_, ControlStateValue::mixed, 170), Shape::dash },
+    };
+
+    const auto picture = test::snapshot(*sheet, scale);
+    test::keepArtefact(picture, "CheckBoxAndRadioMarks");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The 14-point box at the button's leading end, in pixels from the picture's top left.
+        const Rect f = c.button->frame();
+        const int left = int(f.minX() * scale), top = int((height - f.midY() - 7) * scale), side = int(14 * scale);
+        // The white pixels of the mark (the box is accent blue, the ground dark grey).
+        int minX = side, maxX = -1, minY = side, maxY = -1, count = 0;
+        int lowestX = 0, highestX = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const unsigned rgb = test::rgbAt(picture, left + x, top + y);
+                if (((rgb >> 16) & 0xff) < 0xd0 || ((rgb >> 8) & 0xff) < 0xd0 || (rgb & 0xff) < 0xd0)
+                    continue;
+                ++count;
+                if (y < minY)
+                    minY = y, highestX = x;
+                if (y >= maxY)
+                    maxY = y, lowestX = x;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+            }
+        ASSERT_GT(count, side / 2) << "no mark";
+        const int width = maxX - minX + 1, tall = maxY - minY + 1;
+        switch (c.shape) {
+        case Shape::tick:
+            // From its low point left of the middle up to the right.
+            EXPECT_GT(tall, side * 2 / 5) << tall;
+            EXPECT_LT(lowestX, side / 2) << lowestX;
+            EXPECT_GT(highestX, side * 3 / 5) << highestX;
+            break;
+        case Shape::dot:
+            EXPECT_NEAR((minX + maxX) / 2.0, side / 2.0, 2.0);
+            EXPECT_NEAR((minY + maxY) / 2.0, side / 2.0, 2.0);
+            EXPECT_LE(std::abs(width - tall), 2) << width << "x" << tall;
+            EXPECT_LT(width, side * 3 / 5) << width;
+            break;
+        case Shape::dash:
+            EXPECT_LE(tall, side / 4) << tall;
+            EXPECT_GT(width, side * 2 / 5) << width;
+            EXPECT_NEAR((minY + maxY) / 2.0, side / 2.0, 2.0);
+            break;
+        }
     }
 }
 

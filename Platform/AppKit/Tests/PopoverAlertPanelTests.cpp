@@ -8,6 +8,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Graphics/Appearance.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include "ShownWindowTest.hpp"
@@ -270,6 +271,32 @@ TEST_F(ModalTest, AlertWithoutButtonsGetsOKAndAsASheetAnswersItsCompletion)
         Event::mouseEvent(EventType::leftMouseUp, { frame.midX(), frame.midY() }, {}, Event::uptime(), number), false);
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, AlertResponse::secondButton);
+    parent->close();
+}
+
+// An alert begun as a sheet is part of its window: on a dark window it is drawn dark, and once it
+// has ended it is light again, as the application is.
+TEST_F(ModalTest, AnAlertBegunAsASheetTakesItsWindowsLook)
+{
+    auto parent = Window::make({ 100, 100, 500, 300 }, { StyleMask::titled });
+    parent->setAppearance(Appearance::named(Appearance::darkAquaName));
+    parent->makeKeyAndOrderFront();
+    auto alert = Alert::make();
+    alert->setMessageText("Replace the take?");
+    alert->addButtonWithTitle("Replace");
+    std::optional<ModalResponse> answer;
+    alert->beginSheetModalForWindow(parent, [&](ModalResponse r) { answer = r; });
+    auto sheet = alert->window();
+    ASSERT_EQ(parent->attachedSheet(), sheet);
+    // The ground in a corner, clear of texts and buttons.
+    auto groundLevel = [&] {
+        auto picture = sheet->renderContent();
+        const auto c = picture ? picture->bitmap().colorAt(2, 2) : qt::Rgba {};
+        return (c.red + c.green + c.blue) / 3;
+    };
+    EXPECT_LT(groundLevel(), 0.4);
+    parent->endSheet(sheet, ModalResponse::cancel);
+    EXPECT_GT(groundLevel(), 0.6);
     parent->close();
 }
 

@@ -325,9 +325,12 @@ namespace {
             number(root, 0);
             m_referenceSize = bytesFor(m_objects.size() - 1);
             Data out;
-            out.reserve(kHeaderSize + m_payloadEstimate + m_members.size() * m_referenceSize
-                + m_objects.size() * 8 + kTrailerSize);
-            out.insert(out.end(), { 'b', 'p', 'l', 'i', 's', 't', '0', '0' });
+            out.reserve(kHeaderSize + m_payloadEstimate + m_members.size() * m_referenceSize + m_objects.size() * 8
+                + kTrailerSize);
+            // Sized, then copied: GCC's overflow check misreads an insert at the end of a vector that
+            // was reserved but is still empty.
+            out.resize(kHeaderSize);
+            std::memcpy(out.data(), "bplist00", kHeaderSize);
             std::vector<std::uint64_t> offsets;
             offsets.reserve(m_objects.size());
             for (auto& object : m_objects) {

@@ -73,8 +73,16 @@ OutgoingMimeData::OutgoingMimeData(std::vector<OutgoingItem> items)
 bool OutgoingMimeData::hasText(std::size_t index) const
 {
     if (!m_hasText[index]) {
-        auto text = m_items[index].data(textIdentifier);
-        m_hasText[index] = text && !text->empty();
+        const auto& item = m_items[index];
+        // Text made on request is offered unread: making it here would run the item's code (and its
+        // error log) for every drag, though no reader may ask for text. A reader that asks and gets
+        // nothing is refused.
+        if (std::find(item.promised.begin(), item.promised.end(), textIdentifier) != item.promised.end()) {
+            m_hasText[index] = true;
+        } else {
+            auto text = item.data(textIdentifier);
+            m_hasText[index] = text && !text->empty();
+        }
     }
     return *m_hasText[index];
 }

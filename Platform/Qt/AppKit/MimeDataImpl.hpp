@@ -12,8 +12,8 @@
 namespace platform::qt {
 
 // Offers the items' types as MIME formats and asks an item for its bytes only when a format is read;
-// plain text is the exception: it is offered only by an item that has some, asked once when the
-// formats are first listed.
+// plain text is the exception: text at hand is offered only when there is some, looked at once when
+// the formats are first listed; text made on request is offered without making it.
 class OutgoingMimeData final : public QMimeData {
 public:
     explicit OutgoingMimeData(std::vector<OutgoingItem> items);

@@ -22,6 +22,8 @@ std::string identifierForMimeType(const std::string& mimeType);
 struct OutgoingItem {
     std::vector<std::string> identifiers;
     std::function<std::optional<Bytes>(const std::string& identifier)> data;
+    // Identifiers whose bytes are made only when read: `data` runs the item's own code for them.
+    std::vector<std::string> promised;
 };
 
 // One pasteboard item coming in: identifiers with their bytes, in order.

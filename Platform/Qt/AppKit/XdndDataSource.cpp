@@ -89,11 +89,14 @@ namespace {
             if (format.isEmpty() || !m_data->hasFormat(format))
                 return false;
             const QByteArray data = m_data->data(format);
-            // A requestor that names no property wants the target as the property.
-            const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
-            if (std::size_t(data.size()) <= m_maximumPropertyBytes)
-                xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target,
-                    8, std::uint32_t(data.size()), data.constData());
+            // A requestor that names no property wants the target as the property. Where the item had
+            // nothing to give (text it could not make) the conversion is refused: no property.
+            xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
+            if (data.isEmpty())
+                property = XCB_ATOM_NONE;
+            else if (std::size_t(data.size()) <= m_maximumPropertyBytes)
+                xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+                    std::uint32_t(data.size()), data.constData());
             else
                 begin(request.requestor, property, request.target, data);
             xcb_selection_notify_event_t notify {};
@@ -118,13 +121,13 @@ namespace {
             transfer.idle.start();
             // The requestor's deletions drive the transfer; keep whatever this process already heard.
             ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
-                xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, requestor), nullptr),
+                xcb_get_window_attributes_reply(
+                    m_connection, xcb_get_window_attributes(m_connection, requestor), nullptr),
                 &std::free);
             transfer.requestorEventMask = attributes ? attributes->your_event_mask : 0;
             setEventMask(requestor, transfer.requestorEventMask | XCB_EVENT_MASK_PROPERTY_CHANGE);
             const std::uint32_t size = std::uint32_t(data.size());
-            xcb_change_property(
-                m_connection, XCB_PROP_MODE_REPLACE, requestor, property, m_incremental, 32, 1, &size);
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, m_incremental, 32, 1, &size);
             m_transfers[{ requestor, property }] = std::move(transfer);
         }
 

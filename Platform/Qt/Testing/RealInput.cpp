@@ -455,6 +455,39 @@ namespace real {
         return result;
     }
 
+    std::vector<unsigned> screenPixels(int x, int y, int width, int height)
+    {
+        std::vector<unsigned> result;
+        auto* d = display();
+        // A rectangle reaching past the screen is an X error: it must lie within.
+        if (!d || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > DisplayWidth(d, DefaultScreen(d))
+            || y + height > DisplayHeight(d, DefaultScreen(d)))
+            return result;
+        XSync(d, False);
+        XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image)
+            return result;
+        // Each channel from its mask, whatever the visual's order.
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            if (!mask)
+                return 0u;
+            int shift = 0;
+            while (!((mask >> shift) & 1))
+                ++shift;
+            const unsigned long bits = mask >> shift;
+            return unsigned(((pixel >> shift) & bits) * 255 / bits);
+        };
+        result.reserve(std::size_t(width) * std::size_t(height));
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                const unsigned long pixel = XGetPixel(image, column, row);
+                result.push_back(channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8
+                    | channel(pixel, image->blue_mask));
+            }
+        XDestroyImage(image);
+        return result;
+    }
+
     void resizeFromOutside(const Window& window, int width, int height)
     {
         auto* d = display();

@@ -94,6 +94,9 @@ namespace real {
     std::optional<ServerWindow> serverWindow(const Window& window);
     // Every top-level X window that is shown (viewable), where the server has it.
     std::vector<Rect> viewableTopLevelWindows();
+    // What the screen shows in a rectangle (pixels, y down from its top left): 0xRRGGBB, row by row;
+    // empty where it cannot be read. Sees what no window of ours draws, such as an open menu.
+    std::vector<unsigned> screenPixels(int x, int y, int width, int height);
     // Resizes the window's X window as another program may (XResizeWindow), past the toolkit and
     // past any window manager.
     void resizeFromOutside(const Window& window, int width, int height);

@@ -2,6 +2,7 @@
 // build tree, for a person to look at against the product's colours.
 #include "WidgetGallery/Gallery.hpp"
 
+#include "VURIV/Buttons/GradientButton/GradientButtonGridView.hpp"
 #include "VURIV/InterfaceClasses.hpp"
 #include "VURIV/Windows/Dialogs/ResponseOptionSetDialog.hpp"
 
@@ -40,6 +41,33 @@ TEST(GalleryScreens, EveryFamilyDrawsItsWindowAndIsKept)
         const auto path = artefacts() / (family.name + ".png");
         EXPECT_TRUE(gallery->writeScreenshot(path.string()));
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    }
+}
+
+// A person sees every widget whole: each lies inside its window, none on another, every button of
+// the grid shows.
+TEST(GalleryScreens, EveryWidgetLiesWholeInItsWindowAndOverlapsNoOther)
+{
+    Application::shared();
+    VURIV::registerClasses();
+    for (const auto& family : WidgetGallery::families()) {
+        SCOPED_TRACE(family.name);
+        auto gallery = WidgetGallery::GalleryWindow::make(family);
+        auto content = gallery->window()->contentView();
+        const Rect bounds = content->bounds();
+        std::vector<std::pair<std::string, Rect>> placed;
+        for (const auto& [name, view] : gallery->widgets()) {
+            if (view->superview() != content)
+                continue; // inside another widget
+            const Rect frame = view->frame();
+            EXPECT_TRUE(bounds.contains(frame)) << name << " reaches past the window";
+            for (const auto& [other, otherFrame] : placed)
+                EXPECT_FALSE(frame.intersection(otherFrame).has_value()) << name << " lies on " << other;
+            placed.emplace_back(name, frame);
+        }
+        if (auto grid = gallery->widgetAs<VURIV::GradientButtonGridView>("grid"))
+            for (const auto& button : grid->buttons())
+                EXPECT_FALSE(button->isHidden()) << "a hidden grid button";
     }
 }
 

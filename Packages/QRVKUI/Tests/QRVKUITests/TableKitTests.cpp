@@ -251,7 +251,12 @@ TEST(TableCellViewTest, ImageCellLayout)
     auto cell = std::make_shared<QRVKUI::TableCellView>(Rect(0, 0, 200, 24));
     cell->createTextField("");
     ASSERT_TRUE(cell->textField());
-    EXPECT_EQ(cell->textField()->frame().origin, Point(0, 0));
+    // 4 in, where a rounded selection fill starts, and in the middle of the cell's height, also after
+    // the cell is resized.
+    const double emptyHeight = cell->textField()->frame().height();
+    EXPECT_EQ(cell->textField()->frame().origin, Point(4, std::round((24 - emptyHeight) / 2)));
+    cell->setFrameSize({ 160, 40 });
+    EXPECT_EQ(cell->textField()->frame().origin, Point(4, std::round((40 - emptyHeight) / 2)));
     EXPECT_EQ(cell->textField()->superview(), cell);
     EXPECT_EQ(cell->textColor(), Color::secondaryLabelColor());
 }

@@ -3,6 +3,7 @@
 
 #include "ActionCounter.hpp"
 #include "ShownWindowTest.hpp"
+#include "Snapshot.hpp"
 
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
@@ -11,6 +12,7 @@
 #include "Platform/AppKit/NumberValueFormatter.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/Path.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -491,4 +493,43 @@ TEST(NumberValueFormatter, ReadsWholeDecimalTextAndShowsFewDigits)
     formatter.setAllowsFloats(false);
     EXPECT_EQ(formatter.objectValueForString("-1.5"), Value(-1LL));
     EXPECT_FALSE(formatter.objectValueForString("-"));
+}
+
+// Disabled, the field fades once with the whole control: its number stands off the dark ground about
+// half as far as when enabled, not a fade on top of the disabled text colour.
+TEST(NumberFieldLook, ADisabledNumberIsDimmedOnceAndStaysReadable)
+{
+    auto ground = std::make_shared<View>(Rect(0, 0, 200, 40));
+    ground->setWantsLayer(true);
+    ground->layer()->setBackgroundColor(Color::sRGB(0x31 / 255.0, 0x32 / 255.0, 0x32 / 255.0));
+    ground->setAppearance(Appearance::named(Appearance::darkAquaName));
+    auto enabled = NumberFieldStepper::make(Rect(10, 8, 80, 24));
+    auto disabled = NumberFieldStepper::make(Rect(110, 8, 80, 24));
+    for (const auto& control : { enabled, disabled }) {
+        control->setDoubleValue(88);
+        ground->addSubview(control);
+    }
+    disabled->setEnabled(false);
+
+    const auto picture = VURIVTests::snapshot(*ground, 2);
+    VURIVTests::keepArtefact(picture, "NumberFieldDisabled");
+    // How far the brightest pixel of the number stands off the ground (all three channels).
+    auto standOff = [&](const NumberFieldStepper& control) {
+        const Rect field = control.textField()->convertRectToView(control.textField()->bounds(), ground.get());
+        const unsigned base = VURIVTests::rgbAt(picture, int(field.minX() * 2) - 4, int((40 - field.midY()) * 2));
+        int best = 0;
+        for (int y = int((40 - field.maxY()) * 2); y < int((40 - field.minY()) * 2); ++y)
+            for (int x = int(field.minX() * 2); x < int(field.maxX() * 2); ++x) {
+                const unsigned rgb = VURIVTests::rgbAt(picture, x, y);
+                int sum = 0;
+                for (int shift : { 16, 8, 0 })
+                    sum += int((rgb >> shift) & 0xff) - int((base >> shift) & 0xff);
+                best = std::max(best, sum);
+            }
+        return best;
+    };
+    const int lit = standOff(*enabled), dimmed = standOff(*disabled);
+    EXPECT_GT(lit, 200);
+    EXPECT_GT(dimmed, lit * 2 / 5) << dimmed << " against " << lit;
+    EXPECT_LT(dimmed, lit * 3 / 4) << dimmed << " against " << lit;
 }

@@ -105,9 +105,10 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
     selection->setOriginRef(Point { 40, 5 });
     selection->setFrameSize({ 80, 30 });
 
+    // Two rows of 24 with the table's spacing of 2 under each.
     auto rows = std::make_shared<TwoRows>();
-    auto tableScroll = std::make_shared<ScrollView>(Rect(230, 4, 160, 48));
-    auto table = std::make_shared<MUVTableView>(Rect(0, 0, 160, 48));
+    auto tableScroll = std::make_shared<ScrollView>(Rect(230, 4, 160, 52));
+    auto table = std::make_shared<MUVTableView>(Rect(0, 0, 160, 52));
     tableScroll->setDocumentView(table);
     table->addTableColumn(TableColumn::make("name"));
     table->setDataSource(rows);
@@ -118,8 +119,8 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
     // The same table in a disabled control box: drawn dimmed, its selection kept.
     auto box = std::make_shared<ControlBox>(Rect(530, 4, 180, 70));
     box->setTransparent(true);
-    auto offScroll = std::make_shared<ScrollView>(Rect(0, 0, 160, 48));
-    auto offTable = std::make_shared<MUVTableView>(Rect(0, 0, 160, 48));
+    auto offScroll = std::make_shared<ScrollView>(Rect(0, 0, 160, 52));
+    auto offTable = std::make_shared<MUVTableView>(Rect(0, 0, 160, 52));
     offScroll->setDocumentView(offTable);
     offTable->addTableColumn(TableColumn::make("name"));
     offTable->setDataSource(rows);
@@ -174,6 +175,8 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
     EXPECT_TRUE(near(at(455, 70), 0xcc1a1a, 6)) << std::hex << at(455, 70);
     EXPECT_FALSE(near(at(405, 70), 0xcc1a1a, 60)) << std::hex << at(405, 70);
 
+    // Both rows show whole, the second too.
+    EXPECT_TRUE(tableScroll->documentVisibleRect().contains(table->rectOfRow(1)));
     // The table's selected row (the second, below the first in its flipped rows) is filled.
     EXPECT_FALSE(near(at(380, 16), at(380, 40), 3)) << std::hex << at(380, 16) << " " << at(380, 40);
 

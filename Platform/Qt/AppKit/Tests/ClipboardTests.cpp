@@ -108,8 +108,27 @@ TEST(ClipboardTest, PlainTextIsOfferedOnlyByAnItemThatHasSome)
     EXPECT_FALSE(data->hasText());
     EXPECT_EQ(asked, std::vector<std::string> { "public.utf8-plain-text" }); // asked once, XML not made
 
-    setClipboardItems({ item({ { "com.apple.finalcutpro.xml", "<fcpxml/>" }, { "public.utf8-plain-text", "a" } },
-        &asked) });
+    setClipboardItems(
+        { item({ { "com.apple.finalcutpro.xml", "<fcpxml/>" }, { "public.utf8-plain-text", "a" } }, &asked) });
     EXPECT_EQ(clipboard->mimeData()->formats(),
         (QStringList { "com.apple.finalcutpro.xml", "text/plain;charset=utf-8", "text/plain" }));
+}
+
+// A drag-out's text is made on request, and its maker logs an error when it has none: listing the
+// formats must not make it, so that nothing runs (or logs) unless a reader asks for text.
+TEST(ClipboardTest, PlainTextMadeOnRequestIsOfferedWithoutMakingIt)
+{
+    ASSERT_TRUE(ensureApplication());
+    std::vector<std::string> asked;
+    auto promised = item({ { "com.apple.finalcutpro.xml", "<fcpxml/>" } }, &asked);
+    promised.identifiers.push_back("public.utf8-plain-text");
+    promised.promised = { "com.apple.finalcutpro.xml", "public.utf8-plain-text" };
+    setClipboardItems({ promised });
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->formats(), (QStringList { "com.apple.finalcutpro.xml", "text/plain;charset=utf-8", "text/plain" }));
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    // Read, it is made then.
+    EXPECT_EQ(data->data("com.apple.finalcutpro.xml"), QByteArray("<fcpxml/>"));
+    EXPECT_EQ(asked, std::vector<std::string> { "com.apple.finalcutpro.xml" });
 }

@@ -62,7 +62,7 @@ void buildButtons(Sheet& sheet)
     sheet.record("hyperlink", link);
 
     sheet.newRow("Grid");
-    auto grid = sheet.add("grid", std::make_shared<GradientButtonGridView>(Rect(0, 0, 300, 64)), "button grid");
+    auto grid = sheet.add("grid", std::make_shared<GradientButtonGridView>(Rect(0, 0, 300, 88)), "button grid");
     for (const char* title : { "Bars", "Beats", "Frames", "Seconds" })
         grid->add(grid->createButton(title, std::nullopt, { 0, 0 }, GradientButton::InteriorAlignment::center));
     grid->relayout();

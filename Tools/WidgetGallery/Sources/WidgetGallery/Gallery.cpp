@@ -1,5 +1,10 @@
 #include "WidgetGallery/Gallery.hpp"
 
+#include "VURIV/Buttons/GradientButton/GradientButton.hpp"
+#include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
+#include "VURIV/Controls/Knob/Knob.hpp"
+#include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
+#include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Windows/DarkWindowController.hpp"
 
 #include "Platform/AppKit/Action.hpp"
@@ -33,20 +38,34 @@ namespace {
         bool isFlipped() const override { return true; }
     };
 
-    // The value a control reported, as a person would read it.
+    std::string rounded(double value)
+    {
+        std::ostringstream text;
+        text << std::round(value * 100) / 100;
+        return text.str();
+    }
+
+    // The value a control reported, as a person would read it. The library's controls keep their
+    // values in properties of their own, not in the control's number.
     std::string valueText(const Control& control)
     {
         if (auto* popUp = dynamic_cast<const PopUpButton*>(&control))
             return popUp->titleOfSelectedItem();
         if (auto* segments = dynamic_cast<const SegmentedControl*>(&control))
             return std::to_string(segments->selectedSegment());
-        if (dynamic_cast<const Button*>(&control))
+        if (dynamic_cast<const Button*>(&control) || dynamic_cast<const VURIV::GradientButton*>(&control))
             return std::to_string(control.state().rawValue);
         if (dynamic_cast<const TextField*>(&control))
             return control.stringValue();
-        std::ostringstream text;
-        text << std::round(control.doubleValue() * 100) / 100;
-        return text.str();
+        if (auto* knob = dynamic_cast<const VURIV::Knob*>(&control))
+            return rounded(knob->value());
+        if (auto* range = dynamic_cast<const VURIV::RangeSlider*>(&control))
+            return rounded(range->value().lowerBound) + "-" + rounded(range->value().upperBound);
+        if (auto* layered = dynamic_cast<const VURIV::SegmentedLayerControl*>(&control))
+            return std::to_string(layered->selectedIndex().value_or(-1));
+        if (auto* selector = dynamic_cast<const VURIV::HorizontalButtonSelector*>(&control))
+            return std::to_string(selector->selectedIndex().value_or(-1));
+        return rounded(control.doubleValue());
     }
 
     // The target of every recorded control: notes the control's name and value.
@@ -120,59 +139,77 @@ Sheet::Sheet(std::shared_ptr<View> content, ActionLog& log)
     : m_content(std::move(content))
     , m_log(log)
     , m_recorder(std::make_shared<Recorder>(log))
-    , m_x(margin)
-    , m_y(margin)
 {
 }
 
 void Sheet::newRow(const std::string& heading)
 {
-    if (m_rowHeight > 0) {
-        m_y += m_rowHeight + gap;
-        m_rowHeight = 0;
+    Entry entry;
+    entry.startsRow = true;
+    if (!heading.empty()) {
+        auto label = TextField::labelWithString(heading);
+        label->setFont(Font::boldSystemFontOfSize(12));
+        label->setTextColor(Color::sRGB(0.9, 0.9, 0.9));
+        m_content->addSubview(label);
+        entry.label = label;
     }
-    m_x = margin;
-    if (heading.empty())
-        return;
-    auto label = TextField::labelWithString(heading);
-    label->setFont(Font::boldSystemFontOfSize(12));
-    label->setTextColor(Color::sRGB(0.9, 0.9, 0.9));
-    label->sizeToFit();
-    label->setFrameOrigin({ margin, m_y });
-    m_content->addSubview(label);
-    m_y += label->frame().height() + 4;
+    m_entries.push_back(std::move(entry));
 }
 
 void Sheet::place(const std::string& name, const std::shared_ptr<View>& view, const std::string& caption)
 {
-    const Size size = view->frame().size;
-    const double width = m_content->frame().width();
-    if (m_x > margin && m_x + size.width > width - margin) {
-        m_y += m_rowHeight + gap;
-        m_rowHeight = 0;
-        m_x = margin;
-    }
-    double top = m_y;
+    Entry entry;
+    entry.view = view;
     if (!caption.empty()) {
         auto label = TextField::labelWithString(caption);
         label->setFont(Font::systemFontOfSize(10));
         label->setTextColor(Color::sRGB(0.62, 0.62, 0.62));
-        label->sizeToFit();
-        label->setFrameOrigin({ m_x, m_y });
         m_content->addSubview(label);
-        top += captionHeight + 2;
+        entry.label = label;
     }
-    view->setFrameOrigin({ m_x, top });
     m_content->addSubview(view);
     m_widgets[name] = view;
-    m_rowHeight = std::max(m_rowHeight, top - m_y + size.height);
-    // The caption keeps its room too, so that a long caption over a small widget stays readable.
-    double captionWidth = 0;
-    if (!caption.empty())
-        captionWidth = m_content->subviews().size() >= 2
-            ? m_content->subviews()[m_content->subviews().size() - 2]->frame().width()
-            : 0;
-    m_x += std::max(size.width, captionWidth) + gap;
+    m_entries.push_back(std::move(entry));
+}
+
+double Sheet::layOut()
+{
+    const double width = m_content->frame().width();
+    double x = margin, y = margin, rowHeight = 0;
+    auto nextRow = [&] {
+        if (rowHeight > 0)
+            y += rowHeight + gap;
+        rowHeight = 0;
+        x = margin;
+    };
+    for (const auto& entry : m_entries) {
+        if (entry.label)
+            entry.label->sizeToFit();
+        if (entry.startsRow) {
+            nextRow();
+            if (entry.label) {
+                entry.label->setFrameOrigin({ margin, y });
+                y += entry.label->frame().height() + 4;
+            }
+            continue;
+        }
+        // Each at the size it ended with: a widget may be sized after it was added.
+        const Size size = entry.view->frame().size;
+        if (x > margin && x + size.width > width - margin)
+            nextRow();
+        double top = y;
+        double captionWidth = 0;
+        if (entry.label) {
+            entry.label->setFrameOrigin({ x, y });
+            top += captionHeight + 2;
+            // The caption keeps its room too, so that a long caption over a small widget stays readable.
+            captionWidth = entry.label->frame().width();
+        }
+        entry.view->setFrameOrigin({ x, top });
+        rowHeight = std::max(rowHeight, top - y + size.height);
+        x += std::max(size.width, captionWidth) + gap;
+    }
+    return y + rowHeight + margin;
 }
 
 void Sheet::record(const std::string& name, const std::shared_ptr<Control>& control)
@@ -211,6 +248,12 @@ std::unique_ptr<GalleryWindow> GalleryWindow::make(const Family& family)
     gallery->m_window->setContentView(content);
     gallery->m_sheet = std::make_unique<Sheet>(content, gallery->m_log);
     family.build(*gallery->m_sheet);
+    // The window grows to show every row whole.
+    const double height = gallery->m_sheet->layOut();
+    if (height > family.size.height) {
+        gallery->m_window->setContentSize({ family.size.width, std::ceil(height) });
+        content->setFrameSize({ family.size.width, std::ceil(height) });
+    }
     content->layoutSubtreeIfNeeded();
     if (const auto& first = gallery->m_sheet->firstResponder())
         gallery->m_window->makeFirstResponder(first);

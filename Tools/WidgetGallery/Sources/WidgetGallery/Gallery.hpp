@@ -13,6 +13,7 @@
 
 namespace platform {
 class Control;
+class TextField;
 class View;
 }
 
@@ -40,15 +41,19 @@ class Sheet {
 public:
     Sheet(std::shared_ptr<platform::View> content, ActionLog& log);
 
-    // Places `view` (at its frame's size) after the previous one, under `caption`; a widget that
-    // no longer fits the row starts the next one. Answers the view.
-    template <class V> std::shared_ptr<V> add(const std::string& name, std::shared_ptr<V> view, const std::string& caption)
+    // Adds `view` after the previous one, under `caption`; placed by layOut. Answers the view.
+    template <class V>
+    std::shared_ptr<V> add(const std::string& name, std::shared_ptr<V> view, const std::string& caption)
     {
         place(name, view, caption);
         return view;
     }
     // Starts a new row, with a heading when one is given.
     void newRow(const std::string& heading = {});
+    // Places every widget at the size it has now, in rows from the top left; a widget that no longer
+    // fits its row starts the next one. Run once the family has built and sized its widgets; answers
+    // the height the rows take.
+    double layOut();
     // Sends the control's action to the log as "<name> <value>".
     void record(const std::string& name, const std::shared_ptr<platform::Control>& control);
     // The view that has the keyboard when the window shows.
@@ -72,9 +77,13 @@ private:
     std::map<std::string, std::shared_ptr<platform::View>> m_widgets;
     std::vector<std::shared_ptr<void>> m_kept;
     std::shared_ptr<platform::View> m_firstResponder;
-    double m_x = 0;
-    double m_y = 0;
-    double m_rowHeight = 0;
+    // What was added, in order: row starts with their heading, widgets with their caption.
+    struct Entry {
+        bool startsRow = false;
+        std::shared_ptr<platform::View> view;
+        std::shared_ptr<platform::TextField> label;
+    };
+    std::vector<Entry> m_entries;
 };
 
 // A family: a name for the command line, a window title and size, and what fills the window.
@@ -104,6 +113,8 @@ public:
     {
         return std::dynamic_pointer_cast<V>(widget(name));
     }
+    // Every widget by name.
+    const std::map<std::string, std::shared_ptr<platform::View>>& widgets() const { return m_sheet->widgets(); }
     // The window's content drawn as a person would see it, as PNG data, at `scale` pixels a point.
     std::optional<platform::Data> screenshotPNG(double scale = 2);
     // Writes that picture to a file; answers whether it was written.

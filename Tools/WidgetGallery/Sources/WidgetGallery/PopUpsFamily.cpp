@@ -7,14 +7,39 @@
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 
 #include "MUVIcon/Zuvavu.hpp"
+#include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
 
 using namespace platform;
 using namespace VURIV;
 
 namespace WidgetGallery {
+
+namespace {
+
+    // A popover's content: a column of check boxes.
+    std::shared_ptr<ViewPopUpViewController> optionsPopover(const std::vector<std::string>& titles)
+    {
+        auto controller = std::make_shared<ViewPopUpViewController>();
+        auto view = controller->view();
+        const double rowHeight = 24, padding = 10;
+        view->setFrameSize({ 180, 2 * padding + rowHeight * double(titles.size()) });
+        double y = view->frame().height() - padding - rowHeight;
+        for (const auto& title : titles) {
+            auto box = std::make_shared<Button>(Rect(padding, y + 3, 180 - 2 * padding, 18));
+            box->setButtonType(ButtonType::switch_);
+            box->setBordered(false);
+            box->setTitle(title);
+            view->addSubview(box);
+            y -= rowHeight;
+        }
+        return controller;
+    }
+
+} // namespace
 
 void buildPopUps(Sheet& sheet)
 {
@@ -44,13 +69,14 @@ void buildPopUps(Sheet& sheet)
     image->setFrameSize({ 40, 26 });
     image->addItems({ "Reload", "Clear" });
     auto action = sheet.add("actionView", ActionViewPopUpButton::make({ 0, 0, 36, 26 }), "action view pop-up");
-    (void)action;
+    action->setViewController(optionsPopover({ "Count in", "Metronome", "Pre-roll" }));
     auto snap = sheet.add("gridSnap", GridSnapMenuButton::make({ 0, 0, 120, 26 }), "grid snap");
     sheet.record("gridSnap", snap);
     auto multiple = sheet.add("multipleSelect", MultipleSelectViewPopUpButton::make(Rect(0, 0, 150, 26)), "multiple select");
     multiple->addItems({ "Drums", "Bass", "Keys" });
     auto popover = sheet.add("popoverPopUp", PopoverPopUpButton::make({ 0, 0, 130, 26 }), "popover pop-up");
     popover->setTitle("Options");
+    popover->setViewController(optionsPopover({ "Loop", "Snap to bars" }));
 }
 
 } // namespace WidgetGallery

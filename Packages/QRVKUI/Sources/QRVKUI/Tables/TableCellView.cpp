@@ -8,6 +8,7 @@
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace QRVKUI {
 
@@ -56,6 +57,24 @@ void TableCellView::createTextField(const std::string& stringValue)
     auto field = makeLabel(platform::Rect({ 0, 0 }, size), stringValue, font(), textColor());
     addSubview(field);
     setTextField(field);
+    m_placesTextField = true;
+    placeTextField();
+}
+
+void TableCellView::setFrameSize(const platform::Size& size)
+{
+    platform::TableCellView::setFrameSize(size);
+    placeTextField();
+}
+
+void TableCellView::placeTextField()
+{
+    // Only the label made here: a text field from an interface file keeps the place it was given.
+    auto field = textField();
+    if (!m_placesTextField || !field)
+        return;
+    constexpr double textInset = 4;
+    field->setFrameOrigin({ textInset, std::round((bounds().height() - field->frame().height()) / 2) });
 }
 
 // MARK: ImageTableCellView

@@ -28,11 +28,18 @@ public:
 
     virtual const std::shared_ptr<platform::Font>& font() const { return m_font; }
     virtual platform::Color textColor() const { return m_textColor; }
-    // A label as large as the text, at the cell's origin, added and made the cell's text field.
+    // A label as large as the text, added and made the cell's text field. It starts 4 in, where a
+    // row's rounded selection fill starts, in the middle of the cell's height, whatever size the
+    // cell takes later.
     virtual void createTextField(const std::string& stringValue);
 
+    void setFrameSize(const platform::Size& size) override;
+
 private:
+    void placeTextField();
+
     std::shared_ptr<platform::Font> m_font;
+    bool m_placesTextField = false;
     platform::Color m_textColor = platform::Color::secondaryLabelColor();
 };
 

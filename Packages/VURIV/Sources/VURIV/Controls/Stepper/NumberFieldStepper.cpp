@@ -67,10 +67,21 @@ NumberFieldStepper::NumberFieldStepper(const Coder& coder)
         setDoubleValue(*value);
 }
 
+namespace {
+
+    // The control fades as a whole while disabled; its number keeps the field's colour under that
+    // fade instead of taking the disabled text colour too, which would leave it unreadable.
+    class FadedNumberCell final : public TextFieldCell {
+    public:
+        std::optional<Color> disabledTextColor() const override { return textColor(); }
+    };
+
+} // namespace
+
 void NumberFieldStepper::initialize()
 {
     m_stepper = std::make_shared<Stepper>();
-    m_textField = std::make_shared<TextField>();
+    m_textField = std::make_shared<TextField>(Rect(), std::make_shared<FadedNumberCell>());
     m_numberFormatter = std::make_shared<NumberValueFormatter>();
 
     setWantsLayer(true);

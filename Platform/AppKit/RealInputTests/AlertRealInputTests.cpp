@@ -1,0 +1,53 @@
+// An application-modal alert on a real X server: where it opens, and a real click answering it.
+#include "Platform/AppKit/Alert.hpp"
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace platform;
+namespace real = platform::test::real;
+
+// It belongs to no window, so it opens in the middle of the screen, not in a corner.
+TEST(AlertRealInput, AnApplicationModalAlertOpensCentredOnTheScreen)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    auto screen = Screen::main();
+    ASSERT_TRUE(screen);
+    const Rect visible = Screen::rectToGlobalTopLeft(screen->visibleFrame());
+
+    auto alert = Alert::make();
+    alert->setMessageText("Replace the take?");
+    alert->setInformativeText("The recording on this lane is replaced.");
+    alert->addButtonWithTitle("Replace");
+    alert->addButtonWithTitle("Cancel");
+    std::optional<Rect> shownAt;
+    // Runs inside the alert's modal loop: looks where the X server shows it, then answers it.
+    DispatchQueue::main()->async([&] {
+        auto window = alert->window();
+        if (!real::waitForWindow(*window))
+            return;
+        if (auto server = real::serverWindow(*window))
+            shownAt = server->geometry;
+        real::click(real::screenPoint(*alert->buttons()[1]));
+    });
+    EXPECT_EQ(alert->runModal().rawValue, 1001);
+    ASSERT_TRUE(shownAt);
+    SCOPED_TRACE(::testing::Message() << "shown at " << shownAt->minX() << "," << shownAt->minY() << " "
+                                      << shownAt->width() << "x" << shownAt->height());
+    // Across, in the middle; upright, wholly on the screen with its middle in the middle third.
+    EXPECT_NEAR(shownAt->midX(), visible.midX(), 1.0);
+    EXPECT_GE(shownAt->minY(), visible.minY());
+    EXPECT_LE(shownAt->maxY(), visible.maxY());
+    EXPECT_GT(shownAt->midY(), visible.minY() + visible.height() / 3);
+    EXPECT_LT(shownAt->midY(), visible.minY() + visible.height() * 2 / 3);
+    test::spinMainLoopUntilQueuedWorkRan();
+}
