@@ -105,14 +105,14 @@ void RecordingModel::muvRemoteShareDescriptionWithData(
     note("share");
     reply(std::nullopt);
 }
-void RecordingModel::muvRemoteCreateAudioFrom(std::string, std::function<void(bool)> reply)
+void RecordingModel::muvRemoteCreateAudioFrom(std::string text, std::function<void(bool)> reply)
 {
-    note("createAudio");
+    note("createAudio " + text);
     reply(true);
 }
-void RecordingModel::muvRemoteCreateTriggerFrom(std::string, std::function<void(bool)> reply)
+void RecordingModel::muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool)> reply)
 {
-    note("createTrigger");
+    note("createTrigger " + text);
     reply(true);
 }
 void RecordingModel::muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data>)> reply)
@@ -198,6 +198,14 @@ void PanelTest::showPanel()
     ASSERT_TRUE(container);
     panel = container->controller();
     window = presentPrincipalViewController(container);
+}
+
+std::shared_ptr<MUVXPC::ServiceClient> connect(
+    const std::shared_ptr<RecordingModel>& model, std::function<void(bool)> completion)
+{
+    auto client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+    client->start(std::move(completion));
+    return client;
 }
 
 std::vector<std::shared_ptr<Control>> controls(const MUVFCPBridgeViewController& panel)

@@ -4,6 +4,7 @@
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
 #include "MUVXPC/MUVRemoteModel.hpp"
+#include "MUVXPC/ServiceClient.hpp"
 
 #include "Platform/AppKit/Control.hpp"
 #include "Platform/Graphics/Color.hpp"
@@ -77,6 +78,10 @@ protected:
     std::shared_ptr<MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController> panel;
     std::shared_ptr<platform::HostWindow> window;
 };
+
+// Starts a main application that serves `model` and registers with the panel over the real link.
+std::shared_ptr<MUVXPC::ServiceClient> connect(
+    const std::shared_ptr<RecordingModel>& model, std::function<void(bool)> completion = nullptr);
 
 // The panel's controls that need a connected main application.
 std::vector<std::shared_ptr<platform::Control>> controls(

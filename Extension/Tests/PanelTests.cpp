@@ -48,18 +48,6 @@ using namespace platform;
 using MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController;
 using platform::test::spinMainLoopUntil;
 
-namespace {
-
-std::shared_ptr<MUVXPC::ServiceClient> connect(
-    const std::shared_ptr<RecordingModel>& model, std::function<void(bool)> completion = nullptr)
-{
-    auto client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
-    client->start(std::move(completion));
-    return client;
-}
-
-} // namespace
-
 TEST_F(PanelTest, StartsDisconnectedInTheHostWindowAndReadiesThePlayButton)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -553,13 +541,12 @@ TEST_F(PanelTest, TheControllersComeFromInterfaceFilesAsFromTheirOwnConstructors
 TEST_F(PanelTest, ControllersNeverShownGoAwayWithTheirLastOwner)
 {
     MUVFCPXWorkflowExtensionUI::registerInterfaceClasses();
-    const std::string text
-        = R"(<interface><objects>)"
-          R"(<object id="container" class="MUVFCPBridgeContainerViewController"/>)"
-          R"(<object id="panel" class="MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController"/>)"
-          R"(</objects></interface>)";
-    auto owners = InterfaceFile::parse(text, "Unshown.nib.xml", std::filesystem::temp_directory_path())
-                      .instantiate(nullptr);
+    const std::string text = R"(<interface><objects>)"
+                             R"(<object id="container" class="MUVFCPBridgeContainerViewController"/>)"
+                             R"(<object id="panel" class="MUVFCPXWorkflowExtensionUI.MUVFCPBridgeViewController"/>)"
+                             R"(</objects></interface>)";
+    auto owners
+        = InterfaceFile::parse(text, "Unshown.nib.xml", std::filesystem::temp_directory_path()).instantiate(nullptr);
     ASSERT_EQ(owners.size(), 2u);
     owners.push_back(std::make_shared<MUVFCPBridge::MUVFCPBridgeContainerViewController>());
 

@@ -25,11 +25,10 @@ public:
     // Escape is the cancel operation: a field that handles it decides; otherwise the text stays as
     // it is and editing goes on, as completion is not offered here.
     void lineEditorEscapePressed() override { m_field.editorCancelOperation(); }
-    // An editor of an ended session (let go later) has nothing more to say.
-    void lineEditorFocusChanged(bool focused) override
+    void lineEditorFocusChanged(bool focused, qt::FocusReason reason) override
     {
-        if (m_field.currentEditor() == &m_editor)
-            m_field.editorFocusChanged(focused);
+        if (auto window = m_editor.window())
+            window->nativeFocusChanged(m_field, focused, reason);
     }
 
 private:
@@ -42,13 +41,7 @@ FieldEditor::FieldEditor(TextField& field, const std::shared_ptr<Window>& window
     , m_window(window)
     , m_client(std::make_unique<Client>(field, *this))
 {
-    auto* surface = window ? window->surface() : nullptr;
-    if (!surface)
-        return;
-    m_native = qt::LineEditor::make(*surface, *m_client);
-    updateLook();
-    m_native->setText(field.stringValue());
-    m_native->begin();
+    attachNative();
 }
 
 FieldEditor::~FieldEditor()
@@ -56,10 +49,27 @@ FieldEditor::~FieldEditor()
     end();
 }
 
+bool FieldEditor::attachNative()
+{
+    auto window = m_window.lock();
+    auto* surface = window ? window->surface() : nullptr;
+    if (m_native || !surface)
+        return false;
+    m_native = qt::LineEditor::make(*surface, *m_client);
+    updateLook();
+    // Every change of the session so far is in the field's value.
+    m_native->setText(m_field.stringValue());
+    Window::NativeFocusUpdate update(window);
+    m_native->begin();
+    return true;
+}
+
 void FieldEditor::end()
 {
-    if (m_native)
-        m_native->end();
+    if (!m_native)
+        return;
+    Window::NativeFocusUpdate update(m_window.lock());
+    m_native->end();
 }
 
 bool FieldEditor::hasKeyboardFocus() const
@@ -69,8 +79,10 @@ bool FieldEditor::hasKeyboardFocus() const
 
 void FieldEditor::takeKeyboardFocus()
 {
-    if (m_native)
-        m_native->focus();
+    if (!m_native)
+        return;
+    Window::NativeFocusUpdate update(m_window.lock());
+    m_native->focus();
 }
 
 void FieldEditor::updateLook()

@@ -20,8 +20,10 @@ class Window;
 
 // The editor of one editing session of a text field. In a window that is on screen it is a native
 // line editor over the field (selection, clipboard, undo, input methods); in a window without a
-// surface it keeps the text itself and takes input only through typeText. Made and owned by the
-// field. Main thread only.
+// surface it keeps the text itself and takes input only through typeText, until the window makes its
+// surface. The native editor reports the toolkit's focus changes to the window, and moves the
+// toolkit's keyboard only as the window's own move (Window::NativeFocusUpdate). Made and owned by
+// the field. Main thread only.
 class FieldEditor final : public Text {
 public:
     FieldEditor(TextField& field, const std::shared_ptr<Window>& window);
@@ -33,6 +35,9 @@ public:
     bool isNative() const { return m_native != nullptr; }
     // Whether the native editor has the keyboard.
     bool hasKeyboardFocus() const;
+    // Makes the native editor, shown with the keyboard and the text selected, where the window has
+    // a surface now and the editor has none yet; answers whether it did.
+    bool attachNative();
     // The native editor takes the keyboard of its window again, where something else took it.
     void takeKeyboardFocus();
     // Takes the field's look again: font, colours (the disabled text colour too), placeholder,

@@ -20,8 +20,9 @@ std::shared_ptr<Control> notificationControl(const Notification& notification)
 
 TextFieldCell::TextFieldCell()
 {
+    // Selectable only while editable unless set so: a field made not editable is a label, which a
+    // click does not select and which takes no keyboard.
     setEditable(true);
-    setSelectable(true);
     setBezeled(true);
     m_drawsBackground = true;
     setLineBreakMode(LineBreakMode::byClipping);
@@ -230,30 +231,31 @@ bool TextField::resignFirstResponder()
 
 void TextField::restoreKeyboardFocus()
 {
-    if (m_editor)
-        m_editor->takeKeyboardFocus();
-    else
+    if (!m_editor) {
         beginEditing();
+        return;
+    }
+    attachNativeEditor();
+    m_editor->takeKeyboardFocus();
+}
+
+void TextField::windowSurfaceDidAppear()
+{
+    attachNativeEditor();
+}
+
+void TextField::attachNativeEditor()
+{
+    if (!m_editor || !m_editor->attachNative())
+        return;
+    textFieldCell().setShownByEditor(true);
+    placeEditor();
+    setNeedsDisplay(true);
 }
 
 void TextField::placeHostedEditor()
 {
     placeEditor();
-}
-
-void TextField::editorFocusChanged(bool focused)
-{
-    auto window = this->window();
-    if (!window)
-        return;
-    auto self = std::static_pointer_cast<Responder>(shared_from_this());
-    // The keyboard went elsewhere in the window (another native view took it): the field is no
-    // longer where typing goes, so it stops being first responder; the editor taking it back
-    // makes the field first responder again.
-    if (!focused && window->firstResponder() == self)
-        window->makeFirstResponder(nullptr);
-    else if (focused && window->firstResponder() != self)
-        window->makeFirstResponder(self);
 }
 
 void TextField::mouseDown(const Event& event)
@@ -376,14 +378,16 @@ void TextField::editorDidEnd(TextMovement movement)
             beginEditing();
         return;
     }
-    // Tab and Backtab leave the field: the window takes the keyboard.
-    if (window && window->firstResponder() == self) {
-        m_pendingMovement = movement;
-        window->makeFirstResponder(nullptr);
-        m_pendingMovement.reset();
-    }
-    if (m_editor)
-        endEditing(movement);
+    // Tab and Shift-Tab end the session and move on along the key-view loop, unless the session's
+    // end moved the keyboard already (a delegate). With no other key view the field goes on
+    // editing, its text selected.
+    endEditing(movement);
+    if (!window || window->firstResponder() != self)
+        return;
+    const bool moved = movement == TextMovement::backtab ? window->selectKeyViewPrecedingView(*this)
+                                                         : window->selectKeyViewFollowingView(*this);
+    if (!moved && window->firstResponder() == self)
+        beginEditing();
 }
 
 void TextField::editorCancelOperation()
@@ -398,8 +402,6 @@ void TextField::endEditing(TextMovement movement)
 {
     if (!m_editor || m_ending)
         return;
-    if (m_pendingMovement)
-        movement = *m_pendingMovement;
     m_ending = true;
     auto self = shared_from_this();
     auto text = m_editor->string();

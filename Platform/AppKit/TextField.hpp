@@ -84,7 +84,9 @@ private:
 
 // A field of text the user may select and edit. Editing goes through a field editor: a native line
 // editor placed over the field only while it is edited; every change lands in the field's value at
-// once, so the model always holds what the user sees. Return sends the action. Main thread only.
+// once, so the model always holds what the user sees. Return sends the action; Tab and Shift-Tab
+// move on to the next and previous key view. A field that is not editable is selectable only when set
+// so. Main thread only.
 class TextField : public Control {
 public:
     TextField();
@@ -154,14 +156,14 @@ public:
     void setFrameOrigin(const Point& origin) override;
     void setFrameSize(const Size& size) override;
     void viewWillMoveToWindow(const std::shared_ptr<Window>& window) override;
+    // A session begun before the window was shown gets its native editor now.
+    void windowSurfaceDidAppear() override;
 
     // Called by the field editor.
     void editorTextDidChange(const std::string& text);
     void editorDidEnd(TextMovement movement);
     // Escape in the editor: sends "cancelOperation:" to the field when it handles it.
     void editorCancelOperation();
-    // The user moved the keyboard to or from the editor within the window.
-    void editorFocusChanged(bool focused);
 
 private:
     void beginEditing();
@@ -169,12 +171,13 @@ private:
     void notify(const char* name, ValueDictionary userInfo = {});
     void placeEditor();
     void updateEditorLook();
+    // The session's editor becomes native where the window has a surface now.
+    void attachNativeEditor();
 
     std::weak_ptr<TextFieldDelegate> m_delegate;
     std::unique_ptr<FieldEditor> m_editor;
     bool m_didBegin = false;
     bool m_ending = false;
-    std::optional<TextMovement> m_pendingMovement;
     Value m_valueAtBegin;
     // The editor's last text the formatter let through.
     std::string m_acceptedText;

@@ -36,7 +36,11 @@ public:
     {
     }
     void textEditorTextEdited(const std::string& text) override { m_view.userEdited(text); }
-    void textEditorFocusChanged(bool focused) override { m_view.editorFocusChanged(focused); }
+    void textEditorFocusChanged(bool focused, qt::FocusReason reason) override
+    {
+        if (auto window = m_view.window())
+            window->nativeFocusChanged(m_view, focused, reason);
+    }
     void textEditorContextMenuRequested(double x, double y) override
     {
         // The editor covers the view exactly, so its points are the view's (both y down).
@@ -259,48 +263,31 @@ void TextView::userEdited(const std::string& text)
 
 bool TextView::becomeFirstResponder()
 {
-    if (m_native && !m_syncingFocus) {
-        m_syncingFocus = true;
-        m_native->focus();
-        m_syncingFocus = false;
-    }
+    takeKeyboard(true);
     return true;
 }
 
 bool TextView::resignFirstResponder()
 {
-    if (m_native && !m_syncingFocus) {
-        m_syncingFocus = true;
-        m_native->clearFocus();
-        m_syncingFocus = false;
-    }
+    takeKeyboard(false);
     return true;
 }
 
 void TextView::restoreKeyboardFocus()
 {
-    if (m_native && !m_syncingFocus) {
-        m_syncingFocus = true;
-        m_native->focus();
-        m_syncingFocus = false;
-    }
+    takeKeyboard(true);
 }
 
-void TextView::editorFocusChanged(bool focused)
+void TextView::takeKeyboard(bool take)
 {
-    auto window = this->window();
-    // Changes this view makes itself are already in step.
-    if (!window || m_syncingFocus)
+    attachEditor();
+    if (!m_native)
         return;
-    // The editor took the keyboard by a click or Tab: the view becomes first responder; it lost
-    // it: the view gives the role up if it still has it.
-    m_syncingFocus = true;
-    auto self = std::static_pointer_cast<TextView>(shared_from_this());
-    if (focused && window->firstResponder() != self)
-        window->makeFirstResponder(self);
-    else if (!focused && window->firstResponder() == self)
-        window->makeFirstResponder(nullptr);
-    m_syncingFocus = false;
+    Window::NativeFocusUpdate update(window());
+    if (take)
+        m_native->focus();
+    else
+        m_native->clearFocus();
 }
 
 void TextView::viewDidMoveToWindow()
@@ -309,17 +296,26 @@ void TextView::viewDidMoveToWindow()
     attachEditor();
 }
 
+void TextView::windowSurfaceDidAppear()
+{
+    attachEditor();
+}
+
 void TextView::attachEditor()
 {
     auto window = this->window();
     auto* surface = window ? window->surface() : nullptr;
-    if (!surface) {
-        if (m_native)
-            m_text = m_native->text();
-        m_native.reset();
+    if (m_native && surface == m_nativeSurface)
         return;
+    // Out of a window, or into another one: the text stays with the view until an editor is made
+    // over the new window's surface.
+    if (m_native) {
+        m_text = m_native->text();
+        Window::NativeFocusUpdate update(window);
+        m_native.reset();
     }
-    if (m_native)
+    m_nativeSurface = surface;
+    if (!surface)
         return;
     m_native = qt::TextEditor::make(*surface, *m_client);
     m_native->setText(m_text);

@@ -10,6 +10,7 @@ namespace platform {
 
 namespace qt {
     class TextEditor;
+    class WindowSurface;
 }
 
 // A range of text in UTF-16 code units, as the platform's text ranges count.
@@ -21,8 +22,10 @@ struct TextRange {
 
 // Editable multi-line text. In a window with a surface the editing is a native editor kept over
 // the view for as long as the view is in the window (selection, clipboard, undo, input methods);
-// without a surface the view keeps the text itself and takes input through typeText. Being first
-// responder and having the native keyboard focus follow each other both ways. Main thread only.
+// without a surface the view keeps the text itself and takes input through typeText. The editor is
+// made when the view moves into a window that has its surface, or when that window makes it (is first
+// shown). The native editor takes the keyboard whenever the view becomes first responder; it reports
+// the toolkit's focus changes to the window, which decides. Main thread only.
 class TextView : public View {
 public:
     TextView();
@@ -89,6 +92,7 @@ public:
     bool resignFirstResponder() override;
     void restoreKeyboardFocus() override;
     void viewDidMoveToWindow() override;
+    void windowSurfaceDidAppear() override;
     void setFrameSize(const Size& size) override;
     void setFrameOrigin(const Point& origin) override;
     void setHidden(bool hidden) override;
@@ -101,7 +105,9 @@ private:
     void placeEditor();
     void styleEditor();
     void userEdited(const std::string& text);
-    void editorFocusChanged(bool focused);
+    // The native editor takes (or gives up) the toolkit's keyboard, made first where the window has
+    // a surface now.
+    void takeKeyboard(bool take);
 
     std::string m_text;
     std::shared_ptr<Font> m_font;
@@ -118,7 +124,8 @@ private:
     std::function<void(TextView&, Point)> m_contextMenu;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<qt::TextEditor> m_native;
-    bool m_syncingFocus = false;
+    // The surface the native editor lies on.
+    qt::WindowSurface* m_nativeSurface = nullptr;
 };
 
 } // namespace platform

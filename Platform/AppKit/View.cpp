@@ -843,6 +843,56 @@ std::shared_ptr<View> View::viewWithTag(int tag)
     return nullptr;
 }
 
+// MARK: Key-view loop
+
+void View::setNextKeyView(const std::shared_ptr<View>& view)
+{
+    if (auto old = nextKeyView(); old && old->previousKeyView().get() == this)
+        old->m_previousKeyView.reset();
+    m_nextKeyView = view;
+    if (view)
+        view->m_previousKeyView = selfView();
+}
+
+bool View::canBecomeKeyView() const
+{
+    return window() && acceptsFirstResponder() && !isHiddenOrHasHiddenAncestor();
+}
+
+namespace {
+
+    // The first view along the links from `view` that can become key view; links may loop.
+    std::shared_ptr<View> validAlongLinks(const View& view, bool forward)
+    {
+        std::vector<const View*> seen { &view };
+        auto next = forward ? view.nextKeyView() : view.previousKeyView();
+        while (next && std::find(seen.begin(), seen.end(), next.get()) == seen.end()) {
+            if (next->canBecomeKeyView())
+                return next;
+            seen.push_back(next.get());
+            next = forward ? next->nextKeyView() : next->previousKeyView();
+        }
+        return nullptr;
+    }
+
+} // namespace
+
+std::shared_ptr<View> View::nextValidKeyView() const
+{
+    if (nextKeyView())
+        return validAlongLinks(*this, true);
+    auto w = window();
+    return w ? w->keyViewByPlace(*this, true) : nullptr;
+}
+
+std::shared_ptr<View> View::previousValidKeyView() const
+{
+    if (previousKeyView())
+        return validAlongLinks(*this, false);
+    auto w = window();
+    return w ? w->keyViewByPlace(*this, false) : nullptr;
+}
+
 // MARK: Rendering
 
 std::shared_ptr<BitmapImageRep> View::bitmapImageRepForCachingDisplayInRect(const Rect& rect) const

@@ -124,6 +124,9 @@ public:
     // Asked of the first responder before its window is drawn: a native editor it hosts over its
     // place follows that place (an ancestor scrolled or moved). The default hosts none.
     virtual void placeHostedEditor() { }
+    // Runs for every view of a window when the window has made its surface (it is shown the first
+    // time): a view that hosts a native editor makes it now. The default hosts none.
+    virtual void windowSurfaceDidAppear() { }
 
     // Visibility.
     bool isHidden() const { return m_hidden; }
@@ -245,6 +248,19 @@ public:
     // (a view moved into a dark window, a window or ancestor given another appearance).
     void effectiveAppearanceMayHaveChanged();
 
+    // The key-view loop that Tab walks (see Window). The view after this one, where set; setting it
+    // makes this view that view's previous key view. Both held weakly.
+    std::shared_ptr<View> nextKeyView() const { return m_nextKeyView.lock(); }
+    void setNextKeyView(const std::shared_ptr<View>& view);
+    std::shared_ptr<View> previousKeyView() const { return m_previousKeyView.lock(); }
+    // Whether Tab may stop at the view: it takes first responder and is shown in a window.
+    virtual bool canBecomeKeyView() const;
+    // The first view along the next (previous) key views that can become key view; where this view
+    // has no next (previous) key view set, the one after (before) it in its window's loop by place.
+    // Nothing when there is none but this view.
+    std::shared_ptr<View> nextValidKeyView() const;
+    std::shared_ptr<View> previousValidKeyView() const;
+
     FocusRingType focusRingType() const { return m_focusRingType; }
     void setFocusRingType(FocusRingType type) { m_focusRingType = type; }
     int tag() const { return m_tag; }
@@ -318,6 +334,8 @@ private:
     // The look the view last drew with; nothing before its first drawing.
     std::weak_ptr<Appearance> m_drawnAppearance;
     FocusRingType m_focusRingType = FocusRingType::default_;
+    std::weak_ptr<View> m_nextKeyView;
+    std::weak_ptr<View> m_previousKeyView;
     int m_tag = 0;
     std::string m_identifier;
 };

@@ -3,6 +3,7 @@
 #include "Platform/AppKit/Responder.hpp"
 #include "Platform/Graphics/Color.hpp"
 #include "Platform/Graphics/Geometry.hpp"
+#include "Platform/Qt/AppKit/FocusReason.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 
 #include <functional>
@@ -238,13 +239,54 @@ public:
     bool isModalPanel() const { return m_modalPanel; }
     void setModalPanel(bool modal) { m_modalPanel = modal; }
 
-    // First responder.
+    // First responder: where the window's keyboard goes. The window is the one owner of keyboard
+    // focus: the native editors hosted over its views follow the first responder, and report the
+    // toolkit's focus changes here (nativeFocusChanged). The first responder stays while the window
+    // is not key, and its editor takes the keyboard back when the window becomes key again.
     std::shared_ptr<Responder> firstResponder() const { return m_firstResponder.lock(); }
     // Makes `responder` (nullptr: the window) first responder when the current one resigns and the
     // new one accepts and becomes; answers whether it did.
     virtual bool makeFirstResponder(const std::shared_ptr<Responder>& responder);
+    // The view made first responder when the window first becomes key without one, and where Tab
+    // starts while the window itself is first responder.
     std::shared_ptr<View> initialFirstResponder() const { return m_initialFirstResponder.lock(); }
     void setInitialFirstResponder(const std::shared_ptr<View>& view) { m_initialFirstResponder = view; }
+
+    // The toolkit moved its keyboard to (`focused`) or from the native editor over `view`, for
+    // `reason`. The first responder follows the user's moves within the window (a click on the
+    // editor, another native widget taking the keyboard). It stays through the toolkit's own
+    // changes: the window's activation (the window keeps its first responder meanwhile), a popup
+    // taking the keyboard for a moment, and the echo of a move the window's views make themselves
+    // (see NativeFocusUpdate).
+    void nativeFocusChanged(View& view, bool focused, qt::FocusReason reason);
+
+    // Held while the window or its views move the toolkit's keyboard themselves (an editor shown,
+    // focused or hidden): the focus changes the toolkit reports meanwhile are that move's echo, not
+    // the user's, and move no first responder. Does nothing without a window.
+    class NativeFocusUpdate {
+    public:
+        explicit NativeFocusUpdate(const std::shared_ptr<Window>& window);
+        ~NativeFocusUpdate();
+        NativeFocusUpdate(const NativeFocusUpdate&) = delete;
+        NativeFocusUpdate& operator=(const NativeFocusUpdate&) = delete;
+
+    private:
+        std::shared_ptr<Window> m_window;
+    };
+
+    // The key-view loop, walked by Tab and Shift-Tab. A view whose next key view is set follows
+    // those links (View::setNextKeyView); elsewhere the loop runs through the window's views that can
+    // become key view by their place: rows from the top, left to right within a row.
+    // Makes the key view after (before) the first responder first responder; from the window itself,
+    // the initial first responder, else the first (last) view of the loop.
+    void selectNextKeyView();
+    void selectPreviousKeyView();
+    // Makes the key view after (before) `view` first responder; answers whether there was one.
+    bool selectKeyViewFollowingView(const View& view);
+    bool selectKeyViewPrecedingView(const View& view);
+    // The views that can become key view, in the order of their places as the loop visits them where
+    // no view sets its next key view.
+    std::vector<std::shared_ptr<View>> keyViewLoop() const;
 
     // Events.
     // Dispatches an event of this window: mouse events to the view under the mouse (drags and
@@ -336,12 +378,14 @@ public:
 
 protected:
     // A key-down that no responder before the window took: offered again to the view tree as a key
-    // equivalent (default buttons, dialogs' key handlers), then Escape without modifiers becomes
-    // "cancelOperation:" along the chain from the first responder; anything else passes on to the
-    // window controller, then the application.
+    // equivalent (default buttons, dialogs' key handlers), then Tab and Shift-Tab select the next and
+    // previous key view, and Escape without modifiers becomes "cancelOperation:" along the chain from
+    // the first responder; anything else passes on to the window controller, then the application.
     void keyDown(const Event& event) override;
     // Sends "cancelOperation:" to the first responder along the chain that answers it.
     bool sendCancelOperation();
+    // Tab or Shift-Tab without other modifiers walks the key-view loop; answers whether it was one.
+    bool performKeyViewLoopKey(const Event& event);
 
 private:
     friend class Application;
@@ -362,6 +406,11 @@ private:
     void toolbarGeometryChanged(const Rect& content);
     void placeToolbarView();
     void ensureSurface();
+    // The views that can become key view, with `including` too where it is shown, by their places.
+    std::vector<std::shared_ptr<View>> keyViewsByPlace(const View* including) const;
+    // The key view after (before) `view` in the loop of views' places; `view` itself need not be
+    // one. Nothing when the loop holds no other view.
+    std::shared_ptr<View> keyViewByPlace(const View& view, bool forward) const;
     qt::Bitmap renderBitmap(double scale);
     void dispatchMouse(const std::shared_ptr<Event>& event);
     void updateTracking(const Event& event, bool dragging);
@@ -401,6 +450,8 @@ private:
     bool m_modalPanel = false;
     std::weak_ptr<Responder> m_firstResponder;
     std::weak_ptr<View> m_initialFirstResponder;
+    // How many NativeFocusUpdate scopes are open.
+    int m_nativeFocusUpdates = 0;
     std::weak_ptr<View> m_mouseDownView;
     Point m_lastMouseLocation;
     bool m_needsLayout = true;

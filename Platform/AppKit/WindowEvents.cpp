@@ -387,7 +387,7 @@ bool Window::performKeyEquivalent(const Event& event)
 
 void Window::keyDown(const Event& event)
 {
-    if (performKeyEquivalent(event))
+    if (performKeyEquivalent(event) || performKeyViewLoopKey(event))
         return;
     constexpr std::uint16_t escapeKeyCode = 0x35;
     const auto chordFlags

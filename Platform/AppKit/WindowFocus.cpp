@@ -6,8 +6,20 @@ namespace platform {
 
 // MARK: Ordering
 
+namespace {
+
+    void tellSurfaceAppeared(View& view)
+    {
+        view.windowSurfaceDidAppear();
+        for (auto& subview : std::vector(view.subviews()))
+            tellSurfaceAppeared(*subview);
+    }
+
+} // namespace
+
 void Window::ensureSurface()
 {
+    const bool made = m_bridge->surface() == nullptr;
     auto& surface = m_bridge->ensure();
     installDraggingDestination(*this);
     surface.setTitle(m_title);
@@ -16,6 +28,13 @@ void Window::ensureSurface()
     else if (auto parent = parentWindow())
         surface.setTransientParent(parent->surface());
     updateSurfaceGeometry();
+    // Views placed before the window was first shown host their native editors from now on.
+    if (made) {
+        if (m_toolbar && m_toolbar->view())
+            tellSurfaceAppeared(*m_toolbar->view());
+        if (m_contentView)
+            tellSurfaceAppeared(*m_contentView);
+    }
 }
 
 void Window::orderFront()
@@ -63,8 +82,10 @@ void Window::makeKeyWindow()
     if (!canBecomeKeyWindow())
         return;
     Application::shared()->setKeyWindow(selfWindow());
-    if (auto* surface = m_bridge->surface())
+    if (auto* surface = m_bridge->surface()) {
+        NativeFocusUpdate update(selfWindow());
         surface->activate();
+    }
 }
 
 void Window::makeMainWindow()
@@ -107,9 +128,10 @@ void Window::resignMainWindow() { }
 
 void Window::setKeyStatus(bool key)
 {
+    // Losing key status changes no first responder: it is kept while the window is not key, and its
+    // editor takes the keyboard back here when the window is key again.
     if (key) {
         becomeKeyWindow();
-        // The keyboard comes back to where the first responder has it.
         if (auto responder = firstResponder(); responder && responder.get() != this)
             responder->restoreKeyboardFocus();
         if (auto d = delegate())
@@ -167,6 +189,42 @@ void Window::postNotification(const char* name)
 }
 
 // MARK: First responder
+
+Window::NativeFocusUpdate::NativeFocusUpdate(const std::shared_ptr<Window>& window)
+    : m_window(window)
+{
+    if (m_window)
+        ++m_window->m_nativeFocusUpdates;
+}
+
+Window::NativeFocusUpdate::~NativeFocusUpdate()
+{
+    if (m_window)
+        --m_window->m_nativeFocusUpdates;
+}
+
+void Window::nativeFocusChanged(View& view, bool focused, qt::FocusReason reason)
+{
+    // The echo of the window's own move.
+    if (m_nativeFocusUpdates > 0 || view.window().get() != this)
+        return;
+    switch (reason) {
+    case qt::FocusReason::activation:
+    case qt::FocusReason::popup:
+    case qt::FocusReason::menuBar:
+        return;
+    default:
+        break;
+    }
+    auto target = std::static_pointer_cast<View>(view.shared_from_this());
+    NativeFocusUpdate update(selfWindow());
+    // The editor took the keyboard (a click on it): its view becomes first responder. It lost it to
+    // another native widget of the window: its view gives the role up, if it still has it.
+    if (focused && firstResponder() != target)
+        makeFirstResponder(target);
+    else if (!focused && firstResponder() == target)
+        makeFirstResponder(nullptr);
+}
 
 bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder)
 {

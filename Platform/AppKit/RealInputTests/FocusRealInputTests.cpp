@@ -1,5 +1,6 @@
-// Keyboard focus under real input: the window's first responder decides, and a text field's native
-// editor holds the toolkit's keyboard exactly while its field is first responder.
+// Keyboard focus under real input: the window's first responder decides, and the native editor of a
+// text field or a text view holds the toolkit's keyboard exactly while its view is first responder,
+// also while the window is inactive.
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
@@ -76,6 +77,9 @@ protected:
         focusButton->setTitle("Focus");
         controller->view()->addSubview(field);
         controller->view()->addSubview(focusButton);
+        // Placed before the window is first shown, as an interface file places it.
+        textView = std::make_shared<TextView>(Rect(250, 130, 150, 60));
+        controller->view()->addSubview(textView);
         ASSERT_TRUE(real::showAndFocus(*window));
     }
     void TearDown() override
@@ -103,8 +107,9 @@ protected:
         real::key("Return");
         ASSERT_TRUE(real::settle());
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->searches.size() > before; }))
-            << "Return after \"" << text << "\" sent nothing; first responder is the field: "
-            << (window->firstResponder() == field) << ", its editor has the keyboard: "
+            << "Return after \"" << text
+            << "\" sent nothing; first responder is the field: " << (window->firstResponder() == field)
+            << ", its editor has the keyboard: "
             << (field->currentEditor() && field->currentEditor()->hasKeyboardFocus());
     }
 
@@ -137,6 +142,7 @@ protected:
     std::shared_ptr<Button> reload;
     std::shared_ptr<Button> mode;
     std::shared_ptr<FocusButton> focusButton;
+    std::shared_ptr<TextView> textView;
 };
 
 } // namespace
@@ -181,13 +187,13 @@ TEST_F(FocusRealInputTest, AButtonThatTakesFocusTakesTheKeyboardFromTheField)
     expectTheFieldLostTheKeyboardUntilClicked();
 }
 
-TEST_F(FocusRealInputTest, TabLeavesTheFieldAndAClickBringsTheKeyboardBack)
+TEST_F(FocusRealInputTest, TabGivesTheKeyboardToTheNextKeyViewAndAClickBringsItBack)
 {
     ASSERT_TRUE(real::clickAndSettle(*field));
     real::type("ab");
     real::key("Tab");
     ASSERT_TRUE(real::settle());
-    EXPECT_NE(window->firstResponder(), field);
+    EXPECT_EQ(window->firstResponder(), focusButton);
     expectTheFieldLostTheKeyboardUntilClicked();
 }
 
@@ -228,24 +234,50 @@ TEST_F(FocusRealInputTest, TheFieldKeepsTheKeyboardWhenItsWindowIsDeactivatedAnd
     EXPECT_EQ(controller->searches.back(), "e");
 }
 
-TEST_F(FocusRealInputTest, ATextViewStaysFirstResponderWhileItsWindowIsInactive)
+TEST_F(FocusRealInputTest, ATextViewPlacedBeforeOrAfterItsWindowWasShownTakesAClickAndTyping)
 {
-    auto textView = std::make_shared<TextView>(Rect(250, 130, 150, 60));
-    controller->view()->addSubview(textView);
+    auto later = std::make_shared<TextView>(Rect(250, 20, 150, 60));
+    controller->view()->addSubview(later);
     ASSERT_TRUE(real::settle());
-    ASSERT_TRUE(real::clickAndSettle(*textView));
-    ASSERT_EQ(window->firstResponder(), textView);
-    real::type("one");
-    ASSERT_TRUE(real::settle());
+    for (auto& each : { textView, later }) {
+        SCOPED_TRACE(each == textView ? "placed before the window was shown" : "placed after");
+        ASSERT_TRUE(real::clickAndSettle(*each));
+        EXPECT_EQ(window->firstResponder(), each);
+        EXPECT_TRUE(each->hasKeyboardFocus());
+        real::type("one two");
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(each->string(), "one two");
+    }
+}
 
-    real::focusElsewhere();
-    ASSERT_TRUE(real::settle());
-    EXPECT_EQ(window->firstResponder(), textView);
-    real::focusWindow(*window);
-    ASSERT_TRUE(real::settle());
-    EXPECT_EQ(window->firstResponder(), textView);
-    EXPECT_TRUE(textView->hasKeyboardFocus());
-    real::type("two");
-    ASSERT_TRUE(real::settle());
-    EXPECT_EQ(textView->string(), "onetwo");
+// Checked once the deactivation has arrived: the window is no longer key.
+TEST_F(FocusRealInputTest, AFieldAndATextViewStayFirstResponderWhileTheirWindowIsInactive)
+{
+    for (auto& each : std::vector<std::shared_ptr<View>> { field, textView }) {
+        auto text = [&] { return each == field ? field->stringValue() : textView->string(); };
+        auto hasKeyboard = [&] {
+            return each == field ? field->currentEditor() && field->currentEditor()->hasKeyboardFocus()
+                                 : textView->hasKeyboardFocus();
+        };
+        SCOPED_TRACE(each == field ? "text field" : "text view");
+        ASSERT_TRUE(real::clickAndSettle(*each));
+        real::type("ab");
+        ASSERT_TRUE(real::settle());
+
+        real::focusElsewhere();
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return !window->isKeyWindow(); }));
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(window->firstResponder(), each) << "while the window is inactive";
+
+        real::focusWindow(*window);
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->isKeyWindow(); }));
+        EXPECT_EQ(window->firstResponder(), each) << "once the window is active again";
+        EXPECT_TRUE(hasKeyboard());
+        real::key("End");
+        real::type("c");
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(text(), "abc");
+    }
 }

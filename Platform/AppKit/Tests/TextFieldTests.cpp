@@ -185,14 +185,33 @@ TEST_F(TextFieldTest, DelegateMayEmptyTheFieldOnEveryChange)
     EXPECT_EQ(field->currentEditor()->string(), "");
 }
 
-TEST_F(TextFieldTest, TabLeavesTheFieldAndTheEditorGoes)
+TEST_F(TextFieldTest, TabAndShiftTabEndTheSessionAndMoveAlongTheKeyViewLoop)
 {
+    auto below = std::make_shared<TextField>(Rect(20, 100, 200, 24));
+    controller->view()->addSubview(below);
     field->selectText();
-    field->currentEditor()->typeText("a\tb");
+    field->currentEditor()->typeText("a\t");
     EXPECT_EQ(field->currentEditor(), nullptr);
-    EXPECT_NE(window->firstResponder(), field);
     EXPECT_EQ(field->stringValue(), "a");
     EXPECT_EQ(delegate->log.back(), "end a 17");
+    ASSERT_EQ(window->firstResponder(), below);
+    ASSERT_NE(below->currentEditor(), nullptr);
+    below->currentEditor()->typeText("b");
+    EXPECT_EQ(below->stringValue(), "b");
+
+    below->editorDidEnd(TextMovement::backtab);
+    ASSERT_EQ(window->firstResponder(), field);
+    ASSERT_NE(field->currentEditor(), nullptr);
+    EXPECT_EQ(field->currentEditor()->string(), "a");
+
+    // Alone in the loop, the field goes on editing, its text selected.
+    below->setHidden(true);
+    field->currentEditor()->typeText("\t");
+    EXPECT_EQ(delegate->log.back(), "end a 17");
+    EXPECT_EQ(window->firstResponder(), field);
+    ASSERT_NE(field->currentEditor(), nullptr);
+    EXPECT_EQ(field->currentEditor()->selectedRange(), (std::pair<int, int> { 0, 1 }));
+
     // A label takes no keyboard at all.
     auto label = TextField::labelWithString("Title");
     controller->view()->addSubview(label);

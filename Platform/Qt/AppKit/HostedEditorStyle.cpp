@@ -12,10 +12,26 @@ QFont hostedEditorFont(const FontFace& face, const QWidget& widget)
     return font;
 }
 
-bool isFocusMoveWithinWindow(Qt::FocusReason reason)
+FocusReason focusReason(Qt::FocusReason reason)
 {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-        && reason != Qt::MenuBarFocusReason;
+    switch (reason) {
+    case Qt::MouseFocusReason:
+        return FocusReason::mouse;
+    case Qt::TabFocusReason:
+        return FocusReason::tab;
+    case Qt::BacktabFocusReason:
+        return FocusReason::backtab;
+    case Qt::ActiveWindowFocusReason:
+        return FocusReason::activation;
+    case Qt::PopupFocusReason:
+        return FocusReason::popup;
+    case Qt::ShortcutFocusReason:
+        return FocusReason::shortcut;
+    case Qt::MenuBarFocusReason:
+        return FocusReason::menuBar;
+    default:
+        return FocusReason::other;
+    }
 }
 
 } // namespace platform::qt

@@ -1,6 +1,7 @@
 #pragma once
 
 // Private to Platform/Qt: what the native editors hosted over a surface share.
+#include "Platform/Qt/AppKit/FocusReason.hpp"
 #include "Platform/Qt/Graphics/FontFace.hpp"
 
 #include <QFont>
@@ -12,8 +13,7 @@ namespace platform::qt {
 // widget's font counts points at the screen's resolution (96 per inch under X), a third larger.
 QFont hostedEditorFont(const FontFace& face, const QWidget& widget);
 
-// Whether a focus change is the user's move within the window; the window losing activation or a
-// popup (a context menu) taking the keyboard for a moment is not.
-bool isFocusMoveWithinWindow(Qt::FocusReason reason);
+// The toolkit's reason for a focus change, as the editors report it.
+FocusReason focusReason(Qt::FocusReason reason);
 
 } // namespace platform::qt

@@ -30,21 +30,16 @@ namespace {
             hide();
         }
 
-        // Set while the editor itself moves the keyboard (showing, hiding): nothing to report.
-        bool m_movingFocus = false;
-
     protected:
         void focusInEvent(QFocusEvent* event) override
         {
             QLineEdit::focusInEvent(event);
-            if (!m_movingFocus && isFocusMoveWithinWindow(event->reason()))
-                m_client.lineEditorFocusChanged(true);
+            m_client.lineEditorFocusChanged(true, focusReason(event->reason()));
         }
         void focusOutEvent(QFocusEvent* event) override
         {
             QLineEdit::focusOutEvent(event);
-            if (!m_movingFocus && isVisible() && isFocusMoveWithinWindow(event->reason()))
-                m_client.lineEditorFocusChanged(false);
+            m_client.lineEditorFocusChanged(false, focusReason(event->reason()));
         }
 
         bool event(QEvent* event) override
@@ -197,11 +192,9 @@ namespace {
         {
             if (!m_edit)
                 return;
-            m_edit->m_movingFocus = true;
             m_edit->show();
             m_edit->raise();
             m_edit->setFocus(Qt::OtherFocusReason);
-            m_edit->m_movingFocus = false;
             m_edit->selectAll();
         }
         // The window's focus widget, not hasFocus: that is false while the window is inactive, and the
@@ -210,20 +203,16 @@ namespace {
         {
             if (!m_edit || !m_edit->isVisible() || m_edit->window()->focusWidget() == m_edit.data())
                 return;
-            m_edit->m_movingFocus = true;
             m_edit->setFocus(Qt::OtherFocusReason);
-            m_edit->m_movingFocus = false;
         }
         void end() override
         {
             if (!m_edit)
                 return;
             const bool hadFocus = m_edit->window()->focusWidget() == m_edit.data();
-            m_edit->m_movingFocus = true;
             m_edit->hide();
             if (hadFocus && m_surface)
                 m_surface->setFocus(Qt::OtherFocusReason);
-            m_edit->m_movingFocus = false;
         }
         bool isEditing() const override { return m_edit ? m_edit->isVisible() : false; }
         // The focus widget of its window: it has the keyboard whenever the window has.

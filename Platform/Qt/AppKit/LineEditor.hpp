@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Qt/AppKit/FocusReason.hpp"
 #include "Platform/Qt/Graphics/FontFace.hpp"
 #include "Platform/Qt/Graphics/PaintTypes.hpp"
 
@@ -21,9 +22,10 @@ public:
     // Tab or Shift-Tab: the user leaves the field for the next or previous one.
     virtual void lineEditorTabPressed(bool backwards) = 0;
     virtual void lineEditorEscapePressed() = 0;
-    // The editor took or lost the keyboard within its window by the user's doing (a click, another
-    // editor taking it); not sent while its window merely loses activation or a popup opens.
-    virtual void lineEditorFocusChanged(bool focused) = 0;
+    // The editor took or lost the toolkit's keyboard, for the toolkit's reason. Every change is told,
+    // the editor's own moves (begin, focus, end) and its window's activation too: the window decides
+    // which of them move its first responder.
+    virtual void lineEditorFocusChanged(bool focused, FocusReason reason) = 0;
 };
 
 // A native single-line editor placed over a rectangle of a window surface while a field is edited:
@@ -39,9 +41,8 @@ public:
     // The rectangle in the surface's points, from its top-left corner (y down), and the part of it
     // that shows (the field's place may be partly or wholly scrolled out of sight).
     virtual void setGeometry(double x, double y, double width, double height) = 0;
-    virtual void setGeometry(
-        double x, double y, double width, double height, double visibleX, double visibleY, double visibleWidth,
-        double visibleHeight)
+    virtual void setGeometry(double x, double y, double width, double height, double visibleX, double visibleY,
+        double visibleWidth, double visibleHeight)
         = 0;
     // The part of the surface where the editor shows now (surface points, y down); empty when none.
     virtual void visibleGeometry(double& x, double& y, double& width, double& height) const = 0;

@@ -17,7 +17,8 @@ namespace platform::qt {
 
 namespace {
 
-    // Reports focus changes and hands context-menu requests to the client instead of Qt's menu.
+    // Reports focus changes, with their reason, and hands context-menu requests to the client instead
+    // of Qt's menu.
     class ViewTextEdit final : public QPlainTextEdit {
     public:
         ViewTextEdit(QWidget* parent, TextEditorClient& client)
@@ -32,14 +33,12 @@ namespace {
         void focusInEvent(QFocusEvent* event) override
         {
             QPlainTextEdit::focusInEvent(event);
-            m_client.textEditorFocusChanged(true);
+            m_client.textEditorFocusChanged(true, focusReason(event->reason()));
         }
         void focusOutEvent(QFocusEvent* event) override
         {
             QPlainTextEdit::focusOutEvent(event);
-            // A context menu or a popup taking the keyboard for a moment is no loss of focus.
-            if (event->reason() != Qt::PopupFocusReason)
-                m_client.textEditorFocusChanged(false);
+            m_client.textEditorFocusChanged(false, focusReason(event->reason()));
         }
         void contextMenuEvent(QContextMenuEvent* event) override
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Qt/AppKit/FocusReason.hpp"
 #include "Platform/Qt/Graphics/FontFace.hpp"
 #include "Platform/Qt/Graphics/PaintTypes.hpp"
 
@@ -16,8 +17,10 @@ public:
     virtual ~TextEditorClient() = default;
     // The user changed the text (typing, paste, cut, undo); not sent for setText.
     virtual void textEditorTextEdited(const std::string& text) = 0;
-    // The editor took or lost the keyboard.
-    virtual void textEditorFocusChanged(bool focused) = 0;
+    // The editor took or lost the toolkit's keyboard, for the toolkit's reason. Every change is told,
+    // the view's own moves (focus, clearFocus) and its window's activation too: the window decides
+    // which of them move its first responder.
+    virtual void textEditorFocusChanged(bool focused, FocusReason reason) = 0;
     // The user asked for a context menu at a point of the editor (points, from its top-left).
     virtual void textEditorContextMenuRequested(double x, double y) = 0;
 };

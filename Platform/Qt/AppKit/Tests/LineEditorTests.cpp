@@ -26,12 +26,19 @@ public:
     void lineEditorReturnPressed() override { log.push_back("return"); }
     void lineEditorTabPressed(bool) override { log.push_back("tab"); }
     void lineEditorEscapePressed() override { log.push_back("escape"); }
-    void lineEditorFocusChanged(bool focused) override { log.push_back(focused ? "focus in" : "focus out"); }
+    void lineEditorFocusChanged(bool focused, FocusReason reason) override
+    {
+        static const char* const names[]
+            = { "mouse", "tab", "backtab", "activation", "popup", "shortcut", "menu bar", "other" };
+        log.push_back(std::string(focused ? "in " : "out ") + names[int(reason)]);
+    }
 };
 
 } // namespace
 
-TEST(LineEditor, ReportsTheKeyboardMovingToAnotherWidgetOfItsWindowOnly)
+// The editor tells every move of the toolkit's keyboard with the toolkit's reason; which of them
+// move a first responder is its window's decision.
+TEST(LineEditor, ReportsEveryKeyboardMoveWithTheToolkitsReason)
 {
     QuietSurfaceClient surfaceClient;
     auto surface = WindowSurface::make(surfaceClient, {});
@@ -43,14 +50,14 @@ TEST(LineEditor, ReportsTheKeyboardMovingToAnotherWidgetOfItsWindowOnly)
     auto editor = LineEditor::make(*surface, client);
     editor->setGeometry(10, 10, 150, 24);
 
-    // Showing, focusing again and hiding are the editor's own moves: nothing to report.
+    // The editor's own moves.
     editor->begin();
     QApplication::processEvents();
     ASSERT_TRUE(editor->hasKeyboardFocus());
     editor->focus();
-    EXPECT_TRUE(client.log.empty());
+    EXPECT_EQ(client.log, (std::vector<std::string> { "in other" }));
 
-    // The window losing activation or a popup taking the keyboard is no move within the window.
+    // The window losing activation, a popup taking the keyboard.
     auto* window = static_cast<QWidget*>(surface->nativeWidget());
     QWidget* edit = window->focusWidget();
     ASSERT_NE(edit, nullptr);
@@ -58,22 +65,22 @@ TEST(LineEditor, ReportsTheKeyboardMovingToAnotherWidgetOfItsWindowOnly)
         QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(edit, &out);
     }
-    EXPECT_TRUE(client.log.empty());
+    EXPECT_EQ(client.log, (std::vector<std::string> { "in other", "out activation", "out popup" }));
+    client.log.clear();
 
-    // Another native widget of the window taking the keyboard (a click on it) is reported, and so
-    // is the editor taking it back by a click.
+    // Another native widget of the window taking the keyboard by a click, and the editor taking it
+    // back by a click.
     auto* other = new QLineEdit(window);
     other->setGeometry(170, 10, 100, 24);
     other->show();
     other->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
-    EXPECT_EQ(client.log, (std::vector<std::string> { "focus out" }));
     edit->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
-    EXPECT_EQ(client.log, (std::vector<std::string> { "focus out", "focus in" }));
+    EXPECT_EQ(client.log, (std::vector<std::string> { "out mouse", "in mouse" }));
 
     editor->end();
-    EXPECT_EQ(client.log.size(), 2u);
+    EXPECT_EQ(client.log.back(), "out other");
     EXPECT_FALSE(editor->hasKeyboardFocus());
     delete other;
 }

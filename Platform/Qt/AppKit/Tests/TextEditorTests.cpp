@@ -22,7 +22,13 @@ class RecordingEditorClient : public TextEditorClient {
 public:
     std::vector<std::string> log;
     void textEditorTextEdited(const std::string& text) override { log.push_back("edit " + text); }
-    void textEditorFocusChanged(bool focused) override { log.push_back(focused ? "focus in" : "focus out"); }
+    void textEditorFocusChanged(bool focused, FocusReason reason) override
+    {
+        log.push_back(std::string(focused ? "focus in" : "focus out")
+            + (reason == FocusReason::mouse        ? " by a click"
+                    : reason == FocusReason::other ? ""
+                                                   : " otherwise"));
+    }
     void textEditorContextMenuRequested(double x, double y) override
     {
         log.push_back("menu " + std::to_string(int(x)) + "," + std::to_string(int(y)));
@@ -55,7 +61,7 @@ TEST(TextEditor, ReportsFocusEditsAndContextMenuRequestsToItsView)
     QApplication::processEvents();
     ASSERT_TRUE(editor->hasKeyboardFocus());
     ASSERT_FALSE(client.log.empty());
-    EXPECT_EQ(client.log.front(), "focus in");
+    EXPECT_EQ(client.log.front(), "focus in by a click");
 
     editor->selectAll();
     editor->typeText("x");
