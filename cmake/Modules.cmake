@@ -1,11 +1,19 @@
 # Helpers that add the project's libraries, their tests and their resource bundles.
-# Sources are globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS
-# makes the build notice new files.
+# Sources are globbed so that adding a file needs no edit here; every glob passes ${MUV_GLOB_CHECK}
+# (CONFIGURE_DEPENDS), which makes each build look for new files. The run command's tree turns that
+# off and reconfigures itself when the list of files changes (scripts/run): the check costs a second
+# of a busy machine at every start.
+option(MUV_CHECK_GLOBS "Look for added and removed source files at every build" ON)
+if(MUV_CHECK_GLOBS)
+  set(MUV_GLOB_CHECK CONFIGURE_DEPENDS)
+else()
+  set(MUV_GLOB_CHECK)
+endif()
 
 set(MUV_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
 function(_muv_glob out)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARGN})
+  file(GLOB_RECURSE files ${MUV_GLOB_CHECK} ${ARGN})
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
