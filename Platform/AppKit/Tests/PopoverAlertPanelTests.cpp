@@ -9,8 +9,7 @@
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
-
-#include "ShownWindowTest.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
 
 #include <gtest/gtest.h>
 
