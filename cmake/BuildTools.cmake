@@ -5,7 +5,7 @@
 # time as it saves parsing; ccache also hashes it for every compile, which made a build from an empty
 # cache slower with it than without.
 option(MUV_PRECOMPILED_HEADERS "Precompile the test framework's header for the test executables" OFF)
-option(MUV_UNITY_BUILD "Compile each library's sources in batches of eight (unity build)" ON)
+option(MUV_UNITY_BUILD "Compile libraries and test programs in batches of eight (unity build)" ON)
 option(MUV_USE_LLD "Link with lld when the compiler accepts it (far quicker than ld.bfd)" ON)
 
 find_program(CCACHE_PROGRAM ccache)
@@ -47,9 +47,10 @@ function(_muv_use_test_precompiled_header target)
   target_precompile_headers(${target} REUSE_FROM MUVTestPrecompiledHeader)
 endfunction()
 
-# Half of a library file's compile is parsing the same standard and project headers again; a batch
-# parses them once and emits each shared template once. Test executables stay one file at a time: their
-# files share helper names in anonymous namespaces.
+# Half of a file's compile is parsing the same standard and project headers again; a batch parses them
+# once and emits each shared template once. Test files gain most: each parses GoogleTest and the headers
+# of the module under test. A file whose file-local helpers clash with a neighbour's in its batch is
+# named in muv_compile_alone (cmake/Modules.cmake).
 if(MUV_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)

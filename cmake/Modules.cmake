@@ -1,18 +1,76 @@
 # Helpers that add the project's libraries, their tests and their resource bundles.
-# Sources are globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS
-# makes the build notice new files.
+# Sources are globbed so that adding a file needs no edit here; every glob passes ${MUV_GLOB_CHECK}
+# (CONFIGURE_DEPENDS), which makes each build look for new files. The run command's tree turns that
+# off and reconfigures itself when the list of files changes (scripts/run): the check costs a second
+# of a busy machine at every start.
+option(MUV_CHECK_GLOBS "Look for added and removed source files at every build" ON)
+if(MUV_CHECK_GLOBS)
+  set(MUV_GLOB_CHECK CONFIGURE_DEPENDS)
+else()
+  set(MUV_GLOB_CHECK)
+endif()
 
 set(MUV_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
 function(_muv_glob out)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARGN})
+  file(GLOB_RECURSE files ${MUV_GLOB_CHECK} ${ARGN})
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# Each test case is a CTest test of its own, named <program>.<Suite>.<Case>, so that `ctest -R` finds
+# one case and a failure names it. The cases are listed by running the program once after it links;
+# the settings every test needs (sanitizer options and leak suppressions, the offscreen platform) are
+# compiled into the program (Platform/Testing/TestEnvironment.cpp), so a program started by hand runs
+# as under CTest. Each case's CTest properties are kept on the program's target (muv_test_properties)
+# and written for CTest once every folder is read.
+include(GoogleTest)
+
+# Ends a case that hangs; the longest cases take seconds, a real-input case about ten on a loaded
+# machine.
+set(MUV_TEST_CASE_TIMEOUT 120)
+
+# muv_test_properties(<program> [LABELS labels...] [COST n] [TIMEOUT seconds])
+# CTest properties for each case of a test program: labels are added, cost and timeout replaced.
+function(muv_test_properties name)
+  cmake_parse_arguments(ARG "" "COST;TIMEOUT" "LABELS" ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  if(ARG_LABELS)
+    set_property(TARGET ${name} APPEND PROPERTY MUV_TEST_LABELS ${ARG_LABELS})
+  endif()
+  foreach(property COST TIMEOUT)
+    if(DEFINED ARG_${property})
+      set_property(TARGET ${name} PROPERTY MUV_TEST_${property} ${ARG_${property}})
+    endif()
+  endforeach()
+endfunction()
+
+# Registers each case of the test program `name` with CTest, labelled `label` and with the program's
+# name.
+function(_muv_register_test_cases name label)
+  set_target_properties(${name} PROPERTIES MUV_TEST_LABELS "${name};${label}" MUV_TEST_COST 0
+    MUV_TEST_TIMEOUT ${MUV_TEST_CASE_TIMEOUT})
+  # Listing the cases starts a sanitized program, which a loaded machine can make slow.
+  gtest_discover_tests(${name} TEST_PREFIX ${name}. DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_CASES)
+  # Read by CTest after the cases' file (above): properties whose values are lists, which the
+  # discovery's own PROPERTIES cannot carry.
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  set(property "$<TARGET_PROPERTY:${name},MUV_TEST_")
+  file(GENERATE OUTPUT ${file} CONTENT "if(DEFINED ${name}_CASES)
+  set_tests_properties(\${${name}_CASES} PROPERTIES LABELS [==[${property}LABELS>]==]
+    COST ${property}COST> TIMEOUT ${property}TIMEOUT>)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # Makes the test executable `name` from the .cpp files under `dir`, its main function from the library
-# `main`, linked with the targets that follow, and registers it with CTest. Sets `created` to whether
-# it did: nothing is made without sources, nor in the ThreadSanitizer tree for a program it leaves out.
-function(_muv_test_target created name dir main)
+# `main`, linked with the targets that follow, and registers its cases with CTest. Sets `created` to
+# whether it did: nothing is made without sources, nor in the ThreadSanitizer tree for a program it
+# leaves out. The files are compiled in batches, as the libraries' are; a file whose file-local
+# helpers clash with a neighbour's is named in muv_compile_alone.
+function(_muv_test_target created name dir main label)
   set(${created} FALSE PARENT_SCOPE)
   if(MUV_SANITIZE_THREAD AND NOT name IN_LIST MUV_THREAD_SANITIZED_TESTS)
     return()
@@ -25,10 +83,18 @@ function(_muv_test_target created name dir main)
     return()
   endif()
   add_executable(${name} ${sources})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-  target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} ${main} PlatformTesting GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  # The test framework is read first in each batch, before any file's using-directives can make its
+  # own names ambiguous.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gmock/gmock.h>")
+  # In a batch each test file is an included one, where GCC warns of every fixture in an anonymous
+  # namespace.
+  target_compile_options(${name} PRIVATE ${MUV_WARNINGS} $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  set(environment PlatformTestEnvironment)
+  if(_MUV_WEB_TESTS)
+    set(environment PlatformWebTestEnvironment)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARGN} ${main} ${environment} PlatformTesting GTest::gmock)
+  _muv_register_test_cases(${name} ${label})
   set(${created} TRUE PARENT_SCOPE)
 endfunction()
 
@@ -37,7 +103,7 @@ function(_muv_add_test_executable name dir label)
   if(NOT MUV_BUILD_TESTS)
     return()
   endif()
-  _muv_test_target(created ${name} ${dir} PlatformTestMain ${ARGN})
+  _muv_test_target(created ${name} ${dir} PlatformTestMain ${label} ${ARGN})
   if(NOT created)
     return()
   endif()
@@ -45,29 +111,20 @@ function(_muv_add_test_executable name dir label)
   if(NOT ARGN MATCHES "(^|;)Qt6::")
     _muv_use_test_precompiled_header(${name})
   endif()
-  set_tests_properties(${name} PROPERTIES
-    LABELS ${label}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizer.supp:print_suppressions=0")
   if(MUV_SANITIZE_THREAD)
-    # A race fails the program (exit code 66) after every test has run, so one run shows them all.
-    set_tests_properties(${name} PROPERTIES
-      LABELS "${label};ThreadSanitizer"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/ThreadSanitizer.supp:second_deadlock_stack=1:history_size=4")
+    muv_test_properties(${name} LABELS ThreadSanitizer)
   endif()
 endfunction()
 
 # Test executables of the web views: they run the browser engine, which needs its sandbox off when
 # the tests run as root (the test main sees to that), no GPU, and two AddressSanitizer checks off
-# that the engine's own allocator trips (sized and mismatched deletes inside Chromium). Leaks the
-# engine keeps for the process are suppressed by name.
+# that the engine's own allocator trips (sized and mismatched deletes inside Chromium); its
+# environment (Platform/Testing) sets the last two.
 function(_muv_add_web_test_executable name dir label)
+  set(_MUV_WEB_TESTS ON)
   _muv_add_test_executable(${name} ${dir} ${label} ${ARGN})
-  if(NOT TARGET ${name})
-    return()
-  endif()
   # COST: the engine's start is slow; these start before the quick suites in a tree without timings.
-  set_tests_properties(${name} PROPERTIES COST 15
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizer.supp:print_suppressions=0")
+  muv_test_properties(${name} COST 15)
 endfunction()
 
 # muv_add_real_input_tests(<name> <dir> <label> [deps...])
@@ -78,13 +135,11 @@ function(muv_add_real_input_tests name dir label)
   if(NOT MUV_REAL_INPUT)
     return()
   endif()
-  _muv_test_target(created ${name} ${dir} PlatformRealInput ${ARGN})
+  _muv_test_target(created ${name} ${dir} PlatformRealInput ${label} ${ARGN})
   if(NOT created)
     return()
   endif()
-  # Leak checks off: the X client libraries keep allocations for the life of the process.
-  set_tests_properties(${name} PROPERTIES LABELS "${label};RealInput" COST 10
-    ENVIRONMENT "MUV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0")
+  muv_test_properties(${name} LABELS RealInput COST 10)
 endfunction()
 
 # platform_add_library(<Folder> [EXCLUDE regex] [DEPS targets...])

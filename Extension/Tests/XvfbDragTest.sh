@@ -50,7 +50,9 @@ echo "drag: Xvfb on display $DISPLAY"
 
 mkdir -m 700 "$work/runtime" "$work/config" "$work/drops"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+# Leaks are checked; outside libraries that keep allocations for the life of the process are
+# suppressed by name.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/../.." && pwd)/cmake/LeakSanitizer.supp:print_suppressions=0}"
 
 # Large documents: an event of N MB of clips. One X request carries about 16 MB (BIG-REQUESTS).
 large_document() { # large_document FILE MB

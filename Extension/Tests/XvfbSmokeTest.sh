@@ -46,7 +46,9 @@ echo "smoke: Xvfb on display $DISPLAY"
 # A private runtime folder (the named host's socket) and preferences folder for this run.
 mkdir -m 700 "$work/runtime" "$work/config"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+# Leaks are checked; outside libraries that keep allocations for the life of the process are
+# suppressed by name.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/../.." && pwd)/cmake/LeakSanitizer.supp:print_suppressions=0}"
 mkdir -p "$artefacts"
 rm -f "$screenshot"
 

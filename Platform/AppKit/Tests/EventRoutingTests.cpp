@@ -3,9 +3,9 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/AppKit/WindowController.hpp"
+#include "Platform/Testing/FlippedTestView.hpp"
 #include "Platform/Testing/MainLoop.hpp"
-
-#include "ShownWindowTest.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,10 @@
 #include <vector>
 
 using namespace platform;
+using platform::test::FlippedTestView;
 using platform::test::ShownWindowTest;
 
 namespace {
-
-class FlippedTestView : public View {
-public:
-    using View::View;
-    bool isFlipped() const override { return true; }
-};
 
 // Records the hooks that reach it.
 class RecordingView : public View {

@@ -1,17 +1,13 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Testing/FlippedTestView.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using platform::test::FlippedTestView;
 
 namespace {
-
-class FlippedTestView : public View {
-public:
-    using View::View;
-    bool isFlipped() const override { return true; }
-};
 
 // Counts frame-size requests, as the widgets' relayout overrides do.
 class CountingView : public View {

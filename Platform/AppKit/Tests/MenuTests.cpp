@@ -4,8 +4,8 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
-#include "ShownWindowTest.hpp"
-#include "TestArtefacts.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 

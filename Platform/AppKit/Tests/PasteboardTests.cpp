@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Pasteboard.hpp"
+#include "Platform/Testing/Bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,12 @@
 #include <vector>
 
 using namespace platform;
+using platform::test::bytes;
 
 namespace {
 
 const PasteboardType fcpxmlV10 { "com.apple.finalcutpro.xml.v1-10" };
 const PasteboardType fcpxml { "com.apple.finalcutpro.xml" };
-
-Data bytes(const std::string& text)
-{
-    return Data(text.begin(), text.end());
-}
 
 // Offers its types and notes every type it is asked to make.
 class CountingWriter : public PasteboardWriting {

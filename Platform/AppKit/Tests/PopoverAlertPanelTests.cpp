@@ -10,8 +10,7 @@
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Testing/MainLoop.hpp"
-
-#include "ShownWindowTest.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
-#include "ShownWindowTest.hpp"
-#include "TestArtefacts.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 

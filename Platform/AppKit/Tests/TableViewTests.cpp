@@ -5,7 +5,7 @@
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
-#include "TestArtefacts.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 

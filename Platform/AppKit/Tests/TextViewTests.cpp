@@ -4,8 +4,8 @@
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
-#include "ShownWindowTest.hpp"
-#include "TestArtefacts.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,14 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace platform;
+using platform::test::near;
 
 namespace {
 
@@ -27,12 +29,6 @@ std::shared_ptr<ToolbarItem> itemWith(const std::string& identifier, std::shared
     auto item = std::make_shared<ToolbarItem>(identifier);
     item->setView(std::move(view));
     return item;
-}
-
-bool near(const Color& color, double r, double g, double b)
-{
-    return std::abs(color.redComponent() - r) < 0.02 && std::abs(color.greenComponent() - g) < 0.02
-        && std::abs(color.blueComponent() - b) < 0.02;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "Platform/AppKit/Stepper.hpp"
 #include "Platform/AppKit/TabView.hpp"
 #include "Platform/AppKit/TextView.hpp"
-#include "TestArtefacts.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/MainLoop.hpp"
-#include "ShownWindowTest.hpp"
-#include "TestArtefacts.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Testing/DifferingPixels.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using platform::test::near;
 
 namespace {
 
@@ -41,12 +43,6 @@ protected:
     void SetUp() override { app = Application::shared(); }
     std::shared_ptr<Application> app;
 };
-
-bool near(const Color& color, double r, double g, double b)
-{
-    return std::abs(color.redComponent() - r) < 0.02 && std::abs(color.greenComponent() - g) < 0.02
-        && std::abs(color.blueComponent() - b) < 0.02;
-}
 
 TEST_F(WindowTest, OffscreenWindowDrawsWhatTheViewTreeHolds)
 {

@@ -1,18 +1,11 @@
 #include "Platform/Foundation/Base64.hpp"
+#include "Platform/Testing/Bytes.hpp"
 
 #include <gtest/gtest.h>
 
 using platform::Base64;
 using platform::Data;
-
-namespace {
-
-Data bytes(std::string_view text)
-{
-    return Data(text.begin(), text.end());
-}
-
-} // namespace
+using platform::test::bytes;
 
 TEST(Base64, RoundTripsEveryPaddingLength)
 {

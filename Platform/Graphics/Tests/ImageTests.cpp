@@ -1,4 +1,5 @@
 #include "Platform/Graphics/Image.hpp"
+#include "Platform/Testing/Bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +7,12 @@
 #include <fstream>
 
 using namespace platform;
+using platform::test::bytes;
 
 namespace {
 
 const char* circleSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">
 <circle cx="8" cy="8" r="8" fill="#ff0000"/></svg>)";
-
-Data bytes(const std::string& text)
-{
-    return Data(text.begin(), text.end());
-}
 
 } // namespace
 

@@ -1,3 +1,5 @@
+#include "BoxLayer.hpp"
+
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Layer.hpp"
@@ -15,6 +17,7 @@
 #include <string>
 
 using namespace platform;
+using platform::testing::box;
 
 namespace {
 
@@ -25,14 +28,6 @@ struct ActionsOff {
     ActionsOff(const ActionsOff&) = delete;
     ActionsOff& operator=(const ActionsOff&) = delete;
 };
-
-std::shared_ptr<Layer> box(const Rect& frame, Color color)
-{
-    auto layer = Layer::make();
-    layer->setFrame(frame);
-    layer->setBackgroundColor(color);
-    return layer;
-}
 
 // Markers drawn by their superlayer as one batch, kept between frames while their key holds.
 class MarkersLayer final : public Layer, public SublayerBatchDrawing {

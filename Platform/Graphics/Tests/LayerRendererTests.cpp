@@ -1,3 +1,4 @@
+#include "BoxLayer.hpp"
 #include "GoldenImage.hpp"
 
 #include "Platform/Graphics/Font.hpp"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using platform::testing::box;
 using platform::testing::matchesGolden;
 
 namespace {
@@ -22,14 +24,6 @@ std::shared_ptr<Layer> canvas(double width, double height)
     root->setFrame({ 0, 0, width, height });
     root->setBackgroundColor(Color::sRGB(1, 1, 1));
     return root;
-}
-
-std::shared_ptr<Layer> box(const Rect& frame, Color color)
-{
-    auto layer = Layer::make();
-    layer->setFrame(frame);
-    layer->setBackgroundColor(color);
-    return layer;
 }
 
 // A 20 × 10 point picture: left half red, right half blue, drawn at whatever size is needed.

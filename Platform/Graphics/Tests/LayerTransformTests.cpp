@@ -15,12 +15,12 @@ using namespace platform;
 namespace {
 
 // A 40 × 20 root holding a 20 × 10 red layer at (10, 5) with a green quarter in its lower left.
-struct Scene {
+struct TransformedScene {
     std::shared_ptr<Layer> root = Layer::make();
     std::shared_ptr<Layer> child = Layer::make();
     std::shared_ptr<Layer> mark = Layer::make();
 
-    Scene()
+    TransformedScene()
     {
         root->setFrame({ 0, 0, 40, 20 });
         child->setFrame({ 10, 5, 20, 10 });
@@ -56,7 +56,7 @@ TEST(LayerTransform, ScaleAndRotationTurnTheLayerAboutItsAnchorPointWhenDrawn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        TransformedScene scene;
         scene.child->setTransform(c.transform);
         auto picture = LayerRenderer::render(*scene.root, 1);
         const auto green = colourAtRootPoint(picture, c.greenAt.x, c.greenAt.y);
@@ -71,7 +71,7 @@ TEST(LayerTransform, ScaleAndRotationTurnTheLayerAboutItsAnchorPointWhenDrawn)
 
 TEST(LayerTransform, HitTestingFollowsTheTransform)
 {
-    Scene scene;
+    TransformedScene scene;
     EXPECT_EQ(scene.root->hitTest({ 12, 7 }), scene.mark);
     EXPECT_EQ(scene.root->hitTest({ 12, 13 }), scene.child);
     scene.child->setTransform(AffineTransform::scale(1, -1));

@@ -9,6 +9,9 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
+    // Listing the tests (as the build does to register each with CTest) needs no X server.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     if (!platform::test::RealDisplay::start())
         std::fprintf(stderr, "real-input tests skip: %s\n", platform::test::RealDisplay::unavailableReason().c_str());
     const int result = RUN_ALL_TESTS();

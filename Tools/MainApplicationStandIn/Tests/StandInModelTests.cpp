@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Bookmark.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
+#include "Platform/Testing/Bytes.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
@@ -23,6 +24,7 @@ using namespace standintest;
 using MUVXPC::MUVRemoteExportSettings;
 using MUVXPC::MUVRemoteResponse::Properties;
 using platform::Data;
+using platform::test::bytes;
 
 namespace {
 
@@ -59,11 +61,6 @@ std::string text(const Data& data)
 {
     return std::string(data.begin(), data.end());
 }
-Data bytes(const std::string& text)
-{
-    return Data(text.begin(), text.end());
-}
-
 std::shared_ptr<MUVRemoteExportSettings> settings(double sampleRate, std::int64_t channels, std::int64_t bitDepth)
 {
     auto settings = std::make_shared<MUVRemoteExportSettings>();

@@ -9,19 +9,16 @@
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
+#include "Platform/Testing/Bytes.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using platform::test::bytes;
 
 namespace {
 
 const std::string mark = "\xEF\xBB\xBF";
-
-Data bytes(const std::string& text)
-{
-    return Data(text.begin(), text.end());
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Url.hpp"
+#include "Platform/Testing/Bytes.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
@@ -17,13 +18,9 @@
 #include <filesystem>
 
 using namespace MUVFCPXWorkflowExtensionUI;
+using platform::test::bytes;
 
 namespace {
-
-platform::Data bytes(const std::string& text)
-{
-    return platform::Data(text.begin(), text.end());
-}
 
 platform::Data envelope(const MUVXPC::MUVRemoteResponse::Properties& properties)
 {

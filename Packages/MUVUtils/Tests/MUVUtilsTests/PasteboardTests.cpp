@@ -8,6 +8,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Testing/Bytes.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "QRVKUtils/Extensions/AppKit/PasteboardExtensions.hpp"
 
@@ -19,16 +20,12 @@
 
 using namespace platform;
 using namespace MUVUtils;
+using platform::test::bytes;
 
 namespace {
 
 const PasteboardType& v10 = PasteboardTypes::finalCutType_v10();
 const PasteboardType& general = PasteboardTypes::finalCutGeneralType();
-
-Data bytes(const std::string& text)
-{
-    return Data(text.begin(), text.end());
-}
 
 // Offers FCPXML under the drag-out types and notes each type it is asked for; types without a value
 // answer nothing.

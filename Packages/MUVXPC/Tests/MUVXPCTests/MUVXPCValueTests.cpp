@@ -2,6 +2,7 @@
 #include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/MUVRemoteResponse.hpp"
 
+#include "Platform/Testing/Bytes.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -11,12 +12,9 @@
 
 using namespace MUVXPC;
 using platform::Data;
+using platform::test::bytes;
 
 namespace {
-Data bytes(const std::string& text)
-{
-    return Data(text.begin(), text.end());
-}
 std::string text(const Data& data)
 {
     return std::string(data.begin(), data.end());

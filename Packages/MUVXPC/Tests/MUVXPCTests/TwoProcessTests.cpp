@@ -32,7 +32,7 @@ ChildProcess spawnPeer()
             "--gtest_brief=1" });
 }
 
-struct Counters {
+struct ClientCounters {
     std::atomic<int> connected { 0 }, invalidated { 0 };
     std::atomic<bool> offMain { false };
 };
@@ -62,7 +62,7 @@ TEST(MUVXPCPeer, DISABLED_ServeAsMainApplication)
 TEST(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
 {
     platform::test::LogCapture quiet;
-    auto counters = std::make_shared<Counters>();
+    auto counters = std::make_shared<ClientCounters>();
     auto host = ServiceHost::make(kHostName);
     auto check = [counters] {
         if (!platform::isMainThread())

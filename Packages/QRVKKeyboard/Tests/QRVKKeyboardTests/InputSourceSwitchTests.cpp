@@ -1,3 +1,5 @@
+#include "TestTracker.hpp"
+
 #include "QRVKKeyboard/Keyboard/InputSource.hpp"
 #include "QRVKKeyboard/Keyboard/KeyboardGlobal.hpp"
 
@@ -15,13 +17,9 @@
 using namespace QRVKKeyboard;
 using Keyboard::InputSource;
 using ID = InputSource::ID;
+using QRVKKeyboardTests::TestTracker;
 
 namespace {
-
-class TestTracker : public Keyboard::Global::CurrentInputSource {
-public:
-    static std::shared_ptr<TestTracker> make() { return std::shared_ptr<TestTracker>(new TestTracker()); }
-};
 
 // A session bus of the test's own, with the desktop's settings service (dconf) started on demand by it.
 class PrivateSessionBus {

@@ -1,3 +1,5 @@
+#include "TestTracker.hpp"
+
 #include "QRVKKeyboard/Keyboard/InputSource.hpp"
 #include "QRVKKeyboard/Keyboard/InputSourceRef.hpp"
 #include "QRVKKeyboard/Keyboard/KeyboardGlobal.hpp"
@@ -17,6 +19,7 @@ using Keyboard::InputSource;
 using ID = InputSource::ID;
 using platform::TextInputSource;
 using platform::TextInputSourceRef;
+using QRVKKeyboardTests::TestTracker;
 
 namespace {
 
@@ -65,12 +68,6 @@ public:
         currentLayout = std::move(layout);
         platform::TextInputSources::postKeyboardSelectionDidChange();
     }
-};
-
-// A tracker of its own for each test; the shared one lives for the whole process.
-class TestTracker : public Keyboard::Global::CurrentInputSource {
-public:
-    static std::shared_ptr<TestTracker> make() { return std::shared_ptr<TestTracker>(new TestTracker()); }
 };
 
 class InputSourceTest : public ::testing::Test {

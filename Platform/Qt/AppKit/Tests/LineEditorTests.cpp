@@ -17,7 +17,7 @@ using namespace platform::qt;
 
 namespace {
 
-using test::QuietSurfaceClient;
+using platform::qt::test::QuietSurfaceClient;
 
 class RecordingLineClient : public LineEditorClient {
 public:

@@ -31,7 +31,7 @@ TEST_F(RunLoopDriverTest, MainQueueWorkFromAnotherThreadRuns)
     std::atomic<bool> ran = false;
     std::thread worker([&] { DispatchQueue::main()->async([&] { ran = isMainThread(); }); });
     worker.join();
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return ran.load(); }));
+    EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return ran.load(); }));
 }
 
 // Menus and modal dialogs run Qt loops of their own; main-queue work and run-loop timers must still
@@ -54,7 +54,7 @@ TEST_F(RunLoopDriverTest, TimersAndMainQueueRunInsideANestedQtLoop)
     timer->invalidate(); // when the guard ended the loop: the block must not outlive `nested`
     worker.join();
     EXPECT_EQ(ticks, 3);
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return blockRan; }));
+    EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return blockRan; }));
 }
 
 TEST_F(RunLoopDriverTest, RunUntilReturnsOnceTheConditionHolds)

@@ -16,7 +16,7 @@ using namespace platform::qt;
 
 namespace {
 
-using test::QuietSurfaceClient;
+using platform::qt::test::QuietSurfaceClient;
 
 class RecordingEditorClient : public TextEditorClient {
 public:

@@ -1,4 +1,4 @@
-#include "Snapshot.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include "Platform/Graphics/ImageRep.hpp"
 
@@ -7,9 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace VURIVTests {
-
-using namespace platform;
+namespace platform::test {
 
 qt::Bitmap snapshot(View& view, double scale)
 {
@@ -25,7 +23,6 @@ qt::Bitmap snapshot(View& view, double scale)
 std::string keepArtefact(const qt::Bitmap& bitmap, const std::string& name)
 {
     namespace fs = std::filesystem;
-    // The test executable lives in the module's folder of the build tree.
     const fs::path folder = fs::canonical("/proc/self/exe").parent_path() / "Artefacts";
     fs::create_directories(folder);
     const fs::path path = folder / (name + ".png");
@@ -56,4 +53,10 @@ bool near(unsigned a, unsigned b, int tolerance)
     return true;
 }
 
-} // namespace VURIVTests
+bool near(const Color& color, double red, double green, double blue)
+{
+    return std::abs(color.redComponent() - red) < 0.02 && std::abs(color.greenComponent() - green) < 0.02
+        && std::abs(color.blueComponent() - blue) < 0.02;
+}
+
+} // namespace platform::test

@@ -1,10 +1,8 @@
-#include "ShownWindowTest.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
 
 #include "Platform/Testing/MainLoop.hpp"
 
-namespace VURIVTests {
-
-using namespace platform;
+namespace platform::test {
 
 void ShownWindowTest::showWindow(const Rect& frame, std::shared_ptr<View> content)
 {
@@ -19,14 +17,14 @@ void ShownWindowTest::TearDown()
 {
     if (window)
         window->close();
-    test::spinMainLoop(0.01);
+    spinMainLoop(0.01);
 }
 
 void ShownWindowTest::deliver(const std::vector<std::shared_ptr<Event>>& events)
 {
     for (const auto& event : events)
         app->postEvent(event, false);
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 20));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return app->queuedEventCount() == 0; }, 20));
 }
 
-} // namespace VURIVTests
+} // namespace platform::test
