@@ -136,8 +136,13 @@ TEST_F(ZipSessionTest, DefaultOptionsReplaceAnExistingItemAndLeaveNoTemporaryFol
     EXPECT_EQ(read(destination / "folder" / "b.txt"), "b");
     EXPECT_EQ(names(destination), (std::vector<std::string> { "a.txt", "folder" }));
     EXPECT_TRUE(log.contains("overwrite: Removing existing path at"));
-    // The old item went to the Trash, not into nothing.
-    EXPECT_EQ(read(fs::path(folder / "data") / "Trash" / "files" / "a.txt"), "old");
+    // The old item went to the Trash, not into nothing, and a restore puts it back where it was.
+    auto trash = fs::path(folder / "data") / "Trash";
+    EXPECT_EQ(read(trash / "files" / "a.txt"), "old");
+    EXPECT_NE(read(trash / "info" / "a.txt.trashinfo")
+                  .find("\nPath=" + Url::percentEncode((destination / "a.txt").string(), "/") + "\n"),
+        std::string::npos)
+        << read(trash / "info" / "a.txt.trashinfo");
 }
 
 TEST_F(ZipSessionTest, WithoutOverwriteTheItemTakesTheNextFreeName)
