@@ -153,8 +153,8 @@ TEST(ImageViewerController, FileImagesAreScaledToAtMost800Wide)
     for (const auto& c : cases) {
         const auto bytes = png(c.pixels);
         ASSERT_FALSE(bytes.empty());
-        const auto file
-            = folder.write("image-" + std::to_string(int(c.pixels.width)) + ".png", std::string(bytes.begin(), bytes.end()));
+        const auto file = folder.write(
+            "image-" + std::to_string(int(c.pixels.width)) + ".png", std::string(bytes.begin(), bytes.end()));
         auto viewer = std::make_shared<ImageViewerController>();
         viewer->setUrl(Url::fileURLWithPath(file));
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return viewer->image() != nullptr; })) << file;
@@ -202,6 +202,33 @@ TEST(ImageViewerController, LoadsHttpPicturesAndKeepsThePictureWhenALoadFails)
     viewer->setUrl(std::nullopt);
     viewer->setImage(nullptr);
     EXPECT_TRUE(viewer->imageView()->image());
+}
+
+// A web picture that takes long must not cover the picture of the URL set after it.
+TEST(ImageViewerController, ShowsOnlyThePictureOfTheCurrentURL)
+{
+    VURIVTests::LoopbackHTTPServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.serve("/slow.png", png({ 300, 100 }));
+    server.hold("/slow.png");
+    test::TestFolder folder;
+    const auto bytes = png({ 120, 90 });
+    const auto file = Url::fileURLWithPath(folder.write("fast.png", std::string(bytes.begin(), bytes.end())));
+    test::LogCapture log;
+
+    auto viewer = std::make_shared<ImageViewerController>();
+    viewer->setUrl(Url::fromString(server.url("/slow.png")));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return server.requests("/slow.png") == 1; }));
+    viewer->setUrl(file);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return viewer->image() != nullptr; }));
+    EXPECT_EQ(viewer->image()->size(), Size(120, 90));
+
+    server.release("/slow.png");
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return log.contains("arrived after the URL changed"); }));
+    EXPECT_EQ(viewer->url(), file);
+    EXPECT_EQ(viewer->image()->size(), Size(120, 90));
+    EXPECT_EQ(viewer->imageView()->image(), viewer->image());
+    EXPECT_EQ(viewer->contentSize(), Size(120, 90));
 }
 
 // What the viewer's loader gives for each kind of failure: no image, and a completion all the same.
