@@ -5,6 +5,7 @@
 
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Graphics/Layer.hpp"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -258,6 +260,60 @@ TEST(ImageViewerController, EveryFailedLoadGivesNoImage)
         QRVKUtils::contentsOf(*url, QoSClass::default_, [&](std::shared_ptr<Image> image) { answer = image; });
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return answer.has_value(); }));
         EXPECT_FALSE(*answer);
+    }
+}
+
+// The loader may be asked from any thread: it answers once, on the main thread and never within
+// the call, also for a URL the network refuses outright.
+TEST(ImageViewerController, TheLoaderAnswersOnceOnTheMainThreadWhicheverThreadAsks)
+{
+    VURIVTests::LoopbackHTTPServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.serve("/picture.png", png({ 40, 30 }));
+    const struct Case {
+        const char* name;
+        std::string url;
+        bool fromMainThread;
+        bool loads;
+    } cases[] = {
+        { "picture, asked from a background thread", server.url("/picture.png"), false, true },
+        { "refused URL, asked from a background thread", "http://exa_mple..com:99999/x", false, false },
+        { "refused URL, asked from the main thread", "http://exa_mple..com:99999/x", true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto url = Url::fromString(c.url);
+        ASSERT_TRUE(url);
+        struct Answers {
+            std::atomic<int> count { 0 };
+            std::atomic<bool> returned { false };
+            std::atomic<bool> beforeReturn { false };
+            std::atomic<bool> offMain { false };
+            std::shared_ptr<Image> image;
+        };
+        auto answers = std::make_shared<Answers>();
+        auto ask = [answers, url = *url] {
+            QRVKUtils::contentsOf(url, QoSClass::default_, [answers](std::shared_ptr<Image> image) {
+                answers->beforeReturn = answers->beforeReturn || !answers->returned;
+                answers->offMain = answers->offMain || !isMainThread();
+                answers->image = std::move(image);
+                ++answers->count;
+            });
+            answers->returned = true;
+        };
+        if (c.fromMainThread)
+            ask();
+        else
+            DispatchQueue::global(QoSClass::background)->async(ask);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return answers->count > 0; }));
+        EXPECT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+        EXPECT_EQ(answers->count, 1);
+        // Asked from the main thread, the answer cannot come before the call returns (from another
+        // thread the two run side by side).
+        if (c.fromMainThread)
+            EXPECT_FALSE(answers->beforeReturn);
+        EXPECT_FALSE(answers->offMain);
+        EXPECT_EQ(bool(answers->image), c.loads);
     }
 }
 
