@@ -127,6 +127,20 @@ TEST(UtilityWindowViewController, IsReleasedWithItsPanel)
     EXPECT_TRUE(panel.expired());
 }
 
+// A shown panel does not outlive its controller: it would show a view whose actions reach nothing.
+TEST(UtilityWindowViewController, APanelShownGoesWithItsController)
+{
+    auto controller = std::make_shared<UtilityWindowViewController>();
+    controller->view()->setFrameSize({ 200, 120 });
+    std::weak_ptr<Window> panel = controller->windowController()->window();
+    controller->show({}, nullptr, RectEdge::maxX);
+    ASSERT_TRUE(panel.lock()->isVisible());
+    std::weak_ptr<UtilityWindowViewController> weak = controller;
+    controller.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(panel.expired());
+}
+
 namespace {
 
 std::vector<std::uint8_t> png(Size pixels)
