@@ -69,6 +69,7 @@ void TableRowView::setSelectionHighlightStyle(TableViewSelectionHighlightStyle s
         return;
     m_highlightStyle = style;
     setNeedsDisplay(true);
+    updateCellBackgroundStyles();
 }
 
 void TableRowView::setBackgroundColor(std::optional<Color> color)

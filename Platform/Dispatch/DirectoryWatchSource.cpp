@@ -1,12 +1,16 @@
 #include "Platform/Dispatch/DirectoryWatchSource.hpp"
 
+#include "Platform/Log/OSLog.hpp"
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -121,11 +125,41 @@ namespace {
                 auto length = ::read(descriptor, buffer, sizeof buffer);
                 if (length < 0 && errno == EINTR)
                     continue;
-                if (length <= 0)
+                if (length <= 0) {
+                    fail(descriptor, length < 0 ? errno : EIO);
                     return;
+                }
                 for (auto& signal : collect(buffer, static_cast<std::size_t>(length)))
                     signal.state->signal(signal.bits, signal.ends);
             }
+        }
+
+        // The instance can no longer be read, so every watch on it is over: each source is told of
+        // a change, as when the kernel lost events, so that its receiver looks for itself, and then
+        // ends. The next source opens a new instance.
+        void fail(int descriptor, int error)
+        {
+            std::vector<Signal> signals;
+            {
+                std::lock_guard lock(m_mutex);
+                for (const auto& [watch, sharers] : m_sources)
+                    for (const auto& sharer : sharers)
+                        if (auto state = sharer.weak.lock()) {
+                            state->watch = -1;
+                            signals.push_back({ std::move(state), DirectoryWatchSource::writeEvent, true });
+                        }
+                m_sources.clear();
+                m_inotify = -1;
+            }
+            // A descriptor closed behind our back is no longer ours: its number may name another
+            // file by now.
+            if (error != EBADF)
+                ::close(descriptor);
+            osLog(OSLog { "com.muvola.platform", "Dispatch" }, LogType::error,
+                "Folder watching stopped: its events cannot be read (" + std::string(std::strerror(error)) + "); "
+                    + std::to_string(signals.size()) + " watching sources were told of a change and ended");
+            for (auto& signal : signals)
+                signal.state->signal(signal.bits, signal.ends);
         }
 
         // Merges the events of one read per watch. The sources are signalled after the lock is

@@ -17,6 +17,8 @@ namespace platform {
 //   merged event bits during the handler.
 // - When the folder itself is deleted, moved away or unmounted, that last event is delivered and
 //   the source then ends by itself: it is cancelled and its watch removed.
+// - When the shared instance cannot be read any more, every source is told of a change, as when
+//   the kernel lost events, and ends; the failure is logged once, and later sources open a new one.
 // - The watch is removed exactly once, when the source is cancelled, ends or is destroyed;
 //   the cancel handler runs once, on the queue.
 class DirectoryWatchSource : public std::enable_shared_from_this<DirectoryWatchSource> {

@@ -540,14 +540,20 @@ URLRelationship FileManager::trashRelationship(const Url& url) const
 
 Url FileManager::trashItem(const Url& url) const
 {
+    return trashItem(url, url);
+}
+
+Url FileManager::trashItem(const Url& url, const Url& originalPlace) const
+{
     auto path = resolvedItemPath(absolutePath(url));
+    auto place = resolvedItemPath(absolutePath(originalPlace));
     struct stat item { };
     if (::lstat(path.c_str(), &item) != 0)
         fail(errno, path);
 
     // The home trash when the item is on the home trash's file system, else one at its top.
     std::string trash;
-    std::string infoPath = path;
+    std::string infoPath = place;
     auto home = homeTrash();
     if (!home.empty()) {
         std::error_code ignored;
@@ -564,14 +570,14 @@ Url FileManager::trashItem(const Url& url) const
             trash = (top == "/" ? std::string() : top) + "/.Trash-" + std::to_string(::getuid());
         makeFolder(trash, 0700);
         // Records in a top-level trash name the item relative to the top folder.
-        if (top != "/" && path.compare(0, top.size() + 1, top + "/") == 0)
-            infoPath = path.substr(top.size() + 1);
+        if (top != "/" && place.compare(0, top.size() + 1, top + "/") == 0)
+            infoPath = place.substr(top.size() + 1);
     }
     makeFolder(trash + "/files", 0700);
     makeFolder(trash + "/info", 0700);
 
     // Reserve a name by creating its .trashinfo exclusively, then move the item.
-    auto name = lastComponent(path);
+    auto name = lastComponent(place);
     auto extension = extensionOf(name);
     auto stem = extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
     for (int attempt = 1; attempt < 10000; ++attempt) {

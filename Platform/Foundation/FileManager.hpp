@@ -106,6 +106,9 @@ public:
     // $topdir/.Trash/$uid, or $topdir/.Trash-$uid) with its .trashinfo record. Gives the item's
     // new URL.
     Url trashItem(const Url& url) const;
+    // The same for an item that was moved aside before it went: the record names `originalPlace`
+    // (on the item's file system), where a restore puts it back, and the Trash shows its name.
+    Url trashItem(const Url& url, const Url& originalPlace) const;
     // How the trash folders relate to the item: `contains` when the item lies inside one of them
     // (the home trash or a trash folder at the top of the item's file system). Throws when the
     // item does not exist.

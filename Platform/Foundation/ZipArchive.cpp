@@ -1,6 +1,7 @@
 #include "Platform/Foundation/ZipArchive.hpp"
 
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/SecureRandom.hpp"
 
 #include <minizip/unzip.h>
 
@@ -192,6 +193,25 @@ namespace {
         changes.made.push_back(path);
     }
 
+    // Creates a new file under a free hidden name in `folder`, as `open` does with `mode`: the
+    // user's umask (and the folder's default access list) apply, as they do to the folders made.
+    // Gives the descriptor, or -1 with errno set; `name` receives the path.
+    int createHidden(const std::filesystem::path& folder, mode_t mode, std::string& name)
+    {
+        // A short name, so that it fits beside an entry whose name is as long as a name can be.
+        static const RandomStringGenerator suffixes {
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
+        };
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = (folder / (".unzip-" + suffixes.string(std::size_t { 6 }))).string();
+            int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+        errno = EEXIST;
+        return -1;
+    }
+
     // Writes the entry beside its place under a hidden name and puts it in place only once it is
     // complete and checked: a user's file of the same name is never written over in place.
     void writeEntry(unzFile file, const Entry& entry, const std::filesystem::path& path, bool overwrite,
@@ -212,16 +232,14 @@ namespace {
         if (opened != UNZ_OK)
             fail(ZipArchive::ErrorCode::damaged, "The entry \"" + path.filename().string() + "\" cannot be read");
 
-        // A short name, so that it fits beside an entry whose name is as long as a name can be.
-        std::string written = (path.parent_path() / ".unzip-XXXXXX").string();
-        FileDescriptor output { ::mkostemp(written.data(), O_CLOEXEC) };
+        std::string written;
+        FileDescriptor output { createHidden(path.parent_path(), entry.executable ? 0755 : 0644, written) };
         if (output.fd < 0) {
             int error = errno;
             unzCloseCurrentFile(file);
             fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
         }
         changes.made.push_back(written);
-        ::fchmod(output.fd, entry.executable ? 0755 : 0644);
 
         std::vector<char> buffer(64 * 1024);
         std::uint64_t size = 0;

@@ -1,15 +1,24 @@
 #include "Platform/Dispatch/DirectoryWatchSource.hpp"
 
+#include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 using namespace platform;
+using platform::test::LogCapture;
 using platform::test::spinMainLoopUntil;
 using platform::test::TestFolder;
 
@@ -54,6 +63,24 @@ std::shared_ptr<DirectoryWatchSource> watch(const std::string& path, Recorder& r
     });
     source->resume();
     return source;
+}
+
+// The process's inotify descriptor that watches `folder`, found through the kernel's own record of
+// each descriptor's watches; -1 when there is none.
+int inotifyDescriptorWatching(const std::string& folder)
+{
+    struct stat status { };
+    if (::stat(folder.c_str(), &status) != 0)
+        return -1;
+    std::ostringstream inode;
+    inode << " ino:" << std::hex << status.st_ino << ' ';
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(entry.path());
+        std::string text { std::istreambuf_iterator<char>(info), {} };
+        if (text.find(inode.str()) != std::string::npos && text.find("inotify wd:") != std::string::npos)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
 }
 
 } // namespace
@@ -124,4 +151,52 @@ TEST(DirectoryWatchSource, RefusesWhatIsNoFolder)
     EXPECT_EQ(error, ENOTDIR);
     EXPECT_FALSE(DirectoryWatchSource::make(folder / "missing", DirectoryWatchSource::writeEvent, queue, &error));
     EXPECT_EQ(error, ENOENT);
+}
+
+// The watching thread's next read fails (as when the descriptor is closed or replaced behind its back):
+// sources must hear of it instead of waiting for events that never come.
+TEST(DirectoryWatchSource, AFailedReadTellsEverySourceOfAChangeAndEndsIt)
+{
+    TestFolder folder;
+    auto busy = folder / "busy";
+    auto quiet = folder / "quiet";
+    std::filesystem::create_directory(busy);
+    std::filesystem::create_directory(quiet);
+    Recorder busyRecorder, quietRecorder;
+    auto busySource = watch(busy, busyRecorder);
+    auto quietSource = watch(quiet, quietRecorder);
+    ASSERT_TRUE(busySource && quietSource);
+    int inotify = inotifyDescriptorWatching(quiet);
+    ASSERT_GE(inotify, 0);
+    LogCapture log;
+
+    // A folder in the descriptor's place: the thread's read under way finishes on the old instance,
+    // its next one fails.
+    int folderDescriptor = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderDescriptor, 0);
+    ASSERT_EQ(::dup3(folderDescriptor, inotify, O_CLOEXEC), inotify);
+    ::close(folderDescriptor);
+    folder.write("busy/wakes the read");
+
+    ASSERT_TRUE(spinMainLoopUntil([&] { return busyRecorder.cancelCount() == 1 && quietRecorder.cancelCount() == 1; }));
+    // Nothing changed in the quiet folder: its one event is the failure's.
+    EXPECT_EQ(quietRecorder.seen(), (std::vector<std::uint64_t> { DirectoryWatchSource::writeEvent }));
+    ASSERT_FALSE(busyRecorder.seen().empty());
+    EXPECT_EQ(busyRecorder.seen().back(), DirectoryWatchSource::writeEvent);
+    EXPECT_TRUE(quietSource->isCancelled());
+    EXPECT_FALSE(quietSource->hasOpenDescriptor());
+    EXPECT_FALSE(busySource->hasOpenDescriptor());
+    auto messages = log.messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                  [](const std::string& message) { return message.starts_with("Folder watching stopped"); }),
+        1);
+
+    // A new source watches again.
+    Recorder againRecorder;
+    auto again = watch(quiet, againRecorder);
+    ASSERT_TRUE(again);
+    folder.write("quiet/heard");
+    EXPECT_TRUE(spinMainLoopUntil([&] { return !againRecorder.seen().empty(); }));
+    again->cancel();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return againRecorder.cancelCount() == 1; }));
 }

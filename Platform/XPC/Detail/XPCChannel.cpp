@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -37,8 +38,11 @@ namespace {
 struct XPCIOLoop::State {
     static constexpr int kMaximumThreads = 16;
 
-    int epollFd = -1;
-    int wakeFd = -1;
+    // Both -1 until the loop opens: it is opened on first use, and again at the next registration
+    // when the process had no descriptor to spare. `openMutex` orders the openings.
+    std::atomic<int> epollFd { -1 };
+    std::atomic<int> wakeFd { -1 };
+    std::mutex openMutex;
     std::mutex mutex;
     std::unordered_map<std::uint64_t, std::shared_ptr<Handler>> handlers;
     std::deque<std::function<void()>> posted;
@@ -136,6 +140,40 @@ struct XPCIOLoop::State {
 #endif
     }
 
+    // Whether the loop runs; opens it when it does not, logging why it cannot.
+    bool open()
+    {
+        if (epollFd.load(std::memory_order_acquire) >= 0)
+            return true;
+        std::lock_guard lock(openMutex);
+        if (epollFd.load(std::memory_order_acquire) >= 0)
+            return true;
+        int epoll = epoll_create1(EPOLL_CLOEXEC);
+        if (epoll < 0) {
+            xpcLogError(std::string("XPC: cannot start the IO loop: ") + std::strerror(errno));
+            return false;
+        }
+        int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event event {};
+        // Edge-triggered: a post wakes one thread, not every waiting one.
+        event.events = EPOLLIN | EPOLLET;
+        event.data.u64 = 0;
+        if (wake < 0 || epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &event) != 0) {
+            xpcLogError(std::string("XPC: cannot start the IO loop: ") + std::strerror(errno));
+            if (wake >= 0)
+                ::close(wake);
+            ::close(epoll);
+            return false;
+        }
+        wakeFd.store(wake, std::memory_order_release);
+        epollFd.store(epoll, std::memory_order_release);
+        addThread();
+        // Blocks posted while the loop could not open and not yet run.
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto written = write(wake, &one, sizeof one);
+        return true;
+    }
+
     void addThread()
     {
         {
@@ -150,6 +188,7 @@ struct XPCIOLoop::State {
     void run()
     {
         t_isLoopThread = true;
+        const int epollFd = this->epollFd.load(std::memory_order_acquire);
         for (;;) {
             // One event at a time: a slow handler must not hold back events taken with its own.
             pollWhileAReplyIsAwaited();
@@ -189,7 +228,7 @@ struct XPCIOLoop::State {
     void runPosted()
     {
         std::uint64_t value;
-        while (read(wakeFd, &value, sizeof value) > 0) { }
+        while (read(wakeFd.load(std::memory_order_acquire), &value, sizeof value) > 0) { }
         {
             std::lock_guard lock(mutex);
             if (runningPosted)
@@ -228,18 +267,13 @@ XPCIOLoop::XPCIOLoop()
     // in the heap rather than in mappings of their own.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    m_state->epollFd = epoll_create1(EPOLL_CLOEXEC);
-    m_state->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event event {};
-    // Edge-triggered: a post wakes one thread, not every waiting one.
-    event.events = EPOLLIN | EPOLLET;
-    event.data.u64 = 0;
-    epoll_ctl(m_state->epollFd, EPOLL_CTL_ADD, m_state->wakeFd, &event);
-    m_state->addThread();
+    m_state->open();
 }
 
 std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
 {
+    if (!m_state->open())
+        return 0;
     std::uint64_t id;
     {
         std::lock_guard lock(m_state->mutex);
@@ -249,7 +283,7 @@ std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
     epoll_event event {};
     event.events = events;
     event.data.u64 = registrationData(id, events);
-    if (epoll_ctl(m_state->epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
+    if (epoll_ctl(m_state->epollFd.load(std::memory_order_acquire), EPOLL_CTL_ADD, fd, &event) != 0) {
         xpcLogError(std::string("XPC: cannot watch a socket: ") + std::strerror(errno));
         std::lock_guard lock(m_state->mutex);
         m_state->handlers.erase(id);
@@ -263,12 +297,12 @@ void XPCIOLoop::modify(std::uint64_t id, int fd, std::uint32_t events)
     epoll_event event {};
     event.events = events;
     event.data.u64 = registrationData(id, events);
-    epoll_ctl(m_state->epollFd, EPOLL_CTL_MOD, fd, &event);
+    epoll_ctl(m_state->epollFd.load(std::memory_order_acquire), EPOLL_CTL_MOD, fd, &event);
 }
 
 void XPCIOLoop::remove(std::uint64_t id, int fd)
 {
-    epoll_ctl(m_state->epollFd, EPOLL_CTL_DEL, fd, nullptr);
+    epoll_ctl(m_state->epollFd.load(std::memory_order_acquire), EPOLL_CTL_DEL, fd, nullptr);
     std::shared_ptr<Handler> handler;
     {
         std::lock_guard lock(m_state->mutex);
@@ -289,8 +323,21 @@ void XPCIOLoop::post(std::function<void()> block)
         std::lock_guard lock(m_state->mutex);
         m_state->posted.push_back(std::move(block));
     }
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = write(m_state->wakeFd, &one, sizeof one);
+    if (int wake = m_state->wakeFd.load(std::memory_order_acquire); wake >= 0) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto written = write(wake, &one, sizeof one);
+        return;
+    }
+    // No loop to wake (it could not open): a thread of its own runs the blocks, so that a channel
+    // whose registration failed still ends and its connection hears of it.
+    try {
+        std::thread([state = m_state] {
+            t_isLoopThread = true;
+            state->runPosted();
+        }).detach();
+    } catch (const std::system_error& error) {
+        xpcLogError(std::string("XPC: cannot run a posted block: ") + error.what());
+    }
 }
 
 bool XPCIOLoop::isLoopThread() const
@@ -342,7 +389,7 @@ void XPCIOLoop::pollForReply(const std::shared_ptr<XPCChannel>& channel)
     // Even from a loop thread, which may be running a long block. The wake-up runs beside the peer's,
     // not after the reply.
     std::uint64_t one = 1;
-    [[maybe_unused]] auto written = write(state.wakeFd, &one, sizeof one);
+    [[maybe_unused]] auto written = write(state.wakeFd.load(std::memory_order_acquire), &one, sizeof one);
 }
 
 namespace {

@@ -136,8 +136,13 @@ TEST_F(ZipSessionTest, DefaultOptionsReplaceAnExistingItemAndLeaveNoTemporaryFol
     EXPECT_EQ(read(destination / "folder" / "b.txt"), "b");
     EXPECT_EQ(names(destination), (std::vector<std::string> { "a.txt", "folder" }));
     EXPECT_TRUE(log.contains("overwrite: Removing existing path at"));
-    // The old item went to the Trash, not into nothing.
-    EXPECT_EQ(read(fs::path(folder / "data") / "Trash" / "files" / "a.txt"), "old");
+    // The old item went to the Trash, not into nothing, and a restore puts it back where it was.
+    auto trash = fs::path(folder / "data") / "Trash";
+    EXPECT_EQ(read(trash / "files" / "a.txt"), "old");
+    EXPECT_NE(read(trash / "info" / "a.txt.trashinfo")
+                  .find("\nPath=" + Url::percentEncode((destination / "a.txt").string(), "/") + "\n"),
+        std::string::npos)
+        << read(trash / "info" / "a.txt.trashinfo");
 }
 
 TEST_F(ZipSessionTest, WithoutOverwriteTheItemTakesTheNextFreeName)
@@ -326,6 +331,64 @@ TEST_F(ZipSessionTest, HostileArchivesAreRefusedWithNothingWritten)
         EXPECT_EQ(names(scratch.path() / "inner"), (std::vector<std::string> { "out" }));
     }
     EXPECT_FALSE(fs::exists("/tmp/muv-zip-escape.txt"));
+}
+
+// Sets the process's umask for the scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask)
+        : m_previous(::umask(mask))
+    {
+    }
+    ~ScopedUmask() { ::umask(m_previous); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+mode_t permissions(const fs::path& path)
+{
+    struct stat status { };
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+TEST_F(ZipSessionTest, UnpackedItemsTakeTheUsersUmask)
+{
+    struct Case {
+        mode_t umask;
+        mode_t file;
+        mode_t executable;
+        mode_t folder;
+    };
+    const Case cases[] = {
+        { 077, 0600, 0700, 0700 },
+        { 027, 0640, 0750, 0750 },
+        { 022, 0644, 0755, 0755 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << c.umask);
+        TestFolder scratch;
+        auto zip = scratch / "modes.zip";
+        writeZip(zip,
+            { { "a.txt", "a" }, { "tool", "#!/bin/sh\n", 0100755 }, { "folder/", "", 040755 },
+                { "folder/b.txt", "b" } });
+        auto destination = scratch.path() / "out";
+        fs::create_directories(destination);
+        // A file replaced in place takes the umask too.
+        std::ofstream(destination / "a.txt") << "old";
+        ::chmod((destination / "a.txt").c_str(), 0666);
+
+        ScopedUmask mask { c.umask };
+        ZipSession().unzip(Url::fileURLWithPath(zip), folderURL(destination)).get();
+
+        EXPECT_EQ(permissions(destination / "a.txt"), c.file);
+        EXPECT_EQ(permissions(destination / "tool"), c.executable);
+        EXPECT_EQ(permissions(destination / "folder"), c.folder);
+        EXPECT_EQ(permissions(destination / "folder" / "b.txt"), c.file);
+    }
 }
 
 // The unpacker itself, writing into a folder that already holds the user's files.

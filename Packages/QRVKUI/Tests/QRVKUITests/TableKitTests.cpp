@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 using namespace QRVKUI;
 using namespace platform;
@@ -369,5 +370,43 @@ TEST(QVTableRowViewTest, RowTextsReadOnTheSelectionInEitherEmphasis)
             EXPECT_GT(brightest, 0xe0u * 3) << std::hex << brightest;
         else
             EXPECT_EQ(cell->textField()->textFieldCell().isOnEmphasizedBackground(), false);
+    }
+}
+
+// A selected row whose selection stops being drawn, or whose colours change, tells its cells at once:
+// their texts must not stay light on a light or missing fill.
+TEST(QVTableRowViewTest, CellsFollowASelectedRowsHighlightStyleAndColours)
+{
+    Application::shared();
+    auto colours = [](Color fill) {
+        auto set = std::make_shared<ComponentColor>();
+        set->set(ComponentColor::Key::background, SelectedColor(fill, fill));
+        return set;
+    };
+    auto row = std::make_shared<QVTableRowView>(colours(Color::sRGB(0.1, 0.1, 0.3)), 0.0);
+    row->setFrame(Rect(0, 0, 120, 24));
+    auto cell = std::make_shared<QRVKUI::TableCellView>(Rect(0, 0, 120, 24));
+    row->addSubview(cell);
+    row->setSelected(true);
+    row->setEmphasized(true);
+    ASSERT_EQ(cell->backgroundStyle(), BackgroundStyle::emphasized);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        BackgroundStyle style;
+    };
+    const Step steps[] = {
+        { "no highlight", [&] { row->setSelectionHighlightStyle(TableViewSelectionHighlightStyle::none); },
+            BackgroundStyle::normal },
+        { "highlight again", [&] { row->setSelectionHighlightStyle(TableViewSelectionHighlightStyle::regular); },
+            BackgroundStyle::emphasized },
+        { "light colours", [&] { row->setColors(colours(Color::sRGB(0.95, 0.95, 0.8))); }, BackgroundStyle::normal },
+        { "dark colours", [&] { row->setColors(colours(Color::sRGB(0.2, 0.1, 0.1))); }, BackgroundStyle::emphasized },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(cell->backgroundStyle(), step.style);
     }
 }

@@ -1,4 +1,6 @@
+#include "VURIV/Controls/Progress/StatusNotfication/FloatingStatusGroup.hpp"
 #include "VURIV/InterfaceClasses.hpp"
+#include "VURIV/Views/StatusMessage/InformationView.hpp"
 #include "VURIV/WidgetBundle.hpp"
 #include "VURIV/Windows/Dialogs/FloatingConfirmDialog.hpp"
 #include "VURIV/Windows/Dialogs/NewVersionTitleWindowController.hpp"
@@ -20,6 +22,7 @@
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/MenuItem.hpp"
+#include "Platform/Graphics/Layer.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/TestFolder.hpp"
@@ -216,6 +219,31 @@ TEST_F(FloatingConfirmTest, ShownCentredAndAnsweredOnceByEachButton)
         EXPECT_TRUE(removedFirst);
         (action ? dialog->okButton() : dialog->cancelButton())->performClick();
         EXPECT_EQ(answers.size(), 1u);
+    }
+}
+
+// Panels laid over a view cast the shadow they are given by one rule, so the same shadow is as
+// soft on each: the layer blurs by the shadow's blur radius.
+TEST_F(FloatingConfirmTest, FloatingPanelsCastTheirShadowsByOneRule)
+{
+    auto group = std::make_shared<FloatingStatusGroup>();
+    auto information = std::make_shared<InformationView>();
+    const struct Case {
+        const char* name;
+        std::shared_ptr<Layer> layer;
+        std::shared_ptr<Shadow> shadow;
+    } cases[] = {
+        { "confirmation", FloatingConfirmDialog::shared()->view()->layer(), QRVKUtils::dropShadow() },
+        { "status group", group->layer(), QRVKUtils::dropShadow() },
+        { "information", information->view()->layer(), QRVKUtils::basicShadow() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.layer);
+        EXPECT_EQ(c.layer->shadowRadius(), c.shadow->shadowBlurRadius());
+        EXPECT_DOUBLE_EQ(c.layer->shadowOpacity() * c.layer->shadowColor().alphaComponent(),
+            float(c.shadow->shadowColor().alphaComponent()));
+        EXPECT_EQ(c.layer->shadowOffset(), c.shadow->shadowOffset());
     }
 }
 

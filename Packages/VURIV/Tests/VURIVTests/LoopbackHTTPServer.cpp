@@ -32,7 +32,11 @@ LoopbackHTTPServer::LoopbackHTTPServer()
 
 LoopbackHTTPServer::~LoopbackHTTPServer()
 {
-    m_stop = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_released.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     if (m_socket >= 0)
@@ -43,6 +47,21 @@ void LoopbackHTTPServer::serve(const std::string& path, std::vector<std::uint8_t
 {
     std::lock_guard lock(m_mutex);
     m_bodies[path] = { std::move(contentType), std::move(body) };
+}
+
+void LoopbackHTTPServer::hold(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_held.insert(path);
+}
+
+void LoopbackHTTPServer::release(const std::string& path)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_held.erase(path);
+    }
+    m_released.notify_all();
 }
 
 std::string LoopbackHTTPServer::url(const std::string& path) const
@@ -88,13 +107,15 @@ void LoopbackHTTPServer::answer(int connection)
     // "GET /path HTTP/1.1"
     const auto first = request.find(' ');
     const auto second = request.find(' ', first + 1);
-    const std::string path
-        = first == std::string::npos || second == std::string::npos ? "" : request.substr(first + 1, second - first - 1);
+    const std::string path = first == std::string::npos || second == std::string::npos
+        ? ""
+        : request.substr(first + 1, second - first - 1);
     std::string head;
     std::vector<std::uint8_t> body;
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_requests[path];
+        m_released.wait(lock, [&] { return m_stop || !m_held.contains(path); });
         auto found = m_bodies.find(path);
         if (found != m_bodies.end()) {
             body = found->second.second;

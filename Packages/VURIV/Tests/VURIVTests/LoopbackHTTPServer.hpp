@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,10 @@ public:
 
     // Serves `body` for `path` ("/picture.png") from now on.
     void serve(const std::string& path, std::vector<std::uint8_t> body, std::string contentType = "image/png");
+    // Holds back the answer for `path` until `release(path)`: the request is counted, and the
+    // server answers nothing else meanwhile.
+    void hold(const std::string& path);
+    void release(const std::string& path);
     // "http://127.0.0.1:<port>" followed by the path.
     std::string url(const std::string& path) const;
     int requests(const std::string& path) const;
@@ -37,6 +43,8 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::pair<std::string, std::vector<std::uint8_t>>> m_bodies;
     std::map<std::string, int> m_requests;
+    std::set<std::string> m_held;
+    std::condition_variable m_released;
     std::thread m_thread;
 };
 

@@ -274,6 +274,16 @@ TEST(BaseSlider, MirrorsTheInnerSliderAndSendsItsOwnAction)
     EXPECT_EQ(receiver->senders.size(), 3u) << "a zero step does nothing";
     slider->down(0.5, true);
     EXPECT_DOUBLE_EQ(slider->value(), 0.5);
+    for (double notANumber : { std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN() }) {
+        slider->up(notANumber, true);
+        slider->down(notANumber, true);
+        EXPECT_DOUBLE_EQ(slider->value(), 0.5) << "a step that is not a number does nothing";
+        EXPECT_DOUBLE_EQ(slider->internalSlider()->doubleValue(), 0.5);
+        EXPECT_EQ(slider->stringValue(), "50%");
+        EXPECT_EQ(receiver->senders.size(), 4u);
+    }
+    slider->down(std::numeric_limits<double>::infinity(), false);
+    EXPECT_DOUBLE_EQ(slider->value(), 0) << "an infinite step stops at the end of the range";
 
     int doubleClicks = 0;
     slider->setDoubleClickHandler([&] { ++doubleClicks; });

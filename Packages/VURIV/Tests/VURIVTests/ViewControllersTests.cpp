@@ -5,6 +5,7 @@
 
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Graphics/Layer.hpp"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -125,6 +127,20 @@ TEST(UtilityWindowViewController, IsReleasedWithItsPanel)
     EXPECT_TRUE(panel.expired());
 }
 
+// A shown panel does not outlive its controller: it would show a view whose actions reach nothing.
+TEST(UtilityWindowViewController, APanelShownGoesWithItsController)
+{
+    auto controller = std::make_shared<UtilityWindowViewController>();
+    controller->view()->setFrameSize({ 200, 120 });
+    std::weak_ptr<Window> panel = controller->windowController()->window();
+    controller->show({}, nullptr, RectEdge::maxX);
+    ASSERT_TRUE(panel.lock()->isVisible());
+    std::weak_ptr<UtilityWindowViewController> weak = controller;
+    controller.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(panel.expired());
+}
+
 namespace {
 
 std::vector<std::uint8_t> png(Size pixels)
@@ -153,8 +169,8 @@ TEST(ImageViewerController, FileImagesAreScaledToAtMost800Wide)
     for (const auto& c : cases) {
         const auto bytes = png(c.pixels);
         ASSERT_FALSE(bytes.empty());
-        const auto file
-            = folder.write("image-" + std::to_string(int(c.pixels.width)) + ".png", std::string(bytes.begin(), bytes.end()));
+        const auto file = folder.write(
+            "image-" + std::to_string(int(c.pixels.width)) + ".png", std::string(bytes.begin(), bytes.end()));
         auto viewer = std::make_shared<ImageViewerController>();
         viewer->setUrl(Url::fileURLWithPath(file));
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return viewer->image() != nullptr; })) << file;
@@ -204,6 +220,33 @@ TEST(ImageViewerController, LoadsHttpPicturesAndKeepsThePictureWhenALoadFails)
     EXPECT_TRUE(viewer->imageView()->image());
 }
 
+// A web picture that takes long must not cover the picture of the URL set after it.
+TEST(ImageViewerController, ShowsOnlyThePictureOfTheCurrentURL)
+{
+    VURIVTests::LoopbackHTTPServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.serve("/slow.png", png({ 300, 100 }));
+    server.hold("/slow.png");
+    test::TestFolder folder;
+    const auto bytes = png({ 120, 90 });
+    const auto file = Url::fileURLWithPath(folder.write("fast.png", std::string(bytes.begin(), bytes.end())));
+    test::LogCapture log;
+
+    auto viewer = std::make_shared<ImageViewerController>();
+    viewer->setUrl(Url::fromString(server.url("/slow.png")));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return server.requests("/slow.png") == 1; }));
+    viewer->setUrl(file);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return viewer->image() != nullptr; }));
+    EXPECT_EQ(viewer->image()->size(), Size(120, 90));
+
+    server.release("/slow.png");
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return log.contains("arrived after the URL changed"); }));
+    EXPECT_EQ(viewer->url(), file);
+    EXPECT_EQ(viewer->image()->size(), Size(120, 90));
+    EXPECT_EQ(viewer->imageView()->image(), viewer->image());
+    EXPECT_EQ(viewer->contentSize(), Size(120, 90));
+}
+
 // What the viewer's loader gives for each kind of failure: no image, and a completion all the same.
 TEST(ImageViewerController, EveryFailedLoadGivesNoImage)
 {
@@ -231,6 +274,60 @@ TEST(ImageViewerController, EveryFailedLoadGivesNoImage)
         QRVKUtils::contentsOf(*url, QoSClass::default_, [&](std::shared_ptr<Image> image) { answer = image; });
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return answer.has_value(); }));
         EXPECT_FALSE(*answer);
+    }
+}
+
+// The loader may be asked from any thread: it answers once, on the main thread and never within
+// the call, also for a URL the network refuses outright.
+TEST(ImageViewerController, TheLoaderAnswersOnceOnTheMainThreadWhicheverThreadAsks)
+{
+    VURIVTests::LoopbackHTTPServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.serve("/picture.png", png({ 40, 30 }));
+    const struct Case {
+        const char* name;
+        std::string url;
+        bool fromMainThread;
+        bool loads;
+    } cases[] = {
+        { "picture, asked from a background thread", server.url("/picture.png"), false, true },
+        { "refused URL, asked from a background thread", "http://exa_mple..com:99999/x", false, false },
+        { "refused URL, asked from the main thread", "http://exa_mple..com:99999/x", true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto url = Url::fromString(c.url);
+        ASSERT_TRUE(url);
+        struct Answers {
+            std::atomic<int> count { 0 };
+            std::atomic<bool> returned { false };
+            std::atomic<bool> beforeReturn { false };
+            std::atomic<bool> offMain { false };
+            std::shared_ptr<Image> image;
+        };
+        auto answers = std::make_shared<Answers>();
+        auto ask = [answers, url = *url] {
+            QRVKUtils::contentsOf(url, QoSClass::default_, [answers](std::shared_ptr<Image> image) {
+                answers->beforeReturn = answers->beforeReturn || !answers->returned;
+                answers->offMain = answers->offMain || !isMainThread();
+                answers->image = std::move(image);
+                ++answers->count;
+            });
+            answers->returned = true;
+        };
+        if (c.fromMainThread)
+            ask();
+        else
+            DispatchQueue::global(QoSClass::background)->async(ask);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return answers->count > 0; }));
+        EXPECT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+        EXPECT_EQ(answers->count, 1);
+        // Asked from the main thread, the answer cannot come before the call returns (from another
+        // thread the two run side by side).
+        if (c.fromMainThread)
+            EXPECT_FALSE(answers->beforeReturn);
+        EXPECT_FALSE(answers->offMain);
+        EXPECT_EQ(bool(answers->image), c.loads);
     }
 }
 

@@ -34,11 +34,13 @@ namespace {
         std::filesystem::remove_all(url.fileSystemPath(), ignored);
     }
 
-    // The replaced item goes to the Trash where there is one, so nothing is lost by surprise.
-    void trashOrDelete(const platform::Url& url)
+    // The replaced item goes to the Trash where there is one, so nothing is lost by surprise. It
+    // waits in a hidden folder that is removed next, so the Trash records the place it came from:
+    // a restore puts it back there.
+    void trashOrDelete(const platform::Url& url, const platform::Url& originalPlace)
     {
         try {
-            platform::FileManager::defaultManager().trashItem(url);
+            platform::FileManager::defaultManager().trashItem(url, originalPlace);
         } catch (const platform::Error&) {
             platform::FileManager::defaultManager().removeItem(url);
         }
@@ -71,8 +73,7 @@ namespace {
             }
             throw;
         }
-        // In the Trash the old item keeps its own name.
-        trashOrDelete(aside);
+        trashOrDelete(aside, target);
         removeQuietly(asideFolder);
     }
 

@@ -53,14 +53,21 @@ QVTableRowView::QVTableRowView(const platform::Coder& coder)
 {
 }
 
+void QVTableRowView::setColors(std::shared_ptr<ComponentColor> colors)
+{
+    if (m_colors == colors)
+        return;
+    m_colors = std::move(colors);
+    updateCellBackgroundStyles();
+}
+
 platform::BackgroundStyle QVTableRowView::interiorBackgroundStyle() const
 {
     if (!isSelected() || selectionHighlightStyle() == platform::TableViewSelectionHighlightStyle::none)
         return platform::BackgroundStyle::normal;
     platform::Appearance::Scope look(effectiveAppearance());
     const platform::Color fill = m_colors->get(ComponentColor::Key::background).forState(isEmphasized()).concrete();
-    const double luminance
-        = 0.299 * fill.redComponent() + 0.587 * fill.greenComponent() + 0.114 * fill.blueComponent();
+    const double luminance = 0.299 * fill.redComponent() + 0.587 * fill.greenComponent() + 0.114 * fill.blueComponent();
     // A faint fill lets the row's ground show through: the texts keep their colours there.
     return fill.alphaComponent() >= 0.5 && luminance < 0.5 ? platform::BackgroundStyle::emphasized
                                                            : platform::BackgroundStyle::normal;

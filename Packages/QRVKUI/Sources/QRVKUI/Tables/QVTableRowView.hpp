@@ -23,11 +23,12 @@ public:
 
     std::string className() const override { return "QRVKUI.QVTableRowView"; }
 
-    // The setters only store: the caller asks for a redraw.
+    // The setters store, and the caller asks for a redraw; new colours also tell the cells the style
+    // their texts read on.
     virtual double cornerRadius() const { return m_cornerRadius; }
     virtual void setCornerRadius(double radius) { m_cornerRadius = radius; }
     virtual const std::shared_ptr<ComponentColor>& colors() const { return m_colors; }
-    virtual void setColors(std::shared_ptr<ComponentColor> colors) { m_colors = std::move(colors); }
+    virtual void setColors(std::shared_ptr<ComponentColor> colors);
     virtual double lineWidth() const { return m_lineWidth; }
     virtual void setLineWidth(double width) { m_lineWidth = width; }
 

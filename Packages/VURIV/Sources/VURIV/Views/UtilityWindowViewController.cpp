@@ -8,7 +8,14 @@ namespace VURIV {
 
 using namespace platform;
 
-UtilityWindowViewController::~UtilityWindowViewController() = default;
+UtilityWindowViewController::~UtilityWindowViewController()
+{
+    // The panel shows this controller without owning it: a panel left on screen would show a view
+    // whose actions reach nothing. It goes with its controller.
+    if (m_windowController)
+        if (auto window = m_windowController->window())
+            window->close();
+}
 
 const std::shared_ptr<QRVKUI::UtilityPanelWindowController>& UtilityWindowViewController::windowController()
 {

@@ -14,7 +14,8 @@ class UtilityPanelWindowController;
 namespace VURIV {
 
 // A view controller that shows itself in a utility panel of its own, made on first use and placed
-// beside a view on the side asked for. Main thread only.
+// beside a view on the side asked for. The panel lives as long as the controller: releasing the
+// controller closes it. Main thread only.
 class UtilityWindowViewController : public platform::ViewController {
 public:
     using platform::ViewController::ViewController;

@@ -1,6 +1,7 @@
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
 #include "Platform/Foundation/CLocaleNumber.hpp"
+#include "Platform/Graphics/Layer.hpp"
 
 #include <openssl/rand.h>
 
@@ -231,6 +232,14 @@ std::shared_ptr<Shadow> glowShadow()
 std::shared_ptr<Shadow> dropShadow()
 {
     return shadow(Color::blackColor(), 0.4, 4, { 2, -2 });
+}
+
+void applyShadow(Layer& layer, const Shadow& shadow)
+{
+    layer.setShadowColor(shadow.shadowColor().withAlphaComponent(1));
+    layer.setShadowOpacity(float(shadow.shadowColor().alphaComponent()));
+    layer.setShadowRadius(shadow.shadowBlurRadius());
+    layer.setShadowOffset(shadow.shadowOffset());
 }
 
 Path toCGPath(const BezierPath& bezier)

@@ -12,6 +12,10 @@
 #include <optional>
 #include <string>
 
+namespace platform {
+class Layer;
+}
+
 // The kit's look helpers: the shared dark appearance, colour texts and shades, random colours,
 // ready-made shadows and the layer path of a bezier path.
 namespace QRVKUtils {
@@ -57,6 +61,9 @@ double uniformRandom(double lo, double hi);
 std::shared_ptr<platform::Shadow> basicShadow();
 std::shared_ptr<platform::Shadow> glowShadow();
 std::shared_ptr<platform::Shadow> dropShadow();
+// Makes the layer cast the shadow as a view given it shows it: the colour's alpha becomes the
+// layer's shadow opacity and the blur radius its shadow radius, which the layer blurs by.
+void applyShadow(platform::Layer& layer, const platform::Shadow& shadow);
 
 // The layer path with the bezier path's moves, lines, curves and closes.
 platform::Path toCGPath(const platform::BezierPath& path);

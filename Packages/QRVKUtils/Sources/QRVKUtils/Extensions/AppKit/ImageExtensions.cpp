@@ -269,14 +269,18 @@ void contentsOf(const Url& url, QoSClass qos, std::function<void(std::shared_ptr
         DispatchQueue::main()->async([completion = std::move(completion)] { completion(nullptr); });
         return;
     }
-    loadNetworkData(url, [qos, completion = std::move(completion)](std::optional<Data> data) mutable {
-        if (!data) {
-            completion(nullptr);
-            return;
-        }
-        DispatchQueue::global(qos)->async([data = std::move(*data), completion = std::move(completion)]() mutable {
-            auto image = Image::withData(data);
-            DispatchQueue::main()->async([image, completion = std::move(completion)] { completion(image); });
+    // The network is reached from the main thread only, and a URL it refuses is answered at once:
+    // going through the main queue first makes every answer come later, on the main thread.
+    DispatchQueue::main()->async([url, qos, completion = std::move(completion)]() mutable {
+        loadNetworkData(url, [qos, completion = std::move(completion)](std::optional<Data> data) mutable {
+            if (!data) {
+                completion(nullptr);
+                return;
+            }
+            DispatchQueue::global(qos)->async([data = std::move(*data), completion = std::move(completion)]() mutable {
+                auto image = Image::withData(data);
+                DispatchQueue::main()->async([image, completion = std::move(completion)] { completion(image); });
+            });
         });
     });
 }

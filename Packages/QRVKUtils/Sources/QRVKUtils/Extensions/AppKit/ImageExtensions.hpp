@@ -69,9 +69,10 @@ void contentsOf(const std::filesystem::path& url, platform::QoSClass qos,
 
 // The same for a URL: a file URL is read as above; an http or https URL is fetched through the
 // platform's network access and decoded on a global queue. nullptr, on the main queue, for any other
-// scheme, a failed fetch or data that is not an image.
-void contentsOf(const platform::Url& url, platform::QoSClass qos,
-    std::function<void(std::shared_ptr<platform::Image>)> completion);
+// scheme, a failed fetch or data that is not an image. From any thread; the completion runs once,
+// always after the call has returned.
+void contentsOf(
+    const platform::Url& url, platform::QoSClass qos, std::function<void(std::shared_ptr<platform::Image>)> completion);
 
 // The task form: loads the picture on a global queue of the priority's quality of service and
 // fulfils the future there; nullptr for a file that is not an image. The caller waits on the future.

@@ -313,7 +313,8 @@ void BaseSlider::handleEditField(const std::shared_ptr<TextField>& field)
 void BaseSlider::step(double increment, bool sendEvent)
 {
     const double current = m_internalSlider->doubleValue();
-    if (current + increment == current)
+    // A step that is not a number does nothing, as a zero step does (infinities clamp below).
+    if (std::isnan(increment) || current + increment == current)
         return;
     // The inner slider keeps its value within its range.
     const double low = std::min(minValue(), maxValue());

@@ -1,8 +1,8 @@
 #include "VURIV/Views/Popover/ImageViewerController.hpp"
 
 #include "VURIV/InterfaceClasses.hpp"
-#include "VURIV/WidgetBundle.hpp"
 #include "VURIV/Views/Popover/DarkPopover.hpp"
+#include "VURIV/WidgetBundle.hpp"
 
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/ImageView.hpp"
@@ -11,6 +11,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
 
 #include <cmath>
 
@@ -47,10 +48,17 @@ void ImageViewerController::setUrl(std::optional<Url> url)
     if (!m_url || !changed)
         return;
     std::weak_ptr<ImageViewerController> weakSelf = std::static_pointer_cast<ImageViewerController>(shared_from_this());
-    QRVKUtils::contentsOf(*m_url, QoSClass::default_, [weakSelf](std::shared_ptr<Image> image) {
+    QRVKUtils::contentsOf(*m_url, QoSClass::default_, [weakSelf, url = *m_url](std::shared_ptr<Image> image) {
         auto self = weakSelf.lock();
-        if (self && image)
-            self->display(image);
+        if (!self || !image)
+            return;
+        // Loads take their own time (a web picture up to a minute): one for a URL replaced since
+        // must not cover the picture of the current one.
+        if (self->m_url != url) {
+            QRVKUtils::Log::debug("not shown: the picture of", url.absoluteString(), "arrived after the URL changed");
+            return;
+        }
+        self->display(image);
     });
 }
 

@@ -36,7 +36,8 @@ public:
     const std::optional<platform::Url>& url() const { return m_url; }
     // A new URL starts a background load: a file read on a global queue, an http or https picture
     // fetched through the network. The same URL again, or none, does nothing more. A load that
-    // fails leaves the picture as it is and reports nothing.
+    // fails leaves the picture as it is and reports nothing; a picture that arrives after the URL
+    // changed is not shown.
     void setUrl(std::optional<platform::Url> url);
 
     void viewDidLoad() override;

@@ -11,6 +11,7 @@
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Animation.hpp"
+#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 #include "QRVKUtils/Extensions/AppKit/ViewExtensions.hpp"
 
@@ -118,11 +119,7 @@ void InformationView::viewDidLoad()
     auto& layer = *root->layer();
     layer.setBackgroundColor(MUVUtils::MUVColor::darkModeGray());
     layer.setCornerRadius(UIConstants::componentCornerRadiusRegular);
-    // The basic shadow: black at 0.7, blurred, offset down and to the right.
-    layer.setShadowColor(Color::blackColor());
-    layer.setShadowOpacity(0.7f);
-    layer.setShadowRadius(2.5);
-    layer.setShadowOffset({ 2, -2 });
+    QRVKUtils::applyShadow(layer, *QRVKUtils::basicShadow());
     setString(m_string);
     auto& button = closeButton();
     root->addSubview(button);

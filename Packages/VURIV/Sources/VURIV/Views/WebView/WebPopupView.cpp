@@ -54,12 +54,8 @@ void WebPopupView::setUp()
     auto& button = closeButton();
     addSubview(button);
     QRVKUtils::addTopEdgeContraintsToSuperview(*button, 5, std::nullopt, 5, LayoutPriority(750));
-    if (auto shadow = QRVKUtils::basicShadow(); shadow && layer()) {
-        layer()->setShadowColor(shadow->shadowColor());
-        layer()->setShadowOpacity(1);
-        layer()->setShadowRadius(shadow->shadowBlurRadius());
-        layer()->setShadowOffset(shadow->shadowOffset());
-    }
+    if (layer())
+        QRVKUtils::applyShadow(*layer(), *QRVKUtils::basicShadow());
     setCornerRadius(UIConstants::componentCornerRadiusLarge);
     layoutSubtreeIfNeeded();
 }

@@ -3,6 +3,7 @@
 #include "VURIV/Appearance/UIConstants.hpp"
 #include "VURIV/WidgetBundle.hpp"
 
+#include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 #include "QRVKUtils/Extensions/AppKit/ViewExtensions.hpp"
 
 #include "Platform/AppKit/Action.hpp"
@@ -37,14 +38,9 @@ void FloatingConfirmDialog::viewDidLoad()
     for (auto& button : { m_okButton, m_cancelButton })
         if (button)
             button->setButtonType(ButtonType::momentaryChange);
-    // The drop shadow: black at 0.4, blurred by 4, offset down and to the right.
     auto root = view();
     root->setWantsLayer(true);
-    auto& layer = *root->layer();
-    layer.setShadowColor(Color::blackColor());
-    layer.setShadowOpacity(0.4f);
-    layer.setShadowRadius(2);
-    layer.setShadowOffset({ 2, -2 });
+    QRVKUtils::applyShadow(*root->layer(), *QRVKUtils::dropShadow());
 }
 
 void FloatingConfirmDialog::setMessage(std::string message)

@@ -44,14 +44,8 @@ void FloatingStatusGroup::initialize()
 {
     const auto& icon = MUVIcon::macOS::applicationIcon();
     m_defaultIcon = icon ? QRVKUtils::cgImage(*icon) : nullptr;
-    // The view's shadow, as the layer draws it.
-    auto shadow = QRVKUtils::dropShadow();
-    if (auto layer = this->layer()) {
-        layer->setShadowColor(shadow->shadowColor().withAlphaComponent(1));
-        layer->setShadowOpacity(float(shadow->shadowColor().alphaComponent()));
-        layer->setShadowRadius(shadow->shadowBlurRadius());
-        layer->setShadowOffset(shadow->shadowOffset());
-    }
+    if (auto layer = this->layer())
+        QRVKUtils::applyShadow(*layer, *QRVKUtils::dropShadow());
 }
 
 std::vector<std::shared_ptr<ProgressPanelControl>> FloatingStatusGroup::dialogs() const
