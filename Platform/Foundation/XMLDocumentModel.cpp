@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
+
 namespace platform {
 
 namespace {
@@ -94,7 +96,16 @@ XMLElementModel XMLDocumentModel::setRootElement(const XMLElementModel& root)
 
 std::string XMLDocumentModel::xmlString() const
 {
-    std::string text = "<?xml version=\"" + m_options.version + "\" encoding=\"" + m_options.characterEncoding + "\"";
+    // The text is UTF-8 whatever the document was read from: a parsed document's own label (ISO-8859-1,
+    // UTF-16) would make a conforming reader misread it or refuse it.
+    auto label = m_options.characterEncoding;
+    std::string folded;
+    for (char c : label)
+        if (c != '-' && c != '_')
+            folded += char(std::tolower(static_cast<unsigned char>(c)));
+    if (folded != "utf8")
+        label = "UTF-8";
+    std::string text = "<?xml version=\"" + m_options.version + "\" encoding=\"" + label + "\"";
     if (m_options.standalone)
         text += std::string(" standalone=\"") + (*m_options.standalone ? "yes" : "no") + "\"";
     text += "?>\n";

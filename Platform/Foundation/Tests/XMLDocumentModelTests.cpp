@@ -144,6 +144,17 @@ TEST(XMLDocumentModel, WritesCompactTextAndDeclaration)
         "<plist version=\"1.0\"><dict><key>a&lt;b</key><data/></dict></plist>");
 }
 
+// A document read from Latin-1 holds UTF-8 text: written again it says so, and a conforming reader
+// reads back the names the model read.
+TEST(XMLDocumentModel, WritesTheEncodingOfTheTextItWrites)
+{
+    auto latin1 = XMLDocumentModel::parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><clip name=\"caf\xE9\"/>");
+    EXPECT_EQ(latin1.options().characterEncoding, "ISO-8859-1");
+    auto written = latin1.xmlString();
+    EXPECT_EQ(written, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<clip name=\"caf\xC3\xA9\"/>");
+    EXPECT_EQ(XMLDocumentModel::parse(written).rootElement()->attribute("name"), "caf\xC3\xA9");
+}
+
 TEST(XMLDocumentModel, WriteThenParseGivesTheSameTree)
 {
     auto path = std::filesystem::temp_directory_path() / ("xml-model-" + std::to_string(::getpid()) + ".xml");
