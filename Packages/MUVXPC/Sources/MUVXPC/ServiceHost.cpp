@@ -8,9 +8,9 @@ namespace MUVXPC {
 
 using platform::NSLog;
 
-std::shared_ptr<ServiceHost> ServiceHost::make(std::string identifier)
+std::shared_ptr<ServiceHost> ServiceHost::make(std::string identifier, NamedHostMaker makeNamedHost)
 {
-    return std::shared_ptr<ServiceHost>(new ServiceHost(std::move(identifier)));
+    return std::shared_ptr<ServiceHost>(new ServiceHost(std::move(identifier), std::move(makeNamedHost)));
 }
 
 ServiceHost::~ServiceHost()
@@ -98,7 +98,7 @@ void ServiceHost::start()
     }
     if (!host()) {
         std::weak_ptr<ServiceHost> weakSelf = shared_from_this();
-        auto named = platform::MachXPCHost::initWithName(
+        auto named = m_makeNamedHost(
             m_identifier, [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
                 if (auto self = weakSelf.lock())
                     self->connectToClient(identifier, std::move(endpoint));
@@ -114,21 +114,8 @@ void ServiceHost::start()
     resume();
 }
 
-void ServiceHost::setRegistrationHookForTesting(Handler hook)
-{
-    std::lock_guard lock(m_mutex);
-    m_registrationHookForTesting = std::move(hook);
-}
-
 void ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
 {
-    Handler hook;
-    {
-        std::lock_guard lock(m_mutex);
-        hook = m_registrationHookForTesting;
-    }
-    if (hook)
-        hook();
     auto connection = platform::XPCConnection::make(std::move(endpoint));
     connection->setRemoteObjectInterface(MUVRemoteModelInterface());
     connection->setExportedInterface(MUVRemoteModelInterface());
