@@ -15,11 +15,11 @@
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/PeersOfAnotherUser.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
-#include "Platform/XPC/XPCTesting.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -121,12 +121,6 @@ private:
 
 class TwoProcessPanel : public PanelTest {
 protected:
-    void TearDown() override
-    {
-        XPCTesting::setPeerUserIDOverride(std::nullopt);
-        PanelTest::TearDown();
-    }
-
     // Shows the panel and waits for `standIn` to connect with its regions and frame rate.
     void showConnected(StandInProgram& standIn, std::size_t regions)
     {
@@ -331,14 +325,15 @@ TEST_F(TwoProcessPanel, APeerOfAnotherUserIsRefusedUntilItIsOneOfOurs)
     test::LogCapture log;
     showPanel();
     // Every peer this process reads is taken for another user's.
-    XPCTesting::setPeerUserIDOverride(getuid() + 1);
+    std::optional<test::PeersOfAnotherUser> foreign;
+    foreign.emplace();
     StandInProgram standIn({ "--regions", "2" });
     ASSERT_TRUE(spinMainLoopUntil([&] { return log.contains("peer user id"); }, patience)) << standIn.output();
     EXPECT_FALSE(panel->clientConnected());
     EXPECT_EQ(standIn.count(), 0u);
 
     // The same program, once its user is ours, gets in on its next attempt.
-    XPCTesting::setPeerUserIDOverride(std::nullopt);
+    foreign.reset();
     ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, patience)) << standIn.output();
     ASSERT_TRUE(spinMainLoopUntil([&] { return markers(*panel).size() == 2; }, patience));
 }

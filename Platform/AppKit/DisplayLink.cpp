@@ -13,23 +13,16 @@ namespace platform {
 
 namespace {
 
-    std::mutex& faultsMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
+    // Links are made on any thread; tests install the maker on theirs.
+    struct InstalledMaker {
+        std::mutex mutex;
+        CVDisplayLink::Maker maker;
+    };
 
-    CVDisplayLink::Faults& faults()
+    InstalledMaker& installedMaker()
     {
-        static CVDisplayLink::Faults value;
-        return value;
-    }
-
-    // Takes one requested failure of a kind.
-    bool takeFault(bool CVDisplayLink::Faults::*kind)
-    {
-        std::lock_guard lock(faultsMutex());
-        return std::exchange(faults().*kind, false);
+        static InstalledMaker installed;
+        return installed;
     }
 
     double hostSeconds()
@@ -51,13 +44,29 @@ CGDirectDisplayID CGMainDisplayID()
 
 // MARK: - CVDisplayLink
 
+CVDisplayLink::CVDisplayLink()
+    : m_refreshRate(screenRefreshRate(Screen::screens().front()))
+{
+}
+
 std::shared_ptr<CVDisplayLink> CVDisplayLink::createWithActiveCGDisplays()
 {
-    if (takeFault(&Faults::create))
-        return nullptr;
-    std::shared_ptr<CVDisplayLink> link(new CVDisplayLink());
-    link->m_refreshRate = screenRefreshRate(Screen::screens().front());
-    return link;
+    Maker maker;
+    {
+        auto& installed = installedMaker();
+        std::lock_guard lock(installed.mutex);
+        maker = installed.maker;
+    }
+    if (maker)
+        return maker();
+    return std::shared_ptr<CVDisplayLink>(new CVDisplayLink());
+}
+
+void CVDisplayLink::setMaker(Maker maker)
+{
+    auto& installed = installedMaker();
+    std::lock_guard lock(installed.mutex);
+    installed.maker = std::move(maker);
 }
 
 CVDisplayLink::~CVDisplayLink()
@@ -74,16 +83,8 @@ CVDisplayLink::~CVDisplayLink()
         thread.join();
 }
 
-void CVDisplayLink::setFaultsForTesting(const Faults& value)
-{
-    std::lock_guard lock(faultsMutex());
-    faults() = value;
-}
-
 CVReturn CVDisplayLink::setOutputCallback(OutputCallback callback)
 {
-    if (takeFault(&Faults::outputCallback))
-        return kCVReturnError;
     std::lock_guard lock(m_mutex);
     m_callback = std::move(callback);
     return kCVReturnSuccess;
@@ -91,8 +92,6 @@ CVReturn CVDisplayLink::setOutputCallback(OutputCallback callback)
 
 CVReturn CVDisplayLink::setCurrentCGDisplay(CGDirectDisplayID display)
 {
-    if (takeFault(&Faults::display))
-        return kCVReturnInvalidDisplay;
     auto screens = Screen::screens();
     if (display >= screens.size())
         return kCVReturnInvalidDisplay;
@@ -103,8 +102,6 @@ CVReturn CVDisplayLink::setCurrentCGDisplay(CGDirectDisplayID display)
 
 CVReturn CVDisplayLink::start()
 {
-    if (takeFault(&Faults::start))
-        return kCVReturnError;
     std::thread previous;
     {
         std::lock_guard lock(m_mutex);
@@ -123,8 +120,6 @@ CVReturn CVDisplayLink::start()
 
 CVReturn CVDisplayLink::stop()
 {
-    if (takeFault(&Faults::stop))
-        return kCVReturnError;
     {
         std::lock_guard lock(m_mutex);
         if (!m_running)

@@ -39,34 +39,32 @@ struct CVTime {
 class CVDisplayLink {
 public:
     using OutputCallback = std::function<CVReturn()>;
+    // Makes the links that createWithActiveCGDisplays() answers (nothing: no display found).
+    using Maker = std::function<std::shared_ptr<CVDisplayLink>()>;
 
     // A link bound to the primary screen; nothing when no display can be found.
     static std::shared_ptr<CVDisplayLink> createWithActiveCGDisplays();
-    ~CVDisplayLink();
+    // Links of this class unless another maker is installed: tests install links of their own that
+    // fail as a display's can. nullptr goes back to this class's.
+    static void setMaker(Maker maker);
+    virtual ~CVDisplayLink();
     CVDisplayLink(const CVDisplayLink&) = delete;
     CVDisplayLink& operator=(const CVDisplayLink&) = delete;
 
-    CVReturn setOutputCallback(OutputCallback callback);
-    CVReturn setCurrentCGDisplay(CGDirectDisplayID display);
+    virtual CVReturn setOutputCallback(OutputCallback callback);
+    virtual CVReturn setCurrentCGDisplay(CGDirectDisplayID display);
     // Starting a running link and stopping a stopped one succeed and change nothing.
-    CVReturn start();
-    CVReturn stop();
+    virtual CVReturn start();
+    virtual CVReturn stop();
     bool isRunning() const;
     // One refresh of the current display.
     CVTime nominalOutputVideoRefreshPeriod() const;
 
-    // Failures a test can ask for, each of one call of that kind until reset.
-    struct Faults {
-        bool create = false;
-        bool outputCallback = false;
-        bool display = false;
-        bool start = false;
-        bool stop = false;
-    };
-    static void setFaultsForTesting(const Faults& faults);
+protected:
+    // Bound to the primary screen.
+    CVDisplayLink();
 
 private:
-    CVDisplayLink() = default;
     void run();
 
     mutable std::mutex m_mutex;

@@ -323,9 +323,8 @@ public:
     std::shared_ptr<BitmapImageRep> grabContentFromScreen();
 
     // Tooltips: a view tells its window when its tooltip changed, so that the tooltip on screen
-    // shows the new text without the pointer moving. The text on screen now, for tests; empty for none.
+    // shows the new text without the pointer moving.
     void toolTipDidChange(const View& view);
-    std::string shownToolTip() const;
 
     // Cursor rectangles.
     bool areCursorRectsEnabled() const { return m_cursorRectsEnabled; }

@@ -374,12 +374,6 @@ void Window::toolTipDidChange(const View& view)
     }
 }
 
-std::string Window::shownToolTip() const
-{
-    auto* surface = m_bridge->surface();
-    return surface ? surface->shownToolTip() : std::string();
-}
-
 bool Window::performKeyEquivalent(const Event& event)
 {
     return m_contentView && m_contentView->performKeyEquivalent(event);

@@ -3,6 +3,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Qt/Testing/ShownPopups.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,15 @@ TEST(ToolTipRealInput, AChangedToolTipShowsItsNewTextWithoutThePointerMoving)
     real::moveTo(real::screenPoint(*target, { 30, 30 }));
     real::moveTo(real::screenPoint(*target));
     ASSERT_TRUE(real::settle());
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->shownToolTip() == "Search for sounds"; }))
-        << window->shownToolTip();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return real::shownToolTip() == "Search for sounds"; }))
+        << real::shownToolTip();
 
     target->setToolTip("Type keys to trigger");
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return window->shownToolTip() == "Type keys to trigger"; }, 5))
-        << window->shownToolTip();
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::shownToolTip() == "Type keys to trigger"; }, 5))
+        << real::shownToolTip();
 
     target->setToolTip("");
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return window->shownToolTip().empty(); }, 5));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::shownToolTip().empty(); }, 5));
     window->close();
     test::spinMainLoopUntilQueuedWorkRan();
 }

@@ -6,7 +6,7 @@
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
-#include "ShownWindowTest.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using platform::test::ShownWindowTest;
 
 namespace {
 
-class FocusView : public View {
+class KeyTakingView : public View {
 public:
     using View::View;
     bool acceptsFirstResponder() const override { return true; }
@@ -120,7 +120,7 @@ TEST_F(KeyboardFocusTest, TabWalksTheViewsByTheirPlaceWhereNoLinksAreSet)
     auto disabled = add<TextField>({ 150, 110, 120, 24 });
     disabled->setEnabled(false);
     auto textView = add<TextView>({ 10, 10, 120, 80 });
-    auto focusView = add<FocusView>({ 150, 50, 40, 40 });
+    auto focusView = add<KeyTakingView>({ 150, 50, 40, 40 });
     const std::vector<std::shared_ptr<View>> loop { left, right, textView, focusView };
     EXPECT_EQ(window->keyViewLoop(), loop);
 

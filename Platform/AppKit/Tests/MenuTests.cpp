@@ -5,6 +5,7 @@
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/ShownWindowTest.hpp"
+#include "Platform/Testing/SimulatedMenus.hpp"
 #include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,6 @@ protected:
     }
     void TearDown() override
     {
-        qt::setMenuChoiceHookForTesting({});
         app->setMainMenu(nullptr);
         ShownWindowTest::TearDown();
     }
@@ -67,6 +67,7 @@ protected:
     }
 
     std::shared_ptr<Receiver> receiver;
+    test::SimulatedMenus menus;
     std::shared_ptr<Menu> menu;
     std::shared_ptr<MenuItem> open;
     std::shared_ptr<MenuItem> save;
@@ -76,7 +77,7 @@ TEST_F(MenuTest, ContextMenuChoiceSendsTheItemsActionWithTheItemAsSender)
 {
     std::vector<std::string> shownTitles;
     qt::Bitmap picture;
-    qt::setMenuChoiceHookForTesting([&](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap& drawn) {
+    menus.choose([&](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap& drawn) {
         for (auto& entry : entries)
             shownTitles.push_back(entry.separator ? "-" : entry.title);
         picture = drawn;
@@ -102,7 +103,7 @@ TEST_F(MenuTest, DismissedOrDisabledChoiceSendsNothing)
     receiver->canSave = false;
     std::vector<std::optional<qt::MenuPath>> answers { std::nullopt, qt::MenuPath { 2 }, qt::MenuPath { 9 } };
     for (auto& answer : answers) {
-        qt::setMenuChoiceHookForTesting([&](auto&, auto&) { return answer; });
+        menus.choose([&](auto&, auto&) { return answer; });
         EXPECT_FALSE(menu->popUpMenuPositioningItem(nullptr, { 10, 10 }, window->contentView().get()));
     }
     EXPECT_TRUE(receiver->received.empty());
@@ -116,7 +117,7 @@ TEST_F(MenuTest, SubmenuItemIsChosenByItsPath)
     first->setTarget(receiver);
     auto holder = menu->addItem("Open Recent", "", "");
     holder->setSubmenu(recent);
-    qt::setMenuChoiceHookForTesting([](auto& entries, auto&) {
+    menus.choose([](auto& entries, auto&) {
         EXPECT_EQ(entries.back().children.size(), 1u);
         return std::optional<qt::MenuPath>(qt::MenuPath { 3, 0 });
     });

@@ -9,6 +9,7 @@
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/ShownWindowTest.hpp"
+#include "Platform/Testing/SimulatedMenus.hpp"
 #include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,7 @@ protected:
         showWindow({ 100, 100, 320, 200 });
         log = std::make_shared<ActionLog>();
     }
-    void TearDown() override
-    {
-        qt::setMenuChoiceHookForTesting({});
-        ShownWindowTest::TearDown();
-    }
+    void TearDown() override { ShownWindowTest::TearDown(); }
 
     template <class C> std::shared_ptr<C> add(std::shared_ptr<C> control)
     {
@@ -69,6 +66,7 @@ protected:
     void click(Point at) { deliver({ mouse(EventType::leftMouseDown, at), mouse(EventType::leftMouseUp, at) }); }
 
     std::shared_ptr<ActionLog> log;
+    test::SimulatedMenus menus;
 };
 
 // The window x of the point a 200-wide slider at x 10 maps to a fraction of its travel.
@@ -221,7 +219,7 @@ TEST_F(ValueControlsTest, ComboBoxShowsItsListThroughTheMenuAndTakesTheChoice)
     box->addItemsWithObjectValues({ Value("24 fps"), Value("25 fps"), Value("30 fps") });
     box->selectItemAtIndex(0);
     std::vector<std::string> shown;
-    qt::setMenuChoiceHookForTesting([&](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap&) {
+    menus.choose([&](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap&) {
         for (auto& entry : entries)
             shown.push_back(entry.title + (entry.state == 1 ? " *" : ""));
         return std::optional<qt::MenuPath>(qt::MenuPath { 2 });

@@ -5,69 +5,16 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QMenu>
 #include <QPalette>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 
 namespace platform::qt {
 
 namespace {
-
-    MenuChoiceHook& choiceHook()
-    {
-        static MenuChoiceHook hook;
-        return hook;
-    }
-
-    MenuShownHook& shownHook()
-    {
-        static MenuShownHook hook;
-        return hook;
-    }
-
-    // Calls the shown hook once, after the menu's first paint: it is then mapped and takes input.
-    class FirstPaintWatcher : public QObject {
-    public:
-        explicit FirstPaintWatcher(QMenu& menu)
-            : QObject(&menu)
-            , m_menu(menu)
-        {
-            menu.installEventFilter(this);
-        }
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (watched == &m_menu && event->type() == QEvent::Paint && !m_done) {
-                m_done = true;
-                QTimer::singleShot(0, this, [this] {
-                    std::vector<ShownMenuEntry> entries;
-                    for (auto* action : m_menu.actions()) {
-                        const QRect rect = action->isSeparator() ? QRect() : m_menu.actionGeometry(action);
-                        const QPoint origin = m_menu.mapToGlobal(rect.topLeft());
-                        entries.push_back(
-                            { action->text().toStdString(), origin.x(), origin.y(), rect.width(), rect.height() });
-                    }
-                    if (shownHook())
-                        shownHook()(entries);
-                });
-            }
-            return false;
-        }
-
-    private:
-        QMenu& m_menu;
-        bool m_done = false;
-    };
-
-    QPointer<QMenu>& shownMenu()
-    {
-        static QPointer<QMenu> menu;
-        return menu;
-    }
 
     QPalette darkPalette()
     {
@@ -130,86 +77,107 @@ namespace {
         }
     }
 
-    // Finds the action at a path (submenus open on the way, as a person would open them).
-    QAction* actionAt(QMenu& root, const MenuPath& path)
+    // The native menu of the entries, styled; each action remembers its entry's path.
+    void build(
+        QMenu& menu, const std::vector<MenuEntry>& entries, const MenuStyle& style, std::optional<MenuPath>& chosen)
     {
-        QMenu* menu = &root;
-        QAction* action = nullptr;
-        for (std::size_t level = 0; level < path.size(); ++level) {
-            auto actions = menu->actions();
-            if (path[level] < 0 || path[level] >= actions.size())
-                return nullptr;
-            action = actions[path[level]];
-            if (level + 1 < path.size()) {
-                if (!action->menu())
-                    return nullptr;
-                menu = action->menu();
-            }
+        if (style.dark)
+            menu.setPalette(darkPalette());
+        if (style.fontPointSize > 0) {
+            QFont font = menu.font();
+            font.setPointSizeF(style.fontPointSize);
+            menu.setFont(font);
         }
-        return action;
+        if (style.minimumWidth > 0)
+            menu.setMinimumWidth(static_cast<int>(style.minimumWidth));
+        fill(menu, entries, {}, style, chosen);
+    }
+
+    // Native menus, one shown at a time; a menu opened while another waits is the one cancel() closes.
+    class QtMenuBackend : public MenuBackend {
+    public:
+        std::optional<MenuPath> popUp(
+            const std::vector<MenuEntry>& entries, const MenuStyle& style, double x, double y, int initial) override;
+        void cancel() override
+        {
+            if (auto menu = m_shownMenu)
+                menu->close();
+        }
+
+    private:
+        QPointer<QMenu> m_shownMenu;
+    };
+
+    std::shared_ptr<MenuBackend>& installedBackend()
+    {
+        static std::shared_ptr<MenuBackend> backend;
+        return backend;
     }
 
 } // namespace
 
-std::optional<MenuPath> popUpMenu(
+std::optional<MenuPath> QtMenuBackend::popUp(
     const std::vector<MenuEntry>& entries, const MenuStyle& style, double x, double y, int initial)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return std::nullopt; // menus need the widget application
     QMenu menu;
-    if (style.dark)
-        menu.setPalette(darkPalette());
-    if (style.fontPointSize > 0) {
-        QFont font = menu.font();
-        font.setPointSizeF(style.fontPointSize);
-        menu.setFont(font);
-    }
-    if (style.minimumWidth > 0)
-        menu.setMinimumWidth(static_cast<int>(style.minimumWidth));
     std::optional<MenuPath> chosen;
-    fill(menu, entries, {}, style, chosen);
+    build(menu, entries, style, chosen);
     QAction* atPoint = initial >= 0 && initial < menu.actions().size() ? menu.actions()[initial] : nullptr;
 
-    QPointer<QMenu> previous = shownMenu();
-    shownMenu() = &menu;
-    if (choiceHook()) {
-        // Choose once the menu is on the screen and drawn, inside its own wait.
-        QTimer::singleShot(0, &menu, [&menu, &entries] {
-            QImage image = menu.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            Bitmap picture(image.width(), image.height());
-            if (!image.isNull())
-                picture.impl().image = image;
-            auto path = choiceHook() ? choiceHook()(entries, picture) : std::nullopt;
-            if (path)
-                if (auto* action = actionAt(menu, *path); action && action->isEnabled() && !action->menu())
-                    action->trigger();
-            menu.close();
-        });
-    }
-    if (shownHook())
-        new FirstPaintWatcher(menu);
+    QPointer<QMenu> previous = m_shownMenu;
+    m_shownMenu = &menu;
     // The item under the pointer opens highlighted, so that the arrow keys move on from it.
     if (atPoint && atPoint->isEnabled())
         menu.setActiveAction(atPoint);
     menu.exec(QPoint(static_cast<int>(x), static_cast<int>(y)), atPoint);
-    shownMenu() = previous;
+    m_shownMenu = previous;
     return chosen;
+}
+
+std::shared_ptr<MenuBackend> MenuBackend::current()
+{
+    auto& backend = installedBackend();
+    if (!backend)
+        backend = std::make_shared<QtMenuBackend>();
+    return backend;
+}
+
+void MenuBackend::setCurrent(std::shared_ptr<MenuBackend> backend)
+{
+    installedBackend() = std::move(backend);
+}
+
+std::optional<MenuPath> popUpMenu(
+    const std::vector<MenuEntry>& entries, const MenuStyle& style, double x, double y, int initial)
+{
+    // Held for the wait: a back end replaced meanwhile lives until its menu closes.
+    auto backend = MenuBackend::current();
+    return backend->popUp(entries, style, x, y, initial);
 }
 
 void cancelMenu()
 {
-    if (auto menu = shownMenu())
-        menu->close();
+    MenuBackend::current()->cancel();
 }
 
-void setMenuChoiceHookForTesting(MenuChoiceHook hook)
+Bitmap drawMenu(const std::vector<MenuEntry>& entries, const MenuStyle& style, int initial)
 {
-    choiceHook() = std::move(hook);
-}
-
-void setMenuShownHookForTesting(MenuShownHook hook)
-{
-    shownHook() = std::move(hook);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {};
+    QMenu menu;
+    std::optional<MenuPath> chosen;
+    build(menu, entries, style, chosen);
+    if (initial >= 0 && initial < menu.actions().size() && menu.actions()[initial]->isEnabled())
+        menu.setActiveAction(menu.actions()[initial]);
+    // The size the menu opens at.
+    menu.resize(menu.sizeHint());
+    QImage image = menu.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Bitmap picture(image.width(), image.height());
+    if (!image.isNull())
+        picture.impl().image = image;
+    return picture;
 }
 
 } // namespace platform::qt

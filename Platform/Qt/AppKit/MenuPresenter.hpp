@@ -2,7 +2,7 @@
 
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,30 +35,35 @@ struct MenuStyle {
 // The path of an entry: its index at each level, the top level first.
 using MenuPath = std::vector<int>;
 
-// Shows the entries as a native menu at a global point (points, y down) with `initial` under the
-// point, and waits (serving events) until the user chooses or dismisses it. Answers the chosen
-// entry's path; nothing when dismissed or when no widget application runs.
+// Shows menus and waits for the choice. Main thread only.
+class MenuBackend {
+public:
+    virtual ~MenuBackend() = default;
+    // Shows the entries at a global point (points, y down) with `initial` under the point, and waits
+    // (serving events) until the user chooses or dismisses the menu. Answers the chosen entry's path;
+    // nothing when dismissed.
+    virtual std::optional<MenuPath> popUp(
+        const std::vector<MenuEntry>& entries, const MenuStyle& style, double x, double y, int initial)
+        = 0;
+    // Closes the menu being shown, if any, without a choice.
+    virtual void cancel() = 0;
+
+    // The installed back end; native Qt menus unless another was installed.
+    static std::shared_ptr<MenuBackend> current();
+    // nullptr goes back to Qt's.
+    static void setCurrent(std::shared_ptr<MenuBackend> backend);
+};
+
+// Pops the entries up through the current back end. Qt's answers nothing when no widget
+// application runs.
 std::optional<MenuPath> popUpMenu(
     const std::vector<MenuEntry>& entries, const MenuStyle& style, double x, double y, int initial = -1);
 
 // Closes the menu being shown, if any, without a choice.
 void cancelMenu();
 
-// Tests choose instead of a person: while set, each menu calls the hook once it is shown, with its
-// entries and its picture as drawn on the screen, and closes choosing the path the hook answers
-// (nothing: dismissed). The hook runs inside the menu's wait.
-using MenuChoiceHook
-    = std::function<std::optional<MenuPath>(const std::vector<MenuEntry>& entries, const Bitmap& picture)>;
-void setMenuChoiceHookForTesting(MenuChoiceHook hook);
-
-// Where a shown menu's top-level entry lies on the screen (global pixels, y down).
-struct ShownMenuEntry {
-    std::string title;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-// Real-input tests act on the menu as a person would: while set, each menu calls the hook once it
-// is drawn on the screen, inside its wait, so that input the hook sends reaches the open menu.
-using MenuShownHook = std::function<void(const std::vector<ShownMenuEntry>& entries)>;
-void setMenuShownHookForTesting(MenuShownHook hook);
+// The menu that Qt's back end shows for the entries, drawn as it looks open (for pictures of it, and
+// for back ends that show nothing); empty when no widget application runs.
+Bitmap drawMenu(const std::vector<MenuEntry>& entries, const MenuStyle& style, int initial = -1);
 
 } // namespace platform::qt

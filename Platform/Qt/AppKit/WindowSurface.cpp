@@ -333,10 +333,6 @@ namespace {
                 QToolTip::showText(
                     m_widget->mapToGlobal(QPoint(int(x), int(y))), QString::fromStdString(text), m_widget);
         }
-        std::string shownToolTip() const override
-        {
-            return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
-        }
 
         bool startSystemMove() override
         {

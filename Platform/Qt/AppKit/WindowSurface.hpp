@@ -100,8 +100,6 @@ public:
     virtual void setCursor(CursorShape shape) = 0;
     // Shows a tooltip at a point of the surface (points, y down); an empty text hides it.
     virtual void showToolTip(const std::string& text, double x, double y) = 0;
-    // The text of the tooltip the window system shows for this surface now; empty for none.
-    virtual std::string shownToolTip() const { return {}; }
     // Lets the window system move the surface with the mouse (a drag by the window's background).
     virtual bool startSystemMove() = 0;
     virtual double devicePixelRatio() const = 0;

@@ -1,14 +1,13 @@
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 
 #include "Platform/Foundation/Error.hpp"
-#include "Platform/XPC/XPCTesting.hpp"
+#include "Platform/XPC/XPCPeerCredentials.hpp"
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +15,6 @@
 namespace platform::detail {
 
 namespace {
-
-    std::atomic<long long> g_peerUserOverride { -1 };
 
     void ensurePrivateDirectory(const std::filesystem::path& path)
     {
@@ -64,30 +61,16 @@ std::filesystem::path xpcRuntimeDirectory()
     return folder;
 }
 
-std::optional<uid_t> peerUserID(int fd)
-{
-    struct ucred credentials { };
-    socklen_t length = sizeof credentials;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return std::nullopt;
-    auto override = g_peerUserOverride.load();
-    if (override >= 0)
-        return static_cast<uid_t>(override);
-    return credentials.uid;
-}
-
 pid_t peerProcessID(int fd)
 {
-    struct ucred credentials { };
-    socklen_t length = sizeof credentials;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return 0;
-    return credentials.pid;
+    auto credentials = XPCPeerCredentialsReader::current()->read(fd);
+    return credentials ? credentials->processID : 0;
 }
 
 bool checkPeerUser(int fd, const std::string& what)
 {
-    auto uid = peerUserID(fd);
+    auto credentials = XPCPeerCredentialsReader::current()->read(fd);
+    auto uid = credentials ? std::optional<uid_t>(credentials->userID) : std::nullopt;
     if (uid && *uid == geteuid())
         return true;
     xpcLogError("XPC: refused " + what + ": peer user id " + (uid ? std::to_string(*uid) : std::string("unknown"))
@@ -118,12 +101,3 @@ void takeReceivedFds(const msghdr& message, std::vector<UniqueFd>& into)
 }
 
 } // namespace platform::detail
-
-namespace platform::XPCTesting {
-
-void setPeerUserIDOverride(std::optional<uid_t> uid)
-{
-    detail::g_peerUserOverride = uid ? static_cast<long long>(*uid) : -1;
-}
-
-} // namespace platform::XPCTesting

@@ -53,11 +53,11 @@ void xpcLogError(const std::string& message);
 // directory of ours that only we can enter.
 std::filesystem::path xpcRuntimeDirectory();
 
-// The user id of the peer of a Unix-domain socket (the test override applied).
-std::optional<uid_t> peerUserID(int fd);
-// The process at the other end of a connected socket; 0 where the system does not say.
+// The process at the other end of a connected socket, as the installed credentials reader says; 0
+// where it does not say.
 pid_t peerProcessID(int fd);
-// Whether the peer runs as this process's user; logs a refusal naming `what` otherwise.
+// Whether the peer runs as this process's user, as the installed credentials reader says; logs a
+// refusal naming `what` otherwise.
 bool checkPeerUser(int fd, const std::string& what);
 
 void setNonBlocking(int fd);

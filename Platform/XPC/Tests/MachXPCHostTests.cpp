@@ -3,10 +3,10 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/PeersOfAnotherUser.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
-#include "Platform/XPC/XPCTesting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +73,7 @@ std::shared_ptr<Result> registerWith(const std::string& host, const std::string&
 class MachXPCHostTest : public ::testing::Test {
 protected:
     void SetUp() override { useTemporaryRuntimeFolder(); }
-    void TearDown() override
-    {
-        XPCTesting::setPeerUserIDOverride(std::nullopt);
-        MachXPCService::setRegistrationTimeout(5);
-    }
+    void TearDown() override { MachXPCService::setRegistrationTimeout(5); }
 };
 
 } // namespace
@@ -220,7 +216,7 @@ TEST_F(MachXPCHostTest, BadNamesAndForeignPeersAreRefused)
     auto host = publish("com.example.foreign", registrations);
     ASSERT_TRUE(host);
     host->resume();
-    XPCTesting::setPeerUserIDOverride(getuid() + 1);
+    test::PeersOfAnotherUser foreign;
     auto result = registerWith("com.example.foreign", "intruder");
     ASSERT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }));
     EXPECT_FALSE(result->value);

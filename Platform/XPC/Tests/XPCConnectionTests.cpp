@@ -3,6 +3,7 @@
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/PeersOfAnotherUser.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -76,7 +77,6 @@ protected:
     }
     void TearDown() override
     {
-        XPCTesting::setPeerUserIDOverride(std::nullopt);
         XPCTesting::setPollingForPeersInThisProcess(false);
         listener->invalidate();
         std::lock_guard lock(delegate->mutex);
@@ -384,7 +384,7 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
 TEST_F(XPCConnectionTest, ListenerRefusesAPeerOfAnotherUser)
 {
     LogCapture log;
-    XPCTesting::setPeerUserIDOverride(getuid() + 1);
+    test::PeersOfAnotherUser foreign;
     auto connection = connect();
     std::atomic<bool> invalidated { false };
     connection->setInvalidationHandler([&] { invalidated = true; });
@@ -579,17 +579,15 @@ TEST_F(XPCConnectionTest, RepliesKeepArrivingAsThePollerMovesBetweenConnections)
     // and moves to the other one's call.
     std::atomic<std::int64_t> answer { 0 };
     for (std::int64_t n = 1; n <= 200; ++n) {
-        proxies[n % 2]->send("ping:", { n }, [&](std::vector<XPCArgumentValue> reply) {
-            answer = std::get<std::int64_t>(reply[0]);
-        });
+        proxies[n % 2]->send(
+            "ping:", { n }, [&](std::vector<XPCArgumentValue> reply) { answer = std::get<std::int64_t>(reply[0]); });
         ASSERT_TRUE(spinMainLoopUntil([&] { return answer == n + 1; })) << n;
     }
     // A reply awaited on one connection keeps the poller there; the other's replies come as usual.
     proxies[0]->send("never", {}, [](std::vector<XPCArgumentValue>) {});
     for (std::int64_t n = 1000; n < 1050; ++n) {
-        proxies[1]->send("ping:", { n }, [&](std::vector<XPCArgumentValue> reply) {
-            answer = std::get<std::int64_t>(reply[0]);
-        });
+        proxies[1]->send(
+            "ping:", { n }, [&](std::vector<XPCArgumentValue> reply) { answer = std::get<std::int64_t>(reply[0]); });
         ASSERT_TRUE(spinMainLoopUntil([&] { return answer == n + 1; })) << n;
     }
     first->invalidate();

@@ -10,8 +10,8 @@
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/Slider.hpp"
-#include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Qt/Testing/ShownPopups.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        qt::setMenuShownHookForTesting({});
         gallery.reset();
         test::spinMainLoopUntilQueuedWorkRan();
     }
@@ -138,16 +137,14 @@ TEST_F(GalleryRealInputTest, ClickingAnItemOfAPopUpButtonsMenuSelectsItAndReport
     auto popUp = gallery->widgetAs<PopUpButton>("popUp");
     ASSERT_TRUE(popUp);
     ASSERT_EQ(popUp->titleOfSelectedItem(), "Always");
-    bool shown = false;
-    qt::setMenuShownHookForTesting([&](const std::vector<qt::ShownMenuEntry>& entries) {
-        shown = true;
-        auto never = std::find_if(entries.begin(), entries.end(), [](auto& entry) { return entry.title == "Never"; });
-        ASSERT_NE(never, entries.end());
-        real::click({ never->x + never->width / 2, never->y + never->height / 2 });
+    real::WhenAMenuOpens chooseNever([](const std::vector<real::OpenMenuItem>& items) {
+        auto never = std::find_if(items.begin(), items.end(), [](auto& item) { return item.title == "Never"; });
+        ASSERT_NE(never, items.end());
+        real::click(never->centre());
     });
     real::click(real::screenPoint(*popUp));
     ASSERT_TRUE(logged("popUp Never"));
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(chooseNever.openedCount(), 1);
     EXPECT_EQ(popUp->titleOfSelectedItem(), "Never");
     EXPECT_EQ(popUp->indexOfSelectedItem(), 2);
 }
@@ -160,7 +157,7 @@ TEST_F(GalleryRealInputTest, ArrowAndReturnChooseInAPopUpButtonsMenu)
     auto popUp = gallery->widgetAs<PopUpButton>("popUp");
     ASSERT_TRUE(popUp);
     ASSERT_EQ(popUp->titleOfSelectedItem(), "Always");
-    qt::setMenuShownHookForTesting([&](const std::vector<qt::ShownMenuEntry>&) {
+    real::WhenAMenuOpens downAndReturn([](const std::vector<real::OpenMenuItem>&) {
         real::key("Down");
         real::key("Return");
     });

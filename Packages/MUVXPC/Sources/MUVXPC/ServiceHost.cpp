@@ -8,9 +8,9 @@ namespace MUVXPC {
 
 using platform::NSLog;
 
-std::shared_ptr<ServiceHost> ServiceHost::make(std::string identifier)
+std::shared_ptr<ServiceHost> ServiceHost::make(std::string identifier, NamedHostMaker makeNamedHost)
 {
-    return std::shared_ptr<ServiceHost>(new ServiceHost(std::move(identifier)));
+    return std::shared_ptr<ServiceHost>(new ServiceHost(std::move(identifier), std::move(makeNamedHost)));
 }
 
 ServiceHost::~ServiceHost()
@@ -100,7 +100,7 @@ void ServiceHost::start()
         std::weak_ptr<ServiceHost> weakSelf = shared_from_this();
         std::shared_ptr<platform::MachXPCHost> named;
         try {
-            named = platform::MachXPCHost::publish(m_identifier,
+            named = m_makeNamedHost(m_identifier,
                 [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
                     auto self = weakSelf.lock();
                     return self && self->connectToClient(identifier, std::move(endpoint));
@@ -132,21 +132,8 @@ bool ServiceHost::isNameHeld(const platform::Error& startError)
     return code && code->integerValue() == platform::MachXPCHost::nameHeldCode;
 }
 
-void ServiceHost::setRegistrationHookForTesting(Handler hook)
-{
-    std::lock_guard lock(m_mutex);
-    m_registrationHookForTesting = std::move(hook);
-}
-
 bool ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
 {
-    Handler hook;
-    {
-        std::lock_guard lock(m_mutex);
-        hook = m_registrationHookForTesting;
-    }
-    if (hook)
-        hook();
     auto connection = platform::XPCConnection::make(std::move(endpoint));
     connection->setRemoteObjectInterface(MUVRemoteModelInterface());
     connection->setExportedInterface(MUVRemoteModelInterface());

@@ -25,7 +25,14 @@ public:
     // What a replaced client's connection is told at its end: a newer registration took the link.
     static constexpr const char* replacedEndReason = "replaced";
 
-    static std::shared_ptr<ServiceHost> make(std::string identifier);
+    // Publishes the named host that clients register with, throwing platform::Error when it cannot.
+    // Tests pass one that stands between the named host and this host, to act while a registration is
+    // under way.
+    using NamedHostMaker = std::function<std::shared_ptr<platform::MachXPCHost>(
+        const std::string& name, platform::MachXPCHost::ConnectionHandler handler)>;
+
+    static std::shared_ptr<ServiceHost> make(
+        std::string identifier, NamedHostMaker makeNamedHost = platform::MachXPCHost::publish);
     ~ServiceHost();
 
     const std::string& identifier() const { return m_identifier; }
@@ -55,19 +62,17 @@ public:
     void invalidate();
     void dispose();
 
-    // Tests only: runs first in each registration's handling, on the named host's queue, so a test
-    // can act while one is under way.
-    void setRegistrationHookForTesting(Handler hook);
-
 private:
-    explicit ServiceHost(std::string identifier)
+    ServiceHost(std::string identifier, NamedHostMaker makeNamedHost)
         : m_identifier(std::move(identifier))
+        , m_makeNamedHost(std::move(makeNamedHost))
     {
     }
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
     void runOnMain(Handler ServiceHost::*handler);
 
     const std::string m_identifier;
+    const NamedHostMaker m_makeNamedHost;
     mutable std::mutex m_mutex;
     std::shared_ptr<MUVRemoteModel> m_remoteClientProxy;
     std::optional<std::string> m_remoteClientIdentifier;
@@ -80,7 +85,6 @@ private:
     bool m_isResumed = false;
     // From dispose() until a new named host is made: registrations still arriving are refused.
     bool m_isDisposing = false;
-    Handler m_registrationHookForTesting;
 };
 
 } // namespace MUVXPC

@@ -214,22 +214,29 @@ TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
 // keeps it alive.
 TEST_F(ServiceTest, DisposeWhileARegistrationIsHandledLeavesNothingConnected)
 {
-    auto host = ServiceHost::make("com.example.dispose-registering");
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    auto heldHost = std::make_shared<std::weak_ptr<ServiceHost>>();
+    // The registration goes on once dispose() has taken the named host away, while it waits for it.
+    auto host = ServiceHost::make("com.example.dispose-registering",
+        [entered, heldHost](const std::string& name, platform::MachXPCHost::ConnectionHandler handler) {
+            return platform::MachXPCHost::initWithName(name,
+                [entered, heldHost, handler](
+                    const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+                    *entered = true;
+                    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                    while (std::chrono::steady_clock::now() < deadline) {
+                        auto strong = heldHost->lock();
+                        if (!strong || !strong->host())
+                            break;
+                        strong.reset();
+                        std::this_thread::yield();
+                    }
+                    return handler(identifier, std::move(endpoint));
+                });
+        });
+    *heldHost = host;
     auto counters = watch(host);
     std::weak_ptr<ServiceHost> weakHost = host;
-    auto entered = std::make_shared<std::atomic<bool>>(false);
-    // The registration goes on once dispose() has taken the named host away, while it waits for it.
-    host->setRegistrationHookForTesting([entered, weakHost] {
-        *entered = true;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            auto strong = weakHost.lock();
-            if (!strong || !strong->host())
-                return;
-            strong.reset();
-            std::this_thread::yield();
-        }
-    });
     host->start();
     auto client = ServiceClient::make("client", "com.example.dispose-registering", std::make_shared<ScriptedModel>());
     client->start();

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 using namespace QRVKTime;
 using namespace QRVKTime::test;
@@ -23,10 +25,60 @@ using platform::CVDisplayLink;
 
 namespace {
 
-// Faults asked for by a test are cleared when it ends, used or not.
-struct FaultScope {
-    explicit FaultScope(const CVDisplayLink::Faults& faults) { CVDisplayLink::setFaultsForTesting(faults); }
-    ~FaultScope() { CVDisplayLink::setFaultsForTesting({}); }
+// Calls of a display link that fail, each once, as a display's link can.
+struct Faults {
+    std::atomic<bool> create = false;
+    std::atomic<bool> outputCallback = false;
+    std::atomic<bool> display = false;
+    std::atomic<bool> start = false;
+    std::atomic<bool> stop = false;
+};
+
+class FaultyLink : public CVDisplayLink {
+public:
+    explicit FaultyLink(std::shared_ptr<Faults> faults)
+        : m_faults(std::move(faults))
+    {
+    }
+    platform::CVReturn setOutputCallback(OutputCallback callback) override
+    {
+        return m_faults->outputCallback.exchange(false) ? platform::kCVReturnError
+                                                        : CVDisplayLink::setOutputCallback(std::move(callback));
+    }
+    platform::CVReturn setCurrentCGDisplay(platform::CGDirectDisplayID display) override
+    {
+        return m_faults->display.exchange(false) ? platform::kCVReturnInvalidDisplay
+                                                 : CVDisplayLink::setCurrentCGDisplay(display);
+    }
+    platform::CVReturn start() override
+    {
+        return m_faults->start.exchange(false) ? platform::kCVReturnError : CVDisplayLink::start();
+    }
+    platform::CVReturn stop() override
+    {
+        return m_faults->stop.exchange(false) ? platform::kCVReturnError : CVDisplayLink::stop();
+    }
+
+private:
+    std::shared_ptr<Faults> m_faults;
+};
+
+// While it lives, display links are made faulty: each fails the calls `faults()` names, once each.
+class FaultyLinks {
+public:
+    FaultyLinks()
+    {
+        CVDisplayLink::setMaker([faults = m_faults]() -> std::shared_ptr<CVDisplayLink> {
+            if (faults->create.exchange(false))
+                return nullptr;
+            return std::make_shared<FaultyLink>(faults);
+        });
+    }
+    ~FaultyLinks() { CVDisplayLink::setMaker(nullptr); }
+    Faults& faults() { return *m_faults; }
+
+private:
+    std::shared_ptr<Faults> m_faults = std::make_shared<Faults>();
 };
 
 std::shared_ptr<platform::DispatchQueue> tickQueue()
@@ -39,16 +91,17 @@ std::shared_ptr<platform::DispatchQueue> tickQueue()
 TEST(DisplayLink, FailuresWhileMakingTheLinkAreErrorsNamingTheStep)
 {
     struct Case {
-        CVDisplayLink::Faults faults;
+        std::atomic<bool> Faults::*fault;
         const char* text;
     };
     const Case cases[] = {
-        { { .create = true }, "Failed to create timer" },
-        { { .outputCallback = true }, "Failed to create timer with active display" },
-        { { .display = true }, "Failed to connect to display" },
+        { &Faults::create, "Failed to create timer" },
+        { &Faults::outputCallback, "Failed to create timer with active display" },
+        { &Faults::display, "Failed to connect to display" },
     };
     for (auto& c : cases) {
-        FaultScope scope(c.faults);
+        FaultyLinks links;
+        links.faults().*c.fault = true;
         try {
             DisplayLink::make(tickQueue());
             ADD_FAILURE() << c.text;
@@ -61,12 +114,13 @@ TEST(DisplayLink, FailuresWhileMakingTheLinkAreErrorsNamingTheStep)
 
 TEST(DisplayLink, StartAndStopActOnlyOnAChangeAndFailuresAreLogged)
 {
+    FaultyLinks links;
     auto link = DisplayLink::make(tickQueue());
     EXPECT_NEAR(link->timeInterval(), 1.0 / 60, 1e-4);
     link->suspend();
     EXPECT_FALSE(link->running());
     {
-        FaultScope scope({ .start = true });
+        links.faults().start = true;
         platform::test::LogCapture log;
         link->start();
         EXPECT_TRUE(log.contains("Failed to start timer"));
@@ -77,7 +131,7 @@ TEST(DisplayLink, StartAndStopActOnlyOnAChangeAndFailuresAreLogged)
     EXPECT_TRUE(link->running());
     EXPECT_TRUE(link->displaylink()->isRunning());
     {
-        FaultScope scope({ .stop = true });
+        links.faults().stop = true;
         platform::test::LogCapture log;
         link->suspend();
         EXPECT_TRUE(log.contains("Failed to stop timer"));
@@ -113,7 +167,8 @@ TEST(DisplayLink, ReleaseIsSafeInEveryStateAndStopsTheCallbacks)
 
 TEST(LegacyDisplayLinkTimer, WithoutALinkItNeverTicksButStillSwitchesState)
 {
-    FaultScope scope({ .create = true });
+    FaultyLinks links;
+    links.faults().create = true;
     platform::test::LogCapture log;
     auto timer = LegacyDisplayLinkTimer::make(tickQueue());
     EXPECT_TRUE(log.contains("Failed to create timer"));

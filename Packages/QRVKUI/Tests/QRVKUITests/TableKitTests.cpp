@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
+#include "Platform/Testing/SimulatedMenus.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,7 @@ protected:
         window->makeKeyAndOrderFront();
         window->layoutIfNeeded();
     }
-    void TearDown() override
-    {
-        qt::setMenuChoiceHookForTesting({});
-        window->close();
-    }
+    void TearDown() override { window->close(); }
     void clickRow(int row, EventType type, ModifierFlags flags)
     {
         const Rect rect = table->rectOfRow(row);
@@ -83,6 +80,7 @@ protected:
     std::shared_ptr<Application> app;
     std::shared_ptr<Window> window;
     std::shared_ptr<TableViewContainer> container;
+    test::SimulatedMenus menus;
     std::shared_ptr<QVTableView> table;
     std::shared_ptr<Rows> rows = std::make_shared<Rows>();
 };
@@ -157,7 +155,7 @@ TEST_F(QVTableViewTest, RightClickWithoutHandlerShowsTheTablesMenu)
     menu->addItem("Reveal", "", "");
     table->setMenu(menu);
     int shown = 0;
-    qt::setMenuChoiceHookForTesting([&](auto&, auto&) {
+    menus.choose([&](auto&, auto&) {
         ++shown;
         return std::optional<qt::MenuPath>();
     });

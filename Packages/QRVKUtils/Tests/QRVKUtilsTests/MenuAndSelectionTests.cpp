@@ -9,6 +9,7 @@
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/SimulatedMenus.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,14 +88,14 @@ TEST(MenuExtensionsTest, ContextMenuBeneathAViewKeepsTheCallersEnabledStates)
     auto item = QRVKUtils::makeMenuItem("Disabled", "noOne:", nullptr, "d", ModifierFlags::command);
     menu->addItem(item);
     std::vector<bool> shownEnabled;
-    qt::setMenuChoiceHookForTesting([&](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap&) {
+    test::SimulatedMenus menus;
+    menus.choose([&](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap&) {
         for (auto& entry : entries)
             shownEnabled.push_back(entry.enabled);
         return std::optional<qt::MenuPath>();
     });
     auto click = Event::mouseEvent(EventType::leftMouseDown, { 10, 10 }, {}, Event::uptime(), window->windowNumber());
     QRVKUtils::popUpContextMenuBeneath(menu, *click, *view);
-    qt::setMenuChoiceHookForTesting({});
     // Validation would have disabled an item nobody handles; automatic enabling is off for good.
     EXPECT_EQ(shownEnabled, std::vector<bool> { true });
     EXPECT_FALSE(menu->autoenablesItems());

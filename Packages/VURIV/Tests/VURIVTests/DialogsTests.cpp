@@ -25,6 +25,7 @@
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/SimulatedMenus.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -147,9 +148,9 @@ TEST(SmallDialogsTest, ResponseOptionSetDialogMapsThePopUpAndItsKeys)
     EXPECT_EQ(dialog->option(), ResponseOptionSet::ask);
 
     // A choice in the menu selects the item; the dialog reads it only when asked.
-    qt::setMenuChoiceHookForTesting([](const auto&, const auto&) { return qt::MenuPath { 1 }; });
+    test::SimulatedMenus menus;
+    menus.choose([](const auto&, const auto&) { return qt::MenuPath { 1 }; });
     popUp->mouseDown(*Event::mouseEvent(EventType::leftMouseDown, {}, {}, Event::uptime(), 0));
-    qt::setMenuChoiceHookForTesting(nullptr);
     EXPECT_EQ(popUp->titleOfSelectedItem(), "Always");
     EXPECT_EQ(dialog->option(), ResponseOptionSet::always);
 

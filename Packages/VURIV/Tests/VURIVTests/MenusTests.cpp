@@ -20,6 +20,7 @@
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/SimulatedMenus.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -65,13 +66,13 @@ qt::Bitmap chooseFrom(const std::shared_ptr<Menu>& menu, std::optional<qt::MenuP
     auto window = Window::make(Rect(100, 100, 200, 100), StyleMask { StyleMask::titled });
     window->setContentView(std::make_shared<View>(Rect(0, 0, 200, 100)));
     qt::Bitmap picture;
-    qt::setMenuChoiceHookForTesting([&](auto&, const qt::Bitmap& drawn) {
+    test::SimulatedMenus menus;
+    menus.choose([&](auto&, const qt::Bitmap& drawn) {
         picture = drawn;
         return path;
     });
     auto click = Event::mouseEvent(EventType::rightMouseDown, { 20, 20 }, {}, Event::uptime(), window->windowNumber());
     Menu::popUpContextMenu(menu, *click, window->contentView().get());
-    qt::setMenuChoiceHookForTesting({});
     window->close();
     return picture;
 }

@@ -16,6 +16,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
+#include "Platform/Testing/SimulatedMenus.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
@@ -84,31 +85,27 @@ protected:
         window = Window::make(Rect(100, 100, 300, 100), StyleMask { StyleMask::titled });
         window->setContentView(std::make_shared<View>(Rect(0, 0, 300, 100)));
     }
-    void TearDown() override
-    {
-        qt::setMenuChoiceHookForTesting({});
-        window->close();
-    }
+    void TearDown() override { window->close(); }
 
     // Clicks the button; the hook chooses `path` (nothing: dismissed) and notes what it saw.
     void choose(const std::shared_ptr<PopUpMenuButton>& button, std::optional<qt::MenuPath> path)
     {
         if (!button->superview())
             window->contentView()->addSubview(button);
-        qt::setMenuChoiceHookForTesting(
-            [this, button, path](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap& drawn) {
-                shownEntries = entries;
-                picture = drawn;
-                stateWhileOpen = button->state();
-                visibleWhileOpen = button->menuVisible();
-                return path;
-            });
+        menus.choose([this, button, path](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap& drawn) {
+            shownEntries = entries;
+            picture = drawn;
+            stateWhileOpen = button->state();
+            visibleWhileOpen = button->menuVisible();
+            return path;
+        });
         auto click
             = Event::mouseEvent(EventType::leftMouseDown, { 10, 10 }, {}, Event::uptime(), window->windowNumber());
         button->mouseDown(*click);
     }
 
     std::shared_ptr<Window> window;
+    test::SimulatedMenus menus;
     std::vector<qt::MenuEntry> shownEntries;
     qt::Bitmap picture;
     std::optional<ControlStateValue> stateWhileOpen;
@@ -417,7 +414,7 @@ TEST_F(PopUpChoiceTest, DisabledRightClickedOrDraggedButtonShowsNoMenu)
     auto button = buttonWith({ "One" });
     window->contentView()->addSubview(button);
     int shown = 0;
-    qt::setMenuChoiceHookForTesting([&](auto&, auto&) {
+    menus.choose([&](auto&, auto&) {
         ++shown;
         return std::optional<qt::MenuPath>();
     });

@@ -21,6 +21,7 @@
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/SimulatedMenus.hpp"
 #include "QRVKUtils/Extensions/AppKit/FontExtensions.hpp"
 
 #include <gtest/gtest.h>
@@ -57,11 +58,7 @@ protected:
         showWindow(Rect(100, 100, 400, 300));
         content = window->contentView();
     }
-    void TearDown() override
-    {
-        qt::setMenuChoiceHookForTesting({});
-        ShownWindowTest::TearDown();
-    }
+    void TearDown() override { ShownWindowTest::TearDown(); }
 
     std::shared_ptr<Event> mouse(EventType type, int clickCount = 1)
     {
@@ -70,6 +67,7 @@ protected:
 
     std::shared_ptr<View> content;
     std::shared_ptr<ActionLog> receiver = std::make_shared<ActionLog>();
+    test::SimulatedMenus menus;
 };
 
 } // namespace
@@ -229,7 +227,7 @@ TEST_F(TextEntryTest, TheSearchMenuListsRecentSearchesFromItsTemplate)
     // Chosen through the shown menu: a recent search, then the clear command.
     std::vector<std::vector<int>> answers { { 2 }, { 4 } };
     std::size_t shown = 0;
-    qt::setMenuChoiceHookForTesting([&](const std::vector<qt::MenuEntry>&, const qt::Bitmap&) {
+    menus.choose([&](const std::vector<qt::MenuEntry>&, const qt::Bitmap&) {
         return std::optional<qt::MenuPath>(answers[shown++]);
     });
     EXPECT_TRUE(field->popUpSearchMenu());
@@ -299,7 +297,7 @@ TEST_F(TextEntryTest, TheKeywordViewPopsUpItsDarkMenuAndPassesClicksOn)
     view->menu()->addItem("Add Keyword", "addKeyword:", "");
     std::vector<std::string> shown;
     qt::Bitmap picture;
-    qt::setMenuChoiceHookForTesting([&](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap& drawn) {
+    menus.choose([&](const std::vector<qt::MenuEntry>& entries, const qt::Bitmap& drawn) {
         for (auto& entry : entries)
             shown.push_back(entry.title);
         picture = drawn;

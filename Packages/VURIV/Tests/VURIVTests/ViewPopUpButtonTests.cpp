@@ -18,6 +18,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/SimulatedMenus.hpp"
 #include "QRVKUtils/Extensions/AppKit/MenuExtensions.hpp"
 
 #include <gtest/gtest.h>
@@ -56,11 +57,7 @@ protected:
         registerClasses();
         receiver = std::make_shared<ActionCounter>("act:");
     }
-    void TearDown() override
-    {
-        qt::setMenuChoiceHookForTesting({});
-        ShownWindowTest::TearDown();
-    }
+    void TearDown() override { ShownWindowTest::TearDown(); }
     void press(EventType type, Point location, ModifierFlags flags = {})
     {
         Application::shared()->sendEvent(
@@ -79,6 +76,7 @@ protected:
     }
 
     std::shared_ptr<ActionCounter> receiver;
+    test::SimulatedMenus menus;
 };
 
 } // namespace
@@ -327,7 +325,7 @@ TEST_F(PopUpWindowTest, ActionViewPopUpShowsTheMenuItsOwnerPopsUpUnlessItsAction
     menu->setDelegate(control);
     auto popUp = [&] {
         std::optional<ControlStateValue> whileOpen;
-        qt::setMenuChoiceHookForTesting([&](auto&, auto&) {
+        menus.choose([&](auto&, auto&) {
             whileOpen = control->actionState();
             return std::optional<qt::MenuPath>();
         });
