@@ -28,6 +28,10 @@ protected:
         MUV_REQUIRE_REAL_DISPLAY();
         PanelTest::SetUp();
         showPanel();
+        // The panel readies its play button a moment after it loaded; the keys start once it has, so
+        // that it takes no keyboard from under them.
+        ASSERT_TRUE(
+            test::spinMainLoopUntil([&] { return window->panelWindow()->firstResponder() == panel->playButton; }, 20));
         model = std::make_shared<panelTests::RecordingModel>();
         client = panelTests::connect(model);
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
