@@ -324,8 +324,9 @@ TEST(ImageViewerController, TheLoaderAnswersOnceOnTheMainThreadWhicheverThreadAs
         EXPECT_EQ(answers->count, 1);
         // Asked from the main thread, the answer cannot come before the call returns (from another
         // thread the two run side by side).
-        if (c.fromMainThread)
+        if (c.fromMainThread) {
             EXPECT_FALSE(answers->beforeReturn);
+        }
         EXPECT_FALSE(answers->offMain);
         EXPECT_EQ(bool(answers->image), c.loads);
     }
