@@ -5,8 +5,8 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Appearance.hpp"
-#include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Qt/Testing/ShownPopups.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        qt::setMenuShownHookForTesting({});
         if (window)
             window->close();
         test::spinMainLoopUntilQueuedWorkRan();
@@ -54,12 +53,12 @@ protected:
     {
         std::optional<SeenMenu> seen;
         bool closed = false;
-        qt::setMenuShownHookForTesting([&](const std::vector<qt::ShownMenuEntry>& entries) {
+        real::WhenAMenuOpens look([&](const std::vector<real::OpenMenuItem>& entries) {
             if (!entries.empty()) {
                 const auto& first = entries.front();
                 const auto& last = entries.back();
-                const int height = last.y + last.height - first.y;
-                auto pixels = real::screenPixels(first.x, first.y, first.width, height);
+                const int height = last.origin.y + last.height - first.origin.y;
+                auto pixels = real::screenPixels(first.origin.x, first.origin.y, first.width, height);
                 if (!pixels.empty()) {
                     double sum = 0;
                     for (unsigned rgb : pixels)
