@@ -274,6 +274,9 @@ public:
     void setViewsNeedDisplay(bool needs);
     void displayIfNeeded();
     void display();
+    // Displays and puts the result on the screen before returning, for a caller that is about to keep
+    // the main thread busy (where display only asks for a repaint).
+    void displayNow();
     // The window's content as a person would see it: background and view tree at the backing scale.
     std::shared_ptr<BitmapImageRep> renderContent();
     // The window's content as the screen shows it now, read back from the window system; nothing
