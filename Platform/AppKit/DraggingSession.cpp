@@ -252,6 +252,7 @@ namespace {
                 auto result = qt::execDrag(*surface,
                     detail::outgoingItems(session->draggingPasteboard()->pasteboardItems()), allowed.rawValue);
                 activeQtSession().reset();
+                window->endMouseDownTracking();
                 // A drop on one of our windows was performed by the tracker; elsewhere Qt tells the result.
                 session->tracker().exit();
                 session->end(DragOperation { result });

@@ -255,6 +255,9 @@ public:
     bool performKeyEquivalent(const Event& event) override;
     // Lets the user drag the window with the mouse from a mouse-down.
     virtual void performWindowDrag(const Event& event);
+    // A drag that the window system ran took the rest of the press, its release too: the view that had
+    // the mouse-down hears nothing more of it, not even the moves queued before the drag began.
+    void endMouseDownTracking() { m_mouseDownView.reset(); }
     // The mouse location in the window's base coordinates, as the last event said.
     Point mouseLocationOutsideOfEventStream() const { return m_lastMouseLocation; }
 
