@@ -6,9 +6,12 @@
 #    and reconform) or the URL of the rendered file (bounce), and never an empty plain text;
 #  - drops: the peer drags Final Cut Pro XML onto each drop zone, and the stand-in must receive the
 #    share call with the zone's mode (0, 1, 3);
-#  - documents larger than one X request can carry (about 16 MB): drops of 20 MB and 50 MB, which must
-#    arrive byte for byte (the X selection hands them over in pieces); and a drop whose transfer fails,
-#    which the panel refuses without a share call.
+#  - documents larger than one X request can carry (about 16 MB): drops of 20 MB and 50 MB, held still
+#    over the zone before the release, and dropped as a hand does (across another drop target and
+#    another zone, released after a short pause) on each zone in turn: each makes one share call with
+#    the released zone's mode and the document's bytes (the X selection hands them over in pieces);
+#  - a drop whose transfer fails, which the panel refuses without a share call; and a drop on a
+#    disconnected panel, which says to connect first.
 #   XvfbDragTest.sh EXTENSION STANDIN PEER
 # Exits 77 (skipped) where Xvfb is missing or cannot start.
 set -euo pipefail
@@ -70,9 +73,10 @@ PY
 seconds_since() { echo "$(( $(date +%s) - $1 ))"; }
 
 record="$work/calls.jsonl"
-timeout 420 "$standin" --regions 4 --record "$record" >"$work/standin.log" 2>&1 &
-pids+=($!)
-timeout 420 "$extension" >"$work/extension.log" 2>&1 &
+timeout 900 "$standin" --regions 4 --record "$record" >"$work/standin.log" 2>&1 &
+standin_pid=$!
+pids+=($standin_pid)
+timeout 900 "$extension" >"$work/extension.log" 2>&1 &
 pids+=($!)
 wait_for 30 grep -qs 'muvRemoteTimelineFPSWithCompletionHandler' "$record" || fail "the panel did not connect"
 wait_for 10 "$peer" locate Muvola >/dev/null || fail "no panel window on the screen"
@@ -98,6 +102,13 @@ start_peer
 read -r qx qy qw qh < <("$peer" locate DragPeer)
 target_x=$(( qx + qw / 2 )); target_y=$(( qy + qh / 2 ))
 echo "drag: peer window at $qx,$qy"
+# Another drop target, below the panel, that the ordinary drops cross on their way in.
+# (the host's timeline strip lies just below the panel).
+other_x=$(( px + pw / 2 )); other_y=$(( py + ph + 100 + 150 ))
+mkdir "$work/other-drops"
+"$peer" window "$work/other-drops" "$(( other_x - 150 ))" "$(( py + ph + 100 ))" >>"$work/other.log" 2>&1 &
+pids+=($!)
+wait_for 10 "$peer" locate "DragPeer target" >/dev/null || fail "no second drop target"
 
 # A tile holds its item once the panel, handed the reply, has asked for the timeline again.
 readied() {
@@ -156,19 +167,19 @@ drop_on_zone() { # drop_on_zone X
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
     "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:500 release
 }
-# The panel reads a drag's data when it enters: a large drag is held over the zone until the peer has
-# handed it all over, and only then dropped.
-handed_over() { grep -c 'bytes in pieces' "$work/peer.log" || true; }
-handed_over_more_than() { [ "$(handed_over)" -gt "$1" ]; }
-drop_large_on_zone() { # drop_large_on_zone X
-  local before signal
-  before=$(handed_over)
-  signal="$work/handed-$before"
-  ( wait_for 120 handed_over_more_than "$before" && touch "$signal" ) &
+# A held drop: still over the zone for a while, nudged by one pixel, then released.
+drop_held_on_zone() { # drop_held_on_zone X
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" "until:$signal" "drag:$(at "$1" 131)" wait:300 release
-  [ -f "$signal" ] || fail "the panel did not read the dragged document"
+    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:1500 "drag:$(at "$1" 131)" wait:300 release
 }
+# An ordinary drop, as a hand makes it: pressed in the peer, across the other drop target, into the
+# panel (over another zone on the way), onto the zone, and released after a short pause.
+drop_ordinary_on_zone() { # drop_ordinary_on_zone X
+  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+    "drag:$other_x,$other_y" "drag:$(at 200 200)" "drag:$(at "$1" 130)" wait:300 release
+}
+# The peer hands a large document over in pieces, and only when the drop asks for it.
+handed_over() { grep -c 'bytes in pieces' "$work/peer.log" || true; }
 # expect_share MODE SECONDS: the next share call carries offer.fcpxml's bytes (size and digest) and MODE.
 shares=0
 expect_share() {
@@ -188,15 +199,33 @@ for zone in "70 0" "200 1" "330 3"; do
   echo "drag: the zone of mode $mode reached the stand-in"
 done
 
+# Large documents (more than one X request carries): held drops of 20 MB and 50 MB, then ten ordinary
+# drops of both over the zones in turn. Each arrives whole, once, with the released zone's mode.
+large_document "$work/document-20.fcpxml" 20
+large_document "$work/document-50.fcpxml" 50
+large_drops=0
+drop_large() { # drop_large MB X MODE HOW
+  local before started
+  cp "$work/document-$1.fcpxml" "$work/offer.fcpxml"
+  before=$(handed_over)
+  started=$(date +%s)
+  "drop_$4_on_zone" "$2"
+  expect_share "$3" 120
+  [ "$(handed_over)" -gt "$before" ] || fail "the drop of $1 MB was not handed over in pieces"
+  large_drops=$(( large_drops + 1 ))
+  echo "drag: $4 drop of $(stat -c %s "$work/offer.fcpxml") bytes on the zone of mode $3 arrived whole in $(seconds_since "$started") s"
+}
+drop_large 20 70 0 held
+drop_large 50 330 3 held
+# Ten in a row: the zones in turn, the sizes by turns, so that the first six make every pair.
+zones=("70 0" "200 1" "330 3") sizes=(20 50)
+for n in $(seq 0 9); do
+  read -r x mode <<<"${zones[n % 3]}"
+  drop_large "${sizes[n % 2]}" "$x" "$mode" ordinary
+done
+echo "drag: $large_drops large drops in a row arrived whole with their zone's mode"
 
-# Drops of 20 MB, then one whose transfer fails, then 50 MB: the failed one is refused with a message
-# and no share call, and the next one arrives whole.
-large_document "$work/offer.fcpxml" 20
-started=$(date +%s)
-drop_large_on_zone 70
-expect_share 0 120
-echo "drag: a drop of $(stat -c %s "$work/offer.fcpxml") bytes arrived whole in $(seconds_since "$started") s"
-
+# A drop whose transfer fails is refused with a message and no share call.
 start_peer fail
 drop_on_zone 200
 wait_for 60 grep -q 'Could not read the dropped XML: 0 bytes' "$work/extension.log" \
@@ -204,11 +233,19 @@ wait_for 60 grep -q 'Could not read the dropped XML: 0 bytes' "$work/extension.l
 [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
 echo "drag: a drop whose transfer failed was refused"
 
-start_peer
-large_document "$work/offer.fcpxml" 50
-started=$(date +%s)
-drop_large_on_zone 330
-expect_share 3 120
-echo "drag: a drop of $(stat -c %s "$work/offer.fcpxml") bytes arrived whole in $(seconds_since "$started") s"
+# Disconnected, a drop (here one whose transfer fails as well) says to connect first, and only that.
+# A drag that enters the panel afterwards shows that the drop has been handled.
+kill -TERM "$standin_pid"
+wait_for 30 grep -q 'MUV is disconnected' "$work/extension.log" || fail "the panel did not see the stand-in go"
+mark=$(wc -l <"$work/extension.log")
+messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep -o 'Status message: .*' || true; }
+messages_at_least() { [ "$(messages_since_mark | wc -l)" -ge "$1" ]; }
+drop_ordinary_on_zone 70
+"$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+  "drag:$(at 200 200)" wait:300 "drag:$(( px + pw + 30 )),$(( py + ph / 2 ))" wait:300 release
+wait_for 30 messages_at_least 3 || fail "the panel did not answer the drags while disconnected: $(messages_since_mark)"
+[ "$(messages_since_mark | sort -u)" = "Status message: Connect to MUV first" ] \
+  || fail "a drop on a disconnected panel showed: $(messages_since_mark | tr '\n' '|')"
+echo "drag: a drop on a disconnected panel said to connect first"
 [ -n "${MUV_DRAG_TEST_SHOW_CALLS:-}" ] && grep 'muvRemoteShareDescriptionWithData' "$record" | cut -c1-300
 echo "drag: passed"

@@ -252,6 +252,7 @@ namespace {
                 auto result = qt::execDrag(*surface,
                     detail::outgoingItems(session->draggingPasteboard()->pasteboardItems()), allowed.rawValue);
                 activeQtSession().reset();
+                window->endMouseDownTracking();
                 // A drop on one of our windows was performed by the tracker; elsewhere Qt tells the result.
                 session->tracker().exit();
                 session->end(DragOperation { result });
@@ -304,6 +305,60 @@ std::shared_ptr<DraggingSession> beginDraggingSession(
 
 // ---- Qt drops on our windows
 
+namespace {
+
+    constexpr const char* fileURLIdentifier = "public.file-url";
+    constexpr const char* urlIdentifier = "public.url";
+
+    bool isURLIdentifier(const std::string& identifier)
+    {
+        return identifier == fileURLIdentifier || identifier == urlIdentifier;
+    }
+
+    // The pasteboard of a drag from another program while it moves: the types it offers, no data.
+    // Reading the data takes as long as the other program needs to hand it over, and a drop target
+    // must answer each move at once, or the other program drops where the pointer was long ago, or
+    // gives up.
+    std::shared_ptr<Pasteboard> offeredTypes(const qt::IncomingSource& source)
+    {
+        std::vector<PasteboardType> types;
+        for (auto& identifier : source.identifiers())
+            types.emplace_back(identifier);
+        auto pasteboard = Pasteboard::withUniqueName();
+        pasteboard->declareTypes(types, nullptr);
+        return pasteboard;
+    }
+
+    // At the drop, the same pasteboard takes items that read from the drag what the destination asks
+    // for, and only while `reading` points at it: the drag's data is gone once the drop has returned.
+    void offerDroppedData(Pasteboard& pasteboard, const qt::IncomingSource& source,
+        const std::shared_ptr<const qt::IncomingSource*>& reading)
+    {
+        std::vector<std::shared_ptr<PasteboardItem>> items;
+        for (auto& incoming : source.urlItems()) {
+            auto item = PasteboardItem::make();
+            for (auto& [identifier, bytes] : incoming.values)
+                item->setDataForType(bytes, PasteboardType(identifier));
+            items.push_back(item);
+        }
+        for (auto& identifier : source.identifiers()) {
+            if (isURLIdentifier(identifier))
+                continue;
+            if (items.empty())
+                items.push_back(PasteboardItem::make());
+            items.front()->addPromisedType(
+                PasteboardType(identifier), [reading, identifier](PasteboardItem& item, const PasteboardType& type) {
+                    if (auto* source = *reading)
+                        if (auto bytes = source->data(identifier))
+                            item.setDataForType(std::move(*bytes), type);
+                });
+        }
+        pasteboard.clearContents();
+        pasteboard.writeObjects(std::vector<std::shared_ptr<const PasteboardWriting>>(items.begin(), items.end()));
+    }
+
+} // namespace
+
 void installDraggingDestination(Window& window)
 {
     auto* surface = window.surface();
@@ -323,20 +378,9 @@ void installDraggingDestination(Window& window)
             auto content = window->contentRectForFrameRect(window->frame());
             Point location { x, content.size.height - y };
             auto session = fromThisProcess ? activeQtSession().lock() : nullptr;
-            if (phase == qt::DropPhase::enter && !session) {
-                // A drag from elsewhere: its data is read once, so that it outlives Qt's event.
-                auto pasteboard = Pasteboard::withUniqueName();
-                std::vector<std::shared_ptr<const PasteboardWriting>> items;
-                for (auto& incoming : source->items()) {
-                    auto item = PasteboardItem::make();
-                    for (auto& [identifier, bytes] : incoming.values)
-                        item->setDataForType(bytes, PasteboardType(identifier));
-                    items.push_back(item);
-                }
-                pasteboard->writeObjects(items);
-                state->external = std::make_unique<DropTracker>(std::make_shared<DraggingInfo>(
-                    pasteboard, std::weak_ptr<DraggingSource>(), DragOperation { allowed }, nextSequenceNumber()));
-            }
+            if (phase == qt::DropPhase::enter && !session)
+                state->external = std::make_unique<DropTracker>(std::make_shared<DraggingInfo>(offeredTypes(*source),
+                    std::weak_ptr<DraggingSource>(), DragOperation { allowed }, nextSequenceNumber()));
             switch (phase) {
             case qt::DropPhase::enter:
             case qt::DropPhase::move:
@@ -357,8 +401,12 @@ void installDraggingDestination(Window& window)
                 auto tracker = std::move(state->external);
                 if (!tracker)
                     return 0;
+                auto reading = std::make_shared<const qt::IncomingSource*>(source);
+                offerDroppedData(*tracker->info().draggingPasteboard(), *source, reading);
                 tracker->moveTo(window, location);
-                return tracker->drop().rawValue;
+                auto operation = tracker->drop().rawValue;
+                *reading = nullptr;
+                return operation;
             }
             }
             return 0;

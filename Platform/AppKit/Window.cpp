@@ -320,6 +320,13 @@ void Window::display()
         surface->update();
 }
 
+void Window::displayNow()
+{
+    display();
+    if (auto* surface = m_bridge->surface())
+        surface->repaintNow();
+}
+
 qt::Bitmap Window::renderBitmap(double scale)
 {
     layoutIfNeeded();

@@ -297,6 +297,9 @@ public:
     bool performKeyEquivalent(const Event& event) override;
     // Lets the user drag the window with the mouse from a mouse-down.
     virtual void performWindowDrag(const Event& event);
+    // A drag that the window system ran took the rest of the press, its release too: the view that had
+    // the mouse-down hears nothing more of it, not even the moves queued before the drag began.
+    void endMouseDownTracking() { m_mouseDownView.reset(); }
     // The mouse location in the window's base coordinates, as the last event said.
     Point mouseLocationOutsideOfEventStream() const { return m_lastMouseLocation; }
 
@@ -316,6 +319,9 @@ public:
     void setViewsNeedDisplay(bool needs);
     void displayIfNeeded();
     void display();
+    // Displays and puts the result on the screen before returning, for a caller that is about to keep
+    // the main thread busy (where display only asks for a repaint).
+    void displayNow();
     // The window's content as a person would see it: background and view tree at the backing scale.
     std::shared_ptr<BitmapImageRep> renderContent();
     // The window's content as the screen shows it now, read back from the window system; nothing

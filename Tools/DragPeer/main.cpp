@@ -93,7 +93,8 @@ public:
         , m_fail(fail)
     {
         setAcceptDrops(true);
-        setWindowTitle(QStringLiteral("DragPeer"));
+        // A window that only takes drops has a title of its own, so that each can be found.
+        setWindowTitle(m_type.isEmpty() ? QStringLiteral("DragPeer target") : QStringLiteral("DragPeer"));
         setAutoFillBackground(true);
     }
 

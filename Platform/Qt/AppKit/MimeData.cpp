@@ -154,27 +154,41 @@ std::vector<std::string> MimeDataSource::identifiers() const
     return identifiers;
 }
 
-std::vector<IncomingItem> MimeDataSource::items() const
+std::vector<IncomingItem> MimeDataSource::urlItems() const
 {
     std::vector<IncomingItem> items;
-    auto formats = m_data.formats();
-    if (formats.contains(QLatin1String(uriListMime))) {
-        for (auto& url : m_data.urls()) {
-            auto text = url.toString(QUrl::FullyEncoded).toUtf8();
-            items.push_back({ { { url.isLocalFile() ? fileURLIdentifier : urlIdentifier, toBytes(text) } } });
-        }
+    if (!m_data.hasFormat(QLatin1String(uriListMime)))
+        return items;
+    for (auto& url : m_data.urls()) {
+        auto text = url.toString(QUrl::FullyEncoded).toUtf8();
+        items.push_back({ { { url.isLocalFile() ? fileURLIdentifier : urlIdentifier, toBytes(text) } } });
     }
-    std::vector<std::string> seen;
-    for (auto& format : formats) {
+    return items;
+}
+
+std::optional<Bytes> MimeDataSource::data(const std::string& identifier) const
+{
+    for (auto& format : m_data.formats()) {
         if (isInternalFormat(format) || format == QLatin1String(uriListMime))
             continue;
-        auto identifier = identifierForMimeType(format.toStdString());
-        if (std::find(seen.begin(), seen.end(), identifier) != seen.end())
+        if (identifierForMimeType(format.toStdString()) == identifier)
+            return toBytes(m_data.data(format));
+    }
+    return std::nullopt;
+}
+
+std::vector<IncomingItem> IncomingSource::items() const
+{
+    auto items = urlItems();
+    for (auto& identifier : identifiers()) {
+        if (identifier == fileURLIdentifier || identifier == urlIdentifier)
             continue;
-        seen.push_back(identifier);
+        auto bytes = data(identifier);
+        if (!bytes)
+            continue;
         if (items.empty())
             items.emplace_back();
-        items.front().values.emplace_back(identifier, toBytes(m_data.data(format)));
+        items.front().values.emplace_back(identifier, std::move(*bytes));
     }
     return items;
 }

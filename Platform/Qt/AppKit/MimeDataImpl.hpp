@@ -40,7 +40,8 @@ public:
     {
     }
     std::vector<std::string> identifiers() const override;
-    std::vector<IncomingItem> items() const override;
+    std::vector<IncomingItem> urlItems() const override;
+    std::optional<Bytes> data(const std::string& identifier) const override;
 
 private:
     const QMimeData& m_data;

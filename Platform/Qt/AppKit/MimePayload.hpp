@@ -37,8 +37,13 @@ public:
     virtual ~IncomingSource() = default;
     // Identifiers on offer, without reading any data.
     virtual std::vector<std::string> identifiers() const = 0;
+    // One item per URL of a URI list, with its URL (a URI list is small); the other identifiers'
+    // values are not read.
+    virtual std::vector<IncomingItem> urlItems() const = 0;
+    // Reads the bytes of one identifier on offer other than a URL; nothing when they cannot be read.
+    virtual std::optional<Bytes> data(const std::string& identifier) const = 0;
     // Reads everything: one item per URL of a URI list, the other values on the first item.
-    virtual std::vector<IncomingItem> items() const = 0;
+    std::vector<IncomingItem> items() const;
 };
 
 // Drag operations with the platform's bits (copy 1, link 2, generic 4, private 8, move 16, delete 32).

@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <chrono>
 
 namespace platform::qt {
@@ -322,6 +324,14 @@ namespace {
         void update(double x, double y, double width, double height) override
         {
             m_widget->update(QRectF(x, y, width, height).toAlignedRect());
+        }
+        void repaintNow() override
+        {
+            m_widget->repaint();
+            // The backing store's pixels may wait in the connection's buffer until the loop runs again.
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (x11 && x11->connection())
+                xcb_flush(x11->connection());
         }
         void setCursor(CursorShape shape) override { m_widget->setCursor(qtCursor(shape)); }
 

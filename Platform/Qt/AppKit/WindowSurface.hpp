@@ -97,6 +97,9 @@ public:
     virtual void update() = 0;
     // Asks for a repaint of a part soon (points from the top-left corner, y down).
     virtual void update(double x, double y, double width, double height) = 0;
+    // Repaints now and hands the pixels to the window system before returning, for a caller about to
+    // keep the main thread busy.
+    virtual void repaintNow() { update(); }
     virtual void setCursor(CursorShape shape) = 0;
     // Shows a tooltip at a point of the surface (points, y down); an empty text hides it.
     virtual void showToolTip(const std::string& text, double x, double y) = 0;

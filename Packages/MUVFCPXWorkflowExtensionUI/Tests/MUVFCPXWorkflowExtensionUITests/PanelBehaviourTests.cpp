@@ -58,6 +58,28 @@ using platform::test::spinMainLoopUntil;
 
 namespace {
 
+// Gives a declared type's bytes when they are read, as a drag from another program does, and notes
+// what the panel's status line said at that moment.
+class ReadingOwner final : public PasteboardOwner {
+public:
+    ReadingOwner(std::optional<platform::Data> data, std::shared_ptr<platform::TextField> status)
+        : m_data(std::move(data))
+        , m_status(std::move(status))
+    {
+    }
+    void pasteboardProvideDataForType(Pasteboard& pasteboard, const PasteboardType& type) override
+    {
+        statusWhenRead.push_back(m_status ? m_status->stringValue() : std::string());
+        if (m_data)
+            pasteboard.setDataForType(*m_data, type);
+    }
+    std::vector<std::string> statusWhenRead;
+
+private:
+    std::optional<platform::Data> m_data;
+    std::shared_ptr<platform::TextField> m_status;
+};
+
 constexpr const char* move = "muvRemoteMovePlayheadTo:";
 constexpr const char* playheadRequest = "muvRemotePlayheadTimeWithCompletionHandler:";
 constexpr const char* fps = "muvRemoteTimelineFPSWithCompletionHandler:";
@@ -560,6 +582,46 @@ TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
     EXPECT_TRUE(message.isShown());
     EXPECT_EQ(message.textField()->stringValue(), "Connect to MUV first");
     VURIV::StatusDialog::close();
+
+    // A drop there says the same, whatever it carries, and its data is not read.
+    for (const auto& data : { std::optional<platform::Data>(), std::optional(platform::Data()), std::optional(xml) }) {
+        SCOPED_TRACE(data ? std::to_string(data->size()) + " bytes" : "no data");
+        auto owner = std::make_shared<ReadingOwner>(data, panel->statusField);
+        auto pasteboard = Pasteboard::withUniqueName();
+        pasteboard->declareTypes({ MUVUtils::PasteboardTypes::finalCutType_v10() }, owner);
+        EXPECT_FALSE(drop(centreInWindow(*panel->dragInSendAllView), pasteboard));
+        EXPECT_TRUE(message.isShown());
+        EXPECT_EQ(message.textField()->stringValue(), "Connect to MUV first");
+        EXPECT_TRUE(owner->statusWhenRead.empty());
+        VURIV::StatusDialog::close();
+    }
+}
+
+TEST_F(PanelBehaviour, ADropsDataIsReadOnlyAtTheDropWhileThePanelSaysSo)
+{
+    connect(CMTime::make(60, 1));
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(panel->statusField);
+    const auto xml = platform::Data(editorXML.begin(), editorXML.end());
+    auto owner = std::make_shared<ReadingOwner>(xml, panel->statusField);
+    auto pasteboard = Pasteboard::withUniqueName();
+    pasteboard->declareTypes({ MUVUtils::PasteboardTypes::finalCutType_v10() }, owner);
+    DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
+    info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendReconformView));
+    // Entering and moving answer from the offered types alone.
+    EXPECT_EQ(target->draggingEntered(info), DragOperation::copy);
+    EXPECT_EQ(target->draggingUpdated(info), DragOperation::copy);
+    EXPECT_TRUE(owner->statusWhenRead.empty());
+    const auto mark = model->record().count();
+    EXPECT_TRUE(target->performDragOperation(info));
+    EXPECT_EQ(owner->statusWhenRead, std::vector<std::string> { "Reading the dropped XML…" });
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
+    ASSERT_TRUE(model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 20, mark));
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        auto last = model->lastSharedDescription();
+        return last && last->mode == MUVXPC::DescriptionImportMode::reconformData && last->data == xml;
+    }));
 }
 
 TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefusedWithAMessage)

@@ -138,8 +138,6 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
     auto pasteboard = info.draggingPasteboard();
     if (!pasteboard || !offersEditorXML(*pasteboard))
         return false;
-    // Shared with the pasteboard: a large document goes to the link without a copy.
-    auto data = MUVUtils::sharedFCPXMLData(*pasteboard);
     // The zone under the drop point takes the drop, never one left lit by an earlier drag.
     updateDragInZones(info.draggingLocation());
     const auto zone = chosenDropZone(dragInSendAllView && dragInSendAllView->active(),
@@ -148,6 +146,12 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
     clearActiveZones(*this);
     if (!zone)
         return false;
+    // Disconnected, the drop goes nowhere and its data is not read: the panel has already said to
+    // connect first.
+    if (!clientConnected() || !xpcHost())
+        return false;
+    // Shared with the pasteboard: a large document goes to the link without a copy.
+    auto data = readDroppedXML(*pasteboard);
     // A transfer from the other program that failed or came empty, or a document the link cannot
     // carry, is never sent on: the main application would import nothing, or the call be dropped.
     const char* refusal = !data || data->empty() ? "Could not read the dropped XML"
@@ -159,6 +163,21 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
         return false;
     }
     return handleDragEvent(std::move(data), static_cast<int>(*zone));
+}
+
+std::shared_ptr<const Data> MUVFCPBridgeViewController::readDroppedXML(const Pasteboard& pasteboard)
+{
+    // Another program hands a large document over while the panel waits; the panel says so first.
+    auto window = isViewLoaded() ? view()->window() : nullptr;
+    const std::string status = statusField ? statusField->stringValue() : std::string();
+    if (statusField && window) {
+        statusField->setStringValue("Reading the dropped XML…");
+        window->displayNow();
+    }
+    auto data = MUVUtils::sharedFCPXMLData(pasteboard);
+    if (statusField && window)
+        statusField->setStringValue(status);
+    return data;
 }
 
 bool MUVFCPBridgeViewController::handleDragEvent(std::shared_ptr<const Data> data, int options)

@@ -244,6 +244,10 @@ protected:
     std::shared_ptr<MUVXPC::ServiceHost> m_xpcHost;
 
 private:
+    // The dropped document's bytes, read now from the drag (which may take a while), with the status
+    // line saying so meanwhile; null when there are none.
+    std::shared_ptr<const platform::Data> readDroppedXML(const platform::Pasteboard& pasteboard);
+
     mutable std::mutex m_lastSetRemoteTimeMutex;
     std::optional<double> m_lastSetRemoteTime;
     std::atomic<std::int64_t> m_lastRecordedRemotePlayState { 0 };

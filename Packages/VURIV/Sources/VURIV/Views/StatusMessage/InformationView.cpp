@@ -14,6 +14,7 @@
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 #include "QRVKUtils/Extensions/AppKit/ViewExtensions.hpp"
+#include "QRVKUtils/Logging/Log.hpp"
 
 namespace VURIV {
 
@@ -171,6 +172,8 @@ namespace StatusDialog {
     void showQuickInformation(const std::string& text, double timeout, std::shared_ptr<Image> icon,
         std::shared_ptr<View> onView, std::shared_ptr<Window> onWindow)
     {
+        // What the user was told, for the log beside what happened.
+        QRVKUtils::Log::debug("Status message:", text);
         auto& controller = shared();
         controller->setImage(std::move(icon));
         controller->setString(text);
