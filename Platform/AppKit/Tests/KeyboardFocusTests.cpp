@@ -6,7 +6,7 @@
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
-#include "ShownWindowTest.hpp"
+#include "Platform/Testing/ShownWindowTest.hpp"
 
 #include <gtest/gtest.h>
 
