@@ -1,17 +1,10 @@
 #include "Platform/AppKit/DesktopSettingsWatcher.hpp"
 
+#include "Platform/Dispatch/DispatchSourceRead.hpp"
 #include "Platform/Log/OSLog.hpp"
 
+#include <dconf.h>
 #include <systemd/sd-bus.h>
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <thread>
 
 namespace platform {
 
@@ -28,17 +21,16 @@ namespace {
 struct DesktopSettingsWatcher::Impl {
     sd_bus* bus = nullptr;
     sd_bus_slot* match = nullptr;
-    int stopFd = -1;
     std::string path;
     Handler handler;
-    std::thread thread;
+    // The connection is used on this queue alone once the source runs.
+    std::shared_ptr<DispatchQueue> queue;
+    std::shared_ptr<DispatchSourceRead> source;
 
     ~Impl()
     {
         sd_bus_slot_unref(match);
         sd_bus_flush_close_unref(bus);
-        if (stopFd >= 0)
-            ::close(stopFd);
     }
 
     // dconf's Notify(prefix, keys, tag): the keys are relative to the prefix, "" for the prefix itself.
@@ -63,33 +55,43 @@ struct DesktopSettingsWatcher::Impl {
         return 0;
     }
 
-    // Watcher thread: the connection is used by this thread alone once it runs.
-    void run()
+    // Handles every message that waits. The watch makes no calls after start(), so sd-bus has no
+    // reply to time out and nothing to write but what sending does at once: only input is watched.
+    void drain()
     {
-        for (;;) {
-            int processed = sd_bus_process(bus, nullptr);
-            if (processed < 0) {
-                osLog(settingsLog(), LogType::error, "The session bus connection of the settings watcher ended");
-                return;
-            }
-            if (processed > 0)
-                continue;
-            std::uint64_t until = 0;
-            int timeout = -1;
-            if (sd_bus_get_timeout(bus, &until) >= 0 && until != UINT64_MAX) {
-                timespec now {};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                auto nowMicroseconds = std::uint64_t(now.tv_sec) * 1000000 + std::uint64_t(now.tv_nsec) / 1000;
-                timeout = until > nowMicroseconds ? int((until - nowMicroseconds + 999) / 1000) : 0;
-            }
-            pollfd fds[2] = { { sd_bus_get_fd(bus), short(sd_bus_get_events(bus)), 0 }, { stopFd, POLLIN, 0 } };
-            if (::poll(fds, 2, timeout) < 0 && errno != EINTR)
-                return;
-            if (fds[1].revents)
-                return;
+        int processed;
+        while ((processed = sd_bus_process(bus, nullptr)) > 0) { }
+        if (processed < 0) {
+            osLog(settingsLog(), LogType::error, "The session bus connection of the settings watcher ended");
+            source->cancel();
         }
     }
 };
+
+std::optional<std::string> DesktopSettingsWatcher::read(const std::string& key)
+{
+    if (!dconf_is_key(key.c_str(), nullptr))
+        return std::nullopt;
+    // dconf's own client reads the database file and checks for changes through the writer's shared
+    // memory flag, without a bus or a thread; a fresh client follows a changed profile. (GSettings
+    // would start two threads of its own to watch what is only read here.)
+    DConfClient* client = dconf_client_new();
+    GVariant* value = dconf_client_read(client, key.c_str());
+    std::optional<std::string> text;
+    if (value) {
+        gchar* printed = g_variant_print(value, FALSE);
+        text = printed;
+        g_free(printed);
+        g_variant_unref(value);
+    }
+    g_object_unref(client);
+    return text;
+}
+
+std::string DesktopSettingsWatcher::userDatabase()
+{
+    return std::string(g_get_user_config_dir()) + "/dconf/user";
+}
 
 bool DesktopSettingsWatcher::touches(
     const std::string& path, const std::string& prefix, const std::vector<std::string>& keys)
@@ -117,11 +119,15 @@ std::unique_ptr<DesktopSettingsWatcher> DesktopSettingsWatcher::start(std::strin
             impl->bus, &impl->match, nullptr, nullptr, "ca.desrt.dconf.Writer", "Notify", &Impl::notified, impl.get())
         < 0)
         return nullptr;
-    impl->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (impl->stopFd < 0)
+    impl->queue = DispatchQueue::make("com.muvola.platform.settings-watcher");
+    impl->source = DispatchSourceRead::make(sd_bus_get_fd(impl->bus), impl->queue);
+    if (!impl->source)
         return nullptr;
     auto* raw = impl.get();
-    impl->thread = std::thread([raw] { raw->run(); });
+    impl->source->setEventHandler([raw] { raw->drain(); });
+    // Messages read along with the match's reply may wait in the connection already.
+    impl->queue->async([raw] { raw->drain(); });
+    impl->source->resume();
     return std::unique_ptr<DesktopSettingsWatcher>(new DesktopSettingsWatcher(std::move(impl)));
 }
 
@@ -132,9 +138,9 @@ DesktopSettingsWatcher::DesktopSettingsWatcher(std::unique_ptr<Impl> impl)
 
 DesktopSettingsWatcher::~DesktopSettingsWatcher()
 {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(m_impl->stopFd, &one, sizeof one);
-    m_impl->thread.join();
+    m_impl->source->cancel();
+    // A handler under way finishes before the connection closes.
+    m_impl->queue->sync([] {});
 }
 
 } // namespace platform

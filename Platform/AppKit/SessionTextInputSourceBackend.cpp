@@ -7,24 +7,14 @@
 
 #include <pugixml.hpp>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string_view>
-
-extern char** environ;
 
 namespace platform {
 
@@ -184,57 +174,6 @@ namespace {
         return text.str();
     }
 
-    // Runs a tool found on the PATH with fixed arguments (no shell) and gives its standard output,
-    // or nothing when it cannot start, fails or takes longer than a second.
-    std::optional<std::string> toolOutput(const std::vector<std::string>& arguments)
-    {
-        int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-            return std::nullopt;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const auto& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        if (spawned != 0) {
-            ::close(pipeEnds[0]);
-            return std::nullopt;
-        }
-        std::string output;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        bool timedOut = false;
-        char buffer[4096];
-        // The answer is a short list: more than this is not the setting.
-        while (output.size() < 64 * 1024) {
-            auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd poller { pipeEnds[0], POLLIN, 0 };
-            if (left.count() <= 0 || ::poll(&poller, 1, int(left.count())) <= 0) {
-                timedOut = true;
-                break;
-            }
-            auto count = ::read(pipeEnds[0], buffer, sizeof buffer);
-            if (count <= 0)
-                break;
-            output.append(buffer, std::size_t(count));
-        }
-        ::close(pipeEnds[0]);
-        if (timedOut)
-            ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return std::nullopt;
-        return output;
-    }
-
     // Descriptions of layouts and variants from the XKB rules ("German", "German (no dead keys)").
     std::map<std::string, std::string> readDescriptions(const std::filesystem::path& rulesFile)
     {
@@ -266,14 +205,14 @@ namespace {
 } // namespace
 
 SessionTextInputSourceBackend::Session SessionTextInputSourceBackend::readSession(
-    const std::optional<XKeyboardWatcher::State>& x)
+    const std::optional<XKeyboardWatcher::State>& x, const SettingsReader& settings)
 {
     Session session;
     auto& entries = session.entries;
-    if (auto text = toolOutput({ "gsettings", "get", "org.gnome.desktop.input-sources", "sources" })) {
+    if (auto text = settings(std::string(gnomeSettingsPath) + "sources")) {
         entries = entriesFromGNOMESources(*text).value_or(std::vector<Entry> {});
         // The most recently used source is the current one.
-        auto recent = toolOutput({ "gsettings", "get", "org.gnome.desktop.input-sources", "mru-sources" });
+        auto recent = settings(std::string(gnomeSettingsPath) + "mru-sources");
         auto used = recent ? entriesFromGNOMESources(*recent) : std::nullopt;
         if (used && !used->empty()) {
             auto found = std::find(entries.begin(), entries.end(), used->front());
@@ -314,9 +253,10 @@ SessionTextInputSourceBackend::Session SessionTextInputSourceBackend::readSessio
     return session;
 }
 
-std::shared_ptr<SessionTextInputSourceBackend> SessionTextInputSourceBackend::fromSession()
+std::shared_ptr<SessionTextInputSourceBackend> SessionTextInputSourceBackend::fromSession(SettingsReader settings)
 {
     auto backend = std::make_shared<SessionTextInputSourceBackend>(std::vector<Entry> {});
+    backend->m_settingsReader = settings ? std::move(settings) : SettingsReader(&DesktopSettingsWatcher::read);
     backend->watchSession();
     return backend;
 }
@@ -331,7 +271,7 @@ SessionTextInputSourceBackend::SessionTextInputSourceBackend(
 
 SessionTextInputSourceBackend::~SessionTextInputSourceBackend()
 {
-    // The watchers' threads call into this object: stop them before anything else goes.
+    // The watchers' handlers call into this object: stop them before anything else goes.
     m_xKeyboard.reset();
     m_settings.reset();
 }
@@ -391,8 +331,8 @@ void SessionTextInputSourceBackend::watchSession()
             m_xState = m_xKeyboard->state();
         x = m_xState;
     }
-    m_settings = DesktopSettingsWatcher::start("/org/gnome/desktop/input-sources/", [this] { sessionChanged(); });
-    setSession(readSession(x));
+    m_settings = DesktopSettingsWatcher::start(gnomeSettingsPath, [this] { sessionChanged(); });
+    setSession(readSession(x, m_settingsReader));
 }
 
 void SessionTextInputSourceBackend::sessionChanged()
@@ -403,7 +343,7 @@ void SessionTextInputSourceBackend::sessionChanged()
         std::lock_guard lock(m_mutex);
         x = m_xState;
     }
-    if (setSession(readSession(x)))
+    if (setSession(readSession(x, m_settingsReader)))
         TextInputSources::postKeyboardSelectionDidChange();
 }
 

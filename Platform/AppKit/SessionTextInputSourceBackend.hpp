@@ -4,6 +4,7 @@
 #include "Platform/AppKit/XKeyboardWatcher.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,7 @@ class DesktopSettingsWatcher;
 //
 // The session's backend watches for switches: the X keyboard extension (a layout list loaded or a
 // group switched) and GNOME's input-source settings through dconf's change signals on the session bus.
-// Each change is read again on the watcher's thread and, when the sources or the current one differ,
+// Each change is read again on the watcher's queue and, when the sources or the current one differ,
 // the keyboard-selection notification is posted on the main thread. Without an X server and a session
 // bus nothing is watched and the session is read once. Its members may be called on any thread.
 class SessionTextInputSourceBackend final : public TextInputSourceBackend {
@@ -47,8 +48,14 @@ public:
 
     static inline const std::filesystem::path defaultRulesFile = "/usr/share/X11/xkb/rules/evdev.xml";
 
-    // Reads the session and watches it for switches.
-    static std::shared_ptr<SessionTextInputSourceBackend> fromSession();
+    // Reads the value of a desktop setting, by its dconf path, as GVariant text; nothing when unset.
+    using SettingsReader = std::function<std::optional<std::string>(const std::string& key)>;
+    // GNOME's input-source settings folder.
+    static constexpr const char* gnomeSettingsPath = "/org/gnome/desktop/input-sources/";
+
+    // Reads the session and watches it for switches; `settings` reads the desktop's settings (by
+    // default from the user's settings database, in this process).
+    static std::shared_ptr<SessionTextInputSourceBackend> fromSession(SettingsReader settings = {});
 
     // Fixed entries, watched by nobody. `current` is the position of the current entry.
     explicit SessionTextInputSourceBackend(
@@ -61,7 +68,7 @@ public:
         bool operator==(const Session&) const = default;
     };
     // The session's entries now, in the order above; `x` is the X server's keyboard, if there is one.
-    static Session readSession(const std::optional<XKeyboardWatcher::State>& x);
+    static Session readSession(const std::optional<XKeyboardWatcher::State>& x, const SettingsReader& settings);
     // Replaces the entries; gives whether they or the current one changed. Sources of entries that stay
     // keep their objects.
     bool setSession(Session session);
@@ -93,7 +100,7 @@ private:
     std::vector<TextInputSourceRef> asciiCapableSourcesLocked() const;
     // Starts the watchers and reads the session with what they see.
     void watchSession();
-    // On a watcher's thread: reads the session again and reports a difference.
+    // On a watcher's queue: reads the session again and reports a difference.
     void sessionChanged();
 
     // Layout and variant descriptions of the rules file, read once.
@@ -101,7 +108,7 @@ private:
     // A plain US layout for when the session has no layout, or no ASCII-capable one.
     TextInputSourceRef m_usFallback;
 
-    // Guards the entries, the sources and the current position, which a watcher's thread replaces.
+    // Guards the entries, the sources and the current position, which a watcher's queue replaces.
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     std::vector<TextInputSourceRef> m_sources;
@@ -109,9 +116,10 @@ private:
     // The X server's keyboard as last reported; guarded by m_mutex.
     std::optional<XKeyboardWatcher::State> m_xState;
 
+    SettingsReader m_settingsReader;
     // One read of the session at a time, so that the last read is the one kept.
     std::mutex m_readMutex;
-    // Destroyed first (joining their threads), as their handlers use this object.
+    // Destroyed first (waiting for a handler under way), as their handlers use this object.
     std::unique_ptr<XKeyboardWatcher> m_xKeyboard;
     std::unique_ptr<DesktopSettingsWatcher> m_settings;
 };

@@ -1,12 +1,11 @@
 #include "Platform/AppKit/XKeyboardWatcher.hpp"
 
+#include "Platform/Dispatch/DispatchSourceRead.hpp"
 #include "Platform/Log/OSLog.hpp"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #if MUV_HAVE_XKB
 #include <xcb/xcb.h>
@@ -14,10 +13,6 @@
 #define explicit xkbExplicit
 #include <xcb/xkb.h>
 #undef explicit
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #endif
 
 namespace platform {
@@ -44,9 +39,10 @@ struct XKeyboardWatcher::Impl {
     xcb_window_t root = 0;
     xcb_atom_t rulesNames = 0;
     std::uint8_t xkbEventBase = 0;
-    int stopFd = -1;
     Handler handler;
-    std::thread thread;
+    // The connection is used on this queue alone once the source runs.
+    std::shared_ptr<DispatchQueue> queue;
+    std::shared_ptr<DispatchSourceRead> source;
     mutable std::mutex mutex;
     State state;
 
@@ -54,8 +50,6 @@ struct XKeyboardWatcher::Impl {
     {
         if (connection)
             xcb_disconnect(connection);
-        if (stopFd >= 0)
-            ::close(stopFd);
     }
 
     // The layout and variant lists from the root window's rules-names property (rules, model, layouts,
@@ -123,23 +117,16 @@ struct XKeyboardWatcher::Impl {
         publish(next);
     }
 
-    // Watcher thread: the connection is used by this thread alone once it runs.
-    void run()
+    // Handles what the server sent, including events that replies read along the way.
+    void drain()
     {
-        pollfd fds[2] = { { xcb_get_file_descriptor(connection), POLLIN, 0 }, { stopFd, POLLIN, 0 } };
-        for (;;) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-                handle(*event);
-                std::free(event);
-            }
-            if (xcb_connection_has_error(connection)) {
-                osLog(keyboardLog(), LogType::error, "The X server closed the keyboard watcher's connection");
-                return;
-            }
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-                return;
-            if (fds[1].revents)
-                return;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            handle(*event);
+            std::free(event);
+        }
+        if (xcb_connection_has_error(connection)) {
+            osLog(keyboardLog(), LogType::error, "The X server closed the keyboard watcher's connection");
+            source->cancel();
         }
     }
 };
@@ -172,8 +159,9 @@ std::unique_ptr<XKeyboardWatcher> XKeyboardWatcher::start(Handler handler)
     if (!atom)
         return nullptr;
     impl->rulesNames = atom->atom;
-    impl->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (impl->stopFd < 0)
+    impl->queue = DispatchQueue::make("com.muvola.platform.keyboard-watcher");
+    impl->source = DispatchSourceRead::make(xcb_get_file_descriptor(connection), impl->queue);
+    if (!impl->source)
         return nullptr;
     impl->handler = std::move(handler);
     // Group switches, new keymaps and changed names; the rules-names property is set after the keymap
@@ -188,15 +176,18 @@ std::unique_ptr<XKeyboardWatcher> XKeyboardWatcher::start(Handler handler)
     impl->state.group = impl->readGroup();
     xcb_flush(connection);
     auto* raw = impl.get();
-    impl->thread = std::thread([raw] { raw->run(); });
+    impl->source->setEventHandler([raw] { raw->drain(); });
+    // Events may wait in the connection's queue already, read along with the replies above.
+    impl->queue->async([raw] { raw->drain(); });
+    impl->source->resume();
     return std::unique_ptr<XKeyboardWatcher>(new XKeyboardWatcher(std::move(impl)));
 }
 
 XKeyboardWatcher::~XKeyboardWatcher()
 {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(m_impl->stopFd, &one, sizeof one);
-    m_impl->thread.join();
+    m_impl->source->cancel();
+    // A handler under way finishes before the connection closes.
+    m_impl->queue->sync([] {});
 }
 
 XKeyboardWatcher::State XKeyboardWatcher::state() const

@@ -7,8 +7,8 @@
 namespace platform {
 
 // The X server's keyboard layouts and the one in use, watched through the X keyboard extension on a
-// connection and a thread of its own: a layout list loaded (setxkbmap, the desktop's settings) or a
-// group switched is reported. Nothing where no X server or keyboard extension is available.
+// connection of its own, served by the process's descriptor watching thread: a layout list loaded (setxkbmap, the
+// desktop's settings) or a group switched is reported. Nothing where no X server or keyboard extension is available.
 class XKeyboardWatcher {
 public:
     struct State {
@@ -19,12 +19,13 @@ public:
         unsigned group = 0;
         bool operator==(const State&) const = default;
     };
-    // Called on the watcher's thread with the state after each change.
+    // Called on the watcher's serial queue with the state after each change.
     using Handler = std::function<void(const State&)>;
 
     // Connects to the display named by DISPLAY and reads the state. Nothing without one.
     static std::unique_ptr<XKeyboardWatcher> start(Handler handler);
-    // Stops the thread and closes the connection; the handler is not called after this returns.
+    // Stops watching and closes the connection; the handler is not called after this returns. Not to
+    // be called from the handler.
     ~XKeyboardWatcher();
     XKeyboardWatcher(const XKeyboardWatcher&) = delete;
     XKeyboardWatcher& operator=(const XKeyboardWatcher&) = delete;

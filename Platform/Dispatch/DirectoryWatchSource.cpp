@@ -1,5 +1,6 @@
 #include "Platform/Dispatch/DirectoryWatchSource.hpp"
 
+#include "Platform/Dispatch/DispatchSourceRead.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <sys/inotify.h>
@@ -11,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,8 +42,8 @@ namespace {
 
     // One inotify instance serves every source of the process, one watch per folder: the kernel
     // allows a user only a few instances (128 by default, shared with every program the user runs)
-    // but many thousands of watches. One thread reads the instance and hands what it reads to the
-    // sources of each watch.
+    // but many thousands of watches. A read source on the process's descriptor reactor reads the
+    // instance, on a queue of its own, and hands what it reads to the sources of each watch.
     class Reactor {
     public:
         static Reactor& shared()
@@ -59,10 +59,18 @@ namespace {
             std::lock_guard lock(m_mutex);
             if (m_inotify < 0) {
                 // Opened on first use, and tried again later when that failed (the instance limit).
-                m_inotify = ::inotify_init1(IN_CLOEXEC);
-                if (m_inotify < 0)
+                int descriptor = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+                if (descriptor < 0)
                     return errno;
-                std::thread([this, descriptor = m_inotify] { run(descriptor); }).detach();
+                auto reader = DispatchSourceRead::make(descriptor, m_queue);
+                if (!reader) {
+                    ::close(descriptor);
+                    return EMFILE;
+                }
+                reader->setEventHandler([this, descriptor] { read(descriptor); });
+                reader->resume();
+                m_inotify = descriptor;
+                m_reader = std::move(reader);
             }
             std::uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF
                 | IN_ONLYDIR | IN_EXCL_UNLINK;
@@ -118,18 +126,20 @@ namespace {
             bool ends = false;
         };
 
-        void run(int descriptor)
+        // On the reader's queue: reads all that waits.
+        void read(int descriptor)
         {
-            alignas(inotify_event) char buffer[64 * 1024];
             for (;;) {
-                auto length = ::read(descriptor, buffer, sizeof buffer);
+                auto length = ::read(descriptor, m_buffer, sizeof m_buffer);
                 if (length < 0 && errno == EINTR)
                     continue;
+                if (length < 0 && errno == EAGAIN)
+                    return;
                 if (length <= 0) {
                     fail(descriptor, length < 0 ? errno : EIO);
                     return;
                 }
-                for (auto& signal : collect(buffer, static_cast<std::size_t>(length)))
+                for (auto& signal : collect(m_buffer, static_cast<std::size_t>(length)))
                     signal.state->signal(signal.bits, signal.ends);
             }
         }
@@ -140,8 +150,10 @@ namespace {
         void fail(int descriptor, int error)
         {
             std::vector<Signal> signals;
+            std::shared_ptr<DispatchSourceRead> reader;
             {
                 std::lock_guard lock(m_mutex);
+                reader = std::move(m_reader);
                 for (const auto& [watch, sharers] : m_sources)
                     for (const auto& sharer : sharers)
                         if (auto state = sharer.weak.lock()) {
@@ -151,6 +163,8 @@ namespace {
                 m_sources.clear();
                 m_inotify = -1;
             }
+            // Unwatched before it is closed.
+            reader->cancel();
             // A descriptor closed behind our back is no longer ours: its number may name another
             // file by now.
             if (error != EBADF)
@@ -219,7 +233,11 @@ namespace {
 
         std::mutex m_mutex;
         int m_inotify = -1;
+        std::shared_ptr<DispatchSourceRead> m_reader;
         std::map<int, std::vector<Sharer>> m_sources;
+        const std::shared_ptr<DispatchQueue> m_queue = DispatchQueue::make("com.muvola.platform.folder-watching");
+        // Only the reader's queue.
+        alignas(inotify_event) char m_buffer[64 * 1024];
     };
 
 } // namespace

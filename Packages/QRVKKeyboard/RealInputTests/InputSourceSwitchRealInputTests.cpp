@@ -45,7 +45,8 @@ TEST(InputSourceSwitch, ALayoutSwitchUnderXReachesTheChangeHandler)
     platform::test::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (config / "no-bus"));
     ASSERT_TRUE(platform::test::runToSuccess(setxkbmap, { "-display", display, "-layout", "us" }));
 
-    auto backend = platform::SessionTextInputSourceBackend::fromSession();
+    auto backend = platform::SessionTextInputSourceBackend::fromSession(
+        [](const std::string&) { return std::optional<std::string>(); });
     platform::TextInputSources::setBackend(backend);
     {
         auto tracker = TestTracker::make();

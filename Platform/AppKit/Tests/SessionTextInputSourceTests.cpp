@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace platform;
 using Backend = SessionTextInputSourceBackend;
 using Entries = std::vector<Backend::Entry>;
@@ -169,31 +171,32 @@ TEST(SessionTextInputSources, TheDesktopSettingComesFirstThenTheOtherPlaces)
 {
     test::TestFolder folder;
     ScopedEnvironment environment;
-    environment.set("PATH", folder.path().string());
     environment.set("XDG_CONFIG_HOME", (folder.path() / "config").string());
     environment.set("XKB_DEFAULT_LAYOUT", "fr,de");
     environment.set("XKB_DEFAULT_VARIANT", std::nullopt);
     // No X server either: its layouts would come before the XKB environment.
     environment.set("DISPLAY", std::nullopt);
 
-    // No desktop tool or setting: the XKB environment.
-    EXPECT_EQ(ids(*Backend::fromSession()),
+    // No desktop setting: the XKB environment.
+    std::map<std::string, std::string> settings;
+    auto desktop = [&](const std::string& key) -> std::optional<std::string> {
+        auto found = settings.find(key);
+        return found == settings.end() ? std::nullopt : std::optional(found->second);
+    };
+    EXPECT_EQ(ids(*Backend::fromSession(desktop)),
         (std::vector<std::string> { "com.apple.keylayout.French-PC", "com.apple.keylayout.German" }));
 
     // KDE's layout list before that.
     folder.write("config/kxkbrc", "[Layout]\nLayoutList=ru,us\nVariantList=,dvorak\n");
-    auto kde = Backend::fromSession();
+    auto kde = Backend::fromSession(desktop);
     EXPECT_EQ(ids(*kde), (std::vector<std::string> { "com.apple.keylayout.RussianWin", "com.apple.keylayout.Dvorak" }));
 
-    // GNOME's list, with its most recently used source current; a tool that fails is passed over.
-    auto tool = folder.write("gsettings",
-        "#!/bin/sh\n"
-        "case \"$3\" in\n"
-        "  sources) echo \"[('xkb', 'us'), ('xkb', 'de+nodeadkeys'), ('ibus', 'hangul')]\" ;;\n"
-        "  mru-sources) echo \"[('ibus', 'hangul'), ('xkb', 'us')]\" ;;\n"
-        "esac\n");
-    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
-    auto gnome = Backend::fromSession();
+    // GNOME's list, with its most recently used source current.
+    settings = {
+        { "/org/gnome/desktop/input-sources/sources", "[('xkb', 'us'), ('xkb', 'de+nodeadkeys'), ('ibus', 'hangul')]" },
+        { "/org/gnome/desktop/input-sources/mru-sources", "[('ibus', 'hangul'), ('xkb', 'us')]" },
+    };
+    auto gnome = Backend::fromSession(desktop);
     EXPECT_EQ(ids(*gnome),
         (std::vector<std::string> {
             "com.apple.keylayout.US", "xkb:de(nodeadkeys)", "com.apple.inputmethod.Korean.2SetKorean" }));
@@ -202,7 +205,11 @@ TEST(SessionTextInputSources, TheDesktopSettingComesFirstThenTheOtherPlaces)
     EXPECT_EQ(
         gnome->currentKeyboardLayout()->property(TextInputSource::propertyInputSourceID), "com.apple.keylayout.US");
 
-    folder.write("gsettings", "#!/bin/sh\nexit 1\n");
-    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
-    EXPECT_EQ(ids(*Backend::fromSession()).front(), "com.apple.keylayout.RussianWin");
+    // An empty or unreadable list is passed over.
+    settings["/org/gnome/desktop/input-sources/sources"] = "[]";
+    EXPECT_EQ(ids(*Backend::fromSession(desktop)).front(), "com.apple.keylayout.RussianWin");
+    settings["/org/gnome/desktop/input-sources/sources"] = "['not', 'pairs']";
+    EXPECT_EQ(ids(*Backend::fromSession(desktop)).front(), "com.apple.keylayout.RussianWin");
+    settings.clear();
+    EXPECT_EQ(ids(*Backend::fromSession(desktop)).front(), "com.apple.keylayout.RussianWin");
 }

@@ -170,12 +170,17 @@ TEST(DirectoryWatchSource, AFailedReadTellsEverySourceOfAChangeAndEndsIt)
     ASSERT_GE(inotify, 0);
     LogCapture log;
 
-    // A folder in the descriptor's place: the thread's read under way finishes on the old instance,
-    // its next one fails.
+    // A folder in the descriptor's place: its next read fails. The old instance is kept open, as
+    // readiness is watched on the open instance rather than on its number: its event wakes the reader.
+    int kept = ::dup(inotify);
+    ASSERT_GE(kept, 0);
     int folderDescriptor = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folderDescriptor, 0);
     ASSERT_EQ(::dup3(folderDescriptor, inotify, O_CLOEXEC), inotify);
     ::close(folderDescriptor);
+    // Nothing is noticed before the next read (this also orders the swap before the watcher's
+    // reaction for ThreadSanitizer, which sees no order in the kernel's wake-up).
+    EXPECT_TRUE(quietSource->hasOpenDescriptor());
     folder.write("busy/wakes the read");
 
     ASSERT_TRUE(spinMainLoopUntil([&] { return busyRecorder.cancelCount() == 1 && quietRecorder.cancelCount() == 1; }));
@@ -190,6 +195,7 @@ TEST(DirectoryWatchSource, AFailedReadTellsEverySourceOfAChangeAndEndsIt)
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                   [](const std::string& message) { return message.starts_with("Folder watching stopped"); }),
         1);
+    ::close(kept);
 
     // A new source watches again.
     Recorder againRecorder;

@@ -2,7 +2,6 @@
 
 #include "Platform/XPC/XPCTesting.hpp"
 
-#include <malloc.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -261,12 +260,6 @@ XPCIOLoop& XPCIOLoop::shared()
 XPCIOLoop::XPCIOLoop()
     : m_state(new State)
 {
-    // Frames of many megabytes are allocated on one loop thread and freed on another. glibc's default
-    // trimming then hands their pages back after each transfer, and faulting them in again costs
-    // several times the transfer itself; keep up to 64 MB of freed heap, and leave buffers up to 32 MB
-    // in the heap rather than in mappings of their own.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     m_state->open();
 }
 

@@ -115,7 +115,9 @@ namespace {
             m_advised.emplace_back(first, last);
         }
 
-        // glibc's threshold for a mapping of its own, as the IO loop sets it.
+        // The most glibc's threshold for a mapping of its own rises to: each freed mapping raises the
+        // threshold to its size (and the heap's trimming threshold to twice that), so after the first
+        // large frame the next ones of its size come from this thread's heap and stay there.
         static constexpr std::size_t kLargestHeapFrame = 32u * 1024 * 1024;
         static constexpr std::size_t kRememberedRanges = 16;
         std::mutex m_mutex;

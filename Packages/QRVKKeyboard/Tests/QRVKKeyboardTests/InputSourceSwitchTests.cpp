@@ -3,6 +3,7 @@
 #include "QRVKKeyboard/Keyboard/InputSource.hpp"
 #include "QRVKKeyboard/Keyboard/KeyboardGlobal.hpp"
 
+#include "Platform/AppKit/DesktopSettingsWatcher.hpp"
 #include "Platform/AppKit/SessionTextInputSourceBackend.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -49,8 +50,6 @@ private:
 // switches) reaches the change handler through dconf's signal on the session bus.
 TEST(InputSourceSwitch, ADesktopInputSourceChangeReachesTheChangeHandler)
 {
-    // Taken before the test's bus is named: a session backend made now would watch that bus.
-    auto saved = platform::TextInputSources::backend();
     for (const char* tool : { "/usr/bin/dbus-daemon", "/usr/bin/gsettings", "/usr/libexec/dconf-service" }) {
         if (::access(tool, X_OK) != 0)
             GTEST_SKIP() << tool << " is not installed (scripts/bootstrap installs it)";
@@ -61,6 +60,12 @@ TEST(InputSourceSwitch, ADesktopInputSourceChangeReachesTheChangeHandler)
     platform::test::ScopedEnvironment display("DISPLAY", "");
     platform::test::ScopedEnvironment configHome("XDG_CONFIG_HOME", config.path().string());
     platform::test::ScopedEnvironment settings("GSETTINGS_BACKEND", "dconf");
+    // The settings are read in this process, from the database in the user's folders as GLib fixed
+    // them at its first use: a process that read settings before the test (all cases run in one)
+    // would not see the test's own.
+    if (platform::DesktopSettingsWatcher::userDatabase() != config.path().string() + "/dconf/user")
+        GTEST_SKIP() << "this process read the desktop settings before the test chose its folders: run the "
+                        "case in a process of its own (ctest does)";
     PrivateSessionBus sessionBus(config);
     if (sessionBus.address().empty())
         GTEST_SKIP() << "dbus-daemon could not start a session bus";
@@ -92,6 +97,7 @@ TEST(InputSourceSwitch, ADesktopInputSourceChangeReachesTheChangeHandler)
         EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::frenchPC; }))
             << "last seen: " << seen.back().localizedName;
     }
-    platform::TextInputSources::setBackend(saved);
+    // A later user makes the session's backend anew, watching the session as it is then.
+    platform::TextInputSources::setBackend(nullptr);
     backend.reset();
 }

@@ -1,0 +1,289 @@
+#include "Platform/Dispatch/DispatchSourceRead.hpp"
+
+#include "Platform/Log/OSLog.hpp"
+
+#include <sys/epoll.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace platform {
+
+struct DispatchSourceRead::State : std::enable_shared_from_this<DispatchSourceRead::State> {
+    mutable std::mutex mutex;
+    std::shared_ptr<DispatchQueue> queue;
+    int descriptor = -1;
+    std::uint64_t id = 0;
+    std::function<void()> handler;
+    std::function<void()> cancelHandler;
+    int suspendCount = 1;
+    bool cancelled = false;
+    // In the epoll set (added once, until cancelled) and waiting for readiness now.
+    bool registered = false;
+    bool armed = false;
+    // Readiness seen and not yet handed to the handler.
+    bool ready = false;
+    bool eventQueued = false;
+
+    void becameReadable();
+    void armLocked();
+    void enqueueLocked();
+    void deliver();
+    void deliverCancelLocked();
+    void cancel();
+};
+
+namespace {
+
+    const OSLog& readSourceLog()
+    {
+        static const OSLog log { "com.muvola.platform", "Dispatch" };
+        return log;
+    }
+
+    // The process's one epoll instance and the thread that waits on it. Each registration is one-shot:
+    // a descriptor that became readable is not reported again until its source arms it anew, after its
+    // handler ran, so the thread never spins on data a handler has yet to read.
+    class ReadReactor {
+    public:
+        // Nothing when no epoll instance can be made (the descriptor limit); tried again next time.
+        static ReadReactor* shared()
+        {
+            static std::mutex creating;
+            // Never destroyed: sources may be released from static destructors at exit.
+            static ReadReactor* reactor = nullptr;
+            std::lock_guard lock(creating);
+            if (!reactor) {
+                int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+                if (epoll < 0) {
+                    osLog(readSourceLog(), LogType::error,
+                        std::string("Descriptors cannot be watched: no epoll instance (") + std::strerror(errno) + ")");
+                    return nullptr;
+                }
+                reactor = new ReadReactor(epoll);
+            }
+            return reactor;
+        }
+
+        std::uint64_t add(const std::shared_ptr<DispatchSourceRead::State>& state)
+        {
+            std::lock_guard lock(m_mutex);
+            auto id = m_nextId++;
+            m_states.emplace(id, state);
+            return id;
+        }
+
+        // Arms the descriptor for one report of readiness; false when the kernel refuses it.
+        bool arm(int descriptor, std::uint64_t id, bool added)
+        {
+            epoll_event event {};
+            event.events = EPOLLIN | EPOLLONESHOT;
+            event.data.u64 = id;
+            return ::epoll_ctl(m_epoll, added ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, descriptor, &event) == 0;
+        }
+
+        // The descriptor leaves the set before this returns. A descriptor closed already left it by
+        // itself; the error is of no interest then.
+        void remove(int descriptor, std::uint64_t id, bool added)
+        {
+            if (added)
+                ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, descriptor, nullptr);
+            std::lock_guard lock(m_mutex);
+            m_states.erase(id);
+        }
+
+    private:
+        explicit ReadReactor(int epoll)
+            : m_epoll(epoll)
+        {
+            std::thread([this] { run(); }).detach();
+        }
+
+        void run()
+        {
+            epoll_event events[32];
+            for (;;) {
+                int count = ::epoll_wait(m_epoll, events, 32, -1);
+                if (count < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    // Only a fault of this file could bring it here (a bad epoll descriptor).
+                    osLog(readSourceLog(), LogType::fault,
+                        std::string("Descriptors are no longer watched: ") + std::strerror(errno));
+                    return;
+                }
+                for (int i = 0; i < count; ++i) {
+                    std::shared_ptr<DispatchSourceRead::State> state;
+                    {
+                        std::lock_guard lock(m_mutex);
+                        auto found = m_states.find(events[i].data.u64);
+                        if (found != m_states.end())
+                            state = found->second.lock();
+                    }
+                    // Not found: cancelled since the kernel reported it.
+                    if (state)
+                        state->becameReadable();
+                }
+            }
+        }
+
+        const int m_epoll;
+        std::mutex m_mutex;
+        std::uint64_t m_nextId = 1;
+        // Weak: a source that goes away cancels itself, which removes it here.
+        std::map<std::uint64_t, std::weak_ptr<DispatchSourceRead::State>> m_states;
+    };
+
+} // namespace
+
+void DispatchSourceRead::State::becameReadable()
+{
+    std::lock_guard lock(mutex);
+    armed = false;
+    if (cancelled)
+        return;
+    ready = true;
+    if (suspendCount == 0)
+        enqueueLocked();
+}
+
+void DispatchSourceRead::State::armLocked()
+{
+    if (armed || cancelled || ready || eventQueued || suspendCount > 0)
+        return;
+    if (!ReadReactor::shared()->arm(descriptor, id, registered)) {
+        osLog(readSourceLog(), LogType::error,
+            "A descriptor cannot be watched for reading (" + std::string(std::strerror(errno)) + ")");
+        return;
+    }
+    registered = true;
+    armed = true;
+}
+
+void DispatchSourceRead::State::enqueueLocked()
+{
+    if (eventQueued)
+        return;
+    eventQueued = true;
+    queue->async([self = shared_from_this()] { self->deliver(); });
+}
+
+void DispatchSourceRead::State::deliver()
+{
+    std::function<void()> running;
+    {
+        std::lock_guard lock(mutex);
+        eventQueued = false;
+        if (cancelled || suspendCount > 0 || !ready)
+            return;
+        ready = false;
+        running = handler;
+    }
+    if (running)
+        running();
+    std::lock_guard lock(mutex);
+    armLocked();
+}
+
+void DispatchSourceRead::State::deliverCancelLocked()
+{
+    auto running = std::exchange(cancelHandler, nullptr);
+    if (running)
+        queue->async(std::move(running));
+}
+
+void DispatchSourceRead::State::cancel()
+{
+    std::function<void()> released; // destroyed after the lock is let go
+    std::lock_guard lock(mutex);
+    if (cancelled)
+        return;
+    cancelled = true;
+    released = std::exchange(handler, nullptr);
+    ReadReactor::shared()->remove(descriptor, id, registered);
+    registered = false;
+    armed = false;
+    if (suspendCount == 0)
+        deliverCancelLocked();
+}
+
+std::shared_ptr<DispatchSourceRead> DispatchSourceRead::make(int descriptor, std::shared_ptr<DispatchQueue> queue)
+{
+    auto* reactor = ReadReactor::shared();
+    if (!reactor)
+        return nullptr;
+    auto state = std::make_shared<State>();
+    state->queue = std::move(queue);
+    state->descriptor = descriptor;
+    state->id = reactor->add(state);
+    return std::shared_ptr<DispatchSourceRead>(new DispatchSourceRead(std::move(state)));
+}
+
+DispatchSourceRead::DispatchSourceRead(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+DispatchSourceRead::~DispatchSourceRead()
+{
+    m_state->cancel();
+}
+
+void DispatchSourceRead::setEventHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->cancelled)
+        std::swap(m_state->handler, handler);
+}
+
+void DispatchSourceRead::setCancelHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->cancelled)
+        std::swap(m_state->cancelHandler, handler);
+}
+
+void DispatchSourceRead::resume()
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->suspendCount == 0)
+        return; // over-resume: ignored
+    if (--m_state->suspendCount > 0)
+        return;
+    if (m_state->cancelled)
+        m_state->deliverCancelLocked();
+    else if (m_state->ready)
+        m_state->enqueueLocked();
+    else
+        m_state->armLocked();
+}
+
+void DispatchSourceRead::suspend()
+{
+    std::lock_guard lock(m_state->mutex);
+    ++m_state->suspendCount;
+}
+
+void DispatchSourceRead::cancel()
+{
+    m_state->cancel();
+}
+
+bool DispatchSourceRead::isCancelled() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->cancelled;
+}
+
+int DispatchSourceRead::descriptor() const
+{
+    return m_state->descriptor;
+}
+
+} // namespace platform
