@@ -74,11 +74,11 @@ bool OutgoingMimeData::hasText(std::size_t index) const
 {
     if (!m_hasText[index]) {
         const auto& item = m_items[index];
-        // Text made on request is offered unread: making it here would run the item's code (and its
-        // error log) for every drag, though no reader may ask for text. A reader that asks and gets
-        // nothing is refused.
+        // Text made on request is not offered: whether there is any is known only by making it, which
+        // would run the item's code (and its error log) for every drag though no reader may ask, and
+        // offering it unmade would hand an empty text to every reader that asks when there is none.
         if (std::find(item.promised.begin(), item.promised.end(), textIdentifier) != item.promised.end()) {
-            m_hasText[index] = true;
+            m_hasText[index] = false;
         } else {
             auto text = item.data(textIdentifier);
             m_hasText[index] = text && !text->empty();

@@ -115,8 +115,8 @@ TEST(ClipboardTest, PlainTextIsOfferedOnlyByAnItemThatHasSome)
 }
 
 // A drag-out's text is made on request, and its maker logs an error when it has none: listing the
-// formats must not make it, so that nothing runs (or logs) unless a reader asks for text.
-TEST(ClipboardTest, PlainTextMadeOnRequestIsOfferedWithoutMakingIt)
+// formats must not make it, and an unmade text is not offered, so no reader receives an empty one.
+TEST(ClipboardTest, PlainTextMadeOnRequestIsNeitherMadeNorOffered)
 {
     ASSERT_TRUE(ensureApplication());
     std::vector<std::string> asked;
@@ -126,7 +126,8 @@ TEST(ClipboardTest, PlainTextMadeOnRequestIsOfferedWithoutMakingIt)
     setClipboardItems({ promised });
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->formats(), (QStringList { "com.apple.finalcutpro.xml", "text/plain;charset=utf-8", "text/plain" }));
+    EXPECT_EQ(data->formats(), (QStringList { "com.apple.finalcutpro.xml" }));
+    EXPECT_FALSE(data->hasText());
     EXPECT_TRUE(asked.empty()) << asked.front();
     // Read, it is made then.
     EXPECT_EQ(data->data("com.apple.finalcutpro.xml"), QByteArray("<fcpxml/>"));
