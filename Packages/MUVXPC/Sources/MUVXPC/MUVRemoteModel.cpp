@@ -93,7 +93,12 @@ namespace {
     // The reply of an answering call: the value wrapped for the wire.
     auto dataReply(platform::XPCReply reply)
     {
-        return [reply = std::move(reply)](std::optional<Data> data) { reply({ std::move(data) }); };
+        // Moved into the arguments: a braced list would copy the data, which may be a whole project.
+        return [reply = std::move(reply)](std::optional<Data> data) {
+            Arguments arguments;
+            arguments.emplace_back(std::move(data));
+            reply(std::move(arguments));
+        };
     }
 
     // Selectors in declaration order: the transport calls, then the content calls.

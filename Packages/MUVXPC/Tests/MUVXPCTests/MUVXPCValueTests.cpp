@@ -1,3 +1,5 @@
+#include "ScriptedModel.hpp"
+
 #include "MUVXPC/MUVRemoteExportSettings.hpp"
 #include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/MUVRemoteResponse.hpp"
@@ -73,6 +75,32 @@ TEST(MUVRemoteModelProxy, ASharedDocumentIsSentFromTheCallersBytes)
     listener->invalidate();
     EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return document.use_count() == 1; }));
     EXPECT_EQ(*document, Data(256 * 1024, 'x'));
+}
+
+TEST(MUVRemoteModelExportedObject, ADataReplyGoesOnInTheModelsBuffer)
+{
+    // A project can be tens of megabytes: its reply reaches the wire in the buffer the model filled.
+    struct Importer : muvxpctest::ScriptedModel {
+        const std::uint8_t* answered = nullptr;
+        void muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data>)> reply) override
+        {
+            Data project(1024 * 1024, 'x');
+            answered = project.data();
+            reply(std::move(project));
+        }
+    };
+    auto model = std::make_shared<Importer>();
+    MUVRemoteModelExportedObject exported(model);
+    auto* method = MUVRemoteModelInterface()->method("muvRemoteImportProjectWithCompletionHandler:");
+    ASSERT_TRUE(method);
+    std::vector<platform::XPCArgumentValue> sent;
+    exported.handleCall(
+        *method, {}, [&](std::vector<platform::XPCArgumentValue> arguments) { sent = std::move(arguments); });
+    ASSERT_EQ(sent.size(), 1u);
+    auto& data = std::get<std::optional<Data>>(sent[0]);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->size(), 1024u * 1024);
+    EXPECT_EQ(data->data(), model->answered);
 }
 
 TEST(MUVRemoteExportSettings, DescribesItselfAndRoundTrips)
