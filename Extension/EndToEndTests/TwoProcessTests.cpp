@@ -377,7 +377,7 @@ TEST_F(TwoProcessPanel, UndecodableFramesOnTheNamedHostsSocketAreDroppedAndTheLi
     const auto mark = standIn.count();
     timeline->movePlayheadTo(CMTime::makeWithSeconds(3610, 2400));
     auto moved = standIn.awaitCall(move, mark);
-    ASSERT_TRUE(moved);
+    ASSERT_TRUE(moved) << standIn.output();
     EXPECT_EQ(moved->arguments, std::vector<std::string> { "10" });
 }
 
