@@ -4,12 +4,14 @@
 // same panel with the stand-in's few regions, in the same run.
 // Beside it, the playhead request's round trip as deployed, the stand-in in its own process (the panel
 // benchmark runs both ends in one), against a raw socket ping-pong of the same messages, the same
-// ping-pong with a child process on the other end, and an sd-bus call to a child process.
+// ping-pong with a child process on the other end, and an sd-bus call to a child process; and the time
+// from a request to the start of its reply handler, which is what the panel's sync pays, beside the
+// same for sd-bus.
 #include "PanelBenchmarkMain.hpp"
 #include "ProcessCPUTime.hpp"
 #include "RawSocketPingPong.hpp"
-#include "StandInProcess.hpp"
 #include "SdBusPeerCall.hpp"
+#include "StandInProcess.hpp"
 #include "TwoProcessPingPong.hpp"
 #include "Waiter.hpp"
 
@@ -25,11 +27,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace platform;
 using PanelHarness::ConnectedPanel;
@@ -196,6 +201,92 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     state.counters["cpu_us"] = (bench::processCPUSeconds() - startCPU) / iterations * 1e6;
 }
 BENCHMARK(playheadRequestAcrossProcesses)->UseRealTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * double(values.size())))];
+}
+
+// The panel never waits for a reply: its sync sends the request and the reply's handler moves the
+// host's playhead on the link's thread. So each sample runs from the send to the first instruction of
+// the handler; the wake-up of the thread that sent it is not part of it. The sd-bus peer is measured
+// the same way: its call sent without blocking, its handler run by the loop of the thread that owns
+// the bus. The argument: milliseconds between requests (0: back to back; a sync tick finds the link's
+// threads asleep). Blocks alternate between the two, so that load coming and going weighs on both.
+void playheadRequestToReplyHandlerAcrossProcesses(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    ConnectedPanel session;
+    if (!session.show()) {
+        state.SkipWithError("the panel has no window");
+        return;
+    }
+    StandInProcess standIn(MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController::bundleID(), 12);
+    auto& panel = *session.panel;
+    if (!standIn.started() || !RunLoop::main().runUntil([&] { return panel.clientConnected(); }, 30)) {
+        state.SkipWithError("the stand-in's program did not connect");
+        return;
+    }
+    panel.setTimelineSync(false);
+    RunLoop::main().runFor(0.5);
+    auto proxy = panel.xpcHost()->remoteClientProxy();
+    bench::SdBusPeerCall sdBus;
+    const auto pause = std::chrono::milliseconds(state.range(0));
+    const int perBlock = pause.count() > 0 ? 100 : 200;
+
+    Waiter waiter;
+    Clock::time_point handledAt;
+    auto linkRequest = [&] {
+        const auto start = Clock::now();
+        proxy->muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) {
+            handledAt = Clock::now();
+            waiter.signal();
+        });
+        waiter.wait();
+        return std::chrono::duration<double>(handledAt - start).count();
+    };
+    for (int i = 0; i < 200; ++i)
+        linkRequest();
+    std::uint64_t value = 0;
+    for (int i = 0; i < 200; ++i)
+        if (sdBus.secondsToReplyHandler(++value) < 0) {
+            state.SkipWithError("the sd-bus peer did not answer");
+            return;
+        }
+
+    std::vector<double> link, viaSdBus;
+    for (auto _ : state) {
+        double blockSeconds = 0;
+        for (int i = 0; i < perBlock; ++i) {
+            std::this_thread::sleep_for(pause);
+            link.push_back(linkRequest());
+            blockSeconds += link.back();
+        }
+        state.SetIterationTime(blockSeconds / perBlock);
+        for (int i = 0; i < perBlock; ++i) {
+            std::this_thread::sleep_for(pause);
+            const double seconds = sdBus.secondsToReplyHandler(++value);
+            if (seconds < 0) {
+                state.SkipWithError("the sd-bus peer did not answer");
+                return;
+            }
+            viaSdBus.push_back(seconds);
+        }
+    }
+    state.counters["link_median_us"] = percentile(link, 0.5) * 1e6;
+    state.counters["link_p99_us"] = percentile(link, 0.99) * 1e6;
+    state.counters["sdbus_median_us"] = percentile(viaSdBus, 0.5) * 1e6;
+    state.counters["sdbus_p99_us"] = percentile(viaSdBus, 0.99) * 1e6;
+    state.counters["vs_sdbus_median"] = percentile(link, 0.5) / percentile(viaSdBus, 0.5);
+    state.counters["vs_sdbus_p99"] = percentile(link, 0.99) / percentile(viaSdBus, 0.99);
+}
+BENCHMARK(playheadRequestToReplyHandlerAcrossProcesses)
+    ->Arg(0)
+    ->Arg(5)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

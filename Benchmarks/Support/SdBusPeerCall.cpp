@@ -4,6 +4,8 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace bench {
 
 namespace {
@@ -42,6 +44,24 @@ namespace {
         return bus;
     }
 
+    struct PendingReply {
+        std::uint64_t expected = 0;
+        bool handled = false;
+        bool answered = false;
+        std::chrono::steady_clock::time_point handledAt;
+    };
+
+    int handleReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
+    {
+        auto& pending = *static_cast<PendingReply*>(userdata);
+        pending.handledAt = std::chrono::steady_clock::now();
+        pending.handled = true;
+        std::uint64_t answer = 0;
+        pending.answered = !sd_bus_message_is_method_error(reply, nullptr)
+            && sd_bus_message_read(reply, "t", &answer) >= 0 && answer == pending.expected;
+        return 0;
+    }
+
 } // namespace
 
 SdBusPeerCall::SdBusPeerCall()
@@ -76,7 +96,8 @@ bool SdBusPeerCall::call(std::uint64_t value)
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     std::uint64_t answer = 0;
-    const bool answered = sd_bus_call_method(m_bus, nullptr, path, interfaceName, "Ping", &error, &reply, "t", value) >= 0
+    const bool answered
+        = sd_bus_call_method(m_bus, nullptr, path, interfaceName, "Ping", &error, &reply, "t", value) >= 0
         && sd_bus_message_read(reply, "t", &answer) >= 0 && answer == value + 1;
     sd_bus_message_unref(reply);
     sd_bus_error_free(&error);
@@ -87,6 +108,27 @@ double SdBusPeerCall::secondsPerCall(int count)
 {
     std::uint64_t value = 0;
     return secondsPer(count, [&] { return call(++value); });
+}
+
+double SdBusPeerCall::secondsToReplyHandler(std::uint64_t value)
+{
+    if (!m_bus)
+        return -1;
+    PendingReply pending { value + 1 };
+    sd_bus_slot* slot = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    if (sd_bus_call_method_async(m_bus, &slot, nullptr, path, interfaceName, "Ping", handleReply, &pending, "t", value)
+        < 0)
+        return -1;
+    while (!pending.handled) {
+        const int processed = sd_bus_process(m_bus, nullptr);
+        if (processed < 0 || (processed == 0 && sd_bus_wait(m_bus, UINT64_MAX) < 0))
+            break;
+    }
+    sd_bus_slot_unref(slot);
+    if (!pending.answered)
+        return -1;
+    return std::chrono::duration<double>(pending.handledAt - start).count();
 }
 
 } // namespace bench
