@@ -92,6 +92,27 @@ TEST(StandInApplication, KeepsRegisteringUntilAHostTakesItAndAgainAfterTheLinkEn
     second->dispose();
 }
 
+// The run command starts the stand-in before the panel: it registers when the host's socket appears,
+// not at its next timed try (here an hour away).
+TEST(StandInApplication, RegistersAsSoonAsThePanelPublishesItsHost)
+{
+    platform::test::LogCapture log;
+    platform::test::PrivateRuntimeFolder runtime;
+    StandInOptions options;
+    options.hostName = "com.muvola.test.StandInApplication.published";
+    options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    auto application = StandInApplication::make(options, 3600);
+    application->start();
+    ASSERT_TRUE(
+        spinMainLoopUntil([&] { return log.contains("Waiting for the panel's host " + options.hostName); }, 10));
+
+    auto counters = std::make_shared<HostCounters>();
+    auto host = startHost(options.hostName, counters);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }, 10));
+    application->stop();
+    host->dispose();
+}
+
 TEST(StandInProgram, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSIGTERM)
 {
     platform::test::LogCapture quiet;

@@ -6,6 +6,7 @@
 #include "Platform/XPC/MachXPCHost.hpp"
 
 #include <cerrno>
+#include <utility>
 
 namespace MainApplicationStandIn {
 
@@ -26,15 +27,16 @@ namespace {
 
 } // namespace
 
-std::shared_ptr<StandInApplication> StandInApplication::make(const StandInOptions& options)
+std::shared_ptr<StandInApplication> StandInApplication::make(const StandInOptions& options, double retrySeconds)
 {
-    return std::shared_ptr<StandInApplication>(new StandInApplication(options));
+    return std::shared_ptr<StandInApplication>(new StandInApplication(options, retrySeconds));
 }
 
-StandInApplication::StandInApplication(const StandInOptions& options)
+StandInApplication::StandInApplication(const StandInOptions& options, double retrySeconds)
     : m_options(options)
     , m_model(std::make_shared<StandInModel>(configuration(options)))
     , m_client(MUVXPC::ServiceClient::make(options.identifier, options.hostName, m_model))
+    , m_retrySeconds(retrySeconds)
 {
     if (options.recordFile) {
         m_recordStream.open(*options.recordFile, std::ios::app);
@@ -90,6 +92,7 @@ void StandInApplication::start()
 void StandInApplication::stop()
 {
     m_running = false;
+    stopWatchingForHost();
     m_client->setInterruptionHandler(nullptr);
     m_client->setInvalidationHandler(nullptr);
     m_client->setReplacementHandler(nullptr);
@@ -109,10 +112,13 @@ void StandInApplication::registerWithHost()
         if (!m_waitingForHost)
             m_model->log().write(platform::LogType::info, "Waiting for the panel's host " + m_options.hostName);
         m_waitingForHost = true;
+        watchForHost();
         scheduleRegistration();
         return;
     }
     m_waitingForHost = false;
+    stopWatchingForHost();
+    ++m_registrationRound;
     std::weak_ptr<StandInApplication> weak = weak_from_this();
     m_client->start([weak](bool registered) {
         auto self = weak.lock();
@@ -139,16 +145,43 @@ bool StandInApplication::hostIsPublished() const
 
 void StandInApplication::scheduleRegistration()
 {
-    if (!m_running || m_registrationScheduled)
+    if (!m_running)
         return;
-    m_registrationScheduled = true;
+    const auto round = ++m_registrationRound;
     std::weak_ptr<StandInApplication> weak = weak_from_this();
-    platform::DispatchQueue::main()->asyncAfter(platform::DispatchTime::now() + retryInterval, [weak] {
-        if (auto self = weak.lock()) {
-            self->m_registrationScheduled = false;
+    platform::DispatchQueue::main()->asyncAfter(platform::DispatchTime::now() + m_retrySeconds, [weak, round] {
+        if (auto self = weak.lock(); self && round == self->m_registrationRound)
             self->registerWithHost();
-        }
     });
+}
+
+// The panel publishing its host puts the host's socket into the runtime folder: the stand-in registers
+// then rather than at its next timed try, which the run command's start would otherwise wait for.
+void StandInApplication::watchForHost()
+{
+    if (m_hostFolderWatch)
+        return;
+    try {
+        const auto folder = platform::MachXPCHost::socketPath(m_options.hostName).parent_path();
+        m_hostFolderWatch = platform::DirectoryWatchSource::make(
+            folder.string(), platform::DirectoryWatchSource::writeEvent, platform::DispatchQueue::main());
+    } catch (const platform::Error&) {
+        return; // no folder to watch: the timed tries go on
+    }
+    if (!m_hostFolderWatch)
+        return;
+    std::weak_ptr<StandInApplication> weak = weak_from_this();
+    m_hostFolderWatch->setEventHandler([weak] {
+        if (auto self = weak.lock(); self && self->m_hostFolderWatch && self->hostIsPublished())
+            self->registerWithHost();
+    });
+    m_hostFolderWatch->resume();
+}
+
+void StandInApplication::stopWatchingForHost()
+{
+    if (auto watch = std::exchange(m_hostFolderWatch, nullptr))
+        watch->cancel();
 }
 
 } // namespace MainApplicationStandIn

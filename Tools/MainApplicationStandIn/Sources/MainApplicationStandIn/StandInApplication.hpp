@@ -5,6 +5,8 @@
 
 #include "MUVXPC/ServiceClient.hpp"
 
+#include "Platform/Dispatch/DirectoryWatchSource.hpp"
+
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -15,14 +17,16 @@ namespace MainApplicationStandIn {
 // The program: the model exported through a ServiceClient registered with the panel's host. It keeps
 // registering until a host takes it, and again whenever the link ends, so the panel and the stand-in
 // may start in either order and either may restart; but not once another main application has taken
-// the link from it. Main thread only.
+// the link from it. While it waits for the panel to publish its host it also watches the runtime
+// folder, and registers as soon as the host's socket appears there. Main thread only.
 class StandInApplication : public std::enable_shared_from_this<StandInApplication> {
 public:
     // Seconds between registration attempts while no host answers.
     static constexpr double retryInterval = 0.5;
 
-    // Throws platform::Error when the output folder or the record file cannot be made.
-    static std::shared_ptr<StandInApplication> make(const StandInOptions& options);
+    // Throws platform::Error when the output folder or the record file cannot be made. `retrySeconds`:
+    // the time between registration attempts.
+    static std::shared_ptr<StandInApplication> make(const StandInOptions& options, double retrySeconds = retryInterval);
     ~StandInApplication();
 
     const StandInOptions& options() const { return m_options; }
@@ -38,17 +42,22 @@ public:
     void stop();
 
 private:
-    explicit StandInApplication(const StandInOptions& options);
+    StandInApplication(const StandInOptions& options, double retrySeconds);
     void registerWithHost();
     void scheduleRegistration();
+    void watchForHost();
+    void stopWatchingForHost();
     // Whether the panel's named host has its socket in place.
     bool hostIsPublished() const;
 
     StandInOptions m_options;
     std::shared_ptr<StandInModel> m_model;
     std::shared_ptr<MUVXPC::ServiceClient> m_client;
+    double m_retrySeconds;
     bool m_running = false;
-    bool m_registrationScheduled = false;
+    // Counts registrations started and tries scheduled: a timed try runs only if nothing came after it.
+    std::uint64_t m_registrationRound = 0;
+    std::shared_ptr<platform::DirectoryWatchSource> m_hostFolderWatch;
     bool m_waitingForHost = false;
     bool m_wasReplaced = false;
     std::mutex m_recordMutex;
