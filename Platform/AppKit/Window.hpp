@@ -20,6 +20,7 @@ namespace qt {
 
 class Appearance;
 class BitmapImageRep;
+class Layer;
 class Screen;
 class Toolbar;
 class View;
@@ -398,6 +399,26 @@ private:
     friend class View;
     friend class Toolbar;
 
+    // What the surface bridge (Detail/WindowSurfaceBridge.cpp) reads and writes of the window,
+    // besides its public members, drawnRectForFrameRect, exitAllTrackingAreas and selfWindow.
+    // The trees the window's picture stacks, each root at its origin in a picture of `size` points:
+    // the content view and, where it shows, the toolbar's strip above it; their layers are made
+    // ready to draw. No roots without a content view.
+    struct DrawnRoots {
+        std::vector<std::pair<Layer*, Point>> roots;
+        Size size;
+    };
+    DrawnRoots drawnRoots();
+    // The colour under the views: the window's own, else its appearance's.
+    Color drawnBackground() const;
+    // The picture is drawn; the surface has yet to show it.
+    void setDrawnNotShown() { m_viewsNeedDisplay = true; }
+
+    // Asks every window to redraw what changed layers damaged, once per turn of the main loop.
+    static void redrawWindowsWhenLayersChange();
+    // The surface, made when the window is first shown.
+    void ensureSurface();
+    void surfaceOptionsChanged();
     void updateSurfaceGeometry();
     // Shows the first of the sheets waiting on this window.
     void presentSheet();
@@ -410,7 +431,6 @@ private:
     // Keeps the content rectangle after the toolbar's height or visibility changed.
     void toolbarGeometryChanged(const Rect& content);
     void placeToolbarView();
-    void ensureSurface();
     // The views that can become key view, with `including` too where it is shown, by their places.
     std::vector<std::shared_ptr<View>> keyViewsByPlace(const View* including) const;
     // The key view after (before) `view` in the loop of views' places; `view` itself need not be

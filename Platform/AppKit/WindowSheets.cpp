@@ -1,7 +1,9 @@
 #include "Platform/AppKit/Window.hpp"
 
-#include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
 #include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/View.hpp"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -24,41 +26,7 @@ namespace {
 
 } // namespace
 
-// MARK: Controller, children and sheets
-
-std::shared_ptr<UndoManager> Window::undoManager()
-{
-    if (auto delegate = m_delegate.lock())
-        if (auto manager = delegate->windowWillReturnUndoManager(*this))
-            return manager;
-    if (!m_undoManager)
-        m_undoManager = std::make_shared<UndoManager>();
-    return m_undoManager;
-}
-
-void Window::setWindowController(const std::shared_ptr<WindowController>& controller)
-{
-    m_windowController = controller;
-    setNextResponder(controller);
-}
-
-void Window::addChildWindow(const std::shared_ptr<Window>& child, int)
-{
-    if (!child || child.get() == this)
-        return;
-    if (auto old = child->parentWindow())
-        old->removeChildWindow(child);
-    m_childWindows.push_back(child);
-    child->m_parentWindow = selfWindow();
-    if (m_visible)
-        child->orderFront();
-}
-
-void Window::removeChildWindow(const std::shared_ptr<Window>& child)
-{
-    if (std::erase(m_childWindows, child))
-        child->m_parentWindow.reset();
-}
+// MARK: Sheets
 
 std::shared_ptr<Window> Window::attachedSheet() const
 {
@@ -106,8 +74,7 @@ void Window::setSheetParent(const std::shared_ptr<Window>& parent)
     if (m_contentView)
         m_contentView->effectiveAppearanceMayHaveChanged();
     setViewsNeedDisplay(true);
-    if (auto* surface = m_bridge->surface())
-        surface->setOptions(m_bridge->options());
+    surfaceOptionsChanged();
     updateSurfaceGeometry();
 }
 
