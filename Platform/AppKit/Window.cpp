@@ -17,6 +17,7 @@
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Graphics/LayerDamage.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
+#include "Platform/Log/OSLog.hpp"
 
 #include <cmath>
 #include <mutex>
@@ -24,6 +25,12 @@
 namespace platform {
 
 namespace {
+
+    [[maybe_unused]] const OSLog& windowLog()
+    {
+        static const OSLog log { "com.muvola.platform", "Window" };
+        return log;
+    }
 
     int nextWindowNumber()
     {
@@ -289,6 +296,12 @@ void Window::setNeedsLayout()
     setViewsNeedDisplay(true);
 }
 
+void Window::viewNeedsLayout(View& view)
+{
+    m_layoutAsker = std::static_pointer_cast<View>(view.shared_from_this());
+    setNeedsLayout();
+}
+
 void Window::layoutIfNeeded()
 {
     if (!m_contentView || !m_needsLayout)
@@ -299,11 +312,24 @@ void Window::layoutIfNeeded()
     constexpr int maximumPasses = 3;
     for (int pass = 0; pass < maximumPasses && m_needsLayout; ++pass) {
         m_needsLayout = false;
+        m_layoutAsker.reset();
         layoutTree(*m_contentView);
         if (m_toolbar && m_toolbar->m_view && toolbarHeight() > 0)
             layoutTree(*m_toolbar->m_view);
     }
-    m_needsLayout = false;
+    // A view that asks again in every pass would hold the main thread here: what it still asks for
+    // waits for the next cycle, which its request has already scheduled for a shown window.
+#ifndef NDEBUG
+    if (m_needsLayout) {
+        auto asker = m_layoutAsker.lock();
+        std::string name = asker ? asker->className() : "The window";
+        if (asker && !asker->identifier().empty())
+            name += " \"" + asker->identifier() + "\"";
+        osLog(windowLog(), LogType::error,
+            name + " still asks for layout after " + std::to_string(maximumPasses)
+                + " passes; the rest waits for the next cycle");
+    }
+#endif
 }
 
 void Window::setViewsNeedDisplay(bool needs)

@@ -420,6 +420,8 @@ private:
     void ensureSurface();
     void surfaceOptionsChanged();
     void updateSurfaceGeometry();
+    // A view of the window asked for layout.
+    void viewNeedsLayout(View& view);
     // Shows the first of the sheets waiting on this window.
     void presentSheet();
     // The window's frame follows the title bar it gains or loses as a sheet; the content stays.
@@ -480,6 +482,8 @@ private:
     std::weak_ptr<View> m_mouseDownView;
     Point m_lastMouseLocation;
     bool m_needsLayout = true;
+    // The view whose request for layout came last, named when layout passes run out.
+    std::weak_ptr<View> m_layoutAsker;
     bool m_viewsNeedDisplay = true;
     bool m_cursorRectsEnabled = true;
     bool m_cursorRectsValid = false;
