@@ -371,7 +371,8 @@ public:
     void beginSheet(const std::shared_ptr<Window>& sheet, std::function<void(ModalResponse)> completion = {});
     void endSheet(const std::shared_ptr<Window>& sheet, ModalResponse returnCode = ModalResponse::stop);
     std::shared_ptr<Window> attachedSheet() const;
-    const std::vector<std::shared_ptr<Window>>& sheets() const { return m_sheets; }
+    // The sheets begun on the window: the attached one first, then those waiting.
+    std::vector<std::shared_ptr<Window>> sheets() const;
     std::shared_ptr<Window> sheetParent() const { return m_sheetParent.lock(); }
     bool isSheet() const { return !m_sheetParent.expired(); }
 
@@ -497,8 +498,12 @@ private:
     std::weak_ptr<WindowController> m_windowController;
     std::vector<std::shared_ptr<Window>> m_childWindows;
     std::weak_ptr<Window> m_parentWindow;
-    std::vector<std::shared_ptr<Window>> m_sheets; // attached first, then the waiting ones
-    std::vector<std::function<void(ModalResponse)>> m_sheetCompletions;
+    // A sheet begun on this window and the completion that hears how it ended.
+    struct SheetRecord {
+        std::shared_ptr<Window> sheet;
+        std::function<void(ModalResponse)> completion;
+    };
+    std::vector<SheetRecord> m_sheets; // attached first, then the waiting ones
     std::weak_ptr<Window> m_sheetParent;
     // The window whose sheets hold this one, shown or waiting.
     std::weak_ptr<Window> m_sheetHolder;
