@@ -439,6 +439,8 @@ private:
     // The key view after (before) `view` in the loop of views' places; `view` itself need not be
     // one. Nothing when the loop holds no other view.
     std::shared_ptr<View> keyViewByPlace(const View& view, bool forward) const;
+    // selectNextKeyView (`forward`) or selectPreviousKeyView.
+    void selectKeyView(bool forward);
     qt::Bitmap renderBitmap(double scale);
     void dispatchMouse(const std::shared_ptr<Event>& event);
     void updateTracking(const Event& event, bool dragging);
