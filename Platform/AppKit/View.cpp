@@ -566,7 +566,7 @@ void View::setNeedsLayout(bool needs)
     m_needsLayout = needs;
     if (needs)
         if (auto w = window())
-            w->setNeedsLayout();
+            w->viewNeedsLayout(*this);
 }
 
 void View::layout() { }

@@ -1,10 +1,36 @@
 #include "Platform/AppKit/Window.hpp"
 
+#include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
+#include "Platform/AppKit/DraggingSession.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/TimedTransition.hpp"
+#include "Platform/AppKit/Toolbar.hpp"
+#include "Platform/AppKit/TrackingArea.hpp"
+#include "Platform/AppKit/View.hpp"
+#include "Platform/AppKit/ViewController.hpp"
+#include "Platform/AppKit/WindowController.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Foundation/UndoManager.hpp"
+#include "Platform/Graphics/Appearance.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/Graphics/LayerDamage.hpp"
+#include "Platform/Graphics/LayerRenderer.hpp"
+#include "Platform/Log/OSLog.hpp"
+
+#include <cmath>
+#include <mutex>
 
 namespace platform {
 
 namespace {
+
+    [[maybe_unused]] const OSLog& windowLog()
+    {
+        static const OSLog log { "com.muvola.platform", "Window" };
+        return log;
+    }
 
     int nextWindowNumber()
     {
@@ -22,31 +48,29 @@ std::shared_ptr<Window> Window::make(const Rect& contentRect, StyleMask styleMas
     return window;
 }
 
-namespace {
-
+void Window::redrawWindowsWhenLayersChange()
+{
     // Layers change outside any view's notice (a widget swapping its sublayers, a playhead moving):
-    // every such change asks the visible windows to redraw what it damaged, once per turn of the
-    // main loop.
-    void redrawWindowsWhenLayersChange()
-    {
-        static std::once_flag once;
-        std::call_once(once, [] {
-            auto schedule = [] {
-                static bool pending = false; // layers are main-thread only, and so is this handler
-                if (pending)
-                    return;
-                pending = true;
-                DispatchQueue::main()->async([] {
-                    pending = false;
-                    WindowSurfaceBridge::redrawDamagedWindows();
-                });
-            };
-            Layer::setTreeChangeHandler(schedule);
-            setLayerDamageHandler(schedule);
-        });
-    }
-
-} // namespace
+    // every such change asks the visible windows to redraw what it damaged, once per turn of the main
+    // loop.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto schedule = [] {
+            static bool pending = false; // layers are main-thread only, and so is this handler
+            if (pending)
+                return;
+            pending = true;
+            DispatchQueue::main()->async([] {
+                pending = false;
+                for (auto& window : Application::shared()->windows())
+                    if (window->isVisible())
+                        window->m_bridge->layersChanged();
+            });
+        };
+        Layer::setTreeChangeHandler(schedule);
+        setLayerDamageHandler(schedule);
+    });
+}
 
 Window::Window(const Rect& contentRect, StyleMask styleMask)
     : m_windowNumber(nextWindowNumber())
@@ -167,8 +191,7 @@ void Window::setTitle(std::string title)
 void Window::setTitlebarAppearsTransparent(bool transparent)
 {
     m_titlebarTransparent = transparent;
-    if (auto* surface = m_bridge->surface())
-        surface->setOptions(m_bridge->options());
+    surfaceOptionsChanged();
 }
 
 void Window::setBackgroundColor(std::optional<Color> color)
@@ -199,8 +222,7 @@ std::shared_ptr<Appearance> Window::effectiveAppearance() const
 void Window::setLevel(WindowLevel level)
 {
     m_level = level;
-    if (auto* surface = m_bridge->surface())
-        surface->setOptions(m_bridge->options());
+    surfaceOptionsChanged();
 }
 
 void Window::setStyleMask(StyleMask mask)
@@ -208,8 +230,7 @@ void Window::setStyleMask(StyleMask mask)
     auto content = contentRectForFrameRect(m_frame);
     m_styleMask = mask;
     m_frame = frameRectForContentRect(content);
-    if (auto* surface = m_bridge->surface())
-        surface->setOptions(m_bridge->options());
+    surfaceOptionsChanged();
 }
 
 double Window::backingScaleFactor() const
@@ -275,6 +296,12 @@ void Window::setNeedsLayout()
     setViewsNeedDisplay(true);
 }
 
+void Window::viewNeedsLayout(View& view)
+{
+    m_layoutAsker = std::static_pointer_cast<View>(view.shared_from_this());
+    setNeedsLayout();
+}
+
 void Window::layoutIfNeeded()
 {
     if (!m_contentView || !m_needsLayout)
@@ -285,11 +312,24 @@ void Window::layoutIfNeeded()
     constexpr int maximumPasses = 3;
     for (int pass = 0; pass < maximumPasses && m_needsLayout; ++pass) {
         m_needsLayout = false;
+        m_layoutAsker.reset();
         layoutTree(*m_contentView);
         if (m_toolbar && m_toolbar->m_view && toolbarHeight() > 0)
             layoutTree(*m_toolbar->m_view);
     }
-    m_needsLayout = false;
+    // A view that asks again in every pass would hold the main thread here: what it still asks for
+    // waits for the next cycle, which its request has already scheduled for a shown window.
+#ifndef NDEBUG
+    if (m_needsLayout) {
+        auto asker = m_layoutAsker.lock();
+        std::string name = asker ? asker->className() : "The window";
+        if (asker && !asker->identifier().empty())
+            name += " \"" + asker->identifier() + "\"";
+        osLog(windowLog(), LogType::error,
+            name + " still asks for layout after " + std::to_string(maximumPasses)
+                + " passes; the rest waits for the next cycle");
+    }
+#endif
 }
 
 void Window::setViewsNeedDisplay(bool needs)
@@ -327,28 +367,36 @@ void Window::displayNow()
         surface->repaintNow();
 }
 
+Window::DrawnRoots Window::drawnRoots()
+{
+    if (!m_contentView)
+        return { {}, contentRectForFrameRect(m_frame).size };
+    m_contentView->prepareLayersForDisplay();
+    auto* content = m_contentView->layer().get();
+    if (toolbarHeight() <= 0 || !m_toolbar->m_view)
+        return { { { content, { 0, 0 } } }, content->presented("bounds", content->bounds()).standardized().size };
+    // The toolbar's strip sits above the content, both drawn into one picture.
+    auto& strip = m_toolbar->m_view;
+    strip->prepareLayersForDisplay();
+    return { { { content, m_contentView->frame().origin }, { strip->layer().get(), strip->frame().origin } },
+        drawnRectForFrameRect(m_frame).size };
+}
+
+Color Window::drawnBackground() const
+{
+    if (m_backgroundColor)
+        return *m_backgroundColor;
+    auto appearance = effectiveAppearance();
+    return appearance && appearance->isDark() ? Color::calibratedWhite(0.196) : Color::calibratedWhite(0.925);
+}
+
 qt::Bitmap Window::renderBitmap(double scale)
 {
     layoutIfNeeded();
     m_viewsNeedDisplay = false;
-    auto content = contentRectForFrameRect(m_frame);
-    auto background = m_backgroundColor.value_or(detail::defaultWindowBackground(effectiveAppearance()));
-    if (!m_contentView) {
-        qt::Bitmap bitmap(int(std::ceil(content.width() * scale)), int(std::ceil(content.height() * scale)));
-        bitmap.fill({ background.redComponent(), background.greenComponent(), background.blueComponent(),
-            background.alphaComponent() });
-        return bitmap;
-    }
-    m_contentView->prepareLayersForDisplay();
+    const auto [roots, size] = drawnRoots();
     Appearance::Scope appearance(effectiveAppearance());
-    if (toolbarHeight() <= 0 || !m_toolbar->m_view)
-        return LayerRenderer::render(*m_contentView->layer(), scale, background);
-    // The toolbar's strip sits above the content, both drawn into one picture.
-    auto& strip = m_toolbar->m_view;
-    strip->prepareLayersForDisplay();
-    return LayerRenderer::renderStacked({ { m_contentView->layer().get(), m_contentView->frame().origin },
-                                            { strip->layer().get(), strip->frame().origin } },
-        drawnRectForFrameRect(m_frame).size, scale, background);
+    return LayerRenderer::renderStacked(roots, size, scale, drawnBackground());
 }
 
 std::shared_ptr<BitmapImageRep> Window::renderContent()
@@ -402,9 +450,65 @@ void Window::viewWillLeaveWindow(View& view)
     m_cursorRectsValid = false;
 }
 
+// MARK: Surface
+
+namespace {
+
+    void tellSurfaceAppeared(View& view)
+    {
+        view.windowSurfaceDidAppear();
+        for (auto& subview : std::vector(view.subviews()))
+            tellSurfaceAppeared(*subview);
+    }
+
+} // namespace
+
+void Window::ensureSurface()
+{
+    const bool made = m_bridge->surface() == nullptr;
+    auto& surface = m_bridge->ensure();
+    installDraggingDestination(*this);
+    surface.setTitle(m_title);
+    if (auto parent = sheetParent())
+        surface.setTransientParent(parent->surface());
+    else if (auto parent = parentWindow())
+        surface.setTransientParent(parent->surface());
+    updateSurfaceGeometry();
+    // Views placed before the window was first shown host their native editors from now on.
+    if (made) {
+        if (m_toolbar && m_toolbar->view())
+            tellSurfaceAppeared(*m_toolbar->view());
+        if (m_contentView)
+            tellSurfaceAppeared(*m_contentView);
+    }
+}
+
 qt::WindowSurface* Window::surface() const
 {
     return m_bridge->surface();
+}
+
+void Window::surfaceOptionsChanged()
+{
+    m_bridge->optionsChanged();
+}
+
+// MARK: Delegate, controller and undo
+
+std::shared_ptr<UndoManager> Window::undoManager()
+{
+    if (auto delegate = m_delegate.lock())
+        if (auto manager = delegate->windowWillReturnUndoManager(*this))
+            return manager;
+    if (!m_undoManager)
+        m_undoManager = std::make_shared<UndoManager>();
+    return m_undoManager;
+}
+
+void Window::setWindowController(const std::shared_ptr<WindowController>& controller)
+{
+    m_windowController = controller;
+    setNextResponder(controller);
 }
 
 // MARK: Panel

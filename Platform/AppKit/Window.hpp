@@ -20,6 +20,7 @@ namespace qt {
 
 class Appearance;
 class BitmapImageRep;
+class Layer;
 class Screen;
 class Toolbar;
 class View;
@@ -370,7 +371,8 @@ public:
     void beginSheet(const std::shared_ptr<Window>& sheet, std::function<void(ModalResponse)> completion = {});
     void endSheet(const std::shared_ptr<Window>& sheet, ModalResponse returnCode = ModalResponse::stop);
     std::shared_ptr<Window> attachedSheet() const;
-    const std::vector<std::shared_ptr<Window>>& sheets() const { return m_sheets; }
+    // The sheets begun on the window: the attached one first, then those waiting.
+    std::vector<std::shared_ptr<Window>> sheets() const;
     std::shared_ptr<Window> sheetParent() const { return m_sheetParent.lock(); }
     bool isSheet() const { return !m_sheetParent.expired(); }
 
@@ -398,7 +400,29 @@ private:
     friend class View;
     friend class Toolbar;
 
+    // What the surface bridge (Detail/WindowSurfaceBridge.cpp) reads and writes of the window,
+    // besides its public members, drawnRectForFrameRect, exitAllTrackingAreas and selfWindow.
+    // The trees the window's picture stacks, each root at its origin in a picture of `size` points:
+    // the content view and, where it shows, the toolbar's strip above it; their layers are made
+    // ready to draw. No roots without a content view.
+    struct DrawnRoots {
+        std::vector<std::pair<Layer*, Point>> roots;
+        Size size;
+    };
+    DrawnRoots drawnRoots();
+    // The colour under the views: the window's own, else its appearance's.
+    Color drawnBackground() const;
+    // The picture is drawn; the surface has yet to show it.
+    void setDrawnNotShown() { m_viewsNeedDisplay = true; }
+
+    // Asks every window to redraw what changed layers damaged, once per turn of the main loop.
+    static void redrawWindowsWhenLayersChange();
+    // The surface, made when the window is first shown.
+    void ensureSurface();
+    void surfaceOptionsChanged();
     void updateSurfaceGeometry();
+    // A view of the window asked for layout.
+    void viewNeedsLayout(View& view);
     // Shows the first of the sheets waiting on this window.
     void presentSheet();
     // The window's frame follows the title bar it gains or loses as a sheet; the content stays.
@@ -410,12 +434,13 @@ private:
     // Keeps the content rectangle after the toolbar's height or visibility changed.
     void toolbarGeometryChanged(const Rect& content);
     void placeToolbarView();
-    void ensureSurface();
     // The views that can become key view, with `including` too where it is shown, by their places.
     std::vector<std::shared_ptr<View>> keyViewsByPlace(const View* including) const;
     // The key view after (before) `view` in the loop of views' places; `view` itself need not be
     // one. Nothing when the loop holds no other view.
     std::shared_ptr<View> keyViewByPlace(const View& view, bool forward) const;
+    // selectNextKeyView (`forward`) or selectPreviousKeyView.
+    void selectKeyView(bool forward);
     qt::Bitmap renderBitmap(double scale);
     void dispatchMouse(const std::shared_ptr<Event>& event);
     void updateTracking(const Event& event, bool dragging);
@@ -460,6 +485,8 @@ private:
     std::weak_ptr<View> m_mouseDownView;
     Point m_lastMouseLocation;
     bool m_needsLayout = true;
+    // The view whose request for layout came last, named when layout passes run out.
+    std::weak_ptr<View> m_layoutAsker;
     bool m_viewsNeedDisplay = true;
     bool m_cursorRectsEnabled = true;
     bool m_cursorRectsValid = false;
@@ -473,8 +500,12 @@ private:
     std::weak_ptr<WindowController> m_windowController;
     std::vector<std::shared_ptr<Window>> m_childWindows;
     std::weak_ptr<Window> m_parentWindow;
-    std::vector<std::shared_ptr<Window>> m_sheets; // attached first, then the waiting ones
-    std::vector<std::function<void(ModalResponse)>> m_sheetCompletions;
+    // A sheet begun on this window and the completion that hears how it ended.
+    struct SheetRecord {
+        std::shared_ptr<Window> sheet;
+        std::function<void(ModalResponse)> completion;
+    };
+    std::vector<SheetRecord> m_sheets; // attached first, then the waiting ones
     std::weak_ptr<Window> m_sheetParent;
     // The window whose sheets hold this one, shown or waiting.
     std::weak_ptr<Window> m_sheetHolder;

@@ -1,6 +1,15 @@
 #include "Platform/AppKit/Window.hpp"
 
-#include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Cursor.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/Menu.hpp"
+#include "Platform/AppKit/Toolbar.hpp"
+#include "Platform/AppKit/TrackingArea.hpp"
+#include "Platform/AppKit/View.hpp"
+#include "Platform/AppKit/WindowController.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Qt/AppKit/WindowSurface.hpp"
 
 namespace platform {
 
@@ -139,8 +148,8 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
 
     std::shared_ptr<View> hit = hitTestViews(location);
     if (isDown) {
-        if (auto* surface = m_bridge->surface())
-            surface->showToolTip({}, 0, 0);
+        if (auto* shown = surface())
+            shown->showToolTip({}, 0, 0);
         m_toolTipView.reset();
         m_toolTipShown = false;
         if (type == EventType::leftMouseDown && !isKeyWindow() && canBecomeKeyWindow()) {
@@ -309,8 +318,8 @@ void Window::updateCursor(Point location)
     }
     if (!cursor)
         cursor = Cursor::arrow();
-    if (auto* surface = m_bridge->surface())
-        surface->setCursor(surfaceCursor(cursor->shape()));
+    if (auto* shown = surface())
+        shown->setCursor(surfaceCursor(cursor->shape()));
 }
 
 void Window::updateToolTip(Point location)
@@ -328,10 +337,10 @@ void Window::updateToolTip(Point location)
         return;
     m_toolTipView = holder;
     m_toolTipShown = false;
-    auto* surface = m_bridge->surface();
-    if (!surface)
+    auto* shown = surface();
+    if (!shown)
         return;
-    surface->showToolTip({}, 0, 0);
+    shown->showToolTip({}, 0, 0);
     if (!holder)
         return;
     // Shown once the mouse has rested on the view for a moment.
@@ -348,11 +357,11 @@ void Window::updateToolTip(Point location)
 
 void Window::showToolTipNow(const View& view)
 {
-    auto* surface = m_bridge->surface();
-    if (!surface || !m_toolTipLocation)
+    auto* shown = surface();
+    if (!shown || !m_toolTipLocation)
         return;
     auto content = drawnRectForFrameRect(m_frame);
-    surface->showToolTip(view.toolTip(), m_toolTipLocation->x, content.size.height - m_toolTipLocation->y);
+    shown->showToolTip(view.toolTip(), m_toolTipLocation->x, content.size.height - m_toolTipLocation->y);
     m_toolTipShown = !view.toolTip().empty();
 }
 
@@ -407,8 +416,8 @@ void Window::performWindowDrag(const Event&)
 {
     if (!m_movable)
         return;
-    if (auto* surface = m_bridge->surface())
-        surface->startSystemMove();
+    if (auto* shown = surface())
+        shown->startSystemMove();
 }
 
 // MARK: Cursor rectangles

@@ -1,6 +1,15 @@
 #include "Platform/AppKit/Window.hpp"
 
-#include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
+#include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/TimedTransition.hpp"
+#include "Platform/AppKit/Toolbar.hpp"
+#include "Platform/AppKit/View.hpp"
+#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Qt/AppKit/WindowSurface.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 
 namespace platform {
 
@@ -138,9 +147,9 @@ void Window::center()
 
 void Window::updateSurfaceGeometry()
 {
-    if (auto* surface = m_bridge->surface()) {
+    if (auto* shown = surface()) {
         auto global = Screen::rectToGlobalTopLeft(drawnRectForFrameRect(m_frame));
-        surface->setGeometry(global.origin.x, global.origin.y, global.size.width, global.size.height);
+        shown->setGeometry(global.origin.x, global.origin.y, global.size.width, global.size.height);
     }
 }
 

@@ -90,22 +90,21 @@ bool Window::selectKeyViewPrecedingView(const View& view)
 
 void Window::selectNextKeyView()
 {
-    if (auto view = std::dynamic_pointer_cast<View>(firstResponder()); view && view->window().get() == this) {
-        selectKeyViewFollowingView(*view);
-        return;
-    }
-    if (auto initial = initialFirstResponder(); initial && initial->canBecomeKeyView()) {
-        makeFirstResponder(initial);
-        return;
-    }
-    if (auto loop = keyViewLoop(); !loop.empty())
-        makeFirstResponder(loop.front());
+    selectKeyView(true);
 }
 
 void Window::selectPreviousKeyView()
 {
+    selectKeyView(false);
+}
+
+void Window::selectKeyView(bool forward)
+{
     if (auto view = std::dynamic_pointer_cast<View>(firstResponder()); view && view->window().get() == this) {
-        selectKeyViewPrecedingView(*view);
+        if (forward)
+            selectKeyViewFollowingView(*view);
+        else
+            selectKeyViewPrecedingView(*view);
         return;
     }
     if (auto initial = initialFirstResponder(); initial && initial->canBecomeKeyView()) {
@@ -113,7 +112,7 @@ void Window::selectPreviousKeyView()
         return;
     }
     if (auto loop = keyViewLoop(); !loop.empty())
-        makeFirstResponder(loop.back());
+        makeFirstResponder(forward ? loop.front() : loop.back());
 }
 
 bool Window::performKeyViewLoopKey(const Event& event)
@@ -121,10 +120,7 @@ bool Window::performKeyViewLoopKey(const Event& event)
     const auto others = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
     if (event.keyCode() != tabKeyCode || !(event.modifierFlags() & others).isEmpty())
         return false;
-    if (event.modifierFlags().contains(ModifierFlags::shift))
-        selectPreviousKeyView();
-    else
-        selectNextKeyView();
+    selectKeyView(!event.modifierFlags().contains(ModifierFlags::shift));
     return true;
 }
 

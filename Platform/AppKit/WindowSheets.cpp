@@ -1,7 +1,9 @@
 #include "Platform/AppKit/Window.hpp"
 
-#include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
 #include "Platform/AppKit/Screen.hpp"
+#include "Platform/AppKit/View.hpp"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -24,45 +26,19 @@ namespace {
 
 } // namespace
 
-// MARK: Controller, children and sheets
-
-std::shared_ptr<UndoManager> Window::undoManager()
-{
-    if (auto delegate = m_delegate.lock())
-        if (auto manager = delegate->windowWillReturnUndoManager(*this))
-            return manager;
-    if (!m_undoManager)
-        m_undoManager = std::make_shared<UndoManager>();
-    return m_undoManager;
-}
-
-void Window::setWindowController(const std::shared_ptr<WindowController>& controller)
-{
-    m_windowController = controller;
-    setNextResponder(controller);
-}
-
-void Window::addChildWindow(const std::shared_ptr<Window>& child, int)
-{
-    if (!child || child.get() == this)
-        return;
-    if (auto old = child->parentWindow())
-        old->removeChildWindow(child);
-    m_childWindows.push_back(child);
-    child->m_parentWindow = selfWindow();
-    if (m_visible)
-        child->orderFront();
-}
-
-void Window::removeChildWindow(const std::shared_ptr<Window>& child)
-{
-    if (std::erase(m_childWindows, child))
-        child->m_parentWindow.reset();
-}
+// MARK: Sheets
 
 std::shared_ptr<Window> Window::attachedSheet() const
 {
-    return m_sheets.empty() ? nullptr : m_sheets.front();
+    return m_sheets.empty() ? nullptr : m_sheets.front().sheet;
+}
+
+std::vector<std::shared_ptr<Window>> Window::sheets() const
+{
+    std::vector<std::shared_ptr<Window>> sheets;
+    for (auto& record : m_sheets)
+        sheets.push_back(record.sheet);
+    return sheets;
 }
 
 void Window::beginSheet(const std::shared_ptr<Window>& sheet, std::function<void(ModalResponse)> completion)
@@ -73,8 +49,7 @@ void Window::beginSheet(const std::shared_ptr<Window>& sheet, std::function<void
     // cancels, so that no caller is left without an answer.
     if (auto holder = sheet->m_sheetHolder.lock())
         holder->endSheet(sheet, ModalResponse::cancel);
-    m_sheets.push_back(sheet);
-    m_sheetCompletions.push_back(std::move(completion));
+    m_sheets.push_back({ sheet, std::move(completion) });
     sheet->m_sheetHolder = selfWindow();
     if (m_sheets.size() == 1)
         presentSheet(); // otherwise it waits for the sheet before it
@@ -82,7 +57,7 @@ void Window::beginSheet(const std::shared_ptr<Window>& sheet, std::function<void
 
 void Window::presentSheet()
 {
-    auto sheet = m_sheets.front();
+    auto sheet = m_sheets.front().sheet;
     sheet->setSheetParent(selfWindow());
     // Hanging from the top of the parent's content, centred, and kept on the parent's screen: a sheet
     // taller than a parent low on the screen would hang past its edge, its buttons out of reach.
@@ -106,22 +81,20 @@ void Window::setSheetParent(const std::shared_ptr<Window>& parent)
     if (m_contentView)
         m_contentView->effectiveAppearanceMayHaveChanged();
     setViewsNeedDisplay(true);
-    if (auto* surface = m_bridge->surface())
-        surface->setOptions(m_bridge->options());
+    surfaceOptionsChanged();
     updateSurfaceGeometry();
 }
 
 void Window::endSheet(const std::shared_ptr<Window>& sheet, ModalResponse returnCode)
 {
-    auto found = std::find(m_sheets.begin(), m_sheets.end(), sheet);
+    auto found = std::find_if(
+        m_sheets.begin(), m_sheets.end(), [&](const SheetRecord& record) { return record.sheet == sheet; });
     if (found == m_sheets.end())
         return;
-    auto index = std::size_t(found - m_sheets.begin());
-    auto completion = std::move(m_sheetCompletions[index]);
+    const bool wasAttached = found == m_sheets.begin();
+    auto completion = std::move(found->completion);
     m_sheets.erase(found);
-    m_sheetCompletions.erase(m_sheetCompletions.begin() + std::ptrdiff_t(index));
     sheet->m_sheetHolder.reset();
-    bool wasAttached = index == 0;
     if (wasAttached) {
         sheet->orderOut();
         sheet->setSheetParent(nullptr);
@@ -138,7 +111,7 @@ void Window::endSheet(const std::shared_ptr<Window>& sheet, ModalResponse return
     if (m_visible && canBecomeKeyWindow())
         makeKeyWindow();
     // The completion may have begun the next sheet already.
-    if (!m_sheets.empty() && !m_sheets.front()->isSheet())
+    if (!m_sheets.empty() && !m_sheets.front().sheet->isSheet())
         presentSheet();
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/FlippedTestView.hpp"
+#include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,42 @@ TEST(Layout, ViewsAddedByALayoutPassAreLaidOutBeforeDrawing)
     window->layoutIfNeeded();
     ASSERT_TRUE(holder->label);
     EXPECT_EQ(holder->label->frame(), Rect(5, 5, 190, 14));
+    window->close();
+}
+
+// Asks for layout again in each of its own layouts, as a view whose layout moves what it lays out.
+class RestlessView : public View {
+public:
+    using View::View;
+    int layouts = 0;
+    void layout() override
+    {
+        View::layout();
+        ++layouts;
+        setNeedsLayout(true);
+    }
+};
+
+TEST(Layout, AViewStillAskingAfterThePassesIsLaidOutAgainInTheNextCycleWithAWarning)
+{
+    auto window = Window::make(Rect(100, 100, 300, 200), { StyleMask::titled });
+    auto restless = std::make_shared<RestlessView>(Rect(0, 0, 200, 24));
+    restless->setIdentifier("restless");
+    window->contentView()->addSubview(restless);
+    restless->setNeedsLayout(true);
+    test::LogCapture log;
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        window->layoutIfNeeded();
+        // A few passes a cycle, never an endless loop, and none dropped.
+        EXPECT_EQ(restless->layouts, 3 * cycle);
+#ifndef NDEBUG
+        auto messages = log.messages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                      [](const std::string& message) { return message.find("View \"restless\"") == 0; }),
+            cycle)
+            << ::testing::PrintToString(messages);
+#endif
+    }
     window->close();
 }
 
