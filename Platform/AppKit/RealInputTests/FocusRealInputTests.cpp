@@ -164,8 +164,9 @@ TEST_F(FocusRealInputTest, TheModeButtonMakingTheFieldFirstResponderLeavesItTypi
         SCOPED_TRACE(clickedFirst ? "field clicked first" : "field made first responder by code");
         window->makeFirstResponder(nullptr);
         field->setPlaceholderString("Trigger");
-        if (clickedFirst)
+        if (clickedFirst) {
             ASSERT_TRUE(real::clickAndSettle(*field));
+        }
         ASSERT_TRUE(real::clickAndSettle(*mode));
         expectFieldHasTheKeyboard("after the mode switch");
         // The editor shows the new mode's placeholder, not the old one.
