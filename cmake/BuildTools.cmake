@@ -5,7 +5,8 @@
 # time as it saves parsing; ccache also hashes it for every compile, which made a build from an empty
 # cache slower with it than without.
 option(MUV_PRECOMPILED_HEADERS "Precompile the test framework's header for the test executables" OFF)
-option(MUV_UNITY_BUILD "Compile libraries and test programs in batches of eight (unity build)" ON)
+option(MUV_UNITY_BUILD "Compile libraries and test programs in batches (unity build)" ON)
+set(MUV_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 option(MUV_USE_LLD "Link with lld when the compiler accepts it (far quicker than ld.bfd)" ON)
 
 find_program(CCACHE_PROGRAM ccache)
@@ -53,5 +54,5 @@ endfunction()
 # named in muv_compile_alone (cmake/Modules.cmake).
 if(MUV_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MUV_UNITY_BATCH_SIZE})
 endif()

@@ -13,6 +13,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/TextField.hpp"
@@ -30,7 +31,8 @@ using namespace VURIVTests;
 
 using namespace platform;
 using namespace VURIV;
-using Key = QRVKUI::ComponentColor::Key;
+using VURIVTests::ColorKey;
+using VURIVTests::hex;
 
 TEST(BorderedBackgroundView, FillsFaintlyAndDrawsItsBorderOnlyWhileFocused)
 {
@@ -41,7 +43,7 @@ TEST(BorderedBackgroundView, FillsFaintlyAndDrawsItsBorderOnlyWhileFocused)
     EXPECT_EQ(view.backgroundColor(), MUVUtils::MUVColor::white().withAlphaComponent(0.06));
     EXPECT_EQ(view.layer()->backgroundColor(), view.backgroundColor());
     EXPECT_EQ(view.layer()->borderWidth(), 0);
-    EXPECT_EQ(view.layer()->borderColor(), colors.get(Key::stroke).selected.withAlphaComponent(0.6));
+    EXPECT_EQ(view.layer()->borderColor(), colors.get(ColorKey::stroke).selected.withAlphaComponent(0.6));
     EXPECT_FALSE(view.isFocused());
 
     view.setIsFocused(true);
@@ -50,7 +52,7 @@ TEST(BorderedBackgroundView, FillsFaintlyAndDrawsItsBorderOnlyWhileFocused)
     EXPECT_EQ(view.layer()->borderWidth(), 0);
 
     auto red = std::make_shared<QRVKUI::ComponentColor>();
-    red->set(Key::background, { Color::sRGB(0, 0, 1), Color::sRGB(1, 0, 0) });
+    red->set(ColorKey::background, { Color::sRGB(0, 0, 1), Color::sRGB(1, 0, 0) });
     view.setColors(red);
     EXPECT_EQ(view.layer()->backgroundColor(), Color::sRGB(1, 0, 0));
 }
@@ -150,12 +152,6 @@ namespace {
 template <class T> std::shared_ptr<T> subview(platform::View& root, std::size_t index)
 {
     return index < root.subviews().size() ? std::dynamic_pointer_cast<T>(root.subviews()[index]) : nullptr;
-}
-
-unsigned hex(const Color& c)
-{
-    auto channel = [](double v) { return unsigned(std::lround(v * 255)); };
-    return channel(c.redComponent()) << 16 | channel(c.greenComponent()) << 8 | channel(c.blueComponent());
 }
 
 } // namespace
@@ -297,9 +293,9 @@ TEST(BasicControlsGallery, ContactSheetOfTheWidgetsInTheirStates)
 
     // A held half shows the selected background; the other half only the faint white.
     const unsigned held = at(10 + 30 + 2, 250 + 36), released = at(10 + 30 + 2, 250 + 4);
-    EXPECT_TRUE(near(held, hex(MUVComponentColor().get(Key::background).selected), 16)) << std::hex << held;
+    EXPECT_TRUE(near(held, hex(MUVComponentColor().get(ColorKey::background).selected), 16)) << std::hex << held;
     EXPECT_TRUE(near(released, 0x222222, 12)) << std::hex << released;
-    EXPECT_TRUE(near(at(10 + 60 + 2, 250 + 4), hex(MUVComponentColor().get(Key::background).selected), 16));
+    EXPECT_TRUE(near(at(10 + 60 + 2, 250 + 4), hex(MUVComponentColor().get(ColorKey::background).selected), 16));
     // Editing draws the field's border; the resting field has none.
     const unsigned border = at(340 + 0.25, 270), noBorder = at(140 + 0.25, 270);
     // (the border is the warm text colour, faint; the field's own background is a neutral grey)

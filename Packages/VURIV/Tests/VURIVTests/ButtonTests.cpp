@@ -7,6 +7,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVIcon/Action.hpp"
 #include "MUVIcon/LibraryNavigation.hpp"
 #include "MUVIcon/MUVIcon.hpp"
@@ -23,18 +24,15 @@ using namespace platform;
 using namespace VURIV;
 using namespace VURIVTests;
 using MUVUtils::MUVColor;
-using Key = QRVKUI::ComponentColor::Key;
+using VURIVTests::ColorKey;
+using VURIVTests::mouse;
+using VURIVTests::PressReceiver;
 
 namespace {
 
 std::shared_ptr<Image> solid(Color color)
 {
     return QRVKUtils::imageWithColor(color, { 32, 32 });
-}
-
-std::shared_ptr<platform::Event> mouse(EventType type)
-{
-    return platform::Event::mouseEvent(type, { 5, 5 }, {}, 0, 0);
 }
 
 std::shared_ptr<Image> shownImage(const ImageButton& button)
@@ -45,33 +43,19 @@ std::shared_ptr<Image> shownImage(const ImageButton& button)
     return image ? *image : nullptr;
 }
 
-// Counts the actions it receives.
-class Receiver : public Responder {
-public:
-    int actions = 0;
-    ControlStateValue stateSeen;
-    bool respondsToAction(const std::string& selector) const override { return selector == "press:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>& sender) override
-    {
-        ++actions;
-        stateSeen = senderAs<Control>(sender)->state();
-        return true;
-    }
-};
-
 TEST(ComponentColours, TakeThePaletteOfTheSkinInForceWhenMade)
 {
     MUVColor::set(MUVColor::MUVSkin::muv);
     MUVComponentColor first;
     MUVColor::set(MUVColor::MUVSkin::muv2);
     MUVComponentColor second;
-    EXPECT_EQ(
-        second[Key::background], QRVKUI::SelectedColor(MUVColor::buttonDarkHighlightColor(), MUVColor::buttonColor()));
-    EXPECT_EQ(second[Key::text], QRVKUI::SelectedColor(MUVColor::secondaryColor(), MUVColor::textColor()));
-    EXPECT_EQ(
-        second[Key::stroke], QRVKUI::SelectedColor(MUVColor::secondaryColor(), MUVColor::buttonDarkHighlightColor()));
+    EXPECT_EQ(second[ColorKey::background],
+        QRVKUI::SelectedColor(MUVColor::buttonDarkHighlightColor(), MUVColor::buttonColor()));
+    EXPECT_EQ(second[ColorKey::text], QRVKUI::SelectedColor(MUVColor::secondaryColor(), MUVColor::textColor()));
+    EXPECT_EQ(second[ColorKey::stroke],
+        QRVKUI::SelectedColor(MUVColor::secondaryColor(), MUVColor::buttonDarkHighlightColor()));
     // The set made under the first skin keeps its colours.
-    EXPECT_NE(first[Key::background], second[Key::background]);
+    EXPECT_NE(first[ColorKey::background], second[ColorKey::background]);
 }
 
 TEST(SharedLayers, StateBackgroundTakesTheRadiusAsItReadsWhenMade)
@@ -141,7 +125,7 @@ TEST(SharedLayers, DisclosureIndicatorFlipsOnlyWhenAskedAndRecoloursOnStateWrite
     EXPECT_EQ(chevron.strokeColor(), MUVColor::gray());
 
     auto colours = std::make_shared<QRVKUI::ComponentColor>();
-    colours->set(Key::stroke, { Color::sRGB(1, 0, 0), Color::sRGB(0, 1, 0) });
+    colours->set(ColorKey::stroke, { Color::sRGB(1, 0, 0), Color::sRGB(0, 1, 0) });
     chevron.setColors(colours);
     EXPECT_EQ(chevron.strokeColor(), MUVColor::gray());
     chevron.setState(ControlStateValue::off);
@@ -178,7 +162,7 @@ TEST(ImageButton, StateImagesAndColoursFollowTheButtonType)
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.type));
         auto button = std::make_shared<ImageButton>(Rect(0, 0, 24, 24));
-        auto receiver = std::make_shared<Receiver>();
+        auto receiver = std::make_shared<PressReceiver>();
         button->setTarget(receiver);
         button->setAction("press:");
         button->setButtonType(c.type);
@@ -198,7 +182,7 @@ TEST(ImageButton, StateImagesAndColoursFollowTheButtonType)
             EXPECT_EQ(button->state(), step.state);
             EXPECT_EQ(receiver->actions, step.actions);
             EXPECT_EQ(shownImage(*button), isOn ? alternate : image);
-            EXPECT_EQ(button->backgroundLayer()->backgroundColor(), colours[Key::background].forState(isOn));
+            EXPECT_EQ(button->backgroundLayer()->backgroundColor(), colours[ColorKey::background].forState(isOn));
         }
     }
 }
@@ -210,7 +194,7 @@ TEST(ImageButton, SendsOnlyToATargetAndIgnoresClicksWhileDisabled)
     button->mouseDown(*mouse(EventType::leftMouseDown)); // no target: nothing is sent, nothing fails
     EXPECT_EQ(button->state(), ControlStateValue::on);
 
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<PressReceiver>();
     button->setTarget(receiver);
     button->setEnabled(false);
     EXPECT_DOUBLE_EQ(button->alphaValue(), 0.5);

@@ -3,6 +3,7 @@
 #include "QRVKKeyboard/Keyboard/Key.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/Event.hpp"
@@ -14,12 +15,12 @@
 
 using namespace platform;
 using namespace VURIV;
-using Style = QRVKUI::ModuleWindowController::ModalStyle;
-using QRVKKeyboard::Keyboard::Key;
+using ModalStyle = QRVKUI::ModuleWindowController::ModalStyle;
+using VURIVTests::KeyboardKey;
 
 namespace {
 
-std::shared_ptr<Event> keyDown(Key key, ModifierFlags flags = {})
+std::shared_ptr<Event> keyDown(KeyboardKey key, ModifierFlags flags = {})
 {
     return Event::keyEvent(EventType::keyDown, {}, flags, Event::uptime(), 0, "", "", false, std::uint16_t(key));
 }
@@ -62,32 +63,32 @@ TEST(DarkWindowControllerTest, KeyRulesFollowTheModalStyle)
     const auto shift = ModifierFlags::shift;
     const ModifierFlags cmdShift { ModifierFlags::command.rawValue | ModifierFlags::shift.rawValue };
     struct Case {
-        Style style;
-        Key key;
+        ModalStyle style;
+        KeyboardKey key;
         ModifierFlags flags;
         long expected;
     };
     const Case cases[] = {
-        { Style::okCancel, Key::return_, none, 1 },
-        { Style::okCancel, Key::keypadEnter, none, 1 },
-        { Style::okCancel, Key::escape, none, 0 },
-        { Style::okCancel, Key::w, cmd, 0 },
-        { Style::okCancel, Key::period, cmd, 0 },
-        { Style::ok, Key::return_, none, 1 },
-        { Style::ok, Key::keypadEnter, none, 1 },
-        { Style::ok, Key::escape, none, -1002 },
-        { Style::ok, Key::period, cmd, -1002 },
-        { Style::cancel, Key::return_, none, -1002 },
-        { Style::cancel, Key::escape, none, 0 },
-        { Style::cancel, Key::w, cmd, 0 },
+        { ModalStyle::okCancel, KeyboardKey::return_, none, 1 },
+        { ModalStyle::okCancel, KeyboardKey::keypadEnter, none, 1 },
+        { ModalStyle::okCancel, KeyboardKey::escape, none, 0 },
+        { ModalStyle::okCancel, KeyboardKey::w, cmd, 0 },
+        { ModalStyle::okCancel, KeyboardKey::period, cmd, 0 },
+        { ModalStyle::ok, KeyboardKey::return_, none, 1 },
+        { ModalStyle::ok, KeyboardKey::keypadEnter, none, 1 },
+        { ModalStyle::ok, KeyboardKey::escape, none, -1002 },
+        { ModalStyle::ok, KeyboardKey::period, cmd, -1002 },
+        { ModalStyle::cancel, KeyboardKey::return_, none, -1002 },
+        { ModalStyle::cancel, KeyboardKey::escape, none, 0 },
+        { ModalStyle::cancel, KeyboardKey::w, cmd, 0 },
         // Other modifier sets are never the dialog keys.
-        { Style::ok, Key::return_, shift, -1002 },
-        { Style::ok, Key::return_, cmd, -1002 },
-        { Style::okCancel, Key::escape, cmd, -1002 },
-        { Style::okCancel, Key::w, cmdShift, -1002 },
-        { Style::okCancel, Key::w, none, -1002 },
-        { Style::okCancel, Key::period, none, -1002 },
-        { Style::okCancel, Key::s, cmd, -1002 },
+        { ModalStyle::ok, KeyboardKey::return_, shift, -1002 },
+        { ModalStyle::ok, KeyboardKey::return_, cmd, -1002 },
+        { ModalStyle::okCancel, KeyboardKey::escape, cmd, -1002 },
+        { ModalStyle::okCancel, KeyboardKey::w, cmdShift, -1002 },
+        { ModalStyle::okCancel, KeyboardKey::w, none, -1002 },
+        { ModalStyle::okCancel, KeyboardKey::period, none, -1002 },
+        { ModalStyle::okCancel, KeyboardKey::s, cmd, -1002 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.style) << " key " << int(c.key) << " flags " << c.flags.rawValue);
@@ -111,18 +112,20 @@ TEST(DarkWindowControllerTest, OnlyAVisibleSheetOrModalPanelTakesTheKeys)
     SheetFixture unattached(false);
     auto window = unattached.controller->window();
     window->makeKeyAndOrderFront();
-    EXPECT_EQ(unattached.controller->processModalKeyDown(*keyDown(Key::return_), true), ModalResponse::continue_);
-    EXPECT_EQ(unattached.controller->processModalKeyDown(*keyDown(Key::escape), true), ModalResponse::continue_);
+    EXPECT_EQ(
+        unattached.controller->processModalKeyDown(*keyDown(KeyboardKey::return_), true), ModalResponse::continue_);
+    EXPECT_EQ(
+        unattached.controller->processModalKeyDown(*keyDown(KeyboardKey::escape), true), ModalResponse::continue_);
     EXPECT_TRUE(window->isVisible());
     window->setModalPanel(true);
-    EXPECT_EQ(unattached.controller->processModalKeyDown(*keyDown(Key::escape), false), ModalResponse::cancel);
+    EXPECT_EQ(unattached.controller->processModalKeyDown(*keyDown(KeyboardKey::escape), false), ModalResponse::cancel);
 
     SheetFixture hidden;
     hidden.controller->window()->orderOut();
-    EXPECT_EQ(hidden.controller->processModalKeyDown(*keyDown(Key::return_), true), ModalResponse::continue_);
+    EXPECT_EQ(hidden.controller->processModalKeyDown(*keyDown(KeyboardKey::return_), true), ModalResponse::continue_);
 
     DarkWindowController windowless(std::shared_ptr<Window> {});
-    EXPECT_EQ(windowless.processModalKeyDown(*keyDown(Key::return_), true), ModalResponse::continue_);
+    EXPECT_EQ(windowless.processModalKeyDown(*keyDown(KeyboardKey::return_), true), ModalResponse::continue_);
 }
 
 TEST(DarkWindowControllerTest, TheCloseHandlerHearsOnceOnEveryWayOfClosing)

@@ -32,7 +32,7 @@ std::shared_ptr<Image> solidImage(const Color& color)
     return QRVKUtils::imageWithColor(color, { 10, 10 });
 }
 
-class OtherSource : public View, public DraggingSource {
+class ForeignSource : public View, public DraggingSource {
 public:
     using View::View;
     DragOperation draggingSessionSourceOperationMaskForDraggingContext(DraggingSession&, DraggingContext) override
@@ -139,7 +139,7 @@ TEST(DragTargetActionView, HighlightsFromEnteringUntilLeavingOrDropping)
     window->setContentView(content);
     auto target = std::make_shared<DragTargetActionView>(Rect(0, 0, 200, 200));
     content->addSubview(target);
-    auto source = std::make_shared<OtherSource>(Rect(300, 0, 40, 40));
+    auto source = std::make_shared<ForeignSource>(Rect(300, 0, 40, 40));
     content->addSubview(source);
     auto layer = target->uiLayer();
     layer->setTitleText("Drop here");

@@ -4,6 +4,7 @@
 #include "QRVKKeyboard/Keyboard/Key.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/ModalRunner.hpp"
@@ -20,12 +21,12 @@
 
 using namespace platform;
 using namespace VURIV;
-using QRVKKeyboard::Keyboard::Key;
+using VURIVTests::KeyboardKey;
 using Style = ConfirmDialog::Style;
 
 namespace {
 
-std::shared_ptr<Event> pressed(Key key, ModifierFlags flags = {})
+std::shared_ptr<Event> pressed(KeyboardKey key, ModifierFlags flags = {})
 {
     const auto& characters = QRVKKeyboard::Keyboard::keyEquivalent(key);
     return Event::keyEvent(
@@ -89,17 +90,17 @@ TEST_F(ErrorDialogTest, ShownAsASheetAndClosedByItsKeys)
 {
     struct Case {
         Style style;
-        Key key;
+        KeyboardKey key;
         ModifierFlags flags;
         long expected;
     };
     const Case cases[] = {
-        { Style::okCancel, Key::return_, {}, 1 },
-        { Style::ok, Key::keypadEnter, {}, 1 },
+        { Style::okCancel, KeyboardKey::return_, {}, 1 },
+        { Style::ok, KeyboardKey::keypadEnter, {}, 1 },
         // Escape answers cancel even when the style shows no Cancel button.
-        { Style::ok, Key::escape, {}, 0 },
-        { Style::yesNo, Key::w, ModifierFlags::command, 0 },
-        { Style::okCancel, Key::period, ModifierFlags::command, 0 },
+        { Style::ok, KeyboardKey::escape, {}, 0 },
+        { Style::yesNo, KeyboardKey::w, ModifierFlags::command, 0 },
+        { Style::okCancel, KeyboardKey::period, ModifierFlags::command, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.style) << " key " << int(c.key));
@@ -151,7 +152,7 @@ TEST_F(ErrorDialogTest, SavesTheMessageThroughTheSavePanel)
         SCOPED_TRACE(c.flags.rawValue);
         runner->proposed.clear();
         std::filesystem::remove(path);
-        sheet()->sendEvent(pressed(Key::s, c.flags));
+        sheet()->sendEvent(pressed(KeyboardKey::s, c.flags));
         EXPECT_EQ(runner->proposed.size(), c.saves ? 1u : 0u);
         EXPECT_EQ(std::filesystem::exists(path), c.saves);
         if (c.saves) {
@@ -198,7 +199,7 @@ TEST_F(ErrorDialogTest, ASecondShowAnswersTheFirstAndReusesTheDialog)
     EXPECT_EQ(parent->sheets().size(), 1u);
     EXPECT_EQ(ErrorDialog::shared()->titleField()->stringValue(), "Second");
     EXPECT_EQ(first->contentRectForFrameRect(first->frame()).size, Size(600, 400));
-    sheet()->sendEvent(pressed(Key::return_));
+    sheet()->sendEvent(pressed(KeyboardKey::return_));
     EXPECT_EQ(answers, (std::vector<long> { 0, 101 }));
 }
 

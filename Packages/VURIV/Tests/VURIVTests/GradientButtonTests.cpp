@@ -3,6 +3,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Cursor.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
@@ -18,43 +19,26 @@
 using namespace platform;
 using namespace VURIV;
 using MUVUtils::MUVColor;
-using Key = QRVKUI::ComponentColor::Key;
+using VURIVTests::ColorKey;
 using Alignment = GradientButton::InteriorAlignment;
+using VURIVTests::mouse;
+using VURIVTests::PressReceiver;
 
 namespace {
 
-const auto on = ControlStateValue::on;
-const auto off = ControlStateValue::off;
-const auto mixed = ControlStateValue::mixed;
+using VURIVTests::mixed;
+using VURIVTests::off;
+using VURIVTests::on;
 
 std::shared_ptr<Image> solid(Color color)
 {
     return QRVKUtils::imageWithColor(color, { 16, 16 });
 }
 
-std::shared_ptr<Event> mouse(EventType type, double time = 0, int clicks = 1, ModifierFlags flags = {})
-{
-    return Event::mouseEvent(type, { 5, 5 }, flags, time, 0, 0, clicks);
-}
-
 std::shared_ptr<Event> key(std::uint16_t code, ModifierFlags flags = {})
 {
     return Event::keyEvent(EventType::keyDown, {}, flags, 0, 0, "", "", false, code);
 }
-
-// Counts the actions it receives and remembers the sender's state at that moment.
-class Receiver : public Responder {
-public:
-    int actions = 0;
-    ControlStateValue stateSeen = off;
-    bool respondsToAction(const std::string& selector) const override { return selector == "press:"; }
-    bool performAction(const std::string&, const std::shared_ptr<ActionSender>& sender) override
-    {
-        ++actions;
-        stateSeen = senderAs<Control>(sender)->state();
-        return true;
-    }
-};
 
 // A clock of the test's own behind the click timer: timers fire only when the test moves it on.
 class ClickClock {
@@ -86,7 +70,7 @@ private:
     std::vector<std::pair<double, std::shared_ptr<RunLoopTimer>>> m_pending;
 };
 
-std::shared_ptr<GradientButton> connected(const std::shared_ptr<Receiver>& receiver)
+std::shared_ptr<GradientButton> connected(const std::shared_ptr<PressReceiver>& receiver)
 {
     auto button = std::make_shared<GradientButton>("Go");
     button->setTarget(receiver);
@@ -120,7 +104,7 @@ TEST(GradientButton, SizesFromTheStaticDefaultAndTheMinimum)
 TEST(GradientButton, TitleAndBackgroundFollowTheState)
 {
     GradientButton button("Go");
-    const auto text = button.colors()->get(Key::text);
+    const auto text = button.colors()->get(ColorKey::text);
     const struct {
         ControlStateValue state;
         Color title;
@@ -302,7 +286,7 @@ TEST(GradientButton, MouseClicksByButtonType)
         { ButtonType::pushOnPushOff, mixed, { off } },
     };
     for (const auto& c : cases) {
-        auto receiver = std::make_shared<Receiver>();
+        auto receiver = std::make_shared<PressReceiver>();
         auto button = connected(receiver);
         button->setButtonType(c.type);
         button->setState(c.start);
@@ -322,7 +306,7 @@ TEST(GradientButton, MouseClicksByButtonType)
         EXPECT_EQ(button->modifierFlags(), ModifierFlags::option);
     }
 
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<PressReceiver>();
     auto disabled = connected(receiver);
     disabled->setEnabled(false);
     disabled->setSendActionOnMouseDown(false);
@@ -357,7 +341,7 @@ TEST(GradientButton, SingleAndDoubleClicksByTheirTiming)
     };
     for (const auto& c : cases) {
         ClickClock clock;
-        auto receiver = std::make_shared<Receiver>();
+        auto receiver = std::make_shared<PressReceiver>();
         auto button = connected(receiver);
         button->setSendActionOnMouseDown(false);
         int doubles = 0;
@@ -380,7 +364,7 @@ TEST(GradientButton, SingleAndDoubleClicksByTheirTiming)
 
     // A pending click does not keep its button alive.
     ClickClock clock;
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<PressReceiver>();
     std::weak_ptr<GradientButton> weak;
     {
         auto button = connected(receiver);
@@ -419,7 +403,7 @@ TEST(GradientButton, KeyEquivalents)
         { std::nullopt, {}, returnCode, {}, false },
     };
     for (const auto& c : cases) {
-        auto receiver = std::make_shared<Receiver>();
+        auto receiver = std::make_shared<PressReceiver>();
         auto button = connected(receiver);
         button->setKeyEquivalent(c.equivalent);
         button->setKeyEquivalentModifierMask(c.mask);
@@ -436,7 +420,7 @@ TEST(GradientButton, KeyEquivalents)
 TEST(GradientButton, FlashReturnsToThePreviousStateAndSendsNothing)
 {
     for (auto start : { off, on }) {
-        auto receiver = std::make_shared<Receiver>();
+        auto receiver = std::make_shared<PressReceiver>();
         auto button = connected(receiver);
         button->setButtonType(ButtonType::toggle);
         button->setState(start);
@@ -454,7 +438,7 @@ TEST(GradientButton, FlashReturnsToThePreviousStateAndSendsNothing)
 TEST(GradientButton, DisposeEmptiesTheLayersAndCutsOffLateClicks)
 {
     ClickClock clock;
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<PressReceiver>();
     auto button = connected(receiver);
     button->setImage(solid(Color::sRGB(1, 0, 0)));
     button->setSendActionOnMouseDown(false);

@@ -7,6 +7,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
@@ -21,18 +22,14 @@ using namespace platform;
 using namespace VURIV;
 using namespace VURIVTests;
 using MUVUtils::MUVColor;
-using Key = QRVKUI::ComponentColor::Key;
+using VURIVTests::ColorKey;
 using Alignment = GradientButton::InteriorAlignment;
+using VURIVTests::mouse;
 
 namespace {
 
-const auto on = ControlStateValue::on;
-const auto off = ControlStateValue::off;
-
-std::shared_ptr<Event> mouse(EventType type)
-{
-    return Event::mouseEvent(type, { 5, 5 }, {}, 0, 0);
-}
+using VURIVTests::off;
+using VURIVTests::on;
 
 void click(GradientButton& button)
 {
@@ -46,7 +43,7 @@ std::shared_ptr<Image> shownImage(const GradientButton& button)
     return image ? *image : nullptr;
 }
 
-class Receiver : public Responder {
+class StatesReceiver : public Responder {
 public:
     std::vector<ControlStateValue> statesSeen;
     bool respondsToAction(const std::string& selector) const override { return selector == "press:"; }
@@ -81,7 +78,7 @@ TEST(Checkbox, TogglesBetweenTheBoxImagesWithTheTitleAtX24)
 {
     auto box = std::make_shared<Checkbox>(Rect(0, 0, 120, 24));
     box->setTitle("Loop");
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<StatesReceiver>();
     box->setTarget(receiver);
     box->setAction("press:");
     EXPECT_EQ(box->state(), off);
@@ -119,17 +116,17 @@ TEST(HyperlinkButton, UnderlinedTitleInItsOwnLayer)
     EXPECT_EQ(link->frame().size, Size(60, 20));
     EXPECT_EQ(attributedText(*link), "Help");
     EXPECT_EQ(link->toolTip(), "Help");
-    EXPECT_EQ(attributedColour(*link), link->colors()->get(Key::text).unselected);
+    EXPECT_EQ(attributedColour(*link), link->colors()->get(ColorKey::text).unselected);
     EXPECT_FALSE(link->underlineLayer()->isHidden());
-    EXPECT_EQ(link->underlineLayer()->backgroundColor(), link->colors()->get(Key::text).unselected);
+    EXPECT_EQ(link->underlineLayer()->backgroundColor(), link->colors()->get(ColorKey::text).unselected);
     EXPECT_FALSE(link->isBordered());
     EXPECT_TRUE(link->backgroundLayer()->isHidden());
     EXPECT_EQ(plainText(*link), "");
 
     link->mouseDown(*mouse(EventType::leftMouseDown));
-    EXPECT_EQ(attributedColour(*link), link->colors()->get(Key::text).selected);
+    EXPECT_EQ(attributedColour(*link), link->colors()->get(ColorKey::text).selected);
     link->mouseUp(*mouse(EventType::leftMouseUp));
-    EXPECT_EQ(attributedColour(*link), link->colors()->get(Key::text).unselected);
+    EXPECT_EQ(attributedColour(*link), link->colors()->get(ColorKey::text).unselected);
 
     link->setTitle("Manual");
     EXPECT_EQ(attributedText(*link), "Manual");

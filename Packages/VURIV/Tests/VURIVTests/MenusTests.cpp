@@ -10,6 +10,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVIcon/Menu.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Coder.hpp"
@@ -35,7 +36,7 @@ using namespace VURIV;
 using QRVKKeyboard::KeyModifier;
 using QRVKKeyboard::KeyModifiers;
 using QRVKKeyboard::KeyShortcut;
-using QRVKKeyboard::Keyboard::Key;
+using VURIVTests::KeyboardKey;
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(DarkMenu, KeepsTheDarkAppearanceUntilChangesAreAllowed)
 TEST(DarkMenu, OpensDarkWithTheProductsCheckMark)
 {
     auto menu = ClosureMenu::make("Window");
-    auto item = ClosureMenuItem::make("Mixer", KeyShortcut(Key::m, { KeyModifier::command }), false, [] {});
+    auto item = ClosureMenuItem::make("Mixer", KeyShortcut(KeyboardKey::m, { KeyModifier::command }), false, [] {});
     item->setState(ControlStateValue::on);
     menu->addItem(item);
     menu->addItem(MenuItem::separatorItem());
@@ -122,17 +123,18 @@ TEST(DarkMenu, OpensDarkWithTheProductsCheckMark)
 TEST(ClosureMenuItem, KeyEquivalentFollowsTheShortcutAndShiftPreference)
 {
     struct Case {
-        std::optional<Key> key;
+        std::optional<KeyboardKey> key;
         std::optional<KeyModifiers> modifiers;
         bool preferShift;
         std::string keyEquivalent;
         ModifierFlags mask;
     } cases[] = {
-        { Key::a, std::nullopt, false, "a", {} },
+        { KeyboardKey::a, std::nullopt, false, "a", {} },
         { std::nullopt, KeyModifiers { KeyModifier::command }, false, "", {} },
-        { Key::_1, KeyModifiers { KeyModifier::shift }, true, "!", {} },
-        { Key::_1, KeyModifiers { KeyModifier::shift }, false, "1", ModifierFlags::shift },
-        { Key::_1, KeyModifiers { KeyModifier::shift, KeyModifier::command }, true, "!", ModifierFlags::command },
+        { KeyboardKey::_1, KeyModifiers { KeyModifier::shift }, true, "!", {} },
+        { KeyboardKey::_1, KeyModifiers { KeyModifier::shift }, false, "1", ModifierFlags::shift },
+        { KeyboardKey::_1, KeyModifiers { KeyModifier::shift, KeyModifier::command }, true, "!",
+            ModifierFlags::command },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.keyEquivalent);
@@ -140,7 +142,7 @@ TEST(ClosureMenuItem, KeyEquivalentFollowsTheShortcutAndShiftPreference)
         EXPECT_EQ(item->keyEquivalent(), c.keyEquivalent);
         EXPECT_EQ(item->keyEquivalentModifierMask(), c.mask);
     }
-    auto item = ClosureMenuItem::make("Item", "", Key::_1, KeyModifiers { KeyModifier::shift }, false);
+    auto item = ClosureMenuItem::make("Item", "", KeyboardKey::_1, KeyModifiers { KeyModifier::shift }, false);
     EXPECT_EQ(item->action(), "action:");
     item->setPreferShiftAlternate(true);
     EXPECT_EQ(item->keyEquivalent(), "!");
@@ -169,7 +171,7 @@ TEST(ClosureMenuItem, CopyIsAPlainClosureItemRunningTheSameCallback)
 {
     int runs = 0;
     auto url = URLMenuItem::make(Url::fromString("https://example.com/a").value(), "Site", [&] { ++runs; });
-    url->setKeyShortcut(KeyShortcut(Key::s, { KeyModifier::command }));
+    url->setKeyShortcut(KeyShortcut(KeyboardKey::s, { KeyModifier::command }));
     url->setTag(7);
     auto copy = std::dynamic_pointer_cast<ClosureMenuItem>(url->copy());
     ASSERT_TRUE(copy);
@@ -441,7 +443,8 @@ TEST_F(MenubarUtilitiesTest, DuplicatedMenuRunsTheSameCallbacksAndLeavesTheOrigi
 {
     int runs = 0;
     auto edit = main->itemAtIndex(1)->submenu();
-    edit->addItem(ClosureMenuItem::make("Undo", KeyShortcut(Key::z, { KeyModifier::command }), false, [&] { ++runs; }));
+    edit->addItem(
+        ClosureMenuItem::make("Undo", KeyShortcut(KeyboardKey::z, { KeyModifier::command }), false, [&] { ++runs; }));
     auto copy = MenubarUtilities::duplicateMainMenuItem("Edit");
     ASSERT_TRUE(copy && copy->submenu());
     EXPECT_TRUE(std::dynamic_pointer_cast<DarkMenu>(copy->submenu()));

@@ -12,6 +12,7 @@
 
 #include "ActionCounter.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Application.hpp"
@@ -30,12 +31,12 @@
 using namespace platform;
 using namespace VURIV;
 using namespace VURIVTests;
-using Key = QRVKUI::ComponentColor::Key;
+using VURIVTests::ColorKey;
 
 namespace {
 
-const auto on = ControlStateValue::on;
-const auto off = ControlStateValue::off;
+using VURIVTests::off;
+using VURIVTests::on;
 
 std::vector<std::string> titles(const std::vector<std::shared_ptr<StringValueButton>>& rows)
 {
@@ -272,7 +273,7 @@ TEST(MultipleSelectButtonGroup, SharesItsWidthAmongTheButtonsAndTheResetButton)
         EXPECT_EQ(buttons[i]->frame().height(), 26);
         EXPECT_NEAR(buttons[i]->frame().origin.x, xs[i], 1e-9) << i;
         EXPECT_EQ(buttons[i]->tag(), int(i));
-        EXPECT_EQ(buttons[i]->colors()->get(Key::background).unselected, Color::clearColor());
+        EXPECT_EQ(buttons[i]->colors()->get(ColorKey::background).unselected, Color::clearColor());
     }
     EXPECT_EQ(group->resetButton()->frame().origin.x, 279);
 

@@ -8,6 +8,7 @@
 #include "QRVKKeyboard/Keyboard/Key.hpp"
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
@@ -19,7 +20,7 @@
 
 using namespace VURIV;
 using namespace platform;
-using QRVKKeyboard::Keyboard::Key;
+using VURIVTests::KeyboardKey;
 
 namespace {
 
@@ -51,7 +52,7 @@ std::vector<std::string> keys(const std::vector<Attribute>& attributes)
     return out;
 }
 
-std::shared_ptr<Event> keyDown(Key key, ModifierFlags flags = {})
+std::shared_ptr<Event> keyDown(KeyboardKey key, ModifierFlags flags = {})
 {
     return Event::keyEvent(EventType::keyDown, {}, flags, Event::uptime(), 0, "", "", false, std::uint16_t(key));
 }
@@ -142,12 +143,12 @@ TEST_F(PasteAttributesTest, HeadingsToggleTheirBoxesAndSelectAllBreaksTiesToOff)
     // Two of five on: everything on. Then five on: everything off. Then a tie: off.
     controller->handleSelectAll(nullptr);
     EXPECT_EQ(rows(*controller), (std::vector<std::string> { "# A 1", "One@1", "Two@1", "# B 2", "Three@2" }));
-    EXPECT_EQ(controller->processKeyboardKeyDown(keyDown(Key::a, ModifierFlags::command)), nullptr);
+    EXPECT_EQ(controller->processKeyboardKeyDown(keyDown(KeyboardKey::a, ModifierFlags::command)), nullptr);
     EXPECT_TRUE(controller->selectedData().empty());
 
     for (auto flags :
         { ModifierFlags {}, ModifierFlags { ModifierFlags::command.rawValue | ModifierFlags::shift.rawValue } }) {
-        auto event = keyDown(Key::a, flags);
+        auto event = keyDown(KeyboardKey::a, flags);
         EXPECT_EQ(controller->processKeyboardKeyDown(event), event);
     }
 }
@@ -186,7 +187,7 @@ TEST_F(PasteAttributesTest, SheetAnswersOnceThroughTheModalKeys)
     controller->show("Paste", { text("a", "one") }, parent,
         [this](ModalResponse response, auto selection) { answers.emplace_back(response.rawValue, keys(*selection)); });
     ASSERT_TRUE(controller->window()->isSheet());
-    controller->processKeyboardKeyDown(keyDown(Key::return_));
+    controller->processKeyboardKeyDown(keyDown(KeyboardKey::return_));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], (std::pair<long, std::vector<std::string>> { 1, { "one" } }));
     EXPECT_FALSE(controller->eventHandler());
@@ -206,7 +207,7 @@ TEST_F(PasteAttributesTest, ASheetShownAgainAnswersBothCallers)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].first, 10); // the first caller: 0
     ASSERT_EQ(parent->attachedSheet(), controller->window());
-    controller->processKeyboardKeyDown(keyDown(Key::return_));
+    controller->processKeyboardKeyDown(keyDown(KeyboardKey::return_));
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[1], (std::pair<long, std::vector<std::string>> { 21, { "two" } }));
 }

@@ -7,6 +7,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
@@ -28,13 +29,13 @@
 
 using namespace platform;
 using namespace VURIV;
-using Key = QRVKUI::ComponentColor::Key;
+using VURIVTests::ColorKey;
 using SnapType = MUVTime::RulerSnapType;
 
 namespace {
 
-const auto on = ControlStateValue::on;
-const auto off = ControlStateValue::off;
+using VURIVTests::off;
+using VURIVTests::on;
 
 std::string shownText(const PopUpMenuButton& button)
 {
@@ -58,7 +59,7 @@ std::vector<std::string> onTitles(const Menu& menu)
 }
 
 // Counts the actions the button sends and the state it had while sending.
-class Receiver : public Responder {
+class TitlesReceiver : public Responder {
 public:
     std::vector<std::string> titlesSeen;
     bool respondsToAction(const std::string& selector) const override { return selector == "changed:"; }
@@ -190,7 +191,7 @@ TEST(PopUpMenuButtonLook, BackgroundColourIsPaintedByTheBackgroundLayerInBothSta
     button.setBackgroundColor(red);
     EXPECT_EQ(button.backgroundColor(), red);
     EXPECT_FALSE(button.layer()->backgroundColor().has_value());
-    auto pair = button.backgroundLayer()->colors()->get(Key::background);
+    auto pair = button.backgroundLayer()->colors()->get(ColorKey::background);
     EXPECT_EQ(pair.selected, red);
     EXPECT_EQ(pair.unselected, red);
     EXPECT_EQ(button.backgroundLayer()->backgroundColor(), red);
@@ -245,7 +246,7 @@ TEST(PopUpMenuButtonMenu, AddingTitlesMakesADarkMenuWiredAndTaggedByIndex)
 TEST(PopUpMenuButtonMenu, WiringKeepsOwnActionsAndTagsSubmenusFromZero)
 {
     auto button = std::make_shared<PopUpMenuButton>("Mode");
-    auto other = std::make_shared<Receiver>();
+    auto other = std::make_shared<TitlesReceiver>();
     auto menu = DarkMenu::make("Menu");
     auto own = menu->addItem("Own", "changed:", "");
     own->setTarget(other);
@@ -272,7 +273,7 @@ TEST(PopUpMenuButtonMenu, WiringKeepsOwnActionsAndTagsSubmenusFromZero)
 
 TEST(PopUpMenuButtonSelection, SingleSelectionKeepsOnlyTheLastChoice)
 {
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<TitlesReceiver>();
     auto button = buttonWith({ "A", "B", "C" });
     button->setTarget(receiver);
     button->setAction("changed:");
@@ -388,7 +389,7 @@ TEST(PopUpMenuButtonSelection, ItemsAddedToANamedSubmenu)
 
 TEST_F(PopUpChoiceTest, ChoosingAnItemSelectsItAndSendsTheAction)
 {
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<TitlesReceiver>();
     auto button = buttonWith({ "One", "Two", "Three" });
     button->setTarget(receiver);
     button->setAction("changed:");
@@ -563,7 +564,7 @@ TEST(PopUpMenuButtonGallery, ContactSheetOfTheButtonsInTheirStates)
             | unsigned(std::lround(c.greenComponent() * 255)) << 8 | unsigned(std::lround(c.blueComponent() * 255));
     };
     // Unselected and selected backgrounds take their colour set's two colours.
-    auto background = plain->backgroundLayer()->colors()->get(Key::background);
+    auto background = plain->backgroundLayer()->colors()->get(ColorKey::background);
     EXPECT_TRUE(near(at(8 + 4, 50 + 3), hex(background.unselected), 10)) << std::hex << at(12, 53);
     EXPECT_TRUE(near(at(116 + 4, 50 + 3), hex(background.selected), 10)) << std::hex << at(120, 53);
     // The chevron is drawn at x 86…94 of each titled button, centred in height.

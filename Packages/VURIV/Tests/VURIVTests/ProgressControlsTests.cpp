@@ -5,6 +5,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -21,7 +22,7 @@
 using namespace platform;
 using namespace VURIV;
 using namespace VURIVTests;
-using QRVKKeyboard::Keyboard::Key;
+using VURIVTests::KeyboardKey;
 
 namespace {
 
@@ -43,7 +44,7 @@ private:
     std::vector<std::string>& m_log;
 };
 
-std::shared_ptr<Event> keyDown(Key key, ModifierFlags flags = {})
+std::shared_ptr<Event> keyDown(KeyboardKey key, ModifierFlags flags = {})
 {
     return Event::keyEvent(EventType::keyDown, {}, flags, 0, 0, "", "", false, std::uint16_t(key));
 }
@@ -241,16 +242,16 @@ TEST(ProgressPanel, CancelKeysAreTakenOnlyWhileCancellingIsAllowed)
     int cancels = 0;
     panel->setEventHandler([&](ProgressPanelControl::Event) { ++cancels; });
     struct Case {
-        Key key;
+        KeyboardKey key;
         ModifierFlags flags;
         bool taken;
     } cases[] = {
-        { Key::escape, {}, true },
-        { Key::period, ModifierFlags::command, true },
-        { Key::escape, ModifierFlags::shift, false },
-        { Key::period, ModifierFlags::command | ModifierFlags::option, false },
-        { Key::period, {}, false },
-        { Key::w, ModifierFlags::command, false },
+        { KeyboardKey::escape, {}, true },
+        { KeyboardKey::period, ModifierFlags::command, true },
+        { KeyboardKey::escape, ModifierFlags::shift, false },
+        { KeyboardKey::period, ModifierFlags::command | ModifierFlags::option, false },
+        { KeyboardKey::period, {}, false },
+        { KeyboardKey::w, ModifierFlags::command, false },
     };
     for (auto& c : cases)
         EXPECT_FALSE(panel->performKeyEquivalent(*keyDown(c.key, c.flags))) << int(c.key);
@@ -266,7 +267,7 @@ TEST(ProgressPanel, CancelKeysAreTakenOnlyWhileCancellingIsAllowed)
     // Without a handler a cancel still counts and the key is still taken.
     auto bare = ProgressPanelControl::make();
     bare->setAllowCancel(true);
-    EXPECT_TRUE(bare->performKeyEquivalent(*keyDown(Key::escape)));
+    EXPECT_TRUE(bare->performKeyEquivalent(*keyDown(KeyboardKey::escape)));
     EXPECT_TRUE(bare->isCanceled());
     // The button does the same.
     auto clicked = ProgressPanelControl::make();

@@ -25,7 +25,7 @@ using VURIVTests::ShownWindowTest;
 
 namespace {
 
-class Receiver : public Responder {
+class SendersReceiver : public Responder {
 public:
     std::vector<std::shared_ptr<ActionSender>> senders;
     bool respondsToAction(const std::string& selector) const override { return selector == "changed:"; }
@@ -55,7 +55,7 @@ protected:
     }
 
     std::shared_ptr<View> content;
-    std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
+    std::shared_ptr<SendersReceiver> receiver = std::make_shared<SendersReceiver>();
 };
 
 } // namespace
@@ -244,7 +244,7 @@ TEST(BaseSlider, ValueTexts)
 
 TEST(BaseSlider, MirrorsTheInnerSliderAndSendsItsOwnAction)
 {
-    auto receiver = std::make_shared<Receiver>();
+    auto receiver = std::make_shared<SendersReceiver>();
     auto slider = BaseSlider::make({ 0, 0, 100, 20 });
     slider->setTarget(receiver);
     slider->setAction("changed:");

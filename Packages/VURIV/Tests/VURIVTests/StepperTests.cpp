@@ -5,6 +5,7 @@
 #include "ShownWindowTest.hpp"
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
@@ -27,8 +28,8 @@
 using namespace platform;
 using namespace VURIV;
 using VURIVTests::ActionCounter;
+using VURIVTests::ColorKey;
 using VURIVTests::ShownWindowTest;
-using Key = QRVKUI::ComponentColor::Key;
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST(Stepper, StartsAtZeroWithTwoReleasedHalves)
     EXPECT_EQ(stepper.stepperUpImageLayer()->superlayer().get(), stepper.stepperUp().get());
     EXPECT_EQ(stepper.stepperUp()->maskedCorners(), 12u);
     EXPECT_EQ(stepper.stepperDown()->maskedCorners(), 3u);
-    EXPECT_EQ(stepper.stepperUp()->colors()->get(Key::background).unselected,
+    EXPECT_EQ(stepper.stepperUp()->colors()->get(ColorKey::background).unselected,
         MUVUtils::MUVColor::white().withAlphaComponent(0.04));
     EXPECT_EQ(stepper.stepperUp()->state(), ControlStateValue::off);
     EXPECT_EQ(imageOf(stepper.stepperUpImageLayer()->contents()), MUVIcon::Action::stepperUp());
@@ -452,7 +453,7 @@ TEST_F(NumberFieldTest, DisablingDimsAndStateColoursTheText)
     EXPECT_EQ(control->alphaValue(), 1.0);
     EXPECT_TRUE(control->stepper()->isEnabled());
 
-    const auto text = control->backgroundLayer()->colors()->get(Key::text);
+    const auto text = control->backgroundLayer()->colors()->get(ColorKey::text);
     control->setState(ControlStateValue::on);
     EXPECT_EQ(control->backgroundLayer()->state(), ControlStateValue::on);
     EXPECT_EQ(control->textField()->textColor(), text.selected);

@@ -12,6 +12,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
@@ -32,7 +33,7 @@
 using namespace platform;
 using namespace VURIV;
 using namespace VURIVTests;
-using Key = QRVKUI::ComponentColor::Key;
+using VURIVTests::ColorKey;
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(TextEntryTest, ABorderedFieldShowsFocusWhileItsFieldIsFirstResponder)
     EXPECT_EQ(field->superview(), box);
     EXPECT_EQ(field->frame(), Rect(2, 4, 196, 16));
     EXPECT_EQ(box->layer()->borderWidth(), 0);
-    EXPECT_EQ(field->textColor(), box->colors()->get(Key::text).unselected);
+    EXPECT_EQ(field->textColor(), box->colors()->get(ColorKey::text).unselected);
 
     std::vector<bool> events;
     box->setEventHandler([&](const MUVTextField::Event& event) { events.push_back(event.focusChanged); });
@@ -90,7 +91,7 @@ TEST_F(TextEntryTest, ABorderedFieldShowsFocusWhileItsFieldIsFirstResponder)
     EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
     EXPECT_TRUE(box->isFocused());
     EXPECT_EQ(box->layer()->borderWidth(), 1);
-    EXPECT_EQ(field->textColor(), box->colors()->get(Key::text).selected);
+    EXPECT_EQ(field->textColor(), box->colors()->get(ColorKey::text).selected);
     window->makeFirstResponder(nullptr);
     EXPECT_FALSE(box->isFocused());
     EXPECT_EQ(box->layer()->borderWidth(), 0);
@@ -100,18 +101,18 @@ TEST_F(TextEntryTest, ABorderedFieldShowsFocusWhileItsFieldIsFirstResponder)
     std::shared_ptr<BorderedBackgroundView> background = box;
     background->setIsFocused(true);
     EXPECT_EQ(box->layer()->borderWidth(), 1);
-    EXPECT_EQ(field->textColor(), box->colors()->get(Key::text).selected);
+    EXPECT_EQ(field->textColor(), box->colors()->get(ColorKey::text).selected);
     EXPECT_EQ(events.size(), 2u);
     background->setIsFocused(false);
-    EXPECT_EQ(field->textColor(), box->colors()->get(Key::text).unselected);
+    EXPECT_EQ(field->textColor(), box->colors()->get(ColorKey::text).unselected);
     auto colors = std::make_shared<MUVComponentColor>();
-    auto text = colors->get(Key::text);
+    auto text = colors->get(ColorKey::text);
     text.unselected = Color::sRGB(0.2, 0.4, 0.6);
-    colors->set(Key::text, text);
+    colors->set(ColorKey::text, text);
     background->setColors(colors);
     EXPECT_EQ(box->colors(), colors);
     EXPECT_EQ(field->textColor(), Color::sRGB(0.2, 0.4, 0.6));
-    EXPECT_EQ(box->backgroundColor(), colors->get(Key::background).unselected);
+    EXPECT_EQ(box->backgroundColor(), colors->get(ColorKey::background).unselected);
 }
 
 TEST_F(TextEntryTest, ReturnInTheBorderedFieldSendsTheBoxsOwnAction)

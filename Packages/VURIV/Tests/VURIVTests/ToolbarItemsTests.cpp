@@ -13,6 +13,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVIcon/WindowToolbar.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/ImageView.hpp"
@@ -33,8 +34,8 @@ using namespace VURIVTests;
 
 namespace {
 
-const auto on = ControlStateValue::on;
-const auto off = ControlStateValue::off;
+using VURIVTests::off;
+using VURIVTests::on;
 
 std::vector<Point> linePoints(const SeparatorView& view)
 {

@@ -28,7 +28,7 @@ using MUVUtils::MUVColor;
 
 namespace {
 
-unsigned hex(const Color& c)
+unsigned clampedHex(const Color& c)
 {
     auto channel = [](double v) { return unsigned(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     return channel(c.redComponent()) << 16 | channel(c.greenComponent()) << 8 | channel(c.blueComponent());
@@ -145,11 +145,11 @@ TEST(ValueControlsGallery, ContactSheetOfTheControlsInTheirStates)
     auto at = [&](double x, double y) { return rgbAt(bitmap, int(x * 2), int((height - y) * 2)); };
 
     // The selected drag segment in the product's highlight colour, the others not.
-    EXPECT_TRUE(near(at(8 + 180, 300), hex(MUVColor::buttonHighlightColor()), 24)) << std::hex << at(188, 300);
-    EXPECT_FALSE(near(at(8 + 60, 300), hex(MUVColor::buttonHighlightColor()), 24));
+    EXPECT_TRUE(near(at(8 + 180, 300), clampedHex(MUVColor::buttonHighlightColor()), 24)) << std::hex << at(188, 300);
+    EXPECT_FALSE(near(at(8 + 60, 300), clampedHex(MUVColor::buttonHighlightColor()), 24));
     // The selected layer segment filled with the dark highlight; an unselected one barely lighter
     // than the sheet.
-    EXPECT_TRUE(near(at(8 + 10, 270), hex(MUVColor::buttonDarkHighlightColor()), 12)) << std::hex << at(18, 270);
+    EXPECT_TRUE(near(at(8 + 10, 270), clampedHex(MUVColor::buttonDarkHighlightColor()), 12)) << std::hex << at(18, 270);
     EXPECT_TRUE(near(at(8 + 110, 270), 0x1f1f1f, 20)) << std::hex << at(118, 270);
     // The tab view shows the green tab and none of the red one.
     EXPECT_TRUE(near(at(60, 170), 0x1a8033, 12)) << std::hex << at(60, 170);
@@ -171,9 +171,9 @@ TEST(ValueControlsGallery, ContactSheetOfTheControlsInTheirStates)
     // The range slider's active part in the selected stroke colour, the bar beside it in the button
     // colour.
     const Rect activeBar = range->activeLayer()->frame();
-    EXPECT_TRUE(near(at(260 + 40 + activeBar.midX(), 82), hex(MUVColor::secondaryColor()), 16))
+    EXPECT_TRUE(near(at(260 + 40 + activeBar.midX(), 82), clampedHex(MUVColor::secondaryColor()), 16))
         << std::hex << at(260 + 40 + activeBar.midX(), 82);
-    EXPECT_TRUE(near(at(260 + 40 + 215, 82), hex(MUVColor::buttonColor()), 16)) << std::hex << at(515, 82);
+    EXPECT_TRUE(near(at(260 + 40 + 215, 82), clampedHex(MUVColor::buttonColor()), 16)) << std::hex << at(515, 82);
 }
 
 TEST(ValueControlsGallery, ControlsComeFromInterfaceFiles)

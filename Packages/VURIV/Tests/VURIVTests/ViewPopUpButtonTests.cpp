@@ -11,6 +11,7 @@
 #include "ActionCounter.hpp"
 #include "ShownWindowTest.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Application.hpp"
@@ -31,8 +32,8 @@ using namespace VURIVTests;
 
 namespace {
 
-const auto on = ControlStateValue::on;
-const auto off = ControlStateValue::off;
+using VURIVTests::off;
+using VURIVTests::on;
 
 // A controller whose content holds a selection when told.
 class SelectingController : public ViewPopUpViewController {

@@ -1,8 +1,8 @@
 #include "Snapshot.hpp"
 
 #include "VURIV/Views/CenteringScrollView.hpp"
-#include "VURIV/Views/ControlBox.hpp"
 #include "VURIV/Views/ConnectionStatusView.hpp"
+#include "VURIV/Views/ControlBox.hpp"
 #include "VURIV/Views/ControlStateView.hpp"
 #include "VURIV/Views/FocusableContainerView.hpp"
 #include "VURIV/Views/MUVSplitView.hpp"
@@ -36,7 +36,7 @@ std::shared_ptr<QRVKUI::LayerView> patch(const Rect& frame, const Color& color)
     return view;
 }
 
-unsigned hex(const Color& color)
+unsigned srgbHex(const Color& color)
 {
     const auto c = color.usingColorSpace(ColorSpace::sRGB).value_or(color);
     auto channel = [](double v) { return unsigned(std::lround(v * 255)); };
@@ -140,10 +140,10 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
     auto at = [&](double x, double y) { return rgbAt(image, int(x * 2), int((300 - y) * 2)); };
 
     // The focus border shows only on the focused containers, in the darkened secondary colour.
-    const unsigned border = hex(QRVKUtils::darker(MUVColor::secondaryColor(), 0.2));
+    const unsigned border = srgbHex(QRVKUtils::darker(MUVColor::secondaryColor(), 0.2));
     EXPECT_TRUE(near(at(100.5, 255), border, 8)) << std::hex << at(100.5, 255);
     EXPECT_TRUE(near(at(10.5, 255), 0x808080, 4)) << std::hex << at(10.5, 255);
-    EXPECT_TRUE(near(at(230, 255), hex(MUVColor::buttonDarkHighlightColor()), 8)) << std::hex << at(230, 255);
+    EXPECT_TRUE(near(at(230, 255), srgbHex(MUVColor::buttonDarkHighlightColor()), 8)) << std::hex << at(230, 255);
 
     // The badge is green on the grey ground.
     const unsigned badge = at(296, 262);
@@ -151,7 +151,7 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
 
     // The selected row (the second, 32 points below the top) stands out from the first.
     EXPECT_FALSE(near(at(150, 173), at(150, 205), 3)) << std::hex << at(150, 173) << " " << at(150, 205);
-    EXPECT_TRUE(near(at(150, 205), hex(MUVColor::darkModeMojaveGray()), 4)) << std::hex << at(150, 205);
+    EXPECT_TRUE(near(at(150, 205), srgbHex(MUVColor::darkModeMojaveGray()), 4)) << std::hex << at(150, 205);
 
     // The disabled table's selected row is dimmed against the enabled one's.
     auto rowCentre = [&](TableView& t) {
@@ -168,7 +168,7 @@ TEST(ViewsGallery, ContactSheetOfTheViews)
     // The split view's divider is one point of the dark highlight colour.
     const Rect divider = split->rectOfDivider(0);
     EXPECT_EQ(divider.width(), 1);
-    EXPECT_TRUE(near(at(400 + divider.midX(), 170), hex(MUVColor::buttonDarkHighlightColor()), 8))
+    EXPECT_TRUE(near(at(400 + divider.midX(), 170), srgbHex(MUVColor::buttonDarkHighlightColor()), 8))
         << std::hex << at(400 + divider.midX(), 170);
 
     // The narrow document sits in the middle of the centring scroll view.

@@ -9,6 +9,7 @@
 
 #include "Snapshot.hpp"
 
+#include "ControlTestSupport.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
@@ -24,6 +25,7 @@ using namespace platform;
 using namespace VURIV;
 using namespace VURIVTests;
 using MUVUtils::MUVColor;
+using VURIVTests::hex;
 
 namespace {
 
@@ -46,12 +48,6 @@ public:
     std::vector<ModifierFlags> mouseDowns;
     void mouseDown(const platform::Event& event) override { mouseDowns.push_back(event.modifierFlags()); }
 };
-
-unsigned hex(const Color& c)
-{
-    return unsigned(std::lround(c.redComponent() * 255)) << 16 | unsigned(std::lround(c.greenComponent() * 255)) << 8
-        | unsigned(std::lround(c.blueComponent() * 255));
-}
 
 } // namespace
 
