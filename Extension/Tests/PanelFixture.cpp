@@ -161,12 +161,12 @@ void PanelTest::SetUpTestSuite()
         char pattern[] = "/tmp/muv-panel-tests-XXXXXX";
         const std::filesystem::path folder = mkdtemp(pattern);
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        UserDefaults::setRootForTesting(folder / "preferences");
+        UserDefaults::setRoot(folder / "preferences");
         // The built bundle, under a name of this process: the panel publishes its host by it.
         auto built = Bundle::at(MUV_EXTENSION_BUNDLE);
         auto info = built->infoDictionary();
         info["CFBundleIdentifier"] = Value("com.muvola.test.panel." + std::to_string(getpid()));
-        Bundle::setMainBundleForTesting(Bundle::make(built->bundlePath(), info));
+        Bundle::setMain(Bundle::make(built->bundlePath(), info));
         MUVFCPBridge::MUVFCPBridgeContainerViewController::registerClass();
         return true;
     }();

@@ -8,18 +8,27 @@ namespace platform {
 
 namespace {
 
-    std::function<void(const FileViewer::Request&)>& testHandler()
-    {
-        static std::function<void(const FileViewer::Request&)> handler;
-        return handler;
-    }
-
     std::vector<std::string> texts(const std::vector<Url>& urls)
     {
         std::vector<std::string> result;
         for (auto& url : urls)
             result.push_back(url.absoluteString());
         return result;
+    }
+
+    class DesktopFileViewerBackend final : public FileViewerBackend {
+    public:
+        void openFolders(const std::vector<Url>& folders) override { qt::showFoldersInFileManager(texts(folders)); }
+        void activateFileViewerSelecting(const std::vector<Url>& items) override
+        {
+            qt::showItemsInFileManager(texts(items));
+        }
+    };
+
+    std::shared_ptr<FileViewerBackend>& installedBackend()
+    {
+        static std::shared_ptr<FileViewerBackend> backend;
+        return backend;
     }
 
     std::shared_ptr<Image> imageFrom(std::optional<qt::Bitmap> bitmap)
@@ -35,24 +44,14 @@ namespace {
 
 void FileViewer::openFolders(const std::vector<Url>& folders)
 {
-    if (folders.empty())
-        return;
-    if (testHandler()) {
-        testHandler()({ Request::Kind::openFolders, folders });
-        return;
-    }
-    qt::showFoldersInFileManager(texts(folders));
+    if (!folders.empty())
+        FileViewerBackend::current()->openFolders(folders);
 }
 
 void FileViewer::activateFileViewerSelecting(const std::vector<Url>& items)
 {
-    if (items.empty())
-        return;
-    if (testHandler()) {
-        testHandler()({ Request::Kind::selectItems, items });
-        return;
-    }
-    qt::showItemsInFileManager(texts(items));
+    if (!items.empty())
+        FileViewerBackend::current()->activateFileViewerSelecting(items);
 }
 
 std::shared_ptr<Image> FileViewer::iconForContentType(const UTType& type)
@@ -65,9 +64,17 @@ std::shared_ptr<Image> FileViewer::iconForFile(const std::string& path)
     return imageFrom(qt::iconForFile(path, 64));
 }
 
-void FileViewer::setHandlerForTesting(std::function<void(const Request&)> handler)
+std::shared_ptr<FileViewerBackend> FileViewerBackend::current()
 {
-    testHandler() = std::move(handler);
+    auto& backend = installedBackend();
+    if (!backend)
+        backend = std::make_shared<DesktopFileViewerBackend>();
+    return backend;
+}
+
+void FileViewerBackend::setCurrent(std::shared_ptr<FileViewerBackend> backend)
+{
+    installedBackend() = std::move(backend);
 }
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include "Platform/Foundation/UTType.hpp"
 #include "Platform/Foundation/Url.hpp"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +15,6 @@ class Image;
 // and the icons it shows. Main thread only.
 class FileViewer {
 public:
-    struct Request {
-        enum class Kind { openFolders, selectItems };
-        Kind kind = Kind::openFolders;
-        std::vector<Url> urls;
-    };
-
     // Opens each folder in a file-manager window.
     static void openFolders(const std::vector<Url>& folders);
     // Shows the items selected in their folders (their folders opened where that cannot be done).
@@ -31,9 +24,21 @@ public:
     // 32 points square; nothing when the desktop's theme has none.
     static std::shared_ptr<Image> iconForContentType(const UTType& type);
     static std::shared_ptr<Image> iconForFile(const std::string& path);
+};
 
-    // Tests see requests here instead of the desktop; an empty handler restores the desktop.
-    static void setHandlerForTesting(std::function<void(const Request&)> handler);
+// Where the file viewer's requests go: the desktop's file manager unless another back end was
+// installed (tests install one that records them). Main thread only.
+class FileViewerBackend {
+public:
+    virtual ~FileViewerBackend() = default;
+    // Called with at least one URL.
+    virtual void openFolders(const std::vector<Url>& folders) = 0;
+    virtual void activateFileViewerSelecting(const std::vector<Url>& items) = 0;
+
+    // The installed back end; the desktop's unless another was installed.
+    static std::shared_ptr<FileViewerBackend> current();
+    // nullptr goes back to the desktop's.
+    static void setCurrent(std::shared_ptr<FileViewerBackend> backend);
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "Platform/Dispatch/DirectoryWatchSource.hpp"
 
+#include "Platform/Dispatch/Detail/DispatchSourceState.hpp"
 #include "Platform/Dispatch/DispatchSourceRead.hpp"
 #include "Platform/Log/OSLog.hpp"
 
@@ -17,25 +18,24 @@
 
 namespace platform {
 
-struct DirectoryWatchSource::State : std::enable_shared_from_this<DirectoryWatchSource::State> {
-    std::mutex mutex;
-    std::shared_ptr<DispatchQueue> queue;
-    std::function<void()> handler;
-    std::function<void()> cancelHandler;
-    unsigned eventMask = 0;
+struct DirectoryWatchSource::State final : detail::DispatchSourceState {
+    State(std::shared_ptr<DispatchQueue> queue, unsigned eventMask)
+        : DispatchSourceState(std::move(queue))
+        , eventMask(eventMask)
+    {
+    }
+
+    const unsigned eventMask;
     int watch = -1; // the watch descriptor; guarded by the reactor's lock
-    int suspendCount = 1;
-    bool cancelled = false;
     bool ended = false;
-    bool eventQueued = false;
     unsigned pending = 0;
     std::atomic<std::uint64_t> delivered { 0 };
 
     void signal(unsigned bits, bool endsWatch);
-    void enqueueLocked();
-    void deliver();
-    void cancel();
-    void deliverCancelLocked();
+
+    bool resumedLocked() override { return pending || ended; }
+    Delivery takeDeliveryLocked() override;
+    void cancelledLocked() override;
 };
 
 namespace {
@@ -244,67 +244,31 @@ namespace {
 
 void DirectoryWatchSource::State::signal(unsigned bits, bool endsWatch)
 {
-    std::lock_guard lock(mutex);
-    if (cancelled)
+    std::lock_guard lock(m_mutex);
+    if (m_cancelled)
         return;
     pending |= bits & eventMask;
     if (endsWatch)
         ended = true;
-    if (suspendCount > 0)
-        return;
     if (pending || ended)
         enqueueLocked();
 }
 
-void DirectoryWatchSource::State::enqueueLocked()
+// The last event of an ended watch is delivered, and the source then ends.
+detail::DispatchSourceState::Delivery DirectoryWatchSource::State::takeDeliveryLocked()
 {
-    if (eventQueued)
-        return;
-    eventQueued = true;
-    queue->async([self = shared_from_this()] { self->deliver(); });
-}
-
-void DirectoryWatchSource::State::deliver()
-{
-    std::function<void()> running;
-    bool ends = false;
-    {
-        std::lock_guard lock(mutex);
-        eventQueued = false;
-        if (cancelled || suspendCount > 0)
-            return;
-        ends = ended;
-        if (pending) {
-            delivered.store(pending, std::memory_order_release);
-            pending = 0;
-            running = handler;
-        }
+    Delivery delivery { .endsSource = ended };
+    if (pending) {
+        delivered.store(pending, std::memory_order_release);
+        pending = 0;
+        delivery.runsHandler = true;
     }
-    if (running)
-        running();
-    if (ends)
-        cancel();
+    return delivery;
 }
 
-void DirectoryWatchSource::State::deliverCancelLocked()
+// The reactor's lock is taken after a source's, never before.
+void DirectoryWatchSource::State::cancelledLocked()
 {
-    auto running = std::exchange(cancelHandler, nullptr);
-    if (running)
-        queue->async(std::move(running));
-}
-
-void DirectoryWatchSource::State::cancel()
-{
-    std::function<void()> released; // destroyed after the lock is let go
-    {
-        std::lock_guard lock(mutex);
-        if (cancelled)
-            return;
-        cancelled = true;
-        released = std::exchange(handler, nullptr);
-        if (suspendCount == 0)
-            deliverCancelLocked();
-    }
     Reactor::shared().close(*this);
 }
 
@@ -312,9 +276,7 @@ std::shared_ptr<DirectoryWatchSource> DirectoryWatchSource::make(
     const std::string& path, unsigned eventMask, std::shared_ptr<DispatchQueue> queue, int* error)
 {
     std::shared_ptr<DirectoryWatchSource> source(new DirectoryWatchSource);
-    source->m_state = std::make_shared<State>();
-    source->m_state->queue = std::move(queue);
-    source->m_state->eventMask = eventMask;
+    source->m_state = std::make_shared<State>(std::move(queue), eventMask);
     if (int failure = Reactor::shared().add(path, source->m_state)) {
         if (error)
             *error = failure;
@@ -331,29 +293,17 @@ DirectoryWatchSource::~DirectoryWatchSource()
 
 void DirectoryWatchSource::setEventHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(m_state->mutex);
-    if (!m_state->cancelled)
-        std::swap(m_state->handler, handler);
+    m_state->setEventHandler(std::move(handler));
 }
 
 void DirectoryWatchSource::setCancelHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(m_state->mutex);
-    if (!m_state->cancelled)
-        std::swap(m_state->cancelHandler, handler);
+    m_state->setCancelHandler(std::move(handler));
 }
 
 void DirectoryWatchSource::resume()
 {
-    std::lock_guard lock(m_state->mutex);
-    if (m_state->suspendCount == 0)
-        return;
-    if (--m_state->suspendCount > 0)
-        return;
-    if (m_state->cancelled)
-        m_state->deliverCancelLocked();
-    else if (m_state->pending || m_state->ended)
-        m_state->enqueueLocked();
+    m_state->resume();
 }
 
 void DirectoryWatchSource::cancel()
@@ -363,8 +313,7 @@ void DirectoryWatchSource::cancel()
 
 bool DirectoryWatchSource::isCancelled() const
 {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->cancelled;
+    return m_state->isCancelled();
 }
 
 std::uint64_t DirectoryWatchSource::data() const

@@ -1,5 +1,6 @@
 #include "Platform/Dispatch/DispatchSource.hpp"
 
+#include "Platform/Dispatch/Detail/DispatchSourceState.hpp"
 #include "Platform/Dispatch/WorkerPool.hpp"
 
 #include <atomic>
@@ -11,71 +12,11 @@ namespace platform {
 // Named rather than anonymous: the sources' states derive from it and have external linkage.
 namespace sourcedetail {
 
-    // What timer and data-add sources share: suspension counts, cancellation and the delivery of one
-    // merged event at a time on the queue.
-    class SourceCore : public std::enable_shared_from_this<SourceCore> {
+    // What timer and data-add sources add to every source: a merged count of what fell due, handed
+    // to the handler as `data()`.
+    class SourceCore : public detail::DispatchSourceState {
     public:
-        explicit SourceCore(std::shared_ptr<DispatchQueue> queue)
-            : m_queue(std::move(queue))
-        {
-        }
-        virtual ~SourceCore() = default;
-
-        // Handlers are released after the lock: their captures may own objects whose destruction
-        // calls back into this source.
-        void setEventHandler(std::function<void()> handler)
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_cancelled)
-                std::swap(m_handler, handler);
-        }
-
-        void setCancelHandler(std::function<void()> handler)
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_cancelled)
-                std::swap(m_cancelHandler, handler);
-        }
-
-        void resume()
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_suspendCount == 0)
-                return; // over-resume: ignored
-            if (--m_suspendCount > 0)
-                return;
-            m_activated = true;
-            resumedLocked();
-            if (m_cancelled)
-                deliverCancelLocked();
-            else if (m_pending > 0)
-                enqueueLocked();
-        }
-
-        void suspend()
-        {
-            std::lock_guard lock(m_mutex);
-            ++m_suspendCount;
-        }
-
-        void cancel()
-        {
-            std::function<void()> released; // destroyed after the lock is let go
-            std::lock_guard lock(m_mutex);
-            if (m_cancelled)
-                return;
-            m_cancelled = true;
-            released = std::exchange(m_handler, nullptr);
-            cancelledLocked();
-            if (m_suspendCount == 0)
-                deliverCancelLocked();
-        }
-
-        bool isCancelled() const
-        {
-            std::lock_guard lock(m_mutex);
-            return m_cancelled;
-        }
+        using DispatchSourceState::DispatchSourceState;
 
         std::uint64_t data() const { return m_data.load(std::memory_order_acquire); }
 
@@ -94,68 +35,31 @@ namespace sourcedetail {
             if (m_cancelled)
                 return false;
             m_pending += amount;
-            if (m_suspendCount > 0 || m_eventQueued)
-                return false;
-            m_eventQueued = true;
-            return true;
+            return DispatchSourceState::claimDeliveryLocked();
         }
 
-        // Called without the lock when the handler may run on the calling thread.
-        void submitDelivery(bool runningHereIfIdle)
+        bool resumedLocked() override
         {
-            auto deliver = [self = shared_from_this()] { self->deliver(); };
-            if (runningHereIfIdle)
-                m_queue->asyncRunningHereIfIdle(std::move(deliver));
-            else
-                m_queue->async(std::move(deliver));
+            m_activated = true;
+            activatedLocked();
+            return m_pending > 0;
         }
 
-        virtual void resumedLocked() { }
-        virtual void cancelledLocked() { }
+        virtual void activatedLocked() { }
 
-        mutable std::mutex m_mutex;
-        std::shared_ptr<DispatchQueue> m_queue;
-        int m_suspendCount = 1;
         bool m_activated = false;
-        bool m_cancelled = false;
         std::uint64_t m_pending = 0;
 
     private:
-        void enqueueLocked()
+        Delivery takeDeliveryLocked() override
         {
-            if (m_eventQueued)
-                return;
-            m_eventQueued = true;
-            submitDelivery(false);
+            if (m_pending == 0)
+                return {};
+            m_data.store(m_pending, std::memory_order_release);
+            m_pending = 0;
+            return { .runsHandler = true };
         }
 
-        void deliver()
-        {
-            std::function<void()> handler;
-            {
-                std::lock_guard lock(m_mutex);
-                m_eventQueued = false;
-                if (m_cancelled || m_suspendCount > 0 || m_pending == 0)
-                    return;
-                m_data.store(m_pending, std::memory_order_release);
-                m_pending = 0;
-                handler = m_handler;
-            }
-            if (handler)
-                handler();
-        }
-
-        void deliverCancelLocked()
-        {
-            auto handler = std::move(m_cancelHandler);
-            m_cancelHandler = nullptr;
-            if (handler)
-                m_queue->async(std::move(handler));
-        }
-
-        std::function<void()> m_handler;
-        std::function<void()> m_cancelHandler;
-        bool m_eventQueued = false;
         std::atomic<std::uint64_t> m_data { 0 };
     };
 
@@ -175,14 +79,14 @@ struct DispatchSourceTimer::State final : sourcedetail::SourceCore {
         armLocked();
     }
 
-    void resumedLocked() override { armLocked(); }
+    void activatedLocked() override { armLocked(); }
     void cancelledLocked() override { disarmLocked(); }
 
     void armLocked()
     {
         if (!m_activated || m_cancelled || !m_hasDeadline || m_timedId != 0)
             return;
-        std::weak_ptr<SourceCore> weak = shared_from_this();
+        std::weak_ptr<DispatchSourceState> weak = shared_from_this();
         m_timedId = detail::scheduleTimed(m_deadline, [weak] {
             if (auto self = weak.lock())
                 static_cast<State*>(self.get())->fire();

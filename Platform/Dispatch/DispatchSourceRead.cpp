@@ -1,5 +1,6 @@
 #include "Platform/Dispatch/DispatchSourceRead.hpp"
 
+#include "Platform/Dispatch/Detail/DispatchSourceState.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <sys/epoll.h>
@@ -15,28 +16,24 @@
 
 namespace platform {
 
-struct DispatchSourceRead::State : std::enable_shared_from_this<DispatchSourceRead::State> {
-    mutable std::mutex mutex;
-    std::shared_ptr<DispatchQueue> queue;
+struct DispatchSourceRead::State final : detail::DispatchSourceState {
+    using DispatchSourceState::DispatchSourceState;
+
     int descriptor = -1;
     std::uint64_t id = 0;
-    std::function<void()> handler;
-    std::function<void()> cancelHandler;
-    int suspendCount = 1;
-    bool cancelled = false;
     // In the epoll set (added once, until cancelled) and waiting for readiness now.
     bool registered = false;
     bool armed = false;
     // Readiness seen and not yet handed to the handler.
     bool ready = false;
-    bool eventQueued = false;
 
     void becameReadable();
     void armLocked();
-    void enqueueLocked();
-    void deliver();
-    void deliverCancelLocked();
-    void cancel();
+
+    bool resumedLocked() override;
+    Delivery takeDeliveryLocked() override;
+    void deliveryFinished() override;
+    void cancelledLocked() override;
 };
 
 namespace {
@@ -144,18 +141,17 @@ namespace {
 
 void DispatchSourceRead::State::becameReadable()
 {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     armed = false;
-    if (cancelled)
+    if (m_cancelled)
         return;
     ready = true;
-    if (suspendCount == 0)
-        enqueueLocked();
+    enqueueLocked();
 }
 
 void DispatchSourceRead::State::armLocked()
 {
-    if (armed || cancelled || ready || eventQueued || suspendCount > 0)
+    if (armed || m_cancelled || ready || m_suspendCount > 0)
         return;
     if (!ReadReactor::shared()->arm(descriptor, id, registered)) {
         osLog(readSourceLog(), LogType::error,
@@ -166,51 +162,30 @@ void DispatchSourceRead::State::armLocked()
     armed = true;
 }
 
-void DispatchSourceRead::State::enqueueLocked()
+bool DispatchSourceRead::State::resumedLocked()
 {
-    if (eventQueued)
-        return;
-    eventQueued = true;
-    queue->async([self = shared_from_this()] { self->deliver(); });
+    // Readiness seen while suspended is delivered now; otherwise watching starts again.
+    armLocked();
+    return ready;
 }
 
-void DispatchSourceRead::State::deliver()
+detail::DispatchSourceState::Delivery DispatchSourceRead::State::takeDeliveryLocked()
 {
-    std::function<void()> running;
-    {
-        std::lock_guard lock(mutex);
-        eventQueued = false;
-        if (cancelled || suspendCount > 0 || !ready)
-            return;
-        ready = false;
-        running = handler;
-    }
-    if (running)
-        running();
-    std::lock_guard lock(mutex);
+    return { .runsHandler = std::exchange(ready, false) };
+}
+
+// The descriptor is watched again only once the handler read what it wanted.
+void DispatchSourceRead::State::deliveryFinished()
+{
+    std::lock_guard lock(m_mutex);
     armLocked();
 }
 
-void DispatchSourceRead::State::deliverCancelLocked()
+void DispatchSourceRead::State::cancelledLocked()
 {
-    auto running = std::exchange(cancelHandler, nullptr);
-    if (running)
-        queue->async(std::move(running));
-}
-
-void DispatchSourceRead::State::cancel()
-{
-    std::function<void()> released; // destroyed after the lock is let go
-    std::lock_guard lock(mutex);
-    if (cancelled)
-        return;
-    cancelled = true;
-    released = std::exchange(handler, nullptr);
     ReadReactor::shared()->remove(descriptor, id, registered);
     registered = false;
     armed = false;
-    if (suspendCount == 0)
-        deliverCancelLocked();
 }
 
 std::shared_ptr<DispatchSourceRead> DispatchSourceRead::make(int descriptor, std::shared_ptr<DispatchQueue> queue)
@@ -218,8 +193,7 @@ std::shared_ptr<DispatchSourceRead> DispatchSourceRead::make(int descriptor, std
     auto* reactor = ReadReactor::shared();
     if (!reactor)
         return nullptr;
-    auto state = std::make_shared<State>();
-    state->queue = std::move(queue);
+    auto state = std::make_shared<State>(std::move(queue));
     state->descriptor = descriptor;
     state->id = reactor->add(state);
     return std::shared_ptr<DispatchSourceRead>(new DispatchSourceRead(std::move(state)));
@@ -237,37 +211,22 @@ DispatchSourceRead::~DispatchSourceRead()
 
 void DispatchSourceRead::setEventHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(m_state->mutex);
-    if (!m_state->cancelled)
-        std::swap(m_state->handler, handler);
+    m_state->setEventHandler(std::move(handler));
 }
 
 void DispatchSourceRead::setCancelHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(m_state->mutex);
-    if (!m_state->cancelled)
-        std::swap(m_state->cancelHandler, handler);
+    m_state->setCancelHandler(std::move(handler));
 }
 
 void DispatchSourceRead::resume()
 {
-    std::lock_guard lock(m_state->mutex);
-    if (m_state->suspendCount == 0)
-        return; // over-resume: ignored
-    if (--m_state->suspendCount > 0)
-        return;
-    if (m_state->cancelled)
-        m_state->deliverCancelLocked();
-    else if (m_state->ready)
-        m_state->enqueueLocked();
-    else
-        m_state->armLocked();
+    m_state->resume();
 }
 
 void DispatchSourceRead::suspend()
 {
-    std::lock_guard lock(m_state->mutex);
-    ++m_state->suspendCount;
+    m_state->suspend();
 }
 
 void DispatchSourceRead::cancel()
@@ -277,8 +236,7 @@ void DispatchSourceRead::cancel()
 
 bool DispatchSourceRead::isCancelled() const
 {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->cancelled;
+    return m_state->isCancelled();
 }
 
 int DispatchSourceRead::descriptor() const

@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 
     std::mutex g_mainMutex;
-    std::shared_ptr<Bundle> g_testMain;
+    std::shared_ptr<Bundle> g_chosenMain;
 
 } // namespace
 
@@ -58,8 +58,8 @@ std::filesystem::path Bundle::executableDirectory()
 std::shared_ptr<Bundle> Bundle::main()
 {
     std::lock_guard lock(g_mainMutex);
-    if (g_testMain)
-        return g_testMain;
+    if (g_chosenMain)
+        return g_chosenMain;
     static std::shared_ptr<Bundle> executableBundle = [] {
         auto bundle = at(executableDirectory());
         return bundle ? bundle : make(executableDirectory(), {});
@@ -67,10 +67,10 @@ std::shared_ptr<Bundle> Bundle::main()
     return executableBundle;
 }
 
-void Bundle::setMainBundleForTesting(std::shared_ptr<Bundle> bundle)
+void Bundle::setMain(std::shared_ptr<Bundle> bundle)
 {
     std::lock_guard lock(g_mainMutex);
-    g_testMain = std::move(bundle);
+    g_chosenMain = std::move(bundle);
 }
 
 std::filesystem::path Bundle::resourcePath() const

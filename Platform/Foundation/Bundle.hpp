@@ -14,18 +14,20 @@ namespace platform {
 //
 // The main bundle is the folder of the running executable. A program installed as a bundle has its
 // Info.plist beside the executable; a plain executable gives a main bundle with an empty
-// information dictionary and no identifier. Tests may install a main bundle of their own.
+// information dictionary and no identifier. A program that runs another's code (a harness that
+// loads the panel, a test program) chooses that code's bundle as its main bundle with setMain.
 class Bundle {
 public:
     // The bundle at `path`, or nothing when `path` is not a folder. An unreadable Info.plist gives
     // an empty information dictionary.
     static std::shared_ptr<Bundle> at(const std::filesystem::path& path);
-    // A bundle with the given dictionary, for tests (nothing is read from disk).
+    // A bundle with the given dictionary (nothing is read from disk).
     static std::shared_ptr<Bundle> make(std::filesystem::path path, ValueDictionary infoDictionary);
 
     static std::shared_ptr<Bundle> main();
-    // Replaces the main bundle until called again with nullptr (back to the executable's folder).
-    static void setMainBundleForTesting(std::shared_ptr<Bundle> bundle);
+    // Chooses the main bundle for the whole process; nullptr goes back to the executable's folder.
+    // Choose it before its identifier names anything (the standard defaults' domain, the log).
+    static void setMain(std::shared_ptr<Bundle> bundle);
 
     // The folder of the running executable.
     static std::filesystem::path executableDirectory();

@@ -18,7 +18,7 @@ namespace platform {
 namespace {
 
     std::mutex g_registryMutex;
-    std::filesystem::path g_testRoot;
+    std::filesystem::path g_chosenRoot;
 
     const OSLog& defaultsLog()
     {
@@ -98,18 +98,18 @@ std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& suiteName)
     return std::make_shared<UserDefaults>(suiteName);
 }
 
-void UserDefaults::setRootForTesting(std::filesystem::path root)
+void UserDefaults::setRoot(std::filesystem::path root)
 {
     std::lock_guard lock(g_registryMutex);
-    g_testRoot = std::move(root);
+    g_chosenRoot = std::move(root);
 }
 
 std::filesystem::path UserDefaults::root()
 {
     {
         std::lock_guard lock(g_registryMutex);
-        if (!g_testRoot.empty())
-            return g_testRoot;
+        if (!g_chosenRoot.empty())
+            return g_chosenRoot;
     }
     if (auto custom = std::getenv("MUV_DEFAULTS_ROOT"); custom && *custom)
         return custom;

@@ -12,7 +12,8 @@
 namespace platform {
 
 // Persistent preferences: one property-list file per domain, <root>/<domain>.plist, where the root
-// is $MUV_DEFAULTS_ROOT, else $XDG_CONFIG_HOME/muvola/preferences, else ~/.config/muvola/preferences.
+// is the one chosen with setRoot, else $MUV_DEFAULTS_ROOT, else $XDG_CONFIG_HOME/muvola/preferences,
+// else ~/.config/muvola/preferences.
 // Writes go to the file at once (atomically, under a file lock, so two processes lose no update);
 // reads notice changes another process made. Registered defaults answer for absent keys and are
 // never stored. Thread-safe.
@@ -23,9 +24,11 @@ public:
     // The defaults of a named domain ("suite"); nothing for an empty name.
     static std::shared_ptr<UserDefaults> suite(const std::string& suiteName);
 
-    // Redirects the root folder (tests); an empty path goes back to the environment's root.
-    static void setRootForTesting(std::filesystem::path root);
+    // The folder the domains' files are kept in.
     static std::filesystem::path root();
+    // Chooses the folder for the whole process, over the environment's; an empty path goes back to
+    // the environment's. Defaults already made read and write under the new folder from then on.
+    static void setRoot(std::filesystem::path root);
 
     const std::string& domain() const { return m_domain; }
     std::filesystem::path filePath() const;

@@ -26,12 +26,31 @@ namespace {
         return Error::withDescription(XMLDocumentModel::errorDomain, code, description);
     }
 
+    // The text is UTF-8 whatever the document was read from: a parsed document's own label (ISO-8859-1,
+    // UTF-16) would make a conforming reader misread what it writes, or refuse it. A label of UTF-8 is
+    // kept as it is spelled.
+    XMLDocumentOptions withUTF8Label(XMLDocumentOptions options)
+    {
+        std::string folded;
+        for (char c : options.characterEncoding)
+            if (c != '-' && c != '_')
+                folded += char(std::tolower(static_cast<unsigned char>(c)));
+        if (folded != "utf8")
+            options.characterEncoding = "UTF-8";
+        return options;
+    }
+
 } // namespace
 
 XMLDocumentModel::XMLDocumentModel(Options options)
     : m_document(std::make_shared<pugi::xml_document>())
-    , m_options(std::move(options))
+    , m_options(withUTF8Label(std::move(options)))
 {
+}
+
+void XMLDocumentModel::setOptions(Options options)
+{
+    m_options = withUTF8Label(std::move(options));
 }
 
 XMLDocumentModel::XMLDocumentModel(const XMLElementModel& root, Options options)
@@ -61,6 +80,7 @@ XMLDocumentModel XMLDocumentModel::parse(std::string_view text, Options options)
         document.m_document->remove_child(child);
         break;
     }
+    document.m_options = withUTF8Label(std::move(document.m_options));
     return document;
 }
 
@@ -96,16 +116,7 @@ XMLElementModel XMLDocumentModel::setRootElement(const XMLElementModel& root)
 
 std::string XMLDocumentModel::xmlString() const
 {
-    // The text is UTF-8 whatever the document was read from: a parsed document's own label (ISO-8859-1,
-    // UTF-16) would make a conforming reader misread it or refuse it.
-    auto label = m_options.characterEncoding;
-    std::string folded;
-    for (char c : label)
-        if (c != '-' && c != '_')
-            folded += char(std::tolower(static_cast<unsigned char>(c)));
-    if (folded != "utf8")
-        label = "UTF-8";
-    std::string text = "<?xml version=\"" + m_options.version + "\" encoding=\"" + label + "\"";
+    std::string text = "<?xml version=\"" + m_options.version + "\" encoding=\"" + m_options.characterEncoding + "\"";
     if (m_options.standalone)
         text += std::string(" standalone=\"") + (*m_options.standalone ? "yes" : "no") + "\"";
     text += "?>\n";

@@ -19,7 +19,9 @@ namespace platform {
 // entity of it is defined or expanded), only the five predefined entities and character
 // references are decoded, names are kept as written (no namespace processing, prefixes stay
 // part of the name), and white space around text values is trimmed.
-// The declaration of a document: version 1.0, encoding "utf-8", standalone "no" unless set.
+// The declaration of a document: version 1.0, encoding "utf-8", standalone "no" unless set. A document
+// holds and writes UTF-8 text whatever it was read from, so its encoding is a label of UTF-8: another
+// label, set or read, becomes "UTF-8".
 struct XMLDocumentOptions {
     std::string version = "1.0";
     std::string characterEncoding = "utf-8";
@@ -48,7 +50,7 @@ public:
     static std::string rootElementName(std::string_view text);
 
     const Options& options() const { return m_options; }
-    void setOptions(Options options) { m_options = std::move(options); }
+    void setOptions(Options options);
 
     std::optional<XMLElementModel> rootElement() const;
     // Replaces the root with a copy of `root` and gives the copy.

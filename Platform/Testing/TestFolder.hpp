@@ -72,9 +72,9 @@ class MainBundleScope {
 public:
     MainBundleScope(std::filesystem::path path, ValueDictionary info)
     {
-        Bundle::setMainBundleForTesting(Bundle::make(std::move(path), std::move(info)));
+        Bundle::setMain(Bundle::make(std::move(path), std::move(info)));
     }
-    ~MainBundleScope() { Bundle::setMainBundleForTesting(nullptr); }
+    ~MainBundleScope() { Bundle::setMain(nullptr); }
     MainBundleScope(const MainBundleScope&) = delete;
     MainBundleScope& operator=(const MainBundleScope&) = delete;
 };

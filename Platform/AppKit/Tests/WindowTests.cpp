@@ -358,7 +358,7 @@ TEST_F(WindowTest, RunModalReturnsTheStopCode)
 TEST_F(WindowTest, FrameIsSavedAndRestoredByName)
 {
     auto root = std::filesystem::temp_directory_path() / ("views-defaults-" + std::to_string(::getpid()));
-    UserDefaults::setRootForTesting(root);
+    UserDefaults::setRoot(root);
     auto window = Window::make(Rect(10, 20, 300, 200), { StyleMask::titled | StyleMask::resizable });
     EXPECT_TRUE(window->setFrameAutosaveName("Test Panel"));
     window->setFrame(Rect(40, 50, 320, 240), true);
@@ -366,7 +366,7 @@ TEST_F(WindowTest, FrameIsSavedAndRestoredByName)
     auto again = Window::make(Rect(0, 0, 100, 100), { StyleMask::titled | StyleMask::resizable });
     EXPECT_TRUE(again->setFrameAutosaveName("Test Panel"));
     EXPECT_EQ(again->frame(), Rect(40, 50, 320, 240));
-    UserDefaults::setRootForTesting({});
+    UserDefaults::setRoot({});
     std::filesystem::remove_all(root);
 }
 

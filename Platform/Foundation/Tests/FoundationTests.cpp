@@ -104,16 +104,16 @@ TEST(Bundle, ReadsIdentifierInfoAndResourcesFromItsFolder)
 TEST(Bundle, TestsCanInstallAMainBundleWithOrWithoutAnIdentifier)
 {
     EXPECT_FALSE(Bundle::main()->bundleIdentifier()) << "a plain test executable has no identifier";
-    Bundle::setMainBundleForTesting(Bundle::make("/tmp", { { "CFBundleIdentifier", Value("com.example.main") } }));
+    Bundle::setMain(Bundle::make("/tmp", { { "CFBundleIdentifier", Value("com.example.main") } }));
     EXPECT_EQ(Bundle::main()->bundleIdentifier(), "com.example.main");
-    Bundle::setMainBundleForTesting(nullptr);
+    Bundle::setMain(nullptr);
     EXPECT_FALSE(Bundle::main()->bundleIdentifier());
 }
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override { UserDefaults::setRootForTesting(m_folder.path()); }
-    void TearDown() override { UserDefaults::setRootForTesting({}); }
+    void SetUp() override { UserDefaults::setRoot(m_folder.path()); }
+    void TearDown() override { UserDefaults::setRoot({}); }
     test::TestFolder m_folder;
 };
 
@@ -180,8 +180,9 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsLoggedAndReadsAsEmpty)
 TEST_F(UserDefaultsTest, AFileWithADateOutsideTheFormatsRangeIsKeptAsideNotWrittenBack)
 {
     const auto path = m_folder.path() / "com.example.dates.plist";
-    auto binary = PropertyList::write(
-        Value(ValueDictionary { { "other", Value("kept") }, { "when", Value(Date { 0 }) } }), PropertyList::Format::binary);
+    auto binary
+        = PropertyList::write(Value(ValueDictionary { { "other", Value("kept") }, { "when", Value(Date { 0 }) } }),
+            PropertyList::Format::binary);
     const std::uint8_t zero[] = { 0x33, 0, 0, 0, 0, 0, 0, 0, 0 };
     auto at = std::search(binary.begin(), binary.end(), std::begin(zero), std::end(zero));
     ASSERT_NE(at, binary.end());

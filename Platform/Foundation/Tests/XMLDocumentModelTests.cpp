@@ -144,15 +144,22 @@ TEST(XMLDocumentModel, WritesCompactTextAndDeclaration)
         "<plist version=\"1.0\"><dict><key>a&lt;b</key><data/></dict></plist>");
 }
 
-// A document read from Latin-1 holds UTF-8 text: written again it says so, and a conforming reader
-// reads back the names the model read.
+// A document read from Latin-1 holds UTF-8 text: its options and its written text say so, and a
+// conforming reader reads back the names the model read.
 TEST(XMLDocumentModel, WritesTheEncodingOfTheTextItWrites)
 {
     auto latin1 = XMLDocumentModel::parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><clip name=\"caf\xE9\"/>");
-    EXPECT_EQ(latin1.options().characterEncoding, "ISO-8859-1");
+    EXPECT_EQ(latin1.options().characterEncoding, "UTF-8");
     auto written = latin1.xmlString();
     EXPECT_EQ(written, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<clip name=\"caf\xC3\xA9\"/>");
     EXPECT_EQ(XMLDocumentModel::parse(written).rootElement()->attribute("name"), "caf\xC3\xA9");
+    // So does a label set by a caller; a label of UTF-8 keeps its spelling.
+    for (auto [label, kept] : { std::pair { "UTF-16", "UTF-8" }, { "utf-8", "utf-8" }, { "utf8", "utf8" } }) {
+        auto options = latin1.options();
+        options.characterEncoding = label;
+        latin1.setOptions(options);
+        EXPECT_EQ(latin1.options().characterEncoding, kept) << label;
+    }
 }
 
 TEST(XMLDocumentModel, WriteThenParseGivesTheSameTree)

@@ -17,7 +17,7 @@ TEST(ResourceBundle, LooksBesideTheMainResourcesThenTheCodeThenTheMainFolder)
     std::filesystem::create_directories(main / "Resources");
     std::filesystem::create_directories(code / "Kit_Kit.bundle");
     std::filesystem::create_directories(main / "Kit_Kit.bundle");
-    Bundle::setMainBundleForTesting(Bundle::at(main));
+    Bundle::setMain(Bundle::at(main));
 
     EXPECT_EQ(ResourceBundle::bundleName("Kit"), "Kit_Kit.bundle");
     EXPECT_EQ(ResourceBundle::find("Kit", code), code / "Kit_Kit.bundle");
@@ -26,7 +26,7 @@ TEST(ResourceBundle, LooksBesideTheMainResourcesThenTheCodeThenTheMainFolder)
     EXPECT_EQ(ResourceBundle::find("Other", code), std::nullopt);
     EXPECT_EQ(ResourceBundle::find("../Code/Kit", code), std::nullopt);
 
-    Bundle::setMainBundleForTesting(nullptr);
+    Bundle::setMain(nullptr);
     std::filesystem::remove_all(root);
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 class EncryptedStringTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::UserDefaults::setRootForTesting(folder.path()); }
-    void TearDown() override { platform::UserDefaults::setRootForTesting({}); }
+    void SetUp() override { platform::UserDefaults::setRoot(folder.path()); }
+    void TearDown() override { platform::UserDefaults::setRoot({}); }
 
     platform::test::TestFolder folder;
     LogCapture log;

@@ -32,7 +32,7 @@ TEST(UserDefaultsSuite, RawValues)
 TEST(UserDefaultsSuite, SeparateSpacesIsTheNegationOfSpansDisplays)
 {
     TestFolder folder;
-    platform::UserDefaults::setRootForTesting(folder.path());
+    platform::UserDefaults::setRoot(folder.path());
     auto suite = userDefaults(Suite::spaces);
     ASSERT_TRUE(suite);
     EXPECT_EQ(suite->domain(), "com.apple.spaces");
@@ -44,7 +44,7 @@ TEST(UserDefaultsSuite, SeparateSpacesIsTheNegationOfSpansDisplays)
     Spaces::setDisplaysHaveSeparateSpaces(false);
     EXPECT_EQ(suite->object("spans-displays"), platform::Value(true));
     EXPECT_FALSE(Spaces::displaysHaveSeparateSpaces());
-    platform::UserDefaults::setRootForTesting({});
+    platform::UserDefaults::setRoot({});
 }
 
 TEST(UserDefaultsSuite, SuiteCachesFolderIsASiblingOfTheRunningApplications)

@@ -29,11 +29,11 @@ ServiceClient::~ServiceClient()
     {
         std::lock_guard lock(m_mutex);
         m_delegate.reset();
-        m_interruptionHandler = nullptr;
-        m_invalidationHandler = nullptr;
-        m_replacementHandler = nullptr;
         connection = std::move(m_connection);
     }
+    m_interruptionHandler.set(nullptr);
+    m_invalidationHandler.set(nullptr);
+    m_replacementHandler.set(nullptr);
     // A resumed connection lives until it ends: released with its client, it would go on serving the
     // host with nobody to own it. Its handlers hold the client weakly, so they find nothing to run.
     if (connection)
@@ -60,50 +60,42 @@ bool ServiceClient::isConnected() const
 
 ServiceClient::Handler ServiceClient::interruptionHandler() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_interruptionHandler;
+    return m_interruptionHandler.get();
 }
 
 void ServiceClient::setInterruptionHandler(Handler handler)
 {
-    std::lock_guard lock(m_mutex);
-    m_interruptionHandler = std::move(handler);
+    m_interruptionHandler.set(std::move(handler));
 }
 
 ServiceClient::Handler ServiceClient::invalidationHandler() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_invalidationHandler;
+    return m_invalidationHandler.get();
 }
 
 void ServiceClient::setInvalidationHandler(Handler handler)
 {
-    std::lock_guard lock(m_mutex);
-    m_invalidationHandler = std::move(handler);
+    m_invalidationHandler.set(std::move(handler));
 }
 
 ServiceClient::Handler ServiceClient::replacementHandler() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_replacementHandler;
+    return m_replacementHandler.get();
 }
 
 void ServiceClient::setReplacementHandler(Handler handler)
 {
-    std::lock_guard lock(m_mutex);
-    m_replacementHandler = std::move(handler);
+    m_replacementHandler.set(std::move(handler));
 }
 
 ServiceClient::ConnectionHandler ServiceClient::connectionHandler() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_connectionHandler;
+    return m_connectionHandler.get();
 }
 
 void ServiceClient::setConnectionHandler(ConnectionHandler handler)
 {
-    std::lock_guard lock(m_mutex);
-    m_connectionHandler = std::move(handler);
+    m_connectionHandler.set(std::move(handler));
 }
 
 std::shared_ptr<platform::XPCListener> ServiceClient::currentListener() const
@@ -154,7 +146,6 @@ void ServiceClient::start(std::function<void(bool)> completionHandler)
 
 bool ServiceClient::registrationAnswered(std::uint64_t registration, bool result)
 {
-    ConnectionHandler handler;
     {
         std::lock_guard lock(m_mutex);
         // An earlier start's answer speaks for a listener since let go.
@@ -169,8 +160,8 @@ bool ServiceClient::registrationAnswered(std::uint64_t registration, bool result
             result = false;
         }
         m_isConnected = result;
-        handler = m_connectionHandler;
     }
+    auto handler = connectionHandler();
     if (handler)
         handler(result);
     return result;
@@ -212,7 +203,6 @@ void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnectio
 {
     const bool replaced
         = !interrupted && connection && connection->peerEndReason() == std::string(ServiceHost::replacedEndReason);
-    ConnectionHandler connectionHandler;
     {
         // A connection that a newer one replaced no longer speaks for the client.
         std::lock_guard lock(m_mutex);
@@ -222,10 +212,9 @@ void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnectio
         // With the connected state, so that a registration answer still on its way cannot undo it.
         if (!interrupted)
             m_invalidated = true;
-        connectionHandler = m_connectionHandler;
     }
-    if (connectionHandler)
-        connectionHandler(false);
+    if (auto handler = connectionHandler())
+        handler(false);
     if (!interrupted)
         invalidate();
     if (replaced)

@@ -2,6 +2,7 @@
 
 #include "MUVXPC/MUVRemoteModel.hpp"
 
+#include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
@@ -69,10 +70,11 @@ private:
     bool m_invalidated = false;
     // Counts starts: the answer to an earlier start's registration speaks for nothing.
     std::uint64_t m_registration = 0;
-    Handler m_interruptionHandler;
-    Handler m_invalidationHandler;
-    Handler m_replacementHandler;
-    ConnectionHandler m_connectionHandler;
+    // Each behind a lock of its own, called after it is let go.
+    platform::Guarded<Handler> m_interruptionHandler;
+    platform::Guarded<Handler> m_invalidationHandler;
+    platform::Guarded<Handler> m_replacementHandler;
+    platform::Guarded<ConnectionHandler> m_connectionHandler;
     std::shared_ptr<platform::XPCListener> m_currentListener;
 };
 

@@ -56,38 +56,32 @@ bool ServiceHost::isResumed() const
 
 ServiceHost::Handler ServiceHost::connectionHandler() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_connectionHandler;
+    return m_connectionHandler.get();
 }
 
 void ServiceHost::setConnectionHandler(Handler handler)
 {
-    std::lock_guard lock(m_mutex);
-    m_connectionHandler = std::move(handler);
+    m_connectionHandler.set(std::move(handler));
 }
 
 ServiceHost::Handler ServiceHost::interruptionHandler() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_interruptionHandler;
+    return m_interruptionHandler.get();
 }
 
 void ServiceHost::setInterruptionHandler(Handler handler)
 {
-    std::lock_guard lock(m_mutex);
-    m_interruptionHandler = std::move(handler);
+    m_interruptionHandler.set(std::move(handler));
 }
 
 ServiceHost::Handler ServiceHost::invalidationHandler() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_invalidationHandler;
+    return m_invalidationHandler.get();
 }
 
 void ServiceHost::setInvalidationHandler(Handler handler)
 {
-    std::lock_guard lock(m_mutex);
-    m_invalidationHandler = std::move(handler);
+    m_invalidationHandler.set(std::move(handler));
 }
 
 void ServiceHost::start()
@@ -195,16 +189,11 @@ void ServiceHost::connectionEnded(const std::shared_ptr<platform::XPCConnection>
     runOnMain(interrupted ? &ServiceHost::m_interruptionHandler : &ServiceHost::m_invalidationHandler);
 }
 
-void ServiceHost::runOnMain(Handler ServiceHost::*handler)
+void ServiceHost::runOnMain(platform::Guarded<Handler> ServiceHost::*handler)
 {
     // The handler is read when the task runs, so that dispose() on the main thread silences it.
     platform::DispatchQueue::main()->async([self = shared_from_this(), handler] {
-        Handler current;
-        {
-            std::lock_guard lock(self->m_mutex);
-            current = (*self).*handler;
-        }
-        if (current)
+        if (auto current = ((*self).*handler).get())
             current();
     });
 }
@@ -266,11 +255,11 @@ void ServiceHost::dispose()
         std::lock_guard lock(m_mutex);
         current = std::move(m_connection);
         m_remoteClientProxy.reset();
-        m_connectionHandler = nullptr;
-        m_interruptionHandler = nullptr;
-        m_invalidationHandler = nullptr;
         m_isConnected = false;
     }
+    m_connectionHandler.set(nullptr);
+    m_interruptionHandler.set(nullptr);
+    m_invalidationHandler.set(nullptr);
     if (current) {
         current->invalidate();
         current->setRemoteObjectInterface(nullptr);

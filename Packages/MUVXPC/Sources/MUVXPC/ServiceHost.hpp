@@ -2,6 +2,7 @@
 
 #include "MUVXPC/MUVRemoteModel.hpp"
 
+#include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
@@ -69,7 +70,7 @@ private:
     {
     }
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
-    void runOnMain(Handler ServiceHost::*handler);
+    void runOnMain(platform::Guarded<Handler> ServiceHost::*handler);
 
     const std::string m_identifier;
     const NamedHostMaker m_makeNamedHost;
@@ -79,9 +80,10 @@ private:
     bool m_isConnected = false;
     std::shared_ptr<platform::MachXPCHost> m_host;
     std::shared_ptr<platform::XPCConnection> m_connection;
-    Handler m_connectionHandler;
-    Handler m_interruptionHandler;
-    Handler m_invalidationHandler;
+    // Each behind a lock of its own, called after it is let go.
+    platform::Guarded<Handler> m_connectionHandler;
+    platform::Guarded<Handler> m_interruptionHandler;
+    platform::Guarded<Handler> m_invalidationHandler;
     bool m_isResumed = false;
     // From dispose() until a new named host is made: registrations still arriving are refused.
     bool m_isDisposing = false;

@@ -206,10 +206,10 @@ TEST(MakeError, DefaultsToCodeOneAndTheMainBundleIdentifier)
     EXPECT_EQ(plain.localizedDescription(), "URL must be a directory");
     EXPECT_EQ(plain.userInfo().size(), 1u);
 
-    platform::Bundle::setMainBundleForTesting(
+    platform::Bundle::setMain(
         platform::Bundle::make("/tmp", { { "CFBundleIdentifier", platform::Value("com.muvola.extension") } }));
     auto inBundle = makeError("URL must be a directory");
-    platform::Bundle::setMainBundleForTesting(nullptr);
+    platform::Bundle::setMain(nullptr);
     EXPECT_EQ(inBundle.domain(), "com.muvola.extension");
 
     auto explicitError = makeError("", 5, "Custom");

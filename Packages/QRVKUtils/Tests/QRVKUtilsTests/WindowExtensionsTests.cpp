@@ -5,6 +5,7 @@
 #include "Platform/AppKit/FileViewer.hpp"
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RecordingFileViewer.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -82,22 +83,21 @@ TEST(WindowExtensionsTest, ShowInFinderOpensFoldersAndRevealsTheRest)
     const auto file = folder.write("notes.txt");
     const auto app = folder.write("Tool.app/Contents/Info.plist");
     std::filesystem::create_directories(folder / "Sub");
-    std::vector<FileViewer::Request> requests;
-    FileViewer::setHandlerForTesting([&](const FileViewer::Request& request) { requests.push_back(request); });
+    test::RecordingFileViewer viewer;
+    auto& requests = viewer.requests();
 
     QRVKUtils::showInFinder({ Url::fileURLWithPath(folder / "Sub"), Url::fileURLWithPath(file),
         Url::fileURLWithPath(folder / "Tool.app"), Url::fileURLWithPath(folder / "missing") });
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].kind, FileViewer::Request::Kind::openFolders);
+    EXPECT_EQ(requests[0].kind, test::RecordingFileViewer::Request::Kind::openFolders);
     EXPECT_EQ(requests[0].urls, std::vector<Url> { Url::fileURLWithPath(folder / "Sub") });
-    EXPECT_EQ(requests[1].kind, FileViewer::Request::Kind::selectItems);
+    EXPECT_EQ(requests[1].kind, test::RecordingFileViewer::Request::Kind::selectItems);
     EXPECT_EQ(
         requests[1].urls, (std::vector<Url> { Url::fileURLWithPath(file), Url::fileURLWithPath(folder / "Tool.app") }));
 
     requests.clear();
     QRVKUtils::showInFinder({ Url::fileURLWithPath(folder / "missing") });
     EXPECT_TRUE(requests.empty());
-    FileViewer::setHandlerForTesting({});
 
     EXPECT_FALSE(QRVKUtils::finderIcon(*Url::fromString("https://example.com/a.png")));
     EXPECT_FALSE(QRVKUtils::finderIcon(Url::fileURLWithPath(folder / "missing")));

@@ -62,13 +62,13 @@ protected:
     void SetUp() override
     {
         Application::shared();
-        UserDefaults::setRootForTesting(folder.path());
+        UserDefaults::setRoot(folder.path());
         previous = ModalRunner::install(runner);
     }
     void TearDown() override
     {
         ModalRunner::install(previous);
-        UserDefaults::setRootForTesting({});
+        UserDefaults::setRoot({});
         test::spinMainLoop(0.01);
     }
     test::TestFolder folder;

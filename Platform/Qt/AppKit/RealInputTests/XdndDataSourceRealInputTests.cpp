@@ -94,6 +94,35 @@ public:
         return value;
     }
 
+    // The property the source's answer to a request names (none: refused); nothing when no answer comes.
+    std::optional<xcb_atom_t> answer()
+    {
+        std::optional<xcb_atom_t> property;
+        test::spinMainLoopUntil(
+            [&] {
+                while (!property) {
+                    ReplyPointer<xcb_generic_event_t> event(xcb_poll_for_event(m_connection), &std::free);
+                    if (!event)
+                        return false;
+                    if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY)
+                        property = reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property;
+                }
+                return true;
+            },
+            5);
+        return property;
+    }
+
+    // Whether the window holds the property now.
+    bool holds(xcb_atom_t property)
+    {
+        ReplyPointer<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection,
+                xcb_get_property(m_connection, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr),
+            &std::free);
+        return reply && reply->type != XCB_ATOM_NONE;
+    }
+
     // Reads a whole transfer in pieces after its announcement; nothing when a piece never comes.
     std::optional<QByteArray> readPieces(xcb_atom_t property)
     {
@@ -197,6 +226,27 @@ TEST_F(XdndDataSourceRealInputTest, ATransferWhoseReaderStoppedIsAbandonedOnItsO
     EXPECT_EQ(eventMask(reader.window()), 0u);
     EXPECT_TRUE(log.contains("A drop target stopped reading the dragged data after "
         + std::to_string(2 * first->second.size()) + " of " + std::to_string(document.size()) + " bytes"));
+}
+
+// An item that had nothing to give for a format it offers (text it could not make) is refused, so that
+// the reader learns it got nothing instead of reading an empty value; a format with data is answered.
+TEST_F(XdndDataSourceRealInputTest, AConversionWithNoDataIsRefused)
+{
+    data.setData(QString::fromLatin1(format), QByteArray());
+    start(30s);
+    Reader reader;
+    const auto property = reader.atom("MUV_TRANSFER_A");
+    reader.ask(sourceWindow, property);
+    EXPECT_EQ(reader.answer(), std::optional(xcb_atom_t(XCB_ATOM_NONE)));
+    EXPECT_FALSE(reader.holds(property));
+
+    data.setData(QString::fromLatin1(format), "small");
+    reader.ask(sourceWindow, property);
+    EXPECT_EQ(reader.answer(), std::optional(property));
+    auto value = reader.take(property);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->second, QByteArray("small"));
+    EXPECT_EQ(source->transferCount(), 0u);
 }
 
 TEST_F(XdndDataSourceRealInputTest, TwoTransfersToOneWindowBothRunToTheirEnd)

@@ -18,9 +18,9 @@ using MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController;
 void prepareProcess(const std::filesystem::path& folder, const std::string& identifierPrefix)
 {
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    UserDefaults::setRootForTesting(folder / "preferences");
+    UserDefaults::setRoot(folder / "preferences");
     ValueDictionary info { { "CFBundleIdentifier", Value(identifierPrefix + "." + std::to_string(getpid())) } };
-    Bundle::setMainBundleForTesting(Bundle::make(folder / "Panel.appex", info));
+    Bundle::setMain(Bundle::make(folder / "Panel.appex", info));
 }
 
 bool ConnectedPanel::show()
