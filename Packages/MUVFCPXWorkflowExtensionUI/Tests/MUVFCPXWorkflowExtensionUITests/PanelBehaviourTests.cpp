@@ -44,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -317,6 +318,55 @@ TEST_F(PanelBehaviour, AtEachConnectionTheHostPlayheadGoesToTheStandingMainAppli
     EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == standing; }, 20))
         << timeline->playheadTime();
     EXPECT_EQ(model->timeline().playheadTime(), 12.5);
+}
+
+// The editor's playhead moves and a playhead reply comes in before the editor's report of that move
+// has run: the reply leaves the editor's playhead where the user put it, the report sends the move on,
+// and the replies after it move the editor's playhead again.
+TEST_F(PanelBehaviour, APlayheadReplyDoesNotUndoAnEditorMoveNotYetReported)
+{
+    connect(CMTime::make(60, 1));
+    struct Case {
+        const char* name;
+        std::optional<double> applied; // the main application's time applied before; none just after connecting
+        double reply;
+        double movedTo;
+    };
+    const Case cases[] = {
+        { "the first reply after connecting", std::nullopt, 0, 10 },
+        { "a reply of a main application that moves", 5, 5.04, 20 },
+    };
+    const auto stopped = MUVXPC::rawValue(MUVXPC::MUVRemotePlayState::stopped);
+    const auto playing = MUVXPC::rawValue(MUVXPC::MUVRemotePlayState::playing);
+    const auto at = [](double relative) { return CMTime::makeWithSeconds(3600 + relative, 2400); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(panel->lastSetRemoteTime().has_value(), c.applied.has_value());
+        if (c.applied) {
+            panel->updateFCPPlayhead(*c.applied, stopped);
+            drainHostCallbacks();
+            ASSERT_EQ(timeline->playheadTime(), at(*c.applied));
+        }
+        const auto mark = model->record().count();
+        // The host's callbacks wait behind a block until the reply has been handled.
+        std::promise<void> gate;
+        timeline->notificationQueue()->async([opened = gate.get_future().share()] { opened.wait(); });
+        timeline->movePlayheadTo(at(c.movedTo));
+        panel->updateFCPPlayhead(c.reply, playing);
+        gate.set_value();
+        drainHostCallbacks();
+        EXPECT_EQ(timeline->playheadTime(), at(c.movedTo));
+        awaitEarlierCallsRecorded();
+        const auto calls = callsFrom(mark);
+        const auto sent = std::find_if(calls.begin(), calls.end(), [](auto& call) { return call.selector == move; });
+        ASSERT_NE(sent, calls.end()) << ::testing::PrintToString(selectorsFrom(mark));
+        EXPECT_EQ(sent->arguments, std::vector<std::string> { MainApplicationStandIn::decimalText(c.movedTo) });
+
+        // Sync goes on from there.
+        panel->updateFCPPlayhead(c.movedTo + 2, stopped);
+        drainHostCallbacks();
+        EXPECT_EQ(timeline->playheadTime(), at(c.movedTo + 2));
+    }
 }
 
 TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)

@@ -26,13 +26,15 @@ void MUVFCPBridgeViewController::playheadTimeChanged()
 
 void MUVFCPBridgeViewController::reportHostPlayhead(bool skippingEcho)
 {
-    if (!timelineScrubberView || timelineScrubberView->isDragging())
+    // Seen whether or not it goes on: playhead replies wait for every move of the host's to be seen.
+    const auto seen = noteHostPlayhead();
+    if (!seen || !timelineScrubberView || timelineScrubberView->isDragging())
         return;
     auto host = fcp();
     auto timeline = host ? host->timeline() : nullptr;
     if (!timeline)
         return;
-    const CMTime time = timeline->playheadTime();
+    const CMTime time = seen->time;
     const auto kept = fcpTimescale();
     if (!kept || *kept != time.timescale) {
         Log::debug("playheadTimeChanged, setting fcpTimescale");
@@ -42,7 +44,7 @@ void MUVFCPBridgeViewController::reportHostPlayhead(bool skippingEcho)
     // that time back would pull a playing main application back to where it was a tick ago, so the
     // host time that the last applied reply produced is not sent on. This skip goes beyond "one
     // message per host callback" on purpose: it was decided when sync was built, for playback.
-    const auto applied = lastSetRemoteTime();
+    const auto& applied = seen->applied;
     if (skippingEcho && applied
         && time == CMTime::makeWithSeconds(timeline->sequenceTimeRange().start.seconds() + *applied, time.timescale))
         return;
@@ -58,6 +60,19 @@ void MUVFCPBridgeViewController::learnHostTimescale()
     const auto timescale = timeline->playheadTime().timescale;
     if (timescale > 0)
         setFcpTimescale(timescale);
+}
+
+std::optional<MUVFCPBridgeViewController::SeenPlayhead> MUVFCPBridgeViewController::noteHostPlayhead()
+{
+    auto host = fcp();
+    auto timeline = host ? host->timeline() : nullptr;
+    // Read under the lock that a playhead reply holds over its move: of two callbacks, the one that
+    // keeps its time last read it last, and a callback reads the reply's move with the reply's time.
+    std::lock_guard lock(m_syncStateMutex);
+    m_hostPlayheadSeen = timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
+    if (!m_hostPlayheadSeen)
+        return std::nullopt;
+    return SeenPlayhead { *m_hostPlayheadSeen, m_lastSetRemoteTime };
 }
 
 void MUVFCPBridgeViewController::sendPlayheadToRemote(CMTime time)
@@ -77,13 +92,16 @@ void MUVFCPBridgeViewController::sendPlayheadToRemote(CMTime time)
         proxy->muvRemoteMovePlayheadTo(relative);
 }
 
+// A new range or sequence may put the playhead elsewhere without a playhead callback.
 void MUVFCPBridgeViewController::sequenceTimeRangeChanged()
 {
+    noteHostPlayhead();
     Log::debug("sequenceTimeRangeChanged", fcpDuration());
 }
 
 void MUVFCPBridgeViewController::activeSequenceChanged()
 {
+    noteHostPlayhead();
     Log::debug("activeSequenceChanged");
 }
 
@@ -138,17 +156,34 @@ void MUVFCPBridgeViewController::updateFCPPlayhead(double time, std::int64_t pla
         Log::error("Invalid remote playhead time:", time);
         return;
     }
-    const auto last = lastSetRemoteTime();
-    if (last && *last == time)
-        return;
-    // Recorded before the move, so that the host's report of this very move is known as its echo;
-    // forgotten when the host's playhead could not move (no timeline, or its timescale not known
-    // yet), so that the next tick moves it to where the main application stands.
-    setLastSetRemoteTime(time);
-    if (moveFCPPlayhead(time))
-        setLastRecordedRemotePlayState(playState);
-    else
-        setLastSetRemoteTime(std::nullopt);
+    {
+        // Held over the move, so that a host callback reads the playhead either before it or after
+        // it with the time that makes it an echo.
+        std::lock_guard lock(m_syncStateMutex);
+        if (m_lastSetRemoteTime == time)
+            return;
+        auto host = fcp();
+        auto timeline = host ? host->timeline() : nullptr;
+        const auto standing = timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
+        // The host's playhead moved since it was last seen (the user moved it) and the callback that
+        // sends that move on has not run yet. This reply was asked for before the main application
+        // heard of the move: applied, it would take the playhead back, and the callback would read
+        // the panel's own move and drop it as an echo. The replies after that callback apply.
+        if (standing && m_hostPlayheadSeen && *standing != *m_hostPlayheadSeen)
+            return;
+        // Recorded before the move, so that the host's report of this very move is known as its echo;
+        // forgotten when the host's playhead could not move (no timeline, or its timescale not known
+        // yet), so that the next tick moves it to where the main application stands.
+        m_lastSetRemoteTime = time;
+        const auto timescale = fcpTimescale();
+        // A playhead already there is left alone: a move of the user's that comes in meanwhile stands.
+        const bool there = standing && timescale
+            && *standing == CMTime::makeWithSeconds(timeline->sequenceTimeRange().start.seconds() + time, *timescale);
+        if (there || moveFCPPlayhead(time))
+            setLastRecordedRemotePlayState(playState);
+        else
+            m_lastSetRemoteTime = std::nullopt;
+    }
     if (timelineScrubberView)
         timelineScrubberView->update(time);
 }

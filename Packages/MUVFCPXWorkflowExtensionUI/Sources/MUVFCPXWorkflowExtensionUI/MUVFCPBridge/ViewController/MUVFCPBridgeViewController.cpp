@@ -120,13 +120,13 @@ const std::vector<std::shared_ptr<ImageButton>>& MUVFCPBridgeViewController::con
 
 std::optional<double> MUVFCPBridgeViewController::lastSetRemoteTime() const
 {
-    std::lock_guard lock(m_lastSetRemoteTimeMutex);
+    std::lock_guard lock(m_syncStateMutex);
     return m_lastSetRemoteTime;
 }
 
 void MUVFCPBridgeViewController::setLastSetRemoteTime(std::optional<double> time)
 {
-    std::lock_guard lock(m_lastSetRemoteTimeMutex);
+    std::lock_guard lock(m_syncStateMutex);
     m_lastSetRemoteTime = time;
 }
 
@@ -329,10 +329,11 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
         connectionStatusImageView->setImage(connected ? MUVIcon::statusAvailable() : MUVIcon::statusNone());
     if (connected) {
         // A new link starts from where the main application stands now: the time last applied belongs
-        // to an earlier link, and the host's playhead may have moved since. The host's timescale is
-        // read now too, so the first tick moves a host playhead that stands still.
+        // to an earlier link, and the host's playhead may have moved since. The host's timescale and
+        // playhead are read now too, so the first tick moves a host playhead that stands still.
         setLastSetRemoteTime(std::nullopt);
         learnHostTimescale();
+        noteHostPlayhead();
         requestRemoteTimelineUpdates();
         requestRemoteFrameRate();
         makePlayButtonFirstResponder();

@@ -179,7 +179,8 @@ public:
     virtual void syncTimerFired();
     // The same request from the main thread, after transport commands.
     virtual void updatePlayheadFromRemote();
-    // A playhead reply, on the link's reply queue: moves the host's playhead when the time is new.
+    // A playhead reply, on the link's reply queue: moves the host's playhead when the time is new and
+    // every move of the host's own has been seen by a timeline callback.
     virtual void updateFCPPlayhead(double time, std::int64_t playState);
 
     // Transport and selection commands.
@@ -232,6 +233,13 @@ protected:
     void reportHostPlayhead(bool skippingEcho);
     // Keeps the timescale of the host's playhead as it stands, without waiting for it to move.
     void learnHostTimescale();
+    // The host's playhead as read now, kept as the one seen, with the main application's time applied
+    // last at that moment; nothing without a timeline. Any thread.
+    struct SeenPlayhead {
+        platform::CMTime time;
+        std::optional<double> applied;
+    };
+    std::optional<SeenPlayhead> noteHostPlayhead();
     // The status line: connected, disconnected, or why the host cannot be published.
     void showConnectionStatus();
     // Says why the host could not be published and arranges the next tries.
@@ -248,8 +256,12 @@ private:
     // line saying so meanwhile; null when there are none.
     std::shared_ptr<const platform::Data> readDroppedXML(const platform::Pasteboard& pasteboard);
 
-    mutable std::mutex m_lastSetRemoteTimeMutex;
+    // Guards the two below, which the host's callbacks, the playhead replies and the main thread share.
+    mutable std::mutex m_syncStateMutex;
     std::optional<double> m_lastSetRemoteTime;
+    // The host's playhead as the panel last read it: at connecting and in every timeline callback. A
+    // host playhead standing elsewhere has moved since, and the callback that reports it is to come.
+    std::optional<platform::CMTime> m_hostPlayheadSeen;
     std::atomic<std::int64_t> m_lastRecordedRemotePlayState { 0 };
     std::atomic<bool> m_remoteIsPlaying { false };
     std::atomic<bool> m_timelineSync { true };
