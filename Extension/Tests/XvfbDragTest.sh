@@ -10,8 +10,8 @@
 #    over the zone before the release, and dropped as a hand does (across another drop target and
 #    another zone, released after a short pause) on each zone in turn: each makes one share call with
 #    the released zone's mode and the document's bytes (the X selection hands them over in pieces);
-#  - a drop whose transfer fails, which the panel refuses without a share call; and a drop on a
-#    disconnected panel, which says to connect first.
+#  - a drop whose transfer fails, which the panel refuses without a share call, its log saying why;
+#    and a drop on a disconnected panel, which says to connect first.
 #   XvfbDragTest.sh EXTENSION STANDIN PEER
 # Exits 77 (skipped) where Xvfb is missing or cannot start.
 set -euo pipefail
@@ -230,6 +230,8 @@ start_peer fail
 drop_on_zone 200
 wait_for 60 grep -q 'Could not read the dropped XML: 0 bytes' "$work/extension.log" \
   || fail "a drop whose transfer failed was not refused"
+grep -q "Could not read the dropped com.apple.finalcutpro.xml: the drag's source refused to convert it" "$work/extension.log" \
+  || fail "the panel's log does not say why the drop's transfer failed"
 [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
 echo "drag: a drop whose transfer failed was refused"
 

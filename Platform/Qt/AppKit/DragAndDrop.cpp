@@ -3,11 +3,14 @@
 #include "Platform/Qt/AppKit/MimeDataImpl.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Qt/AppKit/XdndDataSource.hpp"
+#include "Platform/Qt/AppKit/XdndDropData.hpp"
 
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QWidget>
+
+#include <optional>
 
 namespace platform::qt {
 
@@ -72,9 +75,16 @@ namespace {
                 auto phase = event->type() == QEvent::DragEnter ? DropPhase::enter
                     : event->type() == QEvent::DragMove         ? DropPhase::move
                                                                 : DropPhase::drop;
-                MimeDataSource source(*drop->mimeData());
+                MimeDataSource toolkitSource(*drop->mimeData());
+                const IncomingSource* source = &toolkitSource;
+                // At a drop from another program on X11, the data is read by a reader of ours.
+                std::optional<XdndDropData> x11Source;
+                if (phase == DropPhase::drop && !drop->source())
+                    if (auto* watcher = xdndDropWatcher())
+                        if (auto x11Drop = watcher->takeDrop())
+                            source = &x11Source.emplace(*drop->mimeData(), watcher->displayName(), *x11Drop);
                 auto position = drop->position();
-                auto answer = m_handler(phase, position.x(), position.y(), &source,
+                auto answer = m_handler(phase, position.x(), position.y(), source,
                     operationMask(drop->possibleActions()), drop->source() != nullptr);
                 if (answer) {
                     drop->setDropAction(qtAction(answer));
@@ -111,6 +121,7 @@ void installDropTarget(WindowSurface& surface, DropHandler handler)
         existing->setHandler(std::move(handler));
         return;
     }
+    watchXdndDrops();
     widget->setAcceptDrops(true);
     widget->installEventFilter(new DropFilter(widget, std::move(handler)));
 }

@@ -38,13 +38,24 @@ namespace {
         return Bytes(array.begin(), array.end());
     }
 
-    // Formats Qt adds for its own use, never a pasteboard type.
-    bool isInternalFormat(const QString& format)
-    {
-        return format.startsWith(QLatin1String("application/x-qt-"));
-    }
-
 } // namespace
+
+bool isInternalFormat(const QString& format)
+{
+    return format.startsWith(QLatin1String("application/x-qt-"));
+}
+
+std::vector<IncomingItem> urlItemsOf(const QMimeData& data)
+{
+    std::vector<IncomingItem> items;
+    if (!data.hasFormat(QLatin1String(uriListMime)))
+        return items;
+    for (auto& url : data.urls()) {
+        auto text = url.toString(QUrl::FullyEncoded).toUtf8();
+        items.push_back({ { { url.isLocalFile() ? fileURLIdentifier : urlIdentifier, toBytes(text) } } });
+    }
+    return items;
+}
 
 std::string mimeTypeForIdentifier(const std::string& identifier)
 {
@@ -156,14 +167,7 @@ std::vector<std::string> MimeDataSource::identifiers() const
 
 std::vector<IncomingItem> MimeDataSource::urlItems() const
 {
-    std::vector<IncomingItem> items;
-    if (!m_data.hasFormat(QLatin1String(uriListMime)))
-        return items;
-    for (auto& url : m_data.urls()) {
-        auto text = url.toString(QUrl::FullyEncoded).toUtf8();
-        items.push_back({ { { url.isLocalFile() ? fileURLIdentifier : urlIdentifier, toBytes(text) } } });
-    }
-    return items;
+    return urlItemsOf(m_data);
 }
 
 std::optional<Bytes> MimeDataSource::data(const std::string& identifier) const

@@ -32,6 +32,12 @@ private:
     mutable std::vector<std::optional<bool>> m_hasText;
 };
 
+// Formats Qt adds for its own use, never a pasteboard type.
+bool isInternalFormat(const QString& format);
+
+// One item per URL of the data's URI list, with its URL.
+std::vector<IncomingItem> urlItemsOf(const QMimeData& data);
+
 // Reads a QMimeData for as long as it lives.
 class MimeDataSource final : public IncomingSource {
 public:

@@ -1,0 +1,294 @@
+// The reader of drops from other programs on a real X server, against a source of its own connection
+// and thread that hands the data over as a drag's source does, at its own pace: the reader waits for as
+// long as pieces come, and names why it gave up when the source stalls, refuses or goes.
+#include "Platform/Qt/AppKit/XdndDataReader.hpp"
+
+#include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <ostream>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+using namespace platform;
+using namespace std::chrono_literals;
+using Failure = qt::XdndDataReader::Failure;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+constexpr const char* format = "application/x-muv-drop-test";
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    ReplyPointer<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// How a source hands its data over.
+struct Pace {
+    // 0: the whole in one property; else the size of each piece of an incremental transfer.
+    std::size_t pieceBytes = 0;
+    int pieces = 1;
+    // Between the reader's taking a piece (or the announcement) and the next piece.
+    std::chrono::milliseconds gap { 0 };
+    enum class Ending { finishes, refuses, stalls, vanishes } ending = Ending::finishes;
+    // Pieces sent before it stalls or vanishes.
+    int piecesBeforeEnding = 0;
+};
+
+// The drag's source: owns the drop selection on a connection and thread of its own and answers the
+// reader as the pace says. A source that stalls goes after a while, so that a reader that would wait
+// for ever ends too.
+class Source {
+public:
+    Source(Pace pace, QByteArray document, std::chrono::milliseconds stalledFor)
+        : m_pace(pace)
+        , m_document(std::move(document))
+        , m_stalledFor(stalledFor)
+        , m_stop(eventfd(0, EFD_CLOEXEC))
+    {
+        std::promise<xcb_window_t> owning;
+        auto owner = owning.get_future();
+        m_thread = std::thread([this, owning = std::move(owning)]() mutable { run(owning); });
+        m_window = owner.get();
+    }
+    ~Source()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto written = write(m_stop, &one, sizeof one);
+        m_thread.join();
+        close(m_stop);
+    }
+    // The window that owns the selection (none where the source could not start).
+    xcb_window_t window() const { return m_window; }
+
+private:
+    void run(std::promise<xcb_window_t>& owning)
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            xcb_disconnect(m_connection);
+            owning.set_value(XCB_WINDOW_NONE);
+            return;
+        }
+        auto* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_selection = atom(m_connection, "XdndSelection");
+        m_target = atom(m_connection, format);
+        // Offered in the window's type list, as a source of more than three types does.
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(m_connection, "XdndTypeList"),
+            XCB_ATOM_ATOM, 32, 1, &m_target);
+        xcb_set_selection_owner(m_connection, window, m_selection, XCB_CURRENT_TIME);
+        ReplyPointer<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr),
+            &std::free);
+        owning.set_value(owner && owner->owner == window ? window : xcb_window_t(XCB_WINDOW_NONE));
+        if (loop())
+            xcb_disconnect(m_connection);
+    }
+
+    // Answers until told to stop (true) or until it vanishes (false: its connection is closed).
+    bool loop()
+    {
+        for (;;) {
+            while (auto* raw = xcb_poll_for_event(m_connection)) {
+                ReplyPointer<xcb_generic_event_t> event(raw, &std::free);
+                switch (event->response_type & 0x7f) {
+                case XCB_SELECTION_REQUEST:
+                    answer(*reinterpret_cast<xcb_selection_request_event_t*>(raw));
+                    break;
+                case XCB_PROPERTY_NOTIFY: {
+                    const auto& notify = *reinterpret_cast<xcb_property_notify_event_t*>(raw);
+                    // The reader took the last piece: the next comes after the gap.
+                    if (m_transferring && notify.window == m_requestor && notify.atom == m_property
+                        && notify.state == XCB_PROPERTY_DELETE)
+                        m_next = Clock::now() + m_pace.gap;
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            if (m_next && Clock::now() >= *m_next) {
+                m_next.reset();
+                if (m_sent == m_pace.piecesBeforeEnding && m_pace.ending == Pace::Ending::vanishes) {
+                    xcb_disconnect(m_connection);
+                    return false;
+                }
+                if (m_sent == m_pace.piecesBeforeEnding && m_pace.ending == Pace::Ending::stalls)
+                    m_vanishAt = Clock::now() + m_stalledFor;
+                else
+                    sendPiece();
+            }
+            if (m_vanishAt && Clock::now() >= *m_vanishAt) {
+                xcb_disconnect(m_connection);
+                return false;
+            }
+            xcb_flush(m_connection);
+            const auto until = m_next ? m_next : m_vanishAt;
+            const int timeout = until ? int(std::max<std::int64_t>(
+                                    0, std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count()))
+                                      : -1;
+            pollfd descriptors[] { { xcb_get_file_descriptor(m_connection), POLLIN, 0 }, { m_stop, POLLIN, 0 } };
+            poll(descriptors, 2, timeout);
+            if (descriptors[1].revents & POLLIN)
+                return true;
+        }
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        if (request.selection != m_selection)
+            return;
+        xcb_selection_notify_event_t notify {};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = request.property;
+        if (m_pace.ending == Pace::Ending::refuses || request.target != m_target) {
+            notify.property = XCB_ATOM_NONE;
+        } else if (m_pace.pieceBytes == 0) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, m_target, 8,
+                std::uint32_t(m_document.size()), m_document.constData());
+        } else {
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(m_connection, request.requestor, XCB_CW_EVENT_MASK, &mask);
+            const std::uint32_t size = std::uint32_t(m_document.size());
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                atom(m_connection, "INCR"), 32, 1, &size);
+            m_transferring = true;
+            m_requestor = request.requestor;
+            m_property = request.property;
+        }
+        xcb_send_event(
+            m_connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    }
+
+    // The next piece, or the empty one that ends the transfer.
+    void sendPiece()
+    {
+        const qsizetype offset = qsizetype(m_sent) * qsizetype(m_pace.pieceBytes);
+        const qsizetype length = std::min(qsizetype(m_pace.pieceBytes), m_document.size() - offset);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_requestor, m_property, m_target, 8,
+            std::uint32_t(length), m_document.constData() + offset);
+        if (length == 0)
+            m_transferring = false;
+        ++m_sent;
+    }
+
+    const Pace m_pace;
+    const QByteArray m_document;
+    const std::chrono::milliseconds m_stalledFor;
+    const int m_stop;
+    std::thread m_thread;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    // The source's thread only.
+    xcb_connection_t* m_connection = nullptr;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    xcb_atom_t m_target = XCB_ATOM_NONE;
+    bool m_transferring = false;
+    xcb_window_t m_requestor = XCB_WINDOW_NONE;
+    xcb_atom_t m_property = XCB_ATOM_NONE;
+    int m_sent = 0;
+    std::optional<Clock::time_point> m_next;
+    std::optional<Clock::time_point> m_vanishAt;
+};
+
+// Bytes that differ with their place, so that a piece lost, repeated or out of order shows.
+QByteArray documentOf(qsizetype size)
+{
+    QByteArray document(size, Qt::Uninitialized);
+    char* bytes = document.data();
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
+    return document;
+}
+
+struct Case {
+    const char* name;
+    Pace pace;
+    std::chrono::milliseconds stallLimit;
+    // What the reader names where it gives up; nothing where it reads the whole document.
+    std::optional<Failure> failure;
+    const char* reason;
+};
+
+constexpr std::size_t piece = 64 * 1024;
+
+const Case cases[] {
+    { "WholeInOneProperty", { 0, 1 }, 2s, std::nullopt, "" },
+    // Eleven gaps of 300 ms (before each piece and the empty last one): more than the limit in all.
+    { "EachPieceWithinTheLimitLongerThanTheLimitInAll", { piece, 10, 300ms }, 2s, std::nullopt, "" },
+    { "RefusesTheConversion", { piece, 10, 0ms, Pace::Ending::refuses }, 2s, Failure::refused,
+        "the drag's source refused to convert it" },
+    { "StallsAfterThreePieces", { piece, 10, 0ms, Pace::Ending::stalls, 3 }, 1s, Failure::stalled,
+        "no piece came from the drag's source for 1000 ms after 196608 of 655360 bytes" },
+    // The limit is far: the reader hears the source go.
+    { "VanishesAfterThreePieces", { piece, 10, 0ms, Pace::Ending::vanishes, 3 }, 30s, Failure::sourceGone,
+        "the drag's source went after 196608 of 655360 bytes" },
+};
+
+void PrintTo(const Case& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
+class XdndDataReaderRealInputTest : public ::testing::TestWithParam<Case> { };
+
+TEST_P(XdndDataReaderRealInputTest, ReadsWhileTheSourceProgressesAndNamesWhyItGaveUp)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    const Case& test = GetParam();
+    const QByteArray document
+        = documentOf(qsizetype(test.pace.pieceBytes ? test.pace.pieceBytes * std::size_t(test.pace.pieces) : 100'000));
+    // A stalled source goes after five limits: a reader that waited past its limit hears it go.
+    Source source(test.pace, document, 5 * test.stallLimit);
+    ASSERT_NE(source.window(), xcb_window_t(XCB_WINDOW_NONE)) << "the source could not take the selection";
+    test::LogCapture log;
+    qt::XdndDataReader reader("", qt::XdndDrop { source.window(), XCB_CURRENT_TIME, {}, true }, test.stallLimit);
+    ASSERT_TRUE(reader.offers(format));
+    const auto started = Clock::now();
+    const auto data = reader.read(format);
+    const auto took = Clock::now() - started;
+    if (!test.failure) {
+        ASSERT_TRUE(data) << (log.messages().empty() ? "" : log.messages().back());
+        EXPECT_TRUE(std::equal(data->begin(), data->end(), document.begin(), document.end()))
+            << data->size() << " of " << document.size() << " bytes";
+        EXPECT_FALSE(reader.lastFailure());
+        if (test.pace.gap > 0ms) {
+            EXPECT_GT(took, test.stallLimit) << "the source was quicker than the case needs";
+        }
+    } else {
+        EXPECT_FALSE(data);
+        EXPECT_EQ(reader.lastFailure(), test.failure);
+        EXPECT_TRUE(log.contains(std::string("Could not read the dropped ") + format + ": " + test.reason))
+            << (log.messages().empty() ? "nothing logged" : log.messages().back());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, XdndDataReaderRealInputTest, ::testing::ValuesIn(cases),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
