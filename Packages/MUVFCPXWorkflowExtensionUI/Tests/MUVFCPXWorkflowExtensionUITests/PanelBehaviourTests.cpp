@@ -674,6 +674,30 @@ TEST_F(PanelBehaviour, ADropsDataIsReadOnlyAtTheDropWhileThePanelSaysSo)
     }));
 }
 
+TEST_F(PanelBehaviour, ADropWhoseBytesAreAtHandGoesOutWithoutTouchingTheStatusLine)
+{
+    connect(CMTime::make(60, 1));
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(panel->statusField);
+    const auto xml = platform::Data(editorXML.begin(), editorXML.end());
+    auto pasteboard = Pasteboard::withUniqueName();
+    pasteboard->declareTypes({ MUVUtils::PasteboardTypes::finalCutType_v10() }, nullptr);
+    pasteboard->setDataForType(xml, MUVUtils::PasteboardTypes::finalCutType_v10());
+    DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
+    info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendAllView));
+    target->draggingEntered(info);
+    target->draggingUpdated(info);
+    window->panelWindow()->display();
+    ASSERT_FALSE(panel->statusField->needsDisplay());
+    const auto mark = model->record().count();
+    EXPECT_TRUE(target->performDragOperation(info));
+    // Nothing waits for these bytes: no word of reading, and no repaint before they go out.
+    EXPECT_FALSE(panel->statusField->needsDisplay());
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
+    ASSERT_TRUE(model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 20, mark));
+}
+
 TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefusedWithAMessage)
 {
     connect(CMTime::make(60, 1));

@@ -168,7 +168,14 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
 std::shared_ptr<const Data> MUVFCPBridgeViewController::readDroppedXML(const Pasteboard& pasteboard)
 {
     // Another program hands a large document over while the panel waits; the panel says so first.
-    auto window = isViewLoaded() ? view()->window() : nullptr;
+    // Bytes already at hand are read at once, and a repaint of the whole panel would only delay them.
+    const auto& types = MUVUtils::PasteboardTypes::finalCutTypes();
+    const auto items = pasteboard.pasteboardItems();
+    const bool handedOver = std::any_of(types.begin(), types.end(), [&](const PasteboardType& type) {
+        auto item = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item->hasType(type); });
+        return item != items.end() && (*item)->isPromisedType(type);
+    });
+    auto window = handedOver && isViewLoaded() ? view()->window() : nullptr;
     const std::string status = statusField ? statusField->stringValue() : std::string();
     if (statusField && window) {
         statusField->setStringValue("Reading the dropped XML…");
