@@ -87,7 +87,8 @@ void Window::setFrame(const Rect& frame, bool display, bool animate)
     }
     std::weak_ptr<Window> weak = selfWindow();
     m_frameAnimation = TimedTransition::start(
-        m_frame, frame, duration, TimingFunction::easeInEaseOut, [weak, display](const AnimatableValue& value) {
+        m_frame, frame, duration, TimingFunction::easeInEaseOut,
+        [weak, display](const AnimatableValue& value) {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -96,7 +97,8 @@ void Window::setFrame(const Rect& frame, bool display, bool animate)
             self->m_steppingFrame = false;
             if (self->m_frameAnimation && self->m_frameAnimation->isFinished())
                 self->m_frameAnimation.reset();
-        });
+        },
+        screen());
 }
 
 double Window::animationResizeTime(const Rect& newFrame) const
