@@ -110,17 +110,18 @@ protected:
         AnimationClock::setShared(m_savedClock);
     }
 
-    // The one link made so far.
-    SimulatedLink& link()
+    // Whether the one link made so far runs.
+    bool linkRunning()
     {
         EXPECT_EQ(m_links.size(), 1u) << "one display link";
-        return *m_links.back();
+        return !m_links.empty() && m_links.back()->running();
     }
     // Animation time moves by one refresh, the link refreshes, and the frame it posted runs.
     void frame()
     {
         m_time->advance(refresh);
-        ASSERT_TRUE(link().refresh()) << "the link runs";
+        ASSERT_EQ(m_links.size(), 1u) << "one display link";
+        ASSERT_TRUE(m_links.back()->refresh()) << "the link runs";
         ASSERT_TRUE(spinMainLoopUntilQueuedWorkRan());
     }
     bool clockRunning() const { return FrameClock::forScreen(nullptr).isRunning(); }
@@ -159,7 +160,7 @@ TEST_F(FrameClockTest, ATransitionStepsOnceAFrameAndEndsExactlyAtItsEnd)
         // Nobody waits now: the next refresh is the last, and steps nothing.
         frame();
         EXPECT_EQ(steps.size(), std::size_t(c.frames));
-        EXPECT_FALSE(link().running());
+        EXPECT_FALSE(linkRunning());
         EXPECT_FALSE(clockRunning());
     }
 }
@@ -215,7 +216,7 @@ TEST_F(FrameClockTest, TwoTransitionsAndARepaintShareOneLinkThatRefreshesThemTog
     EXPECT_FALSE(clip->isAnimatingScroll());
     EXPECT_TRUE(counted->animationKeys().empty());
     frame();
-    EXPECT_FALSE(link().running());
+    EXPECT_FALSE(linkRunning());
     EXPECT_FALSE(clockRunning());
     window->close();
 }
@@ -240,9 +241,9 @@ TEST_F(FrameClockTest, AtRestNoLinkOrTimerRunsAndTheLastUserEndingStopsTheClock)
     // A move ended by another frame before its own end: nobody waits, so the link stops at once.
     window->setFrame(window->frame().offsetBy(150, 0), true, true);
     frame();
-    EXPECT_TRUE(link().running());
+    EXPECT_TRUE(linkRunning());
     window->setFrame(Rect(50, 60, 300, 200), true);
-    EXPECT_FALSE(link().running());
+    EXPECT_FALSE(linkRunning());
     EXPECT_FALSE(clockRunning());
     EXPECT_FALSE(RunLoop::main().nextTimerDeadline());
     window->close();
