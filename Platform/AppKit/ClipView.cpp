@@ -3,6 +3,7 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/TimedTransition.hpp"
+#include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 
 #include <algorithm>
@@ -142,14 +143,16 @@ void ClipView::animateBoundsOrigin(Point origin, double duration)
     }
     std::weak_ptr<ClipView> weak = std::static_pointer_cast<ClipView>(shared_from_this());
     m_scrollAnimation = TimedTransition::start(
-        bounds().origin, origin, duration, TimingFunction::default_, [weak](const AnimatableValue& value) {
+        bounds().origin, origin, duration, TimingFunction::default_,
+        [weak](const AnimatableValue& value) {
             auto self = weak.lock();
             if (!self)
                 return;
             self->moveBoundsOrigin(std::get<Point>(value));
             if (self->m_scrollAnimation && self->m_scrollAnimation->isFinished())
                 self->m_scrollAnimation.reset();
-        });
+        },
+        window() ? window()->screen() : nullptr);
 }
 
 void ClipView::stopScrollAnimation()

@@ -1,11 +1,9 @@
 #include "Platform/AppKit/TimedTransition.hpp"
 
-#include "Platform/Dispatch/RunLoop.hpp"
-
 namespace platform {
 
 std::unique_ptr<TimedTransition> TimedTransition::start(AnimatableValue from, AnimatableValue to, double duration,
-    TimingFunction timing, std::function<void(const AnimatableValue&)> step)
+    TimingFunction timing, std::function<void(const AnimatableValue&)> step, const std::shared_ptr<Screen>& screen)
 {
     std::unique_ptr<TimedTransition> transition(new TimedTransition());
     transition->m_from = std::move(from);
@@ -14,16 +12,17 @@ std::unique_ptr<TimedTransition> TimedTransition::start(AnimatableValue from, An
     transition->m_timing.timingFunction = timing;
     transition->m_begin = AnimationClock::shared()->now();
     transition->m_step = std::move(step);
-    // The timer lives no longer than the transition, which invalidates it when destroyed.
-    auto* raw = transition.get();
-    transition->m_timer = RunLoopTimer::scheduledTimer(1.0 / 60, true, [raw](RunLoopTimer&) { raw->step(); });
+    transition->m_clock = &FrameClock::forScreen(screen);
+    transition->requestNextFrame();
     return transition;
 }
 
-TimedTransition::~TimedTransition()
+TimedTransition::~TimedTransition() = default;
+
+void TimedTransition::requestNextFrame()
 {
-    if (m_timer)
-        m_timer->invalidate();
+    // The request lives no longer than the transition, which takes it back when destroyed.
+    m_nextFrame = m_clock->requestFrame([this] { step(); });
 }
 
 void TimedTransition::step()
@@ -32,10 +31,10 @@ void TimedTransition::step()
         return;
     bool finished = false;
     const auto progress = animationProgress(m_timing, m_begin, AnimationClock::shared()->now(), &finished);
-    if (finished) {
+    if (finished)
         m_finished = true;
-        m_timer->invalidate();
-    }
+    else
+        requestNextFrame();
     const auto value = finished ? m_to : interpolate(m_from, m_to, progress.value_or(0));
     // The step may destroy this transition (its owner ending or replacing it): nothing of it is
     // touched afterwards.

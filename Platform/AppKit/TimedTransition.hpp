@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AppKit/FrameClock.hpp"
 #include "Platform/Graphics/Animation.hpp"
 
 #include <functional>
@@ -7,16 +8,18 @@
 
 namespace platform {
 
-class RunLoopTimer;
+class Screen;
 
 // Moves a value of something that is not a layer (a window's frame, a clip view's scroll position)
 // from one value to another over a duration of the layers' animation clock: `step` gets the value
-// once per frame of the main run loop, the last time exactly `to`. The owner keeps the transition;
-// destroying it stops the steps where they are. Main thread only.
+// once per frame of the screen's frame clock (the main screen's for nullptr), the last time exactly
+// `to`. The owner keeps the transition; destroying it stops the steps where they are. Main thread
+// only.
 class TimedTransition {
 public:
     static std::unique_ptr<TimedTransition> start(AnimatableValue from, AnimatableValue to, double duration,
-        TimingFunction timing, std::function<void(const AnimatableValue&)> step);
+        TimingFunction timing, std::function<void(const AnimatableValue&)> step,
+        const std::shared_ptr<Screen>& screen = nullptr);
     ~TimedTransition();
 
     TimedTransition(const TimedTransition&) = delete;
@@ -27,6 +30,7 @@ public:
 
 private:
     TimedTransition() = default;
+    void requestNextFrame();
     void step();
 
     AnimatableValue m_from;
@@ -35,7 +39,8 @@ private:
     double m_begin = 0;
     bool m_finished = false;
     std::function<void(const AnimatableValue&)> m_step;
-    std::shared_ptr<RunLoopTimer> m_timer;
+    FrameClock* m_clock = nullptr;
+    FrameRequest m_nextFrame;
 };
 
 } // namespace platform

@@ -96,7 +96,8 @@ void Window::setFrame(const Rect& frame, bool display, bool animate)
     }
     std::weak_ptr<Window> weak = selfWindow();
     m_frameAnimation = TimedTransition::start(
-        m_frame, frame, duration, TimingFunction::easeInEaseOut, [weak, display](const AnimatableValue& value) {
+        m_frame, frame, duration, TimingFunction::easeInEaseOut,
+        [weak, display](const AnimatableValue& value) {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -105,7 +106,8 @@ void Window::setFrame(const Rect& frame, bool display, bool animate)
             self->m_steppingFrame = false;
             if (self->m_frameAnimation && self->m_frameAnimation->isFinished())
                 self->m_frameAnimation.reset();
-        });
+        },
+        screen());
 }
 
 double Window::animationResizeTime(const Rect& newFrame) const

@@ -163,19 +163,14 @@ qt::Bitmap WindowSurfaceBridge::surfaceRender(double scale)
         showRedrawn(redrawn, scale);
     qt::Bitmap image = m_kept;
     // Keep frames coming while layers animate.
-    if (AnimationEngine::shared().hasRunningAnimations() && !m_frameScheduled) {
-        m_frameScheduled = true;
-        std::weak_ptr<Window> weak = std::static_pointer_cast<Window>(m_window.shared_from_this());
-        DispatchQueue::main()->asyncAfter(DispatchTime::now() + 1.0 / 60, [this, weak] {
-            if (auto window = weak.lock()) {
-                m_frameScheduled = false;
-                AnimationEngine::shared().tick();
-                m_wholeRequested = true;
-                if (m_surface)
-                    m_surface->update();
-            }
+    // The request goes with the bridge, so the frame never outlives it.
+    if (AnimationEngine::shared().hasRunningAnimations() && !m_nextFrame.isPending())
+        m_nextFrame = FrameClock::forScreen(m_window.screen()).requestFrame([this] {
+            AnimationEngine::shared().tick();
+            m_wholeRequested = true;
+            if (m_surface)
+                m_surface->update();
         });
-    }
     return image;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AppKit/FrameClock.hpp"
 #include "Platform/Graphics/Color.hpp"
 #include "Platform/Graphics/Geometry.hpp"
 #include "Platform/Graphics/LayerDamage.hpp"
@@ -51,7 +52,7 @@ private:
 
     Window& m_window;
     std::unique_ptr<qt::WindowSurface> m_surface;
-    bool m_frameScheduled = false;
+    FrameRequest m_nextFrame;
     // The last picture shown and what changed in it since.
     LayerDamage m_damage;
     qt::Bitmap m_kept;

@@ -325,6 +325,28 @@ TEST_F(WindowTest, AnAnimatedFrameMovesOverTheResizeTimeAndAnotherFrameEndsIt)
     AnimationClock::setShared(saved);
 }
 
+TEST_F(WindowTest, AnAnimatedFrameEndsWhereTheAnimationEndsAfterTheSystemAnswersItsLastStep)
+{
+    const auto saved = AnimationClock::shared();
+    auto clock = std::make_shared<ManualAnimationClock>();
+    clock->setNow(1);
+    AnimationClock::setShared(clock);
+    // At the screen's left edge: the offscreen platform shifts a titled window there by its frame
+    // margin and says so after the move was asked for.
+    auto window = Window::make(Rect(-150, 100, 300, 200), { StyleMask::titled });
+    window->orderFront();
+    const Rect end(0, 100, 300, 228);
+    window->setFrame(end, true, true);
+    clock->setNow(2);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return !window->isAnimatingFrame(); }));
+    EXPECT_EQ(window->frame(), end);
+    // The system's word on the last step comes in now, after the animation ended.
+    test::spinMainLoop(0);
+    EXPECT_EQ(window->frame(), end);
+    window->close();
+    AnimationClock::setShared(saved);
+}
+
 TEST_F(WindowTest, ModalSessionAnswersTheCodeItWasStoppedWith)
 {
     auto window = Window::make(Rect(0, 0, 100, 100), { StyleMask::titled });

@@ -19,7 +19,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 
 namespace platform::qt {
 
@@ -101,6 +103,10 @@ namespace {
         // The size of a surface that is not resizable: any other size the window system gives it
         // (a resize from outside, a maximise by a manager that ignores the hints) is taken back.
         std::optional<QSize> m_keptSize;
+        // Where the window system put the places asked for, oldest first, until it tells of them:
+        // its later word on a place we asked for is no move from outside, even where it shifted
+        // the place (the offscreen platform keeps a frame margin on screen).
+        std::deque<QRect> m_placedOnRequest;
 
     protected:
         void paintEvent(QPaintEvent*) override
@@ -201,6 +207,13 @@ namespace {
         void reportGeometry()
         {
             if (m_reportGeometry) {
+                // Its word on earlier places comes in order: those before the one told of are passed.
+                const auto told = std::find(m_placedOnRequest.begin(), m_placedOnRequest.end(), geometry());
+                if (told != m_placedOnRequest.end()) {
+                    m_placedOnRequest.erase(m_placedOnRequest.begin(), told + 1);
+                    return;
+                }
+                m_placedOnRequest.clear();
                 auto area = geometry();
                 if (m_keptSize)
                     area.setSize(*m_keptSize);
@@ -256,6 +269,14 @@ namespace {
                 keepSize(area.size());
             m_widget->setGeometry(area);
             m_widget->m_reportGeometry = true;
+            if (auto* window = m_widget->windowHandle(); window && m_widget->isVisible()) {
+                auto& placed = m_widget->m_placedOnRequest;
+                if (placed.empty() || placed.back() != window->geometry())
+                    placed.push_back(window->geometry());
+                // A place the system never tells of is forgotten after a while.
+                if (placed.size() > 16)
+                    placed.pop_front();
+            }
         }
 
         void setOptions(const Options& options) override
