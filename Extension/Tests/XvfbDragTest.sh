@@ -54,7 +54,8 @@ export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # Both sides of every drag log the drag protocol's messages, for a failed run's logs.
 export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.qpa.xdnd*=true}"
-export QT_MESSAGE_PATTERN="${QT_MESSAGE_PATTERN:-%{time HH:mm:ss.zzz} %{category}: %{message}}"
+pattern='%{time HH:mm:ss.zzz} %{category}: %{message}'
+export QT_MESSAGE_PATTERN="${QT_MESSAGE_PATTERN:-$pattern}"
 echo "drag: Xvfb on display $DISPLAY"
 
 mkdir -m 700 "$work/runtime" "$work/config" "$work/drops"
@@ -175,18 +176,21 @@ shared() { grep -c 'muvRemoteShareDescriptionWithData' "$record" || true; }
 shared_at_least() { [ "$(shared)" -ge "$1" ]; }
 drop_on_zone() { # drop_on_zone X
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" "$answered" release
+    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" "$answered" release \
+    || fail "the panel did not answer a drag over the zone at $1, 130"
 }
 # A held drop: still over the zone for a while, nudged by one pixel, then released.
 drop_held_on_zone() { # drop_held_on_zone X
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:1500 "drag:$(at "$1" 131)" "$answered" release
+    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:1500 "drag:$(at "$1" 131)" "$answered" release \
+    || fail "the panel did not answer a drag over the zone at $1, 130"
 }
 # An ordinary drop, as a hand makes it: pressed in the peer, across the other drop target, into the
 # panel (over another zone on the way), onto the zone, and released as soon as the panel has answered.
 drop_ordinary_on_zone() { # drop_ordinary_on_zone X
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-    "drag:$other_x,$other_y" "drag:$(at 200 200)" "drag:$(at "$1" 130)" "$answered" release
+    "drag:$other_x,$other_y" "drag:$(at 200 200)" "drag:$(at "$1" 130)" "$answered" release \
+    || fail "the panel did not answer a drag over the zone at $1, 130"
 }
 # The peer hands a large document over in pieces, and only when the drop asks for it.
 handed_over() { grep -c 'bytes in pieces' "$work/peer.log" || true; }
@@ -255,7 +259,8 @@ messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep 
 messages_at_least() { [ "$(messages_since_mark | wc -l)" -ge "$1" ]; }
 drop_ordinary_on_zone 70
 "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-  "drag:$(at 200 200)" "$answered" "drag:$(( px + pw + 30 )),$(( py + ph / 2 ))" wait:300 release
+  "drag:$(at 200 200)" "$answered" "drag:$(( px + pw + 30 )),$(( py + ph / 2 ))" wait:300 release \
+  || fail "the disconnected panel did not answer a drag"
 wait_for 30 messages_at_least 3 || fail "the panel did not answer the drags while disconnected: $(messages_since_mark)"
 [ "$(messages_since_mark | sort -u)" = "Status message: Connect to MUV first" ] \
   || fail "a drop on a disconnected panel showed: $(messages_since_mark | tr '\n' '|')"
