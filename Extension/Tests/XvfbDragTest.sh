@@ -21,7 +21,8 @@ standin="${2:?the stand-in executable}"
 peer="${3:?the drag peer executable}"
 
 skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*" >&2; show_logs; exit 1; }
+failed= MUV_DRAG_TEST_KEEP="${MUV_DRAG_TEST_KEEP:-}"
+fail() { echo "FAIL: $*" >&2; failed=1; show_logs; exit 1; }
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/bootstrap installs the xvfb package)"
 
@@ -30,7 +31,9 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do timeout 10 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
+  # A failed run keeps its folder (logs, drops, calls) for a look afterwards; MUV_DRAG_TEST_KEEP keeps
+  # every run's.
+  if [ -n "$failed$MUV_DRAG_TEST_KEEP" ]; then echo "drag: the run's folder is kept in $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -49,6 +52,10 @@ pids+=($!)
 wait_for 10 test -s "$work/display" || skip "Xvfb could not start"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# Both sides of every drag log the drag protocol's messages, for a failed run's logs.
+export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.qpa.xdnd*=true}"
+pattern='%{time HH:mm:ss.zzz} %{category}: %{message}'
+export QT_MESSAGE_PATTERN="${QT_MESSAGE_PATTERN:-$pattern}"
 echo "drag: Xvfb on display $DISPLAY"
 
 mkdir -m 700 "$work/runtime" "$work/config" "$work/drops"
@@ -160,23 +167,30 @@ for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
   done
 done
 
-# Drops on the zones (window coordinates, y down): x centres 70, 200, 330; y 130.
+# Drops on the zones (window coordinates, y down): x centres 70, 200, 330; y 130. Each is released once
+# the panel has answered with the pointer over the zone, as a hand waits for the cursor to show that the
+# drop will be taken: a source drops where the target last heard the pointer was, or gives the drag up
+# where the target has not yet taken it.
+answered="answered:$work/drops/answers"
 shared() { grep -c 'muvRemoteShareDescriptionWithData' "$record" || true; }
 shared_at_least() { [ "$(shared)" -ge "$1" ]; }
 drop_on_zone() { # drop_on_zone X
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:500 release
+    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" "$answered" release \
+    || fail "the panel did not answer a drag over the zone at $1, 130"
 }
 # A held drop: still over the zone for a while, nudged by one pixel, then released.
 drop_held_on_zone() { # drop_held_on_zone X
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:1500 "drag:$(at "$1" 131)" wait:300 release
+    "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:1500 "drag:$(at "$1" 131)" "$answered" release \
+    || fail "the panel did not answer a drag over the zone at $1, 130"
 }
 # An ordinary drop, as a hand makes it: pressed in the peer, across the other drop target, into the
-# panel (over another zone on the way), onto the zone, and released after a short pause.
+# panel (over another zone on the way), onto the zone, and released as soon as the panel has answered.
 drop_ordinary_on_zone() { # drop_ordinary_on_zone X
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-    "drag:$other_x,$other_y" "drag:$(at 200 200)" "drag:$(at "$1" 130)" wait:300 release
+    "drag:$other_x,$other_y" "drag:$(at 200 200)" "drag:$(at "$1" 130)" "$answered" release \
+    || fail "the panel did not answer a drag over the zone at $1, 130"
 }
 # The peer hands a large document over in pieces, and only when the drop asks for it.
 handed_over() { grep -c 'bytes in pieces' "$work/peer.log" || true; }
@@ -236,7 +250,8 @@ grep -q "Could not read the dropped com.apple.finalcutpro.xml: the drag's source
 echo "drag: a drop whose transfer failed was refused"
 
 # Disconnected, a drop (here one whose transfer fails as well) says to connect first, and only that.
-# A drag that enters the panel afterwards shows that the drop has been handled.
+# A drag that enters the panel afterwards, held there until the panel has answered, shows that the drop
+# has been handled.
 kill -TERM "$standin_pid"
 wait_for 30 grep -q 'MUV is disconnected' "$work/extension.log" || fail "the panel did not see the stand-in go"
 mark=$(wc -l <"$work/extension.log")
@@ -244,7 +259,8 @@ messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep 
 messages_at_least() { [ "$(messages_since_mark | wc -l)" -ge "$1" ]; }
 drop_ordinary_on_zone 70
 "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-  "drag:$(at 200 200)" wait:300 "drag:$(( px + pw + 30 )),$(( py + ph / 2 ))" wait:300 release
+  "drag:$(at 200 200)" "$answered" "drag:$(( px + pw + 30 )),$(( py + ph / 2 ))" wait:300 release \
+  || fail "the disconnected panel did not answer a drag"
 wait_for 30 messages_at_least 3 || fail "the panel did not answer the drags while disconnected: $(messages_since_mark)"
 [ "$(messages_since_mark | sort -u)" = "Status message: Connect to MUV first" ] \
   || fail "a drop on a disconnected panel showed: $(messages_since_mark | tr '\n' '|')"

@@ -13,6 +13,8 @@
 //   DragPeer pointer STEP...              sends pointer events through XTest, one step at a time:
 //                                         move:X,Y  press  release  drag:X,Y (in small moves)  wait:MS
 //                                         until:FILE (until FILE exists, at most 2 minutes)
+//                                         answered:FILE (until the drag's target has answered with
+//                                         the pointer where it is; FILE: the drag source's DIR/answers)
 #include "Platform/Qt/AppKit/XdndDataSource.hpp"
 
 #include <QAbstractNativeEventFilter>
@@ -24,20 +26,24 @@
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTime>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XI2.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -82,6 +88,71 @@ public:
 private:
     xcb_connection_t* m_connection;
     xcb_atom_t m_selection = XCB_ATOM_NONE;
+};
+
+// Hears the drop target's answers (XdndStatus) to the drags this program makes, and writes after each
+// one, to a file, how many have come and where the pointer last moved before it came: the pointer
+// driver holds a drag still until the target has answered where the pointer is, as a hand waits for
+// the cursor to show whether the drop will be taken. The toolkit sends the target the pointer's place
+// only once the previous place has been answered, and drops where the target last heard it was.
+class TargetAnswers final : public QAbstractNativeEventFilter {
+public:
+    TargetAnswers(xcb_connection_t* connection, QString file)
+        : m_file(std::move(file))
+    {
+        auto cookie = xcb_intern_atom(connection, 0, 10, "XdndStatus");
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+        m_status = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        // The toolkit hears the pointer through the X input extension.
+        auto input = xcb_query_extension(connection, 15, "XInputExtension");
+        std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> extension(
+            xcb_query_extension_reply(connection, input, nullptr), &std::free);
+        m_input = extension && extension->present ? extension->major_opcode : 0;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t")
+            return false;
+        if ((event->response_type & 0x7f) == XCB_MOTION_NOTIFY) {
+            auto* motion = static_cast<xcb_motion_notify_event_t*>(message);
+            m_x = motion->root_x, m_y = motion->root_y;
+        } else if ((event->response_type & 0x7f) == XCB_GE_GENERIC && m_input
+            && static_cast<xcb_ge_generic_event_t*>(message)->extension == m_input
+            && static_cast<xcb_ge_generic_event_t*>(message)->event_type == XI_Motion) {
+            // The device event's root position (16.16 fixed point) follows its first 32 bytes and
+            // the full sequence number that xcb puts after them.
+            std::int32_t x = 0, y = 0;
+            std::memcpy(&x, static_cast<const char*>(message) + 36, 4);
+            std::memcpy(&y, static_cast<const char*>(message) + 40, 4);
+            m_x = x >> 16, m_y = y >> 16;
+        } else if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+            && static_cast<xcb_client_message_event_t*>(message)->type == m_status) {
+            auto* status = static_cast<xcb_client_message_event_t*>(message);
+            ++m_answers;
+            std::printf("peer: %s target %u answered %s after the pointer moved to %d,%d\n",
+                qPrintable(QTime::currentTime().toString(u"hh:mm:ss.zzz")), status->data.data32[0],
+                (status->data.data32[1] & 1) ? "accept" : "refuse", m_x, m_y);
+            std::fflush(stdout);
+            QFile out(m_file + QStringLiteral(".new"));
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(QStringLiteral("%1 %2 %3 %4\n").arg(getpid()).arg(m_answers).arg(m_x).arg(m_y).toUtf8());
+                out.close();
+                ::rename(qPrintable(out.fileName()), qPrintable(m_file));
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_file;
+    xcb_atom_t m_status = XCB_ATOM_NONE;
+    std::uint8_t m_input = 0;
+    long m_answers = 0;
+    int m_x = -1;
+    int m_y = -1;
 };
 
 class PeerWindow final : public QWidget {
@@ -193,6 +264,28 @@ void pause(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+std::string readAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// Until the answers file (see TargetAnswers) changes and names an answer that came after the pointer
+// moved to X, Y; at most two minutes.
+bool waitForAnswer(const std::string& path, const std::string& before, int x, int y)
+{
+    for (int n = 0; n < 1200; ++n) {
+        const std::string now = readAll(path);
+        long pid = 0, answers = 0;
+        int ax = 0, ay = 0;
+        if (now != before && std::sscanf(now.c_str(), "%ld %ld %d %d", &pid, &answers, &ax, &ay) == 4 && ax == x
+            && ay == y)
+            return true;
+        pause(100);
+    }
+    return false;
+}
+
 int pointer(int count, char** steps)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -220,6 +313,8 @@ int pointer(int count, char** steps)
             XTestFakeButtonEvent(display, 1, True, CurrentTime);
         } else if (step == "release") {
             XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            std::printf("pointer: released at %s\n", qPrintable(QTime::currentTime().toString(u"hh:mm:ss.zzz")));
+            std::fflush(stdout);
         } else if (step.rfind("until:", 0) == 0) {
             // Holds everything as it is (a pressed button stays pressed) until the file exists, for
             // up to two minutes.
@@ -227,6 +322,23 @@ int pointer(int count, char** steps)
             XFlush(display);
             for (int n = 0; n < 1200 && access(path.c_str(), F_OK) != 0; ++n)
                 pause(100);
+        } else if (step.rfind("answered:", 0) == 0) {
+            // Holds the drag still until the target has answered with the pointer where it is: a
+            // one-pixel nudge and back, each until an answer comes after the source has seen it. The
+            // first answer after the nudge leaves no place unanswered, so the place sent after the
+            // move back is where the pointer is, and its answer ends the step (at most two minutes
+            // each).
+            const std::string path = step.substr(9);
+            for (const auto& [nx, ny] : { std::pair { x, y + 1 }, std::pair { x, y } }) {
+                XSync(display, False);
+                const std::string before = readAll(path);
+                XTestFakeMotionEvent(display, -1, nx, ny, CurrentTime);
+                XSync(display, False);
+                if (!waitForAnswer(path, before, nx, ny)) {
+                    std::fprintf(stderr, "pointer: the drag's target did not answer at %d,%d\n", nx, ny);
+                    return 5;
+                }
+            }
         } else if (std::sscanf(step.c_str(), "wait:%d", &a) == 1) {
             XFlush(display);
             pause(a);
@@ -258,12 +370,14 @@ int main(int argc, char** argv)
             type = QString::fromLocal8Bit(argv[5]);
             file = QString::fromLocal8Bit(argv[6]);
         }
-        if (fail) {
-            auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
-            if (!x11)
-                return 3;
+        auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            return 3;
+        if (fail)
             application.installNativeEventFilter(new FailingTransfer(x11->connection()));
-        }
+        if (!type.isEmpty())
+            application.installNativeEventFilter(
+                new TargetAnswers(x11->connection(), QString::fromLocal8Bit(argv[2]) + QStringLiteral("/answers")));
         PeerWindow window(QString::fromLocal8Bit(argv[2]), type, file, fail);
         window.setGeometry(std::atoi(argv[3]), std::atoi(argv[4]), 300, 300);
         window.show();
