@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -112,15 +113,24 @@ std::shared_ptr<MachXPCHost> MachXPCHost::publish(const std::string& name, Conne
         throw fail(errno, std::strerror(errno));
     if (flock(host->m_lock.get(), LOCK_EX | LOCK_NB) != 0)
         throw fail(nameHeldCode, "a running host holds the name");
+    // The socket is bound and listening under a hidden name, then renamed onto its own: a client that
+    // connects as soon as the name appears is never refused. A hidden name is no host's name, and the
+    // lock keeps it ours. The rename also replaces a socket left by a host that died.
+    const auto unpublished = folder / ("." + name + ".new");
     sockaddr_un address;
-    if (!makeAddress(host->m_path, address))
+    if (!makeAddress(host->m_path, address) || !makeAddress(unpublished, address))
         throw fail(ENAMETOOLONG, "the socket path is too long");
-    unlink(host->m_path.c_str()); // left by a host that died
+    unlink(unpublished.c_str()); // left by a host that died before renaming it
     host->m_socket = UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!host->m_socket.isValid()
-        || bind(host->m_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || listen(host->m_socket.get(), 64) != 0)
+    if (!host->m_socket.isValid())
         throw fail(errno, std::strerror(errno));
+    if (bind(host->m_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw fail(errno, std::strerror(errno));
+    if (listen(host->m_socket.get(), 64) != 0 || rename(unpublished.c_str(), host->m_path.c_str()) != 0) {
+        const int code = errno;
+        unlink(unpublished.c_str());
+        throw fail(code, std::strerror(code));
+    }
     std::weak_ptr<MachXPCHost> weakHost = host;
     std::lock_guard lock(host->m_mutex);
     host->m_loopId = detail::XPCIOLoop::shared().add(host->m_socket.get(), EPOLLIN, [weakHost](std::uint32_t) {

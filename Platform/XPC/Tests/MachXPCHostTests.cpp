@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,6 +25,8 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <latch>
+#include <map>
 #include <thread>
 
 using namespace platform;
@@ -236,7 +241,9 @@ int rawConnectToHost(const std::string& name)
     auto path = MachXPCHost::socketPath(name).string();
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int code = errno;
         close(fd);
+        errno = code;
         return -1;
     }
     return fd;
@@ -277,6 +284,107 @@ bool registersWithin(const std::string& host, const std::string& identifier, dou
 }
 
 } // namespace
+
+namespace {
+
+void runOnlyOn(int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+} // namespace
+
+// The main application watches the runtime folder and connects as soon as the host's name appears:
+// the name must not appear before the host listens, or that first try is refused. The host publishes
+// from a thread that gives way to any other on its processor, as a busy machine may stop it at any
+// step, and the client shares that processor: woken by the name, it runs at once.
+TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
+{
+    const std::string name = "com.example.appearing";
+    const auto path = MachXPCHost::socketPath(name);
+    const auto fileName = path.filename().string();
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.string().size() + 1);
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed))
+        ++cpu;
+    std::map<std::string, int> failures;
+    for (int round = 0; round < 300; ++round) {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, path.parent_path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        std::string outcome = "the name never appeared";
+        std::latch watching(1);
+        std::thread client([&] {
+            runOnlyOn(cpu);
+            watching.count_down();
+            alignas(inotify_event) char buffer[4096];
+            pollfd ready { watch, POLLIN, 0 };
+            while (poll(&ready, 1, 10'000) == 1) {
+                const auto length = read(watch, buffer, sizeof buffer);
+                for (auto at = buffer; length > 0 && at < buffer + length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(at);
+                    if (event->len > 0 && fileName == event->name) {
+                        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                        outcome = connected ? "" : std::strerror(errno);
+                        return;
+                    }
+                    at += sizeof(inotify_event) + event->len;
+                }
+            }
+        });
+        watching.wait();
+        std::shared_ptr<MachXPCHost> host;
+        std::thread publisher([&] {
+            runOnlyOn(cpu);
+            sched_param priority {};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &priority);
+            host = MachXPCHost::initWithName(name, nullptr);
+        });
+        publisher.join();
+        client.join();
+        close(fd);
+        close(watch);
+        ASSERT_TRUE(host);
+        if (!outcome.empty())
+            ++failures[outcome];
+        host->dispose();
+    }
+    for (const auto& [why, count] : failures)
+        ADD_FAILURE() << count << " of the clients failed: " << why;
+}
+
+// A name that cannot be taken (here a folder stands in the socket's place) fails with the system's
+// reason and leaves nothing of the attempt in the runtime folder.
+TEST_F(MachXPCHostTest, AHostThatCannotTakeItsNameLeavesNoSocketBehind)
+{
+    const auto path = MachXPCHost::socketPath("com.example.blocked");
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+    auto sockets = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+            if (entry.is_socket())
+                found.push_back(entry.path().filename().string());
+        return found;
+    };
+    const auto before = sockets();
+    try {
+        MachXPCHost::publish("com.example.blocked", nullptr);
+        ADD_FAILURE() << "a name held by a folder must not be published";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), EISDIR) << error.localizedDescription();
+    }
+    EXPECT_EQ(sockets(), before);
+    std::filesystem::remove(path);
+}
 
 TEST_F(MachXPCHostTest, SilentConnectionsAreClosedAfterTheTimeOutWhileARealRegistrationGetsThrough)
 {
