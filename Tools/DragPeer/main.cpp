@@ -15,6 +15,7 @@
 //                                         until:FILE (until FILE exists, at most 2 minutes)
 //                                         answered:FILE (until the drag's target has answered with
 //                                         the pointer where it is; FILE: the drag source's DIR/answers)
+#include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 #include "Platform/Qt/AppKit/XdndDataSource.hpp"
 
 #include <QAbstractNativeEventFilter>
@@ -40,7 +41,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -49,17 +49,17 @@
 
 namespace {
 
+using platform::qt::detail::internAtom;
+using platform::qt::detail::XcbReply;
+
 // Refuses every request for the drag's data (the XdndSelection) with no property, the answer of a
 // selection owner that cannot convert: the drop target receives nothing.
 class FailingTransfer final : public QAbstractNativeEventFilter {
 public:
     explicit FailingTransfer(xcb_connection_t* connection)
         : m_connection(connection)
+        , m_selection(internAtom(connection, "XdndSelection"))
     {
-        auto cookie = xcb_intern_atom(connection, 0, 13, "XdndSelection");
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-        m_selection = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -70,15 +70,7 @@ public:
         auto* request = static_cast<xcb_selection_request_event_t*>(message);
         if (request->selection != m_selection)
             return false;
-        xcb_selection_notify_event_t notify {};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request->time;
-        notify.requestor = request->requestor;
-        notify.selection = request->selection;
-        notify.target = request->target;
-        notify.property = XCB_ATOM_NONE;
-        xcb_send_event(
-            m_connection, false, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        platform::qt::detail::sendSelectionNotify(m_connection, *request, XCB_ATOM_NONE);
         xcb_flush(m_connection);
         std::printf("peer: refused the drag's data\n");
         std::fflush(stdout);
@@ -100,14 +92,10 @@ public:
     TargetAnswers(xcb_connection_t* connection, QString file)
         : m_file(std::move(file))
     {
-        auto cookie = xcb_intern_atom(connection, 0, 10, "XdndStatus");
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-        m_status = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        m_status = internAtom(connection, "XdndStatus");
         // The toolkit hears the pointer through the X input extension.
         auto input = xcb_query_extension(connection, 15, "XInputExtension");
-        std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> extension(
-            xcb_query_extension_reply(connection, input, nullptr), &std::free);
+        XcbReply<xcb_query_extension_reply_t> extension(xcb_query_extension_reply(connection, input, nullptr));
         m_input = extension && extension->present ? extension->major_opcode : 0;
     }
 

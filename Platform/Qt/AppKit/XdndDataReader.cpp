@@ -1,12 +1,12 @@
 #include "Platform/Qt/AppKit/XdndDataReader.hpp"
 
 #include "Platform/Log/OSLog.hpp"
+#include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include <poll.h>
 
@@ -16,7 +16,8 @@ namespace {
 
     const OSLog dropLog { "com.muvola.platform", "AppKit" };
 
-    template <typename Reply> using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
+    using detail::internAtom;
+    using detail::XcbReply;
     using Clock = std::chrono::steady_clock;
 
     // A type list longer than any source offers is read no further.
@@ -64,7 +65,7 @@ struct XdndDataReader::Wait {
     xcb_window_t owner;
     std::chrono::milliseconds limit;
     Clock::time_point lastProgress = Clock::now();
-    XReply<xcb_generic_event_t> event { nullptr, &std::free };
+    XcbReply<xcb_generic_event_t> event;
 
     template <typename Wanted> Outcome next(Wanted wanted)
     {
@@ -73,7 +74,7 @@ struct XdndDataReader::Wait {
             // Events already here count before the clock is looked at: a reader that was not scheduled
             // for a while finds the pieces that came meanwhile.
             while (auto* raw = xcb_poll_for_event(connection)) {
-                XReply<xcb_generic_event_t> event(raw, &std::free);
+                XcbReply<xcb_generic_event_t> event(raw);
                 const auto type = event->response_type & 0x7f;
                 if (type == XCB_DESTROY_NOTIFY
                     && reinterpret_cast<const xcb_destroy_notify_event_t*>(raw)->window == owner)
@@ -117,9 +118,9 @@ XdndDataReader::XdndDataReader(
     }
     m_connection = connection;
     m_root = screens.data->root;
-    m_selection = atom("XdndSelection", false);
-    m_incremental = atom("INCR", false);
-    m_property = atom("MUV_DROP_DATA", false);
+    m_selection = internAtom(m_connection, "XdndSelection");
+    m_incremental = internAtom(m_connection, "INCR");
+    m_property = internAtom(m_connection, "MUV_DROP_DATA");
 }
 
 XdndDataReader::~XdndDataReader()
@@ -132,7 +133,7 @@ bool XdndDataReader::offers(const std::string& target)
 {
     if (!m_connection)
         return false;
-    const xcb_atom_t wanted = atom(target, true);
+    const xcb_atom_t wanted = internAtom(m_connection, target, true);
     const auto& types = offeredTypes();
     return wanted != XCB_ATOM_NONE && std::find(types.begin(), types.end(), wanted) != types.end();
 }
@@ -144,11 +145,10 @@ const std::vector<xcb_atom_t>& XdndDataReader::offeredTypes()
     m_offered = m_drop.types;
     if (!m_drop.typesInList)
         return *m_offered;
-    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
-                                               xcb_get_property(m_connection, 0, m_drop.source,
-                                                   atom("XdndTypeList", false), XCB_ATOM_ATOM, 0, maximumOfferedTypes),
-                                               nullptr),
-        &std::free);
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
+        xcb_get_property(m_connection, 0, m_drop.source, internAtom(m_connection, "XdndTypeList"), XCB_ATOM_ATOM, 0,
+            maximumOfferedTypes),
+        nullptr));
     if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
         m_offered->assign(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
@@ -163,9 +163,8 @@ std::optional<Bytes> XdndDataReader::read(const std::string& target)
         return fail(Failure::noDisplay, target, "no connection to the X server");
     if (!offers(target))
         return fail(Failure::notOffered, target, "the drag's source does not offer it");
-    XReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr),
-        &std::free);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE)
         return fail(Failure::sourceGone, target, "the drag's source is gone");
     // Told when the owner's window goes, as it does with its program: checked, since it may be gone.
@@ -182,7 +181,8 @@ std::optional<Bytes> XdndDataReader::read(const std::string& target)
 
 std::optional<Bytes> XdndDataReader::convert(const std::string& target, xcb_window_t requestor, Wait& wait)
 {
-    xcb_convert_selection(m_connection, requestor, m_selection, atom(target, true), m_property, m_drop.time);
+    xcb_convert_selection(
+        m_connection, requestor, m_selection, internAtom(m_connection, target, true), m_property, m_drop.time);
     const auto outcome = wait.next([&](const xcb_generic_event_t& event) {
         if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             return false;
@@ -202,11 +202,10 @@ std::optional<Bytes> XdndDataReader::convert(const std::string& target, xcb_wind
     if (reinterpret_cast<const xcb_selection_notify_event_t*>(wait.event.get())->property == XCB_ATOM_NONE)
         return fail(Failure::refused, target, "the drag's source refused to convert it");
     // Deleted as read: where the source announces pieces, that asks for the first.
-    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
-                                               xcb_get_property(m_connection, 1, requestor, m_property,
-                                                   XCB_GET_PROPERTY_TYPE_ANY, 0, std::uint32_t(m_maximumBytes / 4 + 1)),
-                                               nullptr),
-        &std::free);
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
+        xcb_get_property(m_connection, 1, requestor, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+            std::uint32_t(m_maximumBytes / 4 + 1)),
+        nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return fail(Failure::refused, target, "the drag's source answered without the data");
     const auto length = std::size_t(xcb_get_property_value_length(reply.get()));
@@ -255,12 +254,10 @@ std::optional<Bytes> XdndDataReader::readPieces(
             return fail(Failure::noDisplay, target, "the connection to the X server broke" + soFar());
         }
         // Deleted as read, which asks for the next piece.
-        XReply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(m_connection,
-                xcb_get_property(m_connection, 1, requestor, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                    std::uint32_t((m_maximumBytes - whole.size()) / 4 + 1)),
-                nullptr),
-            &std::free);
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 1, requestor, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                std::uint32_t((m_maximumBytes - whole.size()) / 4 + 1)),
+            nullptr));
         if (!reply)
             return fail(Failure::noDisplay, target, "the connection to the X server broke" + soFar());
         const auto length = std::size_t(xcb_get_property_value_length(reply.get()));
@@ -285,15 +282,6 @@ std::optional<Bytes> XdndDataReader::fail(Failure failure, const std::string& ta
     m_failure = failure;
     osLog(dropLog, LogType::error, "Could not read the dropped " + target + ": " + reason);
     return std::nullopt;
-}
-
-xcb_atom_t XdndDataReader::atom(const std::string& name, bool onlyIfExists)
-{
-    XReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(m_connection,
-            xcb_intern_atom(m_connection, onlyIfExists, std::uint16_t(name.size()), name.c_str()), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 } // namespace platform::qt

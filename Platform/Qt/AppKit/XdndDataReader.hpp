@@ -60,7 +60,6 @@ private:
     std::optional<Bytes> readPieces(
         const std::string& target, xcb_window_t requestor, std::size_t announced, Wait& wait);
     std::optional<Bytes> fail(Failure failure, const std::string& target, const std::string& reason);
-    xcb_atom_t atom(const std::string& name, bool onlyIfExists);
     const std::vector<xcb_atom_t>& offeredTypes();
 
     xcb_connection_t* m_connection = nullptr;

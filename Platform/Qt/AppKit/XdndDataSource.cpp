@@ -1,14 +1,12 @@
 #include "Platform/Qt/AppKit/XdndDataSource.hpp"
 
 #include "Platform/Log/OSLog.hpp"
+#include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace platform::qt {
 
@@ -16,14 +14,8 @@ namespace {
 
     const OSLog dragLog { "com.muvola.platform", "AppKit" };
 
-    template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-    xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-    {
-        auto cookie = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name);
-        ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    using detail::internAtom;
+    using detail::XcbReply;
 
     // One piece at a time: small enough for any server, large enough that 50 MB takes 50 steps.
     constexpr qsizetype pieceBytes = 1 << 20;
@@ -89,15 +81,7 @@ bool XdndDataSource::answer(const xcb_selection_request_event_t& request)
             std::uint32_t(data.size()), data.constData());
     else
         begin(request.requestor, property, request.target, data);
-    xcb_selection_notify_event_t notify {};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(
-        m_connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    detail::sendSelectionNotify(m_connection, request, property);
     xcb_flush(m_connection);
     return true;
 }
@@ -171,9 +155,8 @@ void XdndDataSource::watch(xcb_window_t window)
 {
     auto [watched, added] = m_watched.try_emplace(window);
     if (added) {
-        ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
-            &std::free);
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
         watched->second.eventMask = attributes ? attributes->your_event_mask : 0;
         setEventMask(window, watched->second.eventMask | XCB_EVENT_MASK_PROPERTY_CHANGE);
     }
@@ -201,8 +184,8 @@ QString XdndDataSource::atomName(xcb_atom_t atom)
     auto known = m_names.find(atom);
     if (known != m_names.end())
         return known->second;
-    ReplyPointer<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr), &std::free);
+    XcbReply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
     QString name;
     if (reply)
         name = QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));

@@ -1,10 +1,9 @@
 #include "Platform/Qt/AppKit/XdndDropData.hpp"
 
+#include "Platform/Qt/AppKit/Detail/Xcb.hpp"
+
 #include <QGuiApplication>
 #include <QPointer>
-
-#include <cstdlib>
-#include <cstring>
 
 #include <X11/Xlib.h>
 
@@ -12,16 +11,9 @@ namespace platform::qt {
 
 namespace {
 
-    template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
     constexpr const char* uriListMime = "text/uri-list";
 
-    xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-    {
-        auto cookie = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name);
-        ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    using detail::internAtom;
 
     XdndDropWatcher*& installedWatcher()
     {

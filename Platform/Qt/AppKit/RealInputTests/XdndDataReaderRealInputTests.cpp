@@ -3,6 +3,8 @@
 // long as pieces come, and names why it gave up when the source stalls, refuses or goes.
 #include "Platform/Qt/AppKit/XdndDataReader.hpp"
 
+#include "XdndRealInputSupport.hpp"
+
 #include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
@@ -11,10 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <future>
-#include <memory>
 #include <ostream>
 #include <thread>
 
@@ -26,21 +25,11 @@ using namespace platform;
 using namespace std::chrono_literals;
 using Failure = qt::XdndDataReader::Failure;
 using Clock = std::chrono::steady_clock;
+using namespace xdndtest;
 
 namespace {
 
-template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
 constexpr const char* format = "application/x-muv-drop-test";
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    ReplyPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 // How a source hands its data over.
 struct Pace {
@@ -89,19 +78,15 @@ private:
             owning.set_value(XCB_WINDOW_NONE);
             return;
         }
-        auto* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        m_selection = atom(m_connection, "XdndSelection");
-        m_target = atom(m_connection, format);
+        const xcb_window_t window = makeHiddenWindow(m_connection);
+        m_selection = internAtom(m_connection, "XdndSelection");
+        m_target = internAtom(m_connection, format);
         // Offered in the window's type list, as a source of more than three types does.
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(m_connection, "XdndTypeList"),
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, internAtom(m_connection, "XdndTypeList"),
             XCB_ATOM_ATOM, 32, 1, &m_target);
         xcb_set_selection_owner(m_connection, window, m_selection, XCB_CURRENT_TIME);
-        ReplyPointer<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr),
-            &std::free);
+        XcbReply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
         owning.set_value(owner && owner->owner == window ? window : xcb_window_t(XCB_WINDOW_NONE));
         if (loop())
             xcb_disconnect(m_connection);
@@ -112,7 +97,7 @@ private:
     {
         for (;;) {
             while (auto* raw = xcb_poll_for_event(m_connection)) {
-                ReplyPointer<xcb_generic_event_t> event(raw, &std::free);
+                XcbReply<xcb_generic_event_t> event(raw);
                 switch (event->response_type & 0x7f) {
                 case XCB_SELECTION_REQUEST:
                     answer(*reinterpret_cast<xcb_selection_request_event_t*>(raw));
@@ -160,15 +145,9 @@ private:
     {
         if (request.selection != m_selection)
             return;
-        xcb_selection_notify_event_t notify {};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = request.property;
+        xcb_atom_t property = request.property;
         if (m_pace.ending == Pace::Ending::refuses || request.target != m_target) {
-            notify.property = XCB_ATOM_NONE;
+            property = XCB_ATOM_NONE;
         } else if (m_pace.pieceBytes == 0) {
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, m_target, 8,
                 std::uint32_t(m_document.size()), m_document.constData());
@@ -177,13 +156,12 @@ private:
             xcb_change_window_attributes(m_connection, request.requestor, XCB_CW_EVENT_MASK, &mask);
             const std::uint32_t size = std::uint32_t(m_document.size());
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
-                atom(m_connection, "INCR"), 32, 1, &size);
+                internAtom(m_connection, "INCR"), 32, 1, &size);
             m_transferring = true;
             m_requestor = request.requestor;
             m_property = request.property;
         }
-        xcb_send_event(
-            m_connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        qt::detail::sendSelectionNotify(m_connection, request, property);
     }
 
     // The next piece, or the empty one that ends the transfer.
@@ -215,16 +193,6 @@ private:
     std::optional<Clock::time_point> m_next;
     std::optional<Clock::time_point> m_vanishAt;
 };
-
-// Bytes that differ with their place, so that a piece lost, repeated or out of order shows.
-QByteArray documentOf(qsizetype size)
-{
-    QByteArray document(size, Qt::Uninitialized);
-    char* bytes = document.data();
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
-    return document;
-}
 
 struct Case {
     const char* name;

@@ -3,6 +3,8 @@
 // transfers to one window both run to their end.
 #include "Platform/Qt/AppKit/XdndDataSource.hpp"
 
+#include "XdndRealInputSupport.hpp"
+
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -13,28 +15,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 using namespace platform;
 using namespace std::chrono_literals;
+using namespace xdndtest;
 
 namespace {
 
-template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
 constexpr const char* format = "application/x-muv-transfer-test";
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    ReplyPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 // A drop target on a connection of its own: a window that asks for the drag's data into properties
 // of its own and reads each piece when told.
@@ -42,17 +32,14 @@ class Reader {
 public:
     Reader()
         : m_connection(xcb_connect(nullptr, nullptr))
+        , m_window(makeHiddenWindow(m_connection))
     {
-        auto* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
-            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_flush(m_connection);
     }
     ~Reader() { xcb_disconnect(m_connection); }
 
     xcb_window_t window() const { return m_window; }
-    xcb_atom_t atom(const char* name) const { return ::atom(m_connection, name); }
+    xcb_atom_t atom(const char* name) const { return internAtom(m_connection, name); }
 
     // Asks the source's window for the format into `property`, as the X server hands on a request.
     void ask(xcb_window_t source, xcb_atom_t property)
@@ -78,11 +65,9 @@ public:
                 // Asked again after it held: what was taken stays taken.
                 if (value)
                     return true;
-                ReplyPointer<xcb_get_property_reply_t> reply(
-                    xcb_get_property_reply(m_connection,
-                        xcb_get_property(m_connection, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
-                        nullptr),
-                    &std::free);
+                XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
+                    xcb_get_property(m_connection, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
+                    nullptr));
                 if (!reply || reply->type == XCB_ATOM_NONE)
                     return false;
                 value.emplace(reply->type,
@@ -101,7 +86,7 @@ public:
         test::spinMainLoopUntil(
             [&] {
                 while (!property) {
-                    ReplyPointer<xcb_generic_event_t> event(xcb_poll_for_event(m_connection), &std::free);
+                    XcbReply<xcb_generic_event_t> event(xcb_poll_for_event(m_connection));
                     if (!event)
                         return false;
                     if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY)
@@ -116,10 +101,8 @@ public:
     // Whether the window holds the property now.
     bool holds(xcb_atom_t property)
     {
-        ReplyPointer<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(m_connection,
-                xcb_get_property(m_connection, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr),
-            &std::free);
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
         return reply && reply->type != XCB_ATOM_NONE;
     }
 
@@ -152,17 +135,10 @@ protected:
         ASSERT_TRUE(x11);
         connection = x11->connection();
         // A window of this process, where requests for the drag's data arrive.
-        sourceWindow = xcb_generate_id(connection);
-        auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, sourceWindow, screen->root, 0, 0, 1, 1, 0,
-            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        sourceWindow = makeHiddenWindow(connection);
         // More than one request to the X server carries: handed over in pieces.
         const qsizetype size = qsizetype(xcb_get_maximum_request_length(connection)) * 4 + (3 << 20);
-        // Bytes that differ with their place, so that a piece out of order shows.
-        document = QByteArray(size, Qt::Uninitialized);
-        char* bytes = document.data();
-        for (qsizetype i = 0; i < size; ++i)
-            bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
+        document = documentOf(size);
         data.setData(QString::fromLatin1(format), document);
     }
     void start(std::chrono::milliseconds abandonAfter)
@@ -185,9 +161,8 @@ protected:
     // What this process asks to hear of the window.
     std::uint32_t eventMask(xcb_window_t window)
     {
-        ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr),
-            &std::free);
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
         return attributes ? attributes->your_event_mask : 0xffffffff;
     }
 
