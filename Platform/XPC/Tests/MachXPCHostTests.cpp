@@ -283,10 +283,6 @@ bool registersWithin(const std::string& host, const std::string& identifier, dou
     return false;
 }
 
-} // namespace
-
-namespace {
-
 void runOnlyOn(int cpu)
 {
     cpu_set_t set;
@@ -314,6 +310,9 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
     int cpu = 0;
     while (!CPU_ISSET(cpu, &allowed))
         ++cpu;
+    // The link's threads, which last as long as the process, start here: started by the publisher
+    // below, they would inherit its processor and its lowest priority.
+    MachXPCHost::initWithName(name, nullptr)->dispose();
     std::map<std::string, int> failures;
     for (int round = 0; round < 300; ++round) {
         const int watch = inotify_init1(IN_CLOEXEC);
@@ -360,6 +359,9 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
     }
     for (const auto& [why, count] : failures)
         ADD_FAILURE() << count << " of the clients failed: " << why;
+    // No thread that outlives the test was left at the lowest priority, to slow the tests after it.
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        EXPECT_NE(sched_getscheduler(std::stoi(task.path().filename().string())), SCHED_IDLE) << task.path();
 }
 
 // A name that cannot be taken (here a folder stands in the socket's place) fails with the system's
