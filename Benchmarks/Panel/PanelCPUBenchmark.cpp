@@ -31,6 +31,8 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -112,23 +114,40 @@ void cpuWhileStandInPlays(benchmark::State& state)
 }
 BENCHMARK(cpuWhileStandInPlays)->Arg(12)->Arg(10'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
+// The panel shown and the stand-in's own program connected to it, with nothing else on the link.
+class PanelLinkedToStandInProcess {
+public:
+    // The panel's proxy of the stand-in once it has connected, with the timeline sync off and a tick
+    // under way let finish; nothing, the benchmark skipped with the reason, where it cannot be had.
+    std::shared_ptr<MUVXPC::MUVRemoteModel> remoteClientProxy(benchmark::State& state)
+    {
+        if (!m_session.show()) {
+            state.SkipWithError("the panel has no window");
+            return nullptr;
+        }
+        m_standIn.emplace(MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController::bundleID(), 12);
+        auto& panel = *m_session.panel;
+        if (!m_standIn->started() || !RunLoop::main().runUntil([&] { return panel.clientConnected(); }, 30)) {
+            state.SkipWithError("the stand-in's program did not connect");
+            return nullptr;
+        }
+        panel.setTimelineSync(false);
+        RunLoop::main().runFor(0.5);
+        return panel.xpcHost()->remoteClientProxy();
+    }
+
+private:
+    ConnectedPanel m_session;
+    // Ends before the panel closes.
+    std::optional<StandInProcess> m_standIn;
+};
+
 void playheadRequestAcrossProcesses(benchmark::State& state)
 {
-    ConnectedPanel session;
-    if (!session.show()) {
-        state.SkipWithError("the panel has no window");
+    PanelLinkedToStandInProcess linked;
+    const auto proxy = linked.remoteClientProxy(state);
+    if (!proxy)
         return;
-    }
-    StandInProcess standIn(MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController::bundleID(), 12);
-    auto& panel = *session.panel;
-    if (!standIn.started() || !RunLoop::main().runUntil([&] { return panel.clientConnected(); }, 30)) {
-        state.SkipWithError("the stand-in's program did not connect");
-        return;
-    }
-    // Nothing else on the link: sync off, and a tick under way let finish.
-    panel.setTimelineSync(false);
-    RunLoop::main().runFor(0.5);
-    auto proxy = panel.xpcHost()->remoteClientProxy();
     bench::RawSocketPingPong raw(
         bench::frameBytes({ XPCMessage::Type::call, "muvRemotePlayheadTimeWithCompletionHandler:", 1, {} }),
         bench::frameBytes({ XPCMessage::Type::reply, "", 1, { 12.5, std::int64_t { 0 } } }));
@@ -217,20 +236,10 @@ double percentile(std::vector<double> values, double fraction)
 void playheadRequestToReplyHandlerAcrossProcesses(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    ConnectedPanel session;
-    if (!session.show()) {
-        state.SkipWithError("the panel has no window");
+    PanelLinkedToStandInProcess linked;
+    const auto proxy = linked.remoteClientProxy(state);
+    if (!proxy)
         return;
-    }
-    StandInProcess standIn(MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController::bundleID(), 12);
-    auto& panel = *session.panel;
-    if (!standIn.started() || !RunLoop::main().runUntil([&] { return panel.clientConnected(); }, 30)) {
-        state.SkipWithError("the stand-in's program did not connect");
-        return;
-    }
-    panel.setTimelineSync(false);
-    RunLoop::main().runFor(0.5);
-    auto proxy = panel.xpcHost()->remoteClientProxy();
     bench::SdBusPeerCall sdBus;
     const auto pause = std::chrono::milliseconds(state.range(0));
     const int perBlock = pause.count() > 0 ? 100 : 200;
