@@ -2,8 +2,9 @@
 # Real drags under a real X server (Xvfb), driven by real pointer events (XTest) from a program of our
 # own (DragPeer) that has a window of its own:
 #  - drag-outs: each tile is readied, then dragged from its icon, its title and its background (and its
-#    icon again with the panel stalled on the way) to the peer's window, which must receive Final Cut Pro's XML types with the same bytes under each (import
-#    and reconform) or the URL of the rendered file (bounce), and never an empty plain text;
+#    icon again with the panel, then the peer, stalled on the way) to the peer's window, which must
+#    receive Final Cut Pro's XML types with the same bytes under each (import and reconform) or the URL
+#    of the rendered file (bounce), and never an empty plain text;
 #  - drops: the peer drags Final Cut Pro XML onto each drop zone, and the stand-in must receive the
 #    share call with the zone's mode (0, 1, 3);
 #  - documents larger than one X request can carry (about 16 MB): drops of 20 MB and 50 MB, held still
@@ -131,8 +132,10 @@ readied() {
 
 # Panel points (window coordinates, y down): the tiles span y 116..196 and x 8..132 (import), 138..262
 # (reconform) and 268..392 (bounce). Each is readied with a click, then dragged from its icon, its title
-# and its background, and from its icon once more with the panel stalled (stopped) all the way to the
-# peer: it then reads the whole way at once and has the pointer's last place answered only after that.
+# and its background, and from its icon twice more with a side stalled (stopped) all the way to the
+# peer: the panel (it reads the whole way at once when it resumes), then the peer (the panel has sent
+# where the pointer entered the peer and waits for the answer while the pointer moves on, so the
+# pointer's last place is heard only after a move).
 at() { echo "$(( px + $1 )),$(( py + $2 ))"; }
 drops=0
 for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
@@ -142,11 +145,14 @@ for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
   "$peer" pointer "move:$(at $(( left + 62 )) 156)" press release
   wait_for 60 grep -qs "$selector" "$record" || fail "the $tile_name tile asked for nothing"
   wait_for 60 readied "$selector" || fail "the $tile_name tile's item never arrived"
-  for part in "icon 62 150" "title 62 179" "background 14 128" "stalled 62 150"; do
-    read -r name x y <<<"$part"
+  for part in "icon 62 150" "title 62 179" "background 14 128" "icon 62 150 panel $panel_pid" \
+              "icon 62 150 peer $peer_pid"; do
+    read -r name x y stalled stalled_pid <<<"$part"
     x=$(( left + x ))
     stall=() resume=()
-    [ "$name" = stalled ] && stall=("stop:$panel_pid") resume=("continue:$panel_pid")
+    if [ -n "$stalled" ]; then
+      name="$name (the $stalled stalled)" stall=("stop:$stalled_pid") resume=("continue:$stalled_pid")
+    fi
     started=$(date +%s)
     "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "${stall[@]}" \
       "drag:$target_x,$target_y" "${resume[@]}" "$accepted" release \

@@ -391,6 +391,8 @@ bool waitUntilTaken(Display* display, const std::string& path, int& x, int& y)
                 }
             }
         }
+        std::printf("pointer: moved to %d,%d for an answer there (the last: %d,%d)\n", nx, ny, last.x, last.y);
+        std::fflush(stdout);
         XTestFakeMotionEvent(display, -1, nx, ny, CurrentTime);
         XSync(display, False);
         x = nx, y = ny;
