@@ -30,6 +30,8 @@ command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/bootstrap ins
 work="$(mktemp -d "${TMPDIR:-/tmp}/muv-xvfb-drag-XXXXXX")"
 pids=()
 cleanup() {
+  # A program stalled by a drag that failed half-way must run again to end.
+  for pid in ${panel_pid:-} ${peer_pid:-}; do kill -CONT "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do timeout 10 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true; done
   # A failed run keeps its folder (logs, drops, calls) for a look afterwards; MUV_DRAG_TEST_KEEP keeps
@@ -88,6 +90,7 @@ timeout 900 "$extension" >"$work/extension.log" 2>&1 &
 pids+=($!)
 wait_for 30 grep -qs 'muvRemoteTimelineFPSWithCompletionHandler' "$record" || fail "the panel did not connect"
 panel_pid=$(pgrep -P "$!") || fail "no panel process"
+# A program's window counts once it is shown (a press there then reaches it).
 wait_for 10 "$peer" locate Muvola >/dev/null || fail "no panel window on the screen"
 read -r px py pw ph < <("$peer" locate Muvola)
 echo "drag: panel window at $px,$py size ${pw}x$ph"

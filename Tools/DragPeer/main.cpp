@@ -10,7 +10,8 @@
 //                                         handed over as a conforming X selection owner does (in pieces
 //                                         when larger than one X request); with fail, every request for
 //                                         the drag's data is refused, as by a program whose transfer fails.
-//   DragPeer locate TITLE                 prints the screen position and size of the window of that title.
+//   DragPeer locate TITLE                 prints the screen position and size of the window of that title,
+//                                         once it is shown.
 //   DragPeer pointer STEP...              sends pointer events through XTest, one step at a time:
 //                                         move:X,Y  press  release  drag:X,Y (in small moves)  wait:MS
 //                                         until:FILE (until FILE exists, at most 2 minutes)
@@ -280,13 +281,16 @@ private:
     bool m_answerQueued = false;
 };
 
+// The shown window of that title. A program names a window as soon as it makes it, and may have hidden
+// windows of the same title (the toolkit's own); a press reaches a window only once it is shown.
 Window find(Display* display, Window window, const char* title)
 {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name) {
         const bool match = std::strcmp(name, title) == 0;
         XFree(name);
-        if (match)
+        XWindowAttributes attributes {};
+        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
             return window;
     }
     Window root = 0, parent = 0, *children = nullptr;
@@ -307,8 +311,10 @@ int locate(const char* title)
     if (!display)
         return 2;
     const Window window = find(display, DefaultRootWindow(display), title);
-    if (!window)
+    if (!window) {
+        XCloseDisplay(display);
         return 1;
+    }
     XWindowAttributes attributes {};
     XGetWindowAttributes(display, window, &attributes);
     int x = 0, y = 0;
