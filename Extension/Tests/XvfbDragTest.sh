@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Real drags under a real X server (Xvfb), driven by real pointer events (XTest) from a program of our
 # own (DragPeer) that has a window of its own:
-#  - drag-outs: each tile is readied, then dragged from its icon, its title and its background to the
-#    peer's window, which must receive Final Cut Pro's XML types with the same bytes under each (import
-#    and reconform) or the URL of the rendered file (bounce), and never an empty plain text;
+#  - drag-outs: each tile is readied, then dragged from its icon, its title and its background (and its
+#    icon again with the panel, then the peer, stalled on the way) to the peer's window, which must
+#    receive Final Cut Pro's XML types with the same bytes under each (import and reconform) or the URL
+#    of the rendered file (bounce), and never an empty plain text;
 #  - drops: the peer drags Final Cut Pro XML onto each drop zone, and the stand-in must receive the
 #    share call with the zone's mode (0, 1, 3);
 #  - documents larger than one X request can carry (about 16 MB): drops of 20 MB and 50 MB, held still
@@ -29,6 +30,8 @@ command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/bootstrap ins
 work="$(mktemp -d "${TMPDIR:-/tmp}/muv-xvfb-drag-XXXXXX")"
 pids=()
 cleanup() {
+  # A program stalled by a drag that failed half-way must run again to end.
+  for pid in ${panel_pid:-} ${peer_pid:-}; do kill -CONT "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do timeout 10 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true; done
   # A failed run keeps its folder (logs, drops, calls) for a look afterwards; MUV_DRAG_TEST_KEEP keeps
@@ -86,6 +89,8 @@ pids+=($standin_pid)
 timeout 900 "$extension" >"$work/extension.log" 2>&1 &
 pids+=($!)
 wait_for 30 grep -qs 'muvRemoteTimelineFPSWithCompletionHandler' "$record" || fail "the panel did not connect"
+panel_pid=$(pgrep -P "$!") || fail "no panel process"
+# A program's window counts once it is shown (a press there then reaches it).
 wait_for 10 "$peer" locate Muvola >/dev/null || fail "no panel window on the screen"
 read -r px py pw ph < <("$peer" locate Muvola)
 echo "drag: panel window at $px,$py size ${pw}x$ph"
@@ -117,6 +122,11 @@ mkdir "$work/other-drops"
 pids+=($!)
 wait_for 10 "$peer" locate "DragPeer target" >/dev/null || fail "no second drop target"
 
+# Each drag out of the panel is released once the peer has taken it with the pointer where it is, as a
+# hand waits for the cursor: the panel drops only if the last answer it has read took the drag, and
+# gives the drag up otherwise.
+accepted="accepted:$work/drops/accepted"
+
 # A tile holds its item once the panel, handed the reply, has asked for the timeline again.
 readied() {
   awk -v call="$1" 'index($0, call) { asked = 1; next }
@@ -125,21 +135,31 @@ readied() {
 
 # Panel points (window coordinates, y down): the tiles span y 116..196 and x 8..132 (import), 138..262
 # (reconform) and 268..392 (bounce). Each is readied with a click, then dragged from its icon, its title
-# and its background.
+# and its background, and from its icon twice more with a side stalled (stopped) all the way to the
+# peer: the panel (it reads the whole way at once when it resumes), then the peer (the panel has sent
+# where the pointer entered the peer and waits for the answer while the pointer moves on, so the
+# pointer's last place is heard only after a move).
 at() { echo "$(( px + $1 )),$(( py + $2 ))"; }
 drops=0
 for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
             "reconform 138 muvRemoteImportReconformAudioWithExportSettings xml" \
             "bounce 268 muvRemoteBounceAudioWithExportSettings file"; do
   read -r tile_name left selector kind <<<"$tile"
-  "$peer" pointer "move:$(at $(( left + 62 )) 156)" press release wait:300
+  "$peer" pointer "move:$(at $(( left + 62 )) 156)" press release
   wait_for 60 grep -qs "$selector" "$record" || fail "the $tile_name tile asked for nothing"
   wait_for 60 readied "$selector" || fail "the $tile_name tile's item never arrived"
-  for part in "icon 62 150" "title 62 179" "background 14 128"; do
-    read -r name x y <<<"$part"
+  for part in "icon 62 150" "title 62 179" "background 14 128" "icon 62 150 panel $panel_pid" \
+              "icon 62 150 peer $peer_pid"; do
+    read -r name x y stalled stalled_pid <<<"$part"
     x=$(( left + x ))
+    stall=() resume=()
+    if [ -n "$stalled" ]; then
+      name="$name (the $stalled stalled)" stall=("stop:$stalled_pid") resume=("continue:$stalled_pid")
+    fi
     started=$(date +%s)
-    "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "drag:$target_x,$target_y" wait:300 release wait:500
+    "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "${stall[@]}" \
+      "drag:$target_x,$target_y" "${resume[@]}" "$accepted" release \
+      || fail "the peer did not take a drag from the $tile_name tile's $name"
     wait_for 30 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
     folder="$work/drops/drop-$drops"
     if [ "$kind" = xml ]; then

@@ -3,18 +3,24 @@
 //   DragPeer window DIR X Y [TYPE FILE [fail]]
 //                                         shows a 300 × 300 window at (X, Y) that accepts every drop and
 //                                         writes each one to DIR/drop-N/ (one file per format, the
-//                                         format's name with '/' as '_') and then DIR/drop-N.done; with
+//                                         format's name with '/' as '_') and then DIR/drop-N.done, and
+//                                         in DIR/accepted where it last answered a drag over it; with
 //                                         TYPE and FILE, a press in the window starts a drag of FILE's
 //                                         bytes (as they are at the press) under the MIME type TYPE,
 //                                         handed over as a conforming X selection owner does (in pieces
 //                                         when larger than one X request); with fail, every request for
 //                                         the drag's data is refused, as by a program whose transfer fails.
-//   DragPeer locate TITLE                 prints the screen position and size of the window of that title.
+//   DragPeer locate TITLE                 prints the screen position and size of the window of that title,
+//                                         once it is shown.
 //   DragPeer pointer STEP...              sends pointer events through XTest, one step at a time:
 //                                         move:X,Y  press  release  drag:X,Y (in small moves)  wait:MS
 //                                         until:FILE (until FILE exists, at most 2 minutes)
 //                                         answered:FILE (until the drag's target has answered with
 //                                         the pointer where it is; FILE: the drag source's DIR/answers)
+//                                         accepted:FILE (until the peer window, as the drag's target,
+//                                         has taken the drag with the pointer where it is; FILE: the
+//                                         target's DIR/accepted)
+//                                         stop:PID  continue:PID (stalls and resumes a program)
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 #include "Platform/Qt/AppKit/XdndDataSource.hpp"
 
@@ -37,6 +43,7 @@
 #include <X11/extensions/XI2.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +52,7 @@
 #include <thread>
 #include <utility>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -145,8 +153,9 @@ private:
 
 class PeerWindow final : public QWidget {
 public:
-    PeerWindow(QString folder, QString type, QString file, bool fail)
-        : m_folder(std::move(folder))
+    PeerWindow(xcb_connection_t* connection, QString folder, QString type, QString file, bool fail)
+        : m_connection(connection)
+        , m_folder(std::move(folder))
         , m_type(std::move(type))
         , m_file(std::move(file))
         , m_fail(fail)
@@ -158,10 +167,12 @@ public:
     }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
-    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dragEnterEvent(QDragEnterEvent* event) override { answer(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { answer(event); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { forgetAnswer(); }
     void dropEvent(QDropEvent* event) override
     {
+        forgetAnswer();
         const QString name = QStringLiteral("drop-%1").arg(m_drops++);
         QDir(m_folder).mkpath(name);
         for (const QString& format : event->mimeData()->formats()) {
@@ -201,20 +212,73 @@ protected:
     }
 
 private:
+    // Takes every drag, and notes where: the toolkit answers the source (XdndStatus) once this returns.
+    void answer(QDragMoveEvent* event)
+    {
+        event->acceptProposedAction();
+        ++m_answers;
+        m_answeredAt = mapToGlobal(event->position().toPoint());
+        m_answerTaken = event->isAccepted();
+        if (!m_answerQueued) {
+            m_answerQueued = true;
+            QMetaObject::invokeMethod(
+                this, [this] { writeAnswer(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // A drag that has left or dropped has no answer to wait for.
+    void forgetAnswer()
+    {
+        m_answeredAt = QPoint(-1, -1);
+        m_answerTaken = false;
+        writeAnswer();
+    }
+
+    // Writes the last answer, as "ANSWERS X Y TAKEN", once the X server has taken the answer
+    // sent to the source (a round trip after it): a pointer event sent after reading the file
+    // reaches the source after the answer does, and the source decides at the release from the
+    // last answer it has read.
+    void writeAnswer()
+    {
+        m_answerQueued = false;
+        xcb_flush(m_connection);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        const QString path = m_folder + QStringLiteral("/accepted");
+        QFile out(path + QStringLiteral(".new"));
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        out.write(QStringLiteral("%1 %2 %3 %4\n")
+                      .arg(m_answers)
+                      .arg(m_answeredAt.x())
+                      .arg(m_answeredAt.y())
+                      .arg(m_answerTaken ? 1 : 0)
+                      .toUtf8());
+        out.close();
+        ::rename(qPrintable(out.fileName()), qPrintable(path));
+    }
+
+    xcb_connection_t* m_connection;
     QString m_folder;
     QString m_type;
     QString m_file;
     bool m_fail = false;
     int m_drops = 0;
+    long m_answers = 0;
+    QPoint m_answeredAt { -1, -1 };
+    bool m_answerTaken = false;
+    bool m_answerQueued = false;
 };
 
+// The shown window of that title. A program names a window as soon as it makes it, and may have hidden
+// windows of the same title (the toolkit's own); a press reaches a window only once it is shown.
 Window find(Display* display, Window window, const char* title)
 {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name) {
         const bool match = std::strcmp(name, title) == 0;
         XFree(name);
-        if (match)
+        XWindowAttributes attributes {};
+        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
             return window;
     }
     Window root = 0, parent = 0, *children = nullptr;
@@ -235,8 +299,10 @@ int locate(const char* title)
     if (!display)
         return 2;
     const Window window = find(display, DefaultRootWindow(display), title);
-    if (!window)
+    if (!window) {
+        XCloseDisplay(display);
         return 1;
+    }
     XWindowAttributes attributes {};
     XGetWindowAttributes(display, window, &attributes);
     int x = 0, y = 0;
@@ -272,6 +338,64 @@ bool waitForAnswer(const std::string& path, const std::string& before, int x, in
         pause(100);
     }
     return false;
+}
+
+// The peer window's last answer as a drag's target (see PeerWindow::writeAnswer).
+struct TargetAnswer {
+    long answers = 0;
+    int x = -1;
+    int y = -1;
+    bool taken = false;
+};
+
+TargetAnswer readTargetAnswer(const std::string& path)
+{
+    TargetAnswer answer;
+    int taken = 0;
+    if (std::sscanf(readAll(path).c_str(), "%ld %d %d %d", &answer.answers, &answer.x, &answer.y, &taken) != 4)
+        return {};
+    answer.taken = taken == 1;
+    return answer;
+}
+
+// Holds the drag until the target has taken it with the pointer at X, Y, as a hand waits for the
+// cursor: the source drops only if the last answer it has read took the drag, and the target drops
+// where it last heard the pointer was. The source sends the pointer's place only once its previous
+// place has been answered, and not again while the pointer stays where it was answered, so a place
+// heard late needs a move to be sent: while the last answer is elsewhere, the pointer moves (to X, Y,
+// or, already there, to a pixel beside it) and waits for the next answer. A move to a place other
+// than the last answer's is always answered (or an earlier place still is), so each wait ends.
+// At most two minutes in all.
+bool waitUntilTaken(Display* display, const std::string& path, int& x, int& y)
+{
+    const int finalX = x, finalY = y;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+        XSync(display, False);
+        const TargetAnswer last = readTargetAnswer(path);
+        const bool answeredHere = last.x == finalX && last.y == finalY;
+        if (answeredHere && last.taken && x == finalX && y == finalY)
+            return true;
+        int nx = finalX, ny = finalY;
+        if ((x == finalX && y == finalY) || answeredHere) {
+            for (const auto& [bx, by] : { std::pair { finalX, finalY + 1 }, std::pair { finalX + 1, finalY } }) {
+                if ((bx != last.x || by != last.y) && (bx != x || by != y)) {
+                    nx = bx, ny = by;
+                    break;
+                }
+            }
+        }
+        std::printf("pointer: moved to %d,%d for an answer there (the last: %d,%d)\n", nx, ny, last.x, last.y);
+        std::fflush(stdout);
+        XTestFakeMotionEvent(display, -1, nx, ny, CurrentTime);
+        XSync(display, False);
+        x = nx, y = ny;
+        while (readTargetAnswer(path).answers <= last.answers) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            pause(20);
+        }
+    }
 }
 
 int pointer(int count, char** steps)
@@ -327,6 +451,17 @@ int pointer(int count, char** steps)
                     return 5;
                 }
             }
+        } else if (step.rfind("accepted:", 0) == 0) {
+            if (!waitUntilTaken(display, step.substr(9), x, y)) {
+                std::fprintf(stderr, "pointer: the drag's target did not take the drag at %d,%d\n", x, y);
+                return 5;
+            }
+        } else if (std::sscanf(step.c_str(), "stop:%d", &a) == 1) {
+            XSync(display, False);
+            ::kill(a, SIGSTOP);
+        } else if (std::sscanf(step.c_str(), "continue:%d", &a) == 1) {
+            XSync(display, False);
+            ::kill(a, SIGCONT);
         } else if (std::sscanf(step.c_str(), "wait:%d", &a) == 1) {
             XFlush(display);
             pause(a);
@@ -366,7 +501,7 @@ int main(int argc, char** argv)
         if (!type.isEmpty())
             application.installNativeEventFilter(
                 new TargetAnswers(x11->connection(), QString::fromLocal8Bit(argv[2]) + QStringLiteral("/answers")));
-        PeerWindow window(QString::fromLocal8Bit(argv[2]), type, file, fail);
+        PeerWindow window(x11->connection(), QString::fromLocal8Bit(argv[2]), type, file, fail);
         window.setGeometry(std::atoi(argv[3]), std::atoi(argv[4]), 300, 300);
         window.show();
         return application.exec();
