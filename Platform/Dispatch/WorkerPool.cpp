@@ -1,5 +1,7 @@
 #include "Platform/Dispatch/WorkerPool.hpp"
 
+#include "Platform/Dispatch/DispatchQueue.hpp"
+
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -23,10 +25,19 @@ namespace {
         void submit(std::function<void()> work)
         {
             std::unique_lock lock(m_mutex);
-            m_work.push_back(std::move(work));
-            // Once closed, work is kept but never run: the process is ending.
-            if (m_closed)
+            if (m_closed) {
+                // The process is ending. The main thread destroys the static objects: their work
+                // (a destructor waiting for its queue) runs in line, in order with the destruction;
+                // other threads' work is kept and never run.
+                if (isMainThread()) {
+                    lock.unlock();
+                    work();
+                } else {
+                    m_work.push_back(std::move(work));
+                }
                 return;
+            }
+            m_work.push_back(std::move(work));
             // Workers woken for earlier work still count as idle until they take it: compare with
             // the backlog, so new work never waits behind a block that is itself waiting.
             if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads) {

@@ -17,9 +17,13 @@ using namespace platform;
 // Each case ends a process of its own: once finished, the global queues start nothing more.
 namespace {
 
-// Says on standard error when the process destroys its static objects.
+// Says on standard error when the process destroys its static objects, waiting for a queue as a
+// watcher's destructor does.
 struct DestructionWitness {
-    ~DestructionWitness() { std::fputs("static objects destroyed\n", stderr); }
+    ~DestructionWitness()
+    {
+        DispatchQueue::make("test.witness")->sync([] { std::fputs("static objects destroyed\n", stderr); });
+    }
 };
 
 void witnessStaticDestruction()
