@@ -1,5 +1,7 @@
 #include "Platform/Dispatch/WorkerPool.hpp"
 
+#include "Platform/Dispatch/DispatchQueue.hpp"
+
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -23,6 +25,18 @@ namespace {
         void submit(std::function<void()> work)
         {
             std::unique_lock lock(m_mutex);
+            if (m_closed) {
+                // The process is ending. The main thread destroys the static objects: their work
+                // (a destructor waiting for its queue) runs in line, in order with the destruction;
+                // other threads' work is kept and never run.
+                if (isMainThread()) {
+                    lock.unlock();
+                    work();
+                } else {
+                    m_work.push_back(std::move(work));
+                }
+                return;
+            }
             m_work.push_back(std::move(work));
             // Workers woken for earlier work still count as idle until they take it: compare with
             // the backlog, so new work never waits behind a block that is itself waiting.
@@ -36,6 +50,18 @@ namespace {
             m_condition.notify_one();
         }
 
+        // Waits until no work is queued or running (work submitted meanwhile runs too, as a block may
+        // wait for one it queued), then closes. Returns false, closed all the same, when work still
+        // ran at `deadline`.
+        bool finish(DispatchClock::time_point deadline)
+        {
+            std::unique_lock lock(m_mutex);
+            const bool idle
+                = m_restCondition.wait_until(lock, deadline, [this] { return m_work.empty() && m_running == 0; });
+            m_closed = true;
+            return idle;
+        }
+
     private:
         static constexpr int kMaxThreads = 64;
 
@@ -44,22 +70,28 @@ namespace {
             std::unique_lock lock(m_mutex);
             for (;;) {
                 ++m_idle;
-                m_condition.wait(lock, [this] { return !m_work.empty(); });
+                m_condition.wait(lock, [this] { return !m_closed && !m_work.empty(); });
                 --m_idle;
                 auto work = std::move(m_work.front());
                 m_work.pop_front();
+                ++m_running;
                 lock.unlock();
                 work();
                 work = nullptr;
                 lock.lock();
+                if (--m_running == 0 && m_work.empty())
+                    m_restCondition.notify_all();
             }
         }
 
         std::mutex m_mutex;
         std::condition_variable m_condition;
+        std::condition_variable m_restCondition;
         std::deque<std::function<void()>> m_work;
         int m_threads = 0;
         int m_idle = 0;
+        int m_running = 0;
+        bool m_closed = false;
     };
 
     // Fires deadlines with a leader and a standby. The leader waits for the earliest deadline and runs
@@ -103,6 +135,15 @@ namespace {
                 return;
             m_byDeadline.erase(std::make_pair(it->second, id));
             m_deadlines.erase(it);
+        }
+
+        // Fires no more deadlines from now on, and waits for the work already firing. Returns false
+        // when some still ran at `deadline`.
+        bool finish(DispatchClock::time_point deadline)
+        {
+            std::unique_lock lock(m_mutex);
+            m_closed = true;
+            return m_restCondition.wait_until(lock, deadline, [this] { return m_running == 0; });
         }
 
     private:
@@ -149,10 +190,13 @@ namespace {
                 const auto term = m_leadTerm;
                 m_leaderBusy = true;
                 armStandbyLocked();
+                ++m_running;
                 lock.unlock();
                 work();
                 work = nullptr;
                 lock.lock();
+                if (--m_running == 0)
+                    m_restCondition.notify_all();
                 if (term != m_leadTerm)
                     return;
                 m_leaderBusy = false;
@@ -164,7 +208,7 @@ namespace {
         std::function<void()> takeDueWork(std::unique_lock<std::mutex>& lock)
         {
             for (;;) {
-                if (m_byDeadline.empty()) {
+                if (m_closed || m_byDeadline.empty()) {
                     m_leaderCondition.wait(lock);
                     continue;
                 }
@@ -194,8 +238,8 @@ namespace {
                 if (timerfd_gettime(m_standbyTimer, &left) == 0 && left.it_value.tv_sec == 0
                     && left.it_value.tv_nsec == 0)
                     m_armedFor.reset();
-                if (!m_leaderBusy || m_byDeadline.empty())
-                    continue; // the work ended before the deadline
+                if (m_closed || !m_leaderBusy || m_byDeadline.empty())
+                    continue; // the work ended before the deadline, or the process is ending
                 if (DispatchClock::now() >= m_byDeadline.begin()->first.first) {
                     ++m_leadTerm;
                     m_leaderBusy = false;
@@ -234,6 +278,7 @@ namespace {
         std::mutex m_mutex;
         std::condition_variable m_leaderCondition;
         std::condition_variable m_idleCondition;
+        std::condition_variable m_restCondition;
         std::map<std::pair<DispatchClock::time_point, std::uint64_t>, std::function<void()>> m_byDeadline;
         std::map<std::uint64_t, DispatchClock::time_point> m_deadlines;
         std::uint64_t m_nextId = 0;
@@ -242,6 +287,8 @@ namespace {
         std::optional<DispatchClock::time_point> m_armedFor;
         int m_threads = 0;
         int m_idle = 0;
+        int m_running = 0;
+        bool m_closed = false;
         bool m_hasLeader = false;
         bool m_hasStandby = false;
         bool m_leaderBusy = false;
@@ -277,6 +324,14 @@ std::uint64_t scheduleTimed(DispatchTime deadline, std::function<void()> work)
 void cancelTimed(std::uint64_t id)
 {
     scheduler().cancel(id);
+}
+
+bool finishWorkers(DispatchClock::time_point deadline)
+{
+    // Deadlines first: their work may queue more for the pool, never the other way round once the
+    // scheduler is closed.
+    const bool timersRested = scheduler().finish(deadline);
+    return pool().finish(deadline) && timersRested;
 }
 
 } // namespace platform::detail

@@ -16,4 +16,8 @@ void submitToWorkerPool(std::function<void()> work);
 std::uint64_t scheduleTimed(DispatchTime deadline, std::function<void()> work);
 void cancelTimed(std::uint64_t id);
 
+// Stops the deadlines and lets the pool run until nothing is queued or running; from then on nothing
+// starts on these threads. Returns false when work still ran at `deadline`.
+bool finishWorkers(DispatchClock::time_point deadline);
+
 } // namespace platform::detail

@@ -6,6 +6,7 @@
 #include "Platform/AppKit/ClassRegistry.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/ViewController.hpp"
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
@@ -147,6 +148,9 @@ int ProExtensionMain(int argc, char** argv)
     }
     application->run();
     window->close();
+    // A picture may still be loading, a timer due: their work must not run under the static objects'
+    // destruction.
+    finishBackgroundWork(status);
     return status;
 }
 

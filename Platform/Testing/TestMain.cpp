@@ -1,4 +1,5 @@
 // The main function of every test executable.
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Testing/Unprivileged.hpp"
 
 #include <gmock/gmock.h>
@@ -12,5 +13,8 @@ int main(int argc, char** argv)
         return 1;
     }
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A test may leave work running (a picture still loading when its view went away).
+    platform::finishBackgroundWork(result);
+    return result;
 }

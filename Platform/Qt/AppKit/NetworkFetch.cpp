@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/NetworkFetch.hpp"
 
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 
 #include <QNetworkAccessManager>
@@ -13,11 +14,21 @@ namespace platform::qt {
 
 namespace {
 
-    // One manager for the process, made on the main thread, where its replies are delivered.
-    QNetworkAccessManager& manager()
+    // One manager for the process, made on the main thread, where its replies are delivered; null once
+    // the program has finished.
+    QNetworkAccessManager* manager()
     {
-        static auto* shared = new QNetworkAccessManager();
-        return *shared;
+        static QNetworkAccessManager* shared = [] {
+            auto* made = new QNetworkAccessManager();
+            // Its connection thread must end before the toolkit's static objects are destroyed: it
+            // would go on reading, and timing out connections, under their destruction.
+            onFinishBackgroundWork([] {
+                delete shared;
+                shared = nullptr;
+            });
+            return made;
+        }();
+        return shared;
     }
 
 } // namespace
@@ -32,18 +43,23 @@ void fetchURL(const std::string& url, std::size_t maximumBytes, int timeoutSecon
         completion({ std::nullopt, "not an http or https URL: " + url });
         return;
     }
+    if (!manager()) {
+        completion({ std::nullopt, "the program is ending: " + url });
+        return;
+    }
     QNetworkRequest request(qurl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(timeoutSeconds * 1000);
-    QNetworkReply* reply = manager().get(request);
+    QNetworkReply* reply = manager()->get(request);
     auto done = std::make_shared<std::function<void(NetworkFetchResult)>>(std::move(completion));
     auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maximumBytes, tooLarge](qint64 received, qint64) {
-        if (received >= 0 && std::size_t(received) > maximumBytes && !*tooLarge) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply, [reply, maximumBytes, tooLarge](qint64 received, qint64) {
+            if (received >= 0 && std::size_t(received) > maximumBytes && !*tooLarge) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, maximumBytes, done, tooLarge] {
         reply->deleteLater();
         NetworkFetchResult result;

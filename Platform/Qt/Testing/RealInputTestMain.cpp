@@ -1,5 +1,6 @@
 // The main function of the test executables that send real input: the X server comes up before the
 // toolkit, which then talks to it instead of drawing offscreen.
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
 
 #include <gmock/gmock.h>
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "real-input tests skip: %s\n", platform::test::RealDisplay::unavailableReason().c_str());
     const int result = RUN_ALL_TESTS();
     platform::test::RealDisplay::stop();
+    platform::finishBackgroundWork(result);
     return result;
 }

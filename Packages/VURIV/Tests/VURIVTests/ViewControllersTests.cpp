@@ -5,6 +5,7 @@
 
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
@@ -345,4 +346,47 @@ TEST(ImageViewerController, AControllerReleasedWhileLoadingIsLeftAlone)
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return server.requests("/picture.png") > 0; }));
     for (int round = 0; round < 3; ++round)
         EXPECT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+}
+
+namespace {
+
+// Whether a thread of the toolkit's network access still runs (the kernel keeps 15 characters of
+// a thread's name).
+bool networkThreadRuns()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.starts_with("QNetworkAccess"))
+            return true;
+    }
+    return false;
+}
+
+// The program finishes while the server holds the picture back: the request is on the wire.
+void finishWhileAPictureLoads()
+{
+    VURIVTests::LoopbackHTTPServer server;
+    server.serve("/picture.png", png({ 40, 30 }));
+    server.hold("/picture.png");
+    auto viewer = std::make_shared<ImageViewerController>();
+    viewer->setUrl(Url::fromString(server.url("/picture.png")));
+    if (!test::spinMainLoopUntil([&] { return server.requests("/picture.png") > 0; }))
+        std::_Exit(2);
+    std::fputs(networkThreadRuns() ? "loading\n" : "no network thread while loading\n", stderr);
+    finishBackgroundWork(0);
+    // The thread has returned from its work when the manager's deletion returns; the kernel lists it
+    // until its very last step.
+    const bool ended = test::spinMainLoopUntil([] { return !networkThreadRuns(); });
+    std::fputs(ended ? "network thread ended\n" : "network thread left running\n", stderr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+// Its connection thread would go on reading under the destruction of the toolkit's static objects.
+TEST(ImageViewerControllerDeathTest, AProgramFinishingWhileAPictureLoadsEndsTheNetworkThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(finishWhileAPictureLoads(), ::testing::ExitedWithCode(0), "loading\nnetwork thread ended\n");
 }

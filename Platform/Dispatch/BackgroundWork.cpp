@@ -1,0 +1,53 @@
+#include "Platform/Dispatch/BackgroundWork.hpp"
+
+#include "Platform/Dispatch/DispatchTime.hpp"
+#include "Platform/Dispatch/WorkerPool.hpp"
+#include "Platform/Log/OSLog.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+    struct FinishHandlers {
+        std::mutex mutex;
+        std::vector<std::function<void()>> handlers;
+    };
+
+    // Never destroyed: handlers may be added until the very end.
+    FinishHandlers& finishHandlers()
+    {
+        static auto* instance = new FinishHandlers;
+        return *instance;
+    }
+
+} // namespace
+
+void onFinishBackgroundWork(std::function<void()> handler)
+{
+    std::lock_guard lock(finishHandlers().mutex);
+    finishHandlers().handlers.push_back(std::move(handler));
+}
+
+void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience)
+{
+    if (detail::finishWorkers(DispatchClock::now() + patience)) {
+        std::vector<std::function<void()>> handlers;
+        {
+            std::lock_guard lock(finishHandlers().mutex);
+            handlers.swap(finishHandlers().handlers);
+        }
+        for (auto handler = handlers.rbegin(); handler != handlers.rend(); ++handler)
+            (*handler)();
+        return;
+    }
+    NSLog("background work still running at exit; the process ends without destroying its static objects");
+    std::fflush(nullptr);
+    std::_Exit(exitStatus);
+}
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace platform {
+
+// Brings the threads behind the global queues and the timers to rest at the end of a program, before
+// its static objects are destroyed: a block still running then would use libraries whose objects are
+// being destroyed under it (the toolkit's image decoders, its plugin loaders). Blocks queued or
+// running are waited for, even those queued meanwhile (a block may wait for one it queued); deadlines
+// not yet due never fire; afterwards nothing starts on those threads, and work the main thread queues
+// (a static object's destructor waiting for its queue) runs in line. When work still runs after
+// `patience`, the process ends at once with `exitStatus`, its static objects left alone.
+// Main thread only, once the main loop has stopped; call it just before returning from main.
+// Then runs the handlers added with onFinishBackgroundWork.
+void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience = std::chrono::seconds(5));
+
+// Runs `handler` on the main thread in finishBackgroundWork, once the global queues are at rest: for
+// objects whose own threads must end before static objects are destroyed (a network manager's
+// connection thread). Handlers run in the reverse order of their adding.
+void onFinishBackgroundWork(std::function<void()> handler);
+
+} // namespace platform
