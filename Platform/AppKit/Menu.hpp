@@ -93,7 +93,7 @@ public:
 
     // The enabled, visible item (here or in a submenu) whose key equivalent matches a key-down
     // sends its action; answers whether one did.
-    virtual bool performKeyEquivalent(const Event& event);
+    bool performKeyEquivalent(const Event& event) override;
     // Sends the action of the item at the index as if it had been chosen. A choice made in the
     // presented menu comes here, on the menu that holds the item, so a subclass may handle it.
     virtual void performActionForItemAtIndex(int index);

@@ -711,8 +711,9 @@ void TableView::rightMouseDown(const Event& event)
     const Point point = convertPointFromView(event.locationInWindow(), nullptr);
     m_clickedRow = rowAtPoint(point);
     m_clickedColumn = columnAtPoint(point);
-    if (m_menu) {
-        Menu::popUpContextMenu(m_menu, event, this);
+    // A right click shows the view's context menu, when it has one.
+    if (menu()) {
+        Menu::popUpContextMenu(menu(), event, this);
         return;
     }
     View::rightMouseDown(event);

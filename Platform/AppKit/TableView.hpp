@@ -176,9 +176,6 @@ public:
     void setDoubleAction(std::string action) { m_doubleAction = std::move(action); }
     std::shared_ptr<Responder> target() const { return m_target.lock(); }
     void setTarget(const std::shared_ptr<Responder>& target) { m_target = target; }
-    // Shown on a right click by the default handling.
-    const std::shared_ptr<Menu>& menu() const { return m_menu; }
-    void setMenu(std::shared_ptr<Menu> menu) { m_menu = std::move(menu); }
 
     // Look and settings kept for callers.
     Color backgroundColor() const { return m_backgroundColor; }
@@ -271,7 +268,6 @@ private:
     std::string m_action;
     std::string m_doubleAction;
     std::weak_ptr<Responder> m_target;
-    std::shared_ptr<Menu> m_menu;
     Color m_backgroundColor = Color::controlBackgroundColor();
     Color m_gridColor = Color::grayColor();
     unsigned m_gridStyleMask = TableViewGridLineStyle::none;

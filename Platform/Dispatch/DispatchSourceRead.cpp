@@ -117,9 +117,11 @@ namespace {
                 }
                 for (int i = 0; i < count; ++i) {
                     std::shared_ptr<DispatchSourceRead::State> state;
+                    // Copied out: the kernel's event is packed, its key not aligned for a reference.
+                    const std::uint64_t key = events[i].data.u64;
                     {
                         std::lock_guard lock(m_mutex);
-                        auto found = m_states.find(events[i].data.u64);
+                        auto found = m_states.find(key);
                         if (found != m_states.end())
                             state = found->second.lock();
                     }

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/TableCellView.hpp"
 #include "Platform/AppKit/TableView.hpp"
@@ -202,6 +203,15 @@ TEST_F(TableViewTest, ScrolledTableDrawsItsSelection)
     EXPECT_EQ(test::rgbAt(picture, 250, 30), expected);
     EXPECT_NE(test::rgbAt(picture, 250, 56), expected);
     EXPECT_EQ(test::rgbAt(picture, 250, 82), expected);
+}
+
+// The table's context menu is its view's, whichever way it is set or read.
+TEST_F(TableViewTest, ContextMenuIsTheViewsMenu)
+{
+    auto menu = Menu::make("Rows");
+    table->setMenu(menu);
+    EXPECT_EQ(static_cast<View&>(*table).menu(), menu);
+    EXPECT_EQ(table->menu(), menu);
 }
 
 } // namespace

@@ -50,7 +50,12 @@ namespace {
     // with wider registers where the processor has them, as Qt's own blending does.
     // Not under ThreadSanitizer: the clones' resolver runs while the program is relocated, before the
     // sanitizer's runtime is set up, and its instrumentation crashes there.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MUV_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(MUV_THREAD_SANITIZER)
     __attribute__((target_clones("avx2", "default")))
 #endif
     void

@@ -77,7 +77,10 @@ public:
     bool isOwnDrag(DraggingInfo& info)
     {
         auto source = info.draggingSource();
-        return source && typeid(*source) == typeid(DragOutSource);
+        if (!source)
+            return false;
+        const auto& object = *source;
+        return typeid(object) == typeid(DragOutSource);
     }
     DragOperation draggingEntered(DraggingInfo&) override { return DragOperation::copy; }
     DragOperation draggingUpdated(DraggingInfo& info) override

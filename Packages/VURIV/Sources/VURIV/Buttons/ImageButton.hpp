@@ -91,6 +91,7 @@ public:
 
     // Sends the action to the target when both are set; the responder chain is not searched.
     void sendAction();
+    using LayerControl::sendAction;
     void relayout();
 
     bool wantsUpdateLayer() const override { return true; }

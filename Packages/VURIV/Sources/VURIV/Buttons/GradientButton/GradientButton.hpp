@@ -148,6 +148,7 @@ public:
     virtual void updateFromStateChange();
     // Sends the action to the target when both are set; the responder chain is not searched.
     void sendAction();
+    using LayerControl::sendAction;
     // On for 0.2 s, then back to the state it had; sends nothing.
     void flash();
     // Empties the layer tree and cuts the button off from its target, pending click and

@@ -87,9 +87,9 @@ PopUpMenuButton::PopUpMenuButton(const Coder& coder)
 PopUpMenuButton::~PopUpMenuButton()
 {
     m_actionMenuItem = nullptr;
-    if (m_menu)
-        m_menu->setDelegate(nullptr);
-    m_menu = nullptr;
+    if (menu())
+        menu()->setDelegate(nullptr);
+    View::setMenu(nullptr);
     setAction("");
     setTarget(nullptr);
 }
@@ -263,8 +263,8 @@ void PopUpMenuButton::layoutText()
     if (w <= 5)
         return;
     std::string text = m_title;
-    if (m_title.empty() && m_menu)
-        text = m_menu->title();
+    if (m_title.empty() && menu())
+        text = menu()->title();
     m_textLayer->setFrame(Rect(x, frame().height() * 0.5 - h * 0.5, w, h));
     QRVKUtils::centerVerticalInSuperlayer(*m_textLayer);
     m_textLayer->setFont(font);
@@ -353,13 +353,13 @@ void PopUpMenuButton::mouseDown(const Event& event)
     if (m_sendsActionOnMouseDown && !action().empty())
         if (auto target = this->target())
             sendAction(action(), target);
-    if (!m_menu)
+    if (!menu())
         return;
     // The menu's wait below may outlive every other holder of the button.
     auto self = shared_from_this();
-    if (!m_menu->delegate())
-        m_menu->setDelegate(selfDelegate());
-    auto menu = m_menu;
+    if (!menu()->delegate())
+        menu()->setDelegate(selfDelegate());
+    auto menu = this->menu();
     QRVKUtils::popUpContextMenuBeneath(menu, event, *this);
     update();
 }

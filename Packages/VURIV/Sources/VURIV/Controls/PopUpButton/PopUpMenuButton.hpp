@@ -51,9 +51,7 @@ public:
     // Made on first use: aspect-fill, the small image size as it reads then, at the origin.
     const std::shared_ptr<QRVKUI::ActionCALayer>& imageLayer();
 
-    // The owned menu (the button is its delegate once installed).
-    const std::shared_ptr<platform::Menu>& menu() const { return m_menu; }
-    void setMenu(std::shared_ptr<platform::Menu> menu) { m_menu = std::move(menu); }
+    // The owned menu is the view's menu (the button is its delegate once installed).
 
     // Kept for the owner; nothing here reads it.
     int index() const { return m_index; }
@@ -195,7 +193,6 @@ private:
     std::shared_ptr<QRVKUI::ActionCATextLayer> m_textLayer;
     std::shared_ptr<VerticalDisclosureIndicatorLayer> m_stateDisclosureLayer;
     std::shared_ptr<QRVKUI::ActionCALayer> m_imageLayer;
-    std::shared_ptr<platform::Menu> m_menu;
     int m_index = -1;
     std::shared_ptr<QRVKUI::ComponentColor> m_colors;
     std::string m_title;

@@ -30,8 +30,8 @@ namespace {
 std::vector<std::shared_ptr<MenuItem>> PopUpMenuButton::selectedItems() const
 {
     std::vector<std::shared_ptr<MenuItem>> selected;
-    if (m_menu)
-        collectSelected(*m_menu, selected);
+    if (this->menu())
+        collectSelected(*this->menu(), selected);
     return selected;
 }
 
@@ -52,8 +52,8 @@ std::vector<std::string> PopUpMenuButton::selectedTitles() const
 std::vector<std::string> PopUpMenuButton::itemTitles() const
 {
     std::vector<std::string> titles;
-    if (m_menu)
-        for (auto& item : m_menu->items())
+    if (this->menu())
+        for (auto& item : this->menu()->items())
             titles.push_back(item->title());
     return titles;
 }
@@ -81,11 +81,11 @@ bool PopUpMenuButton::hasSelection() const
 
 void PopUpMenuButton::setup(const std::shared_ptr<Menu>& menu, bool updateActions, bool autoTagItems)
 {
-    if (m_menu) {
+    if (this->menu()) {
         removeAllItems();
-        m_menu = nullptr;
+        View::setMenu(nullptr);
     }
-    m_menu = menu;
+    View::setMenu(menu);
     if (!menu)
         return;
     menu->setDelegate(selfDelegate());
@@ -126,9 +126,9 @@ void PopUpMenuButton::assignActions(const std::shared_ptr<Menu>& menu, bool auto
 
 std::shared_ptr<Menu> PopUpMenuButton::prepareMenu(const std::shared_ptr<Menu>& menu)
 {
-    if (!m_menu)
+    if (!this->menu())
         setup(DarkMenu::make(m_title), false, true);
-    return menu ? menu : m_menu;
+    return menu ? menu : this->menu();
 }
 
 void PopUpMenuButton::addItems(const std::vector<std::string>& titles, const std::shared_ptr<Menu>& menu)
@@ -169,9 +169,9 @@ void PopUpMenuButton::addItem(const std::string& title, const std::string& subme
 
 void PopUpMenuButton::addItems(const std::vector<std::string>& titles, const std::string& submenuNamed)
 {
-    if (!m_menu)
+    if (!this->menu())
         return;
-    const auto items = m_menu->items();
+    const auto items = this->menu()->items();
     for (auto& item : items) {
         if (item->title() != submenuNamed)
             continue;
@@ -187,16 +187,16 @@ std::shared_ptr<MenuItem> PopUpMenuButton::add(const std::shared_ptr<Menu>& subm
         return nullptr;
     auto item = std::make_shared<StateMenuItem>(submenu->title(), "", "");
     item->setSubmenu(submenu);
-    if (m_menu)
-        m_menu->addItem(item);
+    if (this->menu())
+        this->menu()->addItem(item);
     assignActions(submenu, true);
     return item;
 }
 
 void PopUpMenuButton::removeAllItems()
 {
-    if (m_menu)
-        m_menu->removeAllItems();
+    if (this->menu())
+        this->menu()->removeAllItems();
 }
 
 // Choosing and selecting --------------------------------------------------------------------------
@@ -246,7 +246,7 @@ void PopUpMenuButton::select(const std::shared_ptr<MenuItem>& item)
 
 void PopUpMenuButton::selectAll(const std::shared_ptr<Menu>& menu, ControlStateValue state, bool selectDefaultItem)
 {
-    auto target = menu ? menu : m_menu;
+    auto target = menu ? menu : this->menu();
     if (!target)
         return;
     for (auto& item : target->items()) {
@@ -266,10 +266,10 @@ void PopUpMenuButton::selectNone()
 {
     selectAll(nullptr, ControlStateValue::off, true);
     update();
-    if (m_selectionUpdatesButtonTitle && m_menu)
-        setTitle(m_menu->title());
-    if (m_defaultValue && m_menu) {
-        if (auto item = m_menu->itemWithTitle(*m_defaultValue)) {
+    if (m_selectionUpdatesButtonTitle && this->menu())
+        setTitle(this->menu()->title());
+    if (m_defaultValue && this->menu()) {
+        if (auto item = this->menu()->itemWithTitle(*m_defaultValue)) {
             m_imageState.setImage(item->image());
             showImage(item->image());
             update();
@@ -281,7 +281,7 @@ bool PopUpMenuButton::selectItem(const std::string& title, const std::shared_ptr
 {
     if (!m_altersStateOfSelectedItem)
         return false;
-    auto target = menu ? menu : m_menu;
+    auto target = menu ? menu : this->menu();
     if (!target)
         return false;
     if (m_defaultValue && *m_defaultValue == title) {
@@ -306,19 +306,19 @@ bool PopUpMenuButton::selectItem(const std::string& title, const std::shared_ptr
 
 void PopUpMenuButton::selectItemAt(int index)
 {
-    if (!m_menu || m_menu->numberOfItems() < 1)
+    if (!this->menu() || this->menu()->numberOfItems() < 1)
         return;
-    auto item = m_menu->itemAtIndex(index);
+    auto item = this->menu()->itemAtIndex(index);
     if (!item)
-        item = m_menu->itemAtIndex(0);
+        item = this->menu()->itemAtIndex(0);
     selectItem(item->title(), nullptr, true);
 }
 
 bool PopUpMenuButton::selectItemWithTag(int tag, const std::shared_ptr<Menu>& menu)
 {
-    if (!m_altersStateOfSelectedItem || !m_menu)
+    if (!m_altersStateOfSelectedItem || !this->menu())
         return false;
-    auto target = menu ? menu : m_menu;
+    auto target = menu ? menu : this->menu();
     for (auto& item : target->items()) {
         if (item->tag() == tag) {
             selectItem(item->title(), target, true);
@@ -340,9 +340,9 @@ void PopUpMenuButton::select(const std::vector<std::string>& titles)
 
 void PopUpMenuButton::selectNextItem()
 {
-    if (m_multipleSelection || !m_menu)
+    if (m_multipleSelection || !this->menu())
         return;
-    const auto items = m_menu->items();
+    const auto items = this->menu()->items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i]->state() != ControlStateValue::on)
             continue;
@@ -354,9 +354,9 @@ void PopUpMenuButton::selectNextItem()
 
 bool PopUpMenuButton::contains(const std::string& title) const
 {
-    if (!m_menu)
+    if (!this->menu())
         return false;
-    for (auto& item : m_menu->items())
+    for (auto& item : this->menu()->items())
         if (caseInsensitiveCompare(item->title(), title) == 0)
             return true;
     return false;

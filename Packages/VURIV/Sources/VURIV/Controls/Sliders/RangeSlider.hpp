@@ -74,7 +74,7 @@ public:
 private:
     void setUp();
     void updateColors();
-    void layout();
+    void layout() override;
     void updateTexts();
     double fraction(const platform::Event& event) const;
     void place(Side side, double fraction);

@@ -66,8 +66,8 @@ public:
     // the stepper's value. In whole-number mode a written double is truncated toward zero (saturated
     // when huge; a value that is not a number is refused with a log line); with floats allowed a
     // written whole number is taken as a double.
-    double doubleValue() const;
-    void setDoubleValue(double value);
+    double doubleValue() const override;
+    void setDoubleValue(double value) override;
     float floatValue() const { return float(doubleValue()); }
     void setFloatValue(float value) { setDoubleValue(value); }
     std::int64_t integerValue() const;
