@@ -31,9 +31,10 @@ include(GoogleTest)
 # Ends a case that hangs; the longest cases take seconds, a real-input case about ten on a loaded
 # machine.
 set(MUV_TEST_CASE_TIMEOUT 120)
-# Ends a whole program that hangs: most programs run in under 20 seconds on two busy cores; a program
-# that takes longer names its own (muv_test_properties PROGRAM_TIMEOUT).
-set(MUV_TEST_PROGRAM_TIMEOUT 120)
+# Ends a whole program that hangs: the longest take 45 seconds where six busy cores give each a quarter
+# of one, four times that ends them; a program that takes longer names its own (muv_test_properties
+# PROGRAM_TIMEOUT).
+set(MUV_TEST_PROGRAM_TIMEOUT 180)
 
 # muv_test_properties(<program> [LABELS labels...] [COST n] [PROGRAM_COST n] [TIMEOUT seconds]
 #                     [PROGRAM_TIMEOUT seconds])
@@ -59,7 +60,7 @@ endfunction()
 # program's name.
 function(_muv_register_test_cases name label)
   set_target_properties(${name} PROPERTIES MUV_TEST_LABELS "${name};${label}" MUV_TEST_COST 0
-    MUV_TEST_TIMEOUT ${MUV_TEST_CASE_TIMEOUT} MUV_TEST_PROGRAM_COST 0
+    MUV_TEST_TIMEOUT ${MUV_TEST_CASE_TIMEOUT} MUV_TEST_PROGRAM_COST 10
     MUV_TEST_PROGRAM_TIMEOUT ${MUV_TEST_PROGRAM_TIMEOUT})
   set(property "$<TARGET_PROPERTY:${name},MUV_TEST_")
   # Run where the discovered cases run; a skipped case leaves the program passed, not skipped.
@@ -138,7 +139,8 @@ function(_muv_add_web_test_executable name dir label)
   set(_MUV_WEB_TESTS ON)
   _muv_add_test_executable(${name} ${dir} ${label} ${ARGN})
   # COST: the engine's start is slow; these start before the quick suites in a tree without timings.
-  muv_test_properties(${name} COST 15)
+  # Run whole, a minute on a busy machine.
+  muv_test_properties(${name} COST 15 PROGRAM_COST 50 PROGRAM_TIMEOUT 300)
 endfunction()
 
 # muv_add_real_input_tests(<name> <dir> <label> [deps...])
@@ -153,7 +155,7 @@ function(muv_add_real_input_tests name dir label)
   if(NOT created)
     return()
   endif()
-  muv_test_properties(${name} LABELS RealInput COST 10)
+  muv_test_properties(${name} LABELS RealInput COST 10 PROGRAM_COST 20)
 endfunction()
 
 # platform_add_library(<Folder> [EXCLUDE regex] [DEPS targets...])
