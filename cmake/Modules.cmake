@@ -17,48 +17,63 @@ function(_muv_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Each test case is a CTest test of its own, named <program>.<Suite>.<Case>, so that `ctest -R` finds
-# one case and a failure names it. The cases are listed by running the program once after it links;
-# the settings every test needs (sanitizer options and leak suppressions, the offscreen platform) are
-# compiled into the program (Platform/Testing/TestEnvironment.cpp), so a program started by hand runs
-# as under CTest. Each case's CTest properties are kept on the program's target (muv_test_properties)
-# and written for CTest once every folder is read.
+# Each test program is a CTest test of its own, named <program> and labelled Program, that runs all
+# its cases in one process: the full run (scripts/test) picks these and the scripts' tests, and so
+# starts each sanitized program once. Each case is also a CTest test of its own, named
+# <program>.<Suite>.<Case> and labelled Case, so that `ctest -R` finds one case and runs it alone.
+# The cases are listed by running the program once after it links; the settings every test needs
+# (sanitizer options and leak suppressions, the offscreen platform) are compiled into the program
+# (Platform/Testing/TestEnvironment.cpp), so the program runs the same in both forms and when started
+# by hand. Both forms' CTest properties are kept on the program's target (muv_test_properties) and
+# written for CTest once every folder is read.
 include(GoogleTest)
 
 # Ends a case that hangs; the longest cases take seconds, a real-input case about ten on a loaded
 # machine.
 set(MUV_TEST_CASE_TIMEOUT 120)
+# Ends a whole program that hangs: the longest take 45 seconds where six busy cores give each a quarter
+# of one, four times that ends them; a program that takes longer names its own (muv_test_properties
+# PROGRAM_TIMEOUT).
+set(MUV_TEST_PROGRAM_TIMEOUT 180)
 
-# muv_test_properties(<program> [LABELS labels...] [COST n] [TIMEOUT seconds])
-# CTest properties for each case of a test program: labels are added, cost and timeout replaced.
+# muv_test_properties(<program> [LABELS labels...] [COST n] [PROGRAM_COST n] [TIMEOUT seconds]
+#                     [PROGRAM_TIMEOUT seconds])
+# CTest properties of a test program's tests: labels are added to both forms; COST and TIMEOUT
+# replace those of each case, PROGRAM_COST and PROGRAM_TIMEOUT those of the whole program (its COST
+# is its usual length in seconds, so that the longest start first in a tree without timings).
 function(muv_test_properties name)
-  cmake_parse_arguments(ARG "" "COST;TIMEOUT" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;PROGRAM_COST;TIMEOUT;PROGRAM_TIMEOUT" "LABELS" ${ARGN})
   if(NOT TARGET ${name})
     return()
   endif()
   if(ARG_LABELS)
     set_property(TARGET ${name} APPEND PROPERTY MUV_TEST_LABELS ${ARG_LABELS})
   endif()
-  foreach(property COST TIMEOUT)
+  foreach(property COST PROGRAM_COST TIMEOUT PROGRAM_TIMEOUT)
     if(DEFINED ARG_${property})
       set_property(TARGET ${name} PROPERTY MUV_TEST_${property} ${ARG_${property}})
     endif()
   endforeach()
 endfunction()
 
-# Registers each case of the test program `name` with CTest, labelled `label` and with the program's
-# name.
+# Registers the test program `name` with CTest, whole and case by case, labelled `label` and with the
+# program's name.
 function(_muv_register_test_cases name label)
   set_target_properties(${name} PROPERTIES MUV_TEST_LABELS "${name};${label}" MUV_TEST_COST 0
-    MUV_TEST_TIMEOUT ${MUV_TEST_CASE_TIMEOUT})
+    MUV_TEST_TIMEOUT ${MUV_TEST_CASE_TIMEOUT} MUV_TEST_PROGRAM_COST 10
+    MUV_TEST_PROGRAM_TIMEOUT ${MUV_TEST_PROGRAM_TIMEOUT})
+  set(property "$<TARGET_PROPERTY:${name},MUV_TEST_")
+  # Run where the discovered cases run; a skipped case leaves the program passed, not skipped.
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "${property}LABELS>;Program"
+    COST ${property}PROGRAM_COST> TIMEOUT ${property}PROGRAM_TIMEOUT>)
   # Listing the cases starts a sanitized program, which a loaded machine can make slow.
   gtest_discover_tests(${name} TEST_PREFIX ${name}. DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_CASES)
   # Read by CTest after the cases' file (above): properties whose values are lists, which the
   # discovery's own PROPERTIES cannot carry.
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-  set(property "$<TARGET_PROPERTY:${name},MUV_TEST_")
   file(GENERATE OUTPUT ${file} CONTENT "if(DEFINED ${name}_CASES)
-  set_tests_properties(\${${name}_CASES} PROPERTIES LABELS [==[${property}LABELS>]==]
+  set_tests_properties(\${${name}_CASES} PROPERTIES LABELS [==[${property}LABELS>;Case]==]
     COST ${property}COST> TIMEOUT ${property}TIMEOUT>)
 endif()
 ")
@@ -124,7 +139,8 @@ function(_muv_add_web_test_executable name dir label)
   set(_MUV_WEB_TESTS ON)
   _muv_add_test_executable(${name} ${dir} ${label} ${ARGN})
   # COST: the engine's start is slow; these start before the quick suites in a tree without timings.
-  muv_test_properties(${name} COST 15)
+  # Run whole, a minute on a busy machine.
+  muv_test_properties(${name} COST 15 PROGRAM_COST 50 PROGRAM_TIMEOUT 300)
 endfunction()
 
 # muv_add_real_input_tests(<name> <dir> <label> [deps...])
@@ -139,7 +155,7 @@ function(muv_add_real_input_tests name dir label)
   if(NOT created)
     return()
   endif()
-  muv_test_properties(${name} LABELS RealInput COST 10)
+  muv_test_properties(${name} LABELS RealInput COST 10 PROGRAM_COST 20)
 endfunction()
 
 # platform_add_library(<Folder> [EXCLUDE regex] [DEPS targets...])

@@ -144,9 +144,21 @@ TEST(BundleProperties, RelaunchWaitsAtMostADay)
 
 TEST(BundleProperties, RelaunchStartsTheProgramWithoutAShellAndExits)
 {
-    TestFolder folder;
+    // The exit is checked in a fresh start of this program: a fork of one whose earlier tests left
+    // worker threads holds their thread-locals without the threads, which the leak check at its exit
+    // reports. The fresh start runs this body again up to the exit: it takes the folder from the
+    // environment left for it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* folderVariable = "QRVK_RELAUNCH_TEST_FOLDER";
+    std::optional<TestFolder> folder;
+    std::string path;
+    if (const char* inherited = std::getenv(folderVariable))
+        path = inherited;
+    else
+        path = folder.emplace().path().string();
+    ScopedEnvironment handedOn(folderVariable, path);
     // A path that a shell would take apart: it must reach the program as one argument.
-    auto marker = folder / "re launched; $(touch pwned)\"";
+    auto marker = path + "/re launched; $(touch pwned)\"";
     EXPECT_EXIT(BundleProperties::relaunch(0.05, { "/usr/bin/touch", marker }), ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return std::filesystem::exists(marker); }, 10));
     EXPECT_FALSE(std::filesystem::exists("pwned"));
