@@ -22,10 +22,12 @@ namespace {
         int nextToken = 1;
     };
 
+    // Never destroyed, like the name below: threads that run until the process ends log while it exits,
+    // after static objects have gone.
     Observers& observers()
     {
-        static Observers instance;
-        return instance;
+        static auto* instance = new Observers();
+        return *instance;
     }
 
     std::atomic<bool> g_echoSuppressed { false };
@@ -49,7 +51,7 @@ namespace {
 
     std::string processName()
     {
-        static const std::string name = [] {
+        static const auto* name = new std::string([] {
             char buffer[4096];
             auto length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
             if (length <= 0)
@@ -57,8 +59,8 @@ namespace {
             std::string path(buffer, static_cast<size_t>(length));
             auto slash = path.rfind('/');
             return slash == std::string::npos ? path : path.substr(slash + 1);
-        }();
-        return name;
+        }());
+        return *name;
     }
 
     std::string timestamp(std::chrono::system_clock::time_point now)

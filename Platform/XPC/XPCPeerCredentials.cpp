@@ -28,8 +28,10 @@ namespace {
 
     InstalledReader& installedReader()
     {
-        static InstalledReader installed;
-        return installed;
+        // Never destroyed: the link's threads run until the process ends and judge peers that connect
+        // while it exits, after static objects have gone.
+        static auto* installed = new InstalledReader();
+        return *installed;
     }
 
 } // namespace

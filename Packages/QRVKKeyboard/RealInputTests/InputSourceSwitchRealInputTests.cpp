@@ -27,6 +27,15 @@ public:
     static std::shared_ptr<TestTracker> make() { return std::shared_ptr<TestTracker>(new TestTracker()); }
 };
 
+// Locks a group of the keyboard's layout list, as a layout-switch key does.
+void lockGroup(const std::string& display, unsigned int group)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    ASSERT_NE(connection, nullptr);
+    XkbLockGroup(connection, XkbUseCoreKbd, group);
+    XCloseDisplay(connection);
+}
+
 } // namespace
 
 // The session's backend under a real X server: a layout list loaded with setxkbmap, as a desktop does
@@ -44,6 +53,9 @@ TEST(InputSourceSwitch, ALayoutSwitchUnderXReachesTheChangeHandler)
     platform::test::ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
     platform::test::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (config / "no-bus"));
     ASSERT_TRUE(platform::test::runToSuccess(setxkbmap, { "-display", display, "-layout", "us" }));
+    // The server keeps a locked group across layout lists: an earlier run of this test leaves the second
+    // one locked, which would make the two-layout list below start at its second layout.
+    lockGroup(display, 0);
 
     auto backend = platform::SessionTextInputSourceBackend::fromSession(
         [](const std::string&) { return std::optional<std::string>(); });
@@ -63,10 +75,7 @@ TEST(InputSourceSwitch, ALayoutSwitchUnderXReachesTheChangeHandler)
         EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::frenchPC; }))
             << "last seen: " << seen.back().localizedName;
         // The second group of the list, as a layout-switch key would lock it.
-        Display* connection = XOpenDisplay(display.c_str());
-        ASSERT_NE(connection, nullptr);
-        XkbLockGroup(connection, XkbUseCoreKbd, 1);
-        XCloseDisplay(connection);
+        lockGroup(display, 1);
         EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return seen.back().id == ID::german; }))
             << "last seen: " << seen.back().localizedName;
         EXPECT_EQ(tracker->keyboard().id, seen.back().id);

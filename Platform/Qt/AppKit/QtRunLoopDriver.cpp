@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <functional>
 
 namespace platform::qt {
 
@@ -25,7 +27,32 @@ namespace {
 } // namespace
 
 struct QtRunLoopDriver::Impl {
-    QObject context; // owns the queued calls and the timer; lives on the main thread
+    // Receives the wakes as posted events: Qt deletes an event on the thread that handles it, while a
+    // queued functor call is released by whichever of the two threads lets go of it last, through a
+    // reference count ThreadSanitizer cannot see in the uninstrumented Qt, so its captures would read
+    // as freed under the main thread's feet.
+    class WakeReceiver final : public QObject {
+    public:
+        explicit WakeReceiver(std::function<void()> onWake)
+            : m_onWake(std::move(onWake))
+        {
+        }
+
+        static QEvent::Type wakeType()
+        {
+            static const auto type = QEvent::Type(QEvent::registerEventType());
+            return type;
+        }
+
+    protected:
+        // Only wakes are posted here; the event itself is left unread.
+        void customEvent(QEvent*) override { m_onWake(); }
+
+    private:
+        std::function<void()> m_onWake;
+    };
+
+    WakeReceiver context { [this] { service(); } }; // owns the wakes and the timer; lives on the main thread
     QTimer timer;
     std::atomic<bool> pending { false };
 
@@ -64,8 +91,7 @@ void QtRunLoopDriver::wake()
     // One queued call at a time is enough: it drains everything that arrived before it runs.
     if (m_impl->pending.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        &m_impl->context, [impl = m_impl.get()] { impl->service(); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(&m_impl->context, new QEvent(Impl::WakeReceiver::wakeType()));
 }
 
 void QtRunLoopDriver::runFor(double seconds, const std::function<bool()>& stopRequested)

@@ -1,6 +1,10 @@
 #include "Platform/XPC/XPCPeerCredentials.hpp"
 
+#include "Platform/XPC/Detail/XPCSocket.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,4 +31,39 @@ TEST(XPCPeerCredentials, TheKernelsReaderNamesThePeersUserAndProcess)
     EXPECT_FALSE(reader->read(pipeEnds[0]));
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+}
+
+// The link's threads run until the process ends: they judge peers that connect, and log, while it
+// exits, after the program's static objects have begun to go. A handler registered before each is
+// first used runs after everything made since has been torn down, as such a late connection would:
+// what they use must still be there. The child is a fresh run of this program, so no earlier case has
+// used it.
+TEST(XPCLinkAtExit, WhatTheLinksThreadsUseOutlivesTheProcesssStaticObjects)
+{
+    struct Case {
+        const char* name;
+        void (*use)();
+    };
+    static const Case cases[] = {
+        { "the peer credentials reader", [] { XPCPeerCredentialsReader::current()->read(-1); } },
+        { "the link's log", [] { detail::xpcLogError("a late peer"); } },
+    };
+    const auto style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        static void (*use)() = nullptr;
+        use = c.use;
+        EXPECT_EXIT(
+            {
+                std::atexit([] {
+                    use();
+                    std::_Exit(0);
+                });
+                use();
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }

@@ -219,14 +219,15 @@ namespace {
 
 std::shared_ptr<const platform::XPCInterface> MUVRemoteModelInterface()
 {
-    static const auto interface = [] {
+    // Never destroyed: the link's threads set up connections with it until the process ends.
+    static const auto* interface = new std::shared_ptr<const platform::XPCInterface>([] {
         MUVRemoteExportSettings::registerClass();
         std::vector<XPCMethod> methods;
         for (auto& entry : entries())
             methods.push_back(entry.method);
         return std::make_shared<const platform::XPCInterface>("MUVRemoteModel", std::move(methods));
-    }();
-    return interface;
+    }());
+    return *interface;
 }
 
 void MUVRemoteModelExportedObject::handleCall(const XPCMethod& method, Arguments arguments, platform::XPCReply reply)

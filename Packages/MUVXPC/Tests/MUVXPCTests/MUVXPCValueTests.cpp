@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace MUVXPC;
 using platform::Data;
 using platform::test::bytes;
@@ -60,6 +62,23 @@ TEST(MUVRemoteValues, ProtocolTableListsEverySelectorInOrder)
     EXPECT_EQ(interface->methods().back().selector, "muvRemoteRequestTimelineSummaryWithCompletionHandler:");
     for (auto& method : interface->methods())
         EXPECT_EQ(method.selector.rfind("muvRemote", 0), 0u) << method.selector;
+}
+
+// The link's threads set up connections with the interface until the process ends, also while it
+// exits: a handler registered before the interface is first made runs after everything made since has
+// been torn down, as such a late connection would. The child is a fresh run of this program.
+TEST(MUVRemoteValues, TheInterfaceOutlivesTheProcesssStaticObjects)
+{
+    const auto style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::_Exit(MUVRemoteModelInterface()->methods().empty() ? 3 : 0); });
+            MUVRemoteModelInterface();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(MUVRemoteModelProxy, ASharedDocumentIsSentFromTheCallersBytes)

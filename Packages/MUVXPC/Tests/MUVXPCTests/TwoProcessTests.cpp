@@ -103,12 +103,15 @@ TEST(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
     proxy->muvRemoteBounceAudioWithExportSettings(
         settings, [&](std::optional<Data> data) { bounce.set(std::move(data)); });
     proxy->muvRemoteReplaceSelectedRegionsWithCompletionHandler([&] { replaced.set(true); });
+    // The imported project's 24 MiB, copied through the link's frames, alone take 10-15 s under
+    // ThreadSanitizer on a busy machine (its shadow memory faulted in page by page); the replies
+    // queued behind it wait for it.
     ASSERT_TRUE(spinMainLoopUntil(
         [&] {
             return playState.has() && playhead.has() && duration.has() && fps.has() && share.has() && audio.has()
                 && trigger.has() && imported.has() && reconform.has() && bounce.has() && replaced.has();
         },
-        20));
+        60));
     EXPECT_EQ(playState.value(), 1);
     EXPECT_EQ(playhead.value(), (std::pair<double, std::int64_t> { 12.5, 2 }));
     EXPECT_EQ(duration.value(), 300);
