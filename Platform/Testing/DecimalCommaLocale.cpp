@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace platform::test {
 
 namespace {
@@ -18,20 +22,37 @@ namespace {
         return std::setlocale(LC_NUMERIC, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
     }
 
-    // Compiles the locale under the temporary folder and points the C library there (LOCPATH).
+    // Compiles the locale under the temporary folder and points the C library there (LOCPATH). Test
+    // programs run side by side: each compiles into a folder of its own and renames it into place whole,
+    // so no program reads a locale another is still writing.
     std::string compileLocale()
     {
         static std::once_flag once;
         static std::string failure;
         std::call_once(once, [] {
-            const auto folder = std::filesystem::temp_directory_path() / "muv-locales";
+            namespace fs = std::filesystem;
+            const auto folder = fs::temp_directory_path() / ("muv-locales-" + std::to_string(::getuid()));
+            const auto locale = folder / name;
             std::error_code ignored;
-            std::filesystem::create_directories(folder, ignored);
-            const std::string command
-                = "localedef -i de_DE -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
-            if (std::system(command.c_str()) != 0 && !std::filesystem::exists(folder / name / "LC_NUMERIC")) {
-                failure = "the de_DE.UTF-8 locale is not installed and localedef could not make it";
-                return;
+            fs::create_directories(folder, ignored);
+            if (!fs::exists(locale / "LC_NUMERIC")) {
+                std::string scratch = (folder / ".new-XXXXXX").string();
+                if (!::mkdtemp(scratch.data())) {
+                    failure = "no folder could be made to compile the de_DE.UTF-8 locale in";
+                    return;
+                }
+                const std::string command
+                    = "localedef -i de_DE -f UTF-8 '" + (fs::path(scratch) / name).string() + "' >/dev/null 2>&1";
+                const bool compiled = std::system(command.c_str()) == 0;
+                // Another program that got there first has put a whole one in place: keep that.
+                if (!compiled || ::rename((fs::path(scratch) / name).c_str(), locale.c_str()) != 0)
+                    fs::remove_all(scratch, ignored);
+                else
+                    fs::remove(scratch, ignored);
+                if (!fs::exists(locale / "LC_NUMERIC")) {
+                    failure = "the de_DE.UTF-8 locale is not installed and localedef could not make it";
+                    return;
+                }
             }
             ::setenv("LOCPATH", folder.c_str(), 1);
         });

@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/Bytes.hpp"
+#include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,8 @@ TEST(Image, LockFocusDrawsOverTheCurrentPicture)
 
 TEST(Image, NamedImagesAreSharedAndLookedUpInTheSearchFolders)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "muv-named-images";
-    std::filesystem::create_directories(folder);
+    const test::TestFolder testFolder;
+    const auto& folder = testFolder.path();
     std::ofstream(folder / "dot.svg") << circleSvg;
     Image::setNamedImageSearchPaths({ folder });
     auto first = Image::named("dot");
@@ -87,10 +88,9 @@ TEST(Image, NamedImagesAreSharedAndLookedUpInTheSearchFolders)
     EXPECT_EQ(Image::named("dot"), first);
     EXPECT_EQ(first->name(), "dot");
     EXPECT_FALSE(Image::named("missing"));
-    EXPECT_FALSE(Image::named("../muv-named-images/dot"));
+    EXPECT_FALSE(Image::named("../" + folder.filename().string() + "/dot"));
     EXPECT_TRUE(Image::named(Image::applicationIconName));
     Image::setNamedImageSearchPaths({});
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Image, CopyIsIndependentOfTheOriginal)

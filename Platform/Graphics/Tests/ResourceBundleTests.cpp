@@ -1,6 +1,7 @@
 #include "Platform/Graphics/ResourceBundle.hpp"
 
 #include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@ using namespace platform;
 
 TEST(ResourceBundle, LooksBesideTheMainResourcesThenTheCodeThenTheMainFolder)
 {
-    const auto root = std::filesystem::temp_directory_path() / "muv-resource-bundles";
-    std::filesystem::remove_all(root);
+    const test::TestFolder folder;
+    const auto& root = folder.path();
     const auto main = root / "Main";
     const auto code = root / "Code";
     std::filesystem::create_directories(main / "Resources");
@@ -27,7 +28,6 @@ TEST(ResourceBundle, LooksBesideTheMainResourcesThenTheCodeThenTheMainFolder)
     EXPECT_EQ(ResourceBundle::find("../Code/Kit", code), std::nullopt);
 
     Bundle::setMain(nullptr);
-    std::filesystem::remove_all(root);
 }
 
 TEST(ResourceBundleDeathTest, MissingBundleIsFatalWithItsName)
