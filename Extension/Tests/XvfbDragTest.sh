@@ -66,6 +66,8 @@ export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
 # Leaks are checked; outside libraries that keep allocations for the life of the process are
 # suppressed by name.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/../.." && pwd)/cmake/LeakSanitizer.supp:print_suppressions=0}"
+# intercept_tls_get_addr=0: see Platform/Testing/TestEnvironment.cpp.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-intercept_tls_get_addr=0}"
 
 # Large documents: an event of N MB of clips. One X request carries about 16 MB (BIG-REQUESTS).
 large_document() { # large_document FILE MB

@@ -5,15 +5,19 @@
 
 // The sanitizers ask for these before main. Leaks are checked in every program; outside libraries
 // that keep allocations for the life of the process are suppressed by name.
+// intercept_tls_get_addr=0: the runtime of this compiler generation takes a dynamic TLS block that
+// happens to sit at a certain page offset for an old glibc's block with a header, reads a bogus range
+// from before it, and the leak check at exit then dies scanning it ("Tracer caught signal 11"), at
+// random. Without the interception, dynamic TLS is not scanned for pointers.
 extern "C" {
 
 __attribute__((used, visibility("default"))) const char* __asan_default_options()
 {
 #ifdef MUV_WEB_ENGINE_TESTS
     // The browser engine's allocator frees with sized and mismatched deletes of its own.
-    return "detect_leaks=1:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0";
+    return "detect_leaks=1:intercept_tls_get_addr=0:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0";
 #else
-    return "detect_leaks=1";
+    return "detect_leaks=1:intercept_tls_get_addr=0";
 #endif
 }
 
@@ -34,6 +38,7 @@ namespace {
 // Programs a test starts (the main application's stand-in, a child run of the same program) read
 // their settings from the environment.
 const bool environmentSet = [] {
+    setenv("ASAN_OPTIONS", __asan_default_options(), 0);
     setenv("LSAN_OPTIONS", __lsan_default_options(), 0);
     setenv("TSAN_OPTIONS", __tsan_default_options(), 0);
     // Interface tests draw offscreen unless a real-input main starts an X server of its own.
