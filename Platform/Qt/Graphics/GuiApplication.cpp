@@ -1,5 +1,6 @@
 #include "Platform/Qt/Graphics/GuiApplication.hpp"
 
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 
 #include <QApplication>
@@ -8,11 +9,18 @@
 
 namespace platform::qt {
 
+namespace {
+
+    // Set once the program has finished and its application object is gone; none is made again.
+    bool applicationFinished = false;
+
+} // namespace
+
 bool ensureGuiApplication()
 {
     if (QCoreApplication::instance())
         return true;
-    if (!isMainThread())
+    if (!isMainThread() || applicationFinished)
         return false;
     // Without a display the offscreen platform draws everything the same way.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -25,10 +33,16 @@ bool ensureGuiApplication()
     static char name[] = "muvola";
     static char* argv[] = { name, nullptr };
     // A widget application, so that menus and hosted editors work when windows come later.
-    static auto* application = new QApplication(argc, argv);
+    auto* application = new QApplication(argc, argv);
     // Windows come and go under the host's control; closing the last one must not end the loop.
     QApplication::setQuitOnLastWindowClosed(false);
-    return application != nullptr;
+    // Deleted when the program finishes, before static objects are destroyed: only then does the
+    // toolkit end the threads it started itself (the browser engine's).
+    onFinishBackgroundWork([application] {
+        applicationFinished = true;
+        delete application;
+    });
+    return true;
 }
 
 } // namespace platform::qt

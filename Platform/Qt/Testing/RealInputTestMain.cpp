@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     if (!platform::test::RealDisplay::start())
         std::fprintf(stderr, "real-input tests skip: %s\n", platform::test::RealDisplay::unavailableReason().c_str());
     const int result = RUN_ALL_TESTS();
-    platform::test::RealDisplay::stop();
+    // The application object is deleted there, and it still talks to the X server then.
     platform::finishBackgroundWork(result);
+    platform::test::RealDisplay::stop();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "Platform/Qt/WebEngine/WebEnginePage.hpp"
 
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Qt/AppKit/KeyEventConversion.hpp"
 #include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
@@ -105,6 +106,8 @@ namespace {
 
     void downloadRequested(QWebEngineDownloadRequest* download);
 
+    void closeLivePages();
+
     // One profile for every page of the process, kept off the record: pages share cookies and the
     // user agent among themselves and leave nothing on disk.
     QWebEngineProfile* sharedProfile()
@@ -113,6 +116,15 @@ namespace {
             auto* p = new QWebEngineProfile(qApp);
             baseUserAgent() = p->httpUserAgent();
             QObject::connect(p, &QWebEngineProfile::downloadRequested, &downloadRequested);
+            // The engine's threads end only when the application object goes, and only cleanly when
+            // no page and no profile is left by then; a page kept to the end of the program (a
+            // shared dialog's) would otherwise leave them running while static objects are destroyed.
+            onFinishBackgroundWork([p] {
+                closeLivePages();
+                for (auto& [scheme, handler] : schemeHandlers())
+                    p->removeUrlSchemeHandler(handler.get());
+                delete p;
+            });
             return p;
         }();
         return shared;
@@ -301,10 +313,19 @@ namespace {
         ~PageImpl() override
         {
             m_bridge.failAll("The web view went away before the script finished");
+            close();
+        }
+
+        // Deletes the engine's objects of the page; afterwards the page is only destroyed. Scripts
+        // still waiting are left alone: their callers may own the page.
+        void close()
+        {
+            m_timeout.stop();
             livePages().erase(m_page);
             m_keyFilter.reset();
             delete m_view.data();
             delete m_page;
+            m_page = nullptr;
         }
 
         WebEnginePageClient& client() { return m_client; }
@@ -608,6 +629,12 @@ namespace {
             return;
         }
         found->second->offerDownload(download);
+    }
+
+    void closeLivePages()
+    {
+        while (!livePages().empty())
+            livePages().begin()->second->close();
     }
 
 } // namespace

@@ -2,10 +2,18 @@
 
 #include "Platform/AppKit/WebView.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -324,5 +332,52 @@ namespace {
         window->close();
     }
 
+    // The names of the browser engine's own threads that still run: its IO and GPU threads and the
+    // service thread of its thread pool (the kernel keeps 15 characters of a thread's name). The
+    // pool's workers stay, idle, by the engine's design.
+    std::string engineThreads()
+    {
+        std::string names;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            if (std::getline(comm, name)
+                && (name == "Chrome_IOThread" || name == "Chrome_InProcGp" || name == "ThreadPoolServi"))
+                names += name + " ";
+        }
+        return names;
+    }
+
+    // The program finishes with a page still open, as a shared dialog keeps its page to the end.
+    void finishWithAPageOpen()
+    {
+        test::serveFixtures();
+        auto* kept = new std::shared_ptr<WebView>(std::make_shared<WebView>(Rect { 0, 0, 400, 300 }, nullptr));
+        (*kept)->load({ fixtureURL("index.html"), 60 });
+        bool done = false;
+        (*kept)->evaluateJavaScript("1", [&](std::optional<Value>, std::optional<Error>) { done = true; });
+        if (!spinMainLoopUntil([&] { return done; }, test::webPatience))
+            std::_Exit(2);
+        std::fputs(engineThreads().empty() ? "no engine threads while a page is open\n" : "page open\n", stderr);
+        finishBackgroundWork(0);
+        // The threads are joined when the finish returns; the kernel lists one until its very last step.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string left = engineThreads();
+        while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+            left = engineThreads();
+        }
+        std::fprintf(stderr, "engine threads left: [%s]\n", left.c_str());
+        std::_Exit(0);
+    }
+
 } // namespace
+
+// The engine's threads would go on running under the destruction of static objects.
+TEST(WebViewDeathTest, AProgramFinishingWithAPageOpenEndsTheEnginesThreads)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(finishWithAPageOpen(), ::testing::ExitedWithCode(0), "page open\nengine threads left: \\[\\]\n");
+}
+
 } // namespace platform
