@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -295,8 +297,10 @@ void runOnlyOn(int cpu)
 
 // The main application watches the runtime folder and connects as soon as the host's name appears:
 // the name must not appear before the host listens, or that first try is refused. The host publishes
-// from a thread that gives way to any other on its processor, as a busy machine may stop it at any
-// step, and the client shares that processor: woken by the name, it runs at once.
+// from a thread of the lowest niceness, as a busy machine may stop it at any step, and the client
+// shares its processor: woken by the name, it runs at once. With the name published before the host
+// listened, most rounds were refused. (Not SCHED_IDLE: on a processor that something else keeps busy,
+// such a thread barely runs.)
 TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
 {
     const std::string name = "com.example.appearing";
@@ -311,10 +315,11 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
     while (!CPU_ISSET(cpu, &allowed))
         ++cpu;
     // The link's threads, which last as long as the process, start here: started by the publisher
-    // below, they would inherit its processor and its lowest priority.
+    // below, they would inherit its processor and its niceness.
     MachXPCHost::initWithName(name, nullptr)->dispose();
+    const int ownNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     std::map<std::string, int> failures;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 20; ++round) {
         const int watch = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(watch, 0);
         ASSERT_GE(inotify_add_watch(watch, path.parent_path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
@@ -344,8 +349,7 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
         std::shared_ptr<MachXPCHost> host;
         std::thread publisher([&] {
             runOnlyOn(cpu);
-            sched_param priority {};
-            pthread_setschedparam(pthread_self(), SCHED_IDLE, &priority);
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
             host = MachXPCHost::initWithName(name, nullptr);
         });
         publisher.join();
@@ -359,9 +363,10 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
     }
     for (const auto& [why, count] : failures)
         ADD_FAILURE() << count << " of the clients failed: " << why;
-    // No thread that outlives the test was left at the lowest priority, to slow the tests after it.
+    // No thread that outlives the test was left at the lowest niceness, to slow the tests after it.
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        EXPECT_NE(sched_getscheduler(std::stoi(task.path().filename().string())), SCHED_IDLE) << task.path();
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(std::stoi(task.path().filename().string()))), ownNiceness)
+            << task.path();
 }
 
 // A name that cannot be taken (here a folder stands in the socket's place) fails with the system's
