@@ -1,7 +1,7 @@
 # Helpers that add the project's libraries, their tests and their resource bundles.
 # Sources are globbed so that adding a file needs no edit here; every glob passes ${MUV_GLOB_CHECK}
 # (CONFIGURE_DEPENDS), which makes each build look for new files. The run command's tree turns that
-# off and reconfigures itself when the list of files changes (scripts/run): the check costs a second
+# off and reconfigures itself when the list of files changes (scripts/common.sh): the check costs a second
 # of a busy machine at every start.
 option(MUV_CHECK_GLOBS "Look for added and removed source files at every build" ON)
 if(MUV_CHECK_GLOBS)
@@ -11,6 +11,11 @@ else()
 endif()
 
 set(MUV_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# On in the shipping tree (scripts/common.sh), which the test command compiles as well.
+option(MUV_WARNINGS_AS_ERRORS "Treat the project's own warnings as errors" OFF)
+if(MUV_WARNINGS_AS_ERRORS)
+  list(APPEND MUV_WARNINGS -Werror)
+endif()
 
 function(_muv_glob out)
   file(GLOB_RECURSE files ${MUV_GLOB_CHECK} ${ARGN})
