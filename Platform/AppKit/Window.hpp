@@ -427,6 +427,10 @@ private:
     void presentSheet();
     // The window's frame follows the title bar it gains or loses as a sheet; the content stays.
     void setSheetParent(const std::shared_ptr<Window>& parent);
+    // The window's effective appearance may be another now (its own, its sheet parent's, the
+    // application's or the system's changed): what was drawn with the old one draws again, and the
+    // views and the attached sheet, which follows this window's look, hear of it.
+    void effectiveAppearanceMayHaveChanged();
     // The part of the frame the window's view tree draws: the content and the toolbar's strip.
     Rect drawnRectForFrameRect(const Rect& frame) const;
     // The view under a point of the window's base coordinates: the toolbar's, else the content's.
