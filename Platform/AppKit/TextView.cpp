@@ -382,6 +382,8 @@ void TextView::layout()
 }
 
 // Draws what the native editor shows, for windows without a surface and for pictures of the view.
+// On the surface the editor lies over the view and shows the text itself: drawn here too, it would
+// show twice, a pixel or two apart.
 void TextView::draw(const Rect&)
 {
     auto* context = GraphicsContext::current();
@@ -392,6 +394,8 @@ void TextView::draw(const Rect&)
         context->setFillColor(m_backgroundColor.value_or(Color::controlBackgroundColor()));
         context->fillRect(b);
     }
+    if (auto window = this->window(); m_native && window && window->isDrawingSurface())
+        return;
     const std::string text = string();
     TextAttributes attributes;
     attributes.lineBreakMode = LineBreakMode::byWordWrapping;

@@ -25,8 +25,9 @@ struct TextRange {
 // without a surface the view keeps the text itself and takes input through typeText. The editor is
 // made when the view moves into a window that has its surface, or when that window makes it (is first
 // shown); it takes the view's colours under the view's effective appearance, again whenever that
-// changes. The native editor takes the keyboard whenever the view becomes first responder; it reports
-// the toolkit's focus changes to the window, which decides. Main thread only.
+// changes, and over the editor the view draws no text of its own. The native editor takes the
+// keyboard whenever the view becomes first responder; it reports the toolkit's focus changes to the
+// window, which decides. Main thread only.
 class TextView : public View {
 public:
     TextView();

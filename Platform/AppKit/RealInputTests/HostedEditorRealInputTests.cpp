@@ -1,6 +1,7 @@
 // The native editors of text views and fields on a real display, read back from the screen: they take
-// the look of the place they are in and follow each later change of it (a parent view's, the
-// window's, the application's, the system's).
+// the look of the place they are in, follow each later change of it (a parent view's, the window's,
+// the application's, the system's), and their text shows once, not once from the view and again from
+// its editor a pixel or two apart.
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/TextField.hpp"
@@ -129,4 +130,44 @@ TEST_F(HostedEditorRealInputTest, EditorsTakeTheirViewsLookAndFollowEachChange)
     }
     // The field kept the keyboard through the changes.
     EXPECT_TRUE(field->currentEditor() && field->currentEditor()->hasKeyboardFocus());
+}
+
+// On the screen a text view's text is drawn once, by its editor: it has as many text pixels as the
+// window's picture, where the view draws it alone, and not the half again that a second copy a pixel
+// or two off adds where the editor lets the view show through (it draws no background, as a
+// dialog's message does). Both looks, and with the editor holding the keyboard (caret) or not.
+TEST_F(HostedEditorRealInputTest, ATextViewsTextIsDrawnOnceOnTheScreenAndInPictures)
+{
+    struct Case {
+        bool darkLook;
+        bool drawsBackground;
+    };
+    for (const auto& c : { Case { true, false }, Case { false, false }, Case { true, true } }) {
+        SCOPED_TRACE(
+            std::string(c.darkLook ? "dark" : "light") + (c.drawsBackground ? ", background" : ", no background"));
+        auto textView = std::make_shared<TextView>(Rect(20, 100, 380, 60));
+        textView->setString("The disk is full: 0 bytes left on the volume.");
+        textView->setDrawsBackground(c.drawsBackground);
+        auto other = std::make_shared<TextView>(Rect(20, 20, 380, 60));
+        ASSERT_NO_FATAL_FAILURE(show(c.darkLook ? dark() : light(), { textView, other }));
+        ASSERT_TRUE(textView->isNative());
+        // The text's line, clear of the caret's place at its end.
+        const Rect line(4, 2, 300, 20);
+        for (bool typing : { false, true }) {
+            SCOPED_TRACE(typing ? "the editor holds the keyboard" : "another view holds the keyboard");
+            ASSERT_TRUE(real::clickAndSettle(typing ? *textView : *other));
+            const auto picture = real::readInk(real::picturePixels(*textView, line));
+            EXPECT_GE(picture.ink, 150) << "the window's picture shows the text: " << describe(picture);
+            real::InkReading screen;
+            EXPECT_TRUE(test::spinMainLoopUntil(
+                [&] {
+                    screen = real::readInk(real::screenPixels(*textView, line));
+                    return screen.ink >= picture.ink * 0.75 && screen.ink <= picture.ink * 1.25;
+                },
+                10))
+                << "screen: " << describe(screen) << "; picture: " << describe(picture);
+        }
+        window->close();
+        window.reset();
+    }
 }

@@ -1,8 +1,9 @@
 // The gallery's text views as a person sees them on a real display, read back from the screen: dark
-// in the dark gallery with their text readable, typing included.
+// in the dark gallery with their text readable, typing included, and a dialog's message drawn once.
 #include "WidgetGallery/Gallery.hpp"
 
 #include "VURIV/InterfaceClasses.hpp"
+#include "VURIV/Windows/Dialogs/ErrorDialog.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/TextView.hpp"
@@ -84,4 +85,36 @@ TEST_F(GalleryTextViewsRealInputTest, TheTextViewsAreDarkAndTheKeywordsReadable)
         },
         10))
         << "after typing: " << describe(after) << "; before: " << describe(before);
+}
+
+// The error dialog's message, in its scrolling text view, has on the screen as many text pixels as
+// in the sheet's picture, where the view draws it alone: one copy, not two a pixel or two apart.
+TEST_F(GalleryTextViewsRealInputTest, TheErrorDialogsMessageIsDrawnOnce)
+{
+    show("dialogs");
+    auto opener = gallery->widget("showError");
+    ASSERT_TRUE(opener);
+    real::click(real::screenPoint(*opener));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() != nullptr; }));
+    auto sheet = gallery->window()->attachedSheet();
+    ASSERT_TRUE(real::waitForWindow(*sheet));
+    auto message = VURIV::ErrorDialog::shared()->textView();
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(message->isNative());
+    ASSERT_EQ(message->string(), "The disk is full: 0 bytes left on the volume.");
+    const Rect line(2, 0, 300, 22);
+    const auto picture = real::readInk(real::picturePixels(*message, line));
+    EXPECT_GE(picture.ink, 150) << "the sheet's picture shows the message: " << describe(picture);
+    real::InkReading screen;
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            screen = real::readInk(real::screenPixels(*message, line));
+            return screen.ink >= picture.ink * 0.75 && screen.ink <= picture.ink * 1.25;
+        },
+        10))
+        << "screen: " << describe(screen) << "; picture: " << describe(picture);
+    real::focusWindow(*sheet);
+    ASSERT_TRUE(real::settle());
+    real::key("Escape");
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() == nullptr; }));
 }
