@@ -1,5 +1,6 @@
 #include "Platform/AppKit/Application.hpp"
 
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
@@ -33,7 +34,16 @@ bool Application::isMade()
     return applicationMade;
 }
 
-Application::Application() = default;
+Application::Application()
+    // A change of the application's or the system's look reaches every window that follows it.
+    : m_appearanceObserver(NotificationCenter::defaultCenter()->addObserver(
+        Appearance::effectiveApplicationAppearanceDidChangeNotification, nullptr, DispatchQueue::main(),
+        [this](const Notification&) {
+            for (auto& window : windows())
+                window->effectiveAppearanceMayHaveChanged();
+        }))
+{
+}
 
 // MARK: Windows
 
@@ -353,8 +363,6 @@ std::shared_ptr<Appearance> Application::appearance() const
 void Application::setAppearance(std::shared_ptr<Appearance> appearance)
 {
     Appearance::setApplicationAppearance(std::move(appearance));
-    for (auto& window : windows())
-        window->setViewsNeedDisplay(true);
 }
 
 std::shared_ptr<Appearance> Application::effectiveAppearance() const

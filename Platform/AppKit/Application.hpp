@@ -3,6 +3,7 @@
 #include "Platform/AppKit/Responder.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
+#include "Platform/Foundation/NotificationCenter.hpp"
 
 #include <deque>
 #include <functional>
@@ -131,6 +132,7 @@ private:
     std::vector<std::shared_ptr<Monitor>> m_monitors;
     std::vector<ModalEntry> m_modal;
     std::shared_ptr<Appearance> m_appearance;
+    std::shared_ptr<NotificationCenter::Observer> m_appearanceObserver;
     std::shared_ptr<Menu> m_mainMenu;
     bool m_active = true;
 };

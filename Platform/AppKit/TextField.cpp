@@ -239,6 +239,12 @@ void TextField::restoreKeyboardFocus()
     m_editor->takeKeyboardFocus();
 }
 
+void TextField::viewDidChangeEffectiveAppearance()
+{
+    Control::viewDidChangeEffectiveAppearance();
+    updateEditorLook();
+}
+
 void TextField::windowSurfaceDidAppear()
 {
     attachNativeEditor();

@@ -158,6 +158,8 @@ public:
     void viewWillMoveToWindow(const std::shared_ptr<Window>& window) override;
     // A session begun before the window was shown gets its native editor now.
     void windowSurfaceDidAppear() override;
+    // The editor takes the field's colours under its new look.
+    void viewDidChangeEffectiveAppearance() override;
 
     // Called by the field editor.
     void editorTextDidChange(const std::string& text);

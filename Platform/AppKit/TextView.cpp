@@ -4,6 +4,7 @@
 #include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/MenuItem.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/StringDrawing.hpp"
 #include "Platform/Qt/AppKit/TextEditor.hpp"
@@ -324,11 +325,19 @@ void TextView::attachEditor()
     placeEditor();
 }
 
+void TextView::viewDidChangeEffectiveAppearance()
+{
+    styleEditor();
+}
+
 void TextView::styleEditor()
 {
     setNeedsDisplay(true);
     if (!m_native)
         return;
+    // The editor's colours are fixed values: they are resolved under the view's look, and again
+    // whenever that look changes.
+    Appearance::Scope appearance(effectiveAppearance());
     m_native->setFont(font()->face());
     m_native->setColors(toRgba(m_textColor.value_or(Color::textColor())),
         toRgba(m_backgroundColor.value_or(Color::controlBackgroundColor())), m_drawsBackground);
@@ -373,6 +382,8 @@ void TextView::layout()
 }
 
 // Draws what the native editor shows, for windows without a surface and for pictures of the view.
+// On the surface the editor lies over the view and shows the text itself: drawn here too, it would
+// show twice, a pixel or two apart.
 void TextView::draw(const Rect&)
 {
     auto* context = GraphicsContext::current();
@@ -383,6 +394,8 @@ void TextView::draw(const Rect&)
         context->setFillColor(m_backgroundColor.value_or(Color::controlBackgroundColor()));
         context->fillRect(b);
     }
+    if (auto window = this->window(); m_native && window && window->isDrawingSurface())
+        return;
     const std::string text = string();
     TextAttributes attributes;
     attributes.lineBreakMode = LineBreakMode::byWordWrapping;

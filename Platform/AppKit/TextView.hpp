@@ -24,8 +24,10 @@ struct TextRange {
 // the view for as long as the view is in the window (selection, clipboard, undo, input methods);
 // without a surface the view keeps the text itself and takes input through typeText. The editor is
 // made when the view moves into a window that has its surface, or when that window makes it (is first
-// shown). The native editor takes the keyboard whenever the view becomes first responder; it reports
-// the toolkit's focus changes to the window, which decides. Main thread only.
+// shown); it takes the view's colours under the view's effective appearance, again whenever that
+// changes, and over the editor the view draws no text of its own. The native editor takes the
+// keyboard whenever the view becomes first responder; it reports the toolkit's focus changes to the
+// window, which decides. Main thread only.
 class TextView : public View {
 public:
     TextView();
@@ -93,6 +95,7 @@ public:
     void restoreKeyboardFocus() override;
     void viewDidMoveToWindow() override;
     void windowSurfaceDidAppear() override;
+    void viewDidChangeEffectiveAppearance() override;
     void setFrameSize(const Size& size) override;
     void setFrameOrigin(const Point& origin) override;
     void setHidden(bool hidden) override;

@@ -810,7 +810,12 @@ void View::effectiveAppearanceMayHaveChanged()
     } else if (drawn && drawn != look) {
         setNeedsDisplay(true);
     }
-    for (auto& subview : m_subviews)
+    if (m_toldAppearance.lock() != look) {
+        m_toldAppearance = look;
+        viewDidChangeEffectiveAppearance();
+    }
+    // The hook may change the subviews.
+    for (auto& subview : std::vector(m_subviews))
         subview->effectiveAppearanceMayHaveChanged();
 }
 

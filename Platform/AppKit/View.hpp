@@ -245,8 +245,13 @@ public:
     void setAppearance(std::shared_ptr<Appearance> appearance);
     std::shared_ptr<Appearance> effectiveAppearance() const;
     // Redraws the views of this subtree that were drawn with another look than the one they have now
-    // (a view moved into a dark window, a window or ancestor given another appearance).
+    // (a view moved into a dark window, a window or ancestor given another appearance, the
+    // application's or the system's look changed), and tells each view whose look changed.
     void effectiveAppearanceMayHaveChanged();
+    // The view's effective appearance is another than when it was last told (or it was never told):
+    // where a view keeps colours resolved from it outside its drawing (a native editor's), it takes
+    // them again here.
+    virtual void viewDidChangeEffectiveAppearance() { }
 
     // The key-view loop that Tab walks (see Window). The view after this one, where set; setting it
     // makes this view that view's previous key view. Both held weakly.
@@ -333,6 +338,8 @@ private:
     std::shared_ptr<Appearance> m_appearance;
     // The look the view last drew with; nothing before its first drawing.
     std::weak_ptr<Appearance> m_drawnAppearance;
+    // The look viewDidChangeEffectiveAppearance last told of.
+    std::weak_ptr<Appearance> m_toldAppearance;
     FocusRingType m_focusRingType = FocusRingType::default_;
     std::weak_ptr<View> m_nextKeyView;
     std::weak_ptr<View> m_previousKeyView;

@@ -203,10 +203,16 @@ void Window::setBackgroundColor(std::optional<Color> color)
 void Window::setAppearance(std::shared_ptr<Appearance> appearance)
 {
     m_appearance = std::move(appearance);
+    effectiveAppearanceMayHaveChanged();
+}
+
+void Window::effectiveAppearanceMayHaveChanged()
+{
     setViewsNeedDisplay(true);
-    // Views drawn with the old look draw again with the new one.
     if (m_contentView)
         m_contentView->effectiveAppearanceMayHaveChanged();
+    if (auto sheet = attachedSheet())
+        sheet->effectiveAppearanceMayHaveChanged();
 }
 
 std::shared_ptr<Appearance> Window::effectiveAppearance() const

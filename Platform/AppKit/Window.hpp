@@ -195,6 +195,10 @@ public:
     void setAppearance(std::shared_ptr<Appearance> appearance);
     // The window's own appearance, else (for a sheet) its parent's, else the application's.
     std::shared_ptr<Appearance> effectiveAppearance() const;
+    // Whether the window is drawing the picture its surface shows now, under the native editors
+    // hosted over its views, which show their text themselves there; other pictures of the window or
+    // its views have no editors in them.
+    bool isDrawingSurface() const { return m_drawingSurface; }
     WindowLevel level() const { return m_level; }
     void setLevel(WindowLevel level);
     StyleMask styleMask() const { return m_styleMask; }
@@ -427,6 +431,10 @@ private:
     void presentSheet();
     // The window's frame follows the title bar it gains or loses as a sheet; the content stays.
     void setSheetParent(const std::shared_ptr<Window>& parent);
+    // The window's effective appearance may be another now (its own, its sheet parent's, the
+    // application's or the system's changed): what was drawn with the old one draws again, and the
+    // views and the attached sheet, which follows this window's look, hear of it.
+    void effectiveAppearanceMayHaveChanged();
     // The part of the frame the window's view tree draws: the content and the toolbar's strip.
     Rect drawnRectForFrameRect(const Rect& frame) const;
     // The view under a point of the window's base coordinates: the toolbar's, else the content's.
@@ -512,6 +520,7 @@ private:
     std::unique_ptr<TimedTransition> m_frameAnimation;
     bool m_steppingFrame = false;
     std::unique_ptr<WindowSurfaceBridge> m_bridge;
+    bool m_drawingSurface = false;
 };
 
 // A window for auxiliary controls: it may float above documents and become key only when needed.

@@ -78,9 +78,7 @@ void Window::setSheetParent(const std::shared_ptr<Window>& parent)
     m_sheetParent = parent;
     m_frame = frameRectForContentRect(content);
     // Its look follows the parent's while it is attached.
-    if (m_contentView)
-        m_contentView->effectiveAppearanceMayHaveChanged();
-    setViewsNeedDisplay(true);
+    effectiveAppearanceMayHaveChanged();
     surfaceOptionsChanged();
     updateSurfaceGeometry();
 }

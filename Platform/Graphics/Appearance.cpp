@@ -1,5 +1,7 @@
 #include "Platform/Graphics/Appearance.hpp"
 
+#include "Platform/Foundation/NotificationCenter.hpp"
+
 #include <mutex>
 
 namespace platform {
@@ -19,6 +21,28 @@ namespace {
     }
 
     thread_local std::shared_ptr<Appearance> t_current;
+
+    std::shared_ptr<Appearance> effective(const State& s)
+    {
+        if (s.application)
+            return s.application;
+        return s.system ? s.system : Appearance::named(Appearance::aquaName);
+    }
+
+    // Sets the application's or the system's appearance and tells, outside the lock, when that
+    // changed the effective one.
+    void setState(std::shared_ptr<Appearance> State::*member, std::shared_ptr<Appearance> appearance)
+    {
+        bool changed = false;
+        {
+            std::lock_guard lock(state().mutex);
+            const auto before = effective(state());
+            state().*member = std::move(appearance);
+            changed = effective(state()) != before;
+        }
+        if (changed)
+            NotificationCenter::defaultCenter()->post(Appearance::effectiveApplicationAppearanceDidChangeNotification);
+    }
 
 } // namespace
 
@@ -41,8 +65,7 @@ std::shared_ptr<Appearance> Appearance::applicationAppearance()
 
 void Appearance::setApplicationAppearance(std::shared_ptr<Appearance> appearance)
 {
-    std::lock_guard lock(state().mutex);
-    state().application = std::move(appearance);
+    setState(&State::application, std::move(appearance));
 }
 
 std::shared_ptr<Appearance> Appearance::systemAppearance()
@@ -53,8 +76,7 @@ std::shared_ptr<Appearance> Appearance::systemAppearance()
 
 void Appearance::setSystemAppearance(std::shared_ptr<Appearance> appearance)
 {
-    std::lock_guard lock(state().mutex);
-    state().system = std::move(appearance);
+    setState(&State::system, std::move(appearance));
 }
 
 std::shared_ptr<Appearance> Appearance::effectiveApplicationAppearance()

@@ -25,6 +25,10 @@ public:
     static void setSystemAppearance(std::shared_ptr<Appearance> appearance);
     // The application's effective appearance: its own, else the system's.
     static std::shared_ptr<Appearance> effectiveApplicationAppearance();
+    // Posted on the default notification centre, on the thread that made the change, when a change
+    // of the application's own or the system's appearance changed the application's effective one.
+    static constexpr const char* effectiveApplicationAppearanceDidChangeNotification
+        = "EffectiveApplicationAppearanceDidChange";
 
     // The appearance named colours resolve against on this thread: the innermost scope's, else the
     // application's effective appearance.

@@ -183,6 +183,15 @@ std::optional<std::vector<Rect>> WindowSurfaceBridge::refresh(double scale)
     m_window.setViewsNeedDisplay(false);
     const auto [roots, size] = m_window.drawnRoots();
     Appearance::Scope appearance(m_window.effectiveAppearance());
+    struct DrawingSurface {
+        explicit DrawingSurface(Window& window)
+            : window(window)
+        {
+            window.m_drawingSurface = true;
+        }
+        ~DrawingSurface() { window.m_drawingSurface = false; }
+        Window& window;
+    } drawing(m_window);
     const Color background = m_window.drawnBackground();
     if (roots.empty()) {
         m_kept = LayerRenderer::renderStacked(roots, size, scale, background);

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Graphics/Animation.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
@@ -36,6 +37,14 @@ public:
             context->fillRect(Rect(0, 0, 10, 10));
         }
     }
+};
+
+// Notes each look it is told of.
+class LookNotingView : public View {
+public:
+    using View::View;
+    void viewDidChangeEffectiveAppearance() override { looks.push_back(effectiveAppearance()->name()); }
+    std::vector<std::string> looks;
 };
 
 class WindowTest : public ::testing::Test {
@@ -222,6 +231,58 @@ TEST_F(WindowTest, SheetSitsAtTheTopCentreAndRunsItsCompletionOnce)
     second->close(); // closed without endSheet: ended as aborted
     EXPECT_EQ(secondAnswers, (std::vector<long> { -1001 }));
     EXPECT_EQ(parent->attachedSheet(), nullptr);
+    parent->close();
+}
+
+// A view is told of its look each time that changes, whatever changed it (its parent view, its window,
+// the window its sheet hangs from, the application, the system), and only then.
+TEST_F(WindowTest, AViewIsToldOfEachChangeOfItsLookOnce)
+{
+    const auto dark = Appearance::named(Appearance::darkAquaName);
+    const auto light = Appearance::named(Appearance::aquaName);
+    auto parent = Window::make(Rect(100, 100, 400, 300), { StyleMask::titled });
+    parent->makeKeyAndOrderFront();
+    auto sheet = Window::make(Rect(0, 0, 200, 100), { StyleMask::titled });
+    auto group = std::make_shared<View>(Rect(0, 0, 200, 100));
+    auto view = std::make_shared<LookNotingView>(Rect(0, 0, 20, 20));
+    group->addSubview(view);
+    sheet->contentView()->addSubview(group);
+    ASSERT_EQ(view->looks, (std::vector<std::string> { Appearance::aquaName }));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* told; // nothing: not told
+    };
+    const Step steps[] = {
+        { "hung from the window as a sheet", [&] { parent->beginSheet(sheet, nullptr); }, nullptr },
+        { "its parent window made dark", [&] { parent->setAppearance(dark); }, Appearance::darkAquaName },
+        { "the sheet made dark itself", [&] { sheet->setAppearance(dark); }, nullptr },
+        { "the sheet following its parent again", [&] { sheet->setAppearance(nullptr); }, nullptr },
+        { "the parent window light", [&] { parent->setAppearance(nullptr); }, Appearance::aquaName },
+        { "the system made dark", [] { Appearance::setSystemAppearance(Appearance::named(Appearance::darkAquaName)); },
+            Appearance::darkAquaName },
+        { "the application made light", [&] { Application::shared()->setAppearance(light); }, Appearance::aquaName },
+        { "the application following the dark system", [] { Application::shared()->setAppearance(nullptr); },
+            Appearance::darkAquaName },
+        { "the group made dark", [&] { group->setAppearance(dark); }, nullptr },
+        { "the system light again", [] { Appearance::setSystemAppearance(nullptr); }, nullptr },
+        { "the group following the window", [&] { group->setAppearance(nullptr); }, Appearance::aquaName },
+        { "the parent window dark again", [&] { parent->setAppearance(dark); }, Appearance::darkAquaName },
+        { "the sheet ended, following the application", [&] { parent->endSheet(sheet, ModalResponse::OK); },
+            Appearance::aquaName },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = view->looks;
+        step.change();
+        auto expected = before;
+        if (step.told)
+            expected.push_back(step.told);
+        EXPECT_EQ(view->looks, expected);
+    }
+    Appearance::setSystemAppearance(nullptr);
+    Application::shared()->setAppearance(nullptr);
     parent->close();
 }
 

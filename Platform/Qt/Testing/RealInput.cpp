@@ -3,6 +3,7 @@
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
@@ -23,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -486,6 +488,58 @@ namespace real {
             }
         XDestroyImage(image);
         return result;
+    }
+
+    std::vector<unsigned> screenPixels(const View& view, const Rect& rectInView)
+    {
+        const auto a = screenPoint(view, { rectInView.minX(), rectInView.minY() });
+        const auto b = screenPoint(view, { rectInView.maxX(), rectInView.maxY() });
+        return screenPixels(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+
+    std::vector<unsigned> picturePixels(const View& view, const Rect& rectInView)
+    {
+        auto window = view.window();
+        auto picture = window ? window->renderContent() : nullptr;
+        if (!picture || picture->size().width <= 0)
+            return {};
+        const double scale = picture->pixelsWide() / picture->size().width;
+        // The picture's bottom is the content's, in the window's base coordinates.
+        const Rect frame = window->frame();
+        const Rect content = window->contentRectForFrameRect(frame);
+        const Rect local = view.convertRectToView(rectInView, nullptr)
+                               .offsetBy(frame.minX() - content.minX(), frame.minY() - content.minY());
+        const int x0 = int(std::lround(local.minX() * scale));
+        const int y0 = int(std::lround((picture->size().height - local.maxY()) * scale));
+        const int width = int(std::lround(local.width() * scale));
+        const int height = int(std::lround(local.height() * scale));
+        const auto& bitmap = picture->bitmap();
+        if (x0 < 0 || y0 < 0 || x0 + width > bitmap.width() || y0 + height > bitmap.height())
+            return {};
+        std::vector<unsigned> result;
+        result.reserve(std::size_t(width) * std::size_t(height));
+        for (int y = y0; y < y0 + height; ++y)
+            for (int x = x0; x < x0 + width; ++x)
+                result.push_back(bitmap.pixel(x, y) & 0xffffff);
+        return result;
+    }
+
+    InkReading readInk(const std::vector<unsigned>& pixels)
+    {
+        if (pixels.empty())
+            return {};
+        std::vector<double> lightness;
+        lightness.reserve(pixels.size());
+        for (unsigned rgb : pixels)
+            lightness.push_back(
+                (0.299 * ((rgb >> 16) & 0xff) + 0.587 * ((rgb >> 8) & 0xff) + 0.114 * (rgb & 0xff)) / 255);
+        auto sorted = lightness;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        InkReading reading;
+        reading.ground = sorted[sorted.size() / 2];
+        for (double l : lightness)
+            reading.ink += std::abs(l - reading.ground) > 0.3;
+        return reading;
     }
 
     void resizeFromOutside(const Window& window, int width, int height)

@@ -97,6 +97,18 @@ namespace real {
     // What the screen shows in a rectangle (pixels, y down from its top left): 0xRRGGBB, row by row;
     // empty where it cannot be read. Sees what no window of ours draws, such as an open menu.
     std::vector<unsigned> screenPixels(int x, int y, int width, int height);
+    // The same for a rectangle of a view (its coordinates), and that rectangle in the window's
+    // picture (Window::renderContent: the views drawn into an image, with no native editor in it),
+    // each at the screen's pixels.
+    std::vector<unsigned> screenPixels(const View& view, const Rect& rectInView);
+    std::vector<unsigned> picturePixels(const View& view, const Rect& rectInView);
+    // How pixels read to a person: their ground (the median lightness, 0 black to 1 white) and how
+    // many of them stand far from it (the marks of text).
+    struct InkReading {
+        double ground = 0;
+        int ink = 0;
+    };
+    InkReading readInk(const std::vector<unsigned>& pixels);
     // Resizes the window's X window as another program may (XResizeWindow), past the toolkit and
     // past any window manager.
     void resizeFromOutside(const Window& window, int width, int height);

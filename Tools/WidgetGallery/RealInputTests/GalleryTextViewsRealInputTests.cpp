@@ -1,0 +1,120 @@
+// The gallery's text views as a person sees them on a real display, read back from the screen: dark
+// in the dark gallery with their text readable, typing included, and a dialog's message drawn once.
+#include "WidgetGallery/Gallery.hpp"
+
+#include "VURIV/InterfaceClasses.hpp"
+#include "VURIV/Windows/Dialogs/ErrorDialog.hpp"
+
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/TextView.hpp"
+#include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace platform;
+namespace real = platform::test::real;
+
+namespace {
+
+class GalleryTextViewsRealInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MUV_REQUIRE_REAL_DISPLAY();
+        Application::shared();
+        VURIV::registerClasses();
+    }
+    void TearDown() override
+    {
+        gallery.reset();
+        test::spinMainLoopUntilQueuedWorkRan();
+    }
+
+    void show(const std::string& family)
+    {
+        auto* found = WidgetGallery::familyNamed(family);
+        ASSERT_TRUE(found);
+        gallery = WidgetGallery::GalleryWindow::make(*found);
+        ASSERT_TRUE(real::showAndFocus(*gallery->window()));
+    }
+
+    std::unique_ptr<WidgetGallery::GalleryWindow> gallery;
+};
+
+std::string describe(const real::InkReading& reading)
+{
+    std::ostringstream out;
+    out << "ground " << reading.ground << ", " << reading.ink << " text pixels";
+    return out.str();
+}
+
+} // namespace
+
+// Both text views are dark like their window; the keywords' white text shows without selecting it,
+// and what is typed into it shows too.
+TEST_F(GalleryTextViewsRealInputTest, TheTextViewsAreDarkAndTheKeywordsReadable)
+{
+    show("text");
+    auto textView = gallery->widgetAs<TextView>("textView");
+    auto keywords = gallery->widgetAs<TextView>("keywordView");
+    ASSERT_TRUE(textView && keywords);
+    auto seen
+        = [](const TextView& view) { return real::readInk(real::screenPixels(view, view.bounds().insetBy(3, 3))); };
+    real::InkReading before;
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            before = seen(*keywords);
+            return before.ground < 0.3 && before.ink >= 30 && seen(*textView).ground < 0.3;
+        },
+        10))
+        << "keywords: " << describe(before) << "; text view: " << describe(seen(*textView));
+
+    ASSERT_TRUE(real::clickAndSettle(*keywords));
+    real::key("End", real::control);
+    real::type(", snare, hat");
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(keywords->string(), "drums, kick, 808, snare, hat");
+    real::InkReading after;
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            after = seen(*keywords);
+            return after.ground < 0.3 && after.ink > before.ink * 3 / 2;
+        },
+        10))
+        << "after typing: " << describe(after) << "; before: " << describe(before);
+}
+
+// The error dialog's message, in its scrolling text view, has on the screen as many text pixels as
+// in the sheet's picture, where the view draws it alone: one copy, not two a pixel or two apart.
+TEST_F(GalleryTextViewsRealInputTest, TheErrorDialogsMessageIsDrawnOnce)
+{
+    show("dialogs");
+    auto opener = gallery->widget("showError");
+    ASSERT_TRUE(opener);
+    real::click(real::screenPoint(*opener));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() != nullptr; }));
+    auto sheet = gallery->window()->attachedSheet();
+    ASSERT_TRUE(real::waitForWindow(*sheet));
+    auto message = VURIV::ErrorDialog::shared()->textView();
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(message->isNative());
+    ASSERT_EQ(message->string(), "The disk is full: 0 bytes left on the volume.");
+    const Rect line(2, 0, 300, 22);
+    const auto picture = real::readInk(real::picturePixels(*message, line));
+    EXPECT_GE(picture.ink, 150) << "the sheet's picture shows the message: " << describe(picture);
+    real::InkReading screen;
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            screen = real::readInk(real::screenPixels(*message, line));
+            return screen.ink >= picture.ink * 0.75 && screen.ink <= picture.ink * 1.25;
+        },
+        10))
+        << "screen: " << describe(screen) << "; picture: " << describe(picture);
+    real::focusWindow(*sheet);
+    ASSERT_TRUE(real::settle());
+    real::key("Escape");
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() == nullptr; }));
+}
