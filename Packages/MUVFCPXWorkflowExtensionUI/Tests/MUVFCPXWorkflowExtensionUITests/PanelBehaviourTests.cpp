@@ -821,11 +821,14 @@ TEST_F(PanelBehaviour, EveryLabelShowsItsWholeTextInEveryState)
             "MUV Audio Zuvavu 1.0.0 " + QRVKUtils::description(config) + " (Build 1234)");
         expectWhole(panel->versionField->stringValue());
     }
-    for (const auto& tile : { panel->importProjectView, panel->reconformProjectView, panel->bounceProjectView })
+    for (const auto& tile : { panel->importProjectView, panel->reconformProjectView, panel->bounceProjectView }) {
         for (auto mode : { Mode::idle, Mode::loading, Mode::draggable, Mode::dragging }) {
             tile->controller()->setMode(mode);
             expectWhole(tile->controller()->title());
         }
+        // Back at rest, so that a failure names only the tile and mode that cut the text.
+        tile->controller()->setMode(Mode::idle);
+    }
 }
 
 // A second panel cannot publish the link's name while the first holds it: it says so on its status line
