@@ -6,6 +6,9 @@
 #include "VURIV/InterfaceClasses.hpp"
 
 #include "VURIV/Buttons/GradientButton/GradientButton.hpp"
+#include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/Progress/CircularProgressControl.hpp"
+#include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
@@ -361,4 +364,19 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
                 break;
         }
     }
+}
+
+// The progress family's cancel buttons say what they did: each click is reported, and the panel shows
+// that its work was cancelled.
+TEST_F(GalleryRealInputTest, TheProgressCancelButtonsReportTheCancel)
+{
+    show("progress");
+    auto ring = gallery->widgetAs<VURIV::CircularProgressCancelableControl>("ringCancel");
+    auto panel = gallery->widgetAs<VURIV::ProgressPanelControl>("panelCancel");
+    ASSERT_TRUE(ring && panel);
+    real::click(real::screenPoint(*ring->cancelButton()));
+    EXPECT_TRUE(logged("ringCancel cancel"));
+    real::click(real::screenPoint(*panel->cancelButton()));
+    EXPECT_TRUE(logged("panelCancel cancel"));
+    EXPECT_TRUE(panel->isCanceled());
 }
