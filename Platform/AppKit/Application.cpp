@@ -204,6 +204,12 @@ bool Application::eventAllowedDuringModal(const Event& event) const
     auto window = event.window();
     if (!window)
         return false;
+    // The release of a press that began before the modal window came (a button that opens it on
+    // mouse-down) ends that press, so that the view lets go of its pressed look.
+    const auto type = event.type();
+    if ((type == EventType::leftMouseUp || type == EventType::rightMouseUp || type == EventType::otherMouseUp)
+        && window->holdsPress())
+        return true;
     for (auto current = window; current;
          current = current->sheetParent() ? current->sheetParent() : current->parentWindow())
         if (current == modal)

@@ -31,6 +31,8 @@ public:
 
     virtual bool isEnabled() const { return m_cell->isEnabled(); }
     virtual void setEnabled(bool enabled);
+    // A disabled control takes no keys, so Tab passes it by.
+    bool canBecomeKeyView() const override { return isEnabled() && View::canBecomeKeyView(); }
     bool isHighlighted() const { return m_cell->isHighlighted(); }
     void setHighlighted(bool highlighted);
 

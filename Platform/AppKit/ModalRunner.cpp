@@ -3,6 +3,8 @@
 #include "Platform/AppKit/Alert.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/SavePanel.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Qt/AppKit/FileDialog.hpp"
 
 namespace platform {
@@ -34,6 +36,11 @@ ModalResponse ModalRunner::runPanel(SavePanel& panel)
     request.extensions = panel.allowedFileTypes();
     request.showsHidden = panel.showsHiddenFiles();
     request.acceptLabel = panel.prompt();
+    // The panel opens from the window the person works in and takes its look.
+    auto application = Application::shared();
+    const auto key = application->keyWindow();
+    const auto look = key ? key->effectiveAppearance() : application->effectiveAppearance();
+    request.dark = look && look->isDark();
     if (panel.isOpenPanel()) {
         const auto& open = static_cast<const OpenPanel&>(panel);
         request.chooseFiles = open.canChooseFiles();

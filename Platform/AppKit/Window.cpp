@@ -359,6 +359,7 @@ void Window::display()
 {
     m_bridge->wholeUpdateRequested();
     layoutIfNeeded();
+    placeFocusRing();
     if (m_contentView)
         m_contentView->prepareLayersForDisplay();
     m_viewsNeedDisplay = false;
@@ -399,6 +400,7 @@ Color Window::drawnBackground() const
 qt::Bitmap Window::renderBitmap(double scale)
 {
     layoutIfNeeded();
+    placeFocusRing();
     m_viewsNeedDisplay = false;
     const auto [roots, size] = drawnRoots();
     Appearance::Scope appearance(effectiveAppearance());

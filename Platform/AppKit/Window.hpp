@@ -252,6 +252,9 @@ public:
     // Makes `responder` (nullptr: the window) first responder when the current one resigns and the
     // new one accepts and becomes; answers whether it did.
     virtual bool makeFirstResponder(const std::shared_ptr<Responder>& responder);
+    // The view that took the keyboard by Tab or Shift-Tab and shows it with a focus ring around it;
+    // nullptr once the keyboard moved on in another way (a click, the program).
+    std::shared_ptr<View> focusRingView() const { return m_focusRingView.lock(); }
     // The view made first responder when the window first becomes key without one, and where Tab
     // starts while the window itself is first responder.
     std::shared_ptr<View> initialFirstResponder() const { return m_initialFirstResponder.lock(); }
@@ -305,6 +308,8 @@ public:
     // A drag that the window system ran took the rest of the press, its release too: the view that had
     // the mouse-down hears nothing more of it, not even the moves queued before the drag began.
     void endMouseDownTracking() { m_mouseDownView.reset(); }
+    // Whether a view of the window had a press whose release has not come yet.
+    bool holdsPress() const { return !m_mouseDownView.expired(); }
     // The mouse location in the window's base coordinates, as the last event said.
     Point mouseLocationOutsideOfEventStream() const { return m_lastMouseLocation; }
 
@@ -449,6 +454,12 @@ private:
     std::shared_ptr<View> keyViewByPlace(const View& view, bool forward) const;
     // selectNextKeyView (`forward`) or selectPreviousKeyView.
     void selectKeyView(bool forward);
+    // Makes the view first responder as Tab does, with a focus ring.
+    bool selectKeyViewByKeyboard(const std::shared_ptr<View>& view);
+    // The focus ring: shown around a view reached by Tab, kept in place at each display, dropped.
+    void showFocusRing(const std::shared_ptr<View>& view);
+    void placeFocusRing();
+    void hideFocusRing();
     qt::Bitmap renderBitmap(double scale);
     void dispatchMouse(const std::shared_ptr<Event>& event);
     void updateTracking(const Event& event, bool dragging);
@@ -491,6 +502,9 @@ private:
     // How many NativeFocusUpdate scopes are open.
     int m_nativeFocusUpdates = 0;
     std::weak_ptr<View> m_mouseDownView;
+    // The ring around the view that took the keyboard by Tab: a layer of its own above that view's.
+    std::weak_ptr<View> m_focusRingView;
+    std::shared_ptr<Layer> m_focusRing;
     Point m_lastMouseLocation;
     bool m_needsLayout = true;
     // The view whose request for layout came last, named when layout passes run out.

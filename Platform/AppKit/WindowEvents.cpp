@@ -142,8 +142,10 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
             updateToolTip(location);
         }
     }
-    // A window with a sheet takes no clicks: the sheet is window-modal.
-    if (attachedSheet() && (isDown || isUp || isDrag || type == EventType::scrollWheel))
+    // A window with a sheet takes no clicks: the sheet is window-modal. The release of a press that
+    // began before the sheet came (a button that opens it on mouse-down) still reaches the view that
+    // had the press, so that the view lets go of its pressed look.
+    if (attachedSheet() && !(isUp && holdsPress()) && (isDown || isUp || isDrag || type == EventType::scrollWheel))
         return;
 
     std::shared_ptr<View> hit = hitTestViews(location);

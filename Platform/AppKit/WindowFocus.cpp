@@ -61,6 +61,8 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder)
         return false;
     }
     m_firstResponder = target;
+    // A ring shows only where Tab brought the keyboard; Tab shows it again after this.
+    hideFocusRing();
     setViewsNeedDisplay(true);
     return true;
 }

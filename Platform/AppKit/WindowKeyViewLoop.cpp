@@ -1,16 +1,20 @@
 #include "Platform/AppKit/Window.hpp"
 
+#include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
 #include "Platform/AppKit/Toolbar.hpp"
 #include "Platform/AppKit/View.hpp"
+#include "Platform/Graphics/Animation.hpp"
+#include "Platform/Graphics/Layer.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
     constexpr std::uint16_t tabKeyCode = 0x30;
+    constexpr double focusRingWidth = 3;
 
     void collectKeyViews(
         const std::shared_ptr<View>& view, const View* including, std::vector<std::shared_ptr<View>>& out)
@@ -23,25 +27,44 @@ namespace {
             collectKeyViews(subview, including, out);
     }
 
-    // Rows from the top, left to right within a row; views at one place keep the tree's order.
+    // Rows from the top, left to right within a row. A row is every view whose vertical extent overlaps
+    // that of the row's topmost view, so controls a pixel apart still read as one line; views at one
+    // place keep the tree's order.
     void sortByPlace(std::vector<std::shared_ptr<View>>& views)
     {
-        struct Place {
-            double top;
-            double left;
+        struct Placed {
+            Rect inWindow;
+            std::shared_ptr<View> view;
         };
-        std::vector<std::pair<Place, std::shared_ptr<View>>> placed;
-        for (auto& view : views) {
-            const Rect inWindow = view->convertRectToView(view->bounds(), nullptr);
-            placed.push_back({ { std::round(inWindow.maxY()), std::round(inWindow.minX()) }, view });
+        std::vector<Placed> placed;
+        for (auto& view : views)
+            placed.push_back({ view->convertRectToView(view->bounds(), nullptr), view });
+        // Base coordinates grow upwards: the highest top first.
+        std::stable_sort(placed.begin(), placed.end(),
+            [](const Placed& a, const Placed& b) { return a.inWindow.maxY() > b.inWindow.maxY(); });
+        views.clear();
+        std::vector<bool> taken(placed.size(), false);
+        for (std::size_t first = 0; first < placed.size(); ++first) {
+            if (taken[first])
+                continue;
+            const Rect& anchor = placed[first].inWindow;
+            std::vector<Placed> row;
+            for (std::size_t i = first; i < placed.size(); ++i) {
+                const Rect& each = placed[i].inWindow;
+                const bool overlaps = each.maxY() > anchor.minY() && each.minY() < anchor.maxY();
+                if (!taken[i] && (i == first || overlaps)) {
+                    taken[i] = true;
+                    row.push_back(placed[i]);
+                }
+            }
+            std::stable_sort(row.begin(), row.end(), [](const Placed& a, const Placed& b) {
+                if (a.inWindow.minX() != b.inWindow.minX())
+                    return a.inWindow.minX() < b.inWindow.minX();
+                return a.inWindow.maxY() > b.inWindow.maxY();
+            });
+            for (auto& each : row)
+                views.push_back(each.view);
         }
-        std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
-            if (a.first.top != b.first.top)
-                return a.first.top > b.first.top; // base coordinates grow upwards
-            return a.first.left < b.first.left;
-        });
-        for (std::size_t i = 0; i < views.size(); ++i)
-            views[i] = placed[i].second;
     }
 
 } // namespace
@@ -79,13 +102,22 @@ std::shared_ptr<View> Window::keyViewByPlace(const View& view, bool forward) con
 bool Window::selectKeyViewFollowingView(const View& view)
 {
     auto next = view.nextValidKeyView();
-    return next && makeFirstResponder(next);
+    return next && selectKeyViewByKeyboard(next);
 }
 
 bool Window::selectKeyViewPrecedingView(const View& view)
 {
     auto previous = view.previousValidKeyView();
-    return previous && makeFirstResponder(previous);
+    return previous && selectKeyViewByKeyboard(previous);
+}
+
+bool Window::selectKeyViewByKeyboard(const std::shared_ptr<View>& view)
+{
+    if (!makeFirstResponder(view))
+        return false;
+    // The keyboard came by Tab: the view shows that it has it.
+    showFocusRing(view);
+    return true;
 }
 
 void Window::selectNextKeyView()
@@ -108,11 +140,61 @@ void Window::selectKeyView(bool forward)
         return;
     }
     if (auto initial = initialFirstResponder(); initial && initial->canBecomeKeyView()) {
-        makeFirstResponder(initial);
+        selectKeyViewByKeyboard(initial);
         return;
     }
     if (auto loop = keyViewLoop(); !loop.empty())
-        makeFirstResponder(forward ? loop.front() : loop.back());
+        selectKeyViewByKeyboard(forward ? loop.front() : loop.back());
+}
+
+void Window::showFocusRing(const std::shared_ptr<View>& view)
+{
+    hideFocusRing();
+    if (view->focusRingType() == FocusRingType::none)
+        return; // the view shows the keyboard its own way
+    m_focusRingView = view;
+    // The ring is there at once, as the keyboard is: nothing of it animates.
+    Transaction::Scope transaction;
+    Transaction::setDisableActions(true);
+    m_focusRing = Layer::make();
+    m_focusRing->setBorderColor(Color::controlAccentColor().withAlphaComponent(0.85));
+    m_focusRing->setBorderWidth(focusRingWidth);
+    m_focusRing->setCornerRadius(focusRingWidth + 2);
+    placeFocusRing();
+    // The ring lies outside every view's own pixels: the window is drawn again whole.
+    m_bridge->wholeUpdateRequested();
+    setViewsNeedDisplay(true);
+}
+
+void Window::placeFocusRing()
+{
+    if (!m_focusRing)
+        return;
+    auto view = m_focusRingView.lock();
+    auto superview = view ? view->superview() : nullptr;
+    if (!view || !superview || view->window().get() != this || view->isHiddenOrHasHiddenAncestor()) {
+        hideFocusRing();
+        return;
+    }
+    // Above the view, in its superview's layer, just outside its frame.
+    Transaction::Scope transaction;
+    Transaction::setDisableActions(true);
+    if (m_focusRing->superlayer() != superview->layer()) {
+        m_focusRing->removeFromSuperlayer();
+        superview->layer()->insertSublayerAbove(m_focusRing, view->layer().get());
+    }
+    const Rect frame = view->frame().insetBy(-focusRingWidth, -focusRingWidth);
+    m_focusRing->setFrame(frame);
+}
+
+void Window::hideFocusRing()
+{
+    m_focusRingView.reset();
+    if (auto ring = std::exchange(m_focusRing, nullptr)) {
+        ring->removeFromSuperlayer();
+        m_bridge->wholeUpdateRequested();
+        setViewsNeedDisplay(true);
+    }
 }
 
 bool Window::performKeyViewLoopKey(const Event& event)

@@ -10,13 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
+#include <string>
 
 using namespace platform;
 namespace real = platform::test::real;
 
-// It belongs to no window, so it opens in the middle of the screen, not in a corner.
-TEST(AlertRealInput, AnApplicationModalAlertOpensCentredOnTheScreen)
+// It belongs to no window, so it opens in the middle of the screen, not in a corner; a window manager
+// names it after the program.
+TEST(AlertRealInput, AnApplicationModalAlertOpensCentredOnTheScreenUnderTheProgramsName)
 {
     MUV_REQUIRE_REAL_DISPLAY();
     Application::shared();
@@ -30,17 +33,21 @@ TEST(AlertRealInput, AnApplicationModalAlertOpensCentredOnTheScreen)
     alert->addButtonWithTitle("Replace");
     alert->addButtonWithTitle("Cancel");
     std::optional<Rect> shownAt;
+    std::string title;
     // Runs inside the alert's modal loop: looks where the X server shows it, then answers it.
     DispatchQueue::main()->async([&] {
         auto window = alert->window();
         if (!real::waitForWindow(*window))
             return;
-        if (auto server = real::serverWindow(*window))
+        if (auto server = real::serverWindow(*window)) {
             shownAt = server->geometry;
+            title = server->title;
+        }
         real::click(real::screenPoint(*alert->buttons()[1]));
     });
     EXPECT_EQ(alert->runModal().rawValue, 1001);
     ASSERT_TRUE(shownAt);
+    EXPECT_EQ(title, program_invocation_short_name);
     SCOPED_TRACE(::testing::Message() << "shown at " << shownAt->minX() << "," << shownAt->minY() << " "
                                       << shownAt->width() << "x" << shownAt->height());
     // Across, in the middle; upright, wholly on the screen with its middle in the middle third.

@@ -77,8 +77,9 @@ protected:
         focusButton->setTitle("Focus");
         controller->view()->addSubview(field);
         controller->view()->addSubview(focusButton);
-        // Placed before the window is first shown, as an interface file places it.
-        textView = std::make_shared<TextView>(Rect(250, 130, 150, 60));
+        // Placed before the window is first shown, as an interface file places it; below the buttons,
+        // so that the field's row is the field alone and Tab goes from it to the buttons' row.
+        textView = std::make_shared<TextView>(Rect(20, 20, 150, 60));
         controller->view()->addSubview(textView);
         ASSERT_TRUE(real::showAndFocus(*window));
     }

@@ -100,3 +100,31 @@ TEST_F(KeyViewLoopRealInputTest, TabAndShiftTabMoveTheKeyboardAndTypingReachesTh
         EXPECT_EQ(order[1]->stringValue(), "twos");
     }
 }
+
+// Controls of one line whose tops differ by a pixel are one row: Tab goes along it left to right,
+// then to the row below.
+TEST(KeyViewLoopRealInput, TabGoesAlongARowWhoseTopsDifferByAPixel)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    auto window = Window::make(Rect(160, 260, 420, 110), { StyleMask::titled });
+    // Left, middle and right, the middle a pixel higher and the right a pixel lower; one field below.
+    // Added right to left, so that the tree's order cannot pass for the place's.
+    const double tops[] = { 70, 71, 69 };
+    std::vector<std::shared_ptr<TextField>> fields;
+    for (int i = 0; i < 3; ++i)
+        fields.push_back(std::make_shared<TextField>(Rect(10 + 135.0 * i, tops[i], 120, 24)));
+    fields.push_back(std::make_shared<TextField>(Rect(10, 20, 120, 24)));
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it)
+        window->contentView()->addSubview(*it);
+    ASSERT_TRUE(real::showAndFocus(*window));
+
+    ASSERT_TRUE(real::clickAndSettle(*fields[0]));
+    for (std::size_t i = 1; i <= fields.size(); ++i) {
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(window->firstResponder(), fields[i % fields.size()]) << "after Tab " << i;
+    }
+    window->close();
+    test::spinMainLoopUntilQueuedWorkRan();
+}

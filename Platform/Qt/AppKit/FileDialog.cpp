@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/FileDialog.hpp"
 
+#include "Platform/Qt/AppKit/Detail/DarkPalette.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 
 #include <QFileDialog>
@@ -12,6 +13,10 @@ std::optional<std::vector<std::string>> runFileDialog(const FileDialogRequest& r
     if (!ensureApplication())
         return std::nullopt;
     QFileDialog dialog(nullptr, QString::fromStdString(request.title), QString::fromStdString(request.directory));
+    // The toolkit's own dialog, not the desktop's: it takes the program's look.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (request.dark)
+        dialog.setPalette(darkPalette());
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.save)
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -19,6 +19,8 @@ struct FileDialogRequest {
     bool multipleSelection = false;
     bool showsHidden = false;
     std::string acceptLabel;
+    // Shown in the dark look of the program that asks.
+    bool dark = false;
 };
 
 // Runs the system's file dialog modally; the chosen paths, or nothing when cancelled. Main thread

@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 
+#include "Platform/Qt/AppKit/Detail/DarkPalette.hpp"
 #include "Platform/Qt/Graphics/BitmapImpl.hpp"
 
 #include <QAction>
@@ -15,27 +16,6 @@
 namespace platform::qt {
 
 namespace {
-
-    QPalette darkPalette()
-    {
-        QPalette palette;
-        const QColor window(0x2b, 0x2b, 0x2d), text(0xe8, 0xe8, 0xe8), disabled(0x80, 0x80, 0x84);
-        for (auto group : { QPalette::Active, QPalette::Inactive }) {
-            palette.setColor(group, QPalette::Window, window);
-            palette.setColor(group, QPalette::Base, window);
-            palette.setColor(group, QPalette::Button, window);
-            palette.setColor(group, QPalette::WindowText, text);
-            palette.setColor(group, QPalette::Text, text);
-            palette.setColor(group, QPalette::ButtonText, text);
-            palette.setColor(group, QPalette::Highlight, QColor(0x1f, 0x5f, 0xc8));
-            palette.setColor(group, QPalette::HighlightedText, Qt::white);
-        }
-        for (auto role : { QPalette::Window, QPalette::Base, QPalette::Button })
-            palette.setColor(QPalette::Disabled, role, window);
-        for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-            palette.setColor(QPalette::Disabled, role, disabled);
-        return palette;
-    }
 
     // Builds the native menu; each action remembers its entry's path.
     void fill(QMenu& menu, const std::vector<MenuEntry>& entries, const MenuPath& prefix, const MenuStyle& style,

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace platform::qt {
@@ -28,10 +29,10 @@ bool ensureGuiApplication()
     // The browser engine of the web views shares its drawing context with the application; it has
     // to be asked for before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The application object keeps references to argc and argv for its whole life.
+    // The application object keeps references to argc and argv for its whole life. The program's own
+    // name is the application's: windows without a title of their own (an alert) show it.
     static int argc = 1;
-    static char name[] = "muvola";
-    static char* argv[] = { name, nullptr };
+    static char* argv[] = { program_invocation_short_name, nullptr };
     // A widget application, so that menus and hosted editors work when windows come later.
     auto* application = new QApplication(argc, argv);
     // Windows come and go under the host's control; closing the last one must not end the loop.

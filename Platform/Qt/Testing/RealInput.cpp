@@ -431,6 +431,24 @@ namespace real {
                 result.motifFunctions = fields[1];
             XFree(data);
         }
+        // The title a window manager shows: _NET_WM_NAME (UTF-8), else WM_NAME.
+        const Atom netName = XInternAtom(d, "_NET_WM_NAME", True);
+        data = nullptr;
+        if (netName
+            && XGetWindowProperty(d, w, netName, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                == Success
+            && data) {
+            if (format == 8)
+                result.title = std::string(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+        if (result.title.empty()) {
+            char* name = nullptr;
+            if (XFetchName(d, w, &name) && name) {
+                result.title = name;
+                XFree(name);
+            }
+        }
         return result;
     }
 

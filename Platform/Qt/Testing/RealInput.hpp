@@ -87,6 +87,8 @@ namespace real {
         std::optional<Size> maximumSize;
         // The functions of _MOTIF_WM_HINTS (motifMaximize…), where set.
         std::optional<unsigned long> motifFunctions;
+        // The window's title, as a window manager would show it.
+        std::string title;
     };
     inline constexpr unsigned long motifResize = 1u << 1;
     inline constexpr unsigned long motifMaximize = 1u << 4;

@@ -5,11 +5,20 @@
 #include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
 #include "VURIV/InterfaceClasses.hpp"
 
+#include "VURIV/Buttons/GradientButton/GradientButton.hpp"
+#include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/Progress/CircularProgressControl.hpp"
+#include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
+
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/Slider.hpp"
+#include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/TextView.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Qt/Testing/ShownPopups.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -60,6 +69,42 @@ protected:
 
     std::unique_ptr<WidgetGallery::GalleryWindow> gallery;
 };
+
+// What the screen shows of a view: 0xRRGGBB, row by row.
+std::vector<unsigned> pixelsOf(const View& view)
+{
+    const Rect bounds = view.bounds();
+    const auto a = real::screenPoint(view, { bounds.minX(), bounds.minY() });
+    const auto b = real::screenPoint(view, { bounds.maxX(), bounds.maxY() });
+    return real::screenPixels(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+// Pixels in the gold of a button's "on" look: far more red than blue.
+std::size_t goldPixels(const std::vector<unsigned>& pixels)
+{
+    return std::size_t(std::count_if(pixels.begin(), pixels.end(), [](unsigned p) {
+        const int red = int(p >> 16 & 0xff), blue = int(p & 0xff);
+        return red - blue > 60;
+    }));
+}
+
+// Answers the application-modal window with Escape once it shows, from inside its modal loop.
+void escapeTheModalWindowWhenItShows(int triesLeft = 500)
+{
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.01, [triesLeft] {
+        auto modal = Application::shared()->modalWindow();
+        if (!modal) {
+            if (triesLeft > 0)
+                escapeTheModalWindowWhenItShows(triesLeft - 1);
+            return;
+        }
+        if (!real::waitForWindow(*modal))
+            return;
+        real::focusWindow(*modal);
+        if (real::settle())
+            real::key("Escape");
+    });
+}
 
 } // namespace
 
@@ -164,4 +209,174 @@ TEST_F(GalleryRealInputTest, ArrowAndReturnChooseInAPopUpButtonsMenu)
     real::click(real::screenPoint(*popUp));
     ASSERT_TRUE(logged("popUp Never"));
     EXPECT_EQ(popUp->titleOfSelectedItem(), "Never");
+}
+
+// The openers act on mouse-down, so the release comes while the sheet or alert is up; it still reaches
+// the button, which goes back to its plain look once the dialog has gone.
+TEST_F(GalleryRealInputTest, AButtonThatOpensADialogOnMouseDownIsNotLitOnceItCloses)
+{
+    show("dialogs");
+    struct Case {
+        const char* opener;
+        bool sheet; // else modal for the application
+    };
+    for (const auto& c : { Case { "showError", true }, Case { "showAlert", true }, Case { "showConfirm", false } }) {
+        SCOPED_TRACE(c.opener);
+        auto opener = gallery->widgetAs<VURIV::GradientButton>(c.opener);
+        ASSERT_TRUE(opener);
+        ASSERT_TRUE(real::settle());
+        ASSERT_EQ(goldPixels(pixelsOf(*opener)), 0u);
+        if (c.sheet) {
+            real::click(real::screenPoint(*opener));
+            ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() != nullptr; }));
+            auto sheet = gallery->window()->attachedSheet();
+            ASSERT_TRUE(real::waitForWindow(*sheet));
+            real::focusWindow(*sheet);
+            ASSERT_TRUE(real::settle());
+            real::key("Escape");
+            ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() == nullptr; }));
+        } else {
+            escapeTheModalWindowWhenItShows();
+            real::click(real::screenPoint(*opener));
+            ASSERT_TRUE(logged("confirm 0"));
+        }
+        // The pointer leaves the button, as a person's does.
+        real::moveTo(real::screenPoint(*gallery->window()->contentView(), { 5, 5 }));
+        real::focusWindow(*gallery->window());
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(opener->state(), ControlStateValue::off);
+        // Once the window has drawn again.
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return goldPixels(pixelsOf(*opener)) == 0; }, 3));
+    }
+}
+
+// The library's pop-up menu button drops a menu at least as wide as itself, as the platform's does.
+TEST_F(GalleryRealInputTest, ThePopUpMenuButtonsMenuIsAtLeastAsWideAsTheButton)
+{
+    show("popups");
+    auto button = gallery->widget("popUpMenu");
+    ASSERT_TRUE(button);
+    const auto left = real::screenPoint(*button, { button->bounds().minX(), button->bounds().midY() });
+    const auto right = real::screenPoint(*button, { button->bounds().maxX(), button->bounds().midY() });
+    const int buttonWidth = std::abs(right.x - left.x);
+    std::optional<Rect> menu;
+    real::WhenAMenuOpens measure([&](const std::vector<real::OpenMenuItem>& items) {
+        ASSERT_FALSE(items.empty());
+        // The menu is the smallest window on the screen under its first item.
+        const auto inside = items.front().centre();
+        for (const auto& window : real::viewableTopLevelWindows())
+            if (window.contains({ double(inside.x), double(inside.y) })
+                && (!menu || window.width() * window.height() < menu->width() * menu->height()))
+                menu = window;
+        real::key("Escape");
+    });
+    real::click(real::screenPoint(*button));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return measure.openedCount() == 1; }));
+    ASSERT_TRUE(real::settle());
+    ASSERT_TRUE(menu);
+    EXPECT_GE(menu->width(), buttonWidth);
+}
+
+// Tab stops only at what takes keys, and each stop shows that it has them: a focus ring round it, or,
+// for a field that draws no ring, its editor's caret.
+TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
+{
+    struct Case {
+        const char* family;
+        std::vector<std::string> stops; // the widgets Tab reaches, in the loop's order
+    };
+    const Case cases[] = {
+        { "sliders", { "numberStepper" } },
+        { "text", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        show(c.family);
+        auto window = gallery->window();
+        const auto loop = window->keyViewLoop();
+        ASSERT_FALSE(loop.empty());
+        // Each stop by the name of the widget it belongs to.
+        auto nameOf = [&](const std::shared_ptr<View>& view) {
+            for (const auto& [name, widget] : gallery->widgets())
+                if (view == widget || view->isDescendantOf(widget.get()))
+                    return name;
+            return std::string("(unnamed)");
+        };
+        if (!c.stops.empty()) {
+            std::vector<std::string> names;
+            for (const auto& view : loop)
+                names.push_back(nameOf(view));
+            EXPECT_EQ(names, c.stops);
+        }
+        // From the window itself, Tab goes to the first stop and on round the loop.
+        window->makeFirstResponder(nullptr);
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const auto& stop = loop[i];
+            SCOPED_TRACE(nameOf(stop));
+            // The band just outside the stop, where its ring goes, before and after Tab reaches it.
+            const Rect frame = stop->convertRectToView(stop->bounds(), nullptr);
+            const auto band = [&] {
+                const Rect around = frame.insetBy(-3, -3);
+                const auto a = real::screenPoint(*window, { around.minX(), around.minY() });
+                const auto b = real::screenPoint(*window, { around.maxX(), around.maxY() });
+                const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+                const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+                auto pixels = real::screenPixels(left, top, width, height);
+                // Only the band: what lies inside the frame is the stop's own drawing.
+                std::vector<unsigned> edge;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        if (x < 3 || y < 3 || x >= width - 3 || y >= height - 3)
+                            edge.push_back(pixels.empty() ? 0 : pixels[std::size_t(y * width + x)]);
+                return edge;
+            };
+            const auto before = band();
+            real::key("Tab");
+            ASSERT_TRUE(real::settle());
+            ASSERT_EQ(window->firstResponder(), stop);
+            if (stop->focusRingType() == FocusRingType::none) {
+                auto field = std::dynamic_pointer_cast<TextField>(stop);
+                ASSERT_TRUE(field) << "no ring and no editor";
+                ASSERT_TRUE(field->currentEditor());
+                EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+                continue;
+            }
+            EXPECT_EQ(window->focusRingView(), stop);
+            std::vector<unsigned> after;
+            std::size_t changed = 0;
+            // The ring is on the screen once the window has drawn again.
+            test::spinMainLoopUntil(
+                [&] {
+                    after = band();
+                    changed = 0;
+                    for (std::size_t p = 0; p < std::min(before.size(), after.size()); ++p) {
+                        const int d = std::abs(int(before[p] & 0xff) - int(after[p] & 0xff))
+                            + std::abs(int(before[p] >> 16 & 0xff) - int(after[p] >> 16 & 0xff));
+                        changed += d > 60 ? 1 : 0;
+                    }
+                    return changed > after.size() / 2;
+                },
+                3);
+            // Most of the band: a ring all round, not a stray pixel.
+            EXPECT_GT(changed, after.size() / 2) << changed << " of " << after.size() << " pixels";
+            // Tab in a text view is a character of its text: the loop goes on from there by other keys.
+            if (std::dynamic_pointer_cast<TextView>(stop))
+                break;
+        }
+    }
+}
+
+// The progress family's cancel buttons say what they did: each click is reported, and the panel shows
+// that its work was cancelled.
+TEST_F(GalleryRealInputTest, TheProgressCancelButtonsReportTheCancel)
+{
+    show("progress");
+    auto ring = gallery->widgetAs<VURIV::CircularProgressCancelableControl>("ringCancel");
+    auto panel = gallery->widgetAs<VURIV::ProgressPanelControl>("panelCancel");
+    ASSERT_TRUE(ring && panel);
+    real::click(real::screenPoint(*ring->cancelButton()));
+    EXPECT_TRUE(logged("ringCancel cancel"));
+    real::click(real::screenPoint(*panel->cancelButton()));
+    EXPECT_TRUE(logged("panelCancel cancel"));
+    EXPECT_TRUE(panel->isCanceled());
 }

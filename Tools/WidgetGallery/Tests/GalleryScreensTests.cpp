@@ -11,6 +11,7 @@
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/Testing/LabelFit.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,19 @@ TEST(GalleryScreens, EveryFamilyDrawsItsWindowAndIsKept)
         const auto path = artefacts() / (family.name + ".png");
         EXPECT_TRUE(gallery->writeScreenshot(path.string()));
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    }
+}
+
+// Every label shows its whole text in the fonts the screen draws with, its captions and headings too.
+TEST(GalleryScreens, EveryLabelShowsItsWholeText)
+{
+    Application::shared();
+    VURIV::registerClasses();
+    for (const auto& family : WidgetGallery::families()) {
+        SCOPED_TRACE(family.name);
+        auto gallery = WidgetGallery::GalleryWindow::make(family);
+        for (const auto& label : test::labelsCutShort(*gallery->window()->contentView()))
+            ADD_FAILURE() << label;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "MainApplicationStandIn/StandInModel.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
 #include "QRVKTime/Utilities/Timers/TimerModel.hpp"
+#include "QRVKUtils/Logging/BuildConfig.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
@@ -30,6 +31,7 @@
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/DifferingPixels.hpp"
+#include "Platform/Testing/LabelFit.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
@@ -794,6 +796,38 @@ TEST_F(PanelBehaviour, AfterPlayingTheWindowsPaintWhatAFullDrawingGives)
         ASSERT_EQ(painted->width(), drawn.width());
         ASSERT_EQ(painted->height(), drawn.height());
         EXPECT_EQ(platform::test::differingPixels(*painted, drawn), 0) << shown->title();
+    }
+}
+
+// Every label of the panel shows its whole text in each state the panel can be in.
+TEST_F(PanelBehaviour, EveryLabelShowsItsWholeTextInEveryState)
+{
+    ASSERT_TRUE(session.show());
+    auto expectWhole = [&](const std::string& state) {
+        for (const auto& label : test::labelsCutShort(*panel->view()))
+            ADD_FAILURE() << state << ": " << label;
+    };
+    expectWhole("shown");
+    // What else the status line says: a main application connected, why none can connect, a drop read.
+    for (const char* status : { "MUV is connected", "MUV is disconnected", "MUV is linked to another panel",
+             "Cannot link: Read-only file system", "Reading the dropped XML…" }) {
+        panel->statusField->setStringValue(status);
+        expectWhole(status);
+    }
+    // The version text of the extension's bundle in each build flavour (a test program has no bundle
+    // name, so it shows none of its own), with a build number of four digits.
+    for (auto config : QRVKUtils::allBuildConfigs()) {
+        panel->versionField->setStringValue(
+            "MUV Audio Zuvavu 1.0.0 " + QRVKUtils::description(config) + " (Build 1234)");
+        expectWhole(panel->versionField->stringValue());
+    }
+    for (const auto& tile : { panel->importProjectView, panel->reconformProjectView, panel->bounceProjectView }) {
+        for (auto mode : { Mode::idle, Mode::loading, Mode::draggable, Mode::dragging }) {
+            tile->controller()->setMode(mode);
+            expectWhole(tile->controller()->title());
+        }
+        // Back at rest, so that a failure names only the tile and mode that cut the text.
+        tile->controller()->setMode(Mode::idle);
     }
 }
 

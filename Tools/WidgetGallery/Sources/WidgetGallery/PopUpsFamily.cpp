@@ -20,14 +20,15 @@ namespace WidgetGallery {
 
 namespace {
 
-    // A popover's content: a column of check boxes.
+    // A popover's content: a column of check boxes, under the close button the popover puts at its
+    // top left.
     std::shared_ptr<ViewPopUpViewController> optionsPopover(const std::vector<std::string>& titles)
     {
         auto controller = std::make_shared<ViewPopUpViewController>();
         auto view = controller->view();
-        const double rowHeight = 24, padding = 10;
-        view->setFrameSize({ 180, 2 * padding + rowHeight * double(titles.size()) });
-        double y = view->frame().height() - padding - rowHeight;
+        const double rowHeight = 24, padding = 10, closeButtonRoom = 16;
+        view->setFrameSize({ 180, 2 * padding + closeButtonRoom + rowHeight * double(titles.size()) });
+        double y = view->frame().height() - padding - closeButtonRoom - rowHeight;
         for (const auto& title : titles) {
             auto box = std::make_shared<Button>(Rect(padding, y + 3, 180 - 2 * padding, 18));
             box->setButtonType(ButtonType::switch_);
@@ -72,7 +73,9 @@ void buildPopUps(Sheet& sheet)
     action->setViewController(optionsPopover({ "Count in", "Metronome", "Pre-roll" }));
     auto snap = sheet.add("gridSnap", GridSnapMenuButton::make({ 0, 0, 120, 26 }), "grid snap");
     sheet.record("gridSnap", snap);
-    auto multiple = sheet.add("multipleSelect", MultipleSelectViewPopUpButton::make(Rect(0, 0, 150, 26)), "multiple select");
+    auto multiple
+        = sheet.add("multipleSelect", MultipleSelectViewPopUpButton::make(Rect(0, 0, 150, 26)), "multiple select");
+    multiple->setTitle("Instruments");
     multiple->addItems({ "Drums", "Bass", "Keys" });
     auto popover = sheet.add("popoverPopUp", PopoverPopUpButton::make({ 0, 0, 130, 26 }), "popover pop-up");
     popover->setTitle("Options");

@@ -35,10 +35,14 @@ void buildProgress(Sheet& sheet)
     sheet.newRow("Rings");
     const double ringProgress[] = { 0, 0.25, 0.6, 1 };
     for (int i = 0; i < 4; ++i)
-        sheet.add("ring" + std::to_string(i), std::make_shared<CircularProgressControl>(Rect(0, 0, 40, 40)),
-                 std::to_string(int(ringProgress[i] * 100)) + " %")
+        sheet
+            .add("ring" + std::to_string(i), std::make_shared<CircularProgressControl>(Rect(0, 0, 40, 40)),
+                std::to_string(int(ringProgress[i] * 100)) + " %")
             ->setProgress(ringProgress[i]);
-    sheet.add("ringCancel", CircularProgressCancelableControl::make(Rect(0, 0, 30, 30)), "cancelable")->setProgress(0.5);
+    auto ringCancel
+        = sheet.add("ringCancel", CircularProgressCancelableControl::make(Rect(0, 0, 30, 30)), "cancelable");
+    ringCancel->setProgress(0.5);
+    sheet.onAction(ringCancel, [&log = sheet.log()] { log.note("ringCancel cancel"); });
 
     sheet.newRow("Bars");
     const double barProgress[] = { 0, 0.3, 1, 0.6 };
@@ -51,7 +55,8 @@ void buildProgress(Sheet& sheet)
         bar->setProgress(barProgress[i]);
         bar->setIndeterminate(i == 3);
     }
-    auto platformBar = sheet.add("platformBar", std::make_shared<ProgressIndicator>(Rect(0, 0, 180, 20)), "platform bar");
+    auto platformBar
+        = sheet.add("platformBar", std::make_shared<ProgressIndicator>(Rect(0, 0, 180, 20)), "platform bar");
     platformBar->setIndeterminate(false);
     platformBar->setDoubleValue(60);
 
@@ -61,12 +66,20 @@ void buildProgress(Sheet& sheet)
     auto cancelable = sheet.add("panelCancel", ProgressPanelControl::make(Rect(0, 0, 439, 72)), "with cancel");
     cancelable->setAllowCancel(true);
     cancelable->update(0.75, std::string("Bouncing 3 regions"), nullptr);
+    std::weak_ptr<ProgressPanelControl> weakPanel = cancelable;
+    cancelable->setEventHandler([weakPanel, &log = sheet.log()](ProgressPanelControl::Event) {
+        log.note("panelCancel cancel");
+        // What the program would do: the work stops and the panel says so.
+        if (auto panel = weakPanel.lock())
+            panel->update(panel->progress(), std::string("Cancelled"), nullptr);
+    });
 }
 
 void buildSegmented(Sheet& sheet)
 {
     sheet.newRow("Segmented controls");
-    auto drag = sheet.add("dragSegments", std::make_shared<DragSegmentedControl>(Rect(0, 0, 360, 24)), "drag segmented");
+    auto drag
+        = sheet.add("dragSegments", std::make_shared<DragSegmentedControl>(Rect(0, 0, 360, 24)), "drag segmented");
     for (auto name : { "Audio", "Session", "Reconform" })
         drag->appendSegment(name, nullptr);
     drag->setSelectedSegment(1);
@@ -80,7 +93,8 @@ void buildSegmented(Sheet& sheet)
         segments->setLabel(std::vector<std::string> { "Bars", "Beats", "Time" }[std::size_t(i)], i);
     segments->setSelectedSegment(0);
     sheet.record("segments", segments);
-    auto segmentsOff = sheet.add("segmentsDisabled", std::make_shared<SegmentedControl>(Rect(0, 0, 180, 24)), "disabled");
+    auto segmentsOff
+        = sheet.add("segmentsDisabled", std::make_shared<SegmentedControl>(Rect(0, 0, 180, 24)), "disabled");
     segmentsOff->setSegmentCount(2);
     segmentsOff->setLabel("On", 0);
     segmentsOff->setLabel("Off", 1);
@@ -88,7 +102,8 @@ void buildSegmented(Sheet& sheet)
     segmentsOff->setEnabled(false);
 
     sheet.newRow("Layer segments and tabs");
-    auto layered = sheet.add("layerSegments", std::make_shared<SegmentedLayerControl>(Rect(0, 0, 300, 24)), "layer segments");
+    auto layered
+        = sheet.add("layerSegments", std::make_shared<SegmentedLayerControl>(Rect(0, 0, 300, 24)), "layer segments");
     layered->insertSegments({ "One", "Two", "Three" });
     layered->selectSegment(0);
     sheet.record("layerSegments", layered);
@@ -108,7 +123,8 @@ void buildSegmented(Sheet& sheet)
         selector->addButton(title, std::nullopt);
     selector->select(1);
     sheet.record("selector", selector);
-    auto pill = sheet.add("pill", std::make_shared<HorizontalDividedPillView>(Rect(0, 0, 150, 30)), "divided pill");
+    auto pill = sheet.add("pill", std::make_shared<HorizontalDividedPillView>(Rect(0, 0, 150, 30)),
+        "divided pill (shows, takes no clicks)");
     for (int i = 0; i < 3; ++i) {
         auto label = TextField::labelWithString(std::string(1, char('A' + i)));
         label->setAlignment(TextAlignment::center);
@@ -134,7 +150,8 @@ void buildSliders(Sheet& sheet)
     auto muv = sheet.add("muvSlider", std::make_shared<MUVSlider>(Rect(0, 0, 170, 20)), "product slider");
     muv->setDoubleValue(0.3);
     sheet.record("muvSlider", muv);
-    auto resettable = sheet.add("resettableSlider", std::make_shared<ResettableSlider>(Rect(0, 0, 170, 20)), "resettable");
+    auto resettable
+        = sheet.add("resettableSlider", std::make_shared<ResettableSlider>(Rect(0, 0, 170, 20)), "resettable");
     resettable->setDoubleValue(0.7);
     sheet.record("resettableSlider", resettable);
 

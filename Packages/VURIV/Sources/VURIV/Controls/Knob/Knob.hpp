@@ -114,6 +114,8 @@ public:
     static double dragFactor(double travel, double distanceFromCentre, double maxChangeRegionWidthPercentage);
 
     bool acceptsFirstResponder() const override { return true; }
+    // A click makes it first responder, but it takes no keys: Tab passes it by.
+    bool canBecomeKeyView() const override { return false; }
     bool isFlipped() const override { return true; }
     bool acceptsFirstMouse(const platform::Event*) const override { return true; }
     // The base's, then alpha 1.0 or 0.5.

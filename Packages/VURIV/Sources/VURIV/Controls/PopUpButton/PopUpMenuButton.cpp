@@ -360,7 +360,11 @@ void PopUpMenuButton::mouseDown(const Event& event)
     if (!menu()->delegate())
         menu()->setDelegate(selfDelegate());
     auto menu = this->menu();
+    // The menu is at least as wide as the button it drops from, for this showing only.
+    const double ownMinimum = menu->minimumWidth();
+    menu->setMinimumWidth(std::max(ownMinimum, bounds().width()));
     QRVKUtils::popUpContextMenuBeneath(menu, event, *this);
+    menu->setMinimumWidth(ownMinimum);
     update();
 }
 

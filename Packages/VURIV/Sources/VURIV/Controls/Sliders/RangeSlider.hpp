@@ -67,6 +67,8 @@ public:
     void setEnabled(bool enabled) override;
     void setFrameSize(const platform::Size& size) override;
     bool acceptsFirstResponder() const override { return true; }
+    // A click makes it first responder, but it takes no keys: Tab passes it by.
+    bool canBecomeKeyView() const override { return false; }
     void mouseDown(const platform::Event& event) override;
     void mouseDragged(const platform::Event& event) override;
     void mouseUp(const platform::Event& event) override;

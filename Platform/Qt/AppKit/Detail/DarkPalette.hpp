@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QPalette>
+
+namespace platform::qt {
+
+// The colours of the toolkit's own widgets (menus, file dialogs) shown by a program in the dark look.
+QPalette darkPalette();
+
+} // namespace platform::qt
