@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 using namespace MUVFCPXWorkflowExtensionUI;
 using platform::test::bytes;
@@ -28,6 +29,103 @@ platform::Data envelope(const MUVXPC::MUVRemoteResponse::Properties& properties)
 }
 
 } // namespace
+
+// A playhead request goes out, the user moves the editor's playhead (the editor reports it, and the
+// panel sends the move on), and the request's reply comes in: before the move, after the move but
+// before its report, between the report and a later request, or after that request. Only a reply to a
+// request sent after the report moves the editor's playhead; no order pulls it back to where the main
+// application stood before it heard of the move.
+TEST(PlayheadSyncRules, RepliesToRequestsSentBeforeTheLatestLocalMoveAreDropped)
+{
+    using platform::CMTime;
+    const auto at = [](double seconds) { return CMTime::makeWithSeconds(3600 + seconds, 2400); };
+    enum class Step { request, userMoves, report, requestAgain, reply, replyToSecond };
+    using Reply = PlayheadSync::Reply;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<Reply> replies; // what each reply does, in order
+        bool sent; // the report sends the user's move on
+        double endsAt; // where the editor's playhead stands at the end
+    };
+    const Case cases[] = {
+        { "reply before the move", { Step::request, Step::reply, Step::userMoves, Step::report }, { Reply::move }, true,
+            20 },
+        { "reply after the move, before its report", { Step::request, Step::userMoves, Step::reply, Step::report },
+            { Reply::hostMovedUnreported }, true, 20 },
+        { "reply after the report", { Step::request, Step::userMoves, Step::report, Step::reply }, { Reply::stale },
+            true, 20 },
+        { "a request after the report",
+            { Step::request, Step::userMoves, Step::report, Step::requestAgain, Step::reply, Step::replyToSecond },
+            { Reply::stale, Reply::move }, true, 20.04 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayheadSync sync;
+        sync.hostPlayheadRead(at(0));
+        auto editor = at(0); // where the editor's playhead stands
+        std::vector<std::uint64_t> stamps;
+        std::vector<Reply> replies;
+        bool sent = false;
+        // The main application stood at 5 s when it answered, before it heard of the user's move to 20 s.
+        const auto reply = [&](std::uint64_t stamp, double time) {
+            const auto outcome = sync.replyArrived(stamp, time, editor, at(time));
+            replies.push_back(outcome);
+            if (outcome == Reply::move) {
+                editor = at(time);
+                sync.replyMoved(editor);
+            }
+        };
+        for (const auto step : c.steps) {
+            switch (step) {
+            case Step::request:
+            case Step::requestAgain:
+                stamps.push_back(sync.requestStamp());
+                break;
+            case Step::userMoves:
+                editor = at(20);
+                break;
+            case Step::report:
+                sent = sync.hostReported(editor, false);
+                break;
+            case Step::reply:
+                reply(stamps.at(0), 5);
+                break;
+            case Step::replyToSecond:
+                reply(stamps.at(1), 20.04);
+                break;
+            }
+        }
+        EXPECT_EQ(replies, c.replies);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(editor, at(c.endsAt));
+    }
+}
+
+// The editor reports the moves the panel makes too; those are not sent back, the user's are, and the
+// play button's report always is.
+TEST(PlayheadSyncRules, TheEditorsReportOfThePanelsOwnMoveIsNotSentBack)
+{
+    using platform::CMTime;
+    const auto at = [](double seconds) { return CMTime::makeWithSeconds(3600 + seconds, 2400); };
+    PlayheadSync sync;
+    sync.hostPlayheadRead(at(0));
+    ASSERT_EQ(sync.replyArrived(sync.requestStamp(), 1, at(0), at(1)), PlayheadSync::Reply::move);
+    sync.replyMoved(at(1));
+    ASSERT_EQ(sync.replyArrived(sync.requestStamp(), 2, at(1), at(2)), PlayheadSync::Reply::move);
+    sync.replyMoved(at(2));
+    // Both reports read the playhead where the second move put it.
+    EXPECT_FALSE(sync.hostReported(at(2), false));
+    EXPECT_FALSE(sync.hostReported(at(2), false));
+    EXPECT_EQ(sync.replyArrived(sync.requestStamp(), 2, at(2), at(2)), PlayheadSync::Reply::unchanged);
+    EXPECT_TRUE(sync.hostReported(at(2), true));
+    EXPECT_TRUE(sync.hostReported(at(7), false));
+    // A move that could not be made is tried again by the next reply of the same time.
+    ASSERT_EQ(sync.replyArrived(sync.requestStamp(), 9, at(7), std::nullopt), PlayheadSync::Reply::move);
+    sync.replyMoved(std::nullopt);
+    EXPECT_EQ(sync.lastSetRemoteTime(), std::nullopt);
+    EXPECT_EQ(sync.replyArrived(sync.requestStamp(), 9, at(7), at(9)), PlayheadSync::Reply::move);
+}
 
 TEST(PlayheadSyncRules, TimerIntervalFollowsTheFrameDurationWithASixtyFramesFloor)
 {

@@ -126,6 +126,7 @@ protected:
     void drainHostCallbacks()
     {
         timeline->notificationQueue()->sync([] {});
+        panel->syncQueue()->sync([] {});
     }
 
     std::vector<RecordedCall> callsFrom(std::size_t mark) const

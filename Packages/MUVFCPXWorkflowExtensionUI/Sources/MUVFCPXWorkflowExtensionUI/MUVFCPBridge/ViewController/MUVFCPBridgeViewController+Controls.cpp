@@ -32,7 +32,7 @@ void MUVFCPBridgeViewController::handlePlayButton(const std::shared_ptr<ActionSe
     if (auto responder = senderAs<Responder>(sender); responder && window)
         window->makeFirstResponder(responder);
     // With sync on, the main application first hears where the host's playhead is.
-    reportHostPlayhead(false);
+    onSyncQueue([](MUVFCPBridgeViewController& self) { self.reportHostPlayhead(false); });
     auto control = senderAs<Control>(sender);
     const bool playing = control && control->state() == ControlStateValue::on;
     setRemoteIsPlaying(playing);

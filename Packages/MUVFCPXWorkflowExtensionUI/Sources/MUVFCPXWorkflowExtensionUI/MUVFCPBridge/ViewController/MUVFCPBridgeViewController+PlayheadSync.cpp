@@ -1,6 +1,6 @@
 // Playhead sync between the video editor and the main application: the host's playhead callbacks go
 // out as moves, the sync timer's ticks bring the main application's playhead back, and scrubbing
-// moves both.
+// moves both. The state lives on the sync queue (PlayheadSync); every entry point goes there.
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSync.hpp"
 
@@ -12,6 +12,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/MainQueueReleased.hpp"
 
+#include <cassert>
 #include <cmath>
 
 namespace MUVFCPXWorkflowExtensionUI {
@@ -19,60 +20,74 @@ namespace MUVFCPXWorkflowExtensionUI {
 using namespace platform;
 namespace Log = QRVKUtils::Log;
 
+void MUVFCPBridgeViewController::onSyncQueue(std::function<void(MUVFCPBridgeViewController&)> block)
+{
+    if (m_syncQueue->isCurrent()) {
+        block(*this);
+        return;
+    }
+    if (isMainThread()) {
+        m_syncQueue->sync([&] { block(*this); });
+        return;
+    }
+    // Holds the panel while the block waits, and lets go of it on the main thread.
+    m_syncQueue->async([self = MainQueueReleased(self()), block = std::move(block)] { block(*self); });
+}
+
 void MUVFCPBridgeViewController::playheadTimeChanged()
 {
-    reportHostPlayhead(true);
+    onSyncQueue([](MUVFCPBridgeViewController& self) { self.reportHostPlayhead(true); });
+}
+
+std::optional<CMTime> MUVFCPBridgeViewController::hostPlayheadTime()
+{
+    auto host = fcp();
+    auto timeline = host ? host->timeline() : nullptr;
+    return timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
+}
+
+std::optional<CMTime> MUVFCPBridgeViewController::hostTimeFor(double relativeTime)
+{
+    auto host = fcp();
+    auto timeline = host ? host->timeline() : nullptr;
+    const auto timescale = fcpTimescale();
+    if (!timeline || !timescale)
+        return std::nullopt;
+    return CMTime::makeWithSeconds(timeline->sequenceTimeRange().start.seconds() + relativeTime, *timescale);
 }
 
 void MUVFCPBridgeViewController::reportHostPlayhead(bool skippingEcho)
 {
-    // Seen whether or not it goes on: playhead replies wait for every move of the host's to be seen.
-    const auto seen = noteHostPlayhead();
-    if (!seen || !timelineScrubberView || timelineScrubberView->isDragging())
+    assert(m_syncQueue->isCurrent());
+    if (!timelineScrubberView || timelineScrubberView->isDragging())
         return;
-    auto host = fcp();
-    auto timeline = host ? host->timeline() : nullptr;
-    if (!timeline)
+    const auto time = hostPlayheadTime();
+    if (!time)
         return;
-    const CMTime time = seen->time;
     const auto kept = fcpTimescale();
-    if (!kept || *kept != time.timescale) {
+    if (!kept || *kept != time->timescale) {
         Log::debug("playheadTimeChanged, setting fcpTimescale");
-        setFcpTimescale(time.timescale);
+        setFcpTimescale(time->timescale);
     }
     // The host reports the moves the panel makes for the main application's playhead too. Sending
-    // that time back would pull a playing main application back to where it was a tick ago, so the
-    // host time that the last applied reply produced is not sent on. This skip goes beyond "one
+    // that time back would pull a playing main application back to where it was a tick ago, so a
+    // report of the playhead where the panel put it is not sent on. This skip goes beyond "one
     // message per host callback" on purpose: it was decided when sync was built, for playback.
-    const auto& applied = seen->applied;
-    if (skippingEcho && applied
-        && time == CMTime::makeWithSeconds(timeline->sequenceTimeRange().start.seconds() + *applied, time.timescale))
-        return;
-    sendPlayheadToRemote(time);
+    if (m_playheadSync.hostReported(*time, !skippingEcho))
+        sendPlayheadToRemote(*time);
 }
 
 void MUVFCPBridgeViewController::learnHostTimescale()
 {
-    auto host = fcp();
-    auto timeline = host ? host->timeline() : nullptr;
-    if (!timeline)
-        return;
-    const auto timescale = timeline->playheadTime().timescale;
-    if (timescale > 0)
-        setFcpTimescale(timescale);
+    const auto time = hostPlayheadTime();
+    if (time && time->timescale > 0)
+        setFcpTimescale(time->timescale);
 }
 
-std::optional<MUVFCPBridgeViewController::SeenPlayhead> MUVFCPBridgeViewController::noteHostPlayhead()
+void MUVFCPBridgeViewController::readHostPlayhead()
 {
-    auto host = fcp();
-    auto timeline = host ? host->timeline() : nullptr;
-    // Read under the lock that a playhead reply holds over its move: of two callbacks, the one that
-    // keeps its time last read it last, and a callback reads the reply's move with the reply's time.
-    std::lock_guard lock(m_syncStateMutex);
-    m_hostPlayheadSeen = timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
-    if (!m_hostPlayheadSeen)
-        return std::nullopt;
-    return SeenPlayhead { *m_hostPlayheadSeen, m_lastSetRemoteTime };
+    assert(m_syncQueue->isCurrent());
+    m_playheadSync.hostPlayheadRead(hostPlayheadTime());
 }
 
 void MUVFCPBridgeViewController::sendPlayheadToRemote(CMTime time)
@@ -95,13 +110,13 @@ void MUVFCPBridgeViewController::sendPlayheadToRemote(CMTime time)
 // A new range or sequence may put the playhead elsewhere without a playhead callback.
 void MUVFCPBridgeViewController::sequenceTimeRangeChanged()
 {
-    noteHostPlayhead();
+    onSyncQueue([](MUVFCPBridgeViewController& self) { self.readHostPlayhead(); });
     Log::debug("sequenceTimeRangeChanged", fcpDuration());
 }
 
 void MUVFCPBridgeViewController::activeSequenceChanged()
 {
-    noteHostPlayhead();
+    onSyncQueue([](MUVFCPBridgeViewController& self) { self.readHostPlayhead(); });
     Log::debug("activeSequenceChanged");
 }
 
@@ -137,12 +152,7 @@ void MUVFCPBridgeViewController::syncTimerFired()
 {
     if (!timelineSync())
         return;
-    auto proxy = remoteProxy();
-    if (!proxy)
-        return;
-    proxy->muvRemotePlayheadTimeWithCompletionHandler(
-        [self = MainQueueReleased(self())](
-            double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState); });
+    onSyncQueue([](MUVFCPBridgeViewController& self) { self.requestRemotePlayhead(); });
 }
 
 void MUVFCPBridgeViewController::updatePlayheadFromRemote()
@@ -150,42 +160,52 @@ void MUVFCPBridgeViewController::updatePlayheadFromRemote()
     syncTimerFired();
 }
 
-void MUVFCPBridgeViewController::updateFCPPlayhead(double time, std::int64_t playState)
+void MUVFCPBridgeViewController::requestRemotePlayhead()
+{
+    assert(m_syncQueue->isCurrent());
+    auto proxy = remoteProxy();
+    if (!proxy)
+        return;
+    proxy->muvRemotePlayheadTimeWithCompletionHandler(
+        [self = MainQueueReleased(self()), stamp = m_playheadSync.requestStamp()](
+            double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState, stamp); });
+}
+
+void MUVFCPBridgeViewController::updateFCPPlayhead(
+    double time, std::int64_t playState, std::optional<std::uint64_t> stamp)
 {
     if (!std::isfinite(time)) {
         Log::error("Invalid remote playhead time:", time);
         return;
     }
-    {
-        // Held over the move, so that a host callback reads the playhead either before it or after
-        // it with the time that makes it an echo.
-        std::lock_guard lock(m_syncStateMutex);
-        if (m_lastSetRemoteTime == time)
+    onSyncQueue([time, playState, stamp](MUVFCPBridgeViewController& self) {
+        auto& sync = self.m_playheadSync;
+        const auto target = self.hostTimeFor(time);
+        switch (sync.replyArrived(stamp.value_or(sync.requestStamp()), time, self.hostPlayheadTime(), target)) {
+        case PlayheadSync::Reply::stale:
+        case PlayheadSync::Reply::hostMovedUnreported:
+        case PlayheadSync::Reply::unchanged:
             return;
-        auto host = fcp();
-        auto timeline = host ? host->timeline() : nullptr;
-        const auto standing = timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
-        // The host's playhead moved since it was last seen (the user moved it) and the callback that
-        // sends that move on has not run yet. This reply was asked for before the main application
-        // heard of the move: applied, it would take the playhead back, and the callback would read
-        // the panel's own move and drop it as an echo. The replies after that callback apply.
-        if (standing && m_hostPlayheadSeen && *standing != *m_hostPlayheadSeen)
-            return;
-        // Recorded before the move, so that the host's report of this very move is known as its echo;
-        // forgotten when the host's playhead could not move (no timeline, or its timescale not known
-        // yet), so that the next tick moves it to where the main application stands.
-        m_lastSetRemoteTime = time;
-        const auto timescale = fcpTimescale();
-        // A playhead already there is left alone: a move of the user's that comes in meanwhile stands.
-        const bool there = standing && timescale
-            && *standing == CMTime::makeWithSeconds(timeline->sequenceTimeRange().start.seconds() + time, *timescale);
-        if (there || moveFCPPlayhead(time))
-            setLastRecordedRemotePlayState(playState);
-        else
-            m_lastSetRemoteTime = std::nullopt;
-    }
-    if (timelineScrubberView)
-        timelineScrubberView->update(time);
+        case PlayheadSync::Reply::alreadyThere:
+            // A move of the user's that comes in meanwhile stands.
+            sync.replyMoved(target);
+            self.setLastRecordedRemotePlayState(playState);
+            break;
+        case PlayheadSync::Reply::move:
+            // Recorded once the host took the move, so that its report of this very move is known as
+            // the panel's own; when the host's playhead could not move (no timeline, or its timescale
+            // not known yet), the next tick moves it to where the main application stands.
+            if (self.moveFCPPlayhead(time)) {
+                sync.replyMoved(target);
+                self.setLastRecordedRemotePlayState(playState);
+            } else {
+                sync.replyMoved(std::nullopt);
+            }
+            break;
+        }
+        if (self.timelineScrubberView)
+            self.timelineScrubberView->update(time);
+    });
 }
 
 void MUVFCPBridgeViewController::handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event)
@@ -193,12 +213,17 @@ void MUVFCPBridgeViewController::handleScrubberEvent(const VURIV::TimelineScrubb
     using Kind = VURIV::TimelineScrubberView::Event::Kind;
     if (event.kind == Kind::completed)
         return;
-    if (timelineSync()) {
-        if (auto proxy = remoteProxy())
-            proxy->muvRemoteMovePlayheadTo(event.time);
-    }
-    if (event.kind == Kind::updated)
-        moveFCPPlayhead(event.time);
+    onSyncQueue([event](MUVFCPBridgeViewController& self) {
+        const bool moving = event.kind == Kind::updated;
+        const auto target = moving ? self.hostTimeFor(event.time) : std::nullopt;
+        self.m_playheadSync.movedLocally(target);
+        if (self.timelineSync()) {
+            if (auto proxy = self.remoteProxy())
+                proxy->muvRemoteMovePlayheadTo(event.time);
+        }
+        if (moving && !self.moveFCPPlayhead(event.time))
+            self.m_playheadSync.hostPlayheadRead(self.hostPlayheadTime());
+    });
 }
 
 } // namespace MUVFCPXWorkflowExtensionUI

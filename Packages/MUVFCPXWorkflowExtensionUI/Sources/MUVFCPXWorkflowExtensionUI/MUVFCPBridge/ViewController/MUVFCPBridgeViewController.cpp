@@ -80,6 +80,7 @@ namespace {
 
 MUVFCPBridgeViewController::MUVFCPBridgeViewController()
     : FCPExtensionViewController(nibName, moduleBundle())
+    , m_syncQueue(DispatchQueue::make("com.muvola.MUVFCPBridge.playheadSync", DispatchQoS::default_()))
     , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
 {
 }
@@ -91,6 +92,7 @@ MUVFCPBridgeViewController::MUVFCPBridgeViewController(std::string, std::shared_
 
 MUVFCPBridgeViewController::MUVFCPBridgeViewController(const Coder& coder)
     : FCPExtensionViewController(coder, nibName, moduleBundle())
+    , m_syncQueue(DispatchQueue::make("com.muvola.MUVFCPBridge.playheadSync", DispatchQoS::default_()))
     , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
 {
 }
@@ -120,14 +122,16 @@ const std::vector<std::shared_ptr<ImageButton>>& MUVFCPBridgeViewController::con
 
 std::optional<double> MUVFCPBridgeViewController::lastSetRemoteTime() const
 {
-    std::lock_guard lock(m_syncStateMutex);
-    return m_lastSetRemoteTime;
+    if (m_syncQueue->isCurrent())
+        return m_playheadSync.lastSetRemoteTime();
+    std::optional<double> time;
+    m_syncQueue->sync([&] { time = m_playheadSync.lastSetRemoteTime(); });
+    return time;
 }
 
 void MUVFCPBridgeViewController::setLastSetRemoteTime(std::optional<double> time)
 {
-    std::lock_guard lock(m_syncStateMutex);
-    m_lastSetRemoteTime = time;
+    onSyncQueue([time](MUVFCPBridgeViewController& self) { self.m_playheadSync.setLastSetRemoteTime(time); });
 }
 
 // MARK: - Loading and set-up
@@ -333,7 +337,7 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
         // playhead are read now too, so the first tick moves a host playhead that stands still.
         setLastSetRemoteTime(std::nullopt);
         learnHostTimescale();
-        noteHostPlayhead();
+        onSyncQueue([](MUVFCPBridgeViewController& self) { self.readHostPlayhead(); });
         requestRemoteTimelineUpdates();
         requestRemoteFrameRate();
         makePlayButtonFirstResponder();

@@ -2,6 +2,7 @@
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/InterfaceClasses.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSync.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
 
 #include "MUVFCPXWorkflowExtension/ViewController/FCPExtensionViewController.hpp"
@@ -17,13 +18,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 class Button;
+class DispatchQueue;
 class DirectoryWatchSource;
 class Error;
 class ImageView;
@@ -52,8 +53,9 @@ class DragInView;
 //
 // Its behaviour is split by concern over several source files: set-up, state and teardown here; the
 // link to the main application in +Connection; playhead sync, the transport controls, drag-out
-// requests and drop zones in their own files. Main thread only, except the sync state, which the sync
-// timer's queue and the link's reply queue share (atomics, never waiting for the main thread).
+// requests and drop zones in their own files. Main thread only, except playhead sync, whose state lives
+// on a serial queue of its own (`syncQueue`): the editor's reports, the ticks, the main application's
+// replies and the scrubber's moves are posted there, and nothing there waits for the main thread.
 class MUVFCPBridgeViewController : public MUVFCPXWorkflowExtension::FCPExtensionViewController,
                                    public platform::FCPXTimelineObserver,
                                    public SearchActionViewControllerDelegate {
@@ -123,6 +125,7 @@ public:
     // State. Each setter runs its whole effect on every assignment (isVisible only on a change).
     const std::shared_ptr<QRVKTime::TimerModel>& syncTimer() const { return m_syncTimer; }
     const std::shared_ptr<MUVXPC::ServiceHost>& xpcHost() const { return m_xpcHost; }
+    // Read and written on the sync queue; from elsewhere these wait for it.
     std::optional<double> lastSetRemoteTime() const;
     void setLastSetRemoteTime(std::optional<double> time);
     std::int64_t lastRecordedRemotePlayState() const { return m_lastRecordedRemotePlayState; }
@@ -167,6 +170,9 @@ public:
     virtual void requestRemoteTimelineUpdates();
 
     // Playhead sync.
+    // The serial queue that holds the sync state.
+    const std::shared_ptr<platform::DispatchQueue>& syncQueue() const { return m_syncQueue; }
+    // The host's callbacks, on any thread: posted to the sync queue.
     void playheadTimeChanged() override;
     void sequenceTimeRangeChanged() override;
     void activeSequenceChanged() override;
@@ -179,9 +185,10 @@ public:
     virtual void syncTimerFired();
     // The same request from the main thread, after transport commands.
     virtual void updatePlayheadFromRemote();
-    // A playhead reply, on the link's reply queue: moves the host's playhead when the time is new and
-    // every move of the host's own has been seen by a timeline callback.
-    virtual void updateFCPPlayhead(double time, std::int64_t playState);
+    // A playhead reply to the request stamped `stamp` (PlayheadSync), on any thread: on the sync queue
+    // it moves the host's playhead when the time is new, no local move was sent after the request and
+    // the host has reported every move of its own. Without a stamp, a reply to a request sent now.
+    virtual void updateFCPPlayhead(double time, std::int64_t playState, std::optional<std::uint64_t> stamp = {});
 
     // Transport and selection commands.
     // Sends a seek or step command, marks the main application stopped and, with sync on, fetches
@@ -228,18 +235,22 @@ protected:
     void makePlayButtonFirstResponder();
     // Sends the frame-rate request whose reply updates the sync timer.
     void requestRemoteFrameRate();
-    // What the host's playhead callback does; the play button runs it without skipping the host's
-    // report of a move the panel itself made.
+    // What the host's playhead callback does, on the sync queue; the play button runs it without
+    // skipping the host's report of a move the panel itself made.
     void reportHostPlayhead(bool skippingEcho);
     // Keeps the timescale of the host's playhead as it stands, without waiting for it to move.
     void learnHostTimescale();
-    // The host's playhead as read now, kept as the one seen, with the main application's time applied
-    // last at that moment; nothing without a timeline. Any thread.
-    struct SeenPlayhead {
-        platform::CMTime time;
-        std::optional<double> applied;
-    };
-    std::optional<SeenPlayhead> noteHostPlayhead();
+    // Reads where the host's playhead stands now, without a report of a move; on the sync queue.
+    void readHostPlayhead();
+    // The host's playhead now; nothing without a timeline.
+    std::optional<platform::CMTime> hostPlayheadTime();
+    // Where a move to `relativeTime` puts the host's playhead; nothing before its timescale is known.
+    std::optional<platform::CMTime> hostTimeFor(double relativeTime);
+    // Sends the playhead request stamped with the local moves so far; on the sync queue.
+    void requestRemotePlayhead();
+    // Runs `block` with the panel on the sync queue: now and waiting for it from the main thread (so
+    // that what it sends keeps its place among the main thread's messages), later from elsewhere.
+    void onSyncQueue(std::function<void(MUVFCPBridgeViewController&)> block);
     // The status line: connected, disconnected, or why the host cannot be published.
     void showConnectionStatus();
     // Says why the host could not be published and arranges the next tries.
@@ -256,12 +267,9 @@ private:
     // line saying so meanwhile; null when there are none.
     std::shared_ptr<const platform::Data> readDroppedXML(const platform::Pasteboard& pasteboard);
 
-    // Guards the two below, which the host's callbacks, the playhead replies and the main thread share.
-    mutable std::mutex m_syncStateMutex;
-    std::optional<double> m_lastSetRemoteTime;
-    // The host's playhead as the panel last read it: at connecting and in every timeline callback. A
-    // host playhead standing elsewhere has moved since, and the callback that reports it is to come.
-    std::optional<platform::CMTime> m_hostPlayheadSeen;
+    std::shared_ptr<platform::DispatchQueue> m_syncQueue;
+    // On the sync queue only.
+    PlayheadSync m_playheadSync;
     std::atomic<std::int64_t> m_lastRecordedRemotePlayState { 0 };
     std::atomic<bool> m_remoteIsPlaying { false };
     std::atomic<bool> m_timelineSync { true };
