@@ -807,6 +807,9 @@ TEST_F(PanelBehaviour, ASecondPanelSaysWhyItIsNotConnectedAndConnectsOnceTheFirs
     auto secondWindow = presentPrincipalViewController(second);
     ASSERT_TRUE(secondWindow);
     ASSERT_TRUE(second->isVisible());
+    // Not over the first, where it would hide it.
+    const Point cascaded { Window::cascadeOffset, -Window::cascadeOffset };
+    EXPECT_EQ(secondWindow->panelWindow()->frame().origin, window->panelWindow()->frame().origin + cascaded);
     EXPECT_EQ(second->hostUnavailableReason(), "MUV is linked to another panel");
     EXPECT_EQ(second->statusField->stringValue(), "MUV is linked to another panel");
     EXPECT_NE(second->statusField->toolTip().find("MUV cannot connect to this panel"), std::string::npos);
