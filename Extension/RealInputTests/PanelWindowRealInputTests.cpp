@@ -4,9 +4,14 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -61,4 +66,48 @@ TEST_F(PanelWindowRealInputTest, EveryWindowLiesOnTheScreenAndThePanelKeepsItsSi
     const Rect content = panelWindow.contentView()->bounds();
     EXPECT_EQ(panel->view()->frame().midX(), content.midX());
     EXPECT_EQ(panel->view()->frame().midY(), content.midY());
+}
+
+// A second panel, shown by a second copy of the program in a process of its own, opens cascaded from the
+// first rather than exactly over it, so that a person sees both; both on the screen.
+TEST_F(PanelWindowRealInputTest, ASecondPanelOfAnotherProcessOpensCascadedFromTheFirst)
+{
+    showPanel();
+    auto& panelWindow = *window->panelWindow();
+    ASSERT_TRUE(real::waitForWindow(panelWindow));
+    const auto first = real::serverWindow(panelWindow);
+    ASSERT_TRUE(first);
+    auto panels = [&] {
+        std::vector<Rect> found;
+        for (const Rect& each : real::viewableTopLevelWindows())
+            if (each.size == first->geometry.size)
+                found.push_back(each);
+        return found;
+    };
+    ASSERT_EQ(panels().size(), 1u);
+
+    test::TestFolder folder;
+    test::ScopedEnvironment preferences("MUV_DEFAULTS_ROOT", (folder.path() / "preferences").string());
+    const auto outputPath = folder.path() / "output.txt";
+    test::ChildProcess second(std::string(MUV_EXTENSION_BUNDLE) + "/MUVFCPXWorkflowExtension", {}, outputPath.string());
+    ASSERT_TRUE(second.started());
+    auto output = [&] {
+        std::ifstream stream(outputPath);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    };
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panels().size() == 2 || second.hasExited(); }, 60)) << output();
+    const auto both = panels();
+    ASSERT_EQ(both.size(), 2u) << output();
+    const Rect& other = both[0] == first->geometry ? both[1] : both[0];
+    EXPECT_EQ(other.minX() - first->geometry.minX(), Window::cascadeOffset)
+        << "the second panel at (" << other.minX() << ", " << other.minY() << ")";
+    EXPECT_EQ(other.minY() - first->geometry.minY(), Window::cascadeOffset)
+        << "the second panel at (" << other.minX() << ", " << other.minY() << ")";
+    const Rect screen(0, 0, 1366, 768);
+    for (const Rect& each : real::viewableTopLevelWindows())
+        EXPECT_EQ(each.intersection(screen), each)
+            << "a window at (" << each.minX() << ", " << each.minY() << ") " << each.width() << " × " << each.height();
+
+    second.sendSignal(SIGTERM);
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return second.hasExited(); }, 60)) << output();
 }

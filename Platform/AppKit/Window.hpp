@@ -155,6 +155,13 @@ public:
     // tree draws it, above the content view.
     double toolbarHeight() const;
     void center();
+    // How far a window not yet shown must move (screen coordinates) so that its top left does not meet
+    // that of a shown window of this program, which it would lie over: right and down by cascadeOffset
+    // for each one it meets, as window managers cascade. A second copy of the program counts too: it
+    // runs in a process of its own. `extent` is the frame with whatever moves with the window; when it
+    // would leave `area`, the cascade starts again at the top left of `area`.
+    Point cascadeOffsetFromProgramWindows(const Rect& extent, const Rect& area) const;
+    static constexpr double cascadeOffset = 24;
     Size minSize() const { return m_minSize; }
     void setMinSize(Size size) { m_minSize = size; }
     Size maxSize() const { return m_maxSize; }

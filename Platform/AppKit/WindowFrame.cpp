@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Toolbar.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Qt/AppKit/ProgramWindows.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
 #include <algorithm>
@@ -145,6 +146,29 @@ void Window::center()
     auto visible = screen->visibleFrame();
     setFrameOrigin(
         { visible.midX() - m_frame.size.width / 2, visible.minY() + (visible.height() - m_frame.size.height) * 2 / 3 });
+}
+
+Point Window::cascadeOffsetFromProgramWindows(const Rect& extent, const Rect& area) const
+{
+    // In the desktop's coordinates (y down), where the windows' top left corners are their origins.
+    const auto shown = qt::shownProgramWindows();
+    const Point topLeft = Screen::rectToGlobalTopLeft(drawnRectForFrameRect(m_frame)).origin;
+    const Rect group = Screen::rectToGlobalTopLeft(extent);
+    const Rect within = Screen::rectToGlobalTopLeft(area);
+    auto meetsOne = [&](Point shift) {
+        return std::any_of(shown.begin(), shown.end(), [&](const qt::GlobalRect& other) {
+            return std::abs(other.x - (topLeft.x + shift.x)) < cascadeOffset
+                && std::abs(other.y - (topLeft.y + shift.y)) < cascadeOffset;
+        });
+    };
+    Point shift;
+    // A screen full of them has a place taken at every step: the last one tried then.
+    for (int step = 0; step < 64 && meetsOne(shift); ++step) {
+        shift = { shift.x + cascadeOffset, shift.y + cascadeOffset };
+        if (group.maxX() + shift.x > within.maxX() || group.maxY() + shift.y > within.maxY())
+            shift = { within.minX() - group.minX(), within.minY() - group.minY() };
+    }
+    return { shift.x, -shift.y };
 }
 
 void Window::updateSurfaceGeometry()

@@ -91,6 +91,12 @@ void HostWindow::show()
 {
     placeTimeline();
     placeOnScreen(true);
+    // A second panel (of this process or another) would open exactly over the first.
+    if (auto screen = m_panelWindow->screen(); screen && !m_panelWindow->isVisible()) {
+        const Point shift = m_panelWindow->cascadeOffsetFromProgramWindows(frame(), screen->visibleFrame());
+        if (shift != Point {})
+            m_panelWindow->setFrameOrigin(m_panelWindow->frame().origin + shift);
+    }
     m_panelWindow->makeKeyAndOrderFront();
     m_timelineWindow->orderFront();
 }

@@ -10,8 +10,8 @@ namespace platform {
 
 // The windows the host shows an extension in: the panel's own window, sized by the panel and not
 // resizable by the user, and below it the host's timeline strip as a child window that follows it.
-// The two stay together on the screen: centred when shown, moved back onto the screen when the
-// panel's size pushes them off it.
+// The two stay together on the screen: centred when shown (cascaded from a shown window of the program,
+// such as a second panel's first), moved back onto the screen when the panel's size pushes them off it.
 class HostWindow {
 public:
     static constexpr double timelineHeight = 48;
@@ -27,8 +27,8 @@ public:
     const std::shared_ptr<Window>& timelineWindow() const { return m_timelineWindow; }
     const std::shared_ptr<HostTimelineView>& timelineView() const { return m_timelineView; }
 
-    // Shows both, centred on the screen, the panel's window key; the strip is placed under the
-    // panel and as wide.
+    // Shows both, centred on the screen (cascaded from a shown window of the program that is there),
+    // the panel's window key; the strip is placed under the panel and as wide.
     void show();
     // Moves and sizes the strip to sit under the panel window.
     void placeTimeline();

@@ -83,21 +83,18 @@ std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(const std::string& name, 
 {
     try {
         return publish(name, std::move(handler));
-    } catch (const Error&) {
-        return nullptr; // said in the log by publish
+    } catch (const Error& error) {
+        xpcLogError("XPC: cannot publish \"" + name + "\": " + error.localizedDescription());
+        return nullptr;
     }
 }
 
 std::shared_ptr<MachXPCHost> MachXPCHost::publish(const std::string& name, ConnectionHandler handler)
 {
-    auto fail = [&](int code, const std::string& why) -> Error {
-        xpcLogError("XPC: cannot publish " + name + ": " + why);
-        return Error::withDescription(NSPOSIXErrorDomain, code, why);
-    };
-    if (!isValidName(name)) {
-        xpcLogError("XPC: cannot publish \"" + name + "\": not a valid host name");
-        throw Error::withDescription(NSPOSIXErrorDomain, EINVAL, "not a valid host name");
-    }
+    // The caller says it: one that tries again and again says it once per cause.
+    auto fail = [](int code, const std::string& why) { return Error::withDescription(NSPOSIXErrorDomain, code, why); };
+    if (!isValidName(name))
+        throw fail(EINVAL, "not a valid host name");
     std::filesystem::path folder;
     try {
         folder = detail::xpcRuntimeDirectory();
@@ -126,17 +123,26 @@ std::shared_ptr<MachXPCHost> MachXPCHost::publish(const std::string& name, Conne
         throw fail(errno, std::strerror(errno));
     if (bind(host->m_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         throw fail(errno, std::strerror(errno));
-    if (listen(host->m_socket.get(), 64) != 0 || rename(unpublished.c_str(), host->m_path.c_str()) != 0) {
-        const int code = errno;
+    auto withdraw = [&](int code) {
         unlink(unpublished.c_str());
-        throw fail(code, std::strerror(code));
-    }
+        return fail(code, std::strerror(code));
+    };
+    if (listen(host->m_socket.get(), 64) != 0)
+        throw withdraw(errno);
+    // Watched before it is published: clients would otherwise queue where nobody accepts them.
     std::weak_ptr<MachXPCHost> weakHost = host;
     std::lock_guard lock(host->m_mutex);
     host->m_loopId = detail::XPCIOLoop::shared().add(host->m_socket.get(), EPOLLIN, [weakHost](std::uint32_t) {
         if (auto self = weakHost.lock())
             self->acceptClients();
     });
+    if (host->m_loopId == 0)
+        throw withdraw(errno ? errno : EIO); // the loop said why
+    if (rename(unpublished.c_str(), host->m_path.c_str()) != 0) {
+        const int code = errno;
+        detail::XPCIOLoop::shared().remove(std::exchange(host->m_loopId, 0), host->m_socket.get());
+        throw withdraw(code);
+    }
     return host;
 }
 

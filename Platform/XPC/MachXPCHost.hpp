@@ -36,11 +36,13 @@ class MachXPCHost : public std::enable_shared_from_this<MachXPCHost> {
 public:
     using ConnectionHandler = std::function<bool(const std::string& identifier, std::shared_ptr<XPCEndpoint> endpoint)>;
 
-    // Publishes `name`. Gives nothing when the name is not a plain file name, no runtime folder can
-    // be had, or a live host holds the name. A socket left by a host that died is replaced.
+    // Publishes `name`. Gives nothing, logging why, when the name is not a plain file name, no runtime
+    // folder can be had, a live host holds the name or the link's loop cannot watch the socket. A
+    // socket left by a host that died is replaced.
     static std::shared_ptr<MachXPCHost> initWithName(const std::string& name, ConnectionHandler handler);
-    // The same, saying why it cannot: throws platform::Error in the POSIX domain, with nameHeldCode
-    // when a live host holds the name, else with the system's reason (a read-only or full folder).
+    // The same, telling the caller why it cannot (and logging nothing): throws platform::Error in the
+    // POSIX domain, with nameHeldCode when a live host holds the name, else with the system's reason
+    // (a read-only or full folder, no descriptor to spare). Nothing is published then.
     static std::shared_ptr<MachXPCHost> publish(const std::string& name, ConnectionHandler handler);
     static constexpr int nameHeldCode = EADDRINUSE;
     ~MachXPCHost();

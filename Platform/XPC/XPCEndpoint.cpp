@@ -1,6 +1,7 @@
 #include "Platform/XPC/XPCEndpoint.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace platform {
@@ -20,6 +21,14 @@ std::shared_ptr<XPCEndpoint> XPCEndpoint::fromDescriptor(detail::UniqueFd fd)
 detail::UniqueFd XPCEndpoint::duplicateDescriptor() const
 {
     return detail::UniqueFd(fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
+}
+
+bool XPCEndpoint::listenerIsGone() const
+{
+    // The listener's end of the pair closed: the kernel reports a hang-up on this one.
+    pollfd watched { m_fd.get(), POLLOUT, 0 };
+    const int ready = poll(&watched, 1, 0);
+    return ready < 0 || (ready == 1 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
 }
 
 } // namespace platform

@@ -15,6 +15,9 @@ public:
 
     int descriptor() const { return m_fd.get(); }
     detail::UniqueFd duplicateDescriptor() const;
+    // Whether the listener behind it has gone (invalidated, or its process ended): a connection made
+    // from it now would fail.
+    bool listenerIsGone() const;
 
     // `listenerIsHere`: made by a listener of this process, not received from another.
     explicit XPCEndpoint(detail::UniqueFd fd, bool listenerIsHere = false)

@@ -59,6 +59,14 @@ void XPCListener::resume()
         if (auto self = weakSelf.lock())
             self->readConnector();
     });
+    if (m_loopId == 0) {
+        // Nobody would read what comes through the endpoint: the listener is no use, and says so
+        // (a registration of it fails and can be tried again with a new one).
+        xpcLogError("XPC: a listener cannot be watched, so it is invalidated");
+        m_invalidated = true;
+        m_delegate.reset();
+        m_connector.reset();
+    }
 }
 
 void XPCListener::invalidate()

@@ -31,7 +31,8 @@ public:
     void setDelegate(std::weak_ptr<XPCListenerDelegate> delegate);
     std::shared_ptr<XPCListenerDelegate> delegate() const;
 
-    // Connections are delivered, on the listener's queue, once resumed.
+    // Connections are delivered, on the listener's queue, once resumed. A listener that the link's loop
+    // cannot watch is invalidated then, with the reason logged.
     void resume();
     void invalidate();
     bool isInvalidated() const;

@@ -149,7 +149,9 @@ struct XPCIOLoop::State {
             return true;
         int epoll = epoll_create1(EPOLL_CLOEXEC);
         if (epoll < 0) {
-            xpcLogError(std::string("XPC: cannot start the IO loop: ") + std::strerror(errno));
+            const int code = errno;
+            xpcLogError(std::string("XPC: cannot start the IO loop: ") + std::strerror(code));
+            errno = code;
             return false;
         }
         int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -158,10 +160,12 @@ struct XPCIOLoop::State {
         event.events = EPOLLIN | EPOLLET;
         event.data.u64 = 0;
         if (wake < 0 || epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &event) != 0) {
-            xpcLogError(std::string("XPC: cannot start the IO loop: ") + std::strerror(errno));
+            const int code = errno;
+            xpcLogError(std::string("XPC: cannot start the IO loop: ") + std::strerror(code));
             if (wake >= 0)
                 ::close(wake);
             ::close(epoll);
+            errno = code;
             return false;
         }
         wakeFd.store(wake, std::memory_order_release);
@@ -277,9 +281,13 @@ std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
     event.events = events;
     event.data.u64 = registrationData(id, events);
     if (epoll_ctl(m_state->epollFd.load(std::memory_order_acquire), EPOLL_CTL_ADD, fd, &event) != 0) {
-        xpcLogError(std::string("XPC: cannot watch a socket: ") + std::strerror(errno));
-        std::lock_guard lock(m_state->mutex);
-        m_state->handlers.erase(id);
+        const int code = errno;
+        xpcLogError(std::string("XPC: cannot watch a socket: ") + std::strerror(code));
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->handlers.erase(id);
+        }
+        errno = code;
         return 0;
     }
     return id;

@@ -29,7 +29,8 @@ public:
 
     static XPCIOLoop& shared();
 
-    // Watches `fd`; returns the id that names the registration. Any thread.
+    // Watches `fd`; returns the id that names the registration, or 0 (with errno set and the reason
+    // logged) when it cannot. Any thread.
     std::uint64_t add(int fd, std::uint32_t events, Handler handler);
     // Changes the events watched. Any thread.
     void modify(std::uint64_t id, int fd, std::uint32_t events);

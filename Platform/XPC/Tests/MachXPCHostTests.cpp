@@ -12,10 +12,12 @@
 
 #include <sys/resource.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <latch>
 #include <map>
@@ -541,4 +544,103 @@ TEST_F(MachXPCHostTest, UnfinishedFramesOfUnregisteredPeersKeepTheHostsMemorySma
         close(fd);
     EXPECT_TRUE(registersWithin("com.example.slow", "main-application", 30));
     host->dispose();
+}
+
+namespace {
+
+// Lets the process open only `spare` (at least one) more descriptors, the lowest free ones; gives the
+// limit to put back.
+rlimit allowOnly(int spare)
+{
+    rlimit saved {};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    std::vector<int> free;
+    for (int i = 0; i < spare; ++i)
+        free.push_back(::dup(0));
+    for (int fd : free)
+        ::close(fd);
+    rlimit starving = saved;
+    starving.rlim_cur = static_cast<rlim_t>(*std::max_element(free.begin(), free.end()) + 1);
+    ::setrlimit(RLIMIT_NOFILE, &starving);
+    return saved;
+}
+
+// Run in a process of its own, where the link's loop has not started yet. Gives 0 when a host and a
+// listener that the loop cannot watch (it has no descriptor to start with) fail with the reason, with
+// nothing published, and both work when tried again with descriptors to spare; another value names
+// the step that went wrong.
+int publishWhereTheLoopCannotWatch()
+{
+    LogCapture log;
+    const std::string name = "com.example.unwatched";
+    const auto path = MachXPCHost::socketPath(name);
+    // The undefined-behaviour checker's type checks need a pipe for a type they have not met yet, which
+    // they cannot make while descriptors run short: they meet the types of a failed publish and of a
+    // listener first, where the loop does not start (a name held, a listener never resumed).
+    const int held = ::open((path.parent_path() / "com.example.held.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (held < 0 || ::flock(held, LOCK_EX) != 0)
+        return 10;
+    try {
+        MachXPCHost::publish("com.example.held", nullptr);
+        return 11;
+    } catch (const Error& error) {
+        if (error.code() != MachXPCHost::nameHeldCode)
+            return 12;
+    }
+    ::close(held);
+    XPCListener::anonymousListener()->invalidate();
+    // The lock and the socket, and nothing for the loop.
+    auto saved = allowOnly(2);
+    try {
+        MachXPCHost::publish(name, nullptr);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        return 1;
+    } catch (const Error& error) {
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        if (error.code() != EMFILE || error.localizedDescription() != std::strerror(EMFILE))
+            return 2;
+    }
+    if (std::filesystem::exists(path))
+        return 3;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        if (entry.is_socket())
+            return 4;
+    if (!log.contains("XPC: cannot start the IO loop: Too many open files"))
+        return 5;
+
+    // The listener's pair, and nothing for the loop: a registration of it fails.
+    saved = allowOnly(2);
+    auto unwatched = XPCListener::anonymousListener();
+    unwatched->resume();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    if (!unwatched->isInvalidated() || !log.contains("XPC: a listener cannot be watched"))
+        return 6;
+
+    // Tried again: published, and a registration of a new listener is served.
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish(name, registrations);
+    if (!host)
+        return 7;
+    host->resume();
+    auto listener = XPCListener::anonymousListener();
+    listener->resume();
+    auto refused = registerWith(name, "unwatched", unwatched);
+    auto result = registerWith(name, "client", listener);
+    if (!spinMainLoopUntil([&] { return refused->calls == 1 && result->calls == 1; }))
+        return 8;
+    if (refused->value || !result->value || registrations->count() != 1)
+        return 9;
+    host->dispose();
+    return 0;
+}
+
+} // namespace
+
+// A host or listener the link's loop cannot watch would take connections nobody answers: each fails,
+// saying why, and works when tried again.
+TEST_F(MachXPCHostTest, AHostOrListenerTheLoopCannotWatchFailsWithTheReasonAndWorksWhenTriedAgain)
+{
+    // The loop starts once per process: this one must find it not started.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(publishWhereTheLoopCannotWatch()), ::testing::ExitedWithCode(0), "");
 }

@@ -220,8 +220,9 @@ bool spinPastRegistrationRetries()
 } // namespace
 
 // Two main applications: the newer registration takes the link, and the one it replaced is told so and
-// stays off the link rather than take it back (which made the two take it from each other in turn).
-TEST(StandInApplication, AReplacedStandInSaysSoAndLeavesTheLinkToTheNewerOne)
+// does not take it back while the newer one runs (which made the two take it from each other in turn),
+// but does once the newer one goes.
+TEST(StandInApplication, AReplacedStandInLeavesTheLinkToTheNewerOneAndTakesItBackWhenThatGoes)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
@@ -240,7 +241,7 @@ TEST(StandInApplication, AReplacedStandInSaysSoAndLeavesTheLinkToTheNewerOne)
     newer->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2 && older->wasReplaced(); }, 10));
     EXPECT_TRUE(log.contains("Replaced by another main application on com.muvola.test.TwoStandIns; "
-                             "not registering again"));
+                             "waiting for it to go"));
     EXPECT_FALSE(log.contains("The link to the panel ended"));
 
     ASSERT_TRUE(spinPastRegistrationRetries());
@@ -253,12 +254,56 @@ TEST(StandInApplication, AReplacedStandInSaysSoAndLeavesTheLinkToTheNewerOne)
     EXPECT_FALSE(newer->wasReplaced());
 
     newer->stop();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 3 && !older->wasReplaced(); }, 10));
+    EXPECT_EQ(host->remoteClientIdentifier(), "com.muvola.MUV.older");
+    EXPECT_TRUE(older->isConnected());
+    EXPECT_TRUE(log.contains("Took the link to com.muvola.test.TwoStandIns back from the main application that "
+                             "replaced this one"));
+    ReplyBox<double> duration;
+    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }, 10));
     older->stop();
     host->dispose();
 }
 
+// The panel closes while one main application waits for the link to come back from another, and a new
+// panel opens: both register with it, the later one taking the link and the other waiting.
+TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes)
+{
+    platform::test::LogCapture log;
+    platform::test::PrivateRuntimeFolder runtime;
+    StandInOptions options;
+    options.hostName = "com.muvola.test.HostGoesWhileReplaced";
+    options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    auto counters = std::make_shared<HostCounters>();
+    auto host = startHost(options.hostName, counters);
+    options.identifier = "first";
+    auto first = StandInApplication::make(options);
+    first->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected(); }, 10));
+    options.identifier = "second";
+    auto second = StandInApplication::make(options);
+    second->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->wasReplaced() && second->isConnected(); }, 10));
+
+    host->dispose();
+    auto nextCounters = std::make_shared<HostCounters>();
+    auto next = startHost(options.hostName, nextCounters);
+    ASSERT_TRUE(spinMainLoopUntil(
+        [&] {
+            return nextCounters->connected == 2 && (first->isConnected() != second->isConnected())
+                && (first->wasReplaced() != second->wasReplaced());
+        },
+        20));
+    EXPECT_TRUE(log.contains("The host com.muvola.test.HostGoesWhileReplaced that gave the link to another main "
+                             "application went"));
+    first->stop();
+    second->stop();
+    next->dispose();
+}
+
 // The same with the stand-in programs, as a person runs two main applications beside one panel.
-TEST(StandInProgram, OfTwoProgramsTheNewerKeepsTheLinkAndTheOlderSaysItWasReplaced)
+TEST(StandInProgram, OfTwoProgramsTheNewerKeepsTheLinkUntilItQuitsAndThenTheOlderTakesItBack)
 {
     platform::test::LogCapture quiet;
     platform::test::PrivateRuntimeFolder runtime;
@@ -292,8 +337,16 @@ TEST(StandInProgram, OfTwoProgramsTheNewerKeepsTheLinkAndTheOlderSaysItWasReplac
     ASSERT_TRUE(spinPastRegistrationRetries());
     EXPECT_EQ(counters->connected, 2);
     EXPECT_EQ(host->remoteClientIdentifier(), "newer");
-    for (auto* program : { &older, &newer })
-        program->sendSignal(SIGTERM);
-    EXPECT_TRUE(spinMainLoopUntil([&] { return older.hasExited() && newer.hasExited(); }, 20));
+
+    // The newer program quits: the older one takes the link back.
+    newer.sendSignal(SIGTERM);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return newer.hasExited() && counters->connected == 3; }, 20))
+        << fileText(olderOutput);
+    EXPECT_EQ(host->remoteClientIdentifier(), "older");
+    ReplyBox<double> duration;
+    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }, 20));
+    older.sendSignal(SIGTERM);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return older.hasExited(); }, 20));
     host->dispose();
 }

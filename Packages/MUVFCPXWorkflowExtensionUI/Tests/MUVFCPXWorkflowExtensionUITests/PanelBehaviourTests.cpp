@@ -21,6 +21,7 @@
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
@@ -833,19 +834,40 @@ TEST_F(PanelBehaviour, EveryLabelShowsItsWholeTextInEveryState)
 }
 
 // A second panel cannot publish the link's name while the first holds it: it says so on its status line
-// instead of sitting silently disconnected, and takes the name once the first panel closes.
+// instead of sitting silently disconnected, logs it once however often it tries again, and takes the
+// name once the first panel closes.
 TEST_F(PanelBehaviour, ASecondPanelSaysWhyItIsNotConnectedAndConnectsOnceTheFirstCloses)
 {
     ASSERT_TRUE(session.show());
     ASSERT_TRUE(panel->xpcHost() && panel->xpcHost()->host());
+    test::LogCapture log;
     auto second = std::make_shared<MUVFCPBridgeViewController>();
     auto secondWindow = presentPrincipalViewController(second);
     ASSERT_TRUE(secondWindow);
     ASSERT_TRUE(second->isVisible());
-    EXPECT_EQ(second->hostUnavailableReason(), "MUV is linked to another panel");
-    EXPECT_EQ(second->statusField->stringValue(), "MUV is linked to another panel");
+    // Not over the first, where it would hide it.
+    const Point cascaded { Window::cascadeOffset, -Window::cascadeOffset };
+    EXPECT_EQ(secondWindow->panelWindow()->frame().origin, window->panelWindow()->frame().origin + cascaded);
+    // Whether a main application is linked to the first panel is not known to the second.
+    EXPECT_EQ(second->hostUnavailableReason(), "Another panel has the link to MUV");
+    EXPECT_EQ(second->statusField->stringValue(), "Another panel has the link to MUV");
     EXPECT_NE(second->statusField->toolTip().find("MUV cannot connect to this panel"), std::string::npos);
     EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
+
+    // Tries go on every few seconds (a marker put off past three of them runs after at least the first
+    // retry); the reason is in the log once.
+    auto passed = std::make_shared<std::atomic<bool>>(false);
+    DispatchQueue::main()->asyncAfter(
+        DispatchTime::now() + 3 * MUVFCPBridgeViewController::hostRetryInterval + 0.5, [passed] { *passed = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return passed->load(); }, 30));
+    EXPECT_TRUE(second->hostUnavailableReason());
+    std::vector<std::string> errors;
+    for (const auto& entry : log.entries())
+        if (entry.type == LogType::error)
+            errors.push_back(entry.message);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors.front().find("Error starting host:"), std::string::npos) << errors.front();
+    EXPECT_NE(errors.front().find("a running host holds the name"), std::string::npos) << errors.front();
 
     // The first panel leaves its window: the second publishes the name and a main application connects.
     panel->setIsVisible(false);

@@ -120,6 +120,7 @@ void ServiceClient::start(std::function<void(bool)> completionHandler)
     {
         std::lock_guard lock(m_mutex);
         m_invalidated = false;
+        m_standingBy = false;
         registration = ++m_registration;
     }
     auto listener = platform::XPCListener::anonymousListener();
@@ -154,7 +155,7 @@ bool ServiceClient::registrationAnswered(std::uint64_t registration, bool result
         // The host's connection may end before its answer gets here (the host went away at once): the
         // answer then connects nothing, or the client would stay connected to no one. Decided under
         // the lock that the end takes too.
-        if (m_invalidated) {
+        if (m_invalidated || m_standingBy) {
             if (result)
                 NSLog("☎️🧑🦰 The link ended before its registration was answered");
             result = false;
@@ -175,12 +176,17 @@ bool ServiceClient::shouldAcceptNewConnection(
         NSLog("☎️🧑🦰 Error: delegate is nil, no connection will be made");
         return false;
     }
+    bool tookBack = false;
     {
         std::lock_guard lock(m_mutex);
         // The host may connect while the client is being invalidated: refused, the listener ends it.
         if (m_invalidated)
             return false;
         m_connection = connection; // an earlier one is released without being invalidated
+        // A replaced client's listener hears from the host again: the client that replaced it went.
+        tookBack = std::exchange(m_standingBy, false);
+        if (tookBack)
+            m_isConnected = true;
     }
     std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
     std::weak_ptr<platform::XPCConnection> weakConnection = connection;
@@ -196,6 +202,11 @@ bool ServiceClient::shouldAcceptNewConnection(
     connection->setExportedObject(std::make_shared<MUVRemoteModelExportedObject>(std::move(model)));
     connection->resume();
     NSLog("☎️🧑🦰 Client connection resumed");
+    if (tookBack) {
+        NSLog("☎️🧑🦰 Client " + m_identifier + " took the link back on " + m_hostName);
+        if (auto handler = connectionHandler())
+            handler(true);
+    }
     return true;
 }
 
@@ -209,13 +220,16 @@ void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnectio
         if (!connection || connection != m_connection)
             return;
         m_isConnected = false;
-        // With the connected state, so that a registration answer still on its way cannot undo it.
-        if (!interrupted)
+        // With the connected state, so that a registration answer still on its way cannot undo it. A
+        // replaced client keeps its listener for the link to come back to.
+        if (replaced)
+            m_standingBy = true;
+        else if (!interrupted)
             m_invalidated = true;
     }
     if (auto handler = connectionHandler())
         handler(false);
-    if (!interrupted)
+    if (!interrupted && !replaced)
         invalidate();
     if (replaced)
         NSLog("☎️🧑🦰 Client " + m_identifier + " was replaced on " + m_hostName + " by a newer registration");

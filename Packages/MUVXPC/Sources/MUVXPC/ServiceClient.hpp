@@ -19,7 +19,9 @@ namespace MUVXPC {
 // callbacks run on the link's queues; the completion, interruption and invalidation handlers run on the
 // main thread, each in a task of its own; `connectionHandler` runs at once on the thread that changes
 // `isConnected`. A link that the host hands to a newer registration ends with `replacementHandler`
-// instead of `invalidationHandler`: the client was replaced, the link did not break.
+// instead of `invalidationHandler`: the client was replaced, the link did not break. Its listener
+// stays open, so that the host gives the link back once the newer client goes: the client is then
+// connected again (`connectionHandler` runs with true) without registering.
 class ServiceClient : public platform::XPCListenerDelegate, public std::enable_shared_from_this<ServiceClient> {
 public:
     using Handler = std::function<void()>;
@@ -68,6 +70,8 @@ private:
     // Set by invalidate, or the link's end, until the next start: a connection the listener brings in
     // later is refused, and a registration's answer still on its way connects nothing.
     bool m_invalidated = false;
+    // Replaced: the next connection the host opens gives the link back.
+    bool m_standingBy = false;
     // Counts starts: the answer to an earlier start's registration speaks for nothing.
     std::uint64_t m_registration = 0;
     // Each behind a lock of its own, called after it is let go.

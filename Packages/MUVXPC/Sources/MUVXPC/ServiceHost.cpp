@@ -128,7 +128,12 @@ bool ServiceHost::isNameHeld(const platform::Error& startError)
 
 bool ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
 {
-    auto connection = platform::XPCConnection::make(std::move(endpoint));
+    return connectTo({ identifier, std::move(endpoint) }, nullptr);
+}
+
+bool ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink)
+{
+    auto connection = platform::XPCConnection::make(client.endpoint);
     connection->setRemoteObjectInterface(MUVRemoteModelInterface());
     connection->setExportedInterface(MUVRemoteModelInterface());
     std::shared_ptr<MUVRemoteModel> proxy;
@@ -141,13 +146,17 @@ bool ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr
     auto self = shared_from_this();
     connection->setInterruptionHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
     connection->setInvalidationHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
+    const bool takingBack = endedLink != nullptr;
     std::shared_ptr<platform::XPCConnection> replaced;
     std::optional<std::string> replacedIdentifier;
     {
         std::lock_guard lock(m_mutex);
         // A registration that reaches a disposed host is not taken: the named host answers its peer
-        // so. The connection never started, so the peer never heard of it.
-        if (m_isDisposing) {
+        // so. The connection never started, so the peer never heard of it. A client taking the link
+        // back finds it taken by a newer registration: it waits on as before.
+        if (m_isDisposing || (takingBack && m_connection != endedLink)) {
+            if (takingBack && !m_isDisposing)
+                m_replacedClients.push_back(std::move(client));
             connection->setInterruptionHandler(nullptr);
             connection->setInvalidationHandler(nullptr);
             connection->invalidate();
@@ -156,37 +165,63 @@ bool ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr
         replaced = std::exchange(m_connection, connection);
         replacedIdentifier = m_remoteClientIdentifier;
         m_remoteClientProxy = std::move(proxy);
+        // The replaced client may take the link back once this one goes, if it still listens then; one
+        // whose link had ended already is gone.
+        if (replaced && !takingBack && m_isConnected && m_connectionEndpoint) {
+            std::erase_if(m_replacedClients, [](const Client& each) { return each.endpoint->listenerIsGone(); });
+            m_replacedClients.push_back({ replacedIdentifier.value_or("?"), m_connectionEndpoint });
+            if (m_replacedClients.size() > maximumReplacedClients)
+                m_replacedClients.erase(m_replacedClients.begin());
+        }
+        m_connectionEndpoint = client.endpoint;
+        // Connected before resuming: once resumed, the connection may end at once on another thread,
+        // and its end must not be undone here. Set with the connection, as a client taking the link
+        // back does so on a queue other than the registrations'.
+        m_isConnected = true;
+        m_remoteClientIdentifier = client.identifier;
     }
     // The replaced peer is told, at its connection's end, that a newer registration took the link, so
-    // that it neither goes on talking to no one nor takes the link back; its handlers name it, so they
-    // change nothing here.
-    if (replaced) {
-        NSLog("☎️ Client " + identifier + " replaced client " + replacedIdentifier.value_or("?") + " on "
+    // that it neither goes on talking to no one nor takes the link back while the newer one runs; its
+    // handlers name it, so they change nothing here.
+    if (replaced && !takingBack) {
+        NSLog("☎️ Client " + client.identifier + " replaced client " + replacedIdentifier.value_or("?") + " on "
             + m_identifier);
         replaced->invalidate(replacedEndReason);
     }
-    // Connected before resuming: once resumed, the connection may end at once on another thread, and
-    // its end must not be undone here.
-    {
-        std::lock_guard lock(m_mutex);
-        m_isConnected = true;
-        m_remoteClientIdentifier = identifier;
-    }
-    NSLog("☎️ Client " + identifier + " connected to " + m_identifier);
+    NSLog("☎️ Client " + client.identifier + (takingBack ? " took the link back on " : " connected to ")
+        + m_identifier);
     runOnMain(&ServiceHost::m_connectionHandler);
     connection->resume();
     return true;
 }
 
+std::optional<ServiceHost::Client> ServiceHost::takeReplacedClientLocked()
+{
+    while (!m_replacedClients.empty()) {
+        auto client = std::move(m_replacedClients.back());
+        m_replacedClients.pop_back();
+        if (!client.endpoint->listenerIsGone())
+            return client;
+    }
+    return std::nullopt;
+}
+
 void ServiceHost::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
 {
+    std::optional<Client> takingBack;
     {
         std::lock_guard lock(m_mutex);
         if (!connection || connection != m_connection)
             return;
         m_isConnected = false;
+        // The live client went (an interrupted connection reconnects to it instead).
+        if (!interrupted && !m_isDisposing)
+            takingBack = takeReplacedClientLocked();
     }
     runOnMain(interrupted ? &ServiceHost::m_interruptionHandler : &ServiceHost::m_invalidationHandler);
+    // Should it fail at once, its own end passes the link on to the next.
+    if (takingBack)
+        connectTo(std::move(*takingBack), connection);
 }
 
 void ServiceHost::runOnMain(platform::Guarded<Handler> ServiceHost::*handler)
@@ -230,6 +265,11 @@ void ServiceHost::suspend()
 
 void ServiceHost::invalidate()
 {
+    // The owner ends the link: no replaced client takes it back.
+    {
+        std::lock_guard lock(m_mutex);
+        m_replacedClients.clear();
+    }
     if (auto current = connection())
         current->invalidate();
 }
@@ -254,6 +294,8 @@ void ServiceHost::dispose()
     {
         std::lock_guard lock(m_mutex);
         current = std::move(m_connection);
+        m_connectionEndpoint.reset();
+        m_replacedClients.clear();
         m_remoteClientProxy.reset();
         m_isConnected = false;
     }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace MUVXPC {
 
@@ -19,6 +20,8 @@ namespace MUVXPC {
 // and keeps a proxy of the object the client exports. Owner calls (start, dispose, handler setters) come
 // from the main thread; the named host and the connection call in on their own queues; the three
 // handlers always run on the main thread, each in a task of its own, read when the task runs.
+// A client that a newer registration replaced may keep listening: when the client that replaced it
+// goes, the latest such client takes the link back (it does not while the newer one runs).
 class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
 public:
     using Handler = std::function<void()>;
@@ -69,7 +72,16 @@ private:
         , m_makeNamedHost(std::move(makeNamedHost))
     {
     }
+    struct Client {
+        std::string identifier;
+        std::shared_ptr<platform::XPCEndpoint> endpoint;
+    };
+    // Connects to a registering client, or (`endedLink` set) to a replaced one taking the link back
+    // from the connection that just ended, unless another client linked meanwhile.
+    bool connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
+    // The latest replaced client still listening, taken off the list. Called with m_mutex held.
+    std::optional<Client> takeReplacedClientLocked();
     void runOnMain(platform::Guarded<Handler> ServiceHost::*handler);
 
     const std::string m_identifier;
@@ -80,6 +92,10 @@ private:
     bool m_isConnected = false;
     std::shared_ptr<platform::MachXPCHost> m_host;
     std::shared_ptr<platform::XPCConnection> m_connection;
+    std::shared_ptr<platform::XPCEndpoint> m_connectionEndpoint;
+    // Clients that newer registrations replaced, the latest last; a few at most.
+    std::vector<Client> m_replacedClients;
+    static constexpr std::size_t maximumReplacedClients = 8;
     // Each behind a lock of its own, called after it is let go.
     platform::Guarded<Handler> m_connectionHandler;
     platform::Guarded<Handler> m_interruptionHandler;

@@ -4,6 +4,7 @@
 #include "MUVXPC/ServiceHost.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
@@ -167,10 +168,26 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(counters->invalidated, 0);
 
-    // The live one ending does.
+    // The live one ending does, and the replaced client, still listening, takes the link back at once.
     second->invalidate();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1 && counters->connected == 3; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected(); }));
+    EXPECT_TRUE(host->isConnected());
+    EXPECT_EQ(host->remoteClientIdentifier(), "first");
+    EXPECT_EQ(clientFlags, 1 - 100 + 1);
+    EXPECT_TRUE(log.contains("☎️ Client first took the link back on com.example.replace"));
+    EXPECT_TRUE(log.contains("☎️🧑🦰 Client first took the link back on com.example.replace"));
+    platform::test::ReplyBox<double> duration;
+    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }));
+
+    // With no replaced client left, the link's end leaves the host disconnected.
+    first->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 2; }));
+    spinMainLoopUntilQueuedWorkRan();
     EXPECT_FALSE(host->isConnected());
+    EXPECT_EQ(counters->connected, 3);
+    EXPECT_EQ(firstInvalidations, 1);
     EXPECT_FALSE(counters->offMain);
     host->dispose();
 }

@@ -5,6 +5,8 @@
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -60,6 +62,41 @@ StandInApplication::~StandInApplication()
     m_client->invalidate();
 }
 
+void StandInApplication::replaced()
+{
+    if (!m_running)
+        return;
+    m_wasReplaced = true;
+    m_replacedOnHost = hostSocketIdentity();
+    m_model->log().write(platform::LogType::info,
+        "Replaced by another main application on " + m_options.hostName + "; waiting for it to go");
+    // The host that would give the link back may go first: then this registers with the next.
+    watchForHost();
+}
+
+void StandInApplication::tookLinkBack()
+{
+    if (!m_running || !m_wasReplaced || !m_client->isConnected())
+        return;
+    m_wasReplaced = false;
+    stopWatchingForHost();
+    m_model->log().write(platform::LogType::info,
+        "Took the link to " + m_options.hostName + " back from the main application that replaced this one");
+}
+
+std::optional<StandInApplication::SocketIdentity> StandInApplication::hostSocketIdentity() const
+{
+    try {
+        struct stat status { };
+        if (::stat(platform::MachXPCHost::socketPath(m_options.hostName).c_str(), &status) != 0)
+            return std::nullopt;
+        return SocketIdentity { status.st_dev, status.st_ino,
+            std::int64_t(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec };
+    } catch (const platform::Error&) {
+        return std::nullopt;
+    }
+}
+
 void StandInApplication::start()
 {
     if (m_running)
@@ -74,14 +111,19 @@ void StandInApplication::start()
     };
     m_client->setInterruptionHandler(linkEnded);
     m_client->setInvalidationHandler(linkEnded);
-    // Another main application registered after this one: the panel follows it. Taking the link back
-    // would only make the two take it from each other in turn.
+    // Another main application registered after this one: the panel follows it. Registering again
+    // would only make the two take the link from each other in turn; the host gives it back instead.
     m_client->setReplacementHandler([weak] {
-        if (auto self = weak.lock()) {
-            self->m_wasReplaced = true;
-            self->m_model->log().write(platform::LogType::info,
-                "Replaced by another main application on " + self->m_options.hostName + "; not registering again");
-        }
+        if (auto self = weak.lock())
+            self->replaced();
+    });
+    m_client->setConnectionHandler([weak](bool connected) {
+        if (!connected)
+            return;
+        platform::DispatchQueue::main()->async([weak] {
+            if (auto self = weak.lock())
+                self->tookLinkBack();
+        });
     });
     m_model->timeline().movePlayheadTo(m_options.playhead);
     if (m_options.play)
@@ -93,6 +135,7 @@ void StandInApplication::stop()
 {
     m_running = false;
     stopWatchingForHost();
+    m_client->setConnectionHandler(nullptr);
     m_client->setInterruptionHandler(nullptr);
     m_client->setInvalidationHandler(nullptr);
     m_client->setReplacementHandler(nullptr);
@@ -172,8 +215,21 @@ void StandInApplication::watchForHost()
         return;
     std::weak_ptr<StandInApplication> weak = weak_from_this();
     m_hostFolderWatch->setEventHandler([weak] {
-        if (auto self = weak.lock(); self && self->m_hostFolderWatch && self->hostIsPublished())
+        auto self = weak.lock();
+        if (!self || !self->m_hostFolderWatch)
+            return;
+        if (self->m_wasReplaced) {
+            // Waiting for the link to come back: only a host that went matters.
+            if (self->hostSocketIdentity() == self->m_replacedOnHost)
+                return;
+            self->m_wasReplaced = false;
+            self->m_model->log().write(platform::LogType::info,
+                "The host " + self->m_options.hostName + " that gave the link to another main application went");
+        }
+        if (self->hostIsPublished())
             self->registerWithHost();
+        else
+            self->scheduleRegistration();
     });
     m_hostFolderWatch->resume();
 }

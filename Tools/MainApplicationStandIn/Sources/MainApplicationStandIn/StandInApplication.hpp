@@ -8,17 +8,24 @@
 #include "Platform/Dispatch/DirectoryWatchSource.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <tuple>
+
+#include <sys/types.h>
 
 namespace MainApplicationStandIn {
 
 // The program: the model exported through a ServiceClient registered with the panel's host. It keeps
 // registering until a host takes it, and again whenever the link ends, so the panel and the stand-in
-// may start in either order and either may restart; but not once another main application has taken
-// the link from it. While it waits for the panel to publish its host it also watches the runtime
-// folder, and registers as soon as the host's socket appears there. Main thread only.
+// may start in either order and either may restart. Once another main application has taken the link
+// from it, it does not register again while that host lives: the host gives the link back when the
+// other one goes, and a host that went (its socket gone from the runtime folder, or another in its
+// place) is registered with anew. While it waits for the panel to publish its host it also watches
+// the runtime folder, and registers as soon as the host's socket appears there. Main thread only.
 class StandInApplication : public std::enable_shared_from_this<StandInApplication> {
 public:
     // Seconds between registration attempts while no host answers.
@@ -33,7 +40,7 @@ public:
     const std::shared_ptr<StandInModel>& model() const { return m_model; }
     const std::shared_ptr<MUVXPC::ServiceClient>& client() const { return m_client; }
     bool isConnected() const { return m_client->isConnected(); }
-    // Whether another main application took the link from this one, which then stays off it.
+    // Whether another main application holds the link that it took from this one.
     bool wasReplaced() const { return m_wasReplaced; }
 
     // Registers with the host (and starts playing when asked).
@@ -49,6 +56,12 @@ private:
     void stopWatchingForHost();
     // Whether the panel's named host has its socket in place.
     bool hostIsPublished() const;
+    // The socket of the panel's named host: its device, inode and change time (an inode number may
+    // be used again at once), nothing while there is none.
+    using SocketIdentity = std::tuple<dev_t, ino_t, std::int64_t>;
+    std::optional<SocketIdentity> hostSocketIdentity() const;
+    void replaced();
+    void tookLinkBack();
 
     StandInOptions m_options;
     std::shared_ptr<StandInModel> m_model;
@@ -60,6 +73,8 @@ private:
     std::shared_ptr<platform::DirectoryWatchSource> m_hostFolderWatch;
     bool m_waitingForHost = false;
     bool m_wasReplaced = false;
+    // The host's socket when the link was taken from this one.
+    std::optional<SocketIdentity> m_replacedOnHost;
     std::mutex m_recordMutex;
     std::ofstream m_recordStream;
     int m_recordToken = 0;

@@ -54,7 +54,6 @@ void MUVFCPBridgeViewController::startXPCHost()
     try {
         m_xpcHost->start();
     } catch (const Error& error) {
-        Log::error("Error starting host:", error.localizedDescription());
         hostCouldNotStart(error);
         return;
     }
@@ -72,10 +71,13 @@ void MUVFCPBridgeViewController::hostCouldNotStart(const Error& error)
     const std::string detail = reason != error.userInfo().end() && reason->second.stringValue()
         ? *reason->second.stringValue()
         : error.localizedDescription();
-    // Said once per cause, not at every try.
+    // Whether MUV runs and is linked to the panel that holds the name is not known here: only that
+    // the other panel has the link.
     const std::string shown
-        = MUVXPC::ServiceHost::isNameHeld(error) ? "MUV is linked to another panel" : "Cannot link: " + detail;
+        = MUVXPC::ServiceHost::isNameHeld(error) ? "Another panel has the link to MUV" : "Cannot link: " + detail;
+    // Said (and logged) once per cause, not at every try.
     if (shown != m_hostUnavailableReason) {
+        Log::error("Error starting host:", error.localizedDescription() + ": " + detail);
         m_hostUnavailableReason = shown;
         showConnectionStatus();
     }

@@ -159,9 +159,10 @@ public:
 
     // The link to the main application.
     // Makes the link's host once, with its three handlers, and starts it. When it cannot be published
-    // (another panel holds its name, the runtime folder is read-only or full), the status line says
-    // why and the panel tries again every hostRetryInterval seconds and as soon as an entry of the
-    // runtime folder goes away (the other panel withdrawing the name), until it is published or torn down.
+    // (another panel holds its name, the runtime folder is read-only or full, no descriptor to spare),
+    // the status line says why, the log says it once for each cause, and the panel tries again every hostRetryInterval
+    // seconds and as soon as an entry of the runtime folder goes away (the other panel withdrawing the name), until it
+    // is published or torn down.
     virtual void startXPCHost();
     static constexpr double hostRetryInterval = 3.0;
     // What the status line shows while the host cannot be published; nothing once it is.
