@@ -811,7 +811,7 @@ TEST_F(PanelBehaviour, EveryLabelShowsItsWholeTextInEveryState)
     };
     expectWhole("shown");
     // What else the status line says: a main application connected, why none can connect, a drop read.
-    for (const char* status : { "MUV is connected", "MUV is disconnected", "MUV is linked to another panel",
+    for (const char* status : { "MUV is connected", "MUV is disconnected", "Another panel has the link to MUV",
              "Cannot link: Read-only file system", "Reading the dropped XML…" }) {
         panel->statusField->setStringValue(status);
         expectWhole(status);
