@@ -118,11 +118,29 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // One object per domain while any is held, so that every reader in the process sees a change at
+    // once, before it is written.
+    std::shared_ptr<UserDefaults> sharedDefaults(const std::string& domain)
+    {
+        static std::map<std::string, std::weak_ptr<UserDefaults>> live;
+        std::lock_guard lock(g_registryMutex);
+        auto& slot = live[domain];
+        if (auto defaults = slot.lock())
+            return defaults;
+        auto defaults = std::make_shared<UserDefaults>(domain);
+        slot = defaults;
+        return defaults;
+    }
+
+} // namespace
+
 std::shared_ptr<UserDefaults> UserDefaults::standard()
 {
     static auto defaults = [] {
         auto identifier = Bundle::main()->bundleIdentifier();
-        return std::make_shared<UserDefaults>(
+        return sharedDefaults(
             identifier ? *identifier : Bundle::executableDirectory().filename().string() + ".defaults");
     }();
     return defaults;
@@ -132,7 +150,7 @@ std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& suiteName)
 {
     if (suiteName.empty() || suiteName.find('/') != std::string::npos || suiteName == "." || suiteName == "..")
         return nullptr;
-    return std::make_shared<UserDefaults>(suiteName);
+    return sharedDefaults(suiteName);
 }
 
 void UserDefaults::setRoot(std::filesystem::path root)

@@ -25,7 +25,8 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 public:
     // The defaults of the main bundle's identifier (or the executable's name when there is none).
     static std::shared_ptr<UserDefaults> standard();
-    // The defaults of a named domain ("suite"); nothing for an empty name.
+    // The defaults of a named domain ("suite"); nothing for an empty name. While one is held, every
+    // call for its domain answers the same object.
     static std::shared_ptr<UserDefaults> suite(const std::string& suiteName);
 
     // The folder the domains' files are kept in.
