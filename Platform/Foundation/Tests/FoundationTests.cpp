@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -240,6 +241,28 @@ TEST_F(UserDefaultsTest, ChangesReachTheFileSoonWithoutBeingAskedTo)
     EXPECT_FALSE(defaults->object("late")) << "the new folder holds nothing yet";
     UserDefaults::setRoot(m_folder.path());
     EXPECT_TRUE(std::filesystem::is_empty(other.path()));
+}
+
+// Threads that change and read one domain while its writes run lose no change.
+TEST_F(UserDefaultsTest, ChangesFromSeveralThreadsAreAllWritten)
+{
+    auto defaults = UserDefaults::suite("com.example.threads");
+    constexpr int perThread = 40;
+    auto work = [&](const std::string& prefix) {
+        for (int index = 0; index < perThread; ++index) {
+            defaults->set(prefix + std::to_string(index), Value(index));
+            EXPECT_EQ(defaults->integer(prefix + std::to_string(index)), index);
+            if (index % 10 == 0)
+                defaults->synchronize();
+        }
+    };
+    std::thread other(work, "other");
+    work("main");
+    other.join();
+    ASSERT_TRUE(defaults->synchronize());
+    const auto stored = PropertyList::readFile(m_folder.path() / "com.example.threads.plist");
+    ASSERT_TRUE(stored.dictionaryValue());
+    EXPECT_EQ(stored.dictionaryValue()->size(), 2u * perThread);
 }
 
 TEST(NotificationCenter, DeliversByNameAndSenderUntilTheObserverIsGone)
