@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace platform {
 
