@@ -1,8 +1,12 @@
 // The panel's windows on a real X server of 1366 × 768 points, as the host shows them.
 #include "PanelFixture.hpp"
 
+#include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -110,4 +114,30 @@ TEST_F(PanelWindowRealInputTest, ASecondPanelOfAnotherProcessOpensCascadedFromTh
 
     second.sendSignal(SIGTERM);
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return second.hasExited(); }, 60)) << output();
+}
+
+// A click on the lock reaches the preferences file while the panel stays open: what a crash then
+// would leave.
+TEST_F(PanelWindowRealInputTest, AClickOnTheLockReachesThePreferencesFileWhileThePanelIsOpen)
+{
+    showPanel();
+    auto client = panelTests::connect(std::make_shared<panelTests::RecordingModel>());
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    ASSERT_TRUE(real::showAndFocus(*window->panelWindow()));
+    ASSERT_TRUE(panel->timelineSync());
+    ASSERT_TRUE(real::clickAndSettle(*panel->timelineSyncButton));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return !panel->timelineSync(); }, 5))
+        << "the click did not reach the lock";
+    const auto path = UserDefaults::standard()->filePath();
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            try {
+                auto stored = PropertyList::readFile(path);
+                auto found = stored.find("timelineSync");
+                return found && *found == Value(false);
+            } catch (const Error&) {
+                return false;
+            }
+        },
+        10));
 }

@@ -29,6 +29,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
 #include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
@@ -233,6 +234,35 @@ TEST_F(PanelTest, PreferencesLoadAsTrueWhenMissingAndAreSavedOnTeardown)
     EXPECT_FALSE(panel->timelineSync());
     EXPECT_EQ(panel->timelineSyncButton->state(), ControlStateValue::off);
     EXPECT_FALSE(panel->searchActionView->controller()->triggerMode());
+}
+
+// A person's choice reaches the disk soon after it is made, while the panel stays open: what a crash
+// then would leave.
+TEST_F(PanelTest, PreferencesReachTheDiskWhenChangedNotOnlyOnTeardown)
+{
+    showPanel();
+    auto client = connect(std::make_shared<RecordingModel>());
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    const auto path = UserDefaults::standard()->filePath();
+    auto fileHolds = [&](const char* key, bool value) {
+        try {
+            auto stored = PropertyList::readFile(path);
+            auto found = stored.find(key);
+            return found && *found == Value(value);
+        } catch (const Error&) {
+            return false;
+        }
+    };
+    // As a click on the lock leaves it: off, then its action.
+    panel->timelineSyncButton->setState(ControlStateValue::off);
+    panel->handleTimelineSync(panel->timelineSyncButton);
+    ASSERT_FALSE(panel->timelineSync());
+    EXPECT_TRUE(spinMainLoopUntil([&] { return fileHolds("timelineSync", false); }, 10));
+    auto search = panel->searchActionView->controller();
+    search->handleTriggerModeButton(search->searchModeButton);
+    ASSERT_FALSE(panel->searchActionView->controller()->triggerMode());
+    EXPECT_TRUE(spinMainLoopUntil([&] { return fileHolds("triggerMode", false); }, 10));
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(PanelTest, TeardownWithdrawsTheHostAndNoHandlerRunsAfterwards)

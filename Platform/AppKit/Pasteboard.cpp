@@ -262,16 +262,18 @@ namespace detail {
         std::vector<qt::OutgoingItem> out;
         for (auto& item : items) {
             qt::OutgoingItem outgoing;
-            for (auto& type : item->types()) {
+            for (auto& type : item->types())
                 outgoing.identifiers.push_back(type.rawValue);
-                if (item->isPromisedType(type))
-                    outgoing.promised.push_back(type.rawValue);
-            }
             std::weak_ptr<PasteboardItem> weak = item;
             outgoing.data = [weak](const std::string& identifier) -> std::optional<qt::Bytes> {
                 if (auto item = weak.lock())
                     return item->dataForType(PasteboardType(identifier));
                 return std::nullopt;
+            };
+            // The item as it is when asked: a type declared first and given its data after is offered.
+            outgoing.isPromised = [weak](const std::string& identifier) {
+                auto item = weak.lock();
+                return item && item->isPromisedType(PasteboardType(identifier));
             };
             out.push_back(std::move(outgoing));
         }

@@ -44,7 +44,7 @@ void readCheckedXML(std::string_view text, pugi::xml_document& document, const C
     if (auto problem = decoded.problem())
         throw refusal(pugi::status_bad_start_element, *problem);
     // pugixml alone would read some malformed texts as other documents.
-    if (auto problem = detail::utf8ConformanceProblem(decoded.utf8()))
+    if (auto problem = detail::utf8ConformanceProblem(decoded.utf8(), options.maximumDepth))
         throw refusal(pugi::status_bad_start_element, *problem);
     const auto utf8 = decoded.utf8();
     auto result = document.load_buffer(utf8.data(), utf8.size(), parseFlags(options), pugi::encoding_utf8);

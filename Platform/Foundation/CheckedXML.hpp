@@ -14,6 +14,9 @@ namespace platform {
 struct CheckedXMLOptions {
     // Largest text read; a longer one is refused before anything else is done with it.
     std::size_t maximumSize = 256 * 1024 * 1024;
+    // Elements nested deeper are refused. Text passed on to other programs keeps to what they read
+    // at their default limits (256); a format of our own that nests deeper may allow more.
+    int maximumDepth = 256;
     bool keepDeclaration = false;
     // Only the document type's name and outside definition: the checked text declares nothing in it.
     bool keepDocumentType = false;

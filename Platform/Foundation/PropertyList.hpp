@@ -33,8 +33,9 @@ public:
     // File conveniences; reading a missing or unreadable file throws a POSIX-domain error, and so does
     // a file over `maximumSize` (EFBIG), before any of it is read.
     static Value readFile(const std::filesystem::path& path, Format* detected = nullptr);
-    // Writes atomically and durably (a temporary beside the file, synced, then renamed over it); a
-    // failure leaves the old file and no temporary, and throws the POSIX-domain error met.
+    // Writes atomically and durably (a temporary beside the file, synced, then renamed over it),
+    // through symbolic links to the file they end at, keeping its permissions; a failure leaves the
+    // old file and no temporary, and throws the POSIX-domain error met.
     static void writeFile(const std::filesystem::path& path, const Value& value, Format format = Format::binary);
 };
 

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/UserDefaults.hpp"
 
+#include "Platform/Dispatch/BackgroundWork.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/CLocaleNumber.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
@@ -12,6 +14,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace platform {
 
@@ -19,6 +22,41 @@ namespace {
 
     std::mutex g_registryMutex;
     std::filesystem::path g_chosenRoot;
+    // Defaults with changes not written yet, which another folder or the program's end writes first.
+    std::vector<std::weak_ptr<UserDefaults>> g_waiting;
+    bool g_writesAtEnd = false;
+
+    std::vector<std::shared_ptr<UserDefaults>> takeWaiting()
+    {
+        std::lock_guard lock(g_registryMutex);
+        std::vector<std::shared_ptr<UserDefaults>> waiting;
+        for (auto& weak : g_waiting)
+            if (auto defaults = weak.lock())
+                waiting.push_back(std::move(defaults));
+        g_waiting.clear();
+        return waiting;
+    }
+
+    void addWaiting(std::weak_ptr<UserDefaults> defaults)
+    {
+        std::lock_guard lock(g_registryMutex);
+        std::erase_if(g_waiting, [](const auto& weak) { return weak.expired(); });
+        g_waiting.push_back(std::move(defaults));
+        // A program's end lets no timer fire: what waits is written then.
+        if (!std::exchange(g_writesAtEnd, true))
+            onFinishBackgroundWork([] {
+                for (auto& defaults : takeWaiting())
+                    defaults->synchronize();
+            });
+    }
+
+    // Files are written off the caller's thread (often the main thread): a sync to the disk may take a
+    // while.
+    const std::shared_ptr<DispatchQueue>& writeQueue()
+    {
+        static const auto queue = DispatchQueue::make("com.quorvane.UserDefaults.write", DispatchQoS::utility());
+        return queue;
+    }
 
     const OSLog& defaultsLog()
     {
@@ -81,11 +119,29 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // One object per domain while any is held, so that every reader in the process sees a change at
+    // once, before it is written.
+    std::shared_ptr<UserDefaults> sharedDefaults(const std::string& domain)
+    {
+        static std::map<std::string, std::weak_ptr<UserDefaults>> live;
+        std::lock_guard lock(g_registryMutex);
+        auto& slot = live[domain];
+        if (auto defaults = slot.lock())
+            return defaults;
+        auto defaults = std::make_shared<UserDefaults>(domain);
+        slot = defaults;
+        return defaults;
+    }
+
+} // namespace
+
 std::shared_ptr<UserDefaults> UserDefaults::standard()
 {
     static auto defaults = [] {
         auto identifier = Bundle::main()->bundleIdentifier();
-        return std::make_shared<UserDefaults>(
+        return sharedDefaults(
             identifier ? *identifier : Bundle::executableDirectory().filename().string() + ".defaults");
     }();
     return defaults;
@@ -95,11 +151,14 @@ std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& suiteName)
 {
     if (suiteName.empty() || suiteName.find('/') != std::string::npos || suiteName == "." || suiteName == "..")
         return nullptr;
-    return std::make_shared<UserDefaults>(suiteName);
+    return sharedDefaults(suiteName);
 }
 
 void UserDefaults::setRoot(std::filesystem::path root)
 {
+    // Changes made under the old folder go there.
+    for (auto& defaults : takeWaiting())
+        defaults->synchronize();
     std::lock_guard lock(g_registryMutex);
     g_chosenRoot = std::move(root);
 }
@@ -151,17 +210,90 @@ void UserDefaults::reloadIfChangedLocked() const
     m_loadedSize = size;
 }
 
-void UserDefaults::modify(const std::function<void(ValueDictionary&)>& change)
+UserDefaults::~UserDefaults()
 {
-    std::lock_guard lock(m_mutex);
+    synchronize();
+}
+
+ValueDictionary UserDefaults::storedLocked() const
+{
+    ValueDictionary stored;
+    if (!m_pendingClear)
+        stored = m_values;
+    for (auto& [key, pending] : m_pending) {
+        if (pending.value)
+            stored.insert_or_assign(key, *pending.value);
+        else
+            stored.erase(key);
+    }
+    return stored;
+}
+
+void UserDefaults::change(const std::string* key, std::optional<Value> value)
+{
+    bool later = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto order = ++m_changes;
+        if (key) {
+            m_pending.insert_or_assign(*key, Pending { std::move(value), order });
+        } else {
+            m_pending.clear();
+            m_pendingClear = order;
+        }
+        // An object not held by a shared pointer cannot be reached later: it writes now.
+        later = !weak_from_this().expired();
+        if (later)
+            scheduleWriteLocked();
+    }
+    if (!later)
+        synchronize();
+}
+
+void UserDefaults::scheduleWriteLocked()
+{
+    if (std::exchange(m_writeScheduled, true))
+        return;
+    std::weak_ptr<UserDefaults> weak = weak_from_this();
+    addWaiting(weak);
+    writeQueue()->asyncAfter(DispatchTime::now() + writeDelay, [weak] {
+        if (auto defaults = weak.lock())
+            defaults->synchronize();
+    });
+}
+
+bool UserDefaults::synchronize()
+{
+    std::lock_guard writing(m_writeMutex);
+    std::map<std::string, Pending> pending;
+    std::optional<std::uint64_t> clear;
+    std::uint64_t upTo = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_writeScheduled = false;
+        if (m_pending.empty() && !m_pendingClear)
+            return true;
+        pending = m_pending;
+        clear = m_pendingClear;
+        upTo = m_changes;
+    }
     auto path = filePath();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     FileLock fileLock(path);
-    m_loadedPath.clear(); // another process may have written since: read afresh under the lock
-    reloadIfChangedLocked();
-    change(m_values);
-    if (m_loadedUnreadable) {
+    // Another process may have written since: the changes go over the file as it is now.
+    bool unreadable = false;
+    auto values = readDomainFile(path, unreadable);
+    if (clear)
+        values.clear();
+    for (auto& [key, change] : pending) {
+        if (change.value)
+            values.insert_or_assign(key, *change.value);
+        else
+            values.erase(key);
+    }
+    bool written = true;
+    if (unreadable) {
         // Writing over a file we could not read would lose whatever it holds: it is kept beside.
         auto aside = path;
         aside += ".unreadable";
@@ -170,28 +302,45 @@ void UserDefaults::modify(const std::function<void(ValueDictionary&)>& change)
             osLog(defaultsLog(), LogType::error,
                 "Could not write defaults " + path.string() + ": the unreadable file could not be set aside ("
                     + error.message() + ")");
-            m_loadedPath.clear();
-            return;
+            written = false;
+        } else {
+            osLog(defaultsLog(), LogType::error, "Unreadable defaults file kept as " + aside.string());
         }
-        osLog(defaultsLog(), LogType::error, "Unreadable defaults file kept as " + aside.string());
     }
-    try {
-        if (m_values.empty())
-            std::filesystem::remove(path, error);
-        else
-            PropertyList::writeFile(path, Value(m_values));
-    } catch (const std::exception& exception) {
-        osLog(defaultsLog(), LogType::error, "Could not write defaults " + path.string() + ": " + exception.what());
+    if (written) {
+        try {
+            if (values.empty())
+                std::filesystem::remove(path, error);
+            else
+                PropertyList::writeFile(path, Value(std::move(values)));
+        } catch (const std::exception& exception) {
+            osLog(defaultsLog(), LogType::error, "Could not write defaults " + path.string() + ": " + exception.what());
+            written = false;
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    // Changes made while this one wrote stay for the next write; what failed stays to be tried again
+    // with the next change.
+    if (written) {
+        std::erase_if(m_pending, [upTo](const auto& entry) { return entry.second.order <= upTo; });
+        if (m_pendingClear && *m_pendingClear <= upTo)
+            m_pendingClear.reset();
     }
     m_loadedPath.clear();
+    return written;
 }
 
 std::optional<Value> UserDefaults::object(const std::string& key) const
 {
     std::lock_guard lock(m_mutex);
     reloadIfChangedLocked();
-    if (auto it = m_values.find(key); it != m_values.end())
-        return it->second;
+    if (auto it = m_pending.find(key); it != m_pending.end()) {
+        if (it->second.value)
+            return it->second.value;
+    } else if (!m_pendingClear) {
+        if (auto it = m_values.find(key); it != m_values.end())
+            return it->second;
+    }
     if (auto it = m_registered.find(key); it != m_registered.end())
         return it->second;
     return std::nullopt;
@@ -203,12 +352,12 @@ void UserDefaults::set(const std::string& key, Value value)
         removeObject(key);
         return;
     }
-    modify([&](ValueDictionary& values) { values.insert_or_assign(key, std::move(value)); });
+    change(&key, std::move(value));
 }
 
 void UserDefaults::removeObject(const std::string& key)
 {
-    modify([&](ValueDictionary& values) { values.erase(key); });
+    change(&key, std::nullopt);
 }
 
 bool UserDefaults::boolean(const std::string& key) const
@@ -302,12 +451,12 @@ ValueDictionary UserDefaults::persistentDomain() const
 {
     std::lock_guard lock(m_mutex);
     reloadIfChangedLocked();
-    return m_values;
+    return storedLocked();
 }
 
 void UserDefaults::removePersistentDomain()
 {
-    modify([](ValueDictionary& values) { values.clear(); });
+    change(nullptr, std::nullopt);
 }
 
 std::string UserDefaults::debugDescription() const

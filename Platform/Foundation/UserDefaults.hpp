@@ -2,8 +2,10 @@
 
 #include "Platform/Foundation/Value.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,14 +16,17 @@ namespace platform {
 // Persistent preferences: one property-list file per domain, <root>/<domain>.plist, where the root
 // is the one chosen with setRoot, else $MUV_DEFAULTS_ROOT, else $XDG_CONFIG_HOME/muvola/preferences,
 // else ~/.config/muvola/preferences.
-// Writes go to the file at once (atomically, under a file lock, so two processes lose no update);
-// reads notice changes another process made. Registered defaults answer for absent keys and are
-// never stored. Thread-safe.
-class UserDefaults {
+// A change is seen by this object's readers at once and reaches the file shortly after, on a queue
+// of its own, with the changes made meanwhile (atomically, under a file lock, each key changed laid
+// over what the file holds then, so two processes lose no update); `synchronize` writes at once, and
+// so do choosing another folder and the object's end. Reads notice changes another process made.
+// Registered defaults answer for absent keys and are never stored. Thread-safe.
+class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 public:
     // The defaults of the main bundle's identifier (or the executable's name when there is none).
     static std::shared_ptr<UserDefaults> standard();
-    // The defaults of a named domain ("suite"); nothing for an empty name.
+    // The defaults of a named domain ("suite"); nothing for an empty name. While one is held, every
+    // call for its domain answers the same object.
     static std::shared_ptr<UserDefaults> suite(const std::string& suiteName);
 
     // The folder the domains' files are kept in.
@@ -49,6 +54,9 @@ public:
     std::optional<ValueDictionary> dictionary(const std::string& key) const;
     std::optional<Data> data(const std::string& key) const;
 
+    // Writes the changes not written yet and waits for the write; true when the file holds them.
+    bool synchronize();
+
     void registerDefaults(const ValueDictionary& defaults);
     // Every stored value of this domain.
     ValueDictionary persistentDomain() const;
@@ -56,14 +64,33 @@ public:
     void removePersistentDomain();
 
     explicit UserDefaults(std::string domain);
+    ~UserDefaults();
+
+    // How long a change waits for others to be written with it.
+    static constexpr double writeDelay = 0.2;
 
 private:
+    // A change not written yet: the value, or nothing for a removal, and the order it was made in.
+    struct Pending {
+        std::optional<Value> value;
+        std::uint64_t order = 0;
+    };
+
     void reloadIfChangedLocked() const;
-    void modify(const std::function<void(ValueDictionary&)>& change);
+    void change(const std::string* key, std::optional<Value> value);
+    void scheduleWriteLocked();
+    ValueDictionary storedLocked() const;
 
     std::string m_domain;
     mutable std::mutex m_mutex;
+    // One write at a time, so that the file never goes back to an older state.
+    std::mutex m_writeMutex;
+    // What the file held when last read; the changes not written yet lie over it.
     mutable ValueDictionary m_values;
+    std::map<std::string, Pending> m_pending;
+    std::optional<std::uint64_t> m_pendingClear;
+    std::uint64_t m_changes = 0;
+    bool m_writeScheduled = false;
     mutable std::filesystem::file_time_type m_loadedTime {};
     mutable std::uintmax_t m_loadedSize = 0;
     mutable std::filesystem::path m_loadedPath;

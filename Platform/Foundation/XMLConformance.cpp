@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -29,6 +30,9 @@ namespace {
         }
     };
 
+    // How deep libxml2 lets elements nest with the huge-document option.
+    constexpr int hugeMaximumDepth = 2048;
+
     // Errors are read from the context; nothing goes to standard error.
     void ignoreMessage(void*, const char*, ...) { }
 
@@ -40,9 +44,12 @@ namespace {
     }
 
     // A conforming reader at its default limits (libxml2 without XML_PARSE_HUGE) refuses documents
-    // nested deeper or with longer text nodes than these; what we pass on must not be refused there.
-    constexpr int maximumDepth = 256;
+    // with longer text nodes (CDATA sections, attribute values, comments, processing instructions) or
+    // longer names than these; what we pass on must not be refused there. The parse itself runs
+    // with the huge-document option, and these limits are checked here: without it, the parser
+    // fed in pieces refuses a section that only comes near the text limit ("Huge input lookup").
     constexpr std::size_t maximumTextNode = 10'000'000;
+    constexpr std::size_t maximumName = 50'000;
 
     // What the handler sees: whether the document type declares anything itself, the root's name,
     // and how deep the elements go and how long the current text run is, so that a document beyond
@@ -51,6 +58,7 @@ namespace {
         bool declares = false;
         bool sawRoot = false;
         std::string* rootName = nullptr;
+        int maximumDepth = 0;
         int depth = 0;
         std::size_t textLength = 0;
         std::size_t cdataLength = 0;
@@ -103,6 +111,15 @@ namespace {
         found.cdataLength = 0;
     }
 
+    // False, the parse stopped, for a name longer than the default limit.
+    bool checkName(void* context, const xmlChar* name)
+    {
+        if (!name || std::strlen(reinterpret_cast<const char*>(name)) <= maximumName)
+            return true;
+        stop(context, "a name is longer than " + std::to_string(maximumName) + " characters");
+        return false;
+    }
+
     // Only what a check needs: no tree is built, and any declaration of the document type is noted.
     xmlSAXHandler checkingHandler()
     {
@@ -123,12 +140,24 @@ namespace {
             findings(c).declares = true;
         };
         handler.startElementNs = [](void* c, const xmlChar* name, const xmlChar* prefix, const xmlChar*, int,
-                                     const xmlChar**, int, int, const xmlChar**) {
+                                     const xmlChar**, int attributeCount, int, const xmlChar** attributes) {
             auto& found = findings(c);
             endText(c);
-            if (++found.depth > maximumDepth) {
-                stop(c, "elements are nested deeper than " + std::to_string(maximumDepth) + " levels");
+            if (++found.depth > found.maximumDepth) {
+                stop(c, "elements are nested deeper than " + std::to_string(found.maximumDepth) + " levels");
                 return;
+            }
+            if (!checkName(c, name) || !checkName(c, prefix))
+                return;
+            // Each attribute: its name, prefix, namespace, and its value from [3] to [4].
+            for (int index = 0; index < attributeCount; ++index) {
+                const xmlChar** attribute = attributes + 5 * index;
+                if (!checkName(c, attribute[0]) || !checkName(c, attribute[1]))
+                    return;
+                if (std::size_t(attribute[4] - attribute[3]) > maximumTextNode) {
+                    stop(c, "an attribute value is longer than " + std::to_string(maximumTextNode) + " bytes");
+                    return;
+                }
             }
             if (std::exchange(found.sawRoot, true) || !found.rootName)
                 return;
@@ -151,8 +180,16 @@ namespace {
         handler.characters = [](void* c, const xmlChar*, int length) { addText(c, length); };
         handler.ignorableWhitespace = handler.characters;
         handler.cdataBlock = [](void* c, const xmlChar*, int length) { addCDATA(c, length); };
-        handler.comment = [](void* c, const xmlChar*) { endText(c); };
-        handler.processingInstruction = [](void* c, const xmlChar*, const xmlChar*) { endText(c); };
+        handler.comment = [](void* c, const xmlChar* text) {
+            endText(c);
+            if (text && std::strlen(reinterpret_cast<const char*>(text)) > maximumTextNode)
+                stop(c, "a comment is longer than " + std::to_string(maximumTextNode) + " bytes");
+        };
+        handler.processingInstruction = [](void* c, const xmlChar* target, const xmlChar* data) {
+            endText(c);
+            if (checkName(c, target) && data && std::strlen(reinterpret_cast<const char*>(data)) > maximumTextNode)
+                stop(c, "a processing instruction is longer than " + std::to_string(maximumTextNode) + " bytes");
+        };
         return handler;
     }
 
@@ -163,10 +200,11 @@ std::optional<std::string> xmlConformanceProblem(std::string_view text, std::str
     detail::XMLTextDecoding decoded(text);
     if (decoded.problem())
         return decoded.problem();
-    return detail::utf8ConformanceProblem(decoded.utf8(), rootName);
+    return detail::utf8ConformanceProblem(decoded.utf8(), 256, rootName);
 }
 
-std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text, std::string* rootName)
+std::optional<std::string> detail::utf8ConformanceProblem(
+    std::string_view text, int maximumDepth, std::string* rootName)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
@@ -179,14 +217,16 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
         return "The XML parser could not be made.";
     Findings found;
     found.rootName = rootName;
+    found.maximumDepth = std::min(maximumDepth, hugeMaximumDepth);
     context->_private = &found;
     xmlSetGenericErrorFunc(nullptr, ignoreMessage);
     // No entity substitution, no outside definitions, no network; errors only recorded. The text is
     // UTF-8 already, whatever its declaration names: decoded once, so that the check and the reader
     // after it read the same characters.
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
+    xmlCtxtUseOptions(context.get(),
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
     xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
-    // In pieces: the parser's look-ahead limits apply to what one call hands it.
+    // In pieces: a refusal ends the parse before the rest is handed over.
     constexpr std::size_t piece = 64 * 1024;
     std::size_t offset = 0;
     do {

@@ -15,17 +15,19 @@ namespace platform {
 // the network or from files.
 // The text is decoded as a conforming reader decodes it (byte-order mark, declared encoding; see
 // Detail/XMLTextDecoding.hpp): a declaration that contradicts the bytes, or bytes not valid in the
-// encoding, refuse it. Elements nested deeper than 256 levels and
-// text nodes (or CDATA sections) longer than 10,000,000 bytes are refused, as a conforming reader at
-// its default limits refuses them.
+// encoding, refuse it. Elements nested deeper than 256 levels, text nodes, CDATA sections, attribute
+// values, comments and processing instructions longer than 10,000,000 bytes, and names longer than
+// 50,000 characters are refused, as a conforming reader at its default limits refuses them.
 // Answers why the text is refused, or nothing when it may be read; `rootName`, when given, receives
 // the root element's name as written (its prefix included). Any thread.
 std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName = nullptr);
 
 namespace detail {
     // The same check of text decoded already: UTF-8 without a byte-order mark, whatever its
-    // declaration names.
-    std::optional<std::string> utf8ConformanceProblem(std::string_view text, std::string* rootName = nullptr);
+    // declaration names; elements may nest `maximumDepth` levels (at most 2,048), for text of a format
+    // whose readers allow more than 256.
+    std::optional<std::string> utf8ConformanceProblem(
+        std::string_view text, int maximumDepth = 256, std::string* rootName = nullptr);
 }
 
 } // namespace platform

@@ -259,7 +259,12 @@ void XPCConnection::invalidate(const std::string& reasonForPeer)
     XPCMessage message;
     message.type = XPCMessage::Type::end;
     message.reason = reasonForPeer;
-    auto payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
+    std::optional<std::vector<XPCBytes>> payload;
+    try {
+        payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
+    } catch (const Error& error) {
+        xpcLogError("XPC: " + m_label + " ends without telling the peer why: " + error.localizedDescription());
+    }
     std::shared_ptr<XPCChannel> channel;
     {
         std::lock_guard lock(m_mutex);
@@ -268,7 +273,7 @@ void XPCConnection::invalidate(const std::string& reasonForPeer)
         m_invalidating = true;
         channel = m_channel;
         // A channel not started yet has no peer to tell.
-        if (channel && m_resumed && !channel->enqueue(std::move(payload)))
+        if (channel && m_resumed && payload && !channel->enqueue(std::move(*payload)))
             xpcLogError("XPC: could not tell the peer of " + m_label + " why it ends");
     }
     // Written before the end, which stops all output; outside the lock, as calls are.

@@ -355,8 +355,13 @@ namespace XPCMessageCoder {
         };
         if (message.type == XPCMessage::Type::call)
             envelope[kSelectorKey] = message.selector;
-        if (message.type == XPCMessage::Type::end)
+        if (message.type == XPCMessage::Type::end) {
+            // What the reader refuses is not written: the peer would drop the whole end.
+            if (message.reason.size() > kMaximumReasonLength || !isValidUTF8(message.reason))
+                refuse(
+                    "The end's reason is not UTF-8 text of at most " + std::to_string(kMaximumReasonLength) + " bytes");
             envelope[kReasonKey] = message.reason;
+        }
         if (message.replyId != 0)
             envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
         if (!attachments.empty()) {

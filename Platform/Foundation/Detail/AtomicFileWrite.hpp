@@ -6,10 +6,14 @@
 namespace platform::detail {
 
 // Replaces the file at `path` with `size` bytes so that a reader finds either the old file or the
-// new one whole, and the new one survives a crash once this returns: a temporary file beside it
-// (made exclusively, mode 0666 less the umask) is written, synced and renamed over `path`, then the
-// folder is synced. On any failure the temporary is removed and the POSIX error met is thrown as
-// platform::Error, naming `path`.
+// new one whole, and the new one survives a crash once this returns. Where `path` is a symbolic link
+// (or a chain of them), the file it ends at is replaced and the links stay. The new file keeps the
+// old one's permissions (and owner and group where this process may give them); a new file gets
+// 0666 less the umask. The bytes go to a temporary file in the target's folder that has no name
+// until it is whole and synced, then is named and renamed over the target, and the folder is synced;
+// a crash leaves no temporary, and temporaries that saves of processes now gone left are removed.
+// On any failure before the rename the old file stays, the temporary is removed and the POSIX error
+// met is thrown as platform::Error, naming the file replaced.
 void writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
 
 } // namespace platform::detail

@@ -424,7 +424,7 @@ namespace {
 
         std::uint64_t number(const Value& value, int depth)
         {
-            if (depth > PropertyListLimits::maximumDepth)
+            if (depth >= PropertyListLimits::maximumDepth && (value.isArray() || value.isDictionary()))
                 throw propertyListWriteError("nesting too deep");
             if (value.isNull())
                 throw propertyListWriteError("null values cannot be written");

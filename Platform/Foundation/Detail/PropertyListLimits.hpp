@@ -10,6 +10,8 @@ namespace platform::detail {
 // What one property list from outside may cost to read. Both readers walk the list with a stack of
 // their own, so nesting costs heap, never the thread's stack, and stops at `maximumDepth`.
 struct PropertyListLimits {
+    // Arrays and dictionaries nested in one another, the outermost counted: both writers refuse to
+    // write more and both readers to read more, so that whatever is written is read.
     static constexpr int maximumDepth = 512;
     // Objects decoded, counting each reference to a shared object again: a small binary list that
     // refers to one array many times cannot make the reader build an enormous tree.

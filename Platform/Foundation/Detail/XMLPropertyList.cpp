@@ -238,7 +238,7 @@ namespace {
 
     void writeValue(const Value& value, std::string& out, int depth)
     {
-        if (depth > PropertyListLimits::maximumDepth)
+        if (depth >= PropertyListLimits::maximumDepth && (value.isArray() || value.isDictionary()))
             throw propertyListWriteError("nesting too deep");
         std::string indent(static_cast<std::size_t>(depth), '\t');
         out += indent;
@@ -378,6 +378,8 @@ Value read(const std::uint8_t* bytes, std::size_t size)
     pugi::xml_document document;
     CheckedXMLOptions reading;
     reading.maximumSize = PropertyList::maximumSize;
+    // What the writer writes: <plist>, the containers, and a value inside the innermost one.
+    reading.maximumDepth = PropertyListLimits::maximumDepth + 2;
     // Character data made only of blanks is kept: such a string is a value.
     reading.keepBlankText = true;
     try {

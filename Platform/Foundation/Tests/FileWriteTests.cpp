@@ -2,15 +2,19 @@
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "Platform/Testing/Unprivileged.hpp"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -57,23 +61,32 @@ std::string contentsOf(const std::filesystem::path& path)
 
 const Value bigValue(std::string(256 * 1024, 'x'));
 
+struct Writer {
+    const char* name;
+    std::function<void(const std::string&)> save;
+};
+
+const Writer writers[] = {
+    { "property list",
+        [](const std::string& path) { PropertyList::writeFile(path, bigValue, PropertyList::Format::xml); } },
+    { "file manager",
+        [](const std::string& path) { FileManager::defaultManager().write(path, *bigValue.stringValue(), true); } },
+};
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat status { };
+    ::lstat(path.c_str(), &status);
+    return status.st_mode;
+}
+
 } // namespace
 
 // Both atomic writers are one: a save that fails leaves the old file and no temporary file, and
 // throws the error the system reported.
 TEST(AtomicFileWrite, AFailedSaveLeavesTheOldFileAndNoTemporaryAndNamesTheRealError)
 {
-    struct Case {
-        const char* name;
-        std::function<void(const std::string&)> save;
-    };
-    const Case cases[] = {
-        { "property list",
-            [](const std::string& path) { PropertyList::writeFile(path, bigValue, PropertyList::Format::xml); } },
-        { "file manager",
-            [](const std::string& path) { FileManager::defaultManager().write(path, *bigValue.stringValue(), true); } },
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : writers) {
         SCOPED_TRACE(c.name);
         test::TestFolder folder;
         const auto path = folder.write("Settings.plist", "old");
@@ -106,6 +119,99 @@ TEST(AtomicFileWrite, AFailedSaveLeavesTheOldFileAndNoTemporaryAndNamesTheRealEr
         c.save(path);
         EXPECT_EQ(contentsOf(path).size() >= 256 * 1024, true);
         EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string> { "Occupied", "Settings.plist" }));
+    }
+}
+
+// A save replaces the file a chain of links ends at and leaves the links; the file keeps its
+// permissions, and a name as long as a name may be is no trouble.
+TEST(AtomicFileWrite, ASaveWritesThroughLinksAndKeepsTheFilesPermissions)
+{
+    const std::string longName(NAME_MAX, 'n');
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        test::TestFolder folder;
+        // Settings.plist -> links/second -> ../dotfiles/settings.plist, with relative targets.
+        const auto target = folder.write("dotfiles/settings.plist", "old");
+        ::chmod(target.c_str(), 0640);
+        std::filesystem::create_directories(folder.path() / "links");
+        std::filesystem::create_symlink("../dotfiles/settings.plist", folder / "links/second");
+        std::filesystem::create_symlink("links/second", folder / "Settings.plist");
+        const auto plain = folder.write("Plain.plist", "old");
+        ::chmod(plain.c_str(), 0600);
+        const auto longPath = folder.write(longName, "old");
+
+        writer.save(folder / "Settings.plist");
+        writer.save(plain);
+        writer.save(longPath);
+
+        EXPECT_TRUE(S_ISLNK(modeOf(folder / "Settings.plist")));
+        EXPECT_TRUE(S_ISLNK(modeOf(folder / "links/second")));
+        EXPECT_EQ(std::filesystem::read_symlink(folder / "links/second"), "../dotfiles/settings.plist");
+        EXPECT_GE(contentsOf(target).size(), 256u * 1024);
+        EXPECT_EQ(modeOf(target) & 07777, 0640u);
+        EXPECT_GE(contentsOf(plain).size(), 256u * 1024);
+        EXPECT_EQ(modeOf(plain) & 07777, 0600u);
+        EXPECT_GE(contentsOf(longPath).size(), 256u * 1024);
+        EXPECT_EQ(namesIn(folder.path()),
+            (std::vector<std::string> { "Plain.plist", "Settings.plist", "dotfiles", "links", longName }));
+        EXPECT_EQ(namesIn(folder.path() / "dotfiles"), std::vector<std::string> { "settings.plist" });
+    }
+}
+
+// A save killed while it writes leaves the old file and nothing else; a temporary that an earlier
+// save by a process now gone left behind is removed by the next save, one whose maker runs is not.
+TEST(AtomicFileWrite, ASaveKilledWhileItWritesLeavesNoTemporary)
+{
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        test::TestFolder folder;
+        const auto path = folder.write("Settings.plist", "old");
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The kernel kills the process where its write passes the limit: in the middle of the save.
+            rlimit none {}, small { 64 * 1024, 64 * 1024 };
+            ::setrlimit(RLIMIT_CORE, &none);
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            std::signal(SIGXFSZ, SIG_DFL);
+            try {
+                writer.save(path);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed";
+        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string> { "Settings.plist" });
+        EXPECT_EQ(contentsOf(path), "old");
+
+        // As an earlier version of this writer, or one without unnamed files, left them.
+        const auto stale = "Settings.plist.tmp-" + std::to_string(child) + "-3";
+        const auto live = "Settings.plist.tmp-" + std::to_string(::getpid()) + "-999999";
+        folder.write(stale);
+        folder.write(live);
+        writer.save(path);
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string> { "Settings.plist", live }));
+    }
+}
+
+// The new file is in place once it is renamed; a folder that cannot be synced then (here one that
+// may be written but not read) does not make the save a failure.
+TEST(AtomicFileWrite, ASaveIntoAFolderThatCannotBeReadSucceeds)
+{
+    if (!test::runsUnprivileged())
+        return;
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        test::TestFolder folder;
+        const auto path = folder.write("Drop/Settings.plist", "old");
+        ::chmod((folder / "Drop").c_str(), 0300);
+        EXPECT_NO_THROW(writer.save(path));
+        ::chmod((folder / "Drop").c_str(), 0700);
+        EXPECT_GE(contentsOf(path).size(), 256u * 1024);
+        EXPECT_EQ(namesIn(folder.path() / "Drop"), std::vector<std::string> { "Settings.plist" });
     }
 }
 

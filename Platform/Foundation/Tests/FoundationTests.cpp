@@ -5,6 +5,7 @@
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -147,12 +149,14 @@ TEST_F(UserDefaultsTest, ValuesPersistAcrossProcesses)
 {
     auto defaults = UserDefaults::suite("com.example.shared");
     defaults->set("fromParent", Value(1));
+    ASSERT_TRUE(defaults->synchronize());
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto other = UserDefaults::suite("com.example.shared");
-        bool sawParent = other->integer("fromParent") == 1;
-        other->set("fromChild", Value("hello"));
+        // Not shared, so written at once: the forked child has none of the parent's other threads.
+        UserDefaults other("com.example.shared");
+        bool sawParent = other.integer("fromParent") == 1;
+        other.set("fromChild", Value("hello"));
         _exit(sawParent ? 0 : 1);
     }
     int status = 0;
@@ -196,10 +200,69 @@ TEST_F(UserDefaultsTest, AFileWithADateOutsideTheFormatsRangeIsKeptAsideNotWritt
     EXPECT_FALSE(defaults->object("when"));
     EXPECT_TRUE(capture.contains("not a time in the years 1 to 9999"));
     defaults->set("timelineSync", Value(true));
+    EXPECT_TRUE(defaults->synchronize());
 
     EXPECT_EQ(PropertyList::readFile(path), Value(ValueDictionary { { "timelineSync", Value(true) } }));
     std::ifstream aside(m_folder.path() / "com.example.dates.plist.unreadable", std::ios::binary);
     EXPECT_EQ(Data(std::istreambuf_iterator<char>(aside), {}), binary);
+}
+
+// Changes are read back at once and reach the file shortly after without being asked to, several
+// written together; changes made before another folder is chosen go to the folder they were made under.
+TEST_F(UserDefaultsTest, ChangesReachTheFileSoonWithoutBeingAskedTo)
+{
+    auto defaults = UserDefaults::suite("com.example.soon");
+    defaults->set("gone", Value(1));
+    defaults->set("kept", Value(2));
+    defaults->removeObject("gone");
+    EXPECT_FALSE(defaults->object("gone"));
+    EXPECT_EQ(defaults->integer("kept"), 2);
+    EXPECT_EQ(defaults->persistentDomain(), (ValueDictionary { { "kept", Value(2) } }));
+
+    const auto path = m_folder.path() / "com.example.soon.plist";
+    auto fileHolds = [&](const ValueDictionary& values) {
+        try {
+            return PropertyList::readFile(path) == Value(values);
+        } catch (const Error&) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            return fileHolds({ { "kept", Value(2) } });
+        },
+        10))
+        << "not written without being asked to";
+
+    defaults->set("late", Value(3));
+    test::TestFolder other;
+    UserDefaults::setRoot(other.path());
+    EXPECT_TRUE(fileHolds({ { "kept", Value(2) }, { "late", Value(3) } }));
+    EXPECT_FALSE(defaults->object("late")) << "the new folder holds nothing yet";
+    UserDefaults::setRoot(m_folder.path());
+    EXPECT_TRUE(std::filesystem::is_empty(other.path()));
+}
+
+// Threads that change and read one domain while its writes run lose no change.
+TEST_F(UserDefaultsTest, ChangesFromSeveralThreadsAreAllWritten)
+{
+    auto defaults = UserDefaults::suite("com.example.threads");
+    constexpr int perThread = 40;
+    auto work = [&](const std::string& prefix) {
+        for (int index = 0; index < perThread; ++index) {
+            defaults->set(prefix + std::to_string(index), Value(index));
+            EXPECT_EQ(defaults->integer(prefix + std::to_string(index)), index);
+            if (index % 10 == 0)
+                defaults->synchronize();
+        }
+    };
+    std::thread other(work, "other");
+    work("main");
+    other.join();
+    ASSERT_TRUE(defaults->synchronize());
+    const auto stored = PropertyList::readFile(m_folder.path() / "com.example.threads.plist");
+    ASSERT_TRUE(stored.dictionaryValue());
+    EXPECT_EQ(stored.dictionaryValue()->size(), 2u * perThread);
 }
 
 TEST(NotificationCenter, DeliversByNameAndSenderUntilTheObserverIsGone)

@@ -173,7 +173,8 @@ TEST(PropertyListRange, DatesOutsideTheYearsOneTo9999AreRefusedWhenReadAndWhenWr
     const double lastSecondOf9999 = 252423993599.0;
     EXPECT_EQ(PropertyList::read(PropertyList::write(Value(Date { lastSecondOf9999 }), Format::binary)),
         Value(Date { lastSecondOf9999 }));
-    for (double seconds : { std::nan(""), double(INFINITY), -double(INFINITY), firstDayOfYearOne - 1, lastSecondOf9999 + 1 }) {
+    for (double seconds :
+        { std::nan(""), double(INFINITY), -double(INFINITY), firstDayOfYearOne - 1, lastSecondOf9999 + 1 }) {
         SCOPED_TRACE(seconds);
         // A binary list holding the date, made from one holding 0 (0x33, then the eight bytes).
         auto binary = PropertyList::write(Value(Date { 0 }), Format::binary);
@@ -185,8 +186,8 @@ TEST(PropertyListRange, DatesOutsideTheYearsOneTo9999AreRefusedWhenReadAndWhenWr
             PropertyList::read(binary);
             ADD_FAILURE() << "read";
         } catch (const Error& error) {
-            EXPECT_NE(error.localizedDescription().find("date that is not a time in the years 1 to 9999"),
-                std::string::npos)
+            EXPECT_NE(
+                error.localizedDescription().find("date that is not a time in the years 1 to 9999"), std::string::npos)
                 << error.localizedDescription();
         }
         for (auto format : { Format::binary, Format::xml })
@@ -249,4 +250,66 @@ TEST(PropertyListRange, NestingAndSharedObjectsAreRefusedWithoutExhaustingTheSta
     auto shared = sharedBinaryArrays(4);
     EXPECT_THROW(PropertyList::read(shared), Error);
     EXPECT_EQ(PropertyList::read(sharedBinaryArrays(2)).arrayValue()->size(), 255u); // 65,281 objects: kept
+}
+
+// Arrays and dictionaries nested as deep as the limit allows are written and read back in both
+// formats; one level more is refused by both writers and both readers.
+TEST(PropertyListRange, BothFormatsReadBackWhatTheyWriteNestedToTheLimitAndRefuseOneLevelMore)
+{
+    constexpr int limit = 512;
+    auto nested = [](int levels, Value innermost, bool dictionaries = false) {
+        // Moved in, not copied from a list: each level would copy all below it.
+        for (int level = 0; level < levels; ++level) {
+            if (dictionaries) {
+                ValueDictionary outer;
+                outer.emplace("k", std::move(innermost));
+                innermost = Value(std::move(outer));
+            } else {
+                ValueArray outer;
+                outer.push_back(std::move(innermost));
+                innermost = Value(std::move(outer));
+            }
+        }
+        return innermost;
+    };
+    struct Case {
+        const char* name;
+        Value value;
+        bool written;
+    };
+    const Case cases[] = {
+        { "arrays to the limit holding a leaf", nested(limit, Value("leaf")), true },
+        { "arrays to the limit, the innermost empty", nested(limit - 1, Value(ValueArray {})), true },
+        { "dictionaries to the limit holding a leaf", nested(limit, Value(1), true), true },
+        { "one array more", nested(limit, Value(ValueArray {})), false },
+        { "one dictionary more", nested(limit + 1, Value(1), true), false },
+    };
+    for (auto format : { Format::binary, Format::xml }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (format == Format::xml ? " as XML" : " as binary"));
+            if (!c.written) {
+                EXPECT_THROW(PropertyList::write(c.value, format), Error);
+                continue;
+            }
+            try {
+                EXPECT_EQ(PropertyList::read(PropertyList::write(c.value, format)), c.value);
+            } catch (const Error& error) {
+                ADD_FAILURE() << error.localizedDescription();
+            }
+        }
+    }
+
+    // Lists from elsewhere.
+    auto xmlArrays = [](int levels) {
+        std::string xml = "<plist version=\"1.0\">";
+        for (int level = 0; level < levels; ++level)
+            xml += "<array>";
+        for (int level = 0; level < levels; ++level)
+            xml += "</array>";
+        return xml + "</plist>";
+    };
+    EXPECT_EQ(PropertyList::read(std::string_view(xmlArrays(limit))), nested(limit - 1, Value(ValueArray {})));
+    EXPECT_THROW(PropertyList::read(std::string_view(xmlArrays(limit + 1))), Error);
+    EXPECT_EQ(PropertyList::read(nestedBinaryArrays(limit - 1)), nested(limit - 1, Value(ValueArray {})));
+    EXPECT_THROW(PropertyList::read(nestedBinaryArrays(limit)), Error);
 }

@@ -61,8 +61,10 @@ TEST(XMLDocumentModel, RefusesMalformedTextWithAnError)
     }
 }
 
-// A conforming reader at its default limits refuses elements nested deeper than 256 and text nodes
-// longer than 10,000,000 bytes; such documents are refused here too, whatever the pieces they come in.
+// A conforming reader at its default limits refuses elements nested deeper than 256, texts (text
+// nodes, CDATA sections, attribute values, comments, processing instructions) longer than 10,000,000
+// bytes and names longer than 50,000 characters; such documents are refused here too, whatever the
+// pieces they come in, and those at the limits are read.
 TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
 {
     auto nested = [](int depth) {
@@ -87,7 +89,17 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
         { "a text node one byte over", "<a>" + limit + "x</a>", false },
         { "over by a character reference", "<a>" + limit + "&#13;</a>", false },
         { "two text nodes at the limit", "<a>" + limit + "<b/>" + limit + "</a>", true },
+        { "a CDATA section at the limit", "<a><![CDATA[" + limit + "]]></a>", true },
+        { "a CDATA section just under it", "<a>" + std::string(100, 'y') + "<![CDATA[" + limit.substr(1) + "]]></a>",
+            true },
         { "a CDATA section one byte over", "<a><![CDATA[" + limit + "x]]></a>", false },
+        { "an attribute value at the limit", "<a x=\"" + limit + "\"/>", true },
+        { "an attribute value one byte over", "<a x=\"" + limit + "x\"/>", false },
+        { "a comment over the limit", "<a><!--" + limit + "x--></a>", false },
+        { "a processing instruction over it", "<a><?p " + limit + "x?></a>", false },
+        { "a name of 50,000 characters", "<" + std::string(50'000, 'n') + "/>", true },
+        { "a name of 50,001", "<" + std::string(50'001, 'n') + "/>", false },
+        { "an attribute's name of 50,001", "<a " + std::string(50'001, 'n') + "=\"1\"/>", false },
         { "text beside CDATA at the limit", "<a>" + limit + "<![CDATA[" + limit + "]]></a>", true },
     };
     for (const auto& item : cases) {

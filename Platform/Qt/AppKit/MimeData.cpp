@@ -88,12 +88,11 @@ bool OutgoingMimeData::hasText(std::size_t index) const
         // Text made on request is not offered: whether there is any is known only by making it, which
         // would run the item's code (and its error log) for every drag though no reader may ask, and
         // offering it unmade would hand an empty text to every reader that asks when there is none.
-        if (std::find(item.promised.begin(), item.promised.end(), textIdentifier) != item.promised.end()) {
-            m_hasText[index] = false;
-        } else {
-            auto text = item.data(textIdentifier);
-            m_hasText[index] = text && !text->empty();
-        }
+        // Not remembered: once the text is set, it is offered.
+        if (item.isPromised && item.isPromised(textIdentifier))
+            return false;
+        auto text = item.data(textIdentifier);
+        m_hasText[index] = text && !text->empty();
     }
     return *m_hasText[index];
 }

@@ -22,8 +22,10 @@ std::string identifierForMimeType(const std::string& mimeType);
 struct OutgoingItem {
     std::vector<std::string> identifiers;
     std::function<std::optional<Bytes>(const std::string& identifier)> data;
-    // Identifiers whose bytes are made only when read: `data` runs the item's own code for them.
-    std::vector<std::string> promised;
+    // Whether an identifier's bytes are still to be made, so that `data` would run the item's own
+    // code for them. Asked each time: a promise kept since (data set for a declared type) counts as
+    // data. Nothing: every identifier has its bytes.
+    std::function<bool(const std::string& identifier)> isPromised;
 };
 
 // One pasteboard item coming in: identifiers with their bytes, in order.

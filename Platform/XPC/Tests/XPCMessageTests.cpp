@@ -200,6 +200,14 @@ TEST(XPCMessage, AnEndCarriesItsReason)
     EXPECT_EQ(decoded.type, XPCMessage::Type::end);
     EXPECT_EQ(decoded.reason, "replaced");
     EXPECT_TRUE(decoded.arguments.empty());
+
+    // The writer keeps to what the reader reads: 256 bytes of UTF-8.
+    end.reason = std::string(256, 'r');
+    EXPECT_EQ(XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(end)).reason, end.reason);
+    for (const auto& refused : { std::string(257, 'r'), std::string("\xff") }) {
+        end.reason = refused;
+        EXPECT_THROW(XPCMessageCoder::encode(end), Error) << refused.size() << " bytes";
+    }
 }
 
 TEST(XPCMessage, MissingKeysDecodeAsZero)

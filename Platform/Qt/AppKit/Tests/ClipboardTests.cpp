@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,7 +124,7 @@ TEST(ClipboardTest, PlainTextMadeOnRequestIsNeitherMadeNorOffered)
     std::vector<std::string> asked;
     auto promised = item({ { "com.apple.finalcutpro.xml", "<fcpxml/>" } }, &asked);
     promised.identifiers.push_back("public.utf8-plain-text");
-    promised.promised = { "com.apple.finalcutpro.xml", "public.utf8-plain-text" };
+    promised.isPromised = [](const std::string&) { return true; };
     setClipboardItems({ promised });
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
@@ -132,4 +134,26 @@ TEST(ClipboardTest, PlainTextMadeOnRequestIsNeitherMadeNorOffered)
     // Read, it is made then.
     EXPECT_EQ(data->data("com.apple.finalcutpro.xml"), QByteArray("<fcpxml/>"));
     EXPECT_EQ(asked, std::vector<std::string> { "com.apple.finalcutpro.xml" });
+}
+
+// A type declared first and given its text after (as a copy to the general pasteboard does) is
+// offered with that text, though the clipboard was handed the item while the text was promised.
+TEST(ClipboardTest, PromisedTextThatIsSetLaterIsOffered)
+{
+    ASSERT_TRUE(ensureApplication());
+    auto text = std::make_shared<std::optional<std::string>>();
+    OutgoingItem declared;
+    declared.identifiers = { "public.utf8-plain-text" };
+    declared.data = [text](const std::string&) -> std::optional<Bytes> {
+        return *text ? std::optional<Bytes>(bytes(**text)) : std::nullopt;
+    };
+    declared.isPromised = [text](const std::string&) { return !*text; };
+    setClipboardItems({ declared });
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(data->hasText());
+
+    *text = "copied";
+    EXPECT_EQ(data->formats(), (QStringList { "text/plain;charset=utf-8", "text/plain" }));
+    EXPECT_EQ(data->text(), QStringLiteral("copied"));
 }

@@ -94,6 +94,8 @@ void MUVFCPBridgeViewController::handleTimelineSync(const std::shared_ptr<Action
 {
     auto control = senderAs<Control>(sender);
     setTimelineSync(control && control->state() == ControlStateValue::on);
+    // Kept at once: a crash later must not take the person's choice with it.
+    savePreferences();
 }
 
 void MUVFCPBridgeViewController::replaceSelectedRegions()

@@ -398,12 +398,20 @@ void MUVFCPBridgeViewController::savePreferences()
     Log::debug(defaults->debugDescription() + " setting timelineSync to " + (timelineSync() ? "true" : "false"));
 }
 
+void MUVFCPBridgeViewController::triggerModeChanged(SearchActionViewController&)
+{
+    // Kept at once, as the lock is.
+    savePreferences();
+}
+
 // MARK: - Teardown
 
 void MUVFCPBridgeViewController::dispose()
 {
     Log::debug("☎️🗑 disposing", describe(*this));
     savePreferences();
+    // On the disk before the panel goes: the process may end right after.
+    UserDefaults::standard()->synchronize();
     auto host = fcp();
     if (auto timeline = host ? host->timeline() : nullptr)
         timeline->removeTimelineObserver(std::static_pointer_cast<FCPXTimelineObserver>(self()));

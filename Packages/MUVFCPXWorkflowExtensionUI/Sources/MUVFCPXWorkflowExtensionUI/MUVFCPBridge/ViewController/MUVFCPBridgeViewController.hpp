@@ -221,6 +221,7 @@ public:
     // The search panel's reports.
     void sendRemoteSearch(const std::string& string) override;
     void actionTrigger(SearchActionViewController& controller, const std::string& string) override;
+    void triggerModeChanged(SearchActionViewController& controller) override;
 
     bool respondsToAction(const std::string& selector) const override;
     bool performAction(const std::string& selector, const std::shared_ptr<platform::ActionSender>& sender) override;

@@ -94,6 +94,8 @@ void SearchActionViewController::handleTriggerModeButton(const std::shared_ptr<A
 {
     auto button = senderAs<Responder>(sender);
     setTriggerMode(button && button == std::static_pointer_cast<Responder>(triggerModeButton));
+    if (auto delegate = this->delegate())
+        delegate->triggerModeChanged(*this);
     auto window = isViewLoaded() ? view()->window() : nullptr;
     if (window && searchField)
         window->makeFirstResponder(searchField);

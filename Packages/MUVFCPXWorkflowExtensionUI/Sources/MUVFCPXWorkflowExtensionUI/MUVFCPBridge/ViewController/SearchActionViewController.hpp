@@ -28,6 +28,8 @@ public:
     virtual void sendRemoteSearch(const std::string& string) = 0;
     // The text typed in trigger mode.
     virtual void actionTrigger(SearchActionViewController& controller, const std::string& string) = 0;
+    // The person switched between search and trigger mode.
+    virtual void triggerModeChanged(SearchActionViewController&) { }
 };
 
 // The panel's text entry. In search mode Return or the search button hands the text to the delegate;
