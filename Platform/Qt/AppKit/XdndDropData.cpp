@@ -197,6 +197,9 @@ XdndDropData::XdndDropData(const QMimeData& data, XdndDropWatcher& watcher, Xdnd
 
 XdndDropData::~XdndDropData()
 {
+    // The toolkit's connection goes with the application: a read that outlived it finishes nothing.
+    if (&m_watcher == installedWatcher() && !QCoreApplication::instance())
+        return;
     m_watcher.finishDrop(m_drop, m_answer);
 }
 
