@@ -300,12 +300,18 @@ panel_picture() { xwd -silent -name Muvola >"$work/picture-$1.xwd" || fail "no p
 picture_changed() { panel_picture after; ! cmp -s "$work/picture-before.xwd" "$work/picture-after.xwd"; }
 mark=$(wc -l <"$work/extension.log")
 messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep -o 'Status message: .*' || true; }
+# Stopped once its drag has ended (it lets go of the pointer then), while it hands the 50 MB over.
+drags_ended() { grep -c 'drag ended' "$work/peer.log" || true; }
+cp "$work/document-50.fcpxml" "$work/offer.fcpxml"
+ended=$(drags_ended)
 drop_ordinary_on_zone 70 300
+wait_for 30 test "$(drags_ended)" -gt "$ended" || fail "the peer's drag did not end"
 "$peer" pointer "stop:$peer_pid"
 panel_picture before
 click_answered "while a stalled drop was read"
+# Answered while the read still waits for the source, not once it has given up.
+[ -z "$(messages_since_mark)" ] || fail "a click was answered only once the stalled drop was given up: $(messages_since_mark)"
 wait_for 8 picture_changed || fail "the panel did not repaint while a stalled drop was read"
-[ -z "$(messages_since_mark)" ] || fail "the stalled drop was given up at once: $(messages_since_mark)"
 wait_for 30 grep -q 'Status message: Could not read the dropped XML: the source stopped sending' "$work/extension.log" \
   || fail "a stalled drop was not given up with its reason: $(messages_since_mark)"
 "$peer" pointer "continue:$peer_pid"
