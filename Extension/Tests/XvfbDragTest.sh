@@ -8,11 +8,16 @@
 #  - drops: the peer drags Final Cut Pro XML onto each drop zone, and the stand-in must receive the
 #    share call with the zone's mode (0, 1, 3);
 #  - documents larger than one X request can carry (about 16 MB): drops of 20 MB and 50 MB, held still
-#    over the zone before the release, and dropped as a hand does (across another drop target and
-#    another zone, released after a short pause) on each zone in turn: each makes one share call with
-#    the released zone's mode and the document's bytes (the X selection hands them over in pieces);
-#  - a drop whose transfer fails, which the panel refuses without a share call, its log saying why;
-#    and a drop on a disconnected panel, which says to connect first.
+#    over the zone before the release, released where the panel (stopped) never heard the pointer, and
+#    dropped as a hand does (across another drop target and another zone, released 0.1 to 0.5 s after
+#    reaching the zone, beside one busy process per processor) on each zone in turn: each makes one
+#    share call with the released zone's mode and the document's bytes (the X selection hands them
+#    over in pieces);
+#  - the panel answers a click and repaints while a drop whose source stopped is read, then gives it
+#    up saying why; a document larger than the link carries is refused before it is read; clicks on
+#    play in the first seconds after a drop are answered;
+#  - a drop whose transfer fails, which the panel refuses without a share call, saying why; and a drop
+#    on a disconnected panel, which says to connect first.
 #   XvfbDragTest.sh EXTENSION STANDIN PEER
 # Exits 77 (skipped) where Xvfb is missing or cannot start.
 set -euo pipefail
@@ -26,6 +31,7 @@ failed= MUV_DRAG_TEST_KEEP="${MUV_DRAG_TEST_KEEP:-}"
 fail() { echo "FAIL: $*" >&2; failed=1; show_logs; exit 1; }
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/bootstrap installs the xvfb package)"
+command -v xwd >/dev/null || skip "xwd is not installed (scripts/bootstrap installs the x11-apps package)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/muv-xvfb-drag-XXXXXX")"
 pids=()
@@ -208,11 +214,24 @@ drop_held_on_zone() { # drop_held_on_zone X
     || fail "the panel did not answer a drag over the zone at $1, 130"
 }
 # An ordinary drop, as a hand makes it: pressed in the peer, across the other drop target, into the
-# panel (over another zone on the way), onto the zone, and released as soon as the panel has answered.
-drop_ordinary_on_zone() { # drop_ordinary_on_zone X
+# panel over another zone, held there until the cursor shows the panel takes the drag (the panel has
+# answered: a source that has heard no answer from the panel gives the drag up at the release), onto
+# the zone, and released a moment later (PAUSE ms, 100 by default) whether or not the panel has
+# answered there yet.
+drop_ordinary_on_zone() { # drop_ordinary_on_zone X [PAUSE]
+  local across=200
+  [ "$1" -eq 200 ] && across=330
   "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
-    "drag:$other_x,$other_y" "drag:$(at 200 200)" "drag:$(at "$1" 130)" "$answered" release \
-    || fail "the panel did not answer a drag over the zone at $1, 130"
+    "drag:$other_x,$other_y" "drag:$(at "$across" 130)" "$answered" "drag:$(at "$1" 130)" "wait:${2:-100}" release \
+    || fail "the panel did not answer a drag over the zone at $across, 130"
+}
+# A drop released while the panel does not run: answered over the zone at 200, then (the panel
+# stopped) moved on to the zone at X and released there; the panel runs again once the source has let
+# go. The drop is handled late, at a place the panel never heard from the source.
+drop_unheard_on_zone() { # drop_unheard_on_zone X
+  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+    "drag:$(at 200 130)" "$answered" "stop:$panel_pid" "drag:$(at "$1" 130)" wait:200 release wait:300 \
+    "continue:$panel_pid" || fail "the peer could not drag to the zone at $1, 130"
 }
 # The peer hands a large document over in pieces, and only when the drop asks for it.
 handed_over() { grep -c 'bytes in pieces' "$work/peer.log" || true; }
@@ -240,12 +259,12 @@ done
 large_document "$work/document-20.fcpxml" 20
 large_document "$work/document-50.fcpxml" 50
 large_drops=0
-drop_large() { # drop_large MB X MODE HOW
+drop_large() { # drop_large MB X MODE HOW [PAUSE]
   local before started
   cp "$work/document-$1.fcpxml" "$work/offer.fcpxml"
   before=$(handed_over)
   started=$(date +%s)
-  "drop_$4_on_zone" "$2"
+  "drop_$4_on_zone" "$2" ${5:+"$5"}
   expect_share "$3" 120
   [ "$(handed_over)" -gt "$before" ] || fail "the drop of $1 MB was not handed over in pieces"
   large_drops=$(( large_drops + 1 ))
@@ -253,19 +272,77 @@ drop_large() { # drop_large MB X MODE HOW
 }
 drop_large 20 70 0 held
 drop_large 50 330 3 held
-# Ten in a row: the zones in turn, the sizes by turns, so that the first six make every pair.
-zones=("70 0" "200 1" "330 3") sizes=(20 50)
+# Released where the panel never heard the pointer: the drop goes to the zone under the release.
+drop_large 20 70 0 unheard
+# Ten in a row beside one busy process per processor, released 0.1 to 0.5 s after reaching the zone:
+# the zones in turn, the sizes by turns, so that the first six make every pair.
+busy=()
+for _ in $(seq "$(nproc)"); do { while :; do :; done; } & busy+=($!); pids+=($!); done
+zones=("70 0" "200 1" "330 3") sizes=(20 50) pauses=(100 300 500 200 400)
 for n in $(seq 0 9); do
   read -r x mode <<<"${zones[n % 3]}"
-  drop_large "${sizes[n % 2]}" "$x" "$mode" ordinary
+  drop_large "${sizes[n % 2]}" "$x" "$mode" ordinary "${pauses[n % 5]}"
 done
-echo "drag: $large_drops large drops in a row arrived whole with their zone's mode"
+kill "${busy[@]}"
+echo "drag: $large_drops of $large_drops large drops arrived whole with the released zone's mode"
+
+# The panel goes on while a drop is read: a drop whose source stops handing it over (the peer
+# stopped) leaves the panel answering a click on play, its picture changing, and is given up with
+# the reason once nothing has come for a while.
+play_calls() { grep -c 'muvRemotePlayAt\|muvRemoteStop' "$record" || true; }
+click_answered() { # click_answered WHAT [AFTER]: a click on play, AFTER ms from now, makes a play or stop call within 8 s
+  local before
+  before=$(play_calls)
+  "$peer" pointer "wait:${2:-0}" "move:$(at 119 93)" press release || fail "the peer could not click"
+  wait_for 8 test "$(play_calls)" -gt "$before" || fail "a click on play $1 was not answered"
+}
+panel_picture() { xwd -silent -name Muvola >"$work/picture-$1.xwd" || fail "no picture of the panel"; }
+picture_changed() { panel_picture after; ! cmp -s "$work/picture-before.xwd" "$work/picture-after.xwd"; }
+mark=$(wc -l <"$work/extension.log")
+messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep -o 'Status message: .*' || true; }
+# Stopped once its drag has ended (it lets go of the pointer then), while it hands the 50 MB over.
+drags_ended() { grep -c 'drag ended' "$work/peer.log" || true; }
+cp "$work/document-50.fcpxml" "$work/offer.fcpxml"
+ended=$(drags_ended)
+drop_ordinary_on_zone 70 300
+wait_for 30 test "$(drags_ended)" -gt "$ended" || fail "the peer's drag did not end"
+"$peer" pointer "stop:$peer_pid"
+panel_picture before
+click_answered "while a stalled drop was read"
+# Answered while the read still waits for the source, not once it has given up.
+[ -z "$(messages_since_mark)" ] || fail "a click was answered only once the stalled drop was given up: $(messages_since_mark)"
+wait_for 8 picture_changed || fail "the panel did not repaint while a stalled drop was read"
+wait_for 30 grep -q 'Status message: Could not read the dropped XML: the source stopped sending' "$work/extension.log" \
+  || fail "a stalled drop was not given up with its reason: $(messages_since_mark)"
+"$peer" pointer "continue:$peer_pid"
+[ "$(shared)" -eq "$shares" ] || fail "a stalled drop was sent on"
+echo "drag: the panel answered a click while a stalled drop was read, and gave the drop up saying why"
+
+# A document the link cannot carry is refused as soon as its source announces its size, saying so.
+large_document "$work/offer.fcpxml" 129
+before=$(handed_over)
+mark=$(wc -l <"$work/extension.log")
+drop_ordinary_on_zone 200 300
+wait_for 10 grep -q 'Status message: The dropped XML is too large to send' "$work/extension.log" \
+  || fail "a drop larger than the link carries was not refused: $(messages_since_mark)"
+[ "$(handed_over)" -eq "$before" ] || fail "a drop larger than the link carries was read before it was refused"
+[ "$(shared)" -eq "$shares" ] || fail "a drop larger than the link carries was sent on"
+echo "drag: a drop larger than the link carries was refused at once"
+
+# A click in the first seconds after a drop is answered.
+cp "$work/document-20.fcpxml" "$work/offer.fcpxml"
+for delay in 500 1000 1500 2000 2500; do
+  drop_ordinary_on_zone 330 200
+  expect_share 3 120
+  click_answered "$delay ms after a drop" "$delay"
+done
+echo "drag: clicks on play after drops were answered"
 
 # A drop whose transfer fails is refused with a message and no share call.
 start_peer fail
 drop_on_zone 200
-wait_for 60 grep -q 'Could not read the dropped XML: 0 bytes' "$work/extension.log" \
-  || fail "a drop whose transfer failed was not refused"
+wait_for 60 grep -q 'Status message: Could not read the dropped XML: the source refused to give it' "$work/extension.log" \
+  || fail "a drop whose transfer failed was not refused with its reason"
 grep -q "Could not read the dropped com.apple.finalcutpro.xml: the drag's source refused to convert it" "$work/extension.log" \
   || fail "the panel's log does not say why the drop's transfer failed"
 [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"

@@ -329,8 +329,28 @@ namespace {
         return pasteboard;
     }
 
+    PasteboardReadFailure readFailure(qt::ReadFailure failure)
+    {
+        switch (failure) {
+        case qt::ReadFailure::unreadable:
+            break;
+        case qt::ReadFailure::tooLarge:
+            return PasteboardReadFailure::tooLarge;
+        case qt::ReadFailure::stalled:
+            return PasteboardReadFailure::stalled;
+        case qt::ReadFailure::sourceGone:
+            return PasteboardReadFailure::sourceGone;
+        case qt::ReadFailure::refused:
+            return PasteboardReadFailure::refused;
+        case qt::ReadFailure::cancelled:
+            return PasteboardReadFailure::cancelled;
+        }
+        return PasteboardReadFailure::unreadable;
+    }
+
     // At the drop, the same pasteboard takes items that read from the drag what the destination asks
-    // for, and only while `reading` points at it: the drag's data is gone once the drop has returned.
+    // for, and only while `reading` points at it: the drag's data is gone once the drop has returned,
+    // but a load begun during the drop goes on to its end.
     void offerDroppedData(Pasteboard& pasteboard, const qt::IncomingSource& source,
         const std::shared_ptr<const qt::IncomingSource*>& reading)
     {
@@ -347,10 +367,26 @@ namespace {
             if (items.empty())
                 items.push_back(PasteboardItem::make());
             items.front()->addPromisedType(
-                PasteboardType(identifier), [reading, identifier](PasteboardItem& item, const PasteboardType& type) {
+                PasteboardType(identifier),
+                [reading, identifier](PasteboardItem& item, const PasteboardType& type) {
                     if (auto* source = *reading)
                         if (auto bytes = source->data(identifier))
                             item.setDataForType(std::move(*bytes), type);
+                },
+                [reading, identifier](std::size_t maximumBytes, PasteboardItem::LoadCompletion completion) {
+                    auto* source = *reading;
+                    if (!source) {
+                        completion(nullptr, PasteboardReadFailure::unreadable);
+                        return std::function<void()>([] {});
+                    }
+                    return source->load(identifier, maximumBytes,
+                        [completion = std::move(completion)](
+                            std::optional<qt::Bytes> bytes, std::optional<qt::ReadFailure> failure) {
+                            if (bytes)
+                                completion(std::make_shared<const Data>(std::move(*bytes)), std::nullopt);
+                            else
+                                completion(nullptr, readFailure(failure.value_or(qt::ReadFailure::unreadable)));
+                        });
                 });
         }
         pasteboard.clearContents();

@@ -97,6 +97,7 @@ void PasteboardItem::set(const PasteboardType& type, Value value, std::shared_pt
         entry->data = std::move(data);
         entry->resolved = true;
         entry->provider = {};
+        entry->loader = {};
         return;
     }
     m_entries.push_back({ type, std::move(kept), true, {}, std::move(data) });
@@ -133,6 +134,38 @@ void PasteboardItem::addPromisedType(const PasteboardType& type, Provider provid
         return;
     }
     m_entries.push_back({ type, std::nullopt, false, std::move(provider) });
+}
+
+void PasteboardItem::addPromisedType(const PasteboardType& type, Provider provider, Loader loader)
+{
+    addPromisedType(type, std::move(provider));
+    find(type)->loader = std::move(loader);
+}
+
+std::function<void()> PasteboardItem::loadDataForType(
+    const PasteboardType& type, std::size_t maximumBytes, LoadCompletion completion)
+{
+    auto* entry = find(type);
+    if (entry && !entry->resolved && entry->loader) {
+        auto loader = std::move(entry->loader);
+        entry->loader = {};
+        std::weak_ptr<PasteboardItem> weak = weak_from_this();
+        return loader(maximumBytes,
+            [weak, type, completion = std::move(completion)](
+                std::shared_ptr<const Data> data, std::optional<PasteboardReadFailure> failure) {
+                if (auto item = weak.lock(); item && data)
+                    item->set(type, Value(), data);
+                completion(std::move(data), failure);
+            });
+    }
+    auto data = sharedDataForType(type);
+    if (!data)
+        completion(nullptr, PasteboardReadFailure::unreadable);
+    else if (data->size() > maximumBytes)
+        completion(nullptr, PasteboardReadFailure::tooLarge);
+    else
+        completion(std::move(data), std::nullopt);
+    return [] {};
 }
 
 const PasteboardItem::Entry* PasteboardItem::resolvedEntry(const PasteboardType& type) const

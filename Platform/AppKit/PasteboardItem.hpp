@@ -13,6 +13,16 @@ namespace platform {
 
 class Pasteboard;
 
+// Why a value could not be read.
+enum class PasteboardReadFailure {
+    unreadable,
+    tooLarge, // more than the reader would take, as announced or as it came
+    stalled, // the owner stopped handing it over
+    sourceGone, // the owner went while handing it over
+    refused, // the owner would not hand it over
+    cancelled,
+};
+
 // An object that can go on a pasteboard: it names the types it offers and makes the value of one type
 // only when a reader asks for it. The value is Data for raw bytes, a string for text, or any other
 // property-list value (written to the pasteboard as an XML property list).
@@ -30,6 +40,10 @@ class PasteboardItem : public PasteboardWriting, public std::enable_shared_from_
 public:
     // Asks for a declared type's value; the owner answers by setting it on the item.
     using Provider = std::function<void(PasteboardItem&, const PasteboardType&)>;
+    // The bytes read, or why there are none.
+    using LoadCompletion = std::function<void(std::shared_ptr<const Data>, std::optional<PasteboardReadFailure>)>;
+    // Reads a declared type's bytes without holding up the main thread; answers what cancels the read.
+    using Loader = std::function<std::function<void()>(std::size_t maximumBytes, LoadCompletion completion)>;
 
     static std::shared_ptr<PasteboardItem> make();
     // An item offering the writer's types, whose values the writer makes when they are read.
@@ -51,6 +65,16 @@ public:
     bool setPropertyListForType(Value propertyList, const PasteboardType& type);
     // Offers `type` without a value yet; `provider` is asked for it on first read.
     void addPromisedType(const PasteboardType& type, Provider provider);
+    // The same, with `loader` for loadDataForType.
+    void addPromisedType(const PasteboardType& type, Provider provider, Loader loader);
+
+    // Reads the raw bytes of a type, at most `maximumBytes`, without holding up the main thread where
+    // the item's owner hands them over slowly (a drop from another program): `completion` runs once on
+    // the main thread, at once where the bytes are at hand or no loader waits to read them. The bytes
+    // read are kept as the type's value. Answers what cancels the read (`completion` then hears
+    // `cancelled`). Main thread only.
+    std::function<void()> loadDataForType(
+        const PasteboardType& type, std::size_t maximumBytes, LoadCompletion completion);
 
     // The raw bytes: text as UTF-8, a property list other than data or text as an XML property list.
     std::optional<Data> dataForType(const PasteboardType& type) const;
@@ -77,6 +101,7 @@ private:
         bool resolved = true;
         Provider provider;
         std::shared_ptr<const Data> data;
+        Loader loader;
         // The entry's bytes, shared or held as a data value; null when it holds none.
         const Data* bytes() const { return data ? data.get() : value ? value->dataValue() : nullptr; }
     };

@@ -5,9 +5,13 @@
 #include "Platform/Qt/AppKit/XdndDataSource.hpp"
 #include "Platform/Qt/AppKit/XdndDropData.hpp"
 
+#include "Platform/Qt/AppKit/Detail/Xcb.hpp"
+
+#include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -75,17 +79,17 @@ namespace {
                 auto phase = event->type() == QEvent::DragEnter ? DropPhase::enter
                     : event->type() == QEvent::DragMove         ? DropPhase::move
                                                                 : DropPhase::drop;
+                // A drop from another program on X11 is handed over by dropFromAnotherProgram.
+                if (phase != DropPhase::drop && !drop->source()) {
+                    m_external = drop->mimeData();
+                    m_externalActions = drop->possibleActions();
+                }
                 MimeDataSource toolkitSource(*drop->mimeData());
-                const IncomingSource* source = &toolkitSource;
-                // At a drop from another program on X11, the data is read by a reader of ours.
-                std::optional<XdndDropData> x11Source;
-                if (phase == DropPhase::drop && !drop->source())
-                    if (auto* watcher = xdndDropWatcher())
-                        if (auto x11Drop = watcher->takeDrop())
-                            source = &x11Source.emplace(*drop->mimeData(), watcher->displayName(), *x11Drop);
                 auto position = drop->position();
-                auto answer = m_handler(phase, position.x(), position.y(), source,
+                auto answer = m_handler(phase, position.x(), position.y(), &toolkitSource,
                     operationMask(drop->possibleActions()), drop->source() != nullptr);
+                if (phase != DropPhase::drop && !drop->source())
+                    m_externalAnswer = answer;
                 if (answer) {
                     drop->setDropAction(qtAction(answer));
                     drop->accept();
@@ -99,6 +103,8 @@ namespace {
                 return true;
             }
             case QEvent::DragLeave:
+                m_external.clear();
+                m_movePending = false;
                 m_handler(DropPhase::leave, 0, 0, nullptr, 0, false);
                 return true;
             default:
@@ -106,9 +112,129 @@ namespace {
             }
         }
 
+    public:
+        // A drop from another program on X11, at a place in the widget: handed to the handler with data read by our own
+        // readers, and finished towards the source once the handler has answered and the reads it began have ended.
+        // False where no drag of that program is over the widget.
+        bool dropFromAnotherProgram(XdndDropWatcher& watcher, const XdndDrop& xdnd, QPointF position)
+        {
+            if (!m_external)
+                return false;
+            auto source = std::make_shared<XdndDropData>(*m_external, watcher, xdnd);
+            auto answer = m_handler(
+                DropPhase::drop, position.x(), position.y(), source.get(), operationMask(m_externalActions), false);
+            source->setAnswer(xdndAction(watcher, answer));
+            source->endToolkitReads();
+            m_external.clear();
+            m_movePending = false;
+            // The toolkit still holds the drag as over the widget; it lets it go as on a leave (its
+            // leave event then finds no drag here).
+            watcher.endToolkitDrag(xdnd);
+            return true;
+        }
+
+        // A move of a drag from another program on X11 that the toolkit has handed over before: the
+        // source hears at once what the last move was answered, and the handler hears of the move
+        // (lighting what lies under the pointer) once this message has been answered; moves that
+        // come meanwhile make one. False before the toolkit handed the drag over.
+        bool moveFromAnotherProgram(XdndDropWatcher& watcher, const XdndDrop& drag, QPointF screenPosition)
+        {
+            if (!m_external)
+                return false;
+            watcher.answerMove(drag, xdndAction(watcher, m_externalAnswer));
+            m_pendingMove = screenPosition;
+            if (!m_movePending) {
+                m_movePending = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { handOverMove(); }, Qt::QueuedConnection);
+            }
+            return true;
+        }
+
     private:
+        void handOverMove()
+        {
+            if (!std::exchange(m_movePending, false) || !m_external)
+                return;
+            auto* widget = static_cast<QWidget*>(parent());
+            const auto position = widget->mapFromGlobal(m_pendingMove);
+            MimeDataSource source(*m_external);
+            m_externalAnswer = m_handler(
+                DropPhase::move, position.x(), position.y(), &source, operationMask(m_externalActions), false);
+        }
+
+        static xcb_atom_t xdndAction(XdndDropWatcher& watcher, OperationMask answer)
+        {
+            return !answer           ? XCB_ATOM_NONE
+                : (answer & copyBit) ? watcher.copyAction()
+                : (answer & moveBit) ? watcher.moveAction()
+                : (answer & linkBit) ? watcher.linkAction()
+                                     : watcher.copyAction();
+        }
+
         DropHandler m_handler;
+        QPointer<const QMimeData> m_external;
+        Qt::DropActions m_externalActions;
+        OperationMask m_externalAnswer = 0;
+        QPointF m_pendingMove;
+        bool m_movePending = false;
     };
+
+    // Where the pointer was in the window (in the toolkit's pixels) at `time`: its last move by then
+    // in the server's record of moves, or where it is now where that holds none (the time unknown, the
+    // moves outside the window or long past).
+    std::optional<QPointF> pointerInWindow(
+        xcb_connection_t* connection, xcb_window_t window, xcb_timestamp_t time, qreal pixelRatio)
+    {
+        if (time != XCB_CURRENT_TIME) {
+            detail::XcbReply<xcb_get_motion_events_reply_t> moves(
+                xcb_get_motion_events_reply(connection, xcb_get_motion_events(connection, window, 0, time), nullptr));
+            if (moves && moves->events_len > 0) {
+                const auto& last = xcb_get_motion_events_events(moves.get())[moves->events_len - 1];
+                return QPointF(last.x, last.y) / pixelRatio;
+            }
+        }
+        detail::XcbReply<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
+        if (!pointer || !pointer->same_screen)
+            return std::nullopt;
+        return QPointF(pointer->win_x, pointer->win_y) / pixelRatio;
+    }
+
+    DropFilter* dropFilterOf(xcb_window_t window)
+    {
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (widget->internalWinId() == window)
+                return widget->findChild<DropFilter*>(QString(), Qt::FindDirectChildrenOnly);
+        return nullptr;
+    }
+
+    bool moveOverWindow(const XdndDrop& drag, std::int16_t rootX, std::int16_t rootY)
+    {
+        auto* watcher = xdndDropWatcher();
+        auto* filter = watcher ? dropFilterOf(drag.target) : nullptr;
+        if (!filter)
+            return false;
+        auto* widget = static_cast<QWidget*>(filter->parent());
+        return filter->moveFromAnotherProgram(*watcher, drag, QPointF(rootX, rootY) / widget->devicePixelRatioF());
+    }
+
+    // Hands a drop from another program to the drop filter of the window it was dropped on, at the
+    // place where the button was released.
+    bool dropOnWindow(const XdndDrop& drop)
+    {
+        auto* watcher = xdndDropWatcher();
+        auto* filter = watcher ? dropFilterOf(drop.target) : nullptr;
+        if (!filter)
+            return false;
+        auto* widget = static_cast<QWidget*>(filter->parent());
+        // The drop message carries no place, and the last place the source sent may trail the
+        // pointer (a source waits for each answer before it sends the next, and drops at the
+        // release without one). The drop's time is the release's: the pointer's last move by then
+        // is where the hand released it.
+        auto position = pointerInWindow(watcher->connection(), drop.target, drop.time, widget->devicePixelRatioF());
+        return position && filter->dropFromAnotherProgram(*watcher, drop, *position);
+    }
 
 } // namespace
 
@@ -122,6 +248,10 @@ void installDropTarget(WindowSurface& surface, DropHandler handler)
         return;
     }
     watchXdndDrops();
+    if (auto* watcher = xdndDropWatcher()) {
+        watcher->setDropHandler(dropOnWindow);
+        watcher->setMoveHandler(moveOverWindow);
+    }
     widget->setAcceptDrops(true);
     widget->installEventFilter(new DropFilter(widget, std::move(handler)));
 }

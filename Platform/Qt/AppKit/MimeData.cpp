@@ -196,4 +196,18 @@ std::vector<IncomingItem> IncomingSource::items() const
     return items;
 }
 
+std::function<void()> IncomingSource::load(
+    const std::string& identifier, std::size_t maximumBytes, ReadCompletion completion) const
+{
+    // Bytes at hand (a drag within this process, the toolkit's own conversions) come at once.
+    auto bytes = data(identifier);
+    if (!bytes)
+        completion(std::nullopt, ReadFailure::unreadable);
+    else if (bytes->size() > maximumBytes)
+        completion(std::nullopt, ReadFailure::tooLarge);
+    else
+        completion(std::move(bytes), std::nullopt);
+    return [] {};
+}
+
 } // namespace platform::qt

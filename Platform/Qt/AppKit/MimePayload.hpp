@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,6 +34,11 @@ struct IncomingItem {
     std::vector<std::pair<std::string, Bytes>> values;
 };
 
+// Why the bytes of a drop could not be read.
+enum class ReadFailure { unreadable, tooLarge, stalled, sourceGone, refused, cancelled };
+// The bytes read, or why there are none.
+using ReadCompletion = std::function<void(std::optional<Bytes>, std::optional<ReadFailure>)>;
+
 // What a drop or the clipboard offers; valid only during the call that hands it over.
 class IncomingSource {
 public:
@@ -44,6 +50,12 @@ public:
     virtual std::vector<IncomingItem> urlItems() const = 0;
     // Reads the bytes of one identifier on offer other than a URL; nothing when they cannot be read.
     virtual std::optional<Bytes> data(const std::string& identifier) const = 0;
+    // Reads the same bytes, at most `maximumBytes` of them, without holding up the main thread where
+    // the source hands them over from another program: `completion` runs on the main thread once,
+    // here and now when the bytes are at hand. Answers what cancels the read (the completion then runs
+    // with `cancelled`). Called while the source is valid; the read may outlive it.
+    virtual std::function<void()> load(
+        const std::string& identifier, std::size_t maximumBytes, ReadCompletion completion) const;
     // Reads everything: one item per URL of a URI list, the other values on the first item.
     std::vector<IncomingItem> items() const;
 };

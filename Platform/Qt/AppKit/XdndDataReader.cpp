@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace platform::qt {
 
@@ -59,9 +61,10 @@ namespace {
 // Waits for the next event of a conversion: progress (the event waited for) restarts the limit; the
 // owner's window going ends the wait at once.
 struct XdndDataReader::Wait {
-    enum class Outcome { arrived, sourceGone, stalled, connectionLost };
+    enum class Outcome { arrived, sourceGone, stalled, connectionLost, cancelled };
 
     xcb_connection_t* connection;
+    int cancelled;
     xcb_window_t owner;
     std::chrono::milliseconds limit;
     Clock::time_point lastProgress = Clock::now();
@@ -71,6 +74,8 @@ struct XdndDataReader::Wait {
     {
         xcb_flush(connection);
         for (;;) {
+            if (isCancelled())
+                return Outcome::cancelled;
             // Events already here count before the clock is looked at: a reader that was not scheduled
             // for a while finds the pieces that came meanwhile.
             while (auto* raw = xcb_poll_for_event(connection)) {
@@ -90,10 +95,16 @@ struct XdndDataReader::Wait {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastProgress + limit - Clock::now());
             if (left.count() <= 0)
                 return Outcome::stalled;
-            pollfd descriptor { xcb_get_file_descriptor(connection), POLLIN, 0 };
-            if (::poll(&descriptor, 1, int(std::min<std::int64_t>(left.count(), 60'000))) < 0 && errno != EINTR)
+            pollfd descriptors[] { { xcb_get_file_descriptor(connection), POLLIN, 0 }, { cancelled, POLLIN, 0 } };
+            if (::poll(descriptors, 2, int(std::min<std::int64_t>(left.count(), 60'000))) < 0 && errno != EINTR)
                 return Outcome::connectionLost;
         }
+    }
+
+    bool isCancelled() const
+    {
+        pollfd descriptor { cancelled, POLLIN, 0 };
+        return ::poll(&descriptor, 1, 0) > 0;
     }
 };
 
@@ -103,6 +114,7 @@ XdndDataReader::XdndDataReader(
     , m_stallLimit(stallLimit)
     , m_maximumBytes(maximumBytes)
 {
+    m_cancelled = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     int screenNumber = 0;
     auto* connection = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -127,6 +139,15 @@ XdndDataReader::~XdndDataReader()
 {
     if (m_connection)
         xcb_disconnect(m_connection);
+    if (m_cancelled >= 0)
+        ::close(m_cancelled);
+}
+
+void XdndDataReader::cancel()
+{
+    const std::uint64_t one = 1;
+    if (m_cancelled >= 0) [[maybe_unused]]
+        auto written = ::write(m_cancelled, &one, sizeof one);
 }
 
 bool XdndDataReader::offers(const std::string& target)
@@ -159,7 +180,7 @@ const std::vector<xcb_atom_t>& XdndDataReader::offeredTypes()
 std::optional<Bytes> XdndDataReader::read(const std::string& target)
 {
     m_failure.reset();
-    if (!m_connection)
+    if (!m_connection || m_cancelled < 0)
         return fail(Failure::noDisplay, target, "no connection to the X server");
     if (!offers(target))
         return fail(Failure::notOffered, target, "the drag's source does not offer it");
@@ -175,7 +196,7 @@ std::optional<Bytes> XdndDataReader::read(const std::string& target)
         return fail(Failure::sourceGone, target, "the drag's source is gone");
     }
     RequestorWindow requestor(m_connection, m_root);
-    Wait wait { m_connection, owner->owner, m_stallLimit };
+    Wait wait { m_connection, m_cancelled, owner->owner, m_stallLimit };
     return convert(target, requestor.id(), wait);
 }
 
@@ -198,6 +219,8 @@ std::optional<Bytes> XdndDataReader::convert(const std::string& target, xcb_wind
         return fail(Failure::stalled, target, "the drag's source did not answer for " + durationText(m_stallLimit));
     case Wait::Outcome::connectionLost:
         return fail(Failure::noDisplay, target, "the connection to the X server broke");
+    case Wait::Outcome::cancelled:
+        return fail(Failure::cancelled, target, "the read was cancelled");
     }
     if (reinterpret_cast<const xcb_selection_notify_event_t*>(wait.event.get())->property == XCB_ATOM_NONE)
         return fail(Failure::refused, target, "the drag's source refused to convert it");
@@ -252,6 +275,8 @@ std::optional<Bytes> XdndDataReader::readPieces(
                 "no piece came from the drag's source for " + durationText(m_stallLimit) + soFar());
         case Wait::Outcome::connectionLost:
             return fail(Failure::noDisplay, target, "the connection to the X server broke" + soFar());
+        case Wait::Outcome::cancelled:
+            return fail(Failure::cancelled, target, "the read was cancelled" + soFar());
         }
         // Deleted as read, which asks for the next piece.
         XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,

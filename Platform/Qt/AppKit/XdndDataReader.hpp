@@ -16,19 +16,22 @@
 namespace platform::qt {
 
 // A drop from another program on X11, as its messages named it: the source's window, the drop's
-// time, and the types the source offered (in the enter message, or in its window's XdndTypeList).
+// time, and the types the source offered (in the enter message, or in its window's XdndTypeList);
+// and the window it was dropped on.
 struct XdndDrop {
     xcb_window_t source = XCB_WINDOW_NONE;
     xcb_timestamp_t time = XCB_CURRENT_TIME;
     std::vector<xcb_atom_t> types;
     bool typesInList = false;
+    xcb_window_t target = XCB_WINDOW_NONE;
 };
 
 // Reads the data of one drop from another program as the X selection hands it over, in pieces (INCR)
 // where the source sends it so. Each conversion waits for as long as the source makes progress and
 // gives up only when nothing comes for `stallLimit`, when the source refuses or goes, or when more
-// than `maximumBytes` arrive; each failure is logged with its reason. Blocks the calling thread while
-// it reads. Any thread; one thread at a time.
+// than `maximumBytes` arrive (or are announced); each failure is logged with its reason. Blocks the
+// calling thread while it reads, until cancel() is called from any other thread. Any thread; one
+// thread at a time.
 //
 // It reads on an X connection of its own with a requestor window of its own. Events of the toolkit's
 // connection are read by the toolkit's own thread and reach this process only through its event loop:
@@ -38,7 +41,7 @@ struct XdndDrop {
 // sends after the read gave up.
 class XdndDataReader {
 public:
-    enum class Failure { noDisplay, notOffered, sourceGone, refused, stalled, tooLarge };
+    enum class Failure { noDisplay, notOffered, sourceGone, refused, stalled, tooLarge, cancelled };
 
     // `displayName` empty: the display the environment names.
     XdndDataReader(const std::string& displayName, XdndDrop drop,
@@ -53,6 +56,8 @@ public:
     // The source's data converted to the target; nothing, with lastFailure(), where it could not be read.
     std::optional<Bytes> read(const std::string& target);
     std::optional<Failure> lastFailure() const { return m_failure; }
+    // Ends a read in progress, and any later one, with `cancelled`. Any thread.
+    void cancel();
 
 private:
     struct Wait;
@@ -63,6 +68,8 @@ private:
     const std::vector<xcb_atom_t>& offeredTypes();
 
     xcb_connection_t* m_connection = nullptr;
+    // Written by cancel(): wakes a read waiting for the source.
+    int m_cancelled = -1;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     XdndDrop m_drop;
     std::chrono::milliseconds m_stallLimit;

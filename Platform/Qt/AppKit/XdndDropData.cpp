@@ -1,9 +1,12 @@
 #include "Platform/Qt/AppKit/XdndDropData.hpp"
 
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 
 #include <QGuiApplication>
 #include <QPointer>
+
+#include <thread>
 
 #include <X11/Xlib.h>
 
@@ -15,6 +18,27 @@ namespace {
 
     using detail::internAtom;
 
+    ReadFailure readFailure(std::optional<XdndDataReader::Failure> failure)
+    {
+        using Failure = XdndDataReader::Failure;
+        switch (failure.value_or(Failure::noDisplay)) {
+        case Failure::tooLarge:
+            return ReadFailure::tooLarge;
+        case Failure::stalled:
+            return ReadFailure::stalled;
+        case Failure::sourceGone:
+            return ReadFailure::sourceGone;
+        case Failure::refused:
+            return ReadFailure::refused;
+        case Failure::cancelled:
+            return ReadFailure::cancelled;
+        case Failure::noDisplay:
+        case Failure::notOffered:
+            break;
+        }
+        return ReadFailure::unreadable;
+    }
+
     XdndDropWatcher*& installedWatcher()
     {
         static XdndDropWatcher* watcher = nullptr;
@@ -24,10 +48,17 @@ namespace {
 } // namespace
 
 XdndDropWatcher::XdndDropWatcher(xcb_connection_t* connection, std::string displayName)
-    : m_displayName(std::move(displayName))
+    : m_connection(connection)
+    , m_displayName(std::move(displayName))
     , m_enter(internAtom(connection, "XdndEnter"))
     , m_position(internAtom(connection, "XdndPosition"))
+    , m_leave(internAtom(connection, "XdndLeave"))
     , m_drop(internAtom(connection, "XdndDrop"))
+    , m_finished(internAtom(connection, "XdndFinished"))
+    , m_status(internAtom(connection, "XdndStatus"))
+    , m_copyAction(internAtom(connection, "XdndActionCopy"))
+    , m_moveAction(internAtom(connection, "XdndActionMove"))
+    , m_linkAction(internAtom(connection, "XdndActionLink"))
 {
 }
 
@@ -44,33 +75,71 @@ bool XdndDropWatcher::nativeEventFilter(const QByteArray& type, void* message, q
     const std::uint32_t* words = client->data.data32;
     if (client->type == m_enter) {
         // Up to three types in the message; more in the source window's XdndTypeList.
-        m_current = XdndDrop { words[0], XCB_CURRENT_TIME, {}, (words[1] & 1) != 0 };
+        m_current = XdndDrop { words[0], XCB_CURRENT_TIME, {}, (words[1] & 1) != 0, client->window };
         for (int n = 2; n < 5; ++n)
             if (words[n] != XCB_ATOM_NONE)
                 m_current.types.push_back(words[n]);
         m_positionTime = XCB_CURRENT_TIME;
-        m_dropped = false;
     } else if (client->type == m_position) {
         if (words[3] != XCB_CURRENT_TIME)
             m_positionTime = words[3];
+        if (words[0] == m_current.source && client->window == m_current.target && m_onMove)
+            return m_onMove(m_current, std::int16_t(words[2] >> 16), std::int16_t(words[2] & 0xffff));
     } else if (client->type == m_drop) {
         // A drop from another source than the one that entered offers the types of its window's list.
         if (words[0] != m_current.source)
-            m_current = XdndDrop { words[0], XCB_CURRENT_TIME, {}, true };
+            m_current = XdndDrop { words[0], XCB_CURRENT_TIME, {}, true, client->window };
+        m_current.target = client->window;
         // Sources that put no time in the drop have put one in their last move.
         m_current.time = words[2] != XCB_CURRENT_TIME ? words[2] : m_positionTime;
-        m_dropped = true;
+        // Taken here, the toolkit never sees it: it would finish the drop towards the source as soon
+        // as its drop event returned, while the data is still being read.
+        return m_onDrop && m_onDrop(m_current);
     }
-    // The toolkit handles every message as well.
+    // The toolkit handles every other message as well.
     return false;
 }
 
-std::optional<XdndDrop> XdndDropWatcher::takeDrop()
+void XdndDropWatcher::endToolkitDrag(const XdndDrop& drop)
 {
-    if (!m_dropped)
-        return std::nullopt;
-    m_dropped = false;
-    return m_current;
+    // Through the server, so that the toolkit reads it in turn like the source's own messages.
+    xcb_client_message_event_t leave {};
+    leave.response_type = XCB_CLIENT_MESSAGE;
+    leave.format = 32;
+    leave.window = drop.target;
+    leave.type = m_leave;
+    leave.data.data32[0] = drop.source;
+    xcb_send_event(m_connection, 0, drop.target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&leave));
+    xcb_flush(m_connection);
+}
+
+void XdndDropWatcher::answerMove(const XdndDrop& drag, xcb_atom_t action)
+{
+    xcb_client_message_event_t status {};
+    status.response_type = XCB_CLIENT_MESSAGE;
+    status.format = 32;
+    status.window = drag.source;
+    status.type = m_status;
+    status.data.data32[0] = drag.target;
+    // Bit 1: a move anywhere is wanted, not only outside a rectangle.
+    status.data.data32[1] = (action != XCB_ATOM_NONE ? 1 : 0) | 2;
+    status.data.data32[4] = action;
+    xcb_send_event(m_connection, 0, drag.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&status));
+    xcb_flush(m_connection);
+}
+
+void XdndDropWatcher::finishDrop(const XdndDrop& drop, xcb_atom_t action)
+{
+    xcb_client_message_event_t finished {};
+    finished.response_type = XCB_CLIENT_MESSAGE;
+    finished.format = 32;
+    finished.window = drop.source;
+    finished.type = m_finished;
+    finished.data.data32[0] = drop.target;
+    finished.data.data32[1] = action != XCB_ATOM_NONE ? 1 : 0;
+    finished.data.data32[2] = action;
+    xcb_send_event(m_connection, 0, drop.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&finished));
+    xcb_flush(m_connection);
 }
 
 void watchXdndDrops()
@@ -95,26 +164,60 @@ XdndDropWatcher* xdndDropWatcher()
     return installedWatcher();
 }
 
-XdndDropData::XdndDropData(const QMimeData& data, std::string displayName, XdndDrop drop)
-    : m_data(data)
+// One read on a thread of its own, with a reader of its own; the result handed to the main thread.
+struct XdndDropData::Read {
+    std::unique_ptr<XdndDataReader> reader;
+    std::thread thread;
+    std::optional<Bytes> bytes;
+    std::optional<XdndDataReader::Failure> failure;
+    // Kept until the result is handed over: the drop is finished towards its source only then.
+    std::shared_ptr<const XdndDropData> drop;
+
+    ~Read()
+    {
+        if (!thread.joinable())
+            return;
+        // Dropped unread (the main queue went first): the thread ends at once.
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();
+            return;
+        }
+        reader->cancel();
+        thread.join();
+    }
+};
+
+XdndDropData::XdndDropData(const QMimeData& data, XdndDropWatcher& watcher, XdndDrop drop)
+    : m_data(&data)
     , m_toolkit(data)
-    , m_displayName(std::move(displayName))
+    , m_watcher(watcher)
     , m_drop(std::move(drop))
 {
 }
 
-XdndDropData::~XdndDropData() = default;
+XdndDropData::~XdndDropData()
+{
+    // The toolkit's connection goes with the application: a read that outlived it finishes nothing.
+    if (&m_watcher == installedWatcher() && !QCoreApplication::instance())
+        return;
+    m_watcher.finishDrop(m_drop, m_answer);
+}
 
 XdndDataReader& XdndDropData::reader() const
 {
     if (!m_reader)
-        m_reader = std::make_unique<XdndDataReader>(m_displayName, m_drop);
+        m_reader = std::make_unique<XdndDataReader>(m_watcher.displayName(), m_drop);
     return *m_reader;
+}
+
+std::vector<std::string> XdndDropData::identifiers() const
+{
+    return m_data ? m_toolkit.identifiers() : std::vector<std::string>();
 }
 
 std::vector<IncomingItem> XdndDropData::urlItems() const
 {
-    if (!m_data.hasFormat(QLatin1String(uriListMime)))
+    if (!m_data || !m_data->hasFormat(QLatin1String(uriListMime)))
         return {};
     if (!reader().offers(uriListMime))
         return m_toolkit.urlItems();
@@ -128,19 +231,60 @@ std::vector<IncomingItem> XdndDropData::urlItems() const
     return urlItemsOf(list);
 }
 
-std::optional<Bytes> XdndDropData::data(const std::string& identifier) const
+std::optional<std::string> XdndDropData::ownTarget(const std::string& identifier) const
 {
-    for (auto& format : m_data.formats()) {
+    if (!m_data)
+        return std::nullopt;
+    for (auto& format : m_data->formats()) {
         if (isInternalFormat(format) || format == QLatin1String(uriListMime))
             continue;
-        const std::string name = format.toStdString();
-        if (identifierForMimeType(name) != identifier)
-            continue;
-        if (reader().offers(name))
-            return reader().read(name);
-        return m_toolkit.data(identifier);
+        std::string name = format.toStdString();
+        if (identifierForMimeType(name) == identifier && reader().offers(name))
+            return name;
     }
     return std::nullopt;
+}
+
+std::optional<Bytes> XdndDropData::data(const std::string& identifier) const
+{
+    if (!m_data)
+        return std::nullopt;
+    if (auto target = ownTarget(identifier))
+        return reader().read(*target);
+    return m_toolkit.data(identifier);
+}
+
+std::function<void()> XdndDropData::load(
+    const std::string& identifier, std::size_t maximumBytes, ReadCompletion completion) const
+{
+    auto target = ownTarget(identifier);
+    if (!target)
+        return IncomingSource::load(identifier, maximumBytes, std::move(completion));
+    // Its own X connection: the toolkit's events reach this process only through the main loop,
+    // which must stay free while the source hands the bytes over.
+    auto read = std::make_shared<Read>();
+    read->reader
+        = std::make_unique<XdndDataReader>(m_watcher.displayName(), m_drop, std::chrono::seconds(10), maximumBytes);
+    read->drop = shared_from_this();
+    std::weak_ptr<Read> weak = read;
+    read->thread = std::thread([read, target = *target, completion = std::move(completion)]() mutable {
+        read->bytes = read->reader->read(target);
+        read->failure = read->reader->lastFailure();
+        DispatchQueue::main()->async([read, completion = std::move(completion)] {
+            read->thread.join();
+            // The source is told the drop is finished once the handler has heard how the read ended.
+            auto drop = std::move(read->drop);
+            if (read->bytes)
+                completion(std::move(read->bytes), std::nullopt);
+            else
+                completion(std::nullopt, readFailure(read->failure));
+        });
+        read.reset();
+    });
+    return [weak] {
+        if (auto read = weak.lock())
+            read->reader->cancel();
+    };
 }
 
 } // namespace platform::qt

@@ -20,6 +20,7 @@
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
+#include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Bundle.hpp"
@@ -746,6 +747,76 @@ TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefuse
     ASSERT_TRUE(model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 20, mark));
     EXPECT_EQ(selectorsFrom(mark),
         (std::vector<std::string> { fps, "muvRemoteShareDescriptionWithData:options:completionHandler:" }));
+}
+
+// A document another program hands over slowly: the drop is taken at once and the panel goes on,
+// saying it reads; the read asks for no more than the link carries; how it ends decides what is
+// said or sent, and Escape cancels it.
+TEST_F(PanelBehaviour, ADropReadInTheBackgroundEndsWithItsReasonOrIsCancelled)
+{
+    connect(CMTime::make(60, 1));
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(panel->statusField);
+    const auto xml = std::make_shared<const platform::Data>(editorXML.begin(), editorXML.end());
+    struct Case {
+        const char* name;
+        std::optional<PasteboardReadFailure> failure; // nothing: the bytes come
+        const char* message; // nothing: the document goes to the main application
+    };
+    const Case cases[] = {
+        { "stalled", PasteboardReadFailure::stalled, "Could not read the dropped XML: the source stopped sending" },
+        { "gone", PasteboardReadFailure::sourceGone, "Could not read the dropped XML: the source went away" },
+        { "refused", PasteboardReadFailure::refused, "Could not read the dropped XML: the source refused to give it" },
+        { "too large", PasteboardReadFailure::tooLarge, "The dropped XML is too large to send" },
+        { "cancelled", PasteboardReadFailure::cancelled, nullptr },
+        { "read", std::nullopt, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::size_t> asked;
+        PasteboardItem::LoadCompletion completion;
+        int cancels = 0;
+        const auto type = MUVUtils::PasteboardTypes::finalCutType_v10();
+        auto item = PasteboardItem::make();
+        item->addPromisedType(type, nullptr, [&](std::size_t maximumBytes, PasteboardItem::LoadCompletion done) {
+            asked = maximumBytes;
+            completion = std::move(done);
+            return std::function<void()>([&] { ++cancels; });
+        });
+        auto pasteboard = Pasteboard::withUniqueName();
+        pasteboard->writeObjects({ item });
+        DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
+        info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendReconformView));
+        target->draggingEntered(info);
+        target->draggingUpdated(info);
+        const auto mark = model->record().count();
+        EXPECT_TRUE(target->performDragOperation(info));
+        ASSERT_TRUE(completion);
+        EXPECT_EQ(asked, XPCFrame::maximumPayloadSize - 64 * 1024);
+        EXPECT_EQ(panel->statusField->stringValue(), "Reading the dropped XML…");
+        EXPECT_TRUE(panel->respondsToAction("cancelOperation:"));
+        if (c.failure == PasteboardReadFailure::cancelled) {
+            EXPECT_TRUE(panel->performAction("cancelOperation:", nullptr));
+            EXPECT_EQ(cancels, 1);
+            EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
+            EXPECT_FALSE(panel->respondsToAction("cancelOperation:"));
+        }
+        completion(c.failure ? nullptr : xml, c.failure);
+        EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
+        auto& message = *VURIV::StatusDialog::shared();
+        EXPECT_EQ(message.isShown(), c.message != nullptr);
+        if (c.message)
+            EXPECT_EQ(message.textField()->stringValue(), c.message);
+        VURIV::StatusDialog::close();
+        if (!c.failure) {
+            ASSERT_TRUE(
+                model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 20, mark));
+        } else {
+            spinMainLoop(0.1);
+            EXPECT_EQ(model->record().count(), mark);
+        }
+    }
 }
 
 TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)

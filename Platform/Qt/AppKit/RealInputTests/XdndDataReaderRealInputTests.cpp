@@ -2,17 +2,22 @@
 // and thread that hands the data over as a drag's source does, at its own pace: the reader waits for as
 // long as pieces come, and names why it gave up when the source stalls, refuses or goes.
 #include "Platform/Qt/AppKit/XdndDataReader.hpp"
+#include "Platform/Qt/AppKit/XdndDropData.hpp"
 
 #include "XdndRealInputSupport.hpp"
 
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
 
 #include <QByteArray>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <ostream>
 #include <thread>
@@ -68,6 +73,9 @@ public:
     }
     // The window that owns the selection (none where the source could not start).
     xcb_window_t window() const { return m_window; }
+    // The drop targets' finished messages so far, and the action the last one named.
+    int finishedMessages() const { return m_finished.load(); }
+    xcb_atom_t finishedAction() const { return m_finishedAction.load(); }
 
 private:
     void run(std::promise<xcb_window_t>& owning)
@@ -81,6 +89,7 @@ private:
         const xcb_window_t window = makeHiddenWindow(m_connection);
         m_selection = internAtom(m_connection, "XdndSelection");
         m_target = internAtom(m_connection, format);
+        m_finishedType = internAtom(m_connection, "XdndFinished");
         // Offered in the window's type list, as a source of more than three types does.
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, internAtom(m_connection, "XdndTypeList"),
             XCB_ATOM_ATOM, 32, 1, &m_target);
@@ -102,6 +111,14 @@ private:
                 case XCB_SELECTION_REQUEST:
                     answer(*reinterpret_cast<xcb_selection_request_event_t*>(raw));
                     break;
+                case XCB_CLIENT_MESSAGE: {
+                    const auto& message = *reinterpret_cast<xcb_client_message_event_t*>(raw);
+                    if (message.type == m_finishedType) {
+                        m_finishedAction.store(message.data.data32[2]);
+                        m_finished.fetch_add(1);
+                    }
+                    break;
+                }
                 case XCB_PROPERTY_NOTIFY: {
                     const auto& notify = *reinterpret_cast<xcb_property_notify_event_t*>(raw);
                     // The reader took the last piece: the next comes after the gap.
@@ -186,6 +203,9 @@ private:
     xcb_connection_t* m_connection = nullptr;
     xcb_atom_t m_selection = XCB_ATOM_NONE;
     xcb_atom_t m_target = XCB_ATOM_NONE;
+    xcb_atom_t m_finishedType = XCB_ATOM_NONE;
+    std::atomic<int> m_finished { 0 };
+    std::atomic<xcb_atom_t> m_finishedAction { XCB_ATOM_NONE };
     bool m_transferring = false;
     xcb_window_t m_requestor = XCB_WINDOW_NONE;
     xcb_atom_t m_property = XCB_ATOM_NONE;
@@ -201,6 +221,9 @@ struct Case {
     // What the reader names where it gives up; nothing where it reads the whole document.
     std::optional<Failure> failure;
     const char* reason;
+    std::size_t maximumBytes = 256u << 20;
+    // Cancelled from another thread this long after the read began.
+    std::optional<std::chrono::milliseconds> cancelAfter = std::nullopt;
 };
 
 constexpr std::size_t piece = 64 * 1024;
@@ -216,6 +239,13 @@ const Case cases[] {
     // The limit is far: the reader hears the source go.
     { "VanishesAfterThreePieces", { piece, 10, 0ms, Pace::Ending::vanishes, 3 }, 30s, Failure::sourceGone,
         "the drag's source went after 196608 of 655360 bytes" },
+    // Refused from the size announced, before any piece is read.
+    { "AnnouncesMoreThanTheBound", { piece, 10 }, 2s, Failure::tooLarge,
+        "the drag's source announced 655360 bytes, more than the 655359 a drop may hold", 655359 },
+    { "PiecesAtTheBound", { piece, 10 }, 2s, std::nullopt, "", 655360 },
+    // The limit is far: the cancel ends the wait.
+    { "CancelledWhileTheSourceStalls", { piece, 10, 0ms, Pace::Ending::stalls, 3 }, 30s, Failure::cancelled,
+        "the read was cancelled", 256u << 20, 300ms },
 };
 
 void PrintTo(const Case& test, std::ostream* out)
@@ -235,11 +265,20 @@ TEST_P(XdndDataReaderRealInputTest, ReadsWhileTheSourceProgressesAndNamesWhyItGa
     Source source(test.pace, document, 5 * test.stallLimit);
     ASSERT_NE(source.window(), xcb_window_t(XCB_WINDOW_NONE)) << "the source could not take the selection";
     test::LogCapture log;
-    qt::XdndDataReader reader("", qt::XdndDrop { source.window(), XCB_CURRENT_TIME, {}, true }, test.stallLimit);
+    qt::XdndDataReader reader(
+        "", qt::XdndDrop { source.window(), XCB_CURRENT_TIME, {}, true }, test.stallLimit, test.maximumBytes);
     ASSERT_TRUE(reader.offers(format));
+    std::thread canceller;
+    if (test.cancelAfter)
+        canceller = std::thread([&] {
+            std::this_thread::sleep_for(*test.cancelAfter);
+            reader.cancel();
+        });
     const auto started = Clock::now();
     const auto data = reader.read(format);
     const auto took = Clock::now() - started;
+    if (canceller.joinable())
+        canceller.join();
     if (!test.failure) {
         ASSERT_TRUE(data) << (log.messages().empty() ? "" : log.messages().back());
         EXPECT_TRUE(std::equal(data->begin(), data->end(), document.begin(), document.end()))
@@ -253,6 +292,70 @@ TEST_P(XdndDataReaderRealInputTest, ReadsWhileTheSourceProgressesAndNamesWhyItGa
         EXPECT_EQ(reader.lastFailure(), test.failure);
         EXPECT_TRUE(log.contains(std::string("Could not read the dropped ") + format + ": " + test.reason))
             << (log.messages().empty() ? "nothing logged" : log.messages().back());
+        // A cancel ends the read then, not at the stall limit.
+        if (test.cancelAfter) {
+            EXPECT_LT(took, test.stallLimit / 2);
+        }
+    }
+}
+
+// A drop's data read on a thread of its own while the main loop runs: the bytes come to the main
+// thread, and the source hears that the drop is finished, with the action answered, only once the read
+// has ended, however long after the drop's handling that is; a cancel ends the read at once.
+TEST(XdndDropDataRealInputTest, ReadsOffTheMainThreadAndFinishesTheDropWhenTheReadEnds)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    struct Read {
+        const char* name;
+        Pace pace;
+        bool cancelled;
+    };
+    for (const Read& test : { Read { "whole", { piece, 10, 100ms } },
+             Read { "cancelled", { piece, 10, 0ms, Pace::Ending::stalls, 3 }, true } }) {
+        SCOPED_TRACE(test.name);
+        const QByteArray document = documentOf(qsizetype(piece * 10));
+        Source source(test.pace, document, 60s);
+        ASSERT_NE(source.window(), xcb_window_t(XCB_WINDOW_NONE)) << "the source could not take the selection";
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(connection));
+        {
+            qt::XdndDropWatcher watcher(connection, "");
+            QMimeData offered;
+            offered.setData(QString::fromLatin1(format), QByteArray());
+            auto drop = std::make_shared<qt::XdndDropData>(offered, watcher,
+                qt::XdndDrop { source.window(), XCB_CURRENT_TIME, {}, true, makeHiddenWindow(connection) });
+            drop->setAnswer(watcher.copyAction());
+            std::optional<qt::Bytes> bytes;
+            std::optional<qt::ReadFailure> failure;
+            bool ended = false;
+            int finishedWhenEnded = -1;
+            const auto cancel = drop->load(qt::identifierForMimeType(format), 1u << 20,
+                [&](std::optional<qt::Bytes> read, std::optional<qt::ReadFailure> why) {
+                    EXPECT_TRUE(isMainThread());
+                    bytes = std::move(read), failure = why, ended = true;
+                    finishedWhenEnded = source.finishedMessages();
+                });
+            // The drop's handling ends here; the read goes on.
+            drop->endToolkitReads();
+            drop.reset();
+            EXPECT_FALSE(ended) << "the read held up the main thread";
+            if (test.cancelled) {
+                test::spinMainLoop(0.3);
+                cancel();
+            }
+            ASSERT_TRUE(test::spinMainLoopUntil([&] { return ended; }, test.cancelled ? 5.0 : 30.0));
+            EXPECT_EQ(finishedWhenEnded, 0) << "the source was told the drop was finished before the read ended";
+            if (test.cancelled) {
+                EXPECT_EQ(failure, qt::ReadFailure::cancelled);
+            } else {
+                ASSERT_TRUE(bytes);
+                EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), document.begin(), document.end()));
+            }
+            EXPECT_TRUE(test::spinMainLoopUntil([&] { return source.finishedMessages() == 1; }, 10.0))
+                << "the source was not told the drop was finished";
+            EXPECT_EQ(source.finishedAction(), watcher.copyAction());
+        }
+        xcb_disconnect(connection);
     }
 }
 

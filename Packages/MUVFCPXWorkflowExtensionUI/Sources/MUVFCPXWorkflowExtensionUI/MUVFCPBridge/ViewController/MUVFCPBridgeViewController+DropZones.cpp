@@ -16,6 +16,7 @@
 #include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "Platform/AppKit/Pasteboard.hpp"
+#include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -40,7 +41,29 @@ namespace {
     }
 
     // The share call's frame carries the document and a small envelope; the link refuses larger frames.
+    // The drop's reader takes no more either.
     constexpr std::size_t maximumDropSize = XPCFrame::maximumPayloadSize - 64 * 1024;
+
+    constexpr const char* readingDropStatus = "Reading the dropped XML…";
+
+    // What the panel says when a drop cannot be sent, with the reason.
+    std::string refusalText(PasteboardReadFailure failure)
+    {
+        switch (failure) {
+        case PasteboardReadFailure::tooLarge:
+            return "The dropped XML is too large to send";
+        case PasteboardReadFailure::stalled:
+            return "Could not read the dropped XML: the source stopped sending";
+        case PasteboardReadFailure::sourceGone:
+            return "Could not read the dropped XML: the source went away";
+        case PasteboardReadFailure::refused:
+            return "Could not read the dropped XML: the source refused to give it";
+        case PasteboardReadFailure::unreadable:
+        case PasteboardReadFailure::cancelled:
+            break;
+        }
+        return "Could not read the dropped XML";
+    }
 
     bool offersEditorXML(const Pasteboard& pasteboard)
     {
@@ -150,41 +173,92 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
     // connect first.
     if (!clientConnected() || !xpcHost())
         return false;
-    // Shared with the pasteboard: a large document goes to the link without a copy.
-    auto data = readDroppedXML(*pasteboard);
+    return readDroppedXML(*pasteboard, *zone);
+}
+
+bool MUVFCPBridgeViewController::readDroppedXML(const Pasteboard& pasteboard, DropZone zone)
+{
+    // A new drop takes over from one still being read.
+    cancelDropRead();
+    std::shared_ptr<PasteboardItem> item;
+    std::optional<PasteboardType> type;
+    const auto items = pasteboard.pasteboardItems();
+    for (const auto& candidate : MUVUtils::PasteboardTypes::finalCutTypes()) {
+        auto found
+            = std::find_if(items.begin(), items.end(), [&](const auto& each) { return each->hasType(candidate); });
+        if (found != items.end()) {
+            item = *found;
+            type = candidate;
+            break;
+        }
+    }
+    if (!item)
+        return false;
+    // Another program hands a large document over while the panel goes on; the panel says so.
+    // Bytes already at hand are sent at once, and a repaint of the whole panel would only delay them.
+    const auto read = ++m_dropReads;
+    m_dropRead = read;
+    if (statusField && item->isPromisedType(*type)) {
+        statusField->setStringValue(readingDropStatus);
+        if (auto window = isViewLoaded() ? view()->window() : nullptr)
+            window->displayNow();
+    }
+    // Bytes at hand end the read before loadDataForType returns: the drop answers whether they went.
+    auto sentAtOnce = std::make_shared<std::optional<bool>>();
+    std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
+    // The link's bound: a larger document is refused as soon as its source announces its size.
+    auto cancel = item->loadDataForType(*type, maximumDropSize,
+        [weak, read, zone, sentAtOnce](std::shared_ptr<const Data> data, std::optional<PasteboardReadFailure> failure) {
+            auto self = weak.lock();
+            if (!self || self->m_dropRead != read)
+                return;
+            self->endDropRead();
+            *sentAtOnce = self->sendDroppedXML(std::move(data), failure, zone);
+        });
+    if (*sentAtOnce)
+        return **sentAtOnce;
+    if (m_dropRead == read)
+        m_cancelDropRead = std::move(cancel);
+    return true;
+}
+
+void MUVFCPBridgeViewController::endDropRead()
+{
+    m_dropRead = 0;
+    m_cancelDropRead = nullptr;
+    if (statusField && statusField->stringValue() == readingDropStatus)
+        showConnectionStatus();
+}
+
+void MUVFCPBridgeViewController::cancelDropRead()
+{
+    if (!m_dropRead)
+        return;
+    auto cancel = std::move(m_cancelDropRead);
+    endDropRead();
+    Log::debug("The dropped XML's read was cancelled");
+    if (cancel)
+        cancel();
+}
+
+bool MUVFCPBridgeViewController::sendDroppedXML(
+    std::shared_ptr<const Data> data, std::optional<PasteboardReadFailure> failure, DropZone zone)
+{
+    if (failure == PasteboardReadFailure::cancelled)
+        return false;
     // A transfer from the other program that failed or came empty, or a document the link cannot
     // carry, is never sent on: the main application would import nothing, or the call be dropped.
-    const char* refusal = !data || data->empty() ? "Could not read the dropped XML"
-        : data->size() > maximumDropSize         ? "The dropped XML is too large to send"
-                                                 : nullptr;
-    if (refusal) {
-        Log::error(std::string(refusal) + ": " + std::to_string(data ? data->size() : 0) + " bytes");
+    if (!failure && (!data || data->empty()))
+        failure = PasteboardReadFailure::unreadable;
+    if (!failure && data->size() > maximumDropSize)
+        failure = PasteboardReadFailure::tooLarge;
+    if (failure) {
+        const std::string refusal = refusalText(*failure);
+        Log::error(refusal + ": " + std::to_string(data ? data->size() : 0) + " bytes");
         VURIV::StatusDialog::showQuickInformation(refusal, 3.0, MUVIcon::Action::errorDown(), view(), nullptr);
         return false;
     }
-    return handleDragEvent(std::move(data), static_cast<int>(*zone));
-}
-
-std::shared_ptr<const Data> MUVFCPBridgeViewController::readDroppedXML(const Pasteboard& pasteboard)
-{
-    // Another program hands a large document over while the panel waits; the panel says so first.
-    // Bytes already at hand are read at once, and a repaint of the whole panel would only delay them.
-    const auto& types = MUVUtils::PasteboardTypes::finalCutTypes();
-    const auto items = pasteboard.pasteboardItems();
-    const bool handedOver = std::any_of(types.begin(), types.end(), [&](const PasteboardType& type) {
-        auto item = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item->hasType(type); });
-        return item != items.end() && (*item)->isPromisedType(type);
-    });
-    auto window = handedOver && isViewLoaded() ? view()->window() : nullptr;
-    const std::string status = statusField ? statusField->stringValue() : std::string();
-    if (statusField && window) {
-        statusField->setStringValue("Reading the dropped XML…");
-        window->displayNow();
-    }
-    auto data = MUVUtils::sharedFCPXMLData(pasteboard);
-    if (statusField && window)
-        statusField->setStringValue(status);
-    return data;
+    return handleDragEvent(std::move(data), static_cast<int>(zone));
 }
 
 bool MUVFCPBridgeViewController::handleDragEvent(std::shared_ptr<const Data> data, int options)

@@ -409,6 +409,7 @@ void MUVFCPBridgeViewController::triggerModeChanged(SearchActionViewController&)
 void MUVFCPBridgeViewController::dispose()
 {
     Log::debug("☎️🗑 disposing", describe(*this));
+    cancelDropRead();
     savePreferences();
     // On the disk before the panel goes: the process may end right after.
     UserDefaults::standard()->synchronize();
@@ -501,11 +502,18 @@ namespace {
 
 bool MUVFCPBridgeViewController::respondsToAction(const std::string& selector) const
 {
+    // Escape while a drop is being read cancels the read.
+    if (selector == "cancelOperation:" && m_dropRead)
+        return true;
     return bridgeActions().contains(selector) || FCPExtensionViewController::respondsToAction(selector);
 }
 
 bool MUVFCPBridgeViewController::performAction(const std::string& selector, const std::shared_ptr<ActionSender>& sender)
 {
+    if (selector == "cancelOperation:" && m_dropRead) {
+        cancelDropRead();
+        return true;
+    }
     return bridgeActions().perform(*this, selector, sender)
         || FCPExtensionViewController::performAction(selector, sender);
 }

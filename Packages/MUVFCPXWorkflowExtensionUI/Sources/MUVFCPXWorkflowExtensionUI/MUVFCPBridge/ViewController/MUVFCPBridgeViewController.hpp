@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DropZones.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/InterfaceClasses.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSync.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
@@ -11,6 +12,7 @@
 #include "VURIV/Views/DragTarget/DragEvents.hpp"
 
 #include "Platform/AppKit/Action.hpp"
+#include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/Media/CMTime.hpp"
 #include "Platform/ProExtension/FCPXTimeline.hpp"
 
@@ -265,9 +267,16 @@ protected:
     std::shared_ptr<MUVXPC::ServiceHost> m_xpcHost;
 
 private:
-    // The dropped document's bytes, read now from the drag (which may take a while), with the status
-    // line saying so meanwhile; null when there are none.
-    std::shared_ptr<const platform::Data> readDroppedXML(const platform::Pasteboard& pasteboard);
+    // Reads the dropped document from the drag (which may take a while) while the panel goes on, with
+    // the status line saying so meanwhile, then sends it to `zone`. Answers whether the drop is taken:
+    // false where it offers no document, or where the bytes were at hand and could not be sent.
+    bool readDroppedXML(const platform::Pasteboard& pasteboard, DropZone zone);
+    // Sends the document read to `zone`, or says why it could not be read or sent; answers whether it went.
+    bool sendDroppedXML(std::shared_ptr<const platform::Data> data,
+        std::optional<platform::PasteboardReadFailure> failure, DropZone zone);
+    // The read in progress ends: cancelled, or (endDropRead) done; the status line as before.
+    void cancelDropRead();
+    void endDropRead();
 
     std::shared_ptr<platform::DispatchQueue> m_syncQueue;
     // On the sync queue only.
@@ -284,6 +293,11 @@ private:
     std::shared_ptr<MUVXPC::MUVRemoteExportSettings> m_audioSettings;
     bool m_isVisible = false;
     bool m_dragInState = false;
+    // The number of the drop whose document is being read (0: none) and what cancels its read: a
+    // later drop or a cancel makes an earlier read's end do nothing.
+    std::uint64_t m_dropRead = 0;
+    std::uint64_t m_dropReads = 0;
+    std::function<void()> m_cancelDropRead;
     QRVKUtils::BundleProperties m_buildProperties;
     std::optional<std::vector<std::shared_ptr<ImageButton>>> m_controlButtons;
 };
