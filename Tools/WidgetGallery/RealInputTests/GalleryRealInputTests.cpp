@@ -10,9 +10,9 @@
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/Slider.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
-#include "Platform/Qt/Testing/ShownPopups.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
+#include "Platform/Testing/ShownPopups.hpp"
 
 #include <gtest/gtest.h>
 

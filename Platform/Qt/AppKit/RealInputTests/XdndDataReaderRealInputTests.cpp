@@ -5,8 +5,8 @@
 
 #include "XdndRealInputSupport.hpp"
 
-#include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/RealInput.hpp"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 // The main function of the test executables that send real input: the X server comes up before the
 // toolkit, which then talks to it instead of drawing offscreen.
 #include "Platform/Dispatch/BackgroundWork.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Testing/RealInput.hpp"
 
 #include <gmock/gmock.h>
 
