@@ -18,7 +18,8 @@ using Seeds = std::vector<std::pair<std::string, std::string>>;
 
 inline void initialize(const Seeds& seeds)
 {
-    platform::setLogEchoSuppressed(true);
+    // Inputs are mostly refused, each with a log line: kept out of the fuzzer's output.
+    platform::addLogObserver([](const platform::LogEntry&) {}, platform::LogObserving::instead);
     const char* folder = std::getenv("MUV_FUZZ_WRITE_SEEDS");
     if (!folder)
         return;

@@ -7,9 +7,9 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>

@@ -476,17 +476,6 @@ qt::Bitmap WebView::pagePicture() const
     return m_page ? m_page->grab() : qt::Bitmap();
 }
 
-void WebView::clickAtPoint(Point pointInView)
-{
-    if (m_page)
-        m_page->click(pointInView.x, pointInView.y);
-}
-
-bool WebView::typeKeys(const std::string& keys)
-{
-    return m_page && m_page->typeKeys(keys);
-}
-
 void WebView::viewDidMoveToWindow()
 {
     View::viewDidMoveToWindow();

@@ -246,11 +246,6 @@ public:
     bool isNative() const;
     // What the page shows now (for pictures of the window); a null bitmap without a native view.
     qt::Bitmap pagePicture() const;
-    // A left click at a point of the view, as the person would give it to the page.
-    void clickAtPoint(Point pointInView);
-    // Keys typed into the page as the keyboard gives them ("Ctrl+A", "Esc", "Return"); each is
-    // first offered to the window as a key equivalent. False without a native view.
-    bool typeKeys(const std::string& keys);
 
     void viewDidMoveToWindow() override;
     void setFrameSize(const Size& size) override;

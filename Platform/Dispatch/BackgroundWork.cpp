@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -33,7 +34,8 @@ void onFinishBackgroundWork(std::function<void()> handler)
     finishHandlers().handlers.push_back(std::move(handler));
 }
 
-void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience)
+void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience,
+    const std::function<void(const std::vector<RunningWork>&)>& stillRunning)
 {
     if (detail::finishWorkers(DispatchClock::now() + patience)) {
         std::vector<std::function<void()>> handlers;
@@ -45,8 +47,15 @@ void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience)
             (*handler)();
         return;
     }
-    NSLog("background work still running at exit; the process ends without destroying its static objects");
+    const auto running = detail::runningWork();
+    std::string names;
+    for (const auto& work : running)
+        names += (names.empty() ? "" : ", ") + work.label + " (thread " + std::to_string(work.thread) + ")";
+    NSLog("background work still running at exit: " + (names.empty() ? std::string("none left") : names)
+        + "; the process ends without destroying its static objects");
     std::fflush(nullptr);
+    if (stillRunning)
+        stillRunning(running);
     std::_Exit(exitStatus);
 }
 

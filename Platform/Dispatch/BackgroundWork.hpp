@@ -1,20 +1,34 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace platform {
+
+// A block still running when the program finishes: its queue's label and the thread running it.
+struct RunningWork {
+    std::string label;
+    pid_t thread = 0;
+};
 
 // Brings the threads behind the global queues and the timers to rest at the end of a program, before
 // its static objects are destroyed: a block still running then would use libraries whose objects are
 // being destroyed under it (the toolkit's image decoders, its plugin loaders). Blocks queued or
 // running are waited for, even those queued meanwhile (a block may wait for one it queued); deadlines
-// not yet due never fire; afterwards nothing starts on those threads, and work the main thread queues
-// (a static object's destructor waiting for its queue) runs in line. When work still runs after
-// `patience`, the process ends at once with `exitStatus`, its static objects left alone.
+// not yet due never fire, nor do blocks of queues that skip on shutdown not yet started (see
+// ShutdownBehavior); afterwards nothing starts on those threads, and work the main thread queues (a
+// static object's destructor waiting for its queue) runs in line. When work still runs after
+// `patience`, what still runs is logged, `stillRunning` (when given) is called with it, and the
+// process ends at once with `exitStatus`, its static objects left alone: they may be in use. A test
+// program passes a `stillRunning` that fails the program (Platform/Testing).
 // Main thread only, once the main loop has stopped; call it just before returning from main.
 // Then runs the handlers added with onFinishBackgroundWork.
-void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience = std::chrono::seconds(5));
+void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience = std::chrono::seconds(5),
+    const std::function<void(const std::vector<RunningWork>&)>& stillRunning = {});
 
 // Runs `handler` on the main thread in finishBackgroundWork, once the global queues are at rest: for
 // objects whose own threads must end before static objects are destroyed (a network manager's

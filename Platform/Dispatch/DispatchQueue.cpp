@@ -32,8 +32,9 @@ namespace {
     // Runs blocks one at a time, in order. Its drains run on the target queue or the worker pool.
     class SerialQueue final : public DispatchQueue {
     public:
-        SerialQueue(std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target)
-            : DispatchQueue(std::move(label), qos, Attributes::serial, std::move(target))
+        SerialQueue(
+            std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target, ShutdownBehavior shutdown)
+            : DispatchQueue(std::move(label), qos, Attributes::serial, std::move(target), shutdown)
         {
         }
 
@@ -89,7 +90,7 @@ namespace {
             if (m_target)
                 m_target->async(std::move(drain));
             else
-                detail::submitToWorkerPool(std::move(drain));
+                detail::submitToWorkerPool(std::move(drain), m_label, m_shutdown);
         }
 
         void drain()
@@ -103,6 +104,10 @@ namespace {
                         m_draining = false;
                         return;
                     }
+                    // Blocks not started are dropped once the program finishes; the queue keeps them
+                    // (as draining, it starts nothing more), as their closures may hold anything.
+                    if (m_shutdown == ShutdownBehavior::skipOnShutdown && detail::finishingWorkers())
+                        return;
                     block = std::move(m_blocks.front());
                     m_blocks.pop_front();
                 }
@@ -126,8 +131,9 @@ namespace {
     // Hands each block to its target or the worker pool at once.
     class ConcurrentQueue final : public DispatchQueue {
     public:
-        ConcurrentQueue(std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target)
-            : DispatchQueue(std::move(label), qos, Attributes::concurrent, std::move(target))
+        ConcurrentQueue(
+            std::string label, DispatchQoS qos, std::shared_ptr<DispatchQueue> target, ShutdownBehavior shutdown)
+            : DispatchQueue(std::move(label), qos, Attributes::concurrent, std::move(target), shutdown)
         {
         }
 
@@ -141,7 +147,7 @@ namespace {
             if (m_target)
                 m_target->async(std::move(run));
             else
-                detail::submitToWorkerPool(std::move(run));
+                detail::submitToWorkerPool(std::move(run), m_label, m_shutdown);
         }
     };
 
@@ -196,21 +202,22 @@ bool isMainThread()
     return std::this_thread::get_id() == g_mainThreadId;
 }
 
-DispatchQueue::DispatchQueue(
-    std::string label, DispatchQoS qos, Attributes attributes, std::shared_ptr<DispatchQueue> target)
+DispatchQueue::DispatchQueue(std::string label, DispatchQoS qos, Attributes attributes,
+    std::shared_ptr<DispatchQueue> target, ShutdownBehavior shutdown)
     : m_label(std::move(label))
     , m_qos(qos)
     , m_attributes(attributes)
     , m_target(std::move(target))
+    , m_shutdown(shutdown)
 {
 }
 
-std::shared_ptr<DispatchQueue> DispatchQueue::make(
-    std::string label, DispatchQoS qos, Attributes attributes, std::shared_ptr<DispatchQueue> target)
+std::shared_ptr<DispatchQueue> DispatchQueue::make(std::string label, DispatchQoS qos, Attributes attributes,
+    std::shared_ptr<DispatchQueue> target, ShutdownBehavior shutdown)
 {
     if (attributes == Attributes::serial)
-        return std::make_shared<SerialQueue>(std::move(label), qos, std::move(target));
-    return std::make_shared<ConcurrentQueue>(std::move(label), qos, std::move(target));
+        return std::make_shared<SerialQueue>(std::move(label), qos, std::move(target), shutdown);
+    return std::make_shared<ConcurrentQueue>(std::move(label), qos, std::move(target), shutdown);
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main()
@@ -225,8 +232,8 @@ std::shared_ptr<DispatchQueue> DispatchQueue::global(QoSClass qosClass)
         auto* list = new std::vector<std::shared_ptr<DispatchQueue>>;
         for (auto qos : { QoSClass::background, QoSClass::utility, QoSClass::default_, QoSClass::userInitiated,
                  QoSClass::userInteractive, QoSClass::unspecified })
-            list->push_back(std::make_shared<ConcurrentQueue>(
-                "com.apple.root." + description(qos) + "-qos", DispatchQoS { qos, 0 }, nullptr));
+            list->push_back(std::make_shared<ConcurrentQueue>("com.apple.root." + description(qos) + "-qos",
+                DispatchQoS { qos, 0 }, nullptr, ShutdownBehavior::blockShutdown));
         return list;
     }();
     return (*queues)[static_cast<size_t>(qosClass)];
@@ -276,9 +283,13 @@ void DispatchQueue::asyncAfter(DispatchTime deadline, std::function<void()> bloc
         async(std::move(block));
         return;
     }
-    detail::scheduleTimed(deadline, [self = shared_from_this(), block = std::move(block)]() mutable {
-        self->asyncRunningHereIfIdle(std::move(block));
-    });
+    // The work holds the queue, and with it the label.
+    detail::scheduleTimed(
+        deadline,
+        [self = shared_from_this(), block = std::move(block)]() mutable {
+            self->asyncRunningHereIfIdle(std::move(block));
+        },
+        &m_label);
 }
 
 void DispatchQueue::asyncAfter(DispatchTime deadline, std::shared_ptr<DispatchWorkItem> item)

@@ -12,6 +12,14 @@ namespace platform {
 
 class DispatchGroup;
 
+// What becomes of a queue's blocks when the program finishes its background work
+// (finishBackgroundWork), declared where the queue is made.
+// - blockShutdown: the finish waits for every block queued, even those queued meanwhile (a block may
+//   wait for one it queued).
+// - skipOnShutdown: blocks not yet started are dropped, a block already running is waited for: for
+//   work whose result nobody takes once the program ends (a picture decoded for a view).
+enum class ShutdownBehavior { blockShutdown, skipOnShutdown };
+
 // A queue of work in the shape of the platform's dispatch queues.
 // - A serial queue runs one block at a time, in submission order.
 // - A concurrent queue runs its blocks on the shared worker pool, several at once.
@@ -23,11 +31,12 @@ public:
     enum class Attributes { serial, concurrent };
 
     static std::shared_ptr<DispatchQueue> make(std::string label, DispatchQoS qos = DispatchQoS::unspecified(),
-        Attributes attributes = Attributes::serial, std::shared_ptr<DispatchQueue> target = nullptr);
+        Attributes attributes = Attributes::serial, std::shared_ptr<DispatchQueue> target = nullptr,
+        ShutdownBehavior shutdown = ShutdownBehavior::blockShutdown);
 
     // The queue served by the main thread's run loop.
     static std::shared_ptr<DispatchQueue> main();
-    // The shared concurrent queue of a quality-of-service class.
+    // The shared concurrent queue of a quality-of-service class; its blocks block shutdown.
     static std::shared_ptr<DispatchQueue> global(QoSClass qosClass = QoSClass::default_);
 
     virtual ~DispatchQueue() = default;
@@ -36,6 +45,7 @@ public:
     DispatchQoS qos() const { return m_qos; }
     bool isSerial() const { return m_attributes == Attributes::serial; }
     std::shared_ptr<DispatchQueue> target() const { return m_target; }
+    ShutdownBehavior shutdownBehavior() const { return m_shutdown; }
 
     // Submits a block; never blocks the caller.
     virtual void async(std::function<void()> block) = 0;
@@ -58,12 +68,14 @@ public:
     bool isCurrent() const;
 
 protected:
-    DispatchQueue(std::string label, DispatchQoS qos, Attributes attributes, std::shared_ptr<DispatchQueue> target);
+    DispatchQueue(std::string label, DispatchQoS qos, Attributes attributes, std::shared_ptr<DispatchQueue> target,
+        ShutdownBehavior shutdown = ShutdownBehavior::blockShutdown);
 
     std::string m_label;
     DispatchQoS m_qos;
     Attributes m_attributes;
     std::shared_ptr<DispatchQueue> m_target;
+    ShutdownBehavior m_shutdown;
 };
 
 // Whether the calling thread is the process's main thread.

@@ -7,24 +7,52 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 namespace platform::detail {
 
 namespace {
 
+    std::atomic<bool> g_finishing { false };
+
+    // What a thread of these runs now, for the report of work still running at the end. The label is
+    // copied, cut short where long: the work, and the queue that owns the label, may be gone by the
+    // time the report reads it.
+    struct WorkerRecord {
+        pid_t thread = gettid();
+        bool running = false;
+        std::array<char, 96> label {};
+
+        void start(const std::string* name)
+        {
+            running = true;
+            const std::string_view text = name ? std::string_view(*name) : std::string_view("a timer source");
+            const auto length = std::min(text.size(), label.size() - 1);
+            std::copy_n(text.data(), length, label.data());
+            label[length] = '\0';
+        }
+    };
+
     class Pool {
     public:
-        void submit(std::function<void()> work)
+        void submit(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown)
         {
             std::unique_lock lock(m_mutex);
+            if (m_finishing && shutdown == ShutdownBehavior::skipOnShutdown) {
+                lock.unlock();
+                return; // dropped, outside the lock: its closure may hold anything
+            }
             if (m_closed) {
                 // The process is ending. The main thread destroys the static objects: their work
                 // (a destructor waiting for its queue) runs in line, in order with the destruction;
@@ -33,11 +61,11 @@ namespace {
                     lock.unlock();
                     work();
                 } else {
-                    m_work.push_back(std::move(work));
+                    m_work.push_back({ std::move(work), &label, shutdown });
                 }
                 return;
             }
-            m_work.push_back(std::move(work));
+            m_work.push_back({ std::move(work), &label, shutdown });
             // Workers woken for earlier work still count as idle until they take it: compare with
             // the backlog, so new work never waits behind a block that is itself waiting.
             if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads) {
@@ -50,35 +78,63 @@ namespace {
             m_condition.notify_one();
         }
 
-        // Waits until no work is queued or running (work submitted meanwhile runs too, as a block may
-        // wait for one it queued), then closes. Returns false, closed all the same, when work still
-        // ran at `deadline`.
+        // Drops the work queued that is skipped at the end, then waits until no work is queued or
+        // running (work submitted meanwhile runs too, as a block may wait for one it queued), then
+        // closes. Returns false, closed all the same, when work still ran at `deadline`.
         bool finish(DispatchClock::time_point deadline)
         {
+            std::deque<Task> dropped;
             std::unique_lock lock(m_mutex);
+            m_finishing = true;
+            g_finishing = true;
+            auto skipped = std::stable_partition(m_work.begin(), m_work.end(),
+                [](const Task& task) { return task.shutdown != ShutdownBehavior::skipOnShutdown; });
+            std::move(skipped, m_work.end(), std::back_inserter(dropped));
+            m_work.erase(skipped, m_work.end());
+            lock.unlock();
+            dropped.clear();
+            lock.lock();
             const bool idle
                 = m_restCondition.wait_until(lock, deadline, [this] { return m_work.empty() && m_running == 0; });
             m_closed = true;
             return idle;
         }
 
+        void appendRunning(std::vector<RunningWork>& list)
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto* record : m_records)
+                if (record->running)
+                    list.push_back({ record->label.data(), record->thread });
+        }
+
     private:
         static constexpr int kMaxThreads = 64;
 
+        struct Task {
+            std::function<void()> work;
+            const std::string* label;
+            ShutdownBehavior shutdown;
+        };
+
         void loop()
         {
+            WorkerRecord record;
             std::unique_lock lock(m_mutex);
+            m_records.push_back(&record); // never removed: a worker never ends
             for (;;) {
                 ++m_idle;
                 m_condition.wait(lock, [this] { return !m_closed && !m_work.empty(); });
                 --m_idle;
-                auto work = std::move(m_work.front());
+                auto task = std::move(m_work.front());
                 m_work.pop_front();
                 ++m_running;
+                record.start(task.label);
                 lock.unlock();
-                work();
-                work = nullptr;
+                task.work();
+                task.work = nullptr;
                 lock.lock();
+                record.running = false;
                 if (--m_running == 0 && m_work.empty())
                     m_restCondition.notify_all();
             }
@@ -87,10 +143,12 @@ namespace {
         std::mutex m_mutex;
         std::condition_variable m_condition;
         std::condition_variable m_restCondition;
-        std::deque<std::function<void()>> m_work;
+        std::deque<Task> m_work;
+        std::vector<const WorkerRecord*> m_records;
         int m_threads = 0;
         int m_idle = 0;
         int m_running = 0;
+        bool m_finishing = false;
         bool m_closed = false;
     };
 
@@ -114,11 +172,11 @@ namespace {
             startThreadLocked(); // the standby
         }
 
-        std::uint64_t schedule(DispatchTime deadline, std::function<void()> work)
+        std::uint64_t schedule(DispatchTime deadline, std::function<void()> work, const std::string* label)
         {
             std::lock_guard lock(m_mutex);
             auto id = ++m_nextId;
-            m_byDeadline.emplace(std::make_pair(deadline.uptime, id), std::move(work));
+            m_byDeadline.emplace(std::make_pair(deadline.uptime, id), Timed { std::move(work), label });
             m_deadlines.emplace(id, deadline.uptime);
             if (m_leaderBusy)
                 armStandbyLocked();
@@ -146,8 +204,21 @@ namespace {
             return m_restCondition.wait_until(lock, deadline, [this] { return m_running == 0; });
         }
 
+        void appendRunning(std::vector<RunningWork>& list)
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto* record : m_records)
+                if (record->running)
+                    list.push_back({ record->label.data(), record->thread });
+        }
+
     private:
         static constexpr int kMaxThreads = 64;
+
+        struct Timed {
+            std::function<void()> work;
+            const std::string* label;
+        };
 
         void startThreadLocked()
         {
@@ -159,7 +230,9 @@ namespace {
         {
             // The default slack of 50 us lets the kernel fire each wait that much late.
             prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+            WorkerRecord record;
             std::unique_lock lock(m_mutex);
+            m_records.push_back(&record); // never removed: these threads never end
             for (;;) {
                 if (!m_hasLeader) {
                     m_hasLeader = true;
@@ -178,23 +251,25 @@ namespace {
                     --m_idle;
                     continue;
                 }
-                lead(lock);
+                lead(lock, record);
             }
         }
 
         // Returns when a standby took the lead while this thread's work ran.
-        void lead(std::unique_lock<std::mutex>& lock)
+        void lead(std::unique_lock<std::mutex>& lock, WorkerRecord& record)
         {
             for (;;) {
-                auto work = takeDueWork(lock);
+                auto timed = takeDueWork(lock);
                 const auto term = m_leadTerm;
                 m_leaderBusy = true;
                 armStandbyLocked();
                 ++m_running;
+                record.start(timed.label);
                 lock.unlock();
-                work();
-                work = nullptr;
+                timed.work();
+                timed.work = nullptr;
                 lock.lock();
+                record.running = false;
                 if (--m_running == 0)
                     m_restCondition.notify_all();
                 if (term != m_leadTerm)
@@ -205,7 +280,7 @@ namespace {
         }
 
         // Waits, as the leader, for the earliest deadline and takes its work.
-        std::function<void()> takeDueWork(std::unique_lock<std::mutex>& lock)
+        Timed takeDueWork(std::unique_lock<std::mutex>& lock)
         {
             for (;;) {
                 if (m_closed || m_byDeadline.empty()) {
@@ -279,7 +354,8 @@ namespace {
         std::condition_variable m_leaderCondition;
         std::condition_variable m_idleCondition;
         std::condition_variable m_restCondition;
-        std::map<std::pair<DispatchClock::time_point, std::uint64_t>, std::function<void()>> m_byDeadline;
+        std::map<std::pair<DispatchClock::time_point, std::uint64_t>, Timed> m_byDeadline;
+        std::vector<const WorkerRecord*> m_records;
         std::map<std::uint64_t, DispatchClock::time_point> m_deadlines;
         std::uint64_t m_nextId = 0;
         // Never closed, as the scheduler is never destroyed.
@@ -311,14 +387,14 @@ namespace {
 
 } // namespace
 
-void submitToWorkerPool(std::function<void()> work)
+void submitToWorkerPool(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown)
 {
-    pool().submit(std::move(work));
+    pool().submit(std::move(work), label, shutdown);
 }
 
-std::uint64_t scheduleTimed(DispatchTime deadline, std::function<void()> work)
+std::uint64_t scheduleTimed(DispatchTime deadline, std::function<void()> work, const std::string* label)
 {
-    return scheduler().schedule(deadline, std::move(work));
+    return scheduler().schedule(deadline, std::move(work), label);
 }
 
 void cancelTimed(std::uint64_t id)
@@ -332,6 +408,19 @@ bool finishWorkers(DispatchClock::time_point deadline)
     // scheduler is closed.
     const bool timersRested = scheduler().finish(deadline);
     return pool().finish(deadline) && timersRested;
+}
+
+bool finishingWorkers()
+{
+    return g_finishing.load(std::memory_order_relaxed);
+}
+
+std::vector<RunningWork> runningWork()
+{
+    std::vector<RunningWork> list;
+    scheduler().appendRunning(list);
+    pool().appendRunning(list);
+    return list;
 }
 
 } // namespace platform::detail

@@ -18,7 +18,7 @@ namespace {
 
     struct Observers {
         std::mutex mutex;
-        std::map<int, LogObserver> observers;
+        std::map<int, std::pair<LogObserver, LogObserving>> observers;
         int nextToken = 1;
     };
 
@@ -30,7 +30,13 @@ namespace {
         return *instance;
     }
 
-    std::atomic<bool> g_echoSuppressed { false };
+    // The observers installed `instead`: read at every entry without the observers' lock.
+    std::atomic<int> g_observersInstead { 0 };
+
+    bool writtenToObserversOnly()
+    {
+        return g_observersInstead.load(std::memory_order_relaxed) > 0;
+    }
 
     const char* typeName(LogType type)
     {
@@ -83,7 +89,7 @@ namespace {
         {
             std::lock_guard lock(state.mutex);
             for (auto& [token, observer] : state.observers)
-                copies.push_back(observer);
+                copies.push_back(observer.first);
         }
         for (auto& observer : copies)
             observer(entry);
@@ -152,7 +158,7 @@ void osLog(const OSLog& log, LogType type, std::string_view message)
 {
     LogEntry entry { log.subsystem, log.category, type, std::string(message) };
     notifyObservers(entry);
-    if (g_echoSuppressed.load(std::memory_order_relaxed) || sendToJournal(log, type, entry.message))
+    if (writtenToObserversOnly() || sendToJournal(log, type, entry.message))
         return;
     writeToStandardError(standardErrorLine(log, type, entry.message, std::chrono::system_clock::now()));
 }
@@ -170,7 +176,7 @@ void osLog(const OSLog& log, const std::vector<TimedLogEntry>& entries)
     };
     for (const auto& timed : entries) {
         notifyObservers({ log.subsystem, log.category, timed.type, timed.message });
-        if (g_echoSuppressed.load(std::memory_order_relaxed) || sendToJournal(log, timed.type, timed.message))
+        if (writtenToObserversOnly() || sendToJournal(log, timed.type, timed.message))
             continue;
         auto line = standardErrorLine(log, timed.type, timed.message, timed.time);
         line.push_back('\n');
@@ -185,7 +191,7 @@ void NSLog(std::string_view message)
 {
     LogEntry entry { "", "NSLog", LogType::default_, std::string(message) };
     notifyObservers(entry);
-    if (g_echoSuppressed.load(std::memory_order_relaxed))
+    if (writtenToObserversOnly())
         return;
     auto name = processName();
     writeToStandardError(timestamp(std::chrono::system_clock::now()) + " " + name + "[" + std::to_string(getpid())
@@ -195,12 +201,14 @@ void NSLog(std::string_view message)
             name.c_str(), nullptr);
 }
 
-int addLogObserver(LogObserver observer)
+int addLogObserver(LogObserver observer, LogObserving observing)
 {
     auto& state = observers();
     std::lock_guard lock(state.mutex);
     int token = state.nextToken++;
-    state.observers.emplace(token, std::move(observer));
+    state.observers.emplace(token, std::pair { std::move(observer), observing });
+    if (observing == LogObserving::instead)
+        g_observersInstead.fetch_add(1, std::memory_order_relaxed);
     return token;
 }
 
@@ -208,12 +216,12 @@ void removeLogObserver(int token)
 {
     auto& state = observers();
     std::lock_guard lock(state.mutex);
-    state.observers.erase(token);
-}
-
-void setLogEchoSuppressed(bool suppressed)
-{
-    g_echoSuppressed.store(suppressed, std::memory_order_relaxed);
+    auto found = state.observers.find(token);
+    if (found == state.observers.end())
+        return;
+    if (found->second.second == LogObserving::instead)
+        g_observersInstead.fetch_sub(1, std::memory_order_relaxed);
+    state.observers.erase(found);
 }
 
 } // namespace platform

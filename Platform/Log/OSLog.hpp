@@ -49,12 +49,11 @@ int journalPriority(LogType type);
 bool journalAvailable();
 
 // Observers that see every entry written while they are installed (tests read entries this
-// way). Returns a token for removeLogObserver.
+// way). An observer installed `instead` takes the entries for itself: while one is installed, they go
+// to the observers only, not to the journal or standard error. Returns a token for removeLogObserver.
 using LogObserver = std::function<void(const LogEntry&)>;
-int addLogObserver(LogObserver observer);
+enum class LogObserving { alongside, instead };
+int addLogObserver(LogObserver observer, LogObserving observing = LogObserving::alongside);
 void removeLogObserver(int token);
-
-// When set, entries go only to observers: keeps expected error lines out of test output.
-void setLogEchoSuppressed(bool suppressed);
 
 } // namespace platform

@@ -5,19 +5,17 @@ namespace platform::test {
 LogCapture::LogCapture(bool echo)
     : m_echo(echo)
 {
-    m_token = addLogObserver([state = m_state](const LogEntry& entry) {
-        std::lock_guard lock(state->mutex);
-        state->entries.push_back(entry);
-    });
-    if (!m_echo)
-        setLogEchoSuppressed(true);
+    m_token = addLogObserver(
+        [state = m_state](const LogEntry& entry) {
+            std::lock_guard lock(state->mutex);
+            state->entries.push_back(entry);
+        },
+        m_echo ? LogObserving::alongside : LogObserving::instead);
 }
 
 LogCapture::~LogCapture()
 {
     removeLogObserver(m_token);
-    if (!m_echo)
-        setLogEchoSuppressed(false);
 }
 
 std::vector<LogEntry> LogCapture::entries() const

@@ -1,5 +1,5 @@
 // The main function of every test executable.
-#include "Platform/Dispatch/BackgroundWork.hpp"
+#include "Platform/Testing/FinishTestProgram.hpp"
 #include "Platform/Testing/Unprivileged.hpp"
 
 #include <gmock/gmock.h>
@@ -15,6 +15,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleMock(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // A test may leave work running (a picture still loading when its view went away).
-    platform::finishBackgroundWork(result);
+    platform::test::finishTestProgram(result);
     return result;
 }

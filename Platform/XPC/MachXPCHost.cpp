@@ -33,7 +33,6 @@ namespace {
     constexpr std::size_t kMaximumRegistrationSize = 64 * 1024;
     // Unfinished registration frames of all connections together.
     constexpr std::size_t kRegistrationReadBudget = 1024 * 1024;
-    std::atomic<double> g_registrationTimeout { 5.0 };
 
     Data registrationAnswer(bool result)
     {
@@ -71,9 +70,10 @@ std::filesystem::path MachXPCHost::socketPath(const std::string& name)
     return detail::xpcRuntimeDirectory() / (name + ".sock");
 }
 
-MachXPCHost::MachXPCHost(std::string name, ConnectionHandler handler)
+MachXPCHost::MachXPCHost(std::string name, ConnectionHandler handler, double registrationTimeout)
     : m_name(std::move(name))
     , m_queue(DispatchQueue::make("com.muvola.xpc.host." + m_name))
+    , m_registrationTimeout(registrationTimeout)
     , m_handler(std::move(handler))
     , m_readBudget(std::make_shared<detail::XPCReadBudget>(kRegistrationReadBudget))
 {
@@ -89,7 +89,8 @@ std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(const std::string& name, 
     }
 }
 
-std::shared_ptr<MachXPCHost> MachXPCHost::publish(const std::string& name, ConnectionHandler handler)
+std::shared_ptr<MachXPCHost> MachXPCHost::publish(
+    const std::string& name, ConnectionHandler handler, double registrationTimeout)
 {
     // The caller says it: one that tries again and again says it once per cause.
     auto fail = [](int code, const std::string& why) { return Error::withDescription(NSPOSIXErrorDomain, code, why); };
@@ -101,7 +102,7 @@ std::shared_ptr<MachXPCHost> MachXPCHost::publish(const std::string& name, Conne
     } catch (const Error& error) {
         throw fail(static_cast<int>(error.code()), error.localizedDescription());
     }
-    auto host = std::shared_ptr<MachXPCHost>(new MachXPCHost(name, std::move(handler)));
+    auto host = std::shared_ptr<MachXPCHost>(new MachXPCHost(name, std::move(handler), registrationTimeout));
     host->m_path = folder / (name + ".sock");
     auto lockPath = folder / (name + ".lock");
     // The lock is held for the host's life: a live host keeps it, a dead one's is released by the kernel.
@@ -200,7 +201,7 @@ void MachXPCHost::acceptClients()
             },
         });
         // The service waits this long for an answer: a connection still open then is of no use.
-        m_queue->asyncAfter(DispatchTime::now() + g_registrationTimeout.load(), [weakSelf, weakChannel] {
+        m_queue->asyncAfter(DispatchTime::now() + m_registrationTimeout, [weakSelf, weakChannel] {
             auto self = weakSelf.lock();
             auto channel = weakChannel.lock();
             if (self && channel)
@@ -386,11 +387,6 @@ std::string MachXPCHost::debugDescription() const
     return text.str();
 }
 
-void MachXPCService::setRegistrationTimeout(double seconds)
-{
-    g_registrationTimeout = seconds;
-}
-
 void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
     const std::string& hostName, std::function<void(bool)> completionHandler)
 {
@@ -417,7 +413,7 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
                       return fail(std::string("no host answers: ") + std::strerror(errno));
                   if (!detail::checkPeerUser(fd.get(), "host " + hostName))
                       return fail("the host runs as another user");
-                  double timeout = g_registrationTimeout;
+                  const double timeout = MachXPCHost::defaultRegistrationTimeout;
                   timeval limit { static_cast<time_t>(timeout),
                       static_cast<suseconds_t>((timeout - static_cast<time_t>(timeout)) * 1e6) };
                   setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);

@@ -43,7 +43,11 @@ public:
     // The same, telling the caller why it cannot (and logging nothing): throws platform::Error in the
     // POSIX domain, with nameHeldCode when a live host holds the name, else with the system's reason
     // (a read-only or full folder, no descriptor to spare). Nothing is published then.
-    static std::shared_ptr<MachXPCHost> publish(const std::string& name, ConnectionHandler handler);
+    // `registrationTimeout`: how long, in seconds, a connection may stay open without registering.
+    static std::shared_ptr<MachXPCHost> publish(
+        const std::string& name, ConnectionHandler handler, double registrationTimeout = defaultRegistrationTimeout);
+    // How long a connection may wait to register, and a registration for the host's answer.
+    static constexpr double defaultRegistrationTimeout = 5;
     static constexpr int nameHeldCode = EADDRINUSE;
     ~MachXPCHost();
 
@@ -65,7 +69,7 @@ private:
         std::shared_ptr<detail::XPCChannel> channel;
     };
 
-    MachXPCHost(std::string name, ConnectionHandler handler);
+    MachXPCHost(std::string name, ConnectionHandler handler, double registrationTimeout);
     void acceptClients();
     void handleRegistrationFrame(
         const std::shared_ptr<detail::XPCChannel>& channel, const Data& payload, std::vector<detail::UniqueFd> fds);
@@ -76,6 +80,7 @@ private:
     std::string m_name;
     std::filesystem::path m_path;
     std::shared_ptr<DispatchQueue> m_queue;
+    double m_registrationTimeout;
 
     mutable std::mutex m_mutex;
     ConnectionHandler m_handler;
@@ -109,12 +114,10 @@ private:
 class MachXPCService {
 public:
     // Registers `listener`'s endpoint under `identifier` with the host named `hostName`. The completion
-    // runs once, on a queue of the service, with whether the host took the registration.
+    // runs once, on a queue of the service, with whether the host took the registration; an answer
+    // is waited for MachXPCHost::defaultRegistrationTimeout.
     static void registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
         const std::string& hostName, std::function<void(bool)> completionHandler);
-
-    // How long a registration waits for the host's answer (5 seconds unless changed).
-    static void setRegistrationTimeout(double seconds);
 };
 
 } // namespace platform

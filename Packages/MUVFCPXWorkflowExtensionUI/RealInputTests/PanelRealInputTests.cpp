@@ -8,8 +8,8 @@
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Graphics/StringDrawing.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "QRVKKeyboard/Keyboard/KeyboardGlobal.hpp"
 
 #include "Platform/AppKit/SessionTextInputSourceBackend.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>

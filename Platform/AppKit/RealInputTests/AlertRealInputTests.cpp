@@ -5,8 +5,8 @@
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
 
 #include <gtest/gtest.h>
 

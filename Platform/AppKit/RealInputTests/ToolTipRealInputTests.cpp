@@ -2,9 +2,9 @@
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
-#include "Platform/Qt/Testing/ShownPopups.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
+#include "Platform/Testing/ShownPopups.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchGroup.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/WorkerPool.hpp"
+#include "Platform/Testing/FinishTestProgram.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <latch>
+#include <thread>
 
 #include <unistd.h>
 
@@ -33,7 +36,8 @@ void witnessStaticDestruction()
 
 enum class Start { globalQueue, deadlineOnSerialQueue };
 
-// Starts `block` on a worker as `start` says and returns once it runs.
+// Starts `block` on a worker as `start` says and returns once it runs; its queue's label is
+// "com.apple.root.default-qos" or "test.finish".
 void startRunning(Start start, std::function<void()> block)
 {
     auto started = std::make_shared<std::latch>(1);
@@ -80,20 +84,90 @@ TEST(BackgroundWorkDeathTest, BlocksRunningAtTheEndReturnBeforeStaticObjectsAreD
     }
 }
 
+// Stands out in a stack.
+[[gnu::noinline]] void hangForever()
+{
+    for (;;)
+        pause();
+}
+
+// The program that people run ends at once, logging what still ran.
 TEST(BackgroundWorkDeathTest, ABlockThatNeverReturnsEndsTheProcessWithItsStaticObjectsLeftAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (auto [start, label] : { std::pair { Start::globalQueue, "com.apple.root.default-qos" },
+             std::pair { Start::deadlineOnSerialQueue, "test.finish" } }) {
+        SCOPED_TRACE(label);
+        EXPECT_EXIT(
+            {
+                witnessStaticDestruction();
+                startRunning(start, hangForever);
+                finishBackgroundWork(3, std::chrono::milliseconds(50));
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(3),
+            ::testing::AllOf(::testing::ContainsRegex(std::string("background work still running at exit: ") + label
+                                 + " \\(thread [0-9]+\\); the process ends"),
+                ::testing::Not(::testing::HasSubstr("static objects destroyed"))));
+    }
+}
+
+// A test program whose tests passed fails instead, with the stuck thread's stack.
+TEST(BackgroundWorkDeathTest, ATestProgramWithABlockThatNeverReturnsFailsWithItsStack)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            witnessStaticDestruction();
-            startRunning(Start::globalQueue, [] {
-                for (;;)
-                    pause();
-            });
-            finishBackgroundWork(3, std::chrono::milliseconds(50));
+            startRunning(Start::globalQueue, hangForever);
+            test::finishTestProgram(0, std::chrono::milliseconds(50));
             std::exit(0);
         },
-        ::testing::ExitedWithCode(3),
-        ::testing::AllOf(::testing::HasSubstr("background work still running at exit"),
-            ::testing::Not(::testing::HasSubstr("static objects destroyed"))));
+        ::testing::ExitedWithCode(1),
+        ::testing::AllOf(::testing::HasSubstr("FAILED: background work still running"),
+            ::testing::ContainsRegex("still running: com.apple.root.default-qos, thread [0-9]+\n"),
+            ::testing::HasSubstr("hangForever"), ::testing::Not(::testing::HasSubstr("no stack"))));
+}
+
+namespace {
+
+// The program finishes while a block of `queue` runs with another queued behind it, on the same
+// queue and on a global queue; the running block returns once the finish has begun.
+void finishWithBlocksQueuedOn(std::shared_ptr<DispatchQueue> queue)
+{
+    auto started = std::make_shared<std::latch>(1);
+    queue->async([started] {
+        started->count_down();
+        while (!detail::finishingWorkers())
+            std::this_thread::yield();
+        std::fputs("running block returned\n", stderr);
+    });
+    started->wait();
+    queue->async([] { std::fputs("queued block ran\n", stderr); });
+    finishBackgroundWork(0);
+    std::fputs("finished\n", stderr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+TEST(BackgroundWorkDeathTest, BlocksThatSkipTheEndAreDroppedWhenNotStarted)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using Attributes = DispatchQueue::Attributes;
+    struct Case {
+        Attributes attributes;
+        ShutdownBehavior shutdown;
+        const char* output;
+    };
+    // One queue: a concurrent one would start the second block at once.
+    for (auto [attributes, shutdown, output] : {
+             Case { Attributes::serial, ShutdownBehavior::skipOnShutdown, "running block returned\nfinished\n" },
+             Case { Attributes::serial, ShutdownBehavior::blockShutdown,
+                 "running block returned\nqueued block ran\nfinished\n" },
+         }) {
+        SCOPED_TRACE(shutdown == ShutdownBehavior::skipOnShutdown ? "skipping" : "blocking");
+        EXPECT_EXIT(finishWithBlocksQueuedOn(
+                        DispatchQueue::make("test.shutdown", DispatchQoS::default_(), attributes, nullptr, shutdown)),
+            ::testing::ExitedWithCode(0), ::testing::MatchesRegex(output));
+    }
 }

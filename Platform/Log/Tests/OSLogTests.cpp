@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -28,6 +29,49 @@ TEST(OSLog, ObserversSeeEveryEntryWithItsHandleAndType)
     EXPECT_EQ(entries[0].type, LogType::info);
     EXPECT_EQ(entries[0].message, "first");
     EXPECT_EQ(entries[1].message, "☎️ second");
+}
+
+// What `write` puts on standard error.
+std::string standardErrorOf(const std::function<void()>& write)
+{
+    char path[] = "/tmp/muv-oslog-XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0)
+        return "cannot make a file";
+    const int saved = dup(STDERR_FILENO);
+    dup2(file, STDERR_FILENO);
+    write();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text(64 * 1024, '\0');
+    text.resize(static_cast<std::size_t>(std::max<ssize_t>(pread(file, text.data(), text.size(), 0), 0)));
+    close(file);
+    unlink(path);
+    return text;
+}
+
+// A capture that does not echo takes the entries for itself for as long as it lives, even when
+// another such capture inside it ends first.
+TEST(OSLog, ObserversThatTakeTheEntriesKeepThemOffStandardErrorWhileAnyIsInstalled)
+{
+    const auto text = standardErrorOf([] {
+        {
+            test::LogCapture outer;
+            {
+                test::LogCapture inner;
+            }
+            NSLog("taken after an inner capture ended");
+            EXPECT_TRUE(outer.contains("taken after an inner capture ended"));
+        }
+        {
+            test::LogCapture echoing(true);
+            NSLog("echoed");
+        }
+        NSLog("written");
+    });
+    EXPECT_EQ(text.find("taken after"), std::string::npos) << text;
+    EXPECT_NE(text.find("] echoed"), std::string::npos) << text;
+    EXPECT_NE(text.find("] written"), std::string::npos) << text;
 }
 
 TEST(OSLog, TypesMapToJournalPriorities)

@@ -2,7 +2,6 @@
 
 #include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Qt/AppKit/KeyEventConversion.hpp"
-#include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Qt/Graphics/BitmapImpl.hpp"
@@ -17,7 +16,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -484,29 +482,6 @@ namespace {
                 bitmap.impl().image = image;
             return bitmap;
         }
-        void click(double x, double y) override
-        {
-            if (!m_view)
-                return;
-            QWidget* target = m_view->focusProxy() ? m_view->focusProxy() : m_view.data();
-            const QPointF local(x, y);
-            const QPointF global = target->mapToGlobal(local);
-            QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &press);
-            QMouseEvent release(
-                QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &release);
-        }
-
-        bool typeKeys(const std::string& keys) override
-        {
-            if (!m_view)
-                return false;
-            QWidget* target = m_view->focusProxy() ? m_view->focusProxy() : m_view.data();
-            target->setFocus();
-            return sendKeySequenceToWidget(target, keys);
-        }
-
         // A download offered by this page: its response goes through the policy and is cancelled.
         void offerDownload(QWebEngineDownloadRequest* download)
         {

@@ -124,10 +124,6 @@ public:
     virtual void setVisible(bool visible) = 0;
     // What the native view shows now; a null bitmap when it is not attached.
     virtual Bitmap grab() const = 0;
-    // A left click at a point of the native view, as the person would give it.
-    virtual void click(double x, double y) = 0;
-    // Key presses to the page as the keyboard gives them (Qt's portable text, "Ctrl+A", "Esc").
-    virtual bool typeKeys(const std::string& keys) = 0;
 };
 
 // Serves URLs of one scheme to every page: (MIME type, body) for an answer; nothing fails the

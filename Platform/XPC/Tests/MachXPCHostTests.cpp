@@ -54,14 +54,22 @@ struct Registrations {
     }
 };
 
-std::shared_ptr<MachXPCHost> publish(const std::string& name, const std::shared_ptr<Registrations>& registrations)
+std::shared_ptr<MachXPCHost> publish(const std::string& name, const std::shared_ptr<Registrations>& registrations,
+    double registrationTimeout = MachXPCHost::defaultRegistrationTimeout)
 {
-    return MachXPCHost::initWithName(name, [registrations](const std::string& identifier, auto endpoint) {
-        std::lock_guard lock(registrations->mutex);
-        registrations->identifiers.push_back(identifier);
-        registrations->endpoints.push_back(std::move(endpoint));
-        return registrations->take.load();
-    });
+    try {
+        return MachXPCHost::publish(
+            name,
+            [registrations](const std::string& identifier, auto endpoint) {
+                std::lock_guard lock(registrations->mutex);
+                registrations->identifiers.push_back(identifier);
+                registrations->endpoints.push_back(std::move(endpoint));
+                return registrations->take.load();
+            },
+            registrationTimeout);
+    } catch (const Error&) {
+        return nullptr; // as initWithName gives
+    }
 }
 
 struct Result {
@@ -83,7 +91,6 @@ std::shared_ptr<Result> registerWith(const std::string& host, const std::string&
 class MachXPCHostTest : public ::testing::Test {
 protected:
     void SetUp() override { useTemporaryRuntimeFolder(); }
-    void TearDown() override { MachXPCService::setRegistrationTimeout(5); }
 };
 
 } // namespace
@@ -399,9 +406,8 @@ TEST_F(MachXPCHostTest, AHostThatCannotTakeItsNameLeavesNoSocketBehind)
 TEST_F(MachXPCHostTest, SilentConnectionsAreClosedAfterTheTimeOutWhileARealRegistrationGetsThrough)
 {
     LogCapture log;
-    MachXPCService::setRegistrationTimeout(0.5);
     auto registrations = std::make_shared<Registrations>();
-    auto host = publish("com.example.silent", registrations);
+    auto host = publish("com.example.silent", registrations, 0.5);
     ASSERT_TRUE(host);
     host->resume();
     std::vector<int> silent;

@@ -19,9 +19,9 @@
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
-#include "Platform/Qt/Testing/ShownPopups.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
+#include "Platform/Testing/ShownPopups.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace MUVXPC {
@@ -36,7 +37,10 @@ public:
         const std::string& name, platform::MachXPCHost::ConnectionHandler handler)>;
 
     static std::shared_ptr<ServiceHost> make(
-        std::string identifier, NamedHostMaker makeNamedHost = platform::MachXPCHost::publish);
+        std::string identifier,
+        NamedHostMaker makeNamedHost = [](const std::string& name, platform::MachXPCHost::ConnectionHandler handler) {
+            return platform::MachXPCHost::publish(name, std::move(handler));
+        });
     ~ServiceHost();
 
     const std::string& identifier() const { return m_identifier; }

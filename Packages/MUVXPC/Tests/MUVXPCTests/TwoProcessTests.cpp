@@ -52,7 +52,7 @@ TEST(MUVXPCPeer, DISABLED_ServeAsMainApplication)
     const char* host = std::getenv("MUVXPC_PEER_HOST");
     if (!host)
         GTEST_SKIP();
-    platform::setLogEchoSuppressed(true);
+    platform::addLogObserver([](const platform::LogEntry&) {}, platform::LogObserving::instead);
     auto client = ServiceClient::make("com.muvola.MUV", host, std::make_shared<ScriptedModel>());
     client->start();
     // Serves until the test kills it, or for a minute at most.

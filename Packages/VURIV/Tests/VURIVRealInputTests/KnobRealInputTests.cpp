@@ -3,8 +3,8 @@
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Window.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
 
 #include <gtest/gtest.h>
 

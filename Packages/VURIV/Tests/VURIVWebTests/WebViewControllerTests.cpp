@@ -13,6 +13,7 @@
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "Platform/Testing/WebPageInput.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Controls/Sliders/BaseSlider.hpp"
 #include "VURIV/Controls/Sliders/MUVSlider.hpp"
@@ -321,7 +322,7 @@ namespace {
     {
         loadAndWait("blob-popup.html");
         ASSERT_TRUE(spinMainLoopUntil([&] { return webView().isNative(); }, test::webPatience));
-        webView().clickAtPoint({ 50, 100 });
+        ASSERT_TRUE(test::clickWebPage(webView(), { 50, 100 }));
         ASSERT_TRUE(spinMainLoopUntil(
             [&] {
                 return !controller->view()->subviews().empty()
@@ -378,7 +379,7 @@ namespace {
         loadAndWait("popup.html");
         ASSERT_EQ(webView().frame(), (Rect { 0, 0, 640, 390 }));
         ASSERT_TRUE(spinMainLoopUntil([&] { return webView().isNative(); }, test::webPatience));
-        webView().clickAtPoint({ 50, 100 });
+        ASSERT_TRUE(test::clickWebPage(webView(), { 50, 100 }));
         ASSERT_TRUE(spinMainLoopUntil(
             [&] {
                 return controller->view()->subviews().size() > 0
@@ -401,7 +402,7 @@ namespace {
                 [&] { return log.contains(reason + " " + fixtureURL(page).absoluteString()); }, test::webPatience);
         };
         const auto count = controller->view()->subviews().size();
-        webView().clickAtPoint({ 50, 100 });
+        ASSERT_TRUE(test::clickWebPage(webView(), { 50, 100 }));
         ASSERT_TRUE(refused("A popup is open already", "second.html"));
         evaluate(webView(), "window.open('index.html'); 1");
         ASSERT_TRUE(refused("Refusing a window the person did not ask for", "index.html"));
@@ -454,7 +455,7 @@ namespace {
         const auto file = std::filesystem::path(folder.path()) / "upload.txt";
         std::ofstream(file) << "upload";
         runner->chosenFile = Url::fileURLWithPath(file.string());
-        webView().clickAtPoint({ 50, 100 });
+        ASSERT_TRUE(test::clickWebPage(webView(), { 50, 100 }));
         ASSERT_TRUE(spinMainLoopUntil([&] { return webView().title() == "files:1"; }, test::webPatience));
         EXPECT_EQ(runner->panels, 1);
         EXPECT_TRUE(runner->panelAllowedMultiple);

@@ -15,6 +15,7 @@
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/WebPageInput.hpp"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ namespace {
             "window.marker = 'kept'; window.keys = []; if (!window.listening) { window.listening = true;"
             " document.addEventListener('keydown', e => window.keys.push(e.key)); } 1");
         ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, test::webPatience));
-        ASSERT_TRUE(page.typeKeys("Ctrl+A"));
+        ASSERT_TRUE(test::typeKeysIntoWebPage(page, "Ctrl+A"));
         ASSERT_TRUE(
             spinMainLoopUntil([&] { return evaluateText(page, "window.keys.join(',')") == "a"; }, test::webPatience));
         EXPECT_EQ(evaluate(page, "String(window.getSelection()).includes('next')")->boolValue(), true);
@@ -156,7 +157,7 @@ namespace {
         EXPECT_EQ(evaluateText(page, "window.marker"), "kept");
 
         ASSERT_TRUE(spinMainLoopUntil([&] { return dialog->container()->isFocused(); }, test::webPatience));
-        ASSERT_TRUE(page.typeKeys("Esc"));
+        ASSERT_TRUE(test::typeKeysIntoWebPage(page, "Esc"));
         ASSERT_TRUE(spinMainLoopUntil([&] { return !again.empty(); }, test::webPatience));
         EXPECT_EQ(again, (std::vector<ModalResponse> { ModalResponse::cancel }));
         EXPECT_EQ(answers.size(), 1u);
@@ -223,7 +224,7 @@ namespace {
             },
             test::webPatience));
         controller->setPageZoom(1.0);
-        controller->webView()->clickAtPoint({ 40, 60 });
+        ASSERT_TRUE(test::clickWebPage(*controller->webView(), { 40, 60 }));
         std::shared_ptr<VURIV::WebPopupView> popup;
         ASSERT_TRUE(spinMainLoopUntil(
             [&] {

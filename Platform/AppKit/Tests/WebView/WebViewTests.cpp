@@ -5,6 +5,7 @@
 #include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/WebPageInput.hpp"
 
 #include <gtest/gtest.h>
 
@@ -248,7 +249,7 @@ namespace {
         auto window = showInWindow();
         ASSERT_TRUE(webView->isNative());
         loadAndWait("sized-popup.html");
-        webView->clickAtPoint({ 50, 50 });
+        ASSERT_TRUE(test::clickWebPage(*webView, { 50, 50 }));
         ASSERT_TRUE(spinMainLoopUntil([&] { return !recorder->windows.empty(); }, test::webPatience));
         const auto& [action, features] = recorder->windows.front();
         EXPECT_TRUE(action.userInitiated);
@@ -274,7 +275,7 @@ namespace {
         EXPECT_EQ(evaluate("confirm('sure?')")->boolValue(), true);
         recorder->confirmAnswer = false;
         EXPECT_EQ(evaluate("confirm('sure?')")->boolValue(), false);
-        webView->clickAtPoint({ 50, 50 });
+        ASSERT_TRUE(test::clickWebPage(*webView, { 50, 50 }));
         ASSERT_TRUE(spinMainLoopUntil([&] { return webView->title() == "files:1"; }, test::webPatience));
         ASSERT_TRUE(recorder->panel);
         EXPECT_TRUE(recorder->panel->allowsMultipleSelection);
@@ -306,9 +307,9 @@ namespace {
         window->contentView()->addSubview(taker);
         loadAndWait("index.html");
         evaluate("window.keys = []; document.addEventListener('keydown', e => window.keys.push(e.key)); 1");
-        ASSERT_TRUE(webView->typeKeys("Esc"));
+        ASSERT_TRUE(test::typeKeysIntoWebPage(*webView, "Esc"));
         EXPECT_EQ(taker->taken, 1);
-        ASSERT_TRUE(webView->typeKeys("Ctrl+A"));
+        ASSERT_TRUE(test::typeKeysIntoWebPage(*webView, "Ctrl+A"));
         ASSERT_TRUE(
             spinMainLoopUntil([&] { return text(evaluate("window.keys.join(',')")) == "a"; }, test::webPatience))
             << text(evaluate("window.keys.join(',')"));

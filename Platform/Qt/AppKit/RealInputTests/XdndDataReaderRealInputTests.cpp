@@ -7,9 +7,9 @@
 #include "XdndRealInputSupport.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
 
 #include <QByteArray>
 #include <QMimeData>

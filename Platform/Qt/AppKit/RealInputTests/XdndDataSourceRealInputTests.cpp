@@ -6,9 +6,9 @@
 #include "XdndRealInputSupport.hpp"
 
 #include "Platform/Qt/AppKit/QtApplication.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
 
 #include <QGuiApplication>
 #include <QMimeData>

@@ -249,9 +249,21 @@ void exportImage(const Image& image, const std::filesystem::path& url, BitmapIma
         throw Error::posix(written ? errno : writeError, url.string());
 }
 
+namespace {
+
+    // Where a picture for a view is read and decoded. Its result goes to the main queue, which runs
+    // nothing once the program finishes: a decode not started by then is dropped, not waited for.
+    std::shared_ptr<DispatchQueue> pictureQueue(QoSClass qos)
+    {
+        return DispatchQueue::make("com.quorvane.QRVKUtils.picture", DispatchQoS { qos, 0 },
+            DispatchQueue::Attributes::concurrent, nullptr, ShutdownBehavior::skipOnShutdown);
+    }
+
+} // namespace
+
 void contentsOf(const std::filesystem::path& url, QoSClass qos, std::function<void(std::shared_ptr<Image>)> completion)
 {
-    DispatchQueue::global(qos)->async([url, completion = std::move(completion)]() mutable {
+    pictureQueue(qos)->async([url, completion = std::move(completion)]() mutable {
         auto image = Image::contentsOfFile(url);
         DispatchQueue::main()->async([image, completion = std::move(completion)] { completion(image); });
     });
@@ -277,7 +289,7 @@ void contentsOf(const Url& url, QoSClass qos, std::function<void(std::shared_ptr
                 completion(nullptr);
                 return;
             }
-            DispatchQueue::global(qos)->async([data = std::move(*data), completion = std::move(completion)]() mutable {
+            pictureQueue(qos)->async([data = std::move(*data), completion = std::move(completion)]() mutable {
                 auto image = Image::withData(data);
                 DispatchQueue::main()->async([image, completion = std::move(completion)] { completion(image); });
             });

@@ -62,13 +62,14 @@ std::shared_ptr<platform::Image> scaled(const platform::Image& image, platform::
 // <path>" when no data can be made.
 void exportImage(
     const platform::Image& image, const std::filesystem::path& url, platform::BitmapImageFileType filetype);
-// Loads the image on a global queue of the quality of service, then calls `completion` once on the
-// main queue (nullptr for a file that is not an image).
+// Loads the image on a concurrent queue of the quality of service, then calls `completion` once on the
+// main queue (nullptr for a file that is not an image). A load not started when the program finishes
+// is dropped, as the main queue would not run its completion.
 void contentsOf(const std::filesystem::path& url, platform::QoSClass qos,
     std::function<void(std::shared_ptr<platform::Image>)> completion);
 
 // The same for a URL: a file URL is read as above; an http or https URL is fetched through the
-// platform's network access and decoded on a global queue. nullptr, on the main queue, for any other
+// platform's network access and decoded on such a queue. nullptr, on the main queue, for any other
 // scheme, a failed fetch or data that is not an image. From any thread; the completion runs once,
 // always after the call has returned.
 void contentsOf(

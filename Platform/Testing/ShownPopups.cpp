@@ -1,4 +1,4 @@
-#include "Platform/Qt/Testing/ShownPopups.hpp"
+#include "Platform/Testing/ShownPopups.hpp"
 
 #include <QAction>
 #include <QApplication>

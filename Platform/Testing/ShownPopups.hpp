@@ -3,7 +3,7 @@
 // What the toolkit shows above the windows in real-input tests (open menus, tooltips), found the way
 // a person sees it rather than reported by the code that shows it. Main thread only.
 
-#include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Testing/RealInput.hpp"
 
 #include <functional>
 #include <memory>

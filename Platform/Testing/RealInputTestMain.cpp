@@ -1,7 +1,7 @@
 // The main function of the test executables that send real input: the X server comes up before the
 // toolkit, which then talks to it instead of drawing offscreen.
-#include "Platform/Dispatch/BackgroundWork.hpp"
-#include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Testing/FinishTestProgram.hpp"
+#include "Platform/Testing/RealInput.hpp"
 
 #include <gmock/gmock.h>
 
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "real-input tests skip: %s\n", platform::test::RealDisplay::unavailableReason().c_str());
     const int result = RUN_ALL_TESTS();
     // The application object is deleted there, and it still talks to the X server then.
-    platform::finishBackgroundWork(result);
+    platform::test::finishTestProgram(result);
     platform::test::RealDisplay::stop();
     return result;
 }

@@ -1,4 +1,4 @@
-#include "Platform/Qt/Testing/RealInput.hpp"
+#include "Platform/Testing/RealInput.hpp"
 
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/View.hpp"
