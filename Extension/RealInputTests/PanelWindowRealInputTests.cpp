@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -73,47 +76,69 @@ TEST_F(PanelWindowRealInputTest, EveryWindowLiesOnTheScreenAndThePanelKeepsItsSi
 }
 
 // A second panel, shown by a second copy of the program in a process of its own, opens cascaded from the
-// first rather than exactly over it, so that a person sees both; both on the screen.
+// first rather than exactly over it, so that a person sees both; both on the screen. Both copies are the
+// program itself, so that their windows are marked as one program's.
 TEST_F(PanelWindowRealInputTest, ASecondPanelOfAnotherProcessOpensCascadedFromTheFirst)
 {
+    test::TestFolder folder;
+    test::ScopedEnvironment preferences("MUV_DEFAULTS_ROOT", (folder.path() / "preferences").string());
+    // A panel of this process tells the panels' size, and goes before the copies start.
     showPanel();
-    auto& panelWindow = *window->panelWindow();
-    ASSERT_TRUE(real::waitForWindow(panelWindow));
-    const auto first = real::serverWindow(panelWindow);
-    ASSERT_TRUE(first);
-    auto panels = [&] {
+    ASSERT_TRUE(real::waitForWindow(*window->panelWindow()));
+    const auto shown = real::serverWindow(*window->panelWindow());
+    ASSERT_TRUE(shown);
+    const Size panelSize = shown->geometry.size;
+    window->close();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] {
+        const auto all = real::viewableTopLevelWindows();
+        return std::none_of(all.begin(), all.end(), [&](const Rect& each) { return each.size == panelSize; });
+    }));
+    const auto before = real::viewableTopLevelWindows();
+    auto added = [&] {
         std::vector<Rect> found;
         for (const Rect& each : real::viewableTopLevelWindows())
-            if (each.size == first->geometry.size)
+            if (each.size == panelSize && std::find(before.begin(), before.end(), each) == before.end())
                 found.push_back(each);
         return found;
     };
-    ASSERT_EQ(panels().size(), 1u);
-
-    test::TestFolder folder;
-    test::ScopedEnvironment preferences("MUV_DEFAULTS_ROOT", (folder.path() / "preferences").string());
-    const auto outputPath = folder.path() / "output.txt";
-    test::ChildProcess second(std::string(MUV_EXTENSION_BUNDLE) + "/MUVFCPXWorkflowExtension", {}, outputPath.string());
-    ASSERT_TRUE(second.started());
-    auto output = [&] {
-        std::ifstream stream(outputPath);
+    auto start = [&](const char* name) {
+        const auto outputPath = folder.path() / name;
+        return std::pair(test::ChildProcess(
+                             std::string(MUV_EXTENSION_BUNDLE) + "/MUVFCPXWorkflowExtension", {}, outputPath.string()),
+            outputPath);
+    };
+    auto output = [](const std::filesystem::path& path) {
+        std::ifstream stream(path);
         return std::string(std::istreambuf_iterator<char>(stream), {});
     };
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panels().size() == 2 || second.hasExited(); }, 60)) << output();
-    const auto both = panels();
-    ASSERT_EQ(both.size(), 2u) << output();
-    const Rect& other = both[0] == first->geometry ? both[1] : both[0];
-    EXPECT_EQ(other.minX() - first->geometry.minX(), Window::cascadeOffset)
+    auto [first, firstOutput] = start("first.txt");
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return added().size() == 1 || first.hasExited(); }, 60))
+        << output(firstOutput);
+    ASSERT_EQ(added().size(), 1u) << output(firstOutput);
+    const Rect shownFirst = added()[0];
+
+    auto [second, secondOutput] = start("second.txt");
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return added().size() == 2 || second.hasExited(); }, 60))
+        << output(secondOutput);
+    const auto both = added();
+    ASSERT_EQ(both.size(), 2u) << output(secondOutput);
+    const Rect& other = both[0] == shownFirst ? both[1] : both[0];
+    EXPECT_EQ(other.size, shownFirst.size);
+    EXPECT_EQ(other.minX() - shownFirst.minX(), Window::cascadeOffset)
         << "the second panel at (" << other.minX() << ", " << other.minY() << ")";
-    EXPECT_EQ(other.minY() - first->geometry.minY(), Window::cascadeOffset)
+    EXPECT_EQ(other.minY() - shownFirst.minY(), Window::cascadeOffset)
         << "the second panel at (" << other.minX() << ", " << other.minY() << ")";
     const Rect screen(0, 0, 1366, 768);
     for (const Rect& each : real::viewableTopLevelWindows())
         EXPECT_EQ(each.intersection(screen), each)
             << "a window at (" << each.minX() << ", " << each.minY() << ") " << each.width() << " × " << each.height();
 
-    second.sendSignal(SIGTERM);
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return second.hasExited(); }, 60)) << output();
+    for (auto* child : { &second, &first }) {
+        child->sendSignal(SIGTERM);
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return child->hasExited(); }, 60));
+    }
 }
 
 // A click on the lock reaches the preferences file while the panel stays open: what a crash then

@@ -312,7 +312,7 @@ click_answered "while a stalled drop was read"
 # Answered while the read still waits for the source, not once it has given up.
 [ -z "$(messages_since_mark)" ] || fail "a click was answered only once the stalled drop was given up: $(messages_since_mark)"
 wait_for 8 picture_changed || fail "the panel did not repaint while a stalled drop was read"
-wait_for 30 grep -q 'Status message: Could not read the dropped XML: the source stopped sending' "$work/extension.log" \
+wait_for 30 grep -q 'Status message: The XML source stopped sending' "$work/extension.log" \
   || fail "a stalled drop was not given up with its reason: $(messages_since_mark)"
 "$peer" pointer "continue:$peer_pid"
 [ "$(shared)" -eq "$shares" ] || fail "a stalled drop was sent on"
@@ -323,7 +323,7 @@ large_document "$work/offer.fcpxml" 129
 before=$(handed_over)
 mark=$(wc -l <"$work/extension.log")
 drop_ordinary_on_zone 200 300
-wait_for 10 grep -q 'Status message: The dropped XML is too large to send' "$work/extension.log" \
+wait_for 10 grep -q 'Status message: The dropped XML is too large' "$work/extension.log" \
   || fail "a drop larger than the link carries was not refused: $(messages_since_mark)"
 [ "$(handed_over)" -eq "$before" ] || fail "a drop larger than the link carries was read before it was refused"
 [ "$(shared)" -eq "$shares" ] || fail "a drop larger than the link carries was sent on"
@@ -341,7 +341,7 @@ echo "drag: clicks on play after drops were answered"
 # A drop whose transfer fails is refused with a message and no share call.
 start_peer fail
 drop_on_zone 200
-wait_for 60 grep -q 'Status message: Could not read the dropped XML: the source refused to give it' "$work/extension.log" \
+wait_for 60 grep -q 'Status message: The XML source refused the drop' "$work/extension.log" \
   || fail "a drop whose transfer failed was not refused with its reason"
 grep -q "Could not read the dropped com.apple.finalcutpro.xml: the drag's source refused to convert it" "$work/extension.log" \
   || fail "the panel's log does not say why the drop's transfer failed"

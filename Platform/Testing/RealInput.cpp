@@ -179,6 +179,11 @@ bool RealDisplay::start(int width, int height)
     number.erase(number.find('\n'));
     setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The private server has no GPU, and every window here is drawn in software anyway. Without the
+    // toolkit's GL integration, the software GL driver that the toolkit's file dialog would otherwise
+    // load is never loaded: unloaded when the display closes, it leaves its option strings to the
+    // leak check at exit.
+    setenv("QT_XCB_GL_INTEGRATION", "none", 1);
     unsetenv("WAYLAND_DISPLAY");
     state.available = true;
     state.reason.clear();

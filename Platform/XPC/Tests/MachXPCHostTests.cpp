@@ -146,6 +146,8 @@ TEST_F(MachXPCHostTest, ALiveNameCannotBePublishedTwiceButADeadHostsSocketIsRepl
     auto first = publish("com.example.twice", registrations);
     ASSERT_TRUE(first);
     EXPECT_FALSE(publish("com.example.twice", registrations));
+    // The plain form says why in the log; publish itself logs nothing and throws the reason.
+    EXPECT_FALSE(MachXPCHost::initWithName("com.example.twice", nullptr));
     EXPECT_TRUE(log.contains("a running host holds the name"));
     try {
         MachXPCHost::publish("com.example.twice", nullptr);

@@ -716,7 +716,7 @@ TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefuse
     const Case cases[] = {
         { "a failed transfer", std::nullopt, "Could not read the dropped XML" },
         { "an empty transfer", 0, "Could not read the dropped XML" },
-        { "more than the link carries", XPCFrame::maximumPayloadSize + 1, "The dropped XML is too large to send" },
+        { "more than the link carries", XPCFrame::maximumPayloadSize + 1, "The dropped XML is too large" },
     };
     auto drop = [&](const std::optional<platform::Data>& data) {
         auto pasteboard = Pasteboard::withUniqueName();
@@ -765,10 +765,10 @@ TEST_F(PanelBehaviour, ADropReadInTheBackgroundEndsWithItsReasonOrIsCancelled)
         const char* message; // nothing: the document goes to the main application
     };
     const Case cases[] = {
-        { "stalled", PasteboardReadFailure::stalled, "Could not read the dropped XML: the source stopped sending" },
-        { "gone", PasteboardReadFailure::sourceGone, "Could not read the dropped XML: the source went away" },
-        { "refused", PasteboardReadFailure::refused, "Could not read the dropped XML: the source refused to give it" },
-        { "too large", PasteboardReadFailure::tooLarge, "The dropped XML is too large to send" },
+        { "stalled", PasteboardReadFailure::stalled, "The XML source stopped sending" },
+        { "gone", PasteboardReadFailure::sourceGone, "The XML source went away" },
+        { "refused", PasteboardReadFailure::refused, "The XML source refused the drop" },
+        { "too large", PasteboardReadFailure::tooLarge, "The dropped XML is too large" },
         { "cancelled", PasteboardReadFailure::cancelled, nullptr },
         { "read", std::nullopt, nullptr },
     };
@@ -901,6 +901,13 @@ TEST_F(PanelBehaviour, EveryLabelShowsItsWholeTextInEveryState)
         }
         // Back at rest, so that a failure names only the tile and mode that cut the text.
         tile->controller()->setMode(Mode::idle);
+    }
+    // What the panel says over itself when a drop cannot be sent.
+    for (const char* refusal : { "The dropped XML is too large", "The XML source stopped sending",
+             "The XML source went away", "The XML source refused the drop", "Could not read the dropped XML" }) {
+        VURIV::StatusDialog::showQuickInformation(refusal, 3.0, nullptr, panel->view(), nullptr);
+        expectWhole(refusal);
+        VURIV::StatusDialog::close();
     }
 }
 

@@ -51,13 +51,13 @@ namespace {
     {
         switch (failure) {
         case PasteboardReadFailure::tooLarge:
-            return "The dropped XML is too large to send";
+            return "The dropped XML is too large";
         case PasteboardReadFailure::stalled:
-            return "Could not read the dropped XML: the source stopped sending";
+            return "The XML source stopped sending";
         case PasteboardReadFailure::sourceGone:
-            return "Could not read the dropped XML: the source went away";
+            return "The XML source went away";
         case PasteboardReadFailure::refused:
-            return "Could not read the dropped XML: the source refused to give it";
+            return "The XML source refused the drop";
         case PasteboardReadFailure::unreadable:
         case PasteboardReadFailure::cancelled:
             break;
