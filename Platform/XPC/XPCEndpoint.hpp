@@ -16,17 +16,13 @@ public:
     int descriptor() const { return m_fd.get(); }
     detail::UniqueFd duplicateDescriptor() const;
 
-    // `listenerIsHere`: made by a listener of this process, not received from another.
-    explicit XPCEndpoint(detail::UniqueFd fd, bool listenerIsHere = false)
+    explicit XPCEndpoint(detail::UniqueFd fd)
         : m_fd(std::move(fd))
-        , m_listenerIsHere(listenerIsHere)
     {
     }
-    bool listenerIsHere() const { return m_listenerIsHere; }
 
 private:
     detail::UniqueFd m_fd;
-    bool m_listenerIsHere = false;
 };
 
 } // namespace platform
