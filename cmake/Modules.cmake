@@ -1,8 +1,8 @@
 # Helpers that add the project's libraries, their tests and their resource bundles.
 # Sources are globbed so that adding a file needs no edit here; every glob passes ${MUV_GLOB_CHECK}
 # (CONFIGURE_DEPENDS), which makes each build look for new files. The run command's tree turns that
-# off and reconfigures itself when the list of files changes (scripts/run): the check costs a second
-# of a busy machine at every start.
+# off and reconfigures itself when the list of files changes (scripts/common.sh): the check costs a
+# second of a busy machine at every start.
 option(MUV_CHECK_GLOBS "Look for added and removed source files at every build" ON)
 if(MUV_CHECK_GLOBS)
   set(MUV_GLOB_CHECK CONFIGURE_DEPENDS)
@@ -11,6 +11,11 @@ else()
 endif()
 
 set(MUV_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# On in the shipping tree (scripts/common.sh), which the test command compiles as well.
+option(MUV_WARNINGS_AS_ERRORS "Treat the project's own warnings as errors" OFF)
+if(MUV_WARNINGS_AS_ERRORS)
+  list(APPEND MUV_WARNINGS -Werror)
+endif()
 
 function(_muv_glob out)
   file(GLOB_RECURSE files ${MUV_GLOB_CHECK} ${ARGN})
@@ -101,9 +106,7 @@ function(_muv_test_target created name dir main label)
   # The test framework is read first in each batch, before any file's using-directives can make its
   # own names ambiguous.
   set_target_properties(${name} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gmock/gmock.h>")
-  # In a batch each test file is an included one, where GCC warns of every fixture in an anonymous
-  # namespace.
-  target_compile_options(${name} PRIVATE ${MUV_WARNINGS} $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
   set(environment PlatformTestEnvironment)
   if(_MUV_WEB_TESTS)
     set(environment PlatformWebTestEnvironment)

@@ -7,6 +7,9 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -65,14 +68,30 @@ void Process::run()
         posix_spawn_file_actions_adddup2(&actions, m_standardError->writingDescriptor(), STDERR_FILENO);
 
     pid_t pid = -1;
-    int result = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    int result = 0;
+    auto spawn = [&] { result = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ); };
+    if (int nice = niceValue(m_qualityOfService); nice != 0) {
+        // On Linux the nice value belongs to a thread, and a child starts with that of the thread that
+        // spawned it: a thread of its own takes the child's value and spawns it, so the child runs at
+        // that priority from its first instruction and the caller's thread keeps its own. posix_spawn
+        // has no attribute for it, and a fork of our own would redo its file actions and its report of
+        // a failed exec. Lowering the value below the caller's needs a privilege; without it the child
+        // keeps the caller's, as before.
+        try {
+            std::thread([&] {
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice);
+                spawn();
+            }).join();
+        } catch (const std::system_error& error) {
+            posix_spawn_file_actions_destroy(&actions);
+            throw Error::posix(error.code().value(), path);
+        }
+    } else {
+        spawn();
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         throw Error::posix(result, path);
-
-    // Best effort: the child may already run a little at the parent's priority.
-    if (int nice = niceValue(m_qualityOfService); nice != 0)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), nice);
 
     // The parent's copies of the writing ends go, so reading ends when the child closes its own.
     if (m_standardOutput)

@@ -142,7 +142,9 @@ TEST(ProcessHandler, QualityOfServiceSetsTheProcessClassAndTheChildsNiceValue)
         EXPECT_EQ(handler->process()->qualityOfService(), test.processClass);
         EXPECT_EQ(static_cast<int>(handler->process()->qualityOfService()), test.rawValue);
         int expectedNice = std::min(19, std::max(parentNice, test.nice == 0 ? parentNice : test.nice));
+        // Exact however quickly the child reads it: it starts at that priority.
         EXPECT_EQ(handler->run(), std::to_string(expectedNice) + "\n\n\n") << static_cast<int>(test.qos);
+        EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), parentNice) << "the calling thread keeps its own priority";
     }
 }
 
