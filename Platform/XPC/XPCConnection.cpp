@@ -408,16 +408,27 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     }
     XPCReply reply;
     if (method->reply) {
-        std::weak_ptr<XPCConnection> weakSelf = shared_from_this();
-        auto answered = std::make_shared<std::atomic<bool>>(false);
-        reply = [weakSelf, answered, id = message.replyId, declared = *method->reply, selector = method->selector](
-                    std::vector<XPCArgumentValue> arguments) {
-            if (answered->exchange(true)) {
-                xpcLogError("XPC: ignored a second reply to " + selector);
+        // One allocation per call: the reply's state is shared by every copy of the reply, whose own
+        // capture then fits inside the function object. The interface keeps the method alive.
+        struct Answer {
+            std::weak_ptr<XPCConnection> connection;
+            std::shared_ptr<const XPCInterface> interface;
+            const XPCMethod* method = nullptr;
+            std::uint64_t id = 0;
+            std::atomic<bool> answered { false };
+        };
+        auto answer = std::make_shared<Answer>();
+        answer->connection = weak_from_this();
+        answer->interface = interface;
+        answer->method = method;
+        answer->id = message.replyId;
+        reply = [answer = std::move(answer)](std::vector<XPCArgumentValue> arguments) {
+            if (answer->answered.exchange(true)) {
+                xpcLogError("XPC: ignored a second reply to " + answer->method->selector);
                 return;
             }
-            if (auto self = weakSelf.lock())
-                self->sendReply(id, declared, std::move(arguments));
+            if (auto self = answer->connection.lock())
+                self->sendReply(answer->id, *answer->method->reply, std::move(arguments));
         };
     }
     object->handleCall(*method, std::move(arguments), std::move(reply));

@@ -366,12 +366,10 @@ namespace XPCMessageCoder {
             envelope[kAttachmentsKey] = std::move(lengths);
         }
         auto list = PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
-        Data head;
-        head.reserve(4 + list.size());
+        // The length goes in front of the list in its own buffer, whose generous reserve leaves room.
         auto header = XPCFrame::header(list.size());
-        head.insert(head.end(), header.begin(), header.end());
-        head.insert(head.end(), list.begin(), list.end());
-        return head;
+        list.insert(list.begin(), header.begin(), header.end());
+        return list;
     }
 
     Data encode(const XPCMessage& message)

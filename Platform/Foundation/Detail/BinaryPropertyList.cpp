@@ -331,16 +331,14 @@ namespace {
             // was reserved but is still empty.
             out.resize(kHeaderSize);
             std::memcpy(out.data(), "bplist00", kHeaderSize);
-            std::vector<std::uint64_t> offsets;
-            offsets.reserve(m_objects.size());
             for (auto& object : m_objects) {
-                offsets.push_back(out.size());
+                object.offset = out.size();
                 encode(object, out);
             }
             std::uint64_t table = out.size();
             unsigned offsetSize = bytesFor(table);
-            for (auto offset : offsets)
-                appendBigEndian(out, offset, offsetSize);
+            for (auto& object : m_objects)
+                appendBigEndian(out, object.offset, offsetSize);
             std::array<std::uint8_t, kTrailerSize> trailer {};
             trailer[6] = static_cast<std::uint8_t>(offsetSize);
             trailer[7] = static_cast<std::uint8_t>(m_referenceSize);
@@ -360,6 +358,7 @@ namespace {
             // The object's members: m_members[firstMember, firstMember + memberCount).
             std::size_t firstMember = 0;
             std::size_t memberCount = 0;
+            std::uint64_t offset = 0; // in the output, once written
         };
 
         // Below this many keys a linear search beats hashing them.
