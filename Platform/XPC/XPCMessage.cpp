@@ -349,10 +349,10 @@ namespace XPCMessageCoder {
         arguments.reserve(message.arguments.size());
         for (auto& argument : message.arguments)
             arguments.push_back(encodeArgument(argument, attachments));
-        ValueDictionary envelope {
-            { kTypeKey, typeName(message.type) },
-            { kArgumentsKey, std::move(arguments) },
-        };
+        // Emplaced: a braced list would copy the arguments, as its elements are constant.
+        ValueDictionary envelope;
+        envelope.emplace(kTypeKey, typeName(message.type));
+        envelope.emplace(kArgumentsKey, std::move(arguments));
         if (message.type == XPCMessage::Type::call)
             envelope[kSelectorKey] = message.selector;
         if (message.type == XPCMessage::Type::end)
