@@ -598,8 +598,13 @@ TEST_F(XPCConnectionTest, AReplyAwaitedOnOneConnectionHoldsBackNoOtherAndRunsWhe
         return !late.empty();
     }));
     ASSERT_EQ(late.size(), 1u);
+    // A copy of a reply answers no more than the reply itself: the second is refused where it is made.
+    LogCapture log;
+    auto copy = late[0];
     late[0]({});
+    copy({});
     EXPECT_TRUE(spinMainLoopUntil([&] { return lateRepliesRun == 1; }));
+    EXPECT_TRUE(log.contains("XPC: ignored a second reply to never"));
     first->invalidate();
     second->invalidate();
 }
