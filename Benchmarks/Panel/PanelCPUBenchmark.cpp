@@ -204,7 +204,7 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     const double mean = secondsSince(start) / iterations;
     state.counters["vs_raw"] = mean / rawSeconds;
     // Beside it, the ping-pong with its two ends on two cores, as the panel's and the stand-in's
-    // threads are while the link's poller keeps the caller's core.
+    // threads are when both are awake.
     if (rawTwoCoresSeconds > 0) {
         state.counters["raw_two_cores_us"] = rawTwoCoresSeconds * 1e6;
         state.counters["vs_raw_two_cores"] = mean / rawTwoCoresSeconds;

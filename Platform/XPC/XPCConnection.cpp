@@ -79,29 +79,6 @@ void XPCProxy::send(const std::string& selector, std::vector<XPCArgumentValue> a
     m_connection->sendCall(*method, std::move(arguments), std::move(reply));
 }
 
-XPCConnection::AwaitedReply::AwaitedReply(std::shared_ptr<XPCChannel> channel)
-    : m_channel(std::move(channel))
-{
-    if (m_channel)
-        m_channel->replyAwaited();
-}
-
-XPCConnection::AwaitedReply& XPCConnection::AwaitedReply::operator=(AwaitedReply&& other) noexcept
-{
-    if (this != &other) {
-        if (m_channel)
-            m_channel->replyEnded();
-        m_channel = std::move(other.m_channel);
-    }
-    return *this;
-}
-
-XPCConnection::AwaitedReply::~AwaitedReply()
-{
-    if (m_channel)
-        m_channel->replyEnded();
-}
-
 std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> endpoint)
 {
     auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(std::move(endpoint), makeLabel("out")));
@@ -142,7 +119,6 @@ bool XPCConnection::openChannelLocked()
         return false;
     }
     m_channel = XPCChannel::makeForMessages(UniqueFd(fds[0]), m_label);
-    m_channel->setPeerIsThisProcess(m_endpoint->listenerIsHere());
     m_pendingPeerEnd = UniqueFd(fds[1]);
     return true;
 }
@@ -361,8 +337,7 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
         message.replyId = m_nextReplyId++;
         if (!reply)
             reply = [](std::vector<XPCArgumentValue>) {};
-        m_pendingReplies.emplace(
-            message.replyId, PendingReply { m_generation, *method.reply, std::move(reply), AwaitedReply(m_channel) });
+        m_pendingReplies.emplace(message.replyId, PendingReply { m_generation, *method.reply, std::move(reply) });
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {
@@ -381,11 +356,8 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     // Written outside the lock: the reply may come back before the write returns, and its thread
     // needs the lock.
     auto channel = m_channel;
-    const bool awaitsReply = method.reply && m_resumed; // a channel not started yet is read by nobody
     lock.unlock();
     channel->flush();
-    if (awaitsReply)
-        detail::XPCIOLoop::shared().pollForReply(channel);
 }
 
 void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
@@ -441,16 +413,27 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     }
     XPCReply reply;
     if (method->reply) {
-        std::weak_ptr<XPCConnection> weakSelf = shared_from_this();
-        auto answered = std::make_shared<std::atomic<bool>>(false);
-        reply = [weakSelf, answered, id = message.replyId, declared = *method->reply, selector = method->selector](
-                    std::vector<XPCArgumentValue> arguments) {
-            if (answered->exchange(true)) {
-                xpcLogError("XPC: ignored a second reply to " + selector);
+        // One allocation per call: the reply's state is shared by every copy of the reply, whose own
+        // capture then fits inside the function object. The interface keeps the method alive.
+        struct Answer {
+            std::weak_ptr<XPCConnection> connection;
+            std::shared_ptr<const XPCInterface> interface;
+            const XPCMethod* method = nullptr;
+            std::uint64_t id = 0;
+            std::atomic<bool> answered { false };
+        };
+        auto answer = std::make_shared<Answer>();
+        answer->connection = weak_from_this();
+        answer->interface = interface;
+        answer->method = method;
+        answer->id = message.replyId;
+        reply = [answer = std::move(answer)](std::vector<XPCArgumentValue> arguments) {
+            if (answer->answered.exchange(true)) {
+                xpcLogError("XPC: ignored a second reply to " + answer->method->selector);
                 return;
             }
-            if (auto self = weakSelf.lock())
-                self->sendReply(id, declared, std::move(arguments));
+            if (auto self = answer->connection.lock())
+                self->sendReply(answer->id, *answer->method->reply, std::move(arguments));
         };
     }
     object->handleCall(*method, std::move(arguments), std::move(reply));

@@ -103,24 +103,10 @@ public:
 
 private:
     friend class XPCListener;
-    // Counted by the channel the call went out on while it lives: the link polls a channel for replies
-    // only while some are awaited on it.
-    class AwaitedReply {
-    public:
-        AwaitedReply() = default;
-        explicit AwaitedReply(std::shared_ptr<detail::XPCChannel> channel);
-        AwaitedReply(AwaitedReply&& other) noexcept = default;
-        AwaitedReply& operator=(AwaitedReply&& other) noexcept;
-        ~AwaitedReply();
-
-    private:
-        std::shared_ptr<detail::XPCChannel> m_channel;
-    };
     struct PendingReply {
         std::uint64_t generation = 0;
         std::vector<XPCArgument> declared;
         std::function<void(std::vector<XPCArgumentValue>)> callback;
-        AwaitedReply awaited;
     };
 
     XPCConnection(std::shared_ptr<XPCEndpoint> endpoint, std::string label);

@@ -19,17 +19,13 @@ public:
     // from it now would fail.
     bool listenerIsGone() const;
 
-    // `listenerIsHere`: made by a listener of this process, not received from another.
-    explicit XPCEndpoint(detail::UniqueFd fd, bool listenerIsHere = false)
+    explicit XPCEndpoint(detail::UniqueFd fd)
         : m_fd(std::move(fd))
-        , m_listenerIsHere(listenerIsHere)
     {
     }
-    bool listenerIsHere() const { return m_listenerIsHere; }
 
 private:
     detail::UniqueFd m_fd;
-    bool m_listenerIsHere = false;
 };
 
 } // namespace platform

@@ -25,7 +25,7 @@ std::shared_ptr<XPCListener> XPCListener::anonymousListener()
     }
     listener->m_connector = std::make_shared<UniqueFd>(fds[0]);
     detail::setNonBlocking(fds[0]);
-    listener->m_endpoint = std::make_shared<XPCEndpoint>(UniqueFd(fds[1]), true);
+    listener->m_endpoint = std::make_shared<XPCEndpoint>(UniqueFd(fds[1]));
     return listener;
 }
 

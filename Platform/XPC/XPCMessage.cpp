@@ -349,10 +349,10 @@ namespace XPCMessageCoder {
         arguments.reserve(message.arguments.size());
         for (auto& argument : message.arguments)
             arguments.push_back(encodeArgument(argument, attachments));
-        ValueDictionary envelope {
-            { kTypeKey, typeName(message.type) },
-            { kArgumentsKey, std::move(arguments) },
-        };
+        // Emplaced: a braced list would copy the arguments, as its elements are constant.
+        ValueDictionary envelope;
+        envelope.emplace(kTypeKey, typeName(message.type));
+        envelope.emplace(kArgumentsKey, std::move(arguments));
         if (message.type == XPCMessage::Type::call)
             envelope[kSelectorKey] = message.selector;
         if (message.type == XPCMessage::Type::end) {
@@ -371,12 +371,10 @@ namespace XPCMessageCoder {
             envelope[kAttachmentsKey] = std::move(lengths);
         }
         auto list = PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
-        Data head;
-        head.reserve(4 + list.size());
+        // The length goes in front of the list in its own buffer, whose generous reserve leaves room.
         auto header = XPCFrame::header(list.size());
-        head.insert(head.end(), header.begin(), header.end());
-        head.insert(head.end(), list.begin(), list.end());
-        return head;
+        list.insert(list.begin(), header.begin(), header.end());
+        return list;
     }
 
     Data encode(const XPCMessage& message)

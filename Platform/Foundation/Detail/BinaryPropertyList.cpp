@@ -316,6 +316,28 @@ namespace {
     // call, so the members of all containers share one vector and the output is sized before writing.
     class Writer {
     public:
+        // The tables of the thread's last list, emptied: a link writes many small lists a second.
+        Writer()
+        {
+            m_objects.swap(t_spare.objects);
+            m_members.swap(t_spare.members);
+            m_keyList.swap(t_spare.keyList);
+        }
+        ~Writer()
+        {
+            // Kept only while small: one large list must not hold its tables for the thread's life.
+            if (m_objects.capacity() > kSpareObjects || m_members.capacity() > kSpareObjects)
+                return;
+            m_objects.clear();
+            m_members.clear();
+            m_keyList.clear();
+            t_spare.objects.swap(m_objects);
+            t_spare.members.swap(m_members);
+            t_spare.keyList.swap(m_keyList);
+        }
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
         Data write(const Value& root)
         {
             // Room for a message of the link without growing on the way.
@@ -331,16 +353,14 @@ namespace {
             // was reserved but is still empty.
             out.resize(kHeaderSize);
             std::memcpy(out.data(), "bplist00", kHeaderSize);
-            std::vector<std::uint64_t> offsets;
-            offsets.reserve(m_objects.size());
             for (auto& object : m_objects) {
-                offsets.push_back(out.size());
+                object.offset = out.size();
                 encode(object, out);
             }
             std::uint64_t table = out.size();
             unsigned offsetSize = bytesFor(table);
-            for (auto offset : offsets)
-                appendBigEndian(out, offset, offsetSize);
+            for (auto& object : m_objects)
+                appendBigEndian(out, object.offset, offsetSize);
             std::array<std::uint8_t, kTrailerSize> trailer {};
             trailer[6] = static_cast<std::uint8_t>(offsetSize);
             trailer[7] = static_cast<std::uint8_t>(m_referenceSize);
@@ -360,6 +380,7 @@ namespace {
             // The object's members: m_members[firstMember, firstMember + memberCount).
             std::size_t firstMember = 0;
             std::size_t memberCount = 0;
+            std::uint64_t offset = 0; // in the output, once written
         };
 
         // Below this many keys a linear search beats hashing them.
@@ -535,6 +556,14 @@ namespace {
             }
             }
         }
+
+        static constexpr std::size_t kSpareObjects = 1024;
+        struct Spare {
+            std::vector<Object> objects;
+            std::vector<std::uint64_t> members;
+            std::vector<std::pair<std::string_view, std::uint64_t>> keyList;
+        };
+        static inline thread_local Spare t_spare;
 
         std::vector<Object> m_objects;
         std::vector<std::uint64_t> m_members;

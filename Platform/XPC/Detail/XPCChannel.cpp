@@ -1,8 +1,5 @@
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
-#include "Platform/XPC/XPCTesting.hpp"
-
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -11,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -22,7 +18,6 @@ namespace platform::detail {
 
 namespace {
     thread_local bool t_isLoopThread = false;
-    std::atomic<bool> g_pollPeersInThisProcess { false };
 
     // The id, and whether the registration is one-shot: its handler must then arm it again.
     std::uint64_t registrationData(std::uint64_t id, std::uint32_t events)
@@ -49,95 +44,6 @@ struct XPCIOLoop::State {
     std::uint64_t nextId = 1;
     int threads = 0;
     std::atomic<int> waiting { 0 };
-
-    // Replies awaited in the process, which a test reads. Polling for a reply: one channel at a time is
-    // left unwatched (its bytes wake no sleeping thread) and read by one loop thread that does not sleep
-    // until the budget after the latest call is spent, the channel ends, or it has awaited no reply for
-    // `replyPollLinger`. `pollMutex` orders the channel's switches between watched and polled with who
-    // owns the slot; `slotChanges` tells a running poller that another channel took the slot.
-    std::atomic<int> awaitedReplies { 0 };
-    std::atomic<std::int64_t> pollDeadline { 0 };
-    std::mutex pollMutex;
-    std::shared_ptr<XPCChannel> polledChannel;
-    std::atomic<std::uint64_t> slotChanges { 0 };
-    std::atomic<bool> pollerWanted { false };
-    std::atomic<bool> polling { false };
-
-    static std::int64_t now()
-    {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-
-    // `idleSince`: when the poller first saw the channel await nothing, or 0.
-    bool keepsPolling(const XPCChannel& channel, std::uint64_t slot, std::int64_t& idleSince) const
-    {
-        if (channel.isEnding() || slotChanges.load(std::memory_order_acquire) != slot)
-            return false;
-        const auto time = now();
-        if (channel.m_awaitedReplies.load() > 0) {
-            idleSince = 0;
-            return time < pollDeadline.load();
-        }
-        if (idleSince == 0)
-            idleSince = time;
-        return time - idleSince < std::chrono::nanoseconds(replyPollLinger).count();
-    }
-
-    void pollWhileAReplyIsAwaited()
-    {
-        if (!pollerWanted.load(std::memory_order_acquire))
-            return;
-        std::shared_ptr<XPCChannel> channel;
-        std::uint64_t slot = 0;
-        {
-            std::lock_guard lock(pollMutex);
-            if (!pollerWanted.exchange(false) || !polledChannel)
-                return;
-            channel = polledChannel;
-            slot = slotChanges.load();
-            polling = true;
-            // Unwatched by the poller itself, so that no channel stays unwatched without one.
-            channel->setPolled(true);
-        }
-        std::int64_t idleSince = 0;
-        for (;;) {
-            // Looking costs less than reading: it takes none of the socket's locks, which the peer's
-            // write into it needs.
-            pollfd readable { channel->fd(), POLLIN, 0 };
-            if (::poll(&readable, 1, 0) != 0)
-                channel->serve(EPOLLIN);
-            if (!keepsPolling(*channel, slot, idleSince)) {
-                std::lock_guard lock(pollMutex);
-                // A call written meanwhile may have moved the deadline.
-                if (keepsPolling(*channel, slot, idleSince))
-                    continue;
-                channel->setPolled(false);
-                if (slotChanges.load() != slot && polledChannel) {
-                    // Another channel's call took the slot from this lingering one: poll that instead.
-                    channel = polledChannel;
-                    slot = slotChanges.load();
-                    idleSince = 0;
-                    channel->setPolled(true);
-                    continue;
-                }
-                polledChannel.reset();
-                polling = false;
-                return;
-            }
-            relax();
-        }
-    }
-
-    // Between looks: no yield, as on a loaded machine a yield hands the core to a runnable thread for
-    // the rest of its slice (milliseconds) while the reply waits. The look itself is a system call, at
-    // which the kernel takes the core back whenever it must; the pause spares a sibling hyperthread.
-    static void relax()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
 
     // Whether the loop runs; opens it when it does not, logging why it cannot.
     bool open()
@@ -194,7 +100,6 @@ struct XPCIOLoop::State {
         const int epollFd = this->epollFd.load(std::memory_order_acquire);
         for (;;) {
             // One event at a time: a slow handler must not hold back events taken with its own.
-            pollWhileAReplyIsAwaited();
             epoll_event event;
             waiting.fetch_add(1, std::memory_order_relaxed);
             int count = epoll_wait(epollFd, &event, 1, -1);
@@ -346,53 +251,6 @@ bool XPCIOLoop::isLoopThread() const
     return t_isLoopThread;
 }
 
-void XPCIOLoop::countAwaitedReplies(int change)
-{
-    m_state->awaitedReplies.fetch_add(change);
-}
-
-int XPCIOLoop::awaitedReplies() const
-{
-    return m_state->awaitedReplies.load();
-}
-
-bool XPCIOLoop::isPolling() const
-{
-    // A poller asked for counts: it has yet to look once, and then to stop.
-    std::lock_guard lock(m_state->pollMutex);
-    return m_state->polling || m_state->pollerWanted;
-}
-
-void XPCIOLoop::pollForReply(const std::shared_ptr<XPCChannel>& channel)
-{
-    // Measured: with both ends in one process, a poller slows calls (the answering thread, woken on
-    // the poller's core, takes turns with it) and costs CPU; across processes it saves a wake-up.
-    if (channel->peerIsThisProcess() && !g_pollPeersInThisProcess.load(std::memory_order_relaxed))
-        return;
-    auto& state = *m_state;
-    {
-        std::lock_guard lock(state.pollMutex);
-        if (state.polledChannel && state.polledChannel != channel) {
-            if (state.polledChannel->m_awaitedReplies.load() > 0)
-                return; // another connection's reply is polled for; this one is read as usual
-            // The poller lingers on a channel that awaits nothing: it moves to this one, without a wake-up.
-            state.polledChannel = channel;
-            state.pollDeadline = State::now() + std::chrono::nanoseconds(replyPollBudget).count();
-            ++state.slotChanges;
-            return;
-        }
-        state.pollDeadline = State::now() + std::chrono::nanoseconds(replyPollBudget).count();
-        if (state.polledChannel)
-            return;
-        state.polledChannel = channel;
-        state.pollerWanted = true;
-    }
-    // Even from a loop thread, which may be running a long block. The wake-up runs beside the peer's,
-    // not after the reply.
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = write(state.wakeFd.load(std::memory_order_acquire), &one, sizeof one);
-}
-
 namespace {
     // Between frames a channel is watched edge-triggered: a small frame wakes one thread, and arming
     // costs nothing after it. While a large frame comes in or output waits for room, bytes keep
@@ -402,11 +260,9 @@ namespace {
     constexpr std::uint32_t kIdleEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
     constexpr std::uint32_t kBusyEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
 
-    // A polled channel's bytes are read by the poller: their arrival wakes no thread.
-    std::uint32_t watchedEvents(bool writes, bool frameUnderWay, bool polled)
+    std::uint32_t watchedEvents(bool writes, bool frameUnderWay)
     {
-        std::uint32_t events = writes ? kBusyEvents | EPOLLOUT : frameUnderWay ? kBusyEvents : kIdleEvents;
-        return polled ? events & ~std::uint32_t(EPOLLIN) : events;
+        return writes ? kBusyEvents | EPOLLOUT : frameUnderWay ? kBusyEvents : kIdleEvents;
     }
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
@@ -453,7 +309,7 @@ void XPCChannel::start(Handlers handlers)
     m_started = true;
     m_handlers = std::move(handlers);
     auto self = shared_from_this();
-    std::uint32_t events = watchedEvents(!m_outgoing.empty(), false, m_polled.load());
+    std::uint32_t events = watchedEvents(!m_outgoing.empty(), false);
     m_watchingWrites = !m_outgoing.empty();
     m_loopId = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
     if (m_loopId.load() == 0)
@@ -608,8 +464,7 @@ void XPCChannel::updateInterestLocked()
     if (want == m_watchingWrites.load(std::memory_order_relaxed) || id == 0)
         return;
     m_watchingWrites.store(want, std::memory_order_release);
-    XPCIOLoop::shared().modify(id, m_fd.get(),
-        watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed), m_polled.load(std::memory_order_acquire)));
+    XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed)));
 }
 
 void XPCChannel::close()
@@ -674,38 +529,15 @@ void XPCChannel::arm(bool underWay)
     }
     if (id == 0 || m_ending.load(std::memory_order_acquire))
         return; // the end is under way, and removes the registration
-    // A sender or the poller that changes the events watched arms them itself after storing them; look
-    // again after arming, so that a change in between is never undone with the old events.
-    bool writes = m_watchingWrites.load(std::memory_order_acquire);
-    bool polled = m_polled.load(std::memory_order_acquire);
-    for (;;) {
-        XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(writes, underWay, polled));
-        bool writesNow = m_watchingWrites.load(std::memory_order_acquire);
-        bool polledNow = m_polled.load(std::memory_order_acquire);
-        if (writesNow == writes && polledNow == polled)
+    // A sender that changes the events watched arms them itself after storing them; look again after
+    // arming, so that a change in between is never undone with the old events.
+    for (bool writes = m_watchingWrites.load(std::memory_order_acquire);;) {
+        XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(writes, underWay));
+        bool now = m_watchingWrites.load(std::memory_order_acquire);
+        if (now == writes)
             return;
-        writes = writesNow;
-        polled = polledNow;
+        writes = now;
     }
-}
-
-void XPCChannel::replyAwaited()
-{
-    m_awaitedReplies.fetch_add(1);
-    XPCIOLoop::shared().countAwaitedReplies(1);
-}
-
-void XPCChannel::replyEnded()
-{
-    m_awaitedReplies.fetch_sub(1);
-    XPCIOLoop::shared().countAwaitedReplies(-1);
-}
-
-void XPCChannel::setPolled(bool polled)
-{
-    m_polled.store(polled, std::memory_order_release);
-    // Watched again: bytes that came meanwhile report themselves at once on arming.
-    arm(m_frameUnderWay.load(std::memory_order_acquire));
 }
 
 void XPCChannel::handleEvents(std::uint32_t events)
@@ -853,22 +685,3 @@ void XPCChannel::end(EndReason reason)
 }
 
 } // namespace platform::detail
-
-namespace platform::XPCTesting {
-
-int awaitedReplyCount()
-{
-    return detail::XPCIOLoop::shared().awaitedReplies();
-}
-
-bool isPollingForReplies()
-{
-    return detail::XPCIOLoop::shared().isPolling();
-}
-
-void setPollingForPeersInThisProcess(bool poll)
-{
-    detail::g_pollPeersInThisProcess = poll;
-}
-
-} // namespace platform::XPCTesting

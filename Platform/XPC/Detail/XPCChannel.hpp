@@ -5,7 +5,6 @@
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,20 +38,6 @@ public:
     // Runs a block on a loop thread; posted blocks run one at a time, in order.
     void post(std::function<void()> block);
     bool isLoopThread() const;
-
-    // While a reply is awaited, one loop thread reads the connection's channel without sleeping, so that
-    // the reply is read by a running thread instead of one the kernel must first wake. It polls at most
-    // `replyPollBudget` after the latest call, one channel at a time, and goes on for `replyPollLinger`
-    // once no reply is awaited: a caller that sends its next call as soon as a reply came (requests one
-    // after another) finds the poller still running instead of paying for its wake-up again.
-    static constexpr std::chrono::microseconds replyPollBudget { 100 };
-    static constexpr std::chrono::microseconds replyPollLinger { 50 };
-    // After writing a call on `channel` that awaits a reply. Any thread.
-    void pollForReply(const std::shared_ptr<XPCChannel>& channel);
-    // Replies awaited on every channel, kept by the channels; and whether a thread polls or is asked to.
-    void countAwaitedReplies(int change);
-    int awaitedReplies() const;
-    bool isPolling() const;
 
     struct State;
 
@@ -115,20 +100,9 @@ public:
     const std::string& label() const { return m_label; }
     int fd() const { return m_fd.get(); }
     bool isEnding() const { return m_ending.load(std::memory_order_acquire); }
-    // Whether the peer is a listener of this same process: its answers then come from this process's
-    // own loop threads, which a poller would keep from a core. Set before start.
-    void setPeerIsThisProcess(bool here) { m_peerIsThisProcess = here; }
-    bool peerIsThisProcess() const { return m_peerIsThisProcess; }
-    // Counts the replies awaited on this channel: only then is it polled for them.
-    void replyAwaited();
-    void replyEnded();
 
 private:
-    friend class XPCIOLoop;
-    friend struct XPCIOLoop::State;
     XPCChannel(UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget);
-    // Polled: incoming bytes are not watched, as the IO loop's poller reads them. The loop only.
-    void setPolled(bool polled);
     // Brings this channel's share of the budget to what its reader holds; false when that is over it.
     bool chargeBudget();
 
@@ -177,9 +151,6 @@ private:
     bool m_started = false;
     // Whether the serving thread left a frame half read (then the channel is watched one-shot).
     std::atomic<bool> m_frameUnderWay { false };
-    std::atomic<bool> m_polled { false };
-    std::atomic<int> m_awaitedReplies { 0 };
-    bool m_peerIsThisProcess = false;
     // Events waiting for the thread that serves the channel, and kServing while one does.
     std::atomic<std::uint32_t> m_pendingEvents { 0 };
 

@@ -7,7 +7,6 @@
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
-#include "Platform/XPC/XPCTesting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +76,6 @@ protected:
     }
     void TearDown() override
     {
-        XPCTesting::setPollingForPeersInThisProcess(false);
         listener->invalidate();
         std::lock_guard lock(delegate->mutex);
         for (auto& connection : delegate->connections)
@@ -567,74 +565,48 @@ TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
     EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));
 }
 
-TEST_F(XPCConnectionTest, RepliesKeepArrivingAsThePollerMovesBetweenConnections)
+TEST_F(XPCConnectionTest, AReplyAwaitedOnOneConnectionHoldsBackNoOtherAndRunsWhenItComesLate)
 {
-    XPCTesting::setPollingForPeersInThisProcess(true);
     auto first = connect();
     auto second = connect();
     first->resume();
     second->resume();
     auto proxies = std::array { first->remoteObjectProxy(), second->remoteObjectProxy() };
-    // Calls one after another, alternating: the poller lingers on the connection that was answered
-    // and moves to the other one's call.
     std::atomic<std::int64_t> answer { 0 };
     for (std::int64_t n = 1; n <= 200; ++n) {
         proxies[n % 2]->send(
             "ping:", { n }, [&](std::vector<XPCArgumentValue> reply) { answer = std::get<std::int64_t>(reply[0]); });
         ASSERT_TRUE(spinMainLoopUntil([&] { return answer == n + 1; })) << n;
     }
-    // A reply awaited on one connection keeps the poller there; the other's replies come as usual.
-    proxies[0]->send("never", {}, [](std::vector<XPCArgumentValue>) {});
+    std::atomic<int> lateRepliesRun { 0 };
+    proxies[0]->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++lateRepliesRun; });
     for (std::int64_t n = 1000; n < 1050; ++n) {
         proxies[1]->send(
             "ping:", { n }, [&](std::vector<XPCArgumentValue> reply) { answer = std::get<std::int64_t>(reply[0]); });
         ASSERT_TRUE(spinMainLoopUntil([&] { return answer == n + 1; })) << n;
     }
+    std::vector<XPCReply> late;
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        late.clear();
+        for (std::size_t index : { 0, 1 }) {
+            auto recorder = delegate->recorder(index);
+            if (!recorder)
+                return false;
+            std::lock_guard lock(recorder->mutex);
+            late.insert(late.end(), recorder->unanswered.begin(), recorder->unanswered.end());
+        }
+        return !late.empty();
+    }));
+    ASSERT_EQ(late.size(), 1u);
+    // A copy of a reply answers no more than the reply itself: the second is refused where it is made.
+    LogCapture log;
+    auto copy = late[0];
+    late[0]({});
+    copy({});
+    EXPECT_TRUE(spinMainLoopUntil([&] { return lateRepliesRun == 1; }));
+    EXPECT_TRUE(log.contains("XPC: ignored a second reply to never"));
     first->invalidate();
     second->invalidate();
-    EXPECT_TRUE(
-        spinMainLoopUntil([] { return XPCTesting::awaitedReplyCount() == 0 && !XPCTesting::isPollingForReplies(); }));
-}
-
-TEST_F(XPCConnectionTest, PollingForRepliesStopsAtItsBudgetAndWhenNoneIsAwaited)
-{
-    auto connection = connect();
-    connection->resume();
-    auto proxy = connection->remoteObjectProxy();
-    std::atomic<int> repliesRun { 0 };
-    // A peer in this process is not polled for: its answers come from this process's own threads.
-    proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++repliesRun; });
-    EXPECT_FALSE(XPCTesting::isPollingForReplies());
-    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
-
-    XPCTesting::setPollingForPeersInThisProcess(true);
-    proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++repliesRun; });
-    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0)->callCount() == 2; }));
-
-    // The reply stays awaited, but no thread polls for it past the budget, nor starts again.
-    ASSERT_TRUE(spinMainLoopUntil([] { return !XPCTesting::isPollingForReplies(); }));
-    EXPECT_GE(XPCTesting::awaitedReplyCount(), 1);
-    EXPECT_FALSE(spinMainLoopUntil([] { return XPCTesting::isPollingForReplies(); }, 0.05));
-
-    // Replies after the budget still arrive, read by a thread that slept.
-    std::vector<XPCReply> late;
-    {
-        auto recorder = delegate->recorder(0);
-        std::lock_guard lock(recorder->mutex);
-        late = recorder->unanswered;
-    }
-    ASSERT_EQ(late.size(), 2u);
-    for (auto& reply : late)
-        reply({});
-    ASSERT_TRUE(spinMainLoopUntil([&] { return repliesRun == 2; }));
-    ASSERT_TRUE(spinMainLoopUntil([] { return XPCTesting::awaitedReplyCount() == 0; }));
-
-    // Invalidation while the loop polls drops the awaited reply unrun, and polling ends with it.
-    proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++repliesRun; });
-    connection->invalidate();
-    ASSERT_TRUE(
-        spinMainLoopUntil([] { return XPCTesting::awaitedReplyCount() == 0 && !XPCTesting::isPollingForReplies(); }));
-    EXPECT_EQ(repliesRun, 2);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "Platform/Log/OSLog.hpp"
 
+#include <functional>
 #include <map>
 
 namespace MUVXPC {
@@ -71,7 +72,7 @@ namespace {
         return result;
     }
 
-    // Runs a checked call on the model.
+    // Runs a checked call on the model, which takes the reply (moved on, never copied).
     using Dispatch = void (*)(MUVRemoteModel& model, Arguments& arguments, platform::XPCReply& reply);
 
     struct Entry {
@@ -107,7 +108,8 @@ namespace {
         static const std::vector<Entry> table = {
             { { "muvRemoteGetPlayStateWithCompletionHandler:", {}, kinds({ kInt64 }) },
                 [](MUVRemoteModel& model, Arguments&, platform::XPCReply& reply) {
-                    model.muvRemoteGetPlayStateWithCompletionHandler([reply](std::int64_t state) { reply({ state }); });
+                    model.muvRemoteGetPlayStateWithCompletionHandler(
+                        [reply = std::move(reply)](std::int64_t state) { reply({ state }); });
                 } },
             { { "muvRemoteMovePlayheadTo:", kinds({ kDouble }), std::nullopt },
                 [](MUVRemoteModel& model, Arguments& arguments, platform::XPCReply&) {
@@ -115,19 +117,20 @@ namespace {
                 } },
             { { "muvRemotePlayheadTimeWithCompletionHandler:", {}, kinds({ kDouble, kInt64 }) },
                 [](MUVRemoteModel& model, Arguments&, platform::XPCReply& reply) {
-                    model.muvRemotePlayheadTimeWithCompletionHandler([reply](double seconds, std::int64_t state) {
-                        reply({ seconds, state });
-                    });
+                    model.muvRemotePlayheadTimeWithCompletionHandler(
+                        [reply = std::move(reply)](double seconds, std::int64_t state) {
+                            reply({ seconds, state });
+                        });
                 } },
             { { "muvRemoteTimelineDurationWithCompletionHandler:", {}, kinds({ kDouble }) },
                 [](MUVRemoteModel& model, Arguments&, platform::XPCReply& reply) {
                     model.muvRemoteTimelineDurationWithCompletionHandler(
-                        [reply](double seconds) { reply({ seconds }); });
+                        [reply = std::move(reply)](double seconds) { reply({ seconds }); });
                 } },
             { { "muvRemoteTimelineFPSWithCompletionHandler:", {}, kinds({ kTime }) },
                 [](MUVRemoteModel& model, Arguments&, platform::XPCReply& reply) {
                     model.muvRemoteTimelineFPSWithCompletionHandler(
-                        [reply](platform::CMTime time) { reply({ time }); });
+                        [reply = std::move(reply)](platform::CMTime time) { reply({ time }); });
                 } },
             { { "muvRemotePlayAt:", kinds({ kDouble }), std::nullopt },
                 [](MUVRemoteModel& model, Arguments& arguments, platform::XPCReply&) {
@@ -157,34 +160,36 @@ namespace {
                         return;
                     }
                     model.muvRemoteShareDescriptionWithData(
-                        std::move(*data), take<std::int64_t>(arguments, 1), dataReply(reply));
+                        std::move(*data), take<std::int64_t>(arguments, 1), dataReply(std::move(reply)));
                 } },
             { { "muvRemoteCreateAudioFrom:completionHandler:", kinds({ kString }), kinds({ kBool }) },
                 [](MUVRemoteModel& model, Arguments& arguments, platform::XPCReply& reply) {
-                    model.muvRemoteCreateAudioFrom(
-                        take<std::string>(arguments, 0), [reply](bool created) { reply({ created }); });
+                    model.muvRemoteCreateAudioFrom(take<std::string>(arguments, 0),
+                        [reply = std::move(reply)](bool created) { reply({ created }); });
                 } },
             { { "muvRemoteCreateTriggerFrom:completionHandler:", kinds({ kString }), kinds({ kBool }) },
                 [](MUVRemoteModel& model, Arguments& arguments, platform::XPCReply& reply) {
-                    model.muvRemoteCreateTriggerFrom(
-                        take<std::string>(arguments, 0), [reply](bool created) { reply({ created }); });
+                    model.muvRemoteCreateTriggerFrom(take<std::string>(arguments, 0),
+                        [reply = std::move(reply)](bool created) { reply({ created }); });
                 } },
             { { "muvRemoteImportProjectWithCompletionHandler:", {}, kinds({ kData }) },
                 [](MUVRemoteModel& model, Arguments&, platform::XPCReply& reply) {
-                    model.muvRemoteImportProjectWithCompletionHandler(dataReply(reply));
+                    model.muvRemoteImportProjectWithCompletionHandler(dataReply(std::move(reply)));
                 } },
             { { "muvRemoteImportReconformAudioWithExportSettings:completionHandler:", { kSettings }, kinds({ kData }) },
                 [](MUVRemoteModel& model, Arguments& arguments, platform::XPCReply& reply) {
                     model.muvRemoteImportReconformAudioWithExportSettings(
-                        settingsArgument(arguments, 0), dataReply(reply));
+                        settingsArgument(arguments, 0), dataReply(std::move(reply)));
                 } },
             { { "muvRemoteBounceAudioWithExportSettings:completionHandler:", { kSettings }, kinds({ kData }) },
                 [](MUVRemoteModel& model, Arguments& arguments, platform::XPCReply& reply) {
-                    model.muvRemoteBounceAudioWithExportSettings(settingsArgument(arguments, 0), dataReply(reply));
+                    model.muvRemoteBounceAudioWithExportSettings(
+                        settingsArgument(arguments, 0), dataReply(std::move(reply)));
                 } },
             { { "muvRemoteReplaceSelectedRegionsWithCompletionHandler:", {}, kinds({}) },
                 [](MUVRemoteModel& model, Arguments&, platform::XPCReply& reply) {
-                    model.muvRemoteReplaceSelectedRegionsWithCompletionHandler([reply] { reply({}); });
+                    model.muvRemoteReplaceSelectedRegionsWithCompletionHandler(
+                        [reply = std::move(reply)] { reply({}); });
                 } },
             { { "muvRemoteSetInPointAt:", kinds({ kDouble }), std::nullopt },
                 [](MUVRemoteModel& model, Arguments& arguments, platform::XPCReply&) {
@@ -198,7 +203,7 @@ namespace {
                 [](MUVRemoteModel& model, Arguments&, platform::XPCReply&) { model.muvRemoteClearSelection(); } },
             { { "muvRemoteRequestTimelineSummaryWithCompletionHandler:", {}, kinds({ kData }) },
                 [](MUVRemoteModel& model, Arguments&, platform::XPCReply& reply) {
-                    model.muvRemoteRequestTimelineSummaryWithCompletionHandler(dataReply(reply));
+                    model.muvRemoteRequestTimelineSummaryWithCompletionHandler(dataReply(std::move(reply)));
                 } },
         };
         return table;
@@ -232,9 +237,19 @@ std::shared_ptr<const platform::XPCInterface> MUVRemoteModelInterface()
 
 void MUVRemoteModelExportedObject::handleCall(const XPCMethod& method, Arguments arguments, platform::XPCReply reply)
 {
+    if (!m_model)
+        return;
+    // A method of the interface above is found by its place in the table, without comparing selectors.
+    // The interface is never destroyed, and its methods are the entries in order.
+    static const std::vector<XPCMethod>& methods = MUVRemoteModelInterface()->methods();
+    const XPCMethod* first = methods.data();
+    if (std::less_equal<>()(first, &method) && std::less<>()(&method, first + methods.size())) {
+        entries()[static_cast<std::size_t>(&method - first)].dispatch(*m_model, arguments, reply);
+        return;
+    }
     auto& table = dispatchTable();
     auto it = table.find(method.selector);
-    if (it == table.end() || !m_model)
+    if (it == table.end())
         return;
     it->second(*m_model, arguments, reply);
 }
