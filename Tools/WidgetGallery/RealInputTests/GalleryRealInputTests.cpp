@@ -1,5 +1,7 @@
 // The gallery's windows driven as a person would: real pointer and key events through the X server,
 // taking the toolkit's own input path, reaching the widgets' actions.
+#include "GalleryWindowTest.hpp"
+
 #include "WidgetGallery/Gallery.hpp"
 
 #include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
@@ -32,28 +34,8 @@ namespace real = platform::test::real;
 
 namespace {
 
-class GalleryRealInputTest : public ::testing::Test {
+class GalleryRealInputTest : public GalleryWindowTest {
 protected:
-    void SetUp() override
-    {
-        MUV_REQUIRE_REAL_DISPLAY();
-        Application::shared();
-        VURIV::registerClasses();
-    }
-    void TearDown() override
-    {
-        gallery.reset();
-        test::spinMainLoopUntilQueuedWorkRan();
-    }
-
-    // Shows a family's window and gives it the keyboard.
-    void show(const std::string& family)
-    {
-        auto* found = WidgetGallery::familyNamed(family);
-        ASSERT_TRUE(found);
-        gallery = WidgetGallery::GalleryWindow::make(*found);
-        ASSERT_TRUE(real::showAndFocus(*gallery->window()));
-    }
     // Whether a line starting with `prefix` reaches the log within the wait.
     bool logged(const std::string& line)
     {
@@ -66,8 +48,6 @@ protected:
             lines.rbegin(), lines.rend(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
         return found == lines.rend() ? std::string() : *found;
     }
-
-    std::unique_ptr<WidgetGallery::GalleryWindow> gallery;
 };
 
 // What the screen shows of a view: 0xRRGGBB, row by row.

@@ -1,5 +1,7 @@
 // The gallery's text views as a person sees them on a real display, read back from the screen: dark
 // in the dark gallery with their text readable, typing included, and a dialog's message drawn once.
+#include "GalleryWindowTest.hpp"
+
 #include "WidgetGallery/Gallery.hpp"
 
 #include "VURIV/InterfaceClasses.hpp"
@@ -19,30 +21,7 @@ namespace real = platform::test::real;
 
 namespace {
 
-class GalleryTextViewsRealInputTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        MUV_REQUIRE_REAL_DISPLAY();
-        Application::shared();
-        VURIV::registerClasses();
-    }
-    void TearDown() override
-    {
-        gallery.reset();
-        test::spinMainLoopUntilQueuedWorkRan();
-    }
-
-    void show(const std::string& family)
-    {
-        auto* found = WidgetGallery::familyNamed(family);
-        ASSERT_TRUE(found);
-        gallery = WidgetGallery::GalleryWindow::make(*found);
-        ASSERT_TRUE(real::showAndFocus(*gallery->window()));
-    }
-
-    std::unique_ptr<WidgetGallery::GalleryWindow> gallery;
-};
+using GalleryTextViewsRealInputTest = GalleryWindowTest;
 
 std::string describe(const real::InkReading& reading)
 {

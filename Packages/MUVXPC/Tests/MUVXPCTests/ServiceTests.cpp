@@ -171,7 +171,8 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     // The live one ending does, and the replaced client, still listening, takes the link back at once.
     second->invalidate();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1 && counters->connected == 3; }));
-    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected(); }));
+    // The client is marked connected, then says so and calls its handler.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected() && clientFlags == 1 - 100 + 1; }));
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
     EXPECT_EQ(clientFlags, 1 - 100 + 1);
