@@ -290,11 +290,13 @@ echo "drag: $large_drops of $large_drops large drops arrived whole with the rele
 # stopped) leaves the panel answering a click on play, its picture changing, and is given up with
 # the reason once nothing has come for a while.
 play_calls() { grep -c 'muvRemotePlayAt\|muvRemoteStop' "$record" || true; }
+# Counted anew at each try: a call that comes after the peer has let go is seen too.
+play_calls_more() { [ "$(play_calls)" -gt "$1" ]; }
 click_answered() { # click_answered WHAT [AFTER]: a click on play, AFTER ms from now, makes a play or stop call within 8 s
   local before
   before=$(play_calls)
   "$peer" pointer "wait:${2:-0}" "move:$(at 119 93)" press wait:80 release || fail "the peer could not click"
-  wait_for 8 test "$(play_calls)" -gt "$before" || fail "a click on play $1 was not answered"
+  wait_for 8 play_calls_more "$before" || fail "a click on play $1 was not answered"
 }
 panel_picture() { xwd -silent -name Muvola >"$work/picture-$1.xwd" || fail "no picture of the panel"; }
 picture_changed() { panel_picture after; ! cmp -s "$work/picture-before.xwd" "$work/picture-after.xwd"; }
