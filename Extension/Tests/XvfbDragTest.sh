@@ -15,7 +15,7 @@
 #    over in pieces);
 #  - the panel answers a click and repaints while a drop whose source stopped is read, then gives it
 #    up saying why; a document larger than the link carries is refused before it is read; clicks on
-#    play in the first seconds after a drop are answered;
+#    play in the first seconds after a drop, taken or refused, are answered (beside busy processes);
 #  - a drop whose transfer fails, which the panel refuses without a share call, saying why; and a drop
 #    on a disconnected panel, which says to connect first.
 #   XvfbDragTest.sh EXTENSION STANDIN PEER
@@ -290,11 +290,13 @@ echo "drag: $large_drops of $large_drops large drops arrived whole with the rele
 # stopped) leaves the panel answering a click on play, its picture changing, and is given up with
 # the reason once nothing has come for a while.
 play_calls() { grep -c 'muvRemotePlayAt\|muvRemoteStop' "$record" || true; }
+# Counted anew at each try: a call that comes after the peer has let go is seen too.
+play_calls_more() { [ "$(play_calls)" -gt "$1" ]; }
 click_answered() { # click_answered WHAT [AFTER]: a click on play, AFTER ms from now, makes a play or stop call within 8 s
   local before
   before=$(play_calls)
-  "$peer" pointer "wait:${2:-0}" "move:$(at 119 93)" press release || fail "the peer could not click"
-  wait_for 8 test "$(play_calls)" -gt "$before" || fail "a click on play $1 was not answered"
+  "$peer" pointer "wait:${2:-0}" "move:$(at 119 93)" press wait:80 release || fail "the peer could not click"
+  wait_for 8 play_calls_more "$before" || fail "a click on play $1 was not answered"
 }
 panel_picture() { xwd -silent -name Muvola >"$work/picture-$1.xwd" || fail "no picture of the panel"; }
 picture_changed() { panel_picture after; ! cmp -s "$work/picture-before.xwd" "$work/picture-after.xwd"; }
@@ -329,14 +331,21 @@ wait_for 10 grep -q 'Status message: The dropped XML is too large' "$work/extens
 [ "$(shared)" -eq "$shares" ] || fail "a drop larger than the link carries was sent on"
 echo "drag: a drop larger than the link carries was refused at once"
 
-# A click in the first seconds after a drop is answered.
+# A click in the first seconds after a drop is answered, beside one busy process per processor. The
+# drag began with a press in the peer, which took the keyboard then: the click activates the panel
+# and is a click all the same.
+busy_start() { busy=(); for _ in $(seq "$(nproc)"); do { while :; do :; done; } & busy+=($!); pids+=($!); done; }
+clicks=0
 cp "$work/document-20.fcpxml" "$work/offer.fcpxml"
+busy_start
 for delay in 500 1000 1500 2000 2500; do
   drop_ordinary_on_zone 330 200
   expect_share 3 120
   click_answered "$delay ms after a drop" "$delay"
+  clicks=$(( clicks + 1 ))
 done
-echo "drag: clicks on play after drops were answered"
+kill "${busy[@]}"
+echo "drag: $clicks of $clicks clicks on play after drops were answered"
 
 # A drop whose transfer fails is refused with a message and no share call.
 start_peer fail
@@ -347,6 +356,21 @@ grep -q "Could not read the dropped com.apple.finalcutpro.xml: the drag's source
   || fail "the panel's log does not say why the drop's transfer failed"
 [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
 echo "drag: a drop whose transfer failed was refused"
+# A click in the first seconds after a refused drop is answered as well, twice at each pause.
+refused() { grep -c 'Status message: Could not read the dropped XML: the source refused to give it' "$work/extension.log" || true; }
+refused_more() { [ "$(refused)" -gt "$1" ]; }
+clicks=0
+busy_start
+for delay in 500 1000 1500 2000 2500 500 1000 1500 2000 2500; do
+  before=$(refused)
+  drop_ordinary_on_zone 200 200
+  wait_for 60 refused_more "$before" || fail "a drop whose transfer failed was not refused: $(messages_since_mark)"
+  click_answered "$delay ms after a refused drop" "$delay"
+  clicks=$(( clicks + 1 ))
+done
+kill "${busy[@]}"
+[ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
+echo "drag: $clicks of $clicks clicks on play after refused drops were answered"
 
 # Disconnected, a drop (here one whose transfer fails as well) says to connect first, and only that.
 # A drag that enters the panel afterwards, held there until the panel has answered, shows that the drop

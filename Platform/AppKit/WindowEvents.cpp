@@ -154,12 +154,12 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
             shown->showToolTip({}, 0, 0);
         m_toolTipView.reset();
         m_toolTipShown = false;
-        if (type == EventType::leftMouseDown && !isKeyWindow() && canBecomeKeyWindow()) {
+        // The click that activates a window is also a click in it, as in every program of the
+        // window system. The toolkit asks for the activation on the press itself, and whether the
+        // window system's word of it is handled before the press or after is chance: a press that
+        // counted only as activation would be lost now and then.
+        if (type == EventType::leftMouseDown && !isKeyWindow() && canBecomeKeyWindow())
             makeKeyAndOrderFront();
-            // The first click only activates the window unless the view wants it.
-            if (hit && !hit->acceptsFirstMouse(&event))
-                return;
-        }
         // A window movable by its background is dragged from any view that lets it; the view
         // sees nothing of that click.
         if (type == EventType::leftMouseDown && m_movableByBackground && hit && hit->mouseDownCanMoveWindow()) {

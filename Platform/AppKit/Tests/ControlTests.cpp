@@ -183,6 +183,19 @@ TEST_F(ControlTest, MouseUpOutsideIsNoClickAndDisabledButtonsIgnoreTheMouse)
     EXPECT_TRUE(controller->received.empty());
 }
 
+// A person who worked in another program (dragged from it, say) and clicks a button of ours: the
+// click activates the window and presses the button, whether or not the window system has told the
+// window it is active by the time the press is handled.
+TEST_F(ControlTest, TheClickThatActivatesTheWindowPressesTheButton)
+{
+    button->setAction("play:");
+    app->setKeyWindow(nullptr);
+    ASSERT_FALSE(window->isKeyWindow());
+    click({ 20, 20 }, { 20, 20 });
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_EQ(controller->received, (std::vector<std::string> { "play:button" }));
+}
+
 TEST_F(ControlTest, SendActionOnMouseDownSendsBeforeTracking)
 {
     button->setButtonType(ButtonType::pushOnPushOff);
