@@ -357,7 +357,7 @@ grep -q "Could not read the dropped com.apple.finalcutpro.xml: the drag's source
 [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
 echo "drag: a drop whose transfer failed was refused"
 # A click in the first seconds after a refused drop is answered as well, twice at each pause.
-refused() { grep -c 'Status message: Could not read the dropped XML: the source refused to give it' "$work/extension.log" || true; }
+refused() { grep -c 'Status message: The XML source refused the drop' "$work/extension.log" || true; }
 refused_more() { [ "$(refused)" -gt "$1" ]; }
 clicks=0
 busy_start
