@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <thread>
 
 #include <X11/Xlib.h>
@@ -100,46 +103,41 @@ bool XdndDropWatcher::nativeEventFilter(const QByteArray& type, void* message, q
     return false;
 }
 
+namespace {
+
+    // One XDND message, of 32-bit data, sent to `window` and flushed.
+    void sendXdndMessage(
+        xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data)
+    {
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = type;
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+    }
+
+} // namespace
+
 void XdndDropWatcher::endToolkitDrag(const XdndDrop& drop)
 {
     // Through the server, so that the toolkit reads it in turn like the source's own messages.
-    xcb_client_message_event_t leave {};
-    leave.response_type = XCB_CLIENT_MESSAGE;
-    leave.format = 32;
-    leave.window = drop.target;
-    leave.type = m_leave;
-    leave.data.data32[0] = drop.source;
-    xcb_send_event(m_connection, 0, drop.target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&leave));
-    xcb_flush(m_connection);
+    sendXdndMessage(m_connection, drop.target, m_leave, { drop.source, 0, 0, 0, 0 });
 }
 
 void XdndDropWatcher::answerMove(const XdndDrop& drag, xcb_atom_t action)
 {
-    xcb_client_message_event_t status {};
-    status.response_type = XCB_CLIENT_MESSAGE;
-    status.format = 32;
-    status.window = drag.source;
-    status.type = m_status;
-    status.data.data32[0] = drag.target;
-    // Bit 1: a move anywhere is wanted, not only outside a rectangle.
-    status.data.data32[1] = (action != XCB_ATOM_NONE ? 1 : 0) | 2;
-    status.data.data32[4] = action;
-    xcb_send_event(m_connection, 0, drag.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&status));
-    xcb_flush(m_connection);
+    // Bit 1 of the flags: a move anywhere is wanted, not only outside a rectangle.
+    const std::uint32_t flags = (action != XCB_ATOM_NONE ? 1 : 0) | 2;
+    sendXdndMessage(m_connection, drag.source, m_status, { drag.target, flags, 0, 0, action });
 }
 
 void XdndDropWatcher::finishDrop(const XdndDrop& drop, xcb_atom_t action)
 {
-    xcb_client_message_event_t finished {};
-    finished.response_type = XCB_CLIENT_MESSAGE;
-    finished.format = 32;
-    finished.window = drop.source;
-    finished.type = m_finished;
-    finished.data.data32[0] = drop.target;
-    finished.data.data32[1] = action != XCB_ATOM_NONE ? 1 : 0;
-    finished.data.data32[2] = action;
-    xcb_send_event(m_connection, 0, drop.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&finished));
-    xcb_flush(m_connection);
+    const std::uint32_t accepted = action != XCB_ATOM_NONE ? 1 : 0;
+    sendXdndMessage(m_connection, drop.source, m_finished, { drop.target, accepted, action, 0, 0 });
 }
 
 void watchXdndDrops()
