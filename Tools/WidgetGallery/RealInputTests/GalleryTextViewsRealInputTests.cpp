@@ -62,18 +62,12 @@ TEST_F(GalleryTextViewsRealInputTest, TheErrorDialogsMessageIsDrawnOnce)
     show("dialogs");
     auto opener = gallery->widget("showError");
     ASSERT_TRUE(opener);
-    real::click(real::screenPoint(*opener));
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() != nullptr; }));
-    auto sheet = gallery->window()->attachedSheet();
-    ASSERT_TRUE(real::waitForWindow(*sheet));
+    ASSERT_TRUE(openTheSheetOf(*opener));
     auto message = VURIV::ErrorDialog::shared()->textView();
     ASSERT_TRUE(message);
     ASSERT_TRUE(message->isNative());
     ASSERT_EQ(message->string(), "The disk is full: 0 bytes left on the volume.");
     const Rect line(2, 0, 300, 22);
     EXPECT_TRUE(real::textDrawnOnce(*message, line));
-    real::focusWindow(*sheet);
-    ASSERT_TRUE(real::settle());
-    real::key("Escape");
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() == nullptr; }));
+    EXPECT_TRUE(answerTheSheet("Escape"));
 }
