@@ -10,6 +10,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "Platform/Graphics/Image.hpp"
+#include "Platform/Testing/CopyingDragSource.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
@@ -35,19 +36,7 @@ std::string text(const std::optional<Data>& data)
 }
 
 // A drag source in another part of the program: anything that is not a DragOutView.
-class OtherSource : public View, public DraggingSource {
-public:
-    using View::View;
-    std::vector<DragOperation> endings;
-    DragOperation draggingSessionSourceOperationMaskForDraggingContext(DraggingSession&, DraggingContext) override
-    {
-        return DragOperation::copy;
-    }
-    void draggingSessionEndedAtPoint(DraggingSession&, Point, DragOperation operation) override
-    {
-        endings.push_back(operation);
-    }
-};
+using OtherSource = test::CopyingDragSource;
 
 class DragAndDropTest : public DragWindowTest {
 protected:
