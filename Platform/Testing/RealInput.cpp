@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 namespace platform::test {
 
@@ -573,7 +574,10 @@ namespace real {
 
     std::ostream& operator<<(std::ostream& out, const InkReading& reading)
     {
-        return out << "ground " << reading.ground << ", " << reading.ink << " text pixels";
+        // At the usual six digits, whatever precision the stream was given.
+        std::ostringstream text;
+        text << "ground " << reading.ground << ", " << reading.ink << " text pixels";
+        return out << text.str();
     }
 
     ::testing::AssertionResult textDrawnOnce(const View& view, const Rect& line, double timeoutSeconds)
