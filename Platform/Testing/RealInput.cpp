@@ -28,6 +28,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
+#include <sstream>
 
 namespace platform::test {
 
@@ -563,6 +565,36 @@ namespace real {
         for (double l : lightness)
             reading.ink += std::abs(l - reading.ground) > 0.3;
         return reading;
+    }
+
+    InkReading inkInside(const View& view)
+    {
+        return readInk(screenPixels(view, view.bounds().insetBy(3, 3)));
+    }
+
+    std::ostream& operator<<(std::ostream& out, const InkReading& reading)
+    {
+        // At the usual six digits, whatever precision the stream was given.
+        std::ostringstream text;
+        text << "ground " << reading.ground << ", " << reading.ink << " text pixels";
+        return out << text.str();
+    }
+
+    ::testing::AssertionResult textDrawnOnce(const View& view, const Rect& line, double timeoutSeconds)
+    {
+        // Fewer text pixels than a short line's would compare noise.
+        const auto picture = readInk(picturePixels(view, line));
+        if (picture.ink < 150)
+            return ::testing::AssertionFailure() << "the window's picture shows too little text: " << picture;
+        InkReading screen;
+        if (!spinMainLoopUntil(
+                [&] {
+                    screen = readInk(screenPixels(view, line));
+                    return screen.ink >= picture.ink * 0.75 && screen.ink <= picture.ink * 1.25;
+                },
+                timeoutSeconds))
+            return ::testing::AssertionFailure() << "screen: " << screen << "; picture: " << picture;
+        return ::testing::AssertionSuccess();
     }
 
     void resizeFromOutside(const Window& window, int width, int height)

@@ -6,6 +6,9 @@
 
 #include "Platform/Graphics/Geometry.hpp"
 
+#include <gtest/gtest.h>
+
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,6 +114,14 @@ namespace real {
         int ink = 0;
     };
     InkReading readInk(const std::vector<unsigned>& pixels);
+    // The reading of what the screen shows inside a view, clear of its edges.
+    InkReading inkInside(const View& view);
+    // "ground 0.12, 340 text pixels", for a failure's message.
+    std::ostream& operator<<(std::ostream& out, const InkReading& reading);
+    // Whether the text of a line of a view (a rectangle in it) shows once on the screen: there as many
+    // text pixels as in the window's picture, where the view draws it alone, and not the half again
+    // that a second copy a pixel or two off adds. Waits for the screen to show it.
+    ::testing::AssertionResult textDrawnOnce(const View& view, const Rect& line, double timeoutSeconds = 10);
     // Resizes the window's X window as another program may (XResizeWindow), past the toolkit and
     // past any window manager.
     void resizeFromOutside(const Window& window, int width, int height);

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -62,19 +61,6 @@ protected:
     std::shared_ptr<Window> window;
     std::shared_ptr<View> group;
 };
-
-// What the screen shows inside the view, clear of its edges.
-real::InkReading seen(const View& view)
-{
-    return real::readInk(real::screenPixels(view, view.bounds().insetBy(3, 3)));
-}
-
-std::string describe(const real::InkReading& reading)
-{
-    std::ostringstream out;
-    out << "ground " << reading.ground << ", " << reading.ink << " text pixels";
-    return out.str();
-}
 
 // A dark ground with light text, or a light ground with dark text: readable either way.
 bool readableIn(const real::InkReading& reading, bool darkLook)
@@ -125,8 +111,12 @@ TEST_F(HostedEditorRealInputTest, EditorsTakeTheirViewsLookAndFollowEachChange)
         SCOPED_TRACE(step.what);
         step.change();
         EXPECT_TRUE(test::spinMainLoopUntil(
-            [&] { return readableIn(seen(*textView), step.dark) && readableIn(seen(*field), step.dark); }, 10))
-            << "text view: " << describe(seen(*textView)) << "; field: " << describe(seen(*field));
+            [&] {
+                return readableIn(real::inkInside(*textView), step.dark)
+                    && readableIn(real::inkInside(*field), step.dark);
+            },
+            10))
+            << "text view: " << real::inkInside(*textView) << "; field: " << real::inkInside(*field);
     }
     // The field kept the keyboard through the changes.
     EXPECT_TRUE(field->currentEditor() && field->currentEditor()->hasKeyboardFocus());
@@ -156,16 +146,7 @@ TEST_F(HostedEditorRealInputTest, ATextViewsTextIsDrawnOnceOnTheScreenAndInPictu
         for (bool typing : { false, true }) {
             SCOPED_TRACE(typing ? "the editor holds the keyboard" : "another view holds the keyboard");
             ASSERT_TRUE(real::clickAndSettle(typing ? *textView : *other));
-            const auto picture = real::readInk(real::picturePixels(*textView, line));
-            EXPECT_GE(picture.ink, 150) << "the window's picture shows the text: " << describe(picture);
-            real::InkReading screen;
-            EXPECT_TRUE(test::spinMainLoopUntil(
-                [&] {
-                    screen = real::readInk(real::screenPixels(*textView, line));
-                    return screen.ink >= picture.ink * 0.75 && screen.ink <= picture.ink * 1.25;
-                },
-                10))
-                << "screen: " << describe(screen) << "; picture: " << describe(picture);
+            EXPECT_TRUE(real::textDrawnOnce(*textView, line));
         }
         window->close();
         window.reset();

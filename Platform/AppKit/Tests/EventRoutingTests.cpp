@@ -3,6 +3,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/AppKit/WindowController.hpp"
+#include "Platform/Testing/CancellingWindowController.hpp"
 #include "Platform/Testing/FlippedTestView.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/ShownWindowTest.hpp"
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace platform;
+using platform::test::CancellingWindowController;
 using platform::test::FlippedTestView;
 using platform::test::ShownWindowTest;
 
@@ -96,6 +98,19 @@ std::shared_ptr<Event> key(
 class EventRoutingTest : public ShownWindowTest {
 protected:
     void SetUp() override { showWindow(Rect(100, 100, 200, 100)); }
+
+    // A view in the window that records its hooks into `log` as "name.hook".
+    std::shared_ptr<RecordingView> recordingView(const std::string& name, const Rect& frame, bool acceptsFirst = false)
+    {
+        auto view = std::make_shared<RecordingView>(frame);
+        view->log = &log;
+        view->name = name;
+        view->acceptsFirst = acceptsFirst;
+        window->contentView()->addSubview(view);
+        return view;
+    }
+
+    std::vector<std::string> log;
 };
 
 TEST_F(EventRoutingTest, HitTestingFollowsFlippedAndUnflippedCoordinates)
@@ -162,11 +177,7 @@ TEST_F(EventRoutingTest, AnImageViewPassesItsClickAndDragToTheViewHoldingIt)
 
 TEST_F(EventRoutingTest, TrackingAreasReportEnteredMovedAndExited)
 {
-    std::vector<std::string> log;
-    auto view = std::make_shared<RecordingView>(Rect(50, 0, 50, 50));
-    view->log = &log;
-    view->name = "v";
-    window->contentView()->addSubview(view);
+    auto view = recordingView("v", Rect(50, 0, 50, 50));
     view->addTrackingArea(TrackingArea::make(view->bounds(),
         { TrackingAreaOptions::mouseEnteredAndExited | TrackingAreaOptions::mouseMoved
             | TrackingAreaOptions::activeAlways },
@@ -178,16 +189,8 @@ TEST_F(EventRoutingTest, TrackingAreasReportEnteredMovedAndExited)
 
 TEST_F(EventRoutingTest, KeyEquivalentsComeBeforeKeyDown)
 {
-    std::vector<std::string> log;
-    auto focus = std::make_shared<RecordingView>(Rect(0, 0, 50, 50));
-    focus->log = &log;
-    focus->name = "focus";
-    focus->acceptsFirst = true;
-    auto sibling = std::make_shared<RecordingView>(Rect(60, 0, 50, 50));
-    sibling->log = &log;
-    sibling->name = "sibling";
-    window->contentView()->addSubview(focus);
-    window->contentView()->addSubview(sibling);
+    auto focus = recordingView("focus", Rect(0, 0, 50, 50), true);
+    auto sibling = recordingView("sibling", Rect(60, 0, 50, 50));
     ASSERT_TRUE(window->makeFirstResponder(focus));
 
     deliver({ key(0x0D, "w", *window, ModifierFlags::command) });
@@ -206,44 +209,17 @@ TEST_F(EventRoutingTest, UnhandledReturnIsOfferedBackAlongTheChain)
 {
     auto controller = std::make_shared<ReturnCatchingController>(window);
     ASSERT_EQ(controller->window(), window);
-    auto focus = std::make_shared<RecordingView>(Rect(0, 0, 50, 50));
-    focus->acceptsFirst = true;
-    window->contentView()->addSubview(focus);
+    auto focus = recordingView("focus", Rect(0, 0, 50, 50), true);
     window->makeFirstResponder(focus);
     deliver({ key(0x24, "\r", *window) });
     EXPECT_EQ(controller->keys, (std::vector<std::uint16_t> { 0x24 }));
 }
 
-// Answers "cancelOperation:" and records the keys that reach its keyDown.
-class CancellingController : public WindowController {
-public:
-    using WindowController::WindowController;
-    int cancels = 0;
-    std::vector<std::uint16_t> keys;
-    void keyDown(const Event& event) override { keys.push_back(event.keyCode()); }
-    bool respondsToAction(const std::string& selector) const override
-    {
-        return selector == "cancelOperation:" || WindowController::respondsToAction(selector);
-    }
-    bool performAction(const std::string& selector, const std::shared_ptr<ActionSender>& sender) override
-    {
-        if (selector != "cancelOperation:")
-            return WindowController::performAction(selector, sender);
-        ++cancels;
-        return true;
-    }
-};
-
 TEST_F(EventRoutingTest, UnhandledKeysAreOfferedAgainThenEscapeCancels)
 {
-    auto controller = std::make_shared<CancellingController>(window);
+    auto controller = std::make_shared<CancellingWindowController>(window);
     ASSERT_EQ(controller->window(), window);
-    std::vector<std::string> log;
-    auto focus = std::make_shared<RecordingView>(Rect(0, 0, 50, 50));
-    focus->log = &log;
-    focus->name = "focus";
-    focus->acceptsFirst = true;
-    window->contentView()->addSubview(focus);
+    auto focus = recordingView("focus", Rect(0, 0, 50, 50), true);
     window->makeFirstResponder(focus);
 
     // Escape: key equivalents, keyDown, key equivalents again, then the cancel request.
@@ -268,12 +244,7 @@ TEST_F(EventRoutingTest, UnhandledKeysAreOfferedAgainThenEscapeCancels)
 
 TEST_F(EventRoutingTest, LocalMonitorConsumesOrPassesKeys)
 {
-    std::vector<std::string> log;
-    auto focus = std::make_shared<RecordingView>(Rect(0, 0, 50, 50));
-    focus->log = &log;
-    focus->name = "focus";
-    focus->acceptsFirst = true;
-    window->contentView()->addSubview(focus);
+    auto focus = recordingView("focus", Rect(0, 0, 50, 50), true);
     window->makeFirstResponder(focus);
     auto monitor = app->addLocalMonitorForEvents(EventMask::of(EventType::keyDown),
         [](const std::shared_ptr<Event>& event) { return event->keyCode() == 0x35 ? nullptr : event; });

@@ -34,6 +34,13 @@ void witnessStaticDestruction()
     static DestructionWitness witness;
 }
 
+// Each case starts queue workers: the threadsafe style runs it in a fresh run of the program rather
+// than in a fork of this threaded one.
+class BackgroundWorkDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
 enum class Start { globalQueue, deadlineOnSerialQueue };
 
 // Starts `block` on a worker as `start` says and returns once it runs; its queue's label is
@@ -74,9 +81,8 @@ void endWhileABlockRuns(Start start)
 
 } // namespace
 
-TEST(BackgroundWorkDeathTest, BlocksRunningAtTheEndReturnBeforeStaticObjectsAreDestroyed)
+TEST_F(BackgroundWorkDeathTest, BlocksRunningAtTheEndReturnBeforeStaticObjectsAreDestroyed)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (auto start : { Start::globalQueue, Start::deadlineOnSerialQueue }) {
         SCOPED_TRACE(start == Start::globalQueue ? "global queue" : "deadline");
         EXPECT_EXIT(endWhileABlockRuns(start), ::testing::ExitedWithCode(0),
@@ -92,9 +98,8 @@ TEST(BackgroundWorkDeathTest, BlocksRunningAtTheEndReturnBeforeStaticObjectsAreD
 }
 
 // The program that people run ends at once, logging what still ran.
-TEST(BackgroundWorkDeathTest, ABlockThatNeverReturnsEndsTheProcessWithItsStaticObjectsLeftAlone)
+TEST_F(BackgroundWorkDeathTest, ABlockThatNeverReturnsEndsTheProcessWithItsStaticObjectsLeftAlone)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (auto [start, label] : { std::pair { Start::globalQueue, "com.apple.root.default-qos" },
              std::pair { Start::deadlineOnSerialQueue, "test.finish" } }) {
         SCOPED_TRACE(label);
@@ -113,9 +118,8 @@ TEST(BackgroundWorkDeathTest, ABlockThatNeverReturnsEndsTheProcessWithItsStaticO
 }
 
 // A test program whose tests passed fails instead, with the stuck thread's stack.
-TEST(BackgroundWorkDeathTest, ATestProgramWithABlockThatNeverReturnsFailsWithItsStack)
+TEST_F(BackgroundWorkDeathTest, ATestProgramWithABlockThatNeverReturnsFailsWithItsStack)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             startRunning(Start::globalQueue, hangForever);
@@ -150,9 +154,8 @@ void finishWithBlocksQueuedOn(std::shared_ptr<DispatchQueue> queue)
 
 } // namespace
 
-TEST(BackgroundWorkDeathTest, BlocksThatSkipTheEndAreDroppedWhenNotStarted)
+TEST_F(BackgroundWorkDeathTest, BlocksThatSkipTheEndAreDroppedWhenNotStarted)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     using Attributes = DispatchQueue::Attributes;
     struct Case {
         Attributes attributes;

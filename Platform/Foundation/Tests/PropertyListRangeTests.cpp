@@ -1,6 +1,7 @@
 // Property lists at the edges of their ranges, and lists shaped to make a reader work too hard.
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Testing/BinaryPropertyLists.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 
 using namespace platform;
+using platform::test::nestedBinaryArrays;
 
 namespace {
 
@@ -50,35 +52,6 @@ std::optional<std::string> readWithPython(const std::string& path)
     if (pclose(pipe) != 0)
         return "failed: " + output;
     return output;
-}
-
-// A binary list of `depth` arrays, each holding the next; written by hand, as no writer makes one.
-Data nestedBinaryArrays(std::uint32_t depth)
-{
-    Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
-    std::vector<std::uint32_t> offsets;
-    for (std::uint32_t i = 0; i <= depth; ++i) {
-        offsets.push_back(static_cast<std::uint32_t>(out.size()));
-        if (i == depth) {
-            out.push_back(0xA0);
-            break;
-        }
-        out.insert(out.end(), { 0xA1, std::uint8_t((i + 1) >> 16), std::uint8_t((i + 1) >> 8), std::uint8_t(i + 1) });
-    }
-    auto table = out.size();
-    for (auto offset : offsets)
-        out.insert(out.end(),
-            { std::uint8_t(offset >> 24), std::uint8_t(offset >> 16), std::uint8_t(offset >> 8),
-                std::uint8_t(offset) });
-    Data trailer(32, 0);
-    trailer[6] = 4;
-    trailer[7] = 3;
-    for (int i = 0; i < 8; ++i) {
-        trailer[8 + i] = std::uint8_t(std::uint64_t(offsets.size()) >> (56 - 8 * i));
-        trailer[24 + i] = std::uint8_t(std::uint64_t(table) >> (56 - 8 * i));
-    }
-    out.insert(out.end(), trailer.begin(), trailer.end());
-    return out;
 }
 
 // A binary list of `levels` arrays, each holding the next one 255 times: about a kilobyte that

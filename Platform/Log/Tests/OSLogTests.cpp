@@ -123,22 +123,11 @@ TEST(OSLog, EntriesWrittenLaterShowTheTimesTheyWereMadeInOrder)
     std::vector<TimedLogEntry> entries;
     for (int i = 0; i < 60; ++i)
         entries.push_back({ LogType::info, "made earlier " + std::to_string(i), madeAt(i < 30 ? 12 : 13) });
-    char path[] = "/tmp/muv-oslog-XXXXXX";
-    const int file = mkstemp(path);
-    ASSERT_GE(file, 0);
-    const int saved = dup(STDERR_FILENO);
-    dup2(file, STDERR_FILENO);
-    {
+    const auto text = standardErrorOf([&] {
         test::LogCapture seen(true);
         osLog({ "com.quorvane.test", "Info" }, entries);
         EXPECT_EQ(seen.messages().size(), entries.size());
-    }
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::string text(64 * 1024, '\0');
-    text.resize(static_cast<std::size_t>(std::max<ssize_t>(pread(file, text.data(), text.size(), 0), 0)));
-    close(file);
-    unlink(path);
+    });
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(text.substr(start, end - start));

@@ -217,6 +217,37 @@ bool spinPastRegistrationRetries()
     return spinMainLoopUntil([&] { return passed->load(); }, 20);
 }
 
+// A panel's host and two main applications on it, the newer started once the older holds the link,
+// so that it takes the link and the older waits, replaced.
+struct ReplacedStandIn {
+    explicit ReplacedStandIn(const std::string& hostName)
+    {
+        options.hostName = hostName;
+        options.fixturesFolder = MUV_STANDIN_FIXTURES;
+        host = startHost(hostName, counters);
+    }
+
+    // False where the older did not take the link or the newer did not take it from the older.
+    bool start()
+    {
+        options.identifier = "com.muvola.MUV.older";
+        older = StandInApplication::make(options);
+        older->start();
+        if (!spinMainLoopUntil([&] { return counters->connected == 1 && older->isConnected(); }, 10))
+            return false;
+        options.identifier = "com.muvola.MUV.newer";
+        newer = StandInApplication::make(options);
+        newer->start();
+        return spinMainLoopUntil(
+            [&] { return counters->connected == 2 && older->wasReplaced() && newer->isConnected(); }, 10);
+    }
+
+    StandInOptions options;
+    std::shared_ptr<HostCounters> counters = std::make_shared<HostCounters>();
+    std::shared_ptr<ServiceHost> host;
+    std::shared_ptr<StandInApplication> older, newer;
+};
+
 } // namespace
 
 // Two main applications: the newer registration takes the link, and the one it replaced is told so and
@@ -226,44 +257,32 @@ TEST(StandInApplication, AReplacedStandInLeavesTheLinkToTheNewerOneAndTakesItBac
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
-    StandInOptions options;
-    options.hostName = "com.muvola.test.TwoStandIns";
-    options.fixturesFolder = MUV_STANDIN_FIXTURES;
-    auto counters = std::make_shared<HostCounters>();
-    auto host = startHost(options.hostName, counters);
-
-    options.identifier = "com.muvola.MUV.older";
-    auto older = StandInApplication::make(options);
-    older->start();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1 && older->isConnected(); }, 10));
-    options.identifier = "com.muvola.MUV.newer";
-    auto newer = StandInApplication::make(options);
-    newer->start();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2 && older->wasReplaced(); }, 10));
+    ReplacedStandIn two("com.muvola.test.TwoStandIns");
+    ASSERT_TRUE(two.start());
     EXPECT_TRUE(log.contains("Replaced by another main application on com.muvola.test.TwoStandIns; "
                              "waiting for it to go"));
     EXPECT_FALSE(log.contains("The link to the panel ended"));
 
     ASSERT_TRUE(spinPastRegistrationRetries());
     platform::test::spinMainLoopUntilQueuedWorkRan();
-    EXPECT_EQ(counters->connected, 2);
-    EXPECT_EQ(counters->invalidated, 0);
-    EXPECT_EQ(host->remoteClientIdentifier(), "com.muvola.MUV.newer");
-    EXPECT_TRUE(newer->isConnected());
-    EXPECT_FALSE(older->isConnected());
-    EXPECT_FALSE(newer->wasReplaced());
+    EXPECT_EQ(two.counters->connected, 2);
+    EXPECT_EQ(two.counters->invalidated, 0);
+    EXPECT_EQ(two.host->remoteClientIdentifier(), "com.muvola.MUV.newer");
+    EXPECT_TRUE(two.newer->isConnected());
+    EXPECT_FALSE(two.older->isConnected());
+    EXPECT_FALSE(two.newer->wasReplaced());
 
-    newer->stop();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 3 && !older->wasReplaced(); }, 10));
-    EXPECT_EQ(host->remoteClientIdentifier(), "com.muvola.MUV.older");
-    EXPECT_TRUE(older->isConnected());
+    two.newer->stop();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return two.counters->connected == 3 && !two.older->wasReplaced(); }, 10));
+    EXPECT_EQ(two.host->remoteClientIdentifier(), "com.muvola.MUV.older");
+    EXPECT_TRUE(two.older->isConnected());
     EXPECT_TRUE(log.contains("Took the link to com.muvola.test.TwoStandIns back from the main application that "
                              "replaced this one"));
     ReplyBox<double> duration;
-    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
+    two.host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
     ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }, 10));
-    older->stop();
-    host->dispose();
+    two.older->stop();
+    two.host->dispose();
 }
 
 // The panel closes while one main application waits for the link to come back from another, and a new
@@ -272,23 +291,13 @@ TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
-    StandInOptions options;
-    options.hostName = "com.muvola.test.HostGoesWhileReplaced";
-    options.fixturesFolder = MUV_STANDIN_FIXTURES;
-    auto counters = std::make_shared<HostCounters>();
-    auto host = startHost(options.hostName, counters);
-    options.identifier = "first";
-    auto first = StandInApplication::make(options);
-    first->start();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected(); }, 10));
-    options.identifier = "second";
-    auto second = StandInApplication::make(options);
-    second->start();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return first->wasReplaced() && second->isConnected(); }, 10));
+    ReplacedStandIn two("com.muvola.test.HostGoesWhileReplaced");
+    ASSERT_TRUE(two.start());
+    const auto first = two.older, second = two.newer;
 
-    host->dispose();
+    two.host->dispose();
     auto nextCounters = std::make_shared<HostCounters>();
-    auto next = startHost(options.hostName, nextCounters);
+    auto next = startHost(two.options.hostName, nextCounters);
     ASSERT_TRUE(spinMainLoopUntil(
         [&] {
             return nextCounters->connected == 2 && (first->isConnected() != second->isConnected())

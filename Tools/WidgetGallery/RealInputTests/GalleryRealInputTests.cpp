@@ -53,10 +53,7 @@ protected:
 // What the screen shows of a view: 0xRRGGBB, row by row.
 std::vector<unsigned> pixelsOf(const View& view)
 {
-    const Rect bounds = view.bounds();
-    const auto a = real::screenPoint(view, { bounds.minX(), bounds.minY() });
-    const auto b = real::screenPoint(view, { bounds.maxX(), bounds.maxY() });
-    return real::screenPixels(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    return real::screenPixels(view, view.bounds());
 }
 
 // Pixels in the gold of a button's "on" look: far more red than blue.
@@ -125,15 +122,9 @@ TEST_F(GalleryRealInputTest, ReturnAndEscapeAnswerADialogSheet)
     };
     for (const auto& c : { Case { "Return", "responseOptions 1" }, Case { "Escape", "responseOptions 0" } }) {
         SCOPED_TRACE(c.key);
-        real::click(real::screenPoint(*opener));
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() != nullptr; }));
-        auto sheet = gallery->window()->attachedSheet();
-        ASSERT_TRUE(real::waitForWindow(*sheet));
-        real::focusWindow(*sheet);
-        ASSERT_TRUE(real::settle());
-        real::key(c.key);
+        ASSERT_TRUE(openTheSheetOf(*opener));
+        ASSERT_TRUE(answerTheSheet(c.key));
         ASSERT_TRUE(logged(c.answer));
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() == nullptr; }));
     }
 }
 
@@ -207,14 +198,8 @@ TEST_F(GalleryRealInputTest, AButtonThatOpensADialogOnMouseDownIsNotLitOnceItClo
         ASSERT_TRUE(real::settle());
         ASSERT_EQ(goldPixels(pixelsOf(*opener)), 0u);
         if (c.sheet) {
-            real::click(real::screenPoint(*opener));
-            ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() != nullptr; }));
-            auto sheet = gallery->window()->attachedSheet();
-            ASSERT_TRUE(real::waitForWindow(*sheet));
-            real::focusWindow(*sheet);
-            ASSERT_TRUE(real::settle());
-            real::key("Escape");
-            ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() == nullptr; }));
+            ASSERT_TRUE(openTheSheetOf(*opener));
+            ASSERT_TRUE(answerTheSheet("Escape"));
         } else {
             escapeTheModalWindowWhenItShows();
             real::click(real::screenPoint(*opener));

@@ -14,21 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 using namespace platform;
 namespace real = platform::test::real;
 
 namespace {
 
 using GalleryTextViewsRealInputTest = GalleryWindowTest;
-
-std::string describe(const real::InkReading& reading)
-{
-    std::ostringstream out;
-    out << "ground " << reading.ground << ", " << reading.ink << " text pixels";
-    return out.str();
-}
 
 } // namespace
 
@@ -40,16 +31,14 @@ TEST_F(GalleryTextViewsRealInputTest, TheTextViewsAreDarkAndTheKeywordsReadable)
     auto textView = gallery->widgetAs<TextView>("textView");
     auto keywords = gallery->widgetAs<TextView>("keywordView");
     ASSERT_TRUE(textView && keywords);
-    auto seen
-        = [](const TextView& view) { return real::readInk(real::screenPixels(view, view.bounds().insetBy(3, 3))); };
     real::InkReading before;
     EXPECT_TRUE(test::spinMainLoopUntil(
         [&] {
-            before = seen(*keywords);
-            return before.ground < 0.3 && before.ink >= 30 && seen(*textView).ground < 0.3;
+            before = real::inkInside(*keywords);
+            return before.ground < 0.3 && before.ink >= 30 && real::inkInside(*textView).ground < 0.3;
         },
         10))
-        << "keywords: " << describe(before) << "; text view: " << describe(seen(*textView));
+        << "keywords: " << before << "; text view: " << real::inkInside(*textView);
 
     ASSERT_TRUE(real::clickAndSettle(*keywords));
     real::key("End", real::control);
@@ -59,11 +48,11 @@ TEST_F(GalleryTextViewsRealInputTest, TheTextViewsAreDarkAndTheKeywordsReadable)
     real::InkReading after;
     EXPECT_TRUE(test::spinMainLoopUntil(
         [&] {
-            after = seen(*keywords);
+            after = real::inkInside(*keywords);
             return after.ground < 0.3 && after.ink > before.ink * 3 / 2;
         },
         10))
-        << "after typing: " << describe(after) << "; before: " << describe(before);
+        << "after typing: " << after << "; before: " << before;
 }
 
 // The error dialog's message, in its scrolling text view, has on the screen as many text pixels as
@@ -73,27 +62,12 @@ TEST_F(GalleryTextViewsRealInputTest, TheErrorDialogsMessageIsDrawnOnce)
     show("dialogs");
     auto opener = gallery->widget("showError");
     ASSERT_TRUE(opener);
-    real::click(real::screenPoint(*opener));
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() != nullptr; }));
-    auto sheet = gallery->window()->attachedSheet();
-    ASSERT_TRUE(real::waitForWindow(*sheet));
+    ASSERT_TRUE(openTheSheetOf(*opener));
     auto message = VURIV::ErrorDialog::shared()->textView();
     ASSERT_TRUE(message);
     ASSERT_TRUE(message->isNative());
     ASSERT_EQ(message->string(), "The disk is full: 0 bytes left on the volume.");
     const Rect line(2, 0, 300, 22);
-    const auto picture = real::readInk(real::picturePixels(*message, line));
-    EXPECT_GE(picture.ink, 150) << "the sheet's picture shows the message: " << describe(picture);
-    real::InkReading screen;
-    EXPECT_TRUE(test::spinMainLoopUntil(
-        [&] {
-            screen = real::readInk(real::screenPixels(*message, line));
-            return screen.ink >= picture.ink * 0.75 && screen.ink <= picture.ink * 1.25;
-        },
-        10))
-        << "screen: " << describe(screen) << "; picture: " << describe(picture);
-    real::focusWindow(*sheet);
-    ASSERT_TRUE(real::settle());
-    real::key("Escape");
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return gallery->window()->attachedSheet() == nullptr; }));
+    EXPECT_TRUE(real::textDrawnOnce(*message, line));
+    EXPECT_TRUE(answerTheSheet("Escape"));
 }

@@ -7,6 +7,7 @@
 #include "VURIV/InterfaceClasses.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
 
@@ -36,6 +37,35 @@ protected:
         ASSERT_TRUE(found);
         gallery = WidgetGallery::GalleryWindow::make(*found);
         ASSERT_TRUE(platform::test::real::showAndFocus(*gallery->window()));
+    }
+
+    // Clicks `opener` and waits for the sheet it opens on the window to show.
+    ::testing::AssertionResult openTheSheetOf(const platform::View& opener)
+    {
+        namespace real = platform::test::real;
+        real::click(real::screenPoint(opener));
+        const auto window = gallery->window();
+        if (!platform::test::spinMainLoopUntil([&] { return window->attachedSheet() != nullptr; }))
+            return ::testing::AssertionFailure() << "no sheet opened";
+        if (!real::waitForWindow(*window->attachedSheet()))
+            return ::testing::AssertionFailure() << "the sheet's window did not show";
+        return ::testing::AssertionSuccess();
+    }
+    // Gives the open sheet the keyboard, presses `key` and waits for the sheet to go.
+    ::testing::AssertionResult answerTheSheet(const char* key)
+    {
+        namespace real = platform::test::real;
+        const auto window = gallery->window();
+        const auto sheet = window->attachedSheet();
+        if (!sheet)
+            return ::testing::AssertionFailure() << "no sheet to answer";
+        real::focusWindow(*sheet);
+        if (!real::settle())
+            return ::testing::AssertionFailure() << "the display did not settle";
+        real::key(key);
+        if (!platform::test::spinMainLoopUntil([&] { return window->attachedSheet() == nullptr; }))
+            return ::testing::AssertionFailure() << "the sheet stayed after " << key;
+        return ::testing::AssertionSuccess();
     }
 
     std::unique_ptr<WidgetGallery::GalleryWindow> gallery;

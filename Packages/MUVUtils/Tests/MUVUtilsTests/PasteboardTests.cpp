@@ -9,6 +9,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/Bytes.hpp"
+#include "Platform/Testing/CopyingDragSource.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "QRVKUtils/Extensions/AppKit/PasteboardExtensions.hpp"
 
@@ -47,19 +48,7 @@ public:
 };
 
 // The panel's drag-out source: a view that drags one writer and allows copying.
-class DragOutSource : public View, public DraggingSource {
-public:
-    using View::View;
-    std::vector<DragOperation> ended;
-    DragOperation draggingSessionSourceOperationMaskForDraggingContext(DraggingSession&, DraggingContext) override
-    {
-        return DragOperation::copy;
-    }
-    void draggingSessionEndedAtPoint(DraggingSession&, Point, DragOperation operation) override
-    {
-        ended.push_back(operation);
-    }
-};
+using DragOutSource = test::CopyingDragSource;
 
 // A source of another part of the program.
 class OtherSource : public DragOutSource {
@@ -139,7 +128,7 @@ TEST_F(PanelDragTest, DropReadsTheFirstFinalCutTypeAndTheWriterIsAskedOnlyForIt)
     EXPECT_EQ(dragIntoTarget(source), DragOperation::copy);
     EXPECT_EQ(target->received, bytes("<fcpxml version=\"1.10\"/>"));
     EXPECT_EQ(writer->asked, std::vector<PasteboardType> { v10 });
-    EXPECT_EQ(source->ended, std::vector<DragOperation> { DragOperation::copy });
+    EXPECT_EQ(source->endings, std::vector<DragOperation> { DragOperation::copy });
 }
 
 TEST_F(PanelDragTest, DragFromThePanelsOwnDragOutViewIsRefused)
@@ -148,7 +137,7 @@ TEST_F(PanelDragTest, DragFromThePanelsOwnDragOutViewIsRefused)
     EXPECT_EQ(dragIntoTarget(source), DragOperation::none);
     EXPECT_EQ(target->received, std::nullopt);
     EXPECT_TRUE(writer->asked.empty());
-    EXPECT_EQ(source->ended, std::vector<DragOperation> { DragOperation::none });
+    EXPECT_EQ(source->endings, std::vector<DragOperation> { DragOperation::none });
 }
 
 TEST(PasteboardTypesTest, ListsHoldTheirIdentifiersInOrder)

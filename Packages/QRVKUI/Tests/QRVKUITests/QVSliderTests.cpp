@@ -4,6 +4,7 @@
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,9 @@
 
 using namespace QRVKUI;
 using namespace platform;
+using platform::test::snapshot;
 
 namespace {
-
-qt::Bitmap snapshot(View& view)
-{
-    const Rect bounds = view.bounds();
-    auto rep = BitmapImageRep::make(int(std::ceil(bounds.width())), int(std::ceil(bounds.height())));
-    rep->setSize(bounds.size);
-    view.cacheDisplayInRect(bounds, *rep);
-    return rep->bitmap();
-}
 
 void keepArtefact(const qt::Bitmap& bitmap, const std::string& name)
 {

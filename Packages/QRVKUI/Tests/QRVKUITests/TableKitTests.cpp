@@ -15,6 +15,7 @@
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/SimulatedMenus.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,9 @@
 
 using namespace QRVKUI;
 using namespace platform;
+using platform::test::snapshot;
 
 namespace {
-
-qt::Bitmap drawn(View& view)
-{
-    const Rect bounds = view.bounds();
-    auto rep = BitmapImageRep::make(int(std::ceil(bounds.width())), int(std::ceil(bounds.height())));
-    rep->setSize(bounds.size);
-    view.cacheDisplayInRect(bounds, *rep);
-    return rep->bitmap();
-}
 
 unsigned rgba(const qt::Bitmap& bitmap, int x, int y)
 {
@@ -210,7 +203,7 @@ TEST(QVTableRowViewTest, SelectionShapeFollowsRadiusAndWidth)
         row->setFrame(Rect(0, 0, c.width, 24));
         row->setSelected(true);
         row->setEmphasized(c.emphasized);
-        auto picture = drawn(*row);
+        auto picture = snapshot(*row);
         EXPECT_EQ(rgba(picture, 1, 1), c.cornerPixel) << c.name;
         EXPECT_EQ(rgba(picture, int(c.width / 2), 12), c.middlePixel) << c.name;
     }
@@ -219,7 +212,7 @@ TEST(QVTableRowViewTest, SelectionShapeFollowsRadiusAndWidth)
     row->setFrame(Rect(0, 0, 100, 24));
     row->setSelected(true);
     row->setLineWidth(2);
-    EXPECT_NE(rgba(drawn(*row), 0, 12), 0xff0000ffu);
+    EXPECT_NE(rgba(snapshot(*row), 0, 12), 0xff0000ffu);
     EXPECT_EQ(row->colors()->get(ComponentColor::Key::stroke).unselected, blue);
 
     auto plain = std::make_shared<QVTableRowView>(nullptr, std::nullopt);
@@ -355,7 +348,7 @@ TEST(QVTableRowViewTest, RowTextsReadOnTheSelectionInEitherEmphasis)
         row->setSelected(c.selected);
         row->setEmphasized(c.emphasized);
         EXPECT_EQ(cell->backgroundStyle(), c.lightText ? BackgroundStyle::emphasized : BackgroundStyle::normal);
-        const auto picture = drawn(*row);
+        const auto picture = snapshot(*row);
         // The brightest pixel of the text's area.
         unsigned brightest = 0;
         const Rect text = cell->textField()->frame();

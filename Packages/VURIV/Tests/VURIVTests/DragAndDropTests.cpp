@@ -2,12 +2,15 @@
 #include "VURIV/Views/DragTarget/DragOutViewData.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 
+#include "DragWindowTest.hpp"
+
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "Platform/Graphics/Image.hpp"
+#include "Platform/Testing/CopyingDragSource.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
@@ -33,33 +36,15 @@ std::string text(const std::optional<Data>& data)
 }
 
 // A drag source in another part of the program: anything that is not a DragOutView.
-class OtherSource : public View, public DraggingSource {
-public:
-    using View::View;
-    std::vector<DragOperation> endings;
-    DragOperation draggingSessionSourceOperationMaskForDraggingContext(DraggingSession&, DraggingContext) override
-    {
-        return DragOperation::copy;
-    }
-    void draggingSessionEndedAtPoint(DraggingSession&, Point, DragOperation operation) override
-    {
-        endings.push_back(operation);
-    }
-};
+using OtherSource = test::CopyingDragSource;
 
-class DragAndDropTest : public ::testing::Test {
+class DragAndDropTest : public DragWindowTest {
 protected:
     void SetUp() override
     {
-        backend = std::make_shared<SimulatedDraggingBackend>();
-        DraggingBackend::setCurrent(backend);
-        window = Window::make(Rect(0, 0, 400, 200), { StyleMask::titled });
-        content = std::make_shared<View>(Rect(0, 0, 400, 200));
-        window->setContentView(content);
+        DragWindowTest::SetUp();
         target = std::make_shared<DragTargetView>(Rect(0, 0, 200, 200));
         content->addSubview(target);
-        dragOut = std::make_shared<DragOutView>(Rect(300, 100, 60, 60));
-        content->addSubview(dragOut);
         other = std::make_shared<OtherSource>(Rect(220, 0, 40, 40));
         content->addSubview(other);
         target->setEventHandler([this](const DragTargetEvent& event) {
@@ -70,13 +55,6 @@ protected:
             return takesDrops;
         });
     }
-    void TearDown() override { DraggingBackend::setCurrent(nullptr); }
-
-    std::shared_ptr<platform::Event> mouse(EventType type, Point location)
-    {
-        return platform::Event::mouseEvent(type, location, {}, 0, window->windowNumber());
-    }
-
     std::shared_ptr<DraggingSession> dragFromOther(const std::string& payload)
     {
         std::vector<DraggingItem> items;
@@ -84,11 +62,7 @@ protected:
         return beginDraggingSession(*other, std::move(items), *mouse(EventType::leftMouseDragged, { 230, 10 }), other);
     }
 
-    std::shared_ptr<SimulatedDraggingBackend> backend;
-    std::shared_ptr<Window> window;
-    std::shared_ptr<View> content;
     std::shared_ptr<DragTargetView> target;
-    std::shared_ptr<DragOutView> dragOut;
     std::shared_ptr<OtherSource> other;
     std::vector<std::string> events;
     bool takesDrops = true;

@@ -2,6 +2,8 @@
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragOutViewData.hpp"
 
+#include "DragWindowTest.hpp"
+
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Event.hpp"
@@ -17,19 +19,13 @@ using namespace VURIV;
 
 namespace {
 
-class DragAndDropViewTest : public ::testing::Test {
+class DragAndDropViewTest : public DragWindowTest {
 protected:
     void SetUp() override
     {
-        backend = std::make_shared<SimulatedDraggingBackend>();
-        DraggingBackend::setCurrent(backend);
-        window = Window::make(Rect(0, 0, 400, 200), { StyleMask::titled });
-        content = std::make_shared<View>(Rect(0, 0, 400, 200));
-        window->setContentView(content);
+        DragWindowTest::SetUp();
         view = std::make_shared<DragAndDropView>(Rect(0, 0, 200, 200));
         content->addSubview(view);
-        dragOut = std::make_shared<DragOutView>(Rect(300, 100, 60, 60));
-        content->addSubview(dragOut);
         view->setEventHandler([this](const DragTargetEvent& event) {
             events.push_back(description(event.kind));
             if (event.kind == DragTargetEvent::Kind::dragComplete)
@@ -43,12 +39,6 @@ protected:
                 EXPECT_TRUE(notification.userInfo.empty());
             });
     }
-    void TearDown() override { DraggingBackend::setCurrent(nullptr); }
-
-    std::shared_ptr<platform::Event> mouse(EventType type, Point location)
-    {
-        return platform::Event::mouseEvent(type, location, {}, 0, window->windowNumber());
-    }
     // A drag that the library's own drag-out view starts.
     std::shared_ptr<DraggingSession> dragFromDragOutView()
     {
@@ -58,11 +48,7 @@ protected:
         return backend->lastSession();
     }
 
-    std::shared_ptr<SimulatedDraggingBackend> backend;
-    std::shared_ptr<Window> window;
-    std::shared_ptr<View> content;
     std::shared_ptr<DragAndDropView> view;
-    std::shared_ptr<DragOutView> dragOut;
     std::shared_ptr<NotificationCenter::Observer> observer;
     std::vector<std::string> events;
     const void* handlerInfo = nullptr;

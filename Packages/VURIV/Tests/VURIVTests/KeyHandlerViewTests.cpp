@@ -11,6 +11,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/AppKit/WindowController.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Testing/CancellingWindowController.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 
@@ -44,26 +45,6 @@ public:
     {
         seen.push_back(event->keyCode());
         return std::find(consumed.begin(), consumed.end(), event->keyCode()) != consumed.end() ? nullptr : event;
-    }
-};
-
-// Stands for a dialog's window controller: takes "cancelOperation:" and records unhandled keys.
-class DialogController : public WindowController {
-public:
-    using WindowController::WindowController;
-    int cancels = 0;
-    std::vector<std::uint16_t> unhandled;
-    void keyDown(const Event& event) override { unhandled.push_back(event.keyCode()); }
-    bool respondsToAction(const std::string& selector) const override
-    {
-        return selector == "cancelOperation:" || WindowController::respondsToAction(selector);
-    }
-    bool performAction(const std::string& selector, const std::shared_ptr<ActionSender>& sender) override
-    {
-        if (selector != "cancelOperation:")
-            return WindowController::performAction(selector, sender);
-        ++cancels;
-        return true;
     }
 };
 
@@ -179,7 +160,7 @@ TEST(KeyHandlerView, AnUnfocusedViewDoesNotOfferItsSubviewsKeyEquivalents)
 TEST(KeyHandlerView, ReturnAndEscapeReachTheDelegateThroughTheWindowsKeyOrder)
 {
     auto window = Window::make(Rect(100, 100, 300, 200), { StyleMask::titled });
-    auto controller = std::make_shared<DialogController>(window);
+    auto controller = std::make_shared<test::CancellingWindowController>(window);
     ASSERT_EQ(controller->window(), window);
     auto container = std::make_shared<KeyHandlerView>(Rect(0, 0, 300, 200));
     auto field = std::make_shared<FocusableContainerView>(Rect(10, 10, 100, 20));
@@ -195,7 +176,7 @@ TEST(KeyHandlerView, ReturnAndEscapeReachTheDelegateThroughTheWindowsKeyOrder)
     window->sendEvent(key(returnKey, "\r", window->windowNumber()));
     window->sendEvent(key(escapeKey, "\x1b", window->windowNumber()));
     EXPECT_TRUE(delegate->seen.empty());
-    EXPECT_EQ(controller->unhandled, std::vector<std::uint16_t> { returnKey });
+    EXPECT_EQ(controller->keys, std::vector<std::uint16_t> { returnKey });
     EXPECT_EQ(controller->cancels, 1);
 
     // Focused (the dialog's window became key): Return is taken at the first offer; Escape, which
@@ -205,7 +186,7 @@ TEST(KeyHandlerView, ReturnAndEscapeReachTheDelegateThroughTheWindowsKeyOrder)
     window->sendEvent(key(returnKey, "\r", window->windowNumber()));
     window->sendEvent(key(escapeKey, "\x1b", window->windowNumber()));
     EXPECT_EQ(delegate->seen, (std::vector<std::uint16_t> { returnKey, escapeKey, escapeKey }));
-    EXPECT_EQ(controller->unhandled, std::vector<std::uint16_t> { returnKey });
+    EXPECT_EQ(controller->keys, std::vector<std::uint16_t> { returnKey });
     EXPECT_EQ(controller->cancels, 2);
     window->close();
 }

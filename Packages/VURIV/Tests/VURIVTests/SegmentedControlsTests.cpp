@@ -10,9 +10,9 @@
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/TrackingArea.hpp"
+#include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
-#include "Platform/AppKit/ViewController.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
@@ -72,6 +72,19 @@ std::string describe(const DragSegmentedControl::Event& event)
         event);
 }
 
+// A drag segmented control of the segments "A", "B" and "C" in `content`, each of its events described
+// in `events`.
+std::shared_ptr<DragSegmentedControl> segmentsABC(View& content, double width, std::vector<std::string>& events)
+{
+    auto control = std::make_shared<DragSegmentedControl>(Rect(0, 0, width, 24));
+    content.addSubview(control);
+    for (auto name : { "A", "B", "C" })
+        control->appendSegment(name, nullptr);
+    control->setEventHandler(
+        [&events](const DragSegmentedControl::Event& event) { events.push_back(describe(event)); });
+    return control;
+}
+
 std::vector<std::string> labels(const SegmentedControl& control)
 {
     std::vector<std::string> list;
@@ -124,12 +137,8 @@ TEST(DragSegmentedControl, TakesEveryRegisteredDragInTheProductLook)
 
 TEST_F(WindowFixture, DragSegmentedControlReportsTheSegmentUnderADragOncePerChange)
 {
-    auto control = std::make_shared<DragSegmentedControl>(Rect(0, 0, 500, 24));
-    content->addSubview(control);
-    for (auto name : { "A", "B", "C" })
-        control->appendSegment(name, nullptr);
     std::vector<std::string> events;
-    control->setEventHandler([&](const DragSegmentedControl::Event& event) { events.push_back(describe(event)); });
+    auto control = segmentsABC(*content, 500, events);
     DraggingInfo info(Pasteboard::withUniqueName(), {}, DragOperation::copy, 1);
     auto moveTo = [&](double x) {
         info.setDraggingLocation(window, { x, 10 });
@@ -152,12 +161,8 @@ TEST_F(WindowFixture, DragSegmentedControlReportsTheSegmentUnderADragOncePerChan
 
 TEST_F(WindowFixture, DragSegmentedControlClickThenDoubleClick)
 {
-    auto control = std::make_shared<DragSegmentedControl>(Rect(0, 0, 360, 24));
-    content->addSubview(control);
-    for (auto name : { "A", "B", "C" })
-        control->appendSegment(name, nullptr);
     std::vector<std::string> events;
-    control->setEventHandler([&](const DragSegmentedControl::Event& event) { events.push_back(describe(event)); });
+    auto control = segmentsABC(*content, 360, events);
     click({ 150, 10 }, 1);
     click({ 150, 10 }, 2);
     EXPECT_EQ(events, (std::vector<std::string> { "click(1)", "doubleClick(1)" }));

@@ -1,0 +1,41 @@
+#pragma once
+
+// Binary property lists that no writer makes, written byte by byte for the readers' limits.
+#include "Platform/Foundation/Value.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::test {
+
+// A binary property list of `depth` arrays, each holding the next (about 9 bytes a level): small
+// enough for one message, far deeper than any reader should follow.
+inline Data nestedBinaryArrays(std::uint32_t depth)
+{
+    Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+    std::vector<std::uint32_t> offsets;
+    for (std::uint32_t i = 0; i <= depth; ++i) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        if (i == depth) {
+            out.push_back(0xA0);
+            break;
+        }
+        out.insert(out.end(), { 0xA1, std::uint8_t((i + 1) >> 16), std::uint8_t((i + 1) >> 8), std::uint8_t(i + 1) });
+    }
+    auto table = out.size();
+    for (auto offset : offsets)
+        out.insert(out.end(),
+            { std::uint8_t(offset >> 24), std::uint8_t(offset >> 16), std::uint8_t(offset >> 8),
+                std::uint8_t(offset) });
+    Data trailer(32, 0);
+    trailer[6] = 4;
+    trailer[7] = 3;
+    for (int i = 0; i < 8; ++i) {
+        trailer[8 + i] = std::uint8_t(std::uint64_t(offsets.size()) >> (56 - 8 * i));
+        trailer[24 + i] = std::uint8_t(std::uint64_t(table) >> (56 - 8 * i));
+    }
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+}
+
+} // namespace platform::test
