@@ -42,6 +42,12 @@ bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
                 break;
             }
             m_expected = static_cast<std::size_t>(length);
+            if (m_envelope == Envelope::last && count >= *m_expected) {
+                takeWholeFrame(bytes);
+                bytes += length;
+                count -= static_cast<std::size_t>(length);
+                continue;
+            }
             m_current.clear();
             m_envelopeBytes.clear();
             m_envelopeSize.reset();
@@ -93,6 +99,30 @@ std::size_t XPCFrameReader::takeEnvelopeBytes(const std::uint8_t* bytes, std::si
     auto more = std::min(count - taken, *m_envelopeSize - m_envelopeBytes.size());
     m_envelopeBytes.insert(m_envelopeBytes.end(), bytes + taken, bytes + taken + more);
     return taken + more;
+}
+
+void XPCFrameReader::takeWholeFrame(const std::uint8_t* bytes)
+{
+    // The common small frame that arrived in one read: put together at once, with no buffer for its
+    // envelope on the way, as completeFrameIfFull would have.
+    const std::size_t payloadSize = *m_expected;
+    Data frame;
+    detail::XPCFrameHeap::reserve(frame, payloadSize + 4);
+    std::uint64_t listSize = payloadSize < 4
+        ? std::numeric_limits<std::uint64_t>::max()
+        : bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint64_t>(bytes[3]) << 24);
+    if (listSize > payloadSize - std::min<std::size_t>(payloadSize, 4)) {
+        frame.assign(bytes, bytes + payloadSize);
+        frame.insert(frame.end(), 4, 0xff);
+    } else {
+        const auto* list = bytes + 4;
+        frame.assign(list + listSize, bytes + payloadSize);
+        frame.insert(frame.end(), list, list + listSize);
+        frame.insert(frame.end(), bytes, bytes + 4);
+    }
+    m_readyBytes += frame.size();
+    m_ready.push_back(std::move(frame));
+    m_expected.reset();
 }
 
 void XPCFrameReader::completeFrameIfFull()

@@ -72,6 +72,8 @@ private:
     // Takes the bytes of the envelope (its length, then its list); returns how many it took.
     std::size_t takeEnvelopeBytes(const std::uint8_t* bytes, std::size_t count);
     void completeFrameIfFull();
+    // With the envelope last: hands out the frame being started, whose payload `bytes` holds whole.
+    void takeWholeFrame(const std::uint8_t* bytes);
 
     std::size_t m_maximumPayloadSize;
     Envelope m_envelope;

@@ -387,6 +387,12 @@ TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
     }
     ASSERT_EQ(frames.size(), std::size(payloads));
     EXPECT_EQ(reader.bufferedBytes(), 0u);
+    // Frames that arrive whole in one read are put together the same.
+    XPCFrameReader wholeReader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
+    ASSERT_TRUE(wholeReader.append(stream.data(), stream.size()));
+    for (auto& frame : frames)
+        EXPECT_EQ(wholeReader.nextFrame(), frame);
+    EXPECT_EQ(wholeReader.nextFrame(), std::nullopt);
 
     std::vector<XPCArgument> declared(2, { XPCArgumentKind::optionalData });
     for (std::size_t i = 0; i < frames.size(); ++i) {
