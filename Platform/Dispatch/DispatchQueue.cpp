@@ -52,7 +52,6 @@ namespace {
 
         void asyncRunningHereIfIdle(std::function<void()> block) override
         {
-            bool here = false;
             {
                 std::lock_guard lock(m_mutex);
                 if (m_draining) {
@@ -61,14 +60,45 @@ namespace {
                 }
                 m_draining = true;
                 // A queue with a target runs its blocks there.
-                here = !m_target;
-                if (!here)
+                if (m_target)
                     m_blocks.push_back(std::move(block));
             }
-            if (here) {
+            if (!m_target)
+                runClaimed(
+                    [](void* context) {
+                        auto& block = *static_cast<std::function<void()>*>(context);
+                        block();
+                        block = nullptr; // its captures go while the queue is still this thread's
+                    },
+                    &block);
+            else
+                scheduleDrain();
+        }
+
+        bool runHereIfIdle(void (*run)(void*), void* context) override
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_draining || m_target)
+                    return false;
+                m_draining = true;
+            }
+            runClaimed(run, context);
+            return true;
+        }
+
+    private:
+        // A bounded batch per drain keeps a busy queue from starving others on the same target.
+        static constexpr int kBatch = 16;
+
+        // Runs a block on the calling thread for a queue this thread has marked as draining.
+        void runClaimed(void (*run)(void*), void* context)
+        {
+            {
                 CurrentQueueScope scope(this);
-                block();
-                block = nullptr;
+                run(context);
+            }
+            {
                 std::lock_guard lock(m_mutex);
                 if (m_blocks.empty()) {
                     m_draining = false;
@@ -78,10 +108,6 @@ namespace {
             // Blocks submitted meanwhile go to a worker: the caller has its own work to return to.
             scheduleDrain();
         }
-
-    private:
-        // A bounded batch per drain keeps a busy queue from starving others on the same target.
-        static constexpr int kBatch = 16;
 
         void scheduleDrain()
         {

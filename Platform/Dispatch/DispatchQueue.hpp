@@ -54,6 +54,19 @@ public:
     // As async, but a serial queue that is idle and runs on the worker pool runs the block on the
     // calling thread at once, in place of a worker: for a caller that has nothing else to do first.
     virtual void asyncRunningHereIfIdle(std::function<void()> block) { async(std::move(block)); }
+    // The same without a copy of the block, so nothing is allocated for it: runs it at once where
+    // asyncRunningHereIfIdle would and returns true; otherwise runs nothing and returns false, and the
+    // caller submits it.
+    template <class Block> bool runHereIfIdle(Block& block)
+    {
+        return runHereIfIdle([](void* context) { (*static_cast<Block*>(context))(); }, &block);
+    }
+    virtual bool runHereIfIdle(void (*run)(void*), void* context)
+    {
+        (void)run;
+        (void)context;
+        return false;
+    }
 
     // Submits a block and waits for it to finish. Calling it for the queue one is running on deadlocks,
     // as on the platform; the main queue called from the main thread runs the block at once.

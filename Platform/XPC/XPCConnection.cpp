@@ -135,10 +135,13 @@ void XPCConnection::startChannelLocked()
         [self, generation](Data payload, std::vector<UniqueFd> fds) {
             if (!fds.empty())
                 xpcLogError("XPC: " + self->m_label + " received descriptors it does not use; closed them");
-            // The IO thread stands in for a worker when the queue is idle: one thread hand-off fewer.
-            self->m_queue->asyncRunningHereIfIdle([self, generation, payload = std::move(payload)]() mutable {
-                self->handleFrame(std::move(payload), generation);
-            });
+            // The IO thread stands in for a worker when the queue is idle: one thread hand-off fewer,
+            // and no block made for the frame.
+            auto handle = [&] { self->handleFrame(std::move(payload), generation); };
+            if (!self->m_queue->runHereIfIdle(handle))
+                self->m_queue->async([self, generation, payload = std::move(payload)]() mutable {
+                    self->handleFrame(std::move(payload), generation);
+                });
         },
         [self, generation](XPCChannel::EndReason) {
             self->m_queue->async([self, generation] { self->handleChannelEnd(generation); });

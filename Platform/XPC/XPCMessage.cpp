@@ -42,6 +42,12 @@ bool XPCFrameReader::append(const std::uint8_t* bytes, std::size_t count)
                 break;
             }
             m_expected = static_cast<std::size_t>(length);
+            if (m_envelope == Envelope::last && count >= *m_expected) {
+                takeWholeFrame(bytes);
+                bytes += length;
+                count -= static_cast<std::size_t>(length);
+                continue;
+            }
             m_current.clear();
             m_envelopeBytes.clear();
             m_envelopeSize.reset();
@@ -95,6 +101,30 @@ std::size_t XPCFrameReader::takeEnvelopeBytes(const std::uint8_t* bytes, std::si
     return taken + more;
 }
 
+void XPCFrameReader::takeWholeFrame(const std::uint8_t* bytes)
+{
+    // The common small frame that arrived in one read: put together at once, with no buffer for its
+    // envelope on the way, as completeFrameIfFull would have.
+    const std::size_t payloadSize = *m_expected;
+    Data frame;
+    detail::XPCFrameHeap::reserve(frame, payloadSize + 4);
+    std::uint64_t listSize = payloadSize < 4
+        ? std::numeric_limits<std::uint64_t>::max()
+        : bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint64_t>(bytes[3]) << 24);
+    if (listSize > payloadSize - std::min<std::size_t>(payloadSize, 4)) {
+        frame.assign(bytes, bytes + payloadSize);
+        frame.insert(frame.end(), 4, 0xff);
+    } else {
+        const auto* list = bytes + 4;
+        frame.assign(list + listSize, bytes + payloadSize);
+        frame.insert(frame.end(), list, list + listSize);
+        frame.insert(frame.end(), bytes, bytes + 4);
+    }
+    m_readyBytes += frame.size();
+    m_ready.push_back(std::move(frame));
+    m_expected.reset();
+}
+
 void XPCFrameReader::completeFrameIfFull()
 {
     if (!m_expected || m_envelopeBytes.size() + m_current.size() != *m_expected)
@@ -143,28 +173,9 @@ std::optional<Data> XPCFrameReader::nextFrame()
 
 namespace {
 
-    constexpr const char* kTypeKey = "type";
-    constexpr const char* kSelectorKey = "selector";
-    constexpr const char* kReplyIdKey = "id";
-    constexpr const char* kArgumentsKey = "arguments";
-    constexpr const char* kAttachmentsKey = "attachments";
     constexpr const char* kAttachmentKey = "attachment";
-    constexpr const char* kReasonKey = "reason";
     // An end's reason is a short word for the peer's program, not a text for people.
     constexpr std::size_t kMaximumReasonLength = 256;
-
-    const char* typeName(XPCMessage::Type type)
-    {
-        switch (type) {
-        case XPCMessage::Type::call:
-            return "call";
-        case XPCMessage::Type::reply:
-            return "reply";
-        case XPCMessage::Type::end:
-            return "end";
-        }
-        return "call";
-    }
 
     [[noreturn]] void refuse(const std::string& message)
     {
@@ -209,7 +220,7 @@ namespace {
         return true;
     }
 
-    // Data outside the property list: its bytes, and the sender's shared buffer when it has one.
+    // Data outside the envelope: its bytes, and the sender's shared buffer when it has one.
     struct Attachment {
         const Data* bytes;
         const XPCSharedData* shared;
@@ -340,41 +351,194 @@ namespace {
 
 } // namespace
 
+// The envelope is written field by field rather than as a property list: it has a fixed shape, and
+// a generic list costs most of an answered call. Little-endian throughout:
+//   type (1 byte: 1 call, 2 reply, 3 end), reply id (8 bytes, 0 for none),
+//   a call's selector or an end's reason (4-byte length, then UTF-8 text; a reply has none),
+//   the arguments' count (4 bytes) and each argument: a tag, then an integer (8 bytes), a double
+//   (8 bytes), nothing for a boolean, text (4-byte length, bytes), or a binary property list
+//   (4-byte length, bytes) for an argument that is a list or a dictionary (data, times, objects),
+//   the attachments' count (4 bytes) and their lengths (8 bytes each).
+namespace {
+
+    enum EnvelopeTag : std::uint8_t {
+        kIntegerTag = 1,
+        kRealTag = 2,
+        kFalseTag = 3,
+        kTrueTag = 4,
+        kTextTag = 5,
+        kPropertyListTag = 6,
+    };
+
+    std::uint8_t typeByte(XPCMessage::Type type)
+    {
+        switch (type) {
+        case XPCMessage::Type::call:
+            return 1;
+        case XPCMessage::Type::reply:
+            return 2;
+        case XPCMessage::Type::end:
+            return 3;
+        }
+        return 1;
+    }
+
+    class EnvelopeWriter {
+    public:
+        explicit EnvelopeWriter(std::size_t expected) { m_bytes.reserve(expected); }
+        void byte(std::uint8_t value) { m_bytes.push_back(value); }
+        void u32(std::uint32_t value) { little(value, 4); }
+        void u64(std::uint64_t value) { little(value, 8); }
+        void bytes(const void* bytes, std::size_t count)
+        {
+            auto* begin = static_cast<const std::uint8_t*>(bytes);
+            m_bytes.insert(m_bytes.end(), begin, begin + count);
+        }
+        void text(const std::string& text)
+        {
+            u32(static_cast<std::uint32_t>(text.size()));
+            bytes(text.data(), text.size());
+        }
+        // The buffer with the envelope's length written in front of it, in the room left for it.
+        Data finish()
+        {
+            auto header = XPCFrame::header(m_bytes.size() - 4);
+            std::copy(header.begin(), header.end(), m_bytes.begin());
+            return std::move(m_bytes);
+        }
+
+    private:
+        void little(std::uint64_t value, int count)
+        {
+            for (int i = 0; i < count; ++i)
+                m_bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+        Data m_bytes;
+    };
+
+    // Reads an envelope's fields; running out of bytes refuses the frame.
+    class EnvelopeReader {
+    public:
+        EnvelopeReader(const std::uint8_t* bytes, std::size_t count)
+            : m_bytes(bytes)
+            , m_left(count)
+        {
+        }
+        std::size_t left() const { return m_left; }
+        std::uint8_t byte() { return *take(1); }
+        std::uint32_t u32() { return static_cast<std::uint32_t>(little(4)); }
+        std::uint64_t u64() { return little(8); }
+        const std::uint8_t* take(std::size_t count)
+        {
+            if (count > m_left)
+                refuse("The frame is not a message");
+            auto* bytes = m_bytes;
+            m_bytes += count;
+            m_left -= count;
+            return bytes;
+        }
+        std::string text()
+        {
+            auto size = u32();
+            auto* bytes = take(size);
+            return std::string(reinterpret_cast<const char*>(bytes), size);
+        }
+
+    private:
+        std::uint64_t little(int count)
+        {
+            auto* bytes = take(static_cast<std::size_t>(count));
+            std::uint64_t value = 0;
+            for (int i = 0; i < count; ++i)
+                value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+            return value;
+        }
+        const std::uint8_t* m_bytes;
+        std::size_t m_left;
+    };
+
+    void writeArgument(EnvelopeWriter& writer, const XPCArgumentValue& argument, std::vector<Attachment>& attachments)
+    {
+        if (auto* number = std::get_if<double>(&argument)) {
+            std::uint64_t bits;
+            std::memcpy(&bits, number, sizeof bits);
+            writer.byte(kRealTag);
+            writer.u64(bits);
+        } else if (auto* integer = std::get_if<std::int64_t>(&argument)) {
+            writer.byte(kIntegerTag);
+            writer.u64(static_cast<std::uint64_t>(*integer));
+        } else if (auto* flag = std::get_if<bool>(&argument)) {
+            writer.byte(*flag ? kTrueTag : kFalseTag);
+        } else if (auto* text = std::get_if<std::string>(&argument)) {
+            writer.byte(kTextTag);
+            writer.text(*text);
+        } else {
+            auto list = PropertyList::write(encodeArgument(argument, attachments), PropertyList::Format::binary);
+            writer.byte(kPropertyListTag);
+            writer.u32(static_cast<std::uint32_t>(list.size()));
+            writer.bytes(list.data(), list.size());
+        }
+    }
+
+    Value readArgument(EnvelopeReader& reader, std::size_t index)
+    {
+        switch (reader.byte()) {
+        case kIntegerTag:
+            return static_cast<long long>(static_cast<std::int64_t>(reader.u64()));
+        case kRealTag: {
+            auto bits = reader.u64();
+            double number;
+            std::memcpy(&number, &bits, sizeof number);
+            return number;
+        }
+        case kFalseTag:
+            return false;
+        case kTrueTag:
+            return true;
+        case kTextTag:
+            return reader.text();
+        case kPropertyListTag: {
+            auto size = reader.u32();
+            auto* bytes = reader.take(size);
+            try {
+                return PropertyList::read(bytes, size);
+            } catch (const Error&) {
+                refuse("Argument " + std::to_string(index) + " is not a property list");
+            }
+        }
+        default:
+            refuse("Argument " + std::to_string(index) + " is of no known kind");
+        }
+    }
+
+} // namespace
+
 namespace XPCMessageCoder {
 
-    // The envelope's length and property list; `attachments` gets the data that follows it.
+    // The envelope's length and fields; `attachments` gets the data that follows it.
     static Data encodeEnvelope(const XPCMessage& message, std::vector<Attachment>& attachments)
     {
-        ValueArray arguments;
-        arguments.reserve(message.arguments.size());
-        for (auto& argument : message.arguments)
-            arguments.push_back(encodeArgument(argument, attachments));
-        // Emplaced: a braced list would copy the arguments, as its elements are constant.
-        ValueDictionary envelope;
-        envelope.emplace(kTypeKey, typeName(message.type));
-        envelope.emplace(kArgumentsKey, std::move(arguments));
+        // What the reader refuses is not written: the peer would drop the whole message.
+        if (message.type == XPCMessage::Type::call && (message.selector.empty() || !isValidUTF8(message.selector)))
+            refuse("The call's selector is not UTF-8 text");
+        if (message.type == XPCMessage::Type::end
+            && (message.reason.size() > kMaximumReasonLength || !isValidUTF8(message.reason)))
+            refuse("The end's reason is not UTF-8 text of at most " + std::to_string(kMaximumReasonLength) + " bytes");
+        EnvelopeWriter writer(64 + message.selector.size() + message.reason.size());
+        writer.u32(0); // the length, once known
+        writer.byte(typeByte(message.type));
+        writer.u64(message.replyId);
         if (message.type == XPCMessage::Type::call)
-            envelope[kSelectorKey] = message.selector;
-        if (message.type == XPCMessage::Type::end) {
-            // What the reader refuses is not written: the peer would drop the whole end.
-            if (message.reason.size() > kMaximumReasonLength || !isValidUTF8(message.reason))
-                refuse(
-                    "The end's reason is not UTF-8 text of at most " + std::to_string(kMaximumReasonLength) + " bytes");
-            envelope[kReasonKey] = message.reason;
-        }
-        if (message.replyId != 0)
-            envelope[kReplyIdKey] = static_cast<long long>(message.replyId);
-        if (!attachments.empty()) {
-            ValueArray lengths;
-            for (auto& attachment : attachments)
-                lengths.emplace_back(static_cast<long long>(attachment.bytes->size()));
-            envelope[kAttachmentsKey] = std::move(lengths);
-        }
-        auto list = PropertyList::write(Value(std::move(envelope)), PropertyList::Format::binary);
-        // The length goes in front of the list in its own buffer, whose generous reserve leaves room.
-        auto header = XPCFrame::header(list.size());
-        list.insert(list.begin(), header.begin(), header.end());
-        return list;
+            writer.text(message.selector);
+        else if (message.type == XPCMessage::Type::end)
+            writer.text(message.reason);
+        writer.u32(static_cast<std::uint32_t>(message.arguments.size()));
+        for (auto& argument : message.arguments)
+            writeArgument(writer, argument, attachments);
+        writer.u32(static_cast<std::uint32_t>(attachments.size()));
+        for (auto& attachment : attachments)
+            writer.u64(attachment.bytes->size());
+        return writer.finish();
     }
 
     Data encode(const XPCMessage& message)
@@ -406,69 +570,63 @@ namespace XPCMessageCoder {
         return pieces;
     }
 
-    // Checks an envelope's property list and the lengths of the attachments that `attachedSize` bytes
-    // hold; returns the message with its attachments still empty, and their lengths.
-    static XPCRawMessage parseEnvelope(
-        const std::uint8_t* list, std::size_t listSize, std::size_t attachedSize, std::vector<std::size_t>& lengths)
+    // Checks an envelope's fields and the lengths of the attachments that `attachedSize` bytes hold;
+    // returns the message with its attachments still empty, and their lengths.
+    static XPCRawMessage parseEnvelope(const std::uint8_t* envelope, std::size_t envelopeSize, std::size_t attachedSize,
+        std::vector<std::size_t>& lengths)
     {
-        Value value;
-        try {
-            value = PropertyList::read(list, listSize);
-        } catch (const Error&) {
-            refuse("The frame is not a property list");
-        }
-        auto* dictionary = value.dictionaryValue();
-        if (!dictionary)
-            refuse("The frame is not a message");
+        EnvelopeReader reader(envelope, envelopeSize);
         XPCRawMessage message;
-        auto* type = value.find(kTypeKey);
-        if (!type || !type->stringValue())
-            refuse("The message has no type");
-        if (*type->stringValue() == "call")
+        switch (auto type = reader.byte()) {
+        case 1:
             message.type = XPCMessage::Type::call;
-        else if (*type->stringValue() == "reply")
+            break;
+        case 2:
             message.type = XPCMessage::Type::reply;
-        else if (*type->stringValue() == "end")
+            break;
+        case 3:
             message.type = XPCMessage::Type::end;
-        else
-            refuse("The message type \"" + *type->stringValue() + "\" is unknown");
-        if (auto* id = value.find(kReplyIdKey)) {
-            auto number = id->integerValue();
-            if (!number || *number <= 0)
-                refuse("The message's reply id is not a positive integer");
-            message.replyId = static_cast<std::uint64_t>(*number);
-        } else if (message.type == XPCMessage::Type::reply) {
-            refuse("The reply has no id");
+            break;
+        default:
+            refuse("The message type \"" + std::to_string(type) + "\" is unknown");
         }
+        message.replyId = reader.u64();
+        if (message.replyId > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            refuse("The message's reply id is not a positive integer");
+        if (message.type == XPCMessage::Type::reply && message.replyId == 0)
+            refuse("The reply has no id");
         if (message.type == XPCMessage::Type::call) {
-            auto* selector = value.find(kSelectorKey);
-            if (!selector || !selector->stringValue() || !isValidUTF8(*selector->stringValue()))
+            message.selector = reader.text();
+            if (message.selector.empty() || !isValidUTF8(message.selector))
                 refuse("The call has no selector");
-            message.selector = *selector->stringValue();
         }
         if (message.type == XPCMessage::Type::end) {
-            auto* reason = value.find(kReasonKey);
-            if (!reason || !reason->stringValue() || reason->stringValue()->size() > kMaximumReasonLength
-                || !isValidUTF8(*reason->stringValue()))
+            message.reason = reader.text();
+            if (message.reason.size() > kMaximumReasonLength || !isValidUTF8(message.reason))
                 refuse("The end has no reason");
-            message.reason = *reason->stringValue();
         }
-        auto* arguments = value.find(kArgumentsKey);
-        if (!arguments || !arguments->arrayValue())
+        // Each argument takes a byte at least, each attachment's length eight: a count is checked
+        // against the bytes left before anything is reserved for it.
+        auto count = reader.u32();
+        if (count > reader.left())
             refuse("The message has no arguments");
-        message.arguments = std::move(*(*dictionary)[kArgumentsKey].arrayValue());
+        message.arguments.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            message.arguments.push_back(readArgument(reader, i));
+        auto attachments = reader.u32();
+        if (attachments > reader.left() / 8)
+            refuse("The message's attachments are not a list");
         std::size_t left = attachedSize;
-        if (auto* listed = value.find(kAttachmentsKey)) {
-            if (!listed->arrayValue())
-                refuse("The message's attachments are not a list");
-            for (auto& length : *listed->arrayValue()) {
-                auto number = length.integerValue();
-                if (!number || *number < 0 || static_cast<std::uint64_t>(*number) > left)
-                    refuse("An attachment is longer than the frame");
-                lengths.push_back(static_cast<std::size_t>(*number));
-                left -= lengths.back();
-            }
+        lengths.reserve(attachments);
+        for (std::uint32_t i = 0; i < attachments; ++i) {
+            auto length = reader.u64();
+            if (length > left)
+                refuse("An attachment is longer than the frame");
+            lengths.push_back(static_cast<std::size_t>(length));
+            left -= lengths.back();
         }
+        if (reader.left() != 0)
+            refuse("The message has bytes after its attachments' lengths");
         if (left != 0)
             refuse("The frame has bytes after its message");
         message.attachments.resize(lengths.size());
@@ -510,14 +668,14 @@ namespace XPCMessageCoder {
     {
         if (payload.size() < 4)
             refuse("The frame is too short");
-        std::size_t listSize
+        std::size_t envelopeSize
             = payload[0] | (payload[1] << 8) | (payload[2] << 16) | (static_cast<std::size_t>(payload[3]) << 24);
-        if (listSize > payload.size() - 4)
+        if (envelopeSize > payload.size() - 4)
             refuse("The frame's message is longer than the frame");
         std::vector<std::size_t> lengths;
-        auto message = parseEnvelope(payload.data() + 4, listSize, payload.size() - 4 - listSize, lengths);
+        auto message = parseEnvelope(payload.data() + 4, envelopeSize, payload.size() - 4 - envelopeSize, lengths);
         // The message is sound: now fill the attachments.
-        fillAttachments(message, lengths, payload, 4 + listSize, owned);
+        fillAttachments(message, lengths, payload, 4 + envelopeSize, owned);
         return message;
     }
 
@@ -536,16 +694,16 @@ namespace XPCMessageCoder {
         if (payload.size() < 4)
             refuse("The frame is too short");
         const auto* tail = payload.data() + payload.size() - 4;
-        std::uint32_t listSize
+        std::uint32_t envelopeSize
             = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (static_cast<std::uint32_t>(tail[3]) << 24);
         payload.resize(payload.size() - 4);
-        if (listSize == 0xffffffffu)
+        if (envelopeSize == 0xffffffffu)
             return decodeEnvelope(std::move(payload)); // kept as it came
-        if (listSize > payload.size())
+        if (envelopeSize > payload.size())
             refuse("The frame's message is longer than the frame");
-        const std::size_t attachedSize = payload.size() - listSize;
+        const std::size_t attachedSize = payload.size() - envelopeSize;
         std::vector<std::size_t> lengths;
-        auto message = parseEnvelope(payload.data() + attachedSize, listSize, attachedSize, lengths);
+        auto message = parseEnvelope(payload.data() + attachedSize, envelopeSize, attachedSize, lengths);
         fillAttachments(message, lengths, payload, 0, &payload);
         return message;
     }

@@ -15,9 +15,9 @@
 namespace platform {
 
 // A frame on the wire is a 4-byte little-endian payload length followed by the payload. The payload is
-// a 4-byte little-endian length, a binary property list of that length (the message), then the bytes of
-// the message's large data arguments one after another ("attachments", their lengths listed in the
-// message): a property list copies large data as it is built and read, the attachments go by as they are.
+// a 4-byte little-endian length, the message's envelope of that length (its kind, reply id, selector and
+// arguments: XPCMessage.cpp describes its fields), then the bytes of the message's large data arguments one
+// after another ("attachments", their lengths listed in the envelope): they go by as they are, uncopied.
 namespace XPCFrame {
     inline constexpr std::size_t headerSize = 4;
     // Large enough for Final Cut Pro XML of tens of megabytes; a longer length prefix breaks the stream.
@@ -29,7 +29,7 @@ namespace XPCFrame {
 class XPCFrameReader {
 public:
     // Where a message's envelope goes in the payloads handed out. `last` puts together each payload as
-    // its attachments, then the envelope's property list, then the list's 4-byte length: the first
+    // its attachments, then the envelope, then the envelope's 4-byte length: the first
     // attachment begins the buffer and can keep it (XPCMessageCoder::decodeEnvelopeLast). A payload too
     // short for its own envelope is handed out as it came, followed by 4 bytes of 0xff.
     enum class Envelope { asSent, last };
@@ -72,6 +72,8 @@ private:
     // Takes the bytes of the envelope (its length, then its list); returns how many it took.
     std::size_t takeEnvelopeBytes(const std::uint8_t* bytes, std::size_t count);
     void completeFrameIfFull();
+    // With the envelope last: hands out the frame being started, whose payload `bytes` holds whole.
+    void takeWholeFrame(const std::uint8_t* bytes);
 
     std::size_t m_maximumPayloadSize;
     Envelope m_envelope;
@@ -147,7 +149,7 @@ namespace XPCMessageCoder {
     // out of `message` (or shared with its sender) rather than copied.
     std::vector<XPCBytes> encodeTakingAttachments(XPCMessage&& message);
     // Decodes the envelope of a payload. Throws platform::Error (XPCErrorDomain) when the payload is not a
-    // property list or not a message.
+    // message.
     XPCRawMessage decodeEnvelope(const Data& payload);
     // The same, taking the payload: its last attachment keeps the payload's buffer instead of a copy.
     XPCRawMessage decodeEnvelope(Data&& payload);

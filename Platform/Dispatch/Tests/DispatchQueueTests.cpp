@@ -278,6 +278,37 @@ TEST(DispatchQueue, RunningHereIfIdleKeepsOrderAndNeverOverlapsAQueuedBlock)
         EXPECT_EQ(order[static_cast<size_t>(i)], i);
 }
 
+// A block run in place holds the queue like any other: while it runs, nothing else of the queue runs
+// in place beside it, and what it submits runs after it.
+TEST(DispatchQueue, ABlockRunInPlaceHoldsItsQueue)
+{
+    auto queue = DispatchQueue::make("test.in-place");
+    for (bool allocating : { true, false }) {
+        std::vector<int> order;
+        bool current = false;
+        bool innerRanHere = false;
+        bool innerRefused = false;
+        auto block = [&] {
+            current = queue->isCurrent();
+            auto inner = [&] { innerRanHere = true; };
+            innerRefused = !queue->runHereIfIdle(inner);
+            queue->asyncRunningHereIfIdle([&] { order.push_back(2); });
+            order.push_back(1);
+        };
+        if (allocating)
+            queue->asyncRunningHereIfIdle(block);
+        else
+            EXPECT_TRUE(queue->runHereIfIdle(block));
+        EXPECT_TRUE(current) << allocating;
+        EXPECT_TRUE(innerRefused) << allocating;
+        EXPECT_FALSE(innerRanHere) << allocating;
+        DispatchGroup group;
+        queue->async(group, [] {});
+        waitFor(group);
+        EXPECT_EQ(order, (std::vector<int> { 1, 2 })) << allocating;
+    }
+}
+
 TEST(DispatchQueue, RunningHereIfIdleOnATargetedQueueRunsOnTheTarget)
 {
     auto target = DispatchQueue::make("test.target");

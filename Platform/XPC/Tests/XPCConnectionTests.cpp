@@ -299,11 +299,8 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
     auto recorder = delegate->recorder(0);
 
-    auto call = [](const char* selector, ValueArray arguments, long long id = 0) {
-        ValueDictionary message { { "type", "call" }, { "selector", selector }, { "arguments", std::move(arguments) } };
-        if (id)
-            message["id"] = id;
-        return lengthPrefixed(PropertyList::write(Value(std::move(message))));
+    auto call = [](const char* selector, ValueArray arguments, std::uint64_t id = 0) {
+        return TestEnvelope::ofCall(selector, arguments, id).payload();
     };
     auto foreignObject = XPCKeyedArchiver::archivedValue(Settings {});
     writeFrame(fd, Data { 0xde, 0xad, 0xbe, 0xef });
@@ -343,8 +340,11 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
     LogCapture log;
     int fd = rawConnect();
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
-    // 100,000 nested arrays, about 900 KB: well under the frame cap.
-    const Data bytes = lengthPrefixed(lengthPrefixed(nestedBinaryArrays(100'000)));
+    // A call whose argument is 100,000 nested arrays, about 900 KB: well under the frame cap.
+    auto nested = nestedBinaryArrays(100'000);
+    auto envelope = TestEnvelope {}.byte(TestEnvelope::call).u64(0).text("note:").u32(1).byte(6);
+    envelope.u32(std::uint32_t(nested.size())).bytes.insert(envelope.bytes.end(), nested.begin(), nested.end());
+    const Data bytes = lengthPrefixed(envelope.u32(0).payload());
     constexpr int frames = 8;
     std::thread writer([&] {
         for (int i = 0; i < frames; ++i) {
@@ -371,9 +371,7 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
         }) == frames;
     }));
     // The refusing connection itself goes on working.
-    auto note = PropertyList::write(Value(ValueDictionary {
-        { "type", "call" }, { "selector", "note:" }, { "arguments", ValueArray { Value("still here") } } }));
-    writeFrame(fd, lengthPrefixed(note));
+    writeFrame(fd, TestEnvelope::ofCall("note:", { "still here" }).payload());
     EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0)->callCount() == 1; }));
     close(fd);
     connection->invalidate();
@@ -557,9 +555,7 @@ TEST_F(XPCConnectionTest, InvalidationWhileACallAndAReplyAreRunningWaitsForThem)
 TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
 {
     int fd = rawConnect();
-    auto note = PropertyList::write(Value(ValueDictionary {
-        { "type", "call" }, { "selector", "note:" }, { "arguments", ValueArray { Value("last words") } } }));
-    writeFrame(fd, lengthPrefixed(note));
+    writeFrame(fd, TestEnvelope::ofCall("note:", { "last words" }).payload());
     close(fd);
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
     EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));

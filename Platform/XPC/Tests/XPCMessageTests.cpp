@@ -225,7 +225,11 @@ TEST(XPCMessage, MissingKeysDecodeAsZero)
 TEST(XPCMessage, MalformedMessagesAreRefused)
 {
     auto* ping = testInterface()->method("ping:");
-    auto encode = [](const Value& value) { return lengthPrefixed(PropertyList::write(value)); };
+    using E = TestEnvelope;
+    auto withTrailingByte = [](Data bytes) {
+        bytes.push_back(0);
+        return bytes;
+    };
     struct Case {
         const char* name;
         Data payload;
@@ -233,35 +237,34 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
     Case envelopes[] = {
         { "garbage", Data { 'n', 'o', 'p', 'e' } },
         { "empty", Data {} },
-        { "not a dictionary", encode(Value(ValueArray { 1, 2 })) },
-        { "unknown type", encode(Value(ValueDictionary { { "type", "shout" }, { "arguments", ValueArray {} } })) },
-        { "call without selector",
-            encode(Value(ValueDictionary { { "type", "call" }, { "arguments", ValueArray {} } })) },
-        { "reply without id", encode(Value(ValueDictionary { { "type", "reply" }, { "arguments", ValueArray {} } })) },
-        { "negative id",
-            encode(Value(ValueDictionary { { "type", "reply" }, { "id", -4 }, { "arguments", ValueArray {} } })) },
-        { "no arguments", encode(Value(ValueDictionary { { "type", "call" }, { "selector", "ping:" } })) },
-        { "end without reason", encode(Value(ValueDictionary { { "type", "end" }, { "arguments", ValueArray {} } })) },
-        { "end whose reason is not text",
-            encode(Value(ValueDictionary { { "type", "end" }, { "reason", 3 }, { "arguments", ValueArray {} } })) },
+        { "empty envelope", E {}.payload() },
+        { "unknown type", E {}.byte(7).u64(0).arguments({}).u32(0).payload() },
+        { "call without selector", E::ofCall("", {}).payload() },
+        { "call whose selector is not UTF-8", E::ofCall("\xff:", {}).payload() },
+        { "reply without id", E {}.byte(E::reply).u64(0).arguments({}).u32(0).payload() },
+        { "id beyond 63 bits", E {}.byte(E::reply).u64(1ull << 63).arguments({}).u32(0).payload() },
+        { "no arguments", E {}.byte(E::call).u64(0).text("ping:").payload() },
+        { "more arguments than bytes", E {}.byte(E::call).u64(0).text("ping:").u32(1000).u32(0).payload() },
+        { "argument of no known kind", E {}.byte(E::call).u64(0).text("ping:").u32(1).byte(9).u32(0).payload() },
+        { "argument that is not a property list",
+            E {}.byte(E::call).u64(0).text("ping:").u32(1).byte(6).u32(4).u32(0).u32(0).payload() },
+        { "text longer than the envelope", E {}.byte(E::call).u64(0).u32(1u << 31).payload() },
+        { "end without reason", E {}.byte(E::end).u64(0).payload() },
+        { "end whose reason is not text", E {}.byte(E::end).u64(0).text("\xc0\x80").arguments({}).u32(0).payload() },
         { "end with a long reason",
-            encode(Value(ValueDictionary {
-                { "type", "end" }, { "reason", std::string(257, 'r') }, { "arguments", ValueArray {} } })) },
+            E {}.byte(E::end).u64(0).text(std::string(257, 'r')).arguments({}).u32(0).payload() },
         { "message longer than the frame", Data { 200, 0, 0, 0, 1 } },
-        { "attachment longer than the frame",
-            encode(Value(ValueDictionary { { "type", "call" }, { "selector", "x" }, { "arguments", ValueArray {} },
-                { "attachments", ValueArray { 5 } } })) },
-        { "bytes after the message",
-            [&] {
-                auto bytes = encode(
-                    Value(ValueDictionary { { "type", "call" }, { "selector", "x" }, { "arguments", ValueArray {} } }));
-                bytes.push_back(0);
-                return bytes;
-            }() },
+        { "attachment longer than the frame", E::ofCall("x", {}, 0, { 5 }).payload() },
+        { "more attachments than lengths", E {}.byte(E::call).u64(0).text("x").arguments({}).u32(3).u64(0).payload() },
+        { "bytes after the envelope's fields", lengthPrefixed(withTrailingByte(E::ofCall("x", {}).bytes)) },
+        { "bytes after the message", withTrailingByte(E::ofCall("x", {}).payload()) },
     };
+    // The same payloads are sound with the fault taken out.
+    EXPECT_NO_THROW(XPCMessageCoder::decodeEnvelope(E::ofCall("x", {}).payload()));
+    EXPECT_NO_THROW(XPCMessageCoder::decodeEnvelope(E {}.byte(E::end).u64(0).text("").arguments({}).u32(0).payload()));
     for (auto& c : envelopes)
         EXPECT_THROW(XPCMessageCoder::decodeEnvelope(c.payload), Error) << c.name;
-    // Found by the fuzzer: a binary list whose dictionary has a key that is not text.
+    // Found by the fuzzer: a binary list whose dictionary has a key that is not text, as an argument.
     Data nonTextKey { 0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd4, 0x01, 0x20, 0x21, 0x23, 0x02, 0x0d, 0x22,
         0x24, 0x59, 0x61, 0x72, 0x67, 0x75, 0x6d, 0x65, 0x6e, 0x74, 0x73, 0xa7, 0x03, 0x04, 0x05, 0x06, 0x08, 0x09,
         0x12, 0x22, 0x3f, 0xc0, 0x00, 0x00, 0x13, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfe, 0x09, 0xa1, 0x07,
@@ -278,8 +281,16 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         0x91, 0x94, 0x9a, 0x9c, 0xa1, 0xa6, 0xab, 0xb0, 0xb5, 0xb8, 0xc1, 0xc6, 0xcb, 0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x25, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd0 };
-    EXPECT_THROW(XPCMessageCoder::decodeEnvelope(lengthPrefixed(nonTextKey)), Error);
-
+    TestEnvelope withNonTextKey;
+    withNonTextKey.byte(TestEnvelope::call).u64(0).text("x").u32(1).byte(6).u32(std::uint32_t(nonTextKey.size()));
+    withNonTextKey.bytes.insert(withNonTextKey.bytes.end(), nonTextKey.begin(), nonTextKey.end());
+    withNonTextKey.u32(0);
+    EXPECT_THROW(
+        {
+            auto message = XPCMessageCoder::decodeEnvelope(withNonTextKey.payload());
+            XPCMessageCoder::decodeArguments(message, { { XPCArgumentKind::object, { "TestSettings" } } });
+        },
+        Error);
     struct ArgumentCase {
         const char* name;
         ValueArray values;
@@ -331,7 +342,6 @@ TEST(XPCMessage, FrameReaderSplitsAStreamFedByteByByte)
 // the first large attachment keeps the buffer the frame was read into.
 TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
 {
-    auto encode = [](const Value& value) { return lengthPrefixed(PropertyList::write(value)); };
     Data large(3 * XPCMessageCoder::attachmentThreshold + 1), small(XPCMessageCoder::attachmentThreshold, 4);
     for (std::size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<std::uint8_t>(i * 11);
@@ -339,21 +349,19 @@ TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
         return XPCMessageCoder::encode(
             { XPCMessage::Type::reply, "", 9, { std::optional<Data>(first), std::optional<Data>(second) } });
     };
-    auto call = ValueDictionary { { "type", "call" }, { "selector", "x" }, { "arguments", ValueArray {} } };
-    auto overlong = call;
-    overlong["attachments"] = ValueArray { 5 };
-    Data trailing = encode(Value(call));
+    Data call = TestEnvelope::ofCall("x", {}).payload();
+    Data trailing = call;
     trailing.push_back(0);
     Data payloads[] = {
         withAttachments(large, small),
         withAttachments(small, large),
-        encode(Value(call)),
+        call,
         {},
         { 1, 2, 3 },
         { 0, 0, 0, 0 },
         { 0xff, 0xff, 0xff, 0xff, 1 },
         { 200, 0, 0, 0, 1 },
-        encode(Value(overlong)),
+        TestEnvelope::ofCall("x", {}, 0, { 5 }).payload(),
         trailing,
     };
     Data stream;
@@ -379,6 +387,12 @@ TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
     }
     ASSERT_EQ(frames.size(), std::size(payloads));
     EXPECT_EQ(reader.bufferedBytes(), 0u);
+    // Frames that arrive whole in one read are put together the same.
+    XPCFrameReader wholeReader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
+    ASSERT_TRUE(wholeReader.append(stream.data(), stream.size()));
+    for (auto& frame : frames)
+        EXPECT_EQ(wholeReader.nextFrame(), frame);
+    EXPECT_EQ(wholeReader.nextFrame(), std::nullopt);
 
     std::vector<XPCArgument> declared(2, { XPCArgumentKind::optionalData });
     for (std::size_t i = 0; i < frames.size(); ++i) {
