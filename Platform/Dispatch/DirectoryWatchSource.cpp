@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch/Detail/DispatchSourceState.hpp"
 #include "Platform/Dispatch/DispatchSourceRead.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <sys/inotify.h>
@@ -48,8 +49,8 @@ namespace {
     public:
         static Reactor& shared()
         {
-            // Never destroyed: sources may be released from static destructors at exit.
-            static Reactor* reactor = new Reactor;
+            // Sources may be released from static destructors at exit.
+            static NeverDestroyed<Reactor> reactor;
             return *reactor;
         }
 
@@ -111,6 +112,7 @@ namespace {
         }
 
     private:
+        friend class NeverDestroyed<Reactor>;
         Reactor() = default;
 
         // The raw pointer names the sharer for removal without locking it: locking could make this

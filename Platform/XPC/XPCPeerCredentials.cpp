@@ -1,5 +1,7 @@
 #include "Platform/XPC/XPCPeerCredentials.hpp"
 
+#include "Platform/Log/NeverDestroyed.hpp"
+
 #include <sys/socket.h>
 
 #include <mutex>
@@ -30,7 +32,7 @@ namespace {
     {
         // Never destroyed: the link's threads run until the process ends and judge peers that connect
         // while it exits, after static objects have gone.
-        static auto* installed = new InstalledReader();
+        static NeverDestroyed<InstalledReader> installed;
         return *installed;
     }
 
