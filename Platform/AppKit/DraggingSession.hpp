@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/AppKit/Dragging.hpp"
+#include "Platform/Log/InstalledBackend.hpp"
 
 #include <memory>
 #include <vector>
@@ -97,15 +98,13 @@ std::shared_ptr<DraggingSession> beginDraggingSession(
     View& view, std::vector<DraggingItem> items, const Event& event, const std::shared_ptr<DraggingSource>& source);
 
 // Runs the sessions that beginDraggingSession starts.
-class DraggingBackend {
+class DraggingBackend : public InstalledBackend<DraggingBackend> {
 public:
     virtual ~DraggingBackend() = default;
     virtual void run(const std::shared_ptr<DraggingSession>& session) = 0;
 
-    // The installed back end; Qt's drag sessions unless another was installed.
-    static std::shared_ptr<DraggingBackend> current();
-    // nullptr goes back to Qt's.
-    static void setCurrent(std::shared_ptr<DraggingBackend> backend);
+    // Qt's drag sessions.
+    static std::shared_ptr<DraggingBackend> makeDefault();
 };
 
 // A back end that keeps the sessions for a test to drive step by step (moveTo, drop, cancel).

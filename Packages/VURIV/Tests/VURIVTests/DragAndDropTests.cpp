@@ -9,6 +9,7 @@
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,6 @@ class DragAndDropTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        backend = std::make_shared<SimulatedDraggingBackend>();
-        DraggingBackend::setCurrent(backend);
         window = Window::make(Rect(0, 0, 400, 200), { StyleMask::titled });
         content = std::make_shared<View>(Rect(0, 0, 400, 200));
         window->setContentView(content);
@@ -70,7 +69,6 @@ protected:
             return takesDrops;
         });
     }
-    void TearDown() override { DraggingBackend::setCurrent(nullptr); }
 
     std::shared_ptr<platform::Event> mouse(EventType type, Point location)
     {
@@ -84,7 +82,7 @@ protected:
         return beginDraggingSession(*other, std::move(items), *mouse(EventType::leftMouseDragged, { 230, 10 }), other);
     }
 
-    std::shared_ptr<SimulatedDraggingBackend> backend;
+    platform::test::ScopedBackend<SimulatedDraggingBackend> backend { std::make_shared<SimulatedDraggingBackend>() };
     std::shared_ptr<Window> window;
     std::shared_ptr<View> content;
     std::shared_ptr<DragTargetView> target;

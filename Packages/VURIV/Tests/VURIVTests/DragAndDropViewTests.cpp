@@ -9,6 +9,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ class DragAndDropViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        backend = std::make_shared<SimulatedDraggingBackend>();
-        DraggingBackend::setCurrent(backend);
         window = Window::make(Rect(0, 0, 400, 200), { StyleMask::titled });
         content = std::make_shared<View>(Rect(0, 0, 400, 200));
         window->setContentView(content);
@@ -43,7 +42,6 @@ protected:
                 EXPECT_TRUE(notification.userInfo.empty());
             });
     }
-    void TearDown() override { DraggingBackend::setCurrent(nullptr); }
 
     std::shared_ptr<platform::Event> mouse(EventType type, Point location)
     {
@@ -58,7 +56,7 @@ protected:
         return backend->lastSession();
     }
 
-    std::shared_ptr<SimulatedDraggingBackend> backend;
+    platform::test::ScopedBackend<SimulatedDraggingBackend> backend { std::make_shared<SimulatedDraggingBackend>() };
     std::shared_ptr<Window> window;
     std::shared_ptr<View> content;
     std::shared_ptr<DragAndDropView> view;
