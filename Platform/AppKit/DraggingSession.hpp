@@ -107,17 +107,6 @@ public:
     static std::shared_ptr<DraggingBackend> makeDefault();
 };
 
-// A back end that keeps the sessions for a test to drive step by step (moveTo, drop, cancel).
-class SimulatedDraggingBackend : public DraggingBackend {
-public:
-    void run(const std::shared_ptr<DraggingSession>& session) override { m_sessions.push_back(session); }
-    const std::vector<std::shared_ptr<DraggingSession>>& sessions() const { return m_sessions; }
-    std::shared_ptr<DraggingSession> lastSession() const { return m_sessions.empty() ? nullptr : m_sessions.back(); }
-
-private:
-    std::vector<std::shared_ptr<DraggingSession>> m_sessions;
-};
-
 // Lets the window's Qt surface take drops: Qt drags over it, from this process or another, go through
 // a DropTracker. Called when the window makes its surface.
 void installDraggingDestination(Window& window);

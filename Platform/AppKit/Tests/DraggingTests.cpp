@@ -4,6 +4,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 
 #include <gtest/gtest.h>
 

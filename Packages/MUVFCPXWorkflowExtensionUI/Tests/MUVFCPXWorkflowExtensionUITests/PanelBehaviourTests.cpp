@@ -37,6 +37,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 

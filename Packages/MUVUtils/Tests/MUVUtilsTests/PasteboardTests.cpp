@@ -11,6 +11,7 @@
 #include "Platform/Testing/Bytes.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "QRVKUtils/Extensions/AppKit/PasteboardExtensions.hpp"
 
 #include <gtest/gtest.h>

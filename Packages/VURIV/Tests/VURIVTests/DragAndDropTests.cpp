@@ -10,6 +10,7 @@
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>

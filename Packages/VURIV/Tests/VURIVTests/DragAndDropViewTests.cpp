@@ -10,6 +10,7 @@
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 
 #include <gtest/gtest.h>
 

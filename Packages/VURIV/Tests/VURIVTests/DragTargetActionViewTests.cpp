@@ -10,6 +10,7 @@
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/Path.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
