@@ -105,12 +105,6 @@ namespace {
             }
         }
 
-        bool isOpen(DirectoryWatchSource::State& state)
-        {
-            std::lock_guard lock(m_mutex);
-            return state.watch >= 0;
-        }
-
     private:
         friend class NeverDestroyed<Reactor>;
         Reactor() = default;
@@ -321,11 +315,6 @@ bool DirectoryWatchSource::isCancelled() const
 std::uint64_t DirectoryWatchSource::data() const
 {
     return m_state->delivered.load(std::memory_order_acquire);
-}
-
-bool DirectoryWatchSource::hasOpenDescriptor() const
-{
-    return Reactor::shared().isOpen(*m_state);
 }
 
 } // namespace platform
