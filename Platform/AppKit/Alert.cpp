@@ -180,7 +180,7 @@ ModalResponse Alert::runModal()
     layout();
     // Belonging to no window, it opens in the middle of the screen, where the eye is.
     m_window->center();
-    return ModalRunner::current().runAlert(*this);
+    return ModalRunner::current()->runAlert(*this);
 }
 
 void Alert::beginSheetModalForWindow(

@@ -1,6 +1,7 @@
 #include "Platform/AppKit/Cursor.hpp"
 
 #include "Platform/Graphics/Image.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 #include <string_view>
 #include <vector>
@@ -11,7 +12,8 @@ namespace {
 
     std::shared_ptr<Cursor> shared(Cursor::Shape shape)
     {
-        static auto* cursors = new std::vector<std::shared_ptr<Cursor>>(std::size_t(Cursor::Shape::custom));
+        static NeverDestroyed<std::vector<std::shared_ptr<Cursor>>> cursors(
+            static_cast<std::size_t>(Cursor::Shape::custom));
         auto& slot = (*cursors)[std::size_t(shape)];
         if (!slot)
             slot = std::make_shared<Cursor>(shape);
@@ -35,7 +37,7 @@ namespace {
 
     CursorStack& state()
     {
-        static auto* cursors = new CursorStack;
+        static NeverDestroyed<CursorStack> cursors;
         return *cursors;
     }
 

@@ -13,18 +13,6 @@ namespace platform {
 
 namespace {
 
-    // Links are made on any thread; tests install the maker on theirs.
-    struct InstalledMaker {
-        std::mutex mutex;
-        CVDisplayLink::Maker maker;
-    };
-
-    InstalledMaker& installedMaker()
-    {
-        static InstalledMaker installed;
-        return installed;
-    }
-
     double hostSeconds()
     {
         return static_cast<double>(HostClock::now()) / 1e9;
@@ -49,24 +37,18 @@ CVDisplayLink::CVDisplayLink()
 {
 }
 
-std::shared_ptr<CVDisplayLink> CVDisplayLink::createWithActiveCGDisplays()
+std::shared_ptr<CVDisplayLink::Maker> CVDisplayLink::Maker::makeDefault()
 {
-    Maker maker;
-    {
-        auto& installed = installedMaker();
-        std::lock_guard lock(installed.mutex);
-        maker = installed.maker;
-    }
-    if (maker)
-        return maker();
-    return std::shared_ptr<CVDisplayLink>(new CVDisplayLink());
+    class OwnLinks : public Maker {
+    public:
+        std::shared_ptr<CVDisplayLink> make() override { return std::shared_ptr<CVDisplayLink>(new CVDisplayLink()); }
+    };
+    return std::make_shared<OwnLinks>();
 }
 
-void CVDisplayLink::setMaker(Maker maker)
+std::shared_ptr<CVDisplayLink> CVDisplayLink::createWithActiveCGDisplays()
 {
-    auto& installed = installedMaker();
-    std::lock_guard lock(installed.mutex);
-    installed.maker = std::move(maker);
+    return Maker::current()->make();
 }
 
 CVDisplayLink::~CVDisplayLink()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Log/InstalledBackend.hpp"
 
 #include <condition_variable>
 #include <cstdint>
@@ -39,14 +40,21 @@ struct CVTime {
 class CVDisplayLink {
 public:
     using OutputCallback = std::function<CVReturn()>;
-    // Makes the links that createWithActiveCGDisplays() answers (nothing: no display found).
-    using Maker = std::function<std::shared_ptr<CVDisplayLink>()>;
+
+    // Makes the links that createWithActiveCGDisplays() answers, on any thread; tests install links of
+    // their own that fail as a display's can.
+    class Maker : public InstalledBackend<Maker> {
+    public:
+        virtual ~Maker() = default;
+        // Nothing: no display found.
+        virtual std::shared_ptr<CVDisplayLink> make() = 0;
+
+        // Links of this class.
+        static std::shared_ptr<Maker> makeDefault();
+    };
 
     // A link bound to the primary screen; nothing when no display can be found.
     static std::shared_ptr<CVDisplayLink> createWithActiveCGDisplays();
-    // Links of this class unless another maker is installed: tests install links of their own that
-    // fail as a display's can. nullptr goes back to this class's.
-    static void setMaker(Maker maker);
     virtual ~CVDisplayLink();
     CVDisplayLink(const CVDisplayLink&) = delete;
     CVDisplayLink& operator=(const CVDisplayLink&) = delete;

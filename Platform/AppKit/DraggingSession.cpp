@@ -218,12 +218,6 @@ void DraggingSession::end(DragOperation operation)
 
 namespace {
 
-    std::shared_ptr<DraggingBackend>& installedBackend()
-    {
-        static std::shared_ptr<DraggingBackend> backend;
-        return backend;
-    }
-
     // The session a Qt drag of ours is carrying, for our own windows to find its source and items.
     std::weak_ptr<DraggingSession>& activeQtSession()
     {
@@ -268,17 +262,9 @@ namespace {
 
 } // namespace
 
-std::shared_ptr<DraggingBackend> DraggingBackend::current()
+std::shared_ptr<DraggingBackend> DraggingBackend::makeDefault()
 {
-    auto& backend = installedBackend();
-    if (!backend)
-        backend = std::make_shared<QtDraggingBackend>();
-    return backend;
-}
-
-void DraggingBackend::setCurrent(std::shared_ptr<DraggingBackend> backend)
-{
-    installedBackend() = std::move(backend);
+    return std::make_shared<QtDraggingBackend>();
 }
 
 std::shared_ptr<DraggingSession> beginDraggingSession(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/AppKit/Dragging.hpp"
+#include "Platform/Log/InstalledBackend.hpp"
 
 #include <memory>
 #include <vector>
@@ -97,26 +98,13 @@ std::shared_ptr<DraggingSession> beginDraggingSession(
     View& view, std::vector<DraggingItem> items, const Event& event, const std::shared_ptr<DraggingSource>& source);
 
 // Runs the sessions that beginDraggingSession starts.
-class DraggingBackend {
+class DraggingBackend : public InstalledBackend<DraggingBackend> {
 public:
     virtual ~DraggingBackend() = default;
     virtual void run(const std::shared_ptr<DraggingSession>& session) = 0;
 
-    // The installed back end; Qt's drag sessions unless another was installed.
-    static std::shared_ptr<DraggingBackend> current();
-    // nullptr goes back to Qt's.
-    static void setCurrent(std::shared_ptr<DraggingBackend> backend);
-};
-
-// A back end that keeps the sessions for a test to drive step by step (moveTo, drop, cancel).
-class SimulatedDraggingBackend : public DraggingBackend {
-public:
-    void run(const std::shared_ptr<DraggingSession>& session) override { m_sessions.push_back(session); }
-    const std::vector<std::shared_ptr<DraggingSession>>& sessions() const { return m_sessions; }
-    std::shared_ptr<DraggingSession> lastSession() const { return m_sessions.empty() ? nullptr : m_sessions.back(); }
-
-private:
-    std::vector<std::shared_ptr<DraggingSession>> m_sessions;
+    // Qt's drag sessions.
+    static std::shared_ptr<DraggingBackend> makeDefault();
 };
 
 // Lets the window's Qt surface take drops: Qt drags over it, from this process or another, go through

@@ -1,6 +1,7 @@
 #include "Platform/AppKit/Event.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -50,7 +51,7 @@ namespace {
 
     GlobalInputState& inputState()
     {
-        static auto* state = new GlobalInputState;
+        static NeverDestroyed<GlobalInputState> state;
         return *state;
     }
 

@@ -25,12 +25,6 @@ namespace {
         }
     };
 
-    std::shared_ptr<FileViewerBackend>& installedBackend()
-    {
-        static std::shared_ptr<FileViewerBackend> backend;
-        return backend;
-    }
-
     std::shared_ptr<Image> imageFrom(std::optional<qt::Bitmap> bitmap)
     {
         if (!bitmap || bitmap->isNull())
@@ -64,17 +58,9 @@ std::shared_ptr<Image> FileViewer::iconForFile(const std::string& path)
     return imageFrom(qt::iconForFile(path, 64));
 }
 
-std::shared_ptr<FileViewerBackend> FileViewerBackend::current()
+std::shared_ptr<FileViewerBackend> FileViewerBackend::makeDefault()
 {
-    auto& backend = installedBackend();
-    if (!backend)
-        backend = std::make_shared<DesktopFileViewerBackend>();
-    return backend;
-}
-
-void FileViewerBackend::setCurrent(std::shared_ptr<FileViewerBackend> backend)
-{
-    installedBackend() = std::move(backend);
+    return std::make_shared<DesktopFileViewerBackend>();
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/UTType.hpp"
 #include "Platform/Foundation/Url.hpp"
+#include "Platform/Log/InstalledBackend.hpp"
 
 #include <memory>
 #include <string>
@@ -26,19 +27,16 @@ public:
     static std::shared_ptr<Image> iconForFile(const std::string& path);
 };
 
-// Where the file viewer's requests go: the desktop's file manager unless another back end was
-// installed (tests install one that records them). Main thread only.
-class FileViewerBackend {
+// Where the file viewer's requests go. Main thread only.
+class FileViewerBackend : public InstalledBackend<FileViewerBackend> {
 public:
     virtual ~FileViewerBackend() = default;
     // Called with at least one URL.
     virtual void openFolders(const std::vector<Url>& folders) = 0;
     virtual void activateFileViewerSelecting(const std::vector<Url>& items) = 0;
 
-    // The installed back end; the desktop's unless another was installed.
-    static std::shared_ptr<FileViewerBackend> current();
-    // nullptr goes back to the desktop's.
-    static void setCurrent(std::shared_ptr<FileViewerBackend> backend);
+    // The desktop's file manager.
+    static std::shared_ptr<FileViewerBackend> makeDefault();
 };
 
 } // namespace platform

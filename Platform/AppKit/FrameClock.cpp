@@ -4,6 +4,7 @@
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -88,9 +89,8 @@ FrameClock& FrameClock::forScreen(const std::shared_ptr<Screen>& given)
     for (std::size_t i = 0; screen && i < screens.size(); ++i)
         if (*screens[i] == *screen)
             display = static_cast<std::uint32_t>(i);
-    // Made once per screen and kept for the process's life: requests and the links' threads may
-    // outlive any owner.
-    static auto* clocks = new std::map<std::string, std::shared_ptr<FrameClock>>;
+    // Made once per screen: requests and the links' threads may outlive any owner.
+    static NeverDestroyed<std::map<std::string, std::shared_ptr<FrameClock>>> clocks;
     auto& clock = (*clocks)[screen ? screen->localizedName() : std::string()];
     if (!clock)
         clock = std::shared_ptr<FrameClock>(new FrameClock(screen ? screen->refreshRate() : 60, display));

@@ -9,14 +9,6 @@
 
 namespace platform {
 
-namespace {
-    std::shared_ptr<ModalRunner>& installed()
-    {
-        static std::shared_ptr<ModalRunner> runner;
-        return runner;
-    }
-} // namespace
-
 ModalResponse ModalRunner::runAlert(Alert& alert)
 {
     auto window = alert.window();
@@ -57,18 +49,9 @@ ModalResponse ModalRunner::runPanel(SavePanel& panel)
     return ModalResponse::OK;
 }
 
-ModalRunner& ModalRunner::current()
+std::shared_ptr<ModalRunner> ModalRunner::makeDefault()
 {
-    static ModalRunner fallback;
-    auto& runner = installed();
-    return runner ? *runner : fallback;
-}
-
-std::shared_ptr<ModalRunner> ModalRunner::install(std::shared_ptr<ModalRunner> runner)
-{
-    auto previous = std::move(installed());
-    installed() = std::move(runner);
-    return previous;
+    return std::make_shared<ModalRunner>();
 }
 
 } // namespace platform

@@ -34,7 +34,7 @@ void SavePanel::setChosenURLs(std::vector<Url> urls)
 ModalResponse SavePanel::runModal()
 {
     m_urls.clear();
-    const auto response = ModalRunner::current().runPanel(*this);
+    const auto response = ModalRunner::current()->runPanel(*this);
     if (response != ModalResponse::OK)
         m_urls.clear();
     return response;

@@ -103,6 +103,7 @@ public:
     void setTrackingEndedHandler(std::function<void(Slider&)> handler) { m_trackingEnded = std::move(handler); }
 
     void mouseDown(const Event& event) override;
+    // Not consulted (see View): the click that activates the window moves the slider anyway.
     bool acceptsFirstMouse(const Event*) const override { return true; }
     void viewDidMoveToSuperview() override;
 

@@ -197,8 +197,7 @@ public:
     virtual std::shared_ptr<View> hitTest(Point point);
     // Whether `point` lies in `rect` as the platform counts it in this view's coordinate system.
     bool mouseInRect(Point point, const Rect& rect) const;
-    // Whether the first click in an inactive window also reaches the view. Windows here pass every
-    // first click on (see Window::dispatchMouse), so the answer changes nothing for them.
+    // Not consulted: a click that activates a window is also a click in it here (the X11 convention).
     virtual bool acceptsFirstMouse(const Event* event) const;
     // Whether `responder`, a view within this one, may become first responder by the mouse-down
     // `event`. The default asks the superview and agrees at the top; a table refuses the labels of

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/View.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace {
 
     ViewController::NibLoader& loaderSlot()
     {
-        static auto* loader = new ViewController::NibLoader;
+        static NeverDestroyed<ViewController::NibLoader> loader;
         return *loader;
     }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 namespace platform {
 
@@ -9,7 +10,7 @@ namespace {
 
     WindowController::NibLoader& loaderSlot()
     {
-        static auto* loader = new WindowController::NibLoader;
+        static NeverDestroyed<WindowController::NibLoader> loader;
         return *loader;
     }
 

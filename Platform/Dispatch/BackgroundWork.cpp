@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch/DispatchTime.hpp"
 #include "Platform/Dispatch/WorkerPool.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <cstdio>
@@ -19,10 +20,9 @@ namespace {
         std::vector<std::function<void()>> handlers;
     };
 
-    // Never destroyed: handlers may be added until the very end.
     FinishHandlers& finishHandlers()
     {
-        static auto* instance = new FinishHandlers;
+        static NeverDestroyed<FinishHandlers> instance;
         return *instance;
     }
 

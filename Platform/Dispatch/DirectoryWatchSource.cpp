@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch/Detail/DispatchSourceState.hpp"
 #include "Platform/Dispatch/DispatchSourceRead.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <sys/inotify.h>
@@ -48,8 +49,8 @@ namespace {
     public:
         static Reactor& shared()
         {
-            // Never destroyed: sources may be released from static destructors at exit.
-            static Reactor* reactor = new Reactor;
+            // Sources may be released from static destructors at exit.
+            static NeverDestroyed<Reactor> reactor;
             return *reactor;
         }
 
@@ -104,13 +105,8 @@ namespace {
             }
         }
 
-        bool isOpen(DirectoryWatchSource::State& state)
-        {
-            std::lock_guard lock(m_mutex);
-            return state.watch >= 0;
-        }
-
     private:
+        friend class NeverDestroyed<Reactor>;
         Reactor() = default;
 
         // The raw pointer names the sharer for removal without locking it: locking could make this
@@ -319,11 +315,6 @@ bool DirectoryWatchSource::isCancelled() const
 std::uint64_t DirectoryWatchSource::data() const
 {
     return m_state->delivered.load(std::memory_order_acquire);
-}
-
-bool DirectoryWatchSource::hasOpenDescriptor() const
-{
-    return Reactor::shared().isOpen(*m_state);
 }
 
 } // namespace platform

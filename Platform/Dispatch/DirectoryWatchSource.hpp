@@ -40,8 +40,6 @@ public:
     void cancel();
     bool isCancelled() const;
     std::uint64_t data() const;
-    // Whether the watch is still held (for tests of the closing rules).
-    bool hasOpenDescriptor() const;
 
     struct State;
 

@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/DispatchGroup.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Dispatch/WorkerPool.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <algorithm>
@@ -248,7 +249,7 @@ std::shared_ptr<DispatchQueue> DispatchQueue::make(std::string label, DispatchQo
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main()
 {
-    static auto* queue = new std::shared_ptr<DispatchQueue>(std::make_shared<MainQueue>());
+    static NeverDestroyed<std::shared_ptr<DispatchQueue>> queue(std::make_shared<MainQueue>());
     return *queue;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/Dispatch/RunLoop.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +23,7 @@ struct RunLoop::State {
 
 RunLoop& RunLoop::main()
 {
-    static auto* loop = new RunLoop; // outlives every thread that may still post to it
+    static NeverDestroyed<RunLoop> loop;
     return *loop;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchTime.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,7 @@ public:
     struct State;
 
 private:
+    friend class NeverDestroyed<RunLoop>;
     RunLoop();
     // One turn up to `until`: the driver's loop, the queued blocks, or a sleep until work or a timer.
     void turn(DispatchTime now, DispatchTime until, const std::function<bool()>& stopRequested);

@@ -1,6 +1,7 @@
 #include "Platform/Dispatch/WorkerPool.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
@@ -372,16 +373,15 @@ namespace {
         std::uint64_t m_leadTerm = 0;
     };
 
-    // Never destroyed: detached threads use them until the process ends.
     Pool& pool()
     {
-        static auto* instance = new Pool;
+        static NeverDestroyed<Pool> instance;
         return *instance;
     }
 
     Scheduler& scheduler()
     {
-        static auto* instance = new Scheduler;
+        static NeverDestroyed<Scheduler> instance;
         return *instance;
     }
 

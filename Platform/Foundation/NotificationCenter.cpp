@@ -1,6 +1,7 @@
 #include "Platform/Foundation/NotificationCenter.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ std::shared_ptr<NotificationCenter> NotificationCenter::make()
 
 std::shared_ptr<NotificationCenter> NotificationCenter::defaultCenter()
 {
-    static auto* center = new std::shared_ptr<NotificationCenter>(make());
+    static NeverDestroyed<std::shared_ptr<NotificationCenter>> center(make());
     return *center;
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/ProcessInfo.hpp"
 
+#include "Platform/Foundation/Detail/SystemFactsParsing.hpp"
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -33,7 +35,7 @@ namespace {
         auto text = readFile("/etc/os-release");
         if (text.empty())
             text = readFile("/usr/lib/os-release");
-        return ProcessInfo::parseOSRelease(text);
+        return detail::parseOSRelease(text);
     }
 
 } // namespace
@@ -63,7 +65,7 @@ std::optional<std::string> ProcessInfo::machineField()
 
 std::string ProcessInfo::processorName()
 {
-    if (auto name = processorNameFromCpuinfo(readFile("/proc/cpuinfo")))
+    if (auto name = detail::processorNameFromCpuinfo(readFile("/proc/cpuinfo")))
         return *name;
     struct utsname name { };
     if (::uname(&name) == 0)
@@ -120,7 +122,7 @@ std::string ProcessInfo::executablePath()
     return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-std::map<std::string, std::string> ProcessInfo::parseOSRelease(const std::string& text)
+std::map<std::string, std::string> detail::parseOSRelease(const std::string& text)
 {
     std::map<std::string, std::string> fields;
     std::stringstream stream(text);
@@ -145,7 +147,7 @@ std::map<std::string, std::string> ProcessInfo::parseOSRelease(const std::string
     return fields;
 }
 
-std::optional<std::string> ProcessInfo::processorNameFromCpuinfo(const std::string& text)
+std::optional<std::string> detail::processorNameFromCpuinfo(const std::string& text)
 {
     std::optional<std::string> fallback;
     std::stringstream stream(text);

@@ -32,10 +32,6 @@ public:
     static std::vector<std::string> arguments();
     // The running executable's absolute path (/proc/self/exe).
     static std::string executablePath();
-
-    // Parsers, exposed for tests with fixed input.
-    static std::map<std::string, std::string> parseOSRelease(const std::string& text);
-    static std::optional<std::string> processorNameFromCpuinfo(const std::string& text);
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "Platform/Log/OSLog.hpp"
 
+#include "Platform/Log/NeverDestroyed.hpp"
+
 #include <climits>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
@@ -22,11 +24,9 @@ namespace {
         int nextToken = 1;
     };
 
-    // Never destroyed, like the name below: threads that run until the process ends log while it exits,
-    // after static objects have gone.
     Observers& observers()
     {
-        static auto* instance = new Observers();
+        static NeverDestroyed<Observers> instance;
         return *instance;
     }
 
@@ -57,7 +57,7 @@ namespace {
 
     std::string processName()
     {
-        static const auto* name = new std::string([] {
+        static const NeverDestroyed<std::string> name([] {
             char buffer[4096];
             auto length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
             if (length <= 0)

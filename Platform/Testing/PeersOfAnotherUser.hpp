@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/XPCPeerCredentials.hpp"
 
 #include <unistd.h>
@@ -11,16 +12,6 @@ namespace platform::test {
 // While it lives, every peer of the link in this process reads as another user's (its process as the
 // system says), so the same-user check can be seen refusing without a second account.
 class PeersOfAnotherUser {
-public:
-    PeersOfAnotherUser()
-        : m_previous(XPCPeerCredentialsReader::current())
-    {
-        XPCPeerCredentialsReader::setCurrent(std::make_shared<Reader>(m_previous));
-    }
-    ~PeersOfAnotherUser() { XPCPeerCredentialsReader::setCurrent(m_previous); }
-    PeersOfAnotherUser(const PeersOfAnotherUser&) = delete;
-    PeersOfAnotherUser& operator=(const PeersOfAnotherUser&) = delete;
-
 private:
     class Reader : public XPCPeerCredentialsReader {
     public:
@@ -40,7 +31,7 @@ private:
         std::shared_ptr<const XPCPeerCredentialsReader> m_system;
     };
 
-    std::shared_ptr<const XPCPeerCredentialsReader> m_previous;
+    ScopedBackend<Reader> m_reader { std::make_shared<Reader>(XPCPeerCredentialsReader::current()) };
 };
 
 } // namespace platform::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/AppKit/FileViewer.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 
 #include <memory>
 #include <vector>
@@ -15,11 +16,6 @@ public:
         Kind kind = Kind::openFolders;
         std::vector<Url> urls;
     };
-
-    RecordingFileViewer() { FileViewerBackend::setCurrent(m_backend); }
-    ~RecordingFileViewer() { FileViewerBackend::setCurrent(nullptr); }
-    RecordingFileViewer(const RecordingFileViewer&) = delete;
-    RecordingFileViewer& operator=(const RecordingFileViewer&) = delete;
 
     // The requests in the order they came.
     std::vector<Request>& requests() { return m_backend->requests; }
@@ -37,7 +33,7 @@ private:
         std::vector<Request> requests;
     };
 
-    const std::shared_ptr<Backend> m_backend = std::make_shared<Backend>();
+    ScopedBackend<Backend> m_backend { std::make_shared<Backend>() };
 };
 
 } // namespace platform::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 
 #include <functional>
 #include <memory>
@@ -61,16 +62,11 @@ private:
 // dismisses each menu.
 class SimulatedMenus {
 public:
-    SimulatedMenus() { qt::MenuBackend::setCurrent(m_backend); }
-    ~SimulatedMenus() { qt::MenuBackend::setCurrent(nullptr); }
-    SimulatedMenus(const SimulatedMenus&) = delete;
-    SimulatedMenus& operator=(const SimulatedMenus&) = delete;
-
     void choose(SimulatedMenuBackend::Chooser chooser) { m_backend->setChooser(std::move(chooser)); }
     int shownCount() const { return m_backend->shownCount(); }
 
 private:
-    std::shared_ptr<SimulatedMenuBackend> m_backend = std::make_shared<SimulatedMenuBackend>();
+    ScopedBackend<SimulatedMenuBackend> m_backend { std::make_shared<SimulatedMenuBackend>() };
 };
 
 } // namespace platform::test

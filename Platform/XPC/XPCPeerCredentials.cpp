@@ -2,8 +2,6 @@
 
 #include <sys/socket.h>
 
-#include <mutex>
-
 namespace platform {
 
 namespace {
@@ -20,36 +18,11 @@ namespace {
         }
     };
 
-    // Read on the link's threads, replaced by tests on theirs.
-    struct InstalledReader {
-        std::mutex mutex;
-        std::shared_ptr<const XPCPeerCredentialsReader> reader;
-    };
-
-    InstalledReader& installedReader()
-    {
-        // Never destroyed: the link's threads run until the process ends and judge peers that connect
-        // while it exits, after static objects have gone.
-        static auto* installed = new InstalledReader();
-        return *installed;
-    }
-
 } // namespace
 
-std::shared_ptr<const XPCPeerCredentialsReader> XPCPeerCredentialsReader::current()
+std::shared_ptr<XPCPeerCredentialsReader> XPCPeerCredentialsReader::makeDefault()
 {
-    auto& installed = installedReader();
-    std::lock_guard lock(installed.mutex);
-    if (!installed.reader)
-        installed.reader = std::make_shared<KernelPeerCredentialsReader>();
-    return installed.reader;
-}
-
-void XPCPeerCredentialsReader::setCurrent(std::shared_ptr<const XPCPeerCredentialsReader> reader)
-{
-    auto& installed = installedReader();
-    std::lock_guard lock(installed.mutex);
-    installed.reader = std::move(reader);
+    return std::make_shared<KernelPeerCredentialsReader>();
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Log/InstalledBackend.hpp"
+
 #include <sys/types.h>
 
 #include <memory>
@@ -14,19 +16,17 @@ struct XPCPeerCredentials {
     pid_t processID = 0;
 };
 
-// Reads the credentials that the link's same-user check judges a peer by. The kernel's answer
-// (SO_PEERCRED) unless another reader is installed: tests install one that presents peers of another
-// user, which they cannot have without a second account. The check itself stays in the link.
-class XPCPeerCredentialsReader {
+// Reads the credentials that the link's same-user check judges a peer by; read on the link's threads.
+// Tests install one that presents peers of another user, which they cannot have without a second
+// account. The check itself stays in the link.
+class XPCPeerCredentialsReader : public InstalledBackend<XPCPeerCredentialsReader> {
 public:
     virtual ~XPCPeerCredentialsReader() = default;
     // Nothing when the system cannot say; such a peer is refused.
     virtual std::optional<XPCPeerCredentials> read(int fd) const = 0;
 
-    // The installed reader. Any thread.
-    static std::shared_ptr<const XPCPeerCredentialsReader> current();
-    // nullptr goes back to the kernel's.
-    static void setCurrent(std::shared_ptr<const XPCPeerCredentialsReader> reader);
+    // The kernel's answer (SO_PEERCRED).
+    static std::shared_ptr<XPCPeerCredentialsReader> makeDefault();
 };
 
 } // namespace platform

@@ -3,6 +3,8 @@
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +91,6 @@ class DraggingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        backend = std::make_shared<SimulatedDraggingBackend>();
-        DraggingBackend::setCurrent(backend);
         window = Window::make(Rect(0, 0, 300, 200), { StyleMask::titled });
         auto content = std::make_shared<View>(Rect(0, 0, 300, 200));
         window->setContentView(content);
@@ -104,7 +104,6 @@ protected:
         content->addSubview(sourceView);
         source = std::make_shared<RecordingSource>(log);
     }
-    void TearDown() override { DraggingBackend::setCurrent(nullptr); }
 
     std::shared_ptr<DraggingSession> begin(std::vector<std::shared_ptr<const PasteboardWriting>> writers)
     {
@@ -117,7 +116,7 @@ protected:
         return session;
     }
 
-    std::shared_ptr<SimulatedDraggingBackend> backend;
+    platform::test::ScopedBackend<SimulatedDraggingBackend> backend { std::make_shared<SimulatedDraggingBackend>() };
     std::shared_ptr<Window> window;
     std::shared_ptr<RecordingDestination> textTarget;
     std::shared_ptr<RecordingDestination> xmlTarget;

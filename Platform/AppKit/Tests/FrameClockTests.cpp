@@ -11,10 +11,12 @@
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -96,17 +98,11 @@ protected:
         m_savedClock = AnimationClock::shared();
         m_time->setNow(10);
         AnimationClock::setShared(m_time);
-        CVDisplayLink::setMaker([this]() -> std::shared_ptr<CVDisplayLink> {
-            if (!m_withLinks)
-                return nullptr;
-            auto link = std::shared_ptr<SimulatedLink>(new SimulatedLink());
-            m_links.push_back(link);
-            return link;
-        });
+        m_maker.emplace(std::make_shared<Maker>(*this));
     }
     void TearDown() override
     {
-        CVDisplayLink::setMaker(nullptr);
+        m_maker.reset();
         AnimationClock::setShared(m_savedClock);
     }
 
@@ -131,6 +127,27 @@ protected:
     bool m_withLinks = true;
 
 private:
+    // Makes the test's links, or none while it has none.
+    class Maker : public CVDisplayLink::Maker {
+    public:
+        explicit Maker(FrameClockTest& test)
+            : m_test(test)
+        {
+        }
+        std::shared_ptr<CVDisplayLink> make() override
+        {
+            if (!m_test.m_withLinks)
+                return nullptr;
+            auto link = std::shared_ptr<SimulatedLink>(new SimulatedLink());
+            m_test.m_links.push_back(link);
+            return link;
+        }
+
+    private:
+        FrameClockTest& m_test;
+    };
+
+    std::optional<test::ScopedBackend<Maker>> m_maker;
     std::shared_ptr<AnimationClock> m_savedClock;
 };
 

@@ -10,6 +10,7 @@
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/ShownWindowTest.hpp"
 
 #include <gtest/gtest.h>
@@ -211,14 +212,9 @@ public:
 
 class ModalTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous = ModalRunner::install(runner); }
-    void TearDown() override
-    {
-        ModalRunner::install(previous);
-        test::spinMainLoop(0.01);
-    }
+    void TearDown() override { test::spinMainLoop(0.01); }
     std::shared_ptr<ClickingRunner> runner = std::make_shared<ClickingRunner>();
-    std::shared_ptr<ModalRunner> previous;
+    test::ScopedBackend<ClickingRunner> installedRunner { runner };
 };
 
 } // namespace

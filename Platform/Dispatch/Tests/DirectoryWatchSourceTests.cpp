@@ -83,6 +83,28 @@ int inotifyDescriptorWatching(const std::string& folder)
     return -1;
 }
 
+// How many watches the process holds with the kernel on the file with this inode, as the kernel
+// counts them against the user's limit.
+int kernelWatchesOn(ino_t inode)
+{
+    std::ostringstream name;
+    name << " ino:" << std::hex << inode << ' ';
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(entry.path());
+        for (std::string line; std::getline(info, line);)
+            if (line.starts_with("inotify wd:") && (line + ' ').find(name.str()) != std::string::npos)
+                ++count;
+    }
+    return count;
+}
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat status { };
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
 } // namespace
 
 TEST(DirectoryWatchSource, EntryChangesArriveOnTheQueue)
@@ -125,14 +147,16 @@ TEST(DirectoryWatchSource, EndsOnceWhenTheFolderGoesAway)
         Recorder recorder;
         auto source = watch(watched, recorder);
         ASSERT_TRUE(source);
-        EXPECT_TRUE(source->hasOpenDescriptor());
+        const auto inode = inodeOf(watched);
+        EXPECT_EQ(kernelWatchesOn(inode), 1) << c.title;
         if (c.moveAway)
             std::filesystem::rename(watched, folder / "elsewhere");
         else
             std::filesystem::remove(watched);
         ASSERT_TRUE(spinMainLoopUntil([&] { return recorder.cancelCount() == 1; })) << c.title;
         EXPECT_TRUE(source->isCancelled()) << c.title;
-        EXPECT_FALSE(source->hasOpenDescriptor()) << c.title;
+        // A folder moved away is still there: its watch is given back, not left to the kernel.
+        EXPECT_EQ(kernelWatchesOn(inode), 0) << c.title;
         ASSERT_FALSE(recorder.seen().empty()) << c.title;
         EXPECT_TRUE(recorder.seen().back() & c.lastEvent) << c.title;
         source->cancel();
@@ -160,12 +184,14 @@ TEST(DirectoryWatchSource, AFailedReadTellsEverySourceOfAChangeAndEndsIt)
     TestFolder folder;
     auto busy = folder / "busy";
     auto quiet = folder / "quiet";
-    std::filesystem::create_directory(busy);
-    std::filesystem::create_directory(quiet);
-    Recorder busyRecorder, quietRecorder;
+    auto other = folder / "other";
+    for (const auto& path : { busy, quiet, other })
+        std::filesystem::create_directory(path);
+    Recorder busyRecorder, quietRecorder, otherRecorder;
     auto busySource = watch(busy, busyRecorder);
     auto quietSource = watch(quiet, quietRecorder);
-    ASSERT_TRUE(busySource && quietSource);
+    auto otherSource = watch(other, otherRecorder);
+    ASSERT_TRUE(busySource && quietSource && otherSource);
     int inotify = inotifyDescriptorWatching(quiet);
     ASSERT_GE(inotify, 0);
     LogCapture log;
@@ -178,19 +204,22 @@ TEST(DirectoryWatchSource, AFailedReadTellsEverySourceOfAChangeAndEndsIt)
     ASSERT_GE(folderDescriptor, 0);
     ASSERT_EQ(::dup3(folderDescriptor, inotify, O_CLOEXEC), inotify);
     ::close(folderDescriptor);
-    // Nothing is noticed before the next read (this also orders the swap before the watcher's
-    // reaction for ThreadSanitizer, which sees no order in the kernel's wake-up).
-    EXPECT_TRUE(quietSource->hasOpenDescriptor());
+    // Nothing is noticed before the next read: a source cancelled now ends alone. (Its cancel takes the
+    // watcher's lock, which orders the swap before the watcher's reaction for ThreadSanitizer, which
+    // sees no order in the kernel's wake-up.)
+    EXPECT_FALSE(quietSource->isCancelled());
+    otherSource->cancel();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return otherRecorder.cancelCount() == 1; }));
     folder.write("busy/wakes the read");
 
     ASSERT_TRUE(spinMainLoopUntil([&] { return busyRecorder.cancelCount() == 1 && quietRecorder.cancelCount() == 1; }));
     // Nothing changed in the quiet folder: its one event is the failure's.
     EXPECT_EQ(quietRecorder.seen(), (std::vector<std::uint64_t> { DirectoryWatchSource::writeEvent }));
+    EXPECT_TRUE(otherRecorder.seen().empty()) << "cancelled before the failure";
     ASSERT_FALSE(busyRecorder.seen().empty());
     EXPECT_EQ(busyRecorder.seen().back(), DirectoryWatchSource::writeEvent);
     EXPECT_TRUE(quietSource->isCancelled());
-    EXPECT_FALSE(quietSource->hasOpenDescriptor());
-    EXPECT_FALSE(busySource->hasOpenDescriptor());
+    EXPECT_TRUE(busySource->isCancelled());
     auto messages = log.messages();
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                   [](const std::string& message) { return message.starts_with("Folder watching stopped"); }),

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/DateFormatter.hpp"
+#include "Platform/Foundation/Detail/SystemFactsParsing.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/ProcessInfo.hpp"
 #include "Platform/Foundation/Workspace.hpp"
@@ -36,17 +37,17 @@ TEST(NumberFormatter, GroupsDigitsPerLocale)
 
 TEST(ProcessInfo, ParsesOSReleaseAndCpuinfo)
 {
-    auto fields = ProcessInfo::parseOSRelease("# c\nNAME=\"Debian GNU/Linux\"\nVERSION_ID='12'\nID=debian\n"
-                                              "PRETTY_NAME=\"A \\\"quoted\\\" name\"\n");
+    auto fields = detail::parseOSRelease("# c\nNAME=\"Debian GNU/Linux\"\nVERSION_ID='12'\nID=debian\n"
+                                         "PRETTY_NAME=\"A \\\"quoted\\\" name\"\n");
     EXPECT_EQ(fields["NAME"], "Debian GNU/Linux");
     EXPECT_EQ(fields["VERSION_ID"], "12");
     EXPECT_EQ(fields["ID"], "debian");
     EXPECT_EQ(fields["PRETTY_NAME"], "A \"quoted\" name");
-    EXPECT_EQ(ProcessInfo::processorNameFromCpuinfo("processor\t: 0\nmodel name\t: Intel(R) Xeon(R) CPU\n"),
+    EXPECT_EQ(detail::processorNameFromCpuinfo("processor\t: 0\nmodel name\t: Intel(R) Xeon(R) CPU\n"),
         "Intel(R) Xeon(R) CPU");
-    EXPECT_EQ(ProcessInfo::processorNameFromCpuinfo("processor\t: 0\nBogoMIPS\t: 48.00\nModel\t: Raspberry Pi 4\n"),
+    EXPECT_EQ(detail::processorNameFromCpuinfo("processor\t: 0\nBogoMIPS\t: 48.00\nModel\t: Raspberry Pi 4\n"),
         "Raspberry Pi 4");
-    EXPECT_FALSE(ProcessInfo::processorNameFromCpuinfo("processor\t: 0\n"));
+    EXPECT_FALSE(detail::processorNameFromCpuinfo("processor\t: 0\n"));
     EXPECT_GT(ProcessInfo::physicalMemory(), 0u);
     EXPECT_GE(ProcessInfo::activeProcessorCount(), 1);
     EXPECT_EQ(ProcessInfo::arguments().size() >= 1, true);

@@ -88,12 +88,6 @@ namespace {
         QPointer<QMenu> m_shownMenu;
     };
 
-    std::shared_ptr<MenuBackend>& installedBackend()
-    {
-        static std::shared_ptr<MenuBackend> backend;
-        return backend;
-    }
-
 } // namespace
 
 std::optional<MenuPath> QtMenuBackend::popUp(
@@ -116,17 +110,9 @@ std::optional<MenuPath> QtMenuBackend::popUp(
     return chosen;
 }
 
-std::shared_ptr<MenuBackend> MenuBackend::current()
+std::shared_ptr<MenuBackend> MenuBackend::makeDefault()
 {
-    auto& backend = installedBackend();
-    if (!backend)
-        backend = std::make_shared<QtMenuBackend>();
-    return backend;
-}
-
-void MenuBackend::setCurrent(std::shared_ptr<MenuBackend> backend)
-{
-    installedBackend() = std::move(backend);
+    return std::make_shared<QtMenuBackend>();
 }
 
 std::optional<MenuPath> popUpMenu(

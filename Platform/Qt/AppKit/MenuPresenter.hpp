@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Log/InstalledBackend.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 
 #include <memory>
@@ -36,7 +37,7 @@ struct MenuStyle {
 using MenuPath = std::vector<int>;
 
 // Shows menus and waits for the choice. Main thread only.
-class MenuBackend {
+class MenuBackend : public InstalledBackend<MenuBackend> {
 public:
     virtual ~MenuBackend() = default;
     // Shows the entries at a global point (points, y down) with `initial` under the point, and waits
@@ -48,10 +49,8 @@ public:
     // Closes the menu being shown, if any, without a choice.
     virtual void cancel() = 0;
 
-    // The installed back end; native Qt menus unless another was installed.
-    static std::shared_ptr<MenuBackend> current();
-    // nullptr goes back to Qt's.
-    static void setCurrent(std::shared_ptr<MenuBackend> backend);
+    // Native Qt menus.
+    static std::shared_ptr<MenuBackend> makeDefault();
 };
 
 // Pops the entries up through the current back end. Qt's answers nothing when no widget

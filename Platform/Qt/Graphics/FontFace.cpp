@@ -1,5 +1,6 @@
 #include "Platform/Qt/Graphics/FontFace.hpp"
 
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Qt/Graphics/BitmapImpl.hpp"
 #include "Platform/Qt/Graphics/FontFaceImpl.hpp"
 #include "Platform/Qt/Graphics/GuiApplication.hpp"
@@ -17,8 +18,8 @@ namespace {
     // Metrics are taken against a 72 dpi device so that a point is a pixel, as when painting.
     QPaintDevice* metricsDevice()
     {
-        static QImage* device = new QImage(makeImage(1, 1));
-        return device;
+        static NeverDestroyed<QImage> device(makeImage(1, 1));
+        return &*device;
     }
 
     // The interface family; DejaVu Sans is what the project installs and tests against.

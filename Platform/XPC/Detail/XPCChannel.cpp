@@ -1,5 +1,7 @@
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
+#include "Platform/Log/NeverDestroyed.hpp"
+
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -161,8 +163,7 @@ struct XPCIOLoop::State {
 
 XPCIOLoop& XPCIOLoop::shared()
 {
-    // Never destroyed: the loop's threads run until the process ends.
-    static XPCIOLoop* loop = new XPCIOLoop();
+    static NeverDestroyed<XPCIOLoop> loop;
     return *loop;
 }
 

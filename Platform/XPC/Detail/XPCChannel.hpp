@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Value.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -42,6 +43,7 @@ public:
     struct State;
 
 private:
+    friend class platform::NeverDestroyed<XPCIOLoop>;
     XPCIOLoop();
     State* m_state;
 };

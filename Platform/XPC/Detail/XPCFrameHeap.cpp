@@ -1,5 +1,7 @@
 #include "Platform/XPC/Detail/XPCFrameHeap.hpp"
 
+#include "Platform/Log/NeverDestroyed.hpp"
+
 #include <sys/mman.h>
 
 #include <condition_variable>
@@ -51,8 +53,7 @@ namespace {
     public:
         static Allocator& shared()
         {
-            // Never destroyed: its thread waits until the process ends.
-            static Allocator* allocator = new Allocator();
+            static NeverDestroyed<Allocator> allocator;
             return *allocator;
         }
 
@@ -74,6 +75,7 @@ namespace {
         }
 
     private:
+        friend class NeverDestroyed<Allocator>;
         Allocator()
         {
             std::thread([this] { run(); }).detach();

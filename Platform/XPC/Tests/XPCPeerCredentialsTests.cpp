@@ -15,8 +15,7 @@ using namespace platform;
 // is no socket has no peer to judge, and so gets nothing (the check refuses it).
 TEST(XPCPeerCredentials, TheKernelsReaderNamesThePeersUserAndProcess)
 {
-    XPCPeerCredentialsReader::setCurrent(nullptr);
-    auto reader = XPCPeerCredentialsReader::current();
+    auto reader = XPCPeerCredentialsReader::makeDefault();
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     auto credentials = reader->read(pair[0]);

@@ -36,6 +36,8 @@
 #include "Platform/Testing/LabelFit.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -483,8 +485,7 @@ TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
 TEST_F(PanelBehaviour, DragOutTilesFetchTheirItemsAndOfferThemToTheEditor)
 {
     connect(CMTime::make(60, 1));
-    auto backend = std::make_shared<SimulatedDraggingBackend>();
-    DraggingBackend::setCurrent(backend);
+    platform::test::ScopedBackend backend(std::make_shared<SimulatedDraggingBackend>());
     struct Tile {
         const char* name;
         std::shared_ptr<MUVFCPXWorkflowExtensionUI::DragOutActionView> view;
@@ -565,7 +566,6 @@ TEST_F(PanelBehaviour, DragOutTilesFetchTheirItemsAndOfferThemToTheEditor)
     ASSERT_TRUE(spinMainLoopUntil([&] { return bounce.mode() == Mode::idle; }));
     EXPECT_TRUE(log.contains("Failed to parse response:"));
     EXPECT_EQ(panel->timelineScrubberView->loopStart(), std::nullopt);
-    DraggingBackend::setCurrent(nullptr);
 }
 
 TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)

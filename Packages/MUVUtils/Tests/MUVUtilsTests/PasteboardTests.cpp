@@ -11,6 +11,8 @@
 #include "Platform/Testing/Bytes.hpp"
 #include "Platform/Testing/CopyingDragSource.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "QRVKUtils/Extensions/AppKit/PasteboardExtensions.hpp"
 
 #include <gtest/gtest.h>
@@ -87,8 +89,6 @@ class PanelDragTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        backend = std::make_shared<SimulatedDraggingBackend>();
-        DraggingBackend::setCurrent(backend);
         window = Window::make(Rect(0, 0, 400, 300), { StyleMask::titled });
         auto content = std::make_shared<View>(Rect(0, 0, 400, 300));
         window->setContentView(content);
@@ -99,7 +99,6 @@ protected:
         writer->offered = { v10, PasteboardTypes::finalCutType_v9(), general, PasteboardTypes::plainText() };
         writer->values = { { v10, "<fcpxml version=\"1.10\"/>" }, { general, "<fcpxml/>" } };
     }
-    void TearDown() override { DraggingBackend::setCurrent(nullptr); }
 
     // Drags the writer from `source` into the target in steps and drops it.
     DragOperation dragIntoTarget(const std::shared_ptr<DragOutSource>& source)
@@ -114,7 +113,7 @@ protected:
         return session->drop();
     }
 
-    std::shared_ptr<SimulatedDraggingBackend> backend;
+    platform::test::ScopedBackend<SimulatedDraggingBackend> backend { std::make_shared<SimulatedDraggingBackend>() };
     std::shared_ptr<Window> window;
     std::shared_ptr<FCPXMLDropTarget> target;
     std::shared_ptr<FCPXMLWriter> writer;

@@ -1,5 +1,6 @@
 #include "MUVXPC/MUVRemoteModel.hpp"
 
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <functional>
@@ -224,8 +225,7 @@ namespace {
 
 std::shared_ptr<const platform::XPCInterface> MUVRemoteModelInterface()
 {
-    // Never destroyed: the link's threads set up connections with it until the process ends.
-    static const auto* interface = new std::shared_ptr<const platform::XPCInterface>([] {
+    static const platform::NeverDestroyed<std::shared_ptr<const platform::XPCInterface>> interface([] {
         MUVRemoteExportSettings::registerClass();
         std::vector<XPCMethod> methods;
         for (auto& entry : entries())

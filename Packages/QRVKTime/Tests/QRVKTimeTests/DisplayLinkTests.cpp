@@ -10,6 +10,7 @@
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,19 +67,28 @@ private:
 // While it lives, display links are made faulty: each fails the calls `faults()` names, once each.
 class FaultyLinks {
 public:
-    FaultyLinks()
-    {
-        CVDisplayLink::setMaker([faults = m_faults]() -> std::shared_ptr<CVDisplayLink> {
-            if (faults->create.exchange(false))
-                return nullptr;
-            return std::make_shared<FaultyLink>(faults);
-        });
-    }
-    ~FaultyLinks() { CVDisplayLink::setMaker(nullptr); }
     Faults& faults() { return *m_faults; }
 
 private:
+    class Maker : public CVDisplayLink::Maker {
+    public:
+        explicit Maker(std::shared_ptr<Faults> faults)
+            : m_faults(std::move(faults))
+        {
+        }
+        std::shared_ptr<CVDisplayLink> make() override
+        {
+            if (m_faults->create.exchange(false))
+                return nullptr;
+            return std::make_shared<FaultyLink>(m_faults);
+        }
+
+    private:
+        std::shared_ptr<Faults> m_faults;
+    };
+
     std::shared_ptr<Faults> m_faults = std::make_shared<Faults>();
+    platform::test::ScopedBackend<Maker> m_maker { std::make_shared<Maker>(m_faults) };
 };
 
 std::shared_ptr<platform::DispatchQueue> tickQueue()

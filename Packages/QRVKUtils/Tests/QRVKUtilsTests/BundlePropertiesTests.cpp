@@ -1,4 +1,5 @@
 #include "QRVKUtils/Definitions/BundleProperties.hpp"
+#include "QRVKUtils/Definitions/Detail/HardwareText.hpp"
 #include "QRVKUtils/Definitions/HardwareInfo.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
@@ -179,13 +180,14 @@ TEST(HardwareInfo, ReadsTheMachineFieldAndWritesLinuxTexts)
         { "x86_64\xc3\xa9", std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HardwareInfo::chipFromMachineField(c.field), c.chip) << c.field;
+        EXPECT_EQ(HardwareInfo::Detail::chipFromMachineField(c.field), c.chip) << c.field;
     EXPECT_FALSE(HardwareInfo::chipTypeFromRawValue("ARM64"));
     EXPECT_EQ(HardwareInfo::description(HardwareInfo::ChipType::arm64), "ARM64");
     EXPECT_EQ(HardwareInfo::description(HardwareInfo::ChipType::x86_64), "x86-64");
-    EXPECT_EQ(HardwareInfo::memoryText(8589934591ull), "7 GB memory");
-    EXPECT_EQ(HardwareInfo::memoryText(17179869184ull), "16 GB memory");
-    EXPECT_EQ(HardwareInfo::makeDescription("Debian GNU/Linux", "Version 12 (Kernel 6.1.0)", "Xeon", 8, "16 GB memory"),
+    EXPECT_EQ(HardwareInfo::Detail::memoryText(8589934591ull), "7 GB memory");
+    EXPECT_EQ(HardwareInfo::Detail::memoryText(17179869184ull), "16 GB memory");
+    EXPECT_EQ(HardwareInfo::Detail::makeDescription(
+                  "Debian GNU/Linux", "Version 12 (Kernel 6.1.0)", "Xeon", 8, "16 GB memory"),
         "Debian GNU/Linux Version 12 (Kernel 6.1.0)\nXeon, 8 cores. 16 GB memory.\n\n");
     auto text = HardwareInfo::description();
     EXPECT_EQ(text.substr(text.size() - 3), ".\n\n");

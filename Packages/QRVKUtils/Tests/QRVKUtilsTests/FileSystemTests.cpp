@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -483,7 +484,7 @@ public:
 TEST(FileSystemQueries, RequestDirectoryAsksForOneFolder)
 {
     auto runner = std::make_shared<PanelAnswerer>();
-    auto previous = platform::ModalRunner::install(runner);
+    platform::test::ScopedBackend installed(runner);
     runner->answer = Url::fileURLWithPath("/tmp/chosen", true);
     EXPECT_EQ(FileSystem::requestDirectory(std::nullopt, Url::fileURLWithPath("/tmp", true)), runner->answer);
     EXPECT_EQ(runner->title, "Please select a directory");
@@ -494,5 +495,4 @@ TEST(FileSystemQueries, RequestDirectoryAsksForOneFolder)
     EXPECT_FALSE(FileSystem::requestDirectory("Where do the takes go?"));
     EXPECT_EQ(runner->title, "Where do the takes go?");
     EXPECT_FALSE(runner->start);
-    platform::ModalRunner::install(previous);
 }

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -63,17 +64,15 @@ protected:
     {
         Application::shared();
         UserDefaults::setRoot(folder.path());
-        previous = ModalRunner::install(runner);
     }
     void TearDown() override
     {
-        ModalRunner::install(previous);
         UserDefaults::setRoot({});
         test::spinMainLoop(0.01);
     }
     test::TestFolder folder;
     std::shared_ptr<KeyTypingRunner> runner = std::make_shared<KeyTypingRunner>();
-    std::shared_ptr<ModalRunner> previous;
+    test::ScopedBackend<KeyTypingRunner> installedRunner { runner };
 };
 
 } // namespace

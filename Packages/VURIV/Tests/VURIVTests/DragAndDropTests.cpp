@@ -12,6 +12,8 @@
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/CopyingDragSource.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,8 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,8 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/Path.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
@@ -132,8 +134,7 @@ TEST(DragTargetActionLayer, ImagesAreRedrawnAtTheControlSizesSide)
 
 TEST(DragTargetActionView, HighlightsFromEnteringUntilLeavingOrDropping)
 {
-    auto backend = std::make_shared<SimulatedDraggingBackend>();
-    DraggingBackend::setCurrent(backend);
+    platform::test::ScopedBackend backend(std::make_shared<SimulatedDraggingBackend>());
     auto window = Window::make(Rect(0, 0, 400, 200), { StyleMask::titled });
     auto content = std::make_shared<View>(Rect(0, 0, 400, 200));
     window->setContentView(content);
@@ -195,5 +196,4 @@ TEST(DragTargetActionView, HighlightsFromEnteringUntilLeavingOrDropping)
     // Inside the dashed frame: the layer's dark grey; the highlighted frame's stroke in the accent.
     EXPECT_TRUE(VURIVTests::near(VURIVTests::rgbAt(image, 110, 45), 0x161616));
     EXPECT_EQ(VURIVTests::alphaAt(image, 5, 5), 0u);
-    DraggingBackend::setCurrent(nullptr);
 }

@@ -6,6 +6,8 @@
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/Testing/SimulatedDraggingBackend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +18,21 @@ protected:
     void SetUp() override
     {
         using namespace platform;
-        backend = std::make_shared<SimulatedDraggingBackend>();
-        DraggingBackend::setCurrent(backend);
         window = Window::make(Rect(0, 0, 400, 200), { StyleMask::titled });
         content = std::make_shared<View>(Rect(0, 0, 400, 200));
         window->setContentView(content);
         dragOut = std::make_shared<VURIV::DragOutView>(Rect(300, 100, 60, 60));
         content->addSubview(dragOut);
     }
-    void TearDown() override { platform::DraggingBackend::setCurrent(nullptr); }
 
     std::shared_ptr<platform::Event> mouse(platform::EventType type, platform::Point location)
     {
         return platform::Event::mouseEvent(type, location, {}, 0, window->windowNumber());
     }
 
-    std::shared_ptr<platform::SimulatedDraggingBackend> backend;
+    platform::test::ScopedBackend<platform::SimulatedDraggingBackend> backend {
+        std::make_shared<platform::SimulatedDraggingBackend>()
+    };
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<platform::View> content;
     std::shared_ptr<VURIV::DragOutView> dragOut;

@@ -11,6 +11,7 @@
 #include "Platform/AppKit/SavePanel.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,6 @@ protected:
     void SetUp() override
     {
         Application::shared();
-        previous = ModalRunner::install(runner);
         parent->makeKeyAndOrderFront();
     }
     void TearDown() override
@@ -69,7 +69,6 @@ protected:
         if (auto window = ErrorDialog::shared()->window(); window->sheetParent())
             window->sheetParent()->endSheet(window, ModalResponse::abort);
         parent->close();
-        ModalRunner::install(previous);
     }
     void show(Style style, const std::string& title = "Crash", std::shared_ptr<Image> icon = nullptr)
     {
@@ -80,7 +79,7 @@ protected:
 
     std::shared_ptr<Window> parent = Window::make({ 100, 100, 800, 600 }, { StyleMask::titled });
     std::shared_ptr<FakeSavePanelRunner> runner = std::make_shared<FakeSavePanelRunner>();
-    std::shared_ptr<ModalRunner> previous;
+    test::ScopedBackend<FakeSavePanelRunner> installedRunner { runner };
     std::vector<long> answers;
 };
 

@@ -20,6 +20,7 @@
 #include "Platform/AppKit/ModalRunner.hpp"
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,11 +97,12 @@ TEST(WindowsAndDialogsGallery, ShowsEveryDialog)
     place(*sheet, *splash->window(), { 580, 460 });
 
     auto runner = std::make_shared<PictureRunner>();
-    auto previous = ModalRunner::install(runner);
-    ConfirmDialog::runModal("Replace the take?", "The recording on this lane is replaced.",
-        ConfirmDialog::Style::yesNoCancel, AlertStyle::warning, nullptr, std::nullopt, std::nullopt, std::nullopt,
-        "galleryAlert");
-    ModalRunner::install(previous);
+    {
+        test::ScopedBackend installed(runner);
+        ConfirmDialog::runModal("Replace the take?", "The recording on this lane is replaced.",
+            ConfirmDialog::Style::yesNoCancel, AlertStyle::warning, nullptr, std::nullopt, std::nullopt, std::nullopt,
+            "galleryAlert");
+    }
     ASSERT_TRUE(runner->window);
     place(*sheet, *runner->window, { 20, 232 });
 

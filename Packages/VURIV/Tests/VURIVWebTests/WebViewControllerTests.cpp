@@ -12,6 +12,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 #include "Platform/Testing/WebPageInput.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
@@ -42,11 +43,9 @@ namespace {
             window = Window::make({ 100, 100, 640, 420 }, { StyleMask::titled });
             window->setContentView(controller->view());
             window->makeKeyAndOrderFront();
-            previous = ModalRunner::install(runner);
         }
         void TearDown() override
         {
-            ModalRunner::install(previous);
             window->close();
             test::spinMainLoop(0.01);
         }
@@ -66,7 +65,7 @@ namespace {
 
         std::shared_ptr<DelegateRecorder> recorder = std::make_shared<DelegateRecorder>();
         std::shared_ptr<AnsweringRunner> runner = std::make_shared<AnsweringRunner>();
-        std::shared_ptr<ModalRunner> previous;
+        platform::test::ScopedBackend<AnsweringRunner> installedRunner { runner };
         std::shared_ptr<WebViewController> controller;
         std::shared_ptr<Window> window;
     };

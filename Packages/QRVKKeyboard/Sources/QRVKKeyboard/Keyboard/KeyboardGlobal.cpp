@@ -6,6 +6,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/Thread.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 namespace QRVKKeyboard::Keyboard {
 
@@ -13,8 +14,7 @@ using Backend = platform::TextInputSourceBackend;
 
 Global::CurrentInputSource& Global::currentInputSource()
 {
-    // Never released: handlers and the notification observation live as long as the process.
-    static auto* const shared = new std::shared_ptr<CurrentInputSource>(new CurrentInputSource());
+    static platform::NeverDestroyed<std::shared_ptr<CurrentInputSource>> shared(new CurrentInputSource());
     return **shared;
 }
 

@@ -1,5 +1,7 @@
 #include "QRVKUtils/Definitions/HardwareInfo.hpp"
 
+#include "QRVKUtils/Definitions/Detail/HardwareText.hpp"
+
 #include "Platform/Foundation/ProcessInfo.hpp"
 
 namespace QRVKUtils::HardwareInfo {
@@ -23,7 +25,7 @@ std::string description(ChipType chip)
     return chip == ChipType::x86_64 ? "x86-64" : "ARM64";
 }
 
-std::optional<ChipType> chipFromMachineField(const std::string& field)
+std::optional<ChipType> Detail::chipFromMachineField(const std::string& field)
 {
     for (unsigned char c : field) {
         if (c >= 0x80)
@@ -46,7 +48,7 @@ std::optional<ChipType> chip()
 {
     static const std::optional<ChipType> value = [] {
         auto field = platform::ProcessInfo::machineField();
-        return field ? chipFromMachineField(*field) : std::nullopt;
+        return field ? Detail::chipFromMachineField(*field) : std::nullopt;
     }();
     return value;
 }
@@ -57,14 +59,14 @@ const std::string& chipname()
     return value;
 }
 
-std::string memoryText(std::uint64_t bytes)
+std::string Detail::memoryText(std::uint64_t bytes)
 {
     return std::to_string(bytes >> 30) + " GB memory";
 }
 
 const std::string& memory()
 {
-    static const std::string value = memoryText(platform::ProcessInfo::physicalMemory());
+    static const std::string value = Detail::memoryText(platform::ProcessInfo::physicalMemory());
     return value;
 }
 
@@ -75,7 +77,7 @@ int cores()
     return value;
 }
 
-std::string makeDescription(const std::string& operatingSystemName, const std::string& versionString,
+std::string Detail::makeDescription(const std::string& operatingSystemName, const std::string& versionString,
     const std::string& chipname, int cores, const std::string& memory)
 {
     return operatingSystemName + " " + versionString + "\n" + chipname + ", " + std::to_string(cores) + " cores. "
@@ -84,7 +86,7 @@ std::string makeDescription(const std::string& operatingSystemName, const std::s
 
 const std::string& description()
 {
-    static const std::string value = makeDescription(platform::ProcessInfo::operatingSystemName(),
+    static const std::string value = Detail::makeDescription(platform::ProcessInfo::operatingSystemName(),
         platform::ProcessInfo::operatingSystemVersionString(), chipname(), cores(), memory());
     return value;
 }

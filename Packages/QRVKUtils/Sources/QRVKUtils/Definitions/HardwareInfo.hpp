@@ -30,12 +30,6 @@ namespace HardwareInfo {
     // "<OS name> <version>\n<chipname>, <cores> cores. <memory>.\n\n".
     const std::string& description();
 
-    // The pieces above from given facts, for tests.
-    std::optional<ChipType> chipFromMachineField(const std::string& field);
-    std::string memoryText(std::uint64_t bytes);
-    std::string makeDescription(const std::string& operatingSystemName, const std::string& versionString,
-        const std::string& chipname, int cores, const std::string& memory);
-
 } // namespace HardwareInfo
 
 } // namespace QRVKUtils

@@ -117,6 +117,7 @@ public:
     // A click makes it first responder, but it takes no keys: Tab passes it by.
     bool canBecomeKeyView() const override { return false; }
     bool isFlipped() const override { return true; }
+    // Not consulted (see View): the click that activates the window turns the knob anyway.
     bool acceptsFirstMouse(const platform::Event*) const override { return true; }
     // The base's, then alpha 1.0 or 0.5.
     void setEnabled(bool enabled) override;

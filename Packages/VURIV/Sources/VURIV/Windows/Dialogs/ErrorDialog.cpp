@@ -15,6 +15,7 @@
 #include "Platform/AppKit/SavePanel.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Graphics/Font.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 namespace VURIV {
 
@@ -36,9 +37,9 @@ ErrorDialog::ErrorDialog(const Coder& coder)
 
 const std::shared_ptr<ErrorDialog>& ErrorDialog::shared()
 {
-    // Kept for the rest of the program and never destroyed: its window's surface must not go after
-    // the application object that static destruction removes first.
-    static const auto* dialog = new std::shared_ptr<ErrorDialog>(DarkWindowController::make<ErrorDialog>());
+    // Its window's surface must not go after the application object that static destruction removes
+    // first.
+    static const NeverDestroyed<std::shared_ptr<ErrorDialog>> dialog(DarkWindowController::make<ErrorDialog>());
     return *dialog;
 }
 

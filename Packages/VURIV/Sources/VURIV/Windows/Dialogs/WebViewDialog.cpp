@@ -13,6 +13,7 @@
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 
 namespace VURIV {
 
@@ -42,8 +43,8 @@ WebViewDialog::WebViewDialog(const Coder& coder)
 
 const std::shared_ptr<WebViewDialog>& WebViewDialog::shared()
 {
-    // Never released: its window must not outlive the window system at exit.
-    static const auto* dialog = new std::shared_ptr<WebViewDialog>(make<WebViewDialog>());
+    // Its window must not outlive the window system at exit.
+    static const NeverDestroyed<std::shared_ptr<WebViewDialog>> dialog(make<WebViewDialog>());
     return *dialog;
 }
 

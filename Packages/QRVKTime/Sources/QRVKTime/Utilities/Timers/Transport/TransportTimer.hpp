@@ -36,7 +36,8 @@ public:
     static std::shared_ptr<TransportTimer> make(const std::shared_ptr<platform::Screen>& screen);
     // Ticks on `dispatchQueue` from the main display's refresh.
     static std::shared_ptr<TransportTimer> make(const std::shared_ptr<platform::DispatchQueue>& dispatchQueue);
-    // A clock on any timer: for tests and for callers with a tick source of their own.
+    // A clock on a tick source of the caller's own, in the environment given (the system's clock and
+    // main queue unless another is passed).
     static std::shared_ptr<TransportTimer> make(std::shared_ptr<TimerModel> internalTimer,
         TransportClockEnvironment environment = TransportClockEnvironment::system());
     virtual ~TransportTimer();
@@ -65,9 +66,6 @@ public:
     void updateTime();
     // Disposes the refresh timer, cancels a pending resume and drops the handler.
     void dispose();
-
-    // The refresh timer, for tests.
-    const std::shared_ptr<TimerModel>& internalTimer() const { return m_internalTimer; }
 
 private:
     TransportTimer(std::shared_ptr<TimerModel> internalTimer, TransportClockEnvironment environment);
