@@ -183,8 +183,9 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }));
 
     // With no replaced client left, the link's end leaves the host disconnected.
+    // The host and the client each learn of the end on their own queues, in either order.
     first->invalidate();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 2; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 2 && firstInvalidations == 1; }));
     spinMainLoopUntilQueuedWorkRan();
     EXPECT_FALSE(host->isConnected());
     EXPECT_EQ(counters->connected, 3);
