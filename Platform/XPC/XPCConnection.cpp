@@ -276,7 +276,7 @@ bool XPCConnection::isInvalidated() const
     return m_invalidating;
 }
 
-void XPCConnection::simulateInterruption()
+void XPCConnection::interruptTransport()
 {
     std::map<std::uint64_t, PendingReply> dropped;
     bool reconnects;
@@ -312,13 +312,6 @@ void XPCConnection::simulateInterruption()
         if (!reconnects)
             self->finishInvalidation();
     });
-}
-
-void XPCConnection::simulatePeerLoss()
-{
-    std::lock_guard lock(m_mutex);
-    if (m_channel)
-        m_channel->close();
 }
 
 void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,

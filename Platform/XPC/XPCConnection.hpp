@@ -15,6 +15,9 @@
 
 namespace platform {
 
+namespace test {
+    class XPCConnectionFaults;
+}
 namespace detail {
     class XPCChannel;
 }
@@ -93,16 +96,17 @@ public:
     // The serial queue of this connection's calls, replies and handlers.
     const std::shared_ptr<DispatchQueue>& queue() const { return m_queue; }
 
-    // Test hooks: a transport reset, or the link lost as when the peer ends.
-    void simulateInterruption();
-    void simulatePeerLoss();
-
     // Used by XPCProxy.
     void sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
         std::function<void(std::vector<XPCArgumentValue>)> reply);
 
 private:
     friend class XPCListener;
+    friend class test::XPCConnectionFaults;
+
+    // A transport reset: replies pending are dropped, the interruption handler runs, and the connection
+    // opens its endpoint again (or ends when it has none).
+    void interruptTransport();
     struct PendingReply {
         std::uint64_t generation = 0;
         std::vector<XPCArgument> declared;

@@ -4,6 +4,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
+#include "Platform/Testing/XPCConnectionFaults.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -262,7 +263,7 @@ TEST_F(XPCConnectionTest, InterruptionDropsRepliesAndReconnects)
     proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { replyRan = true; });
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == 1; }));
 
-    connection->simulateInterruption();
+    platform::test::XPCConnectionFaults::interruptTransport(*connection);
     ASSERT_TRUE(spinMainLoopUntil([&] { return interruptions == 1 && delegate->invalidations() == 1; }));
 
     std::atomic<std::int64_t> answer { 0 };
