@@ -282,8 +282,10 @@ TEST(DispatchQueue, RunningHereIfIdleKeepsOrderAndNeverOverlapsAQueuedBlock)
 // in place beside it, and what it submits runs after it.
 TEST(DispatchQueue, ABlockRunInPlaceHoldsItsQueue)
 {
-    auto queue = DispatchQueue::make("test.in-place");
     for (bool allocating : { true, false }) {
+        // A queue of its own each time: one whose last block just ran may still be letting go of its
+        // worker, and so not yet idle.
+        auto queue = DispatchQueue::make("test.in-place");
         std::vector<int> order;
         bool current = false;
         bool innerRanHere = false;
