@@ -6,6 +6,8 @@
 #include "Platform/Foundation/Detail/XMLPropertyList.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 
+#include <algorithm>
+
 namespace platform {
 
 Data PropertyList::write(const Value& value, Format format)
@@ -33,6 +35,31 @@ Value PropertyList::read(const std::uint8_t* bytes, std::size_t size, Format* de
     if (detected)
         *detected = binary ? Format::binary : Format::xml;
     return value;
+}
+
+PropertyList::ReadBudget PropertyList::ReadBudget::forInput(std::size_t inputSize)
+{
+    using Limits = detail::PropertyListLimits;
+    auto perInput = std::min(inputSize, maximumSize) * Limits::expandedBytesPerInputByte;
+    return { Limits::maximumObjects, perInput + Limits::extraExpandedBytes };
+}
+
+bool PropertyList::ReadBudget::spend(std::size_t objectCount, std::size_t byteCount)
+{
+    if (objectCount > objects || byteCount > bytes) {
+        exceeded = true;
+        return false;
+    }
+    objects -= objectCount;
+    bytes -= byteCount;
+    return true;
+}
+
+Value PropertyList::readBinary(const std::uint8_t* bytes, std::size_t size, ReadBudget& budget)
+{
+    if (size > maximumSize || !detail::BinaryPropertyList::hasSignature(bytes, size))
+        throw detail::propertyListFormatError();
+    return detail::BinaryPropertyList::read(bytes, size, budget);
 }
 
 Value PropertyList::read(std::string_view text, Format* detected)

@@ -19,6 +19,19 @@ public:
     // Largest input accepted by `read`; property lists from outside are refused above it.
     static constexpr std::size_t maximumSize = 256 * 1024 * 1024;
 
+    // What reading may still cost: objects decoded, counting each reference to a shared object again,
+    // and bytes of text and data decoded. `read` gives each list the allowance `forInput` of its size;
+    // lists read one after another against one budget (the parts of one message) share its allowance.
+    struct ReadBudget {
+        std::size_t objects = 0;
+        std::size_t bytes = 0;
+        bool exceeded = false; // a spend was refused
+
+        static ReadBudget forInput(std::size_t inputSize);
+        // Takes `objects` and `bytes` from what is left, or nothing and answers false.
+        bool spend(std::size_t objectCount, std::size_t byteCount);
+    };
+
     // Serialises `value`. Null values cannot be written, nor in XML text that is not UTF-8 or holds
     // control characters (other than tab, line feed and carriage return): throws platform::Error.
     static Data write(const Value& value, Format format = Format::binary);
@@ -29,6 +42,8 @@ public:
     static Value read(std::string_view text, Format* detected = nullptr);
     // The same, from bytes that stay the caller's: nothing is copied before reading.
     static Value read(const std::uint8_t* bytes, std::size_t size, Format* detected = nullptr);
+    // A binary list only (anything else is refused, and no XML reader runs), spending from `budget`.
+    static Value readBinary(const std::uint8_t* bytes, std::size_t size, ReadBudget& budget);
 
     // File conveniences; reading a missing or unreadable file throws a POSIX-domain error, and so does
     // a file over `maximumSize` (EFBIG), before any of it is read.

@@ -48,11 +48,10 @@ namespace {
     // it is used; containers are walked with an explicit stack.
     class Reader {
     public:
-        Reader(const std::uint8_t* bytes, std::size_t size)
+        Reader(const std::uint8_t* bytes, std::size_t size, PropertyList::ReadBudget& budget)
             : m_bytes(bytes)
             , m_size(size)
-            , m_byteBudget(
-                  size * PropertyListLimits::expandedBytesPerInputByte + PropertyListLimits::extraExpandedBytes)
+            , m_budget(budget)
         {
         }
 
@@ -126,17 +125,21 @@ namespace {
 
         void charge(std::uint64_t bytes)
         {
-            if (bytes > m_byteBudget)
+            if (bytes > std::numeric_limits<std::size_t>::max() || !m_budget.spend(0, static_cast<std::size_t>(bytes)))
                 throw propertyListFormatError();
-            m_byteBudget -= bytes;
+        }
+
+        void countObject()
+        {
+            if (!m_budget.spend(1, 0))
+                throw propertyListFormatError();
         }
 
         // Reads the object at `index`: a scalar into `scalar`, or a container's header into `container`.
         // Answers whether it was a container.
         bool readObject(std::uint64_t index, Value& scalar, Container& container)
         {
-            if (++m_objectsRead > PropertyListLimits::maximumObjects)
-                throw propertyListFormatError();
+            countObject();
             std::uint64_t position = objectOffset(index);
             unsigned marker = m_bytes[position++];
             unsigned low = marker & 0xF;
@@ -247,8 +250,7 @@ namespace {
 
         std::string readKey(std::uint64_t index)
         {
-            if (++m_objectsRead > PropertyListLimits::maximumObjects)
-                throw propertyListFormatError();
+            countObject();
             std::uint64_t position = objectOffset(index);
             unsigned marker = m_bytes[position++];
             if ((marker >> 4) != 0x5 && (marker >> 4) != 0x6)
@@ -307,8 +309,7 @@ namespace {
         unsigned m_referenceSize = 0;
         std::uint64_t m_count = 0;
         std::uint64_t m_table = 0;
-        std::size_t m_objectsRead = 0;
-        std::uint64_t m_byteBudget;
+        PropertyList::ReadBudget& m_budget;
     };
 
     // Writing: objects are numbered depth first (a container before its members, a dictionary's keys
@@ -582,7 +583,13 @@ bool hasSignature(const std::uint8_t* bytes, std::size_t size)
 
 Value read(const std::uint8_t* bytes, std::size_t size)
 {
-    return Reader(bytes, size).read();
+    auto budget = PropertyList::ReadBudget::forInput(size);
+    return read(bytes, size, budget);
+}
+
+Value read(const std::uint8_t* bytes, std::size_t size, PropertyList::ReadBudget& budget)
+{
+    return Reader(bytes, size, budget).read();
 }
 
 Data write(const Value& value)

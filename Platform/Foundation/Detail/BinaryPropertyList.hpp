@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/Value.hpp"
 
 #include <cstddef>
@@ -14,6 +15,8 @@ namespace BinaryPropertyList {
     bool hasSignature(const std::uint8_t* bytes, std::size_t size);
     // Throws the format error for anything malformed or over the limits.
     Value read(const std::uint8_t* bytes, std::size_t size);
+    // The same, spending from `budget` instead of the allowance of one list of `size` bytes.
+    Value read(const std::uint8_t* bytes, std::size_t size, PropertyList::ReadBudget& budget);
     // Throws the write error for a null value, text that is not UTF-8 or nesting over the limit.
     Data write(const Value& value);
 } // namespace BinaryPropertyList

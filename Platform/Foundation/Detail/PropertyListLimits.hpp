@@ -7,8 +7,9 @@
 
 namespace platform::detail {
 
-// What one property list from outside may cost to read. Both readers walk the list with a stack of
-// their own, so nesting costs heap, never the thread's stack, and stops at `maximumDepth`.
+// What one property list from outside may cost to read (PropertyList::ReadBudget::forInput; lists read
+// against one budget share it). Both readers walk the list with a stack of their own, so nesting costs
+// heap, never the thread's stack, and stops at `maximumDepth`.
 struct PropertyListLimits {
     // Arrays and dictionaries nested in one another, the outermost counted: both writers refuse to
     // write more and both readers to read more, so that whatever is written is read.

@@ -225,6 +225,32 @@ TEST(PropertyListRange, NestingAndSharedObjectsAreRefusedWithoutExhaustingTheSta
     EXPECT_EQ(PropertyList::read(sharedBinaryArrays(2)).arrayValue()->size(), 255u); // 65,281 objects: kept
 }
 
+// Lists read against one budget share its allowance: each is within it alone, not both together.
+// Only binary lists are read that way; XML is refused before any of it is parsed.
+TEST(PropertyListRange, ListsReadAgainstOneBudgetShareItsAllowance)
+{
+    auto half = sharedBinaryArrays(2); // 65,281 objects
+    auto budget = PropertyList::ReadBudget::forInput(half.size());
+    budget.objects = 3 * 65'281 / 2;
+    EXPECT_EQ(PropertyList::readBinary(half.data(), half.size(), budget).arrayValue()->size(), 255u);
+    EXPECT_FALSE(budget.exceeded);
+    EXPECT_THROW(PropertyList::readBinary(half.data(), half.size(), budget), Error);
+    EXPECT_TRUE(budget.exceeded);
+
+    // Bytes as well: a list of text spends its length.
+    auto text = PropertyList::write(Value(std::string(100, 'a')));
+    budget = PropertyList::ReadBudget::forInput(text.size());
+    budget.bytes = 150;
+    EXPECT_NO_THROW(PropertyList::readBinary(text.data(), text.size(), budget));
+    EXPECT_EQ(budget.bytes, 50u);
+    EXPECT_THROW(PropertyList::readBinary(text.data(), text.size(), budget), Error);
+
+    auto xml = PropertyList::write(Value(1), Format::xml);
+    budget = PropertyList::ReadBudget::forInput(xml.size());
+    EXPECT_THROW(PropertyList::readBinary(xml.data(), xml.size(), budget), Error);
+    EXPECT_EQ(budget.objects, PropertyList::ReadBudget::forInput(xml.size()).objects);
+}
+
 // Arrays and dictionaries nested as deep as the limit allows are written and read back in both
 // formats; one level more is refused by both writers and both readers.
 TEST(PropertyListRange, BothFormatsReadBackWhatTheyWriteNestedToTheLimitAndRefuseOneLevelMore)
