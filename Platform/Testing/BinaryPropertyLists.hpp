@@ -38,4 +38,47 @@ inline Data nestedBinaryArrays(std::uint32_t depth)
     return out;
 }
 
+// A binary property list of `objects`, each given as its marker and contents, with references of one byte
+// (object 0 is the top).
+inline Data binaryPropertyList(const std::vector<Data>& objects)
+{
+    Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+    std::vector<std::uint32_t> offsets;
+    for (auto& object : objects) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        out.insert(out.end(), object.begin(), object.end());
+    }
+    auto table = out.size();
+    for (auto offset : offsets)
+        out.insert(out.end(),
+            { std::uint8_t(offset >> 24), std::uint8_t(offset >> 16), std::uint8_t(offset >> 8),
+                std::uint8_t(offset) });
+    Data trailer(32, 0);
+    trailer[6] = 4;
+    trailer[7] = 1;
+    for (int i = 0; i < 8; ++i) {
+        trailer[8 + i] = std::uint8_t(std::uint64_t(offsets.size()) >> (56 - 8 * i));
+        trailer[24 + i] = std::uint8_t(std::uint64_t(table) >> (56 - 8 * i));
+    }
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+}
+
+// The objects of `levels` arrays from object `first` on, each holding the next twice, around a `true`:
+// 2^(levels + 1) - 1 objects once every reference to a shared array is followed.
+inline std::vector<Data> sharedDoublingArrayObjects(std::uint8_t levels, std::uint8_t first = 0)
+{
+    std::vector<Data> objects;
+    for (std::uint8_t i = 0; i < levels; ++i)
+        objects.push_back({ 0xA2, std::uint8_t(first + i + 1), std::uint8_t(first + i + 1) });
+    objects.push_back({ 0x09 });
+    return objects;
+}
+
+// A list of those arrays alone: about 7 bytes a level.
+inline Data sharedDoublingArrays(std::uint8_t levels)
+{
+    return binaryPropertyList(sharedDoublingArrayObjects(levels));
+}
+
 } // namespace platform::test

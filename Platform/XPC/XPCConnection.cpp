@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -369,6 +370,9 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
     } catch (const Error& error) {
         xpcLogError("XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription());
         return;
+    } catch (const std::bad_alloc&) {
+        xpcLogError("XPC: dropped a message on " + m_label + ": not enough memory to read it");
+        return;
     }
     if (message.type == XPCMessage::Type::end) {
         // The end of the stream follows; it invalidates the connection.
@@ -406,6 +410,8 @@ void XPCConnection::handleCall(XPCRawMessage& message)
         arguments = XPCMessageCoder::decodeArguments(message, method->arguments);
     } catch (const Error& error) {
         return drop(error.localizedDescription());
+    } catch (const std::bad_alloc&) {
+        return drop("not enough memory to read its arguments");
     }
     XPCReply reply;
     if (method->reply) {
@@ -481,6 +487,9 @@ void XPCConnection::handleReply(XPCRawMessage& message)
         arguments = XPCMessageCoder::decodeArguments(message, pending.declared);
     } catch (const Error& error) {
         xpcLogError("XPC: dropped a reply on " + m_label + ": " + error.localizedDescription());
+        return;
+    } catch (const std::bad_alloc&) {
+        xpcLogError("XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
         return;
     }
     pending.callback(std::move(arguments));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/Value.hpp"
+#include "Platform/XPC/XPCFrameReader.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
 
 #include <algorithm>
@@ -14,85 +16,21 @@
 
 namespace platform {
 
-// A frame on the wire is a 4-byte little-endian payload length followed by the payload. The payload is
-// a 4-byte little-endian length, the message's envelope of that length (its kind, reply id, selector and
-// arguments: XPCMessage.cpp describes its fields), then the bytes of the message's large data arguments one
-// after another ("attachments", their lengths listed in the envelope): they go by as they are, uncopied.
-namespace XPCFrame {
-    inline constexpr std::size_t headerSize = 4;
-    // Large enough for Final Cut Pro XML of tens of megabytes; a longer length prefix breaks the stream.
-    inline constexpr std::size_t maximumPayloadSize = 128u * 1024 * 1024;
-    std::array<std::uint8_t, headerSize> header(std::size_t payloadSize);
-} // namespace XPCFrame
-
-// Splits a byte stream into frame payloads.
-class XPCFrameReader {
-public:
-    // Where a message's envelope goes in the payloads handed out. `last` puts together each payload as
-    // its attachments, then the envelope, then the envelope's 4-byte length: the first
-    // attachment begins the buffer and can keep it (XPCMessageCoder::decodeEnvelopeLast). A payload too
-    // short for its own envelope is handed out as it came, followed by 4 bytes of 0xff.
-    enum class Envelope { asSent, last };
-
-    explicit XPCFrameReader(
-        std::size_t maximumPayloadSize = XPCFrame::maximumPayloadSize, Envelope envelope = Envelope::asSent)
-        : m_maximumPayloadSize(maximumPayloadSize)
-        , m_envelope(envelope)
-    {
-    }
-    // Before the first byte only.
-    void setEnvelope(Envelope envelope) { m_envelope = envelope; }
-
-    // Adds received bytes. Returns false once a length prefix is over the cap: the frame boundaries
-    // are lost and the stream must be closed.
-    bool append(const std::uint8_t* bytes, std::size_t count);
-    // The next complete payload, in order.
-    std::optional<Data> nextFrame();
-    // Bytes still missing from the frame being filled that may be read straight into it (0 between frames,
-    // and while an envelope that goes last is still arriving).
-    std::size_t remainingInFrame() const
-    {
-        if (!m_expected || (m_envelope == Envelope::last && !envelopeComplete()))
-            return 0;
-        return *m_expected - m_envelopeBytes.size() - m_current.size();
-    }
-    // Room for `count` (at most remainingInFrame()) bytes at the end of the frame being filled, so that a
-    // socket can be read straight into it; commitDirect then says how many arrived.
-    std::uint8_t* directSpace(std::size_t count);
-    void commitDirect(std::size_t received);
-    bool isBroken() const { return m_broken; }
-    // Length announced by the prefix that broke the stream.
-    std::uint64_t refusedLength() const { return m_refusedLength; }
-    std::size_t maximumPayloadSize() const { return m_maximumPayloadSize; }
-    // Bytes held for frames not yet taken: the one being filled and those complete but not read.
-    std::size_t bufferedBytes() const { return m_envelopeBytes.size() + m_current.size() + m_readyBytes; }
-
-private:
-    bool envelopeComplete() const { return m_envelopeSize && m_envelopeBytes.size() == *m_envelopeSize; }
-    // Takes the bytes of the envelope (its length, then its list); returns how many it took.
-    std::size_t takeEnvelopeBytes(const std::uint8_t* bytes, std::size_t count);
-    void completeFrameIfFull();
-    // With the envelope last: hands out the frame being started, whose payload `bytes` holds whole.
-    void takeWholeFrame(const std::uint8_t* bytes);
-
-    std::size_t m_maximumPayloadSize;
-    Envelope m_envelope;
-    // With the envelope last: its bytes so far, and its size once its length has arrived.
-    Data m_envelopeBytes;
-    std::optional<std::size_t> m_envelopeSize;
-    bool m_keptAsSent = false;
-    std::array<std::uint8_t, XPCFrame::headerSize> m_header {};
-    std::size_t m_headerFill = 0;
-    std::optional<std::size_t> m_expected;
-    Data m_current;
-    std::size_t m_directStart = 0;
-    std::vector<Data> m_ready;
-    std::size_t m_readyHead = 0;
-    std::size_t m_readyBytes = 0;
-    bool m_broken = false;
-    std::uint64_t m_refusedLength = 0;
-};
-
+// The link speaks two formats, each in frames (XPCFrameReader.hpp):
+// - A connection's messages: the frame's payload is a 4-byte little-endian length, the message's envelope
+//   of that length, then the bytes of the message's large data arguments one after another ("attachments",
+//   their lengths listed in the envelope): they go by as they are, uncopied. The envelope has fixed fields,
+//   little-endian throughout (written field by field rather than as a property list: it has a fixed shape,
+//   and a generic list costs most of an answered call):
+//     type (1 byte: 1 call, 2 reply, 3 end), reply id (8 bytes, 0 for none),
+//     a call's selector or an end's reason (4-byte length, then UTF-8 text; a reply has none),
+//     the arguments' count (4 bytes, at most XPCMessageCoder::maximumArguments) and each argument
+//     (Detail/XPCArgumentCoding.hpp): a tag, then an integer (8 bytes), a double (8 bytes), nothing for a
+//     boolean, text (4-byte length, bytes), or a binary property list (4-byte length, bytes) for data,
+//     times and objects,
+//     the attachments' count (4 bytes, at most the arguments') and their lengths (8 bytes each).
+// - A named host's registration (MachXPCHost): `register` and `registered` are binary property-list
+//   dictionaries, each a frame of its own, exchanged before the client's connections begin.
 // One message of a connection: a call of a selector (with a reply id when it answers), the reply to an
 // earlier call, or the last word of a peer that ends the connection, saying why.
 struct XPCMessage {
@@ -104,12 +42,18 @@ struct XPCMessage {
     std::string reason; // of an end
 };
 
-// A message whose envelope decoded, before its arguments are checked against an interface.
+// A message whose envelope decoded, before its arguments are read: they are read only against a
+// declaration (XPCMessageCoder::decodeArguments), once the selector or the reply id has found one and
+// their count matches it.
 struct XPCRawMessage {
     XPCMessage::Type type = XPCMessage::Type::call;
     std::string selector;
     std::uint64_t replyId = 0;
-    ValueArray arguments;
+    std::size_t argumentCount = 0;
+    Data encodedArguments; // as they came, each behind its tag
+    // What the arguments' property lists may cost, shared by all of them: the allowance of one list
+    // the size of the whole envelope.
+    PropertyList::ReadBudget budget;
     std::vector<Data> attachments;
     std::string reason;
 };
@@ -143,6 +87,9 @@ private:
 namespace XPCMessageCoder {
     // Data arguments of at least this size travel as attachments.
     inline constexpr std::size_t attachmentThreshold = 16 * 1024;
+    // Arguments of one message: more than any method takes, few enough that nothing a peer announces
+    // makes the reader reserve much.
+    inline constexpr std::size_t maximumArguments = 16;
     // The payload of a message.
     Data encode(const XPCMessage& message);
     // The same payload in pieces to be sent one after another: the envelope, then each attachment, moved
@@ -156,11 +103,11 @@ namespace XPCMessageCoder {
     // The same for a payload put together with its envelope last (XPCFrameReader::Envelope::last): the
     // largest attachment keeps the payload's buffer, the first without moving a byte.
     XPCRawMessage decodeEnvelopeLast(Data&& payload);
-    // Checks and decodes arguments against their declaration: count, kinds, UTF-8 text, allowed classes,
-    // attachments (each used once). Throws platform::Error (XPCErrorDomain) describing the first fault.
+    // Checks and decodes arguments against their declaration: the count before anything is read, then each
+    // argument's kind before its value is built, UTF-8 text, allowed classes, attachments (each used once),
+    // and what the arguments' lists cost together (the message's budget). Throws platform::Error
+    // (XPCErrorDomain) describing the first fault.
     std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared);
-    // The same for arguments that come without attachments.
-    std::vector<XPCArgumentValue> decodeArguments(const ValueArray& values, const std::vector<XPCArgument>& declared);
 } // namespace XPCMessageCoder
 
 } // namespace platform

@@ -343,7 +343,7 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
     // A call whose argument is 100,000 nested arrays, about 900 KB: well under the frame cap.
     auto nested = nestedBinaryArrays(100'000);
-    auto envelope = TestEnvelope {}.byte(TestEnvelope::call).u64(0).text("note:").u32(1).byte(6);
+    auto envelope = TestEnvelope {}.byte(TestEnvelope::call).u64(0).text("strict:").u32(1).byte(6);
     envelope.u32(std::uint32_t(nested.size())).bytes.insert(envelope.bytes.end(), nested.begin(), nested.end());
     const Data bytes = lengthPrefixed(envelope.u32(0).payload());
     constexpr int frames = 8;
@@ -368,7 +368,8 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
     ASSERT_TRUE(spinMainLoopUntil([&] {
         auto messages = log.messages();
         return std::count_if(messages.begin(), messages.end(), [](auto& message) {
-            return message.find("undecodable message") != std::string::npos;
+            return message.find("dropped a call of strict:") != std::string::npos
+                && message.find("Argument 0 is not a binary property list") != std::string::npos;
         }) == frames;
     }));
     // The refusing connection itself goes on working.
@@ -376,6 +377,60 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
     EXPECT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0)->callCount() == 1; }));
     close(fd);
     connection->invalidate();
+}
+
+// Frames of a few kilobytes whose lists share arrays (each list some 2^18 objects once followed), and a
+// frame near the cap of one-byte arguments, are refused with their reasons before any argument is built,
+// and the connection goes on with the next message.
+TEST_F(XPCConnectionTest, AmplifyingFramesAreRefusedBeforeTheirArgumentsAreRead)
+{
+    LogCapture log;
+    int fd = rawConnect();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
+    const auto list = test::sharedDoublingArrays(17);
+    auto withLists = [&](TestEnvelope envelope, std::uint32_t count) {
+        envelope.u32(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            envelope.byte(6).u32(std::uint32_t(list.size()));
+            envelope.bytes.insert(envelope.bytes.end(), list.begin(), list.end());
+        }
+        return envelope.u32(0).payload();
+    };
+    auto call = [](const char* selector) { return TestEnvelope {}.byte(TestEnvelope::call).u64(0).text(selector); };
+    struct Case {
+        Data payload;
+        const char* reason;
+    } cases[] = {
+        { withLists(call("strict:"), 20), "has 20 arguments, more than 16" },
+        { withLists(call("launchMissiles"), 16), "the selector is not in TestProtocol" },
+        { withLists(call("strict:"), 2), "Expected 1 arguments, got 2" },
+        { withLists(call("note:"), 1), "Argument 0 is not of kind string" },
+        { withLists(TestEnvelope {}.byte(TestEnvelope::reply).u64(77), 16), "reply to an unknown call" },
+    };
+    for (auto& c : cases)
+        writeFrame(fd, c.payload);
+    // One-byte arguments up to the frame's cap: the count alone refuses them.
+    const std::uint32_t flags = XPCFrame::maximumPayloadSize - 64;
+    Data many = call("note:").u32(flags).bytes;
+    many.resize(many.size() + flags, 4);
+    const Data frame = lengthPrefixed(lengthPrefixed(many));
+    for (std::size_t sent = 0; sent < frame.size();) {
+        auto written = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        ASSERT_GT(written, 0);
+        sent += static_cast<std::size_t>(written);
+    }
+    writeFrame(fd, TestEnvelope::ofCall("note:", { "still here" }).payload());
+    auto recorder = delegate->recorder(0);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return recorder->callCount() == 1; }));
+    {
+        std::lock_guard lock(recorder->mutex);
+        EXPECT_EQ(recorder->calls, std::vector<std::string> { "note:" });
+    }
+    for (auto& c : cases)
+        EXPECT_TRUE(log.contains(c.reason)) << c.reason;
+    EXPECT_TRUE(log.contains("has " + std::to_string(flags) + " arguments, more than 16"));
+    EXPECT_EQ(delegate->invalidations(), 0);
+    close(fd);
 }
 
 TEST_F(XPCConnectionTest, ListenerRefusesAPeerOfAnotherUser)

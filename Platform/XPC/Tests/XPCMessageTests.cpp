@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Testing/BinaryPropertyLists.hpp"
 #include "Platform/XPC/Detail/XPCFrameHeap.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -199,7 +200,7 @@ TEST(XPCMessage, AnEndCarriesItsReason)
     auto decoded = XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(end));
     EXPECT_EQ(decoded.type, XPCMessage::Type::end);
     EXPECT_EQ(decoded.reason, "replaced");
-    EXPECT_TRUE(decoded.arguments.empty());
+    EXPECT_EQ(decoded.argumentCount, 0u);
 
     // The writer keeps to what the reader reads: 256 bytes of UTF-8.
     end.reason = std::string(256, 'r');
@@ -244,10 +245,10 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         { "reply without id", E {}.byte(E::reply).u64(0).arguments({}).u32(0).payload() },
         { "id beyond 63 bits", E {}.byte(E::reply).u64(1ull << 63).arguments({}).u32(0).payload() },
         { "no arguments", E {}.byte(E::call).u64(0).text("ping:").payload() },
-        { "more arguments than bytes", E {}.byte(E::call).u64(0).text("ping:").u32(1000).u32(0).payload() },
+        { "more arguments than any message has", E {}.byte(E::call).u64(0).text("ping:").u32(17).payload() },
+        { "more arguments than bytes", E {}.byte(E::call).u64(0).text("ping:").u32(3).byte(3).u32(0).payload() },
         { "argument of no known kind", E {}.byte(E::call).u64(0).text("ping:").u32(1).byte(9).u32(0).payload() },
-        { "argument that is not a property list",
-            E {}.byte(E::call).u64(0).text("ping:").u32(1).byte(6).u32(4).u32(0).u32(0).payload() },
+        { "list longer than the envelope", E {}.byte(E::call).u64(0).text("ping:").u32(1).byte(6).u32(9).payload() },
         { "text longer than the envelope", E {}.byte(E::call).u64(0).u32(1u << 31).payload() },
         { "end without reason", E {}.byte(E::end).u64(0).payload() },
         { "end whose reason is not text", E {}.byte(E::end).u64(0).text("\xc0\x80").arguments({}).u32(0).payload() },
@@ -255,7 +256,8 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
             E {}.byte(E::end).u64(0).text(std::string(257, 'r')).arguments({}).u32(0).payload() },
         { "message longer than the frame", Data { 200, 0, 0, 0, 1 } },
         { "attachment longer than the frame", E::ofCall("x", {}, 0, { 5 }).payload() },
-        { "more attachments than lengths", E {}.byte(E::call).u64(0).text("x").arguments({}).u32(3).u64(0).payload() },
+        { "more attachments than lengths", E {}.byte(E::call).u64(0).text("x").arguments({ 1 }).u32(1).payload() },
+        { "more attachments than arguments", E::ofCall("x", { 1 }, 0, { 0, 0 }).payload() },
         { "bytes after the envelope's fields", lengthPrefixed(withTrailingByte(E::ofCall("x", {}).bytes)) },
         { "bytes after the message", withTrailingByte(E::ofCall("x", {}).payload()) },
     };
@@ -291,29 +293,102 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
             XPCMessageCoder::decodeArguments(message, { { XPCArgumentKind::object, { "TestSettings" } } });
         },
         Error);
+    // Arguments are read only against their declaration, each checked before its value is built.
     struct ArgumentCase {
         const char* name;
-        ValueArray values;
+        Data payload;
         std::vector<XPCArgument> declared;
     };
     using K = XPCArgumentKind;
-    ArgumentCase arguments[] = {
-        { "too few", {}, ping->arguments },
-        { "too many", { 1, 2 }, ping->arguments },
-        { "double for integer", { 1.5 }, ping->arguments },
-        { "integer for double", { 1 }, { { K::double_ } } },
-        { "two data items", { ValueArray { Data {}, Data {} } }, { { K::optionalData } } },
-        { "missing attachment", { ValueArray { ValueDictionary { { "attachment", 0 } } } }, { { K::optionalData } } },
-        { "text that is not UTF-8", { std::string("\xff\xfe") }, { { K::string } } },
-        { "time without timescale", { ValueDictionary { { "value", 1 }, { "flags", 1 }, { "epoch", 0 } } },
-            { { K::mediaTime } } },
-        { "time with a timescale beyond 32 bits",
-            { ValueDictionary { { "value", 1 }, { "timescale", 1LL << 40 }, { "flags", 1 }, { "epoch", 0 } } },
-            { { K::mediaTime } } },
-        { "object that is text", { "TestSettings" }, { { K::object, { "TestSettings" } } } },
+    auto withList = [](Data list) {
+        TestEnvelope envelope;
+        envelope.byte(E::call).u64(0).text("x").u32(1).byte(6).u32(std::uint32_t(list.size()));
+        envelope.bytes.insert(envelope.bytes.end(), list.begin(), list.end());
+        return envelope.u32(0).payload();
     };
-    for (auto& c : arguments)
-        EXPECT_THROW(XPCMessageCoder::decodeArguments(c.values, c.declared), Error) << c.name;
+    auto time = [](const char* key, Value value) {
+        ValueDictionary fields { { "value", 1 }, { "timescale", 600 }, { "flags", 1 }, { "epoch", 0 } };
+        fields[key] = std::move(value);
+        return Value(std::move(fields));
+    };
+    ArgumentCase arguments[] = {
+        { "too few", E::ofCall("x", {}).payload(), ping->arguments },
+        { "too many", E::ofCall("x", { 1, 2 }).payload(), ping->arguments },
+        { "double for integer", E::ofCall("x", { 1.5 }).payload(), ping->arguments },
+        { "integer for double", E::ofCall("x", { 1 }).payload(), { { K::double_ } } },
+        { "integer in a list", withList(PropertyList::write(Value(1))), ping->arguments },
+        { "text for a flag", E::ofCall("x", { "true" }).payload(), { { K::boolean } } },
+        { "two data items", E::ofCall("x", { ValueArray { Data {}, Data {} } }).payload(), { { K::optionalData } } },
+        { "missing attachment", E::ofCall("x", { ValueArray { ValueDictionary { { "attachment", 0 } } } }).payload(),
+            { { K::optionalData } } },
+        { "text that is not UTF-8", E::ofCall("x", { std::string("\xff\xfe") }).payload(), { { K::string } } },
+        { "time without timescale",
+            E::ofCall("x", { ValueDictionary { { "value", 1 }, { "flags", 1 }, { "epoch", 0 } } }).payload(),
+            { { K::mediaTime } } },
+        { "time with a timescale beyond 32 bits", E::ofCall("x", { time("timescale", 1LL << 40) }).payload(),
+            { { K::mediaTime } } },
+        { "object that is text", E::ofCall("x", { "TestSettings" }).payload(), { { K::object, { "TestSettings" } } } },
+        { "list that is not one", withList(Data(40, 0)), { { K::mediaTime } } },
+        { "XML list", withList(PropertyList::write(time("flags", 1), PropertyList::Format::xml)),
+            { { K::mediaTime } } },
+    };
+    // The same envelope with a sound time in it is read.
+    auto sound = XPCMessageCoder::decodeEnvelope(withList(PropertyList::write(time("flags", 1))));
+    EXPECT_EQ(
+        std::get<CMTime>(XPCMessageCoder::decodeArguments(sound, { { K::mediaTime } })[0]), (CMTime { 1, 600, 1, 0 }));
+    for (auto& c : arguments) {
+        auto message = XPCMessageCoder::decodeEnvelope(c.payload);
+        EXPECT_THROW(XPCMessageCoder::decodeArguments(message, c.declared), Error) << c.name;
+    }
+}
+
+// A media time whose dictionary also holds, under a key of its own, `levels` arrays that share each other.
+static Data timeWithSharedArrays(std::uint8_t levels)
+{
+    std::vector<Data> objects { { 0xD5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } };
+    for (std::string key : { "value", "timescale", "flags", "epoch", "extra" }) {
+        objects.push_back({ std::uint8_t(0x50 | key.size()) });
+        objects.back().insert(objects.back().end(), key.begin(), key.end());
+    }
+    objects.insert(objects.end(), { { 0x10, 1 }, { 0x11, 0x02, 0x58 }, { 0x10, 1 }, { 0x10, 0 } });
+    auto arrays = test::sharedDoublingArrayObjects(levels, 10);
+    objects.insert(objects.end(), arrays.begin(), arrays.end());
+    return test::binaryPropertyList(objects);
+}
+
+// All the lists of one message share one allowance, that of one list the size of the whole envelope:
+// lists that are each within it but not together are refused where they pass it, and every other
+// argument, text included, spends from it as well.
+TEST(XPCMessage, TheArgumentsOfAMessageShareOneBudget)
+{
+    using K = XPCArgumentKind;
+    auto call = [](const std::vector<Data>& lists) {
+        TestEnvelope envelope;
+        envelope.byte(TestEnvelope::call).u64(0).text("x").u32(std::uint32_t(lists.size()));
+        for (auto& list : lists) {
+            envelope.byte(6).u32(std::uint32_t(list.size()));
+            envelope.bytes.insert(envelope.bytes.end(), list.begin(), list.end());
+        }
+        return envelope.u32(0).payload();
+    };
+    const std::vector<XPCArgument> twoTimes { { K::mediaTime }, { K::mediaTime } };
+    // Each a little over 2^17 objects: one is read, two are not.
+    auto half = timeWithSharedArrays(16);
+    auto message = XPCMessageCoder::decodeEnvelope(call({ half }));
+    EXPECT_EQ(std::get<CMTime>(XPCMessageCoder::decodeArguments(message, { { K::mediaTime } })[0]),
+        (CMTime { 1, 600, 1, 0 }));
+    message = XPCMessageCoder::decodeEnvelope(call({ half, half }));
+    try {
+        XPCMessageCoder::decodeArguments(message, twoTimes);
+        ADD_FAILURE() << "two lists of over half the allowance each were read";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.localizedDescription(), "Argument 1 takes the message past what its arguments may cost");
+    }
+
+    // Text spends bytes: the budget's bytes run out as a list's would.
+    message = XPCMessageCoder::decodeEnvelope(TestEnvelope::ofCall("note:", { "sixteen bytes..." }).payload());
+    message.budget.bytes = 15;
+    EXPECT_THROW(XPCMessageCoder::decodeArguments(message, testInterface()->method("note:")->arguments), Error);
 }
 
 TEST(XPCMessage, FrameReaderSplitsAStreamFedByteByByte)
