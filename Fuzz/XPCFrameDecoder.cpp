@@ -1,18 +1,30 @@
 // Fuzz target for the link's frame decoder: splitting a stream into frames, decoding each frame's
-// envelope and checking its arguments against an interface with every argument kind. Refusals are
-// platform::Error; anything else (a crash, a sanitizer report, another exception) is a finding.
+// envelope and checking its arguments against an interface with every argument kind.
+// The input is two control bytes, then the stream. The stream is read whole, and again in pieces as a
+// connection's channel reads it (appended bytes, and bytes read straight into the frame being filled,
+// sometimes fewer than offered), the pieces' sizes chosen by the control bytes: both must give the same
+// frames. Each frame is decoded as sent and with its envelope last (as a connection reads it): both
+// must give the same message or the same refusal. Refusals are platform::Error; anything else (a
+// crash, a sanitizer report, another exception, a difference) is a finding.
+#include "Fuzz/Seeds.hpp"
+
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Testing/BinaryPropertyLists.hpp"
 #include "Platform/XPC/XPCCoder.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 
 using namespace platform;
 
 namespace {
+
+constexpr std::size_t kMaximumPayload = 1u << 20;
 
 struct Sample : XPCSecureCoding {
     std::string className() const override { return "Sample"; }
@@ -40,22 +52,290 @@ const XPCInterface& interface()
     return table;
 }
 
-void writeSeeds(const char* folder)
+// What the link made of a frame, for comparing two ways of reading it.
+std::string describe(const XPCArgumentValue& value)
 {
-    std::filesystem::create_directories(folder);
-    auto write = [&](const std::string& name, const XPCMessage& message) {
-        auto payload = XPCMessageCoder::encode(message);
-        auto header = XPCFrame::header(payload.size());
-        std::ofstream file(std::filesystem::path(folder) / name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(header.data()), header.size());
-        file.write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
+    return std::visit(
+        [](const auto& item) -> std::string {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, double>) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &item, sizeof bits);
+                return "real " + std::to_string(bits);
+            } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, bool>) {
+                return "number " + std::to_string(item);
+            } else if constexpr (std::is_same_v<T, std::optional<Data>>) {
+                return item ? "data " + std::string(item->begin(), item->end()) : "no data";
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return "text " + item;
+            } else if constexpr (std::is_same_v<T, CMTime>) {
+                return "time " + std::to_string(item.value) + "/" + std::to_string(item.timescale) + " "
+                    + std::to_string(item.flags) + " " + std::to_string(item.epoch);
+            } else if constexpr (std::is_same_v<T, XPCSharedData>) {
+                return "shared data";
+            } else {
+                return item ? "object " + item->className() : "no object";
+            }
+        },
+        value);
+}
+
+std::string outcome(XPCRawMessage message, bool withArguments)
+{
+    std::string text = std::to_string(int(message.type)) + " " + std::to_string(message.replyId) + " "
+        + message.selector + " " + message.reason + " " + std::to_string(message.argumentCount) + " "
+        + std::string(message.encodedArguments.begin(), message.encodedArguments.end());
+    for (auto& attachment : message.attachments)
+        text += " attachment " + std::string(attachment.begin(), attachment.end());
+    const std::vector<XPCArgument>* declared = nullptr;
+    if (message.type == XPCMessage::Type::call) {
+        if (auto* method = interface().method(message.selector))
+            declared = &method->arguments;
+    } else if (message.type == XPCMessage::Type::reply) {
+        declared = &*interface().method("all:")->reply;
+    }
+    if (!declared || !withArguments)
+        return text;
+    try {
+        for (auto& value : XPCMessageCoder::decodeArguments(message, *declared))
+            text += " | " + describe(value);
+    } catch (const Error& error) {
+        text += " | refused: " + error.localizedDescription();
+    }
+    return text;
+}
+
+template <typename Decode> std::string decoded(Decode decode, bool withArguments = true)
+{
+    try {
+        return outcome(decode(), withArguments);
+    } catch (const Error& error) {
+        return "refused: " + error.localizedDescription();
+    }
+}
+
+struct Frames {
+    std::vector<Data> payloads;
+    bool broken = false;
+    std::uint64_t refusedLength = 0;
+    std::size_t buffered = 0;
+    bool operator==(const Frames&) const = default;
+};
+
+Frames take(XPCFrameReader& reader, Frames frames = {})
+{
+    while (auto payload = reader.nextFrame())
+        frames.payloads.push_back(std::move(*payload));
+    frames.broken = reader.isBroken();
+    frames.refusedLength = reader.refusedLength();
+    frames.buffered = reader.bufferedBytes();
+    return frames;
+}
+
+Frames readWhole(const std::uint8_t* bytes, std::size_t size, XPCFrameReader::Envelope envelope)
+{
+    XPCFrameReader reader(kMaximumPayload, envelope);
+    reader.append(bytes, size);
+    return take(reader);
+}
+
+// As a connection's channel reads: bytes in pieces, those of a frame being filled read straight into it
+// when `direct`, a read sometimes bringing fewer bytes than offered when `short`.
+Frames readInPieces(const std::uint8_t* bytes, std::size_t size, XPCFrameReader::Envelope envelope, std::uint8_t seed,
+    std::uint8_t style)
+{
+    static constexpr std::size_t largestPiece[] = { 1, 7, 64, 5000 };
+    const std::size_t largest = largestPiece[style & 3];
+    const bool direct = style & 4, shortReads = style & 8;
+    std::uint32_t state = 0x9e3779b9u ^ (std::uint32_t(seed) << 8 | style);
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
     };
-    write("call",
-        { XPCMessage::Type::call, "all:", 1,
-            { 1.5, std::int64_t { -2 }, true, std::optional<Data>(Data { 9 }), std::string("é"),
-                CMTime { 1001, 30000, 1, 0 }, std::make_shared<Sample>() } });
-    write("reply", { XPCMessage::Type::reply, "", 7, { std::optional<Data> {}, CMTime { 1, 600, 1, 0 } } });
-    write("none", { XPCMessage::Type::call, "none", 0, {} });
+    XPCFrameReader reader(kMaximumPayload, envelope);
+    Frames frames;
+    for (std::size_t offset = 0; offset < size && !reader.isBroken();) {
+        std::size_t piece = std::min<std::size_t>(1 + next() % largest, size - offset);
+        if (direct && reader.remainingInFrame() > 0) {
+            std::size_t offered = std::min(piece, reader.remainingInFrame());
+            std::size_t arrived = shortReads && offered > 1 ? 1 + next() % offered : offered;
+            auto* space = reader.directSpace(offered);
+            std::copy_n(bytes + offset, arrived, space);
+            reader.commitDirect(arrived);
+            offset += arrived;
+        } else {
+            reader.append(bytes + offset, piece);
+            offset += piece;
+        }
+        frames = take(reader, std::move(frames));
+    }
+    return take(reader, std::move(frames));
+}
+
+[[noreturn]] void finding(const char* what, std::size_t frame = 0)
+{
+    std::fprintf(stderr, "xpc-frame-fuzzer: %s (frame %zu)\n", what, frame);
+    std::abort();
+}
+
+// Seeds: frames of the link's format at its limits, each behind two control bytes.
+std::string frame(const Data& payload)
+{
+    auto header = XPCFrame::header(payload.size());
+    return std::string(header.begin(), header.end()) + std::string(payload.begin(), payload.end());
+}
+
+std::string encoded(const XPCMessage& message)
+{
+    return frame(XPCMessageCoder::encode(message));
+}
+
+// An envelope written field by field, for what the link's coder never writes.
+struct Envelope {
+    Data bytes;
+    Envelope& byte(std::uint8_t value)
+    {
+        bytes.push_back(value);
+        return *this;
+    }
+    Envelope& u32(std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(std::uint8_t(value >> (8 * i)));
+        return *this;
+    }
+    Envelope& u64(std::uint64_t value)
+    {
+        for (int i = 0; i < 8; ++i)
+            bytes.push_back(std::uint8_t(value >> (8 * i)));
+        return *this;
+    }
+    Envelope& text(const std::string& text)
+    {
+        u32(std::uint32_t(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    Envelope& list(const Data& list)
+    {
+        byte(6).u32(std::uint32_t(list.size()));
+        bytes.insert(bytes.end(), list.begin(), list.end());
+        return *this;
+    }
+    static Envelope call(const std::string& selector) { return Envelope {}.byte(1).u64(0).text(selector); }
+    std::string framed() const
+    {
+        auto header = XPCFrame::header(bytes.size());
+        Data payload(header.begin(), header.end());
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+        return frame(payload);
+    }
+};
+
+fuzz::Seeds seeds()
+{
+    using test::sharedDoublingArrays;
+    auto all = [](std::optional<Data> data, CMTime time) {
+        return XPCMessage { XPCMessage::Type::call, "all:", 1,
+            { 1.5, std::int64_t { -2 }, true, std::move(data), std::string("é"), time, std::make_shared<Sample>() } };
+    };
+    auto end = [](std::string reason) {
+        XPCMessage message;
+        message.type = XPCMessage::Type::end;
+        message.reason = std::move(reason);
+        return message;
+    };
+    const CMTime time { 1001, 30000, 1, 0 };
+    const std::size_t threshold = XPCMessageCoder::attachmentThreshold;
+    auto timeList = PropertyList::write(
+        Value(ValueDictionary { { "value", 1 }, { "timescale", 600 }, { "flags", 1 }, { "epoch", 0 } }));
+    auto allWithLists = [&](const Data& data, const Data& timeArgument) {
+        auto envelope = Envelope::call("all:");
+        envelope.u32(7).byte(2).u64(0).byte(1).u64(5).byte(4).list(data).byte(5).text("t").list(timeArgument);
+        envelope.list(PropertyList::write(XPCKeyedArchiver::archivedValue(Sample {})));
+        return envelope.u32(0).framed();
+    };
+    auto booleans = [](const std::string& selector, std::uint32_t count) {
+        auto envelope = Envelope::call(selector).u32(count);
+        envelope.bytes.insert(envelope.bytes.end(), count, 4);
+        return envelope.u32(0).framed();
+    };
+    auto emptyData = PropertyList::write(Value(ValueArray {}));
+    fuzz::Seeds list {
+        { "call", encoded(all(Data { 9 }, time)) },
+        { "reply", encoded({ XPCMessage::Type::reply, "", 7, { std::optional<Data> {}, CMTime { 1, 600, 1, 0 } } }) },
+        { "none", encoded({ XPCMessage::Type::call, "none", 0, {} }) },
+        // Data either side of the size that makes it an attachment.
+        { "data-inline", encoded(all(Data(threshold - 1, 3), time)) },
+        { "data-attached", encoded(all(Data(threshold, 4), time)) },
+        { "reply-two-attached",
+            encoded({ XPCMessage::Type::reply, "", 2,
+                { std::optional<Data>(Data(threshold + 1, 5)), std::optional<Data>(Data(threshold, 6)) } }) },
+        { "end-longest-reason", encoded(end(std::string(256, 'r'))) },
+        { "end-reason-too-long", Envelope {}.byte(3).u64(0).text(std::string(257, 'r')).u32(0).u32(0).framed() },
+        { "reply-id-largest", encoded({ XPCMessage::Type::reply, "", (1ull << 63) - 1, {} }) },
+        { "reply-id-too-large", Envelope {}.byte(2).u64(1ull << 63).u32(0).u32(0).framed() },
+        // Argument counts: the most a message has, one more, all ones; counts that do not match.
+        { "arguments-most", booleans("none", std::uint32_t(XPCMessageCoder::maximumArguments)) },
+        { "arguments-too-many", booleans("all:", std::uint32_t(XPCMessageCoder::maximumArguments) + 1) },
+        { "arguments-count-all-ones", Envelope::call("none").u32(0xffffffffu).byte(4).u32(0).framed() },
+        { "arguments-one-short",
+            Envelope::call("all:")
+                .u32(6)
+                .byte(2)
+                .u64(0)
+                .byte(1)
+                .u64(0)
+                .byte(3)
+                .list(emptyData)
+                .byte(5)
+                .text("")
+                .list(timeList)
+                .u32(0)
+                .framed() },
+        { "attachments-more-than-arguments", Envelope::call("none").u32(0).u32(1).u64(0).framed() },
+        // Lists at and past what one message's arguments may cost together.
+        { "list-at-object-cap", allWithLists(emptyData, sharedDoublingArrays(17)) },
+        { "list-past-object-cap", allWithLists(emptyData, sharedDoublingArrays(18)) },
+        { "lists-together-past-cap", allWithLists(sharedDoublingArrays(16), sharedDoublingArrays(16)) },
+        { "list-in-xml",
+            allWithLists(emptyData, PropertyList::write(PropertyList::read(timeList), PropertyList::Format::xml)) },
+        { "list-deepest", allWithLists(emptyData, test::nestedBinaryArrays(511)) },
+        { "list-too-deep", allWithLists(emptyData, test::nestedBinaryArrays(512)) },
+        { "list-where-number-goes",
+            Envelope::call("all:")
+                .u32(7)
+                .list(timeList)
+                .byte(1)
+                .u64(5)
+                .byte(4)
+                .list(emptyData)
+                .byte(5)
+                .text("t")
+                .list(timeList)
+                .list(PropertyList::write(XPCKeyedArchiver::archivedValue(Sample {})))
+                .u32(0)
+                .framed() },
+        // Streams: several frames, a frame at the reader's cap and over it, a frame cut short.
+        { "stream-call-reply-end",
+            encoded(all(Data(threshold + 7, 1), time)) + encoded({ XPCMessage::Type::reply, "", 3, {} })
+                + encoded(end("replaced")) },
+        { "stream-after-empty-frame", frame({}) + encoded({ XPCMessage::Type::call, "none", 0, {} }) },
+        { "frame-at-cap-cut-short", frame(Data(kMaximumPayload, 0)).substr(0, 64) },
+        { "frame-over-cap", std::string("\x01\x00\x10\x00", 4) + "more" },
+        { "frame-cut-short", encoded(all(Data(threshold, 2), time)).substr(0, threshold / 2) },
+    };
+    // Read in small pieces straight into the frame, some reads short, and in large appended ones.
+    const std::string controls[]
+        = { std::string("\x11\x0d", 2), std::string("\x5a\x07", 2), std::string("\x03\x03", 2) };
+    fuzz::Seeds withControls;
+    for (auto& [name, bytes] : list) {
+        for (std::size_t i = 0; i < std::size(controls); ++i)
+            withControls.emplace_back(name + "-" + std::to_string(i), controls[i] + bytes);
+    }
+    return withControls;
 }
 
 } // namespace
@@ -70,41 +350,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         coder.decodeData("blob");
         return std::make_shared<Sample>();
     });
-    if (const char* folder = std::getenv("MUV_FUZZ_WRITE_SEEDS"))
-        writeSeeds(folder);
+    fuzz::initialize(std::getenv("MUV_FUZZ_WRITE_SEEDS") ? seeds() : fuzz::Seeds {});
     return 0;
-}
-
-static void checkArguments(XPCRawMessage& message)
-{
-    if (message.type == XPCMessage::Type::call) {
-        if (auto* method = interface().method(message.selector))
-            XPCMessageCoder::decodeArguments(message, method->arguments);
-    } else {
-        XPCMessageCoder::decodeArguments(message, *interface().method("all:")->reply);
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
-    XPCFrameReader reader(1u << 20);
-    reader.append(bytes, size);
-    while (auto payload = reader.nextFrame()) {
-        try {
-            auto message = XPCMessageCoder::decodeEnvelope(*payload);
-            checkArguments(message);
-        } catch (const Error&) {
-        }
-    }
-    // The same stream as a connection reads it: each envelope put behind its attachments.
-    XPCFrameReader last(1u << 20, XPCFrameReader::Envelope::last);
-    last.append(bytes, size);
-    while (auto payload = last.nextFrame()) {
-        try {
-            auto message = XPCMessageCoder::decodeEnvelopeLast(std::move(*payload));
-            checkArguments(message);
-        } catch (const Error&) {
-        }
+    if (size < 2)
+        return 0;
+    const std::uint8_t seed = bytes[0], style = bytes[1];
+    bytes += 2;
+    size -= 2;
+    auto sent = readWhole(bytes, size, XPCFrameReader::Envelope::asSent);
+    auto last = readWhole(bytes, size, XPCFrameReader::Envelope::last);
+    if (readInPieces(bytes, size, XPCFrameReader::Envelope::asSent, seed, style) != sent)
+        finding("the stream read in pieces split otherwise than read whole");
+    if (readInPieces(bytes, size, XPCFrameReader::Envelope::last, seed, style) != last)
+        finding("the stream read in pieces, envelope last, split otherwise than read whole");
+    if (sent.payloads.size() != last.payloads.size() || sent.broken != last.broken)
+        finding("the two placements of the envelope split the stream otherwise");
+    for (std::size_t i = 0; i < sent.payloads.size(); ++i) {
+        auto asSent = decoded([&] { return XPCMessageCoder::decodeEnvelope(sent.payloads[i]); });
+        if (decoded([&] { return XPCMessageCoder::decodeEnvelopeLast(std::move(last.payloads[i])); }) != asSent)
+            finding("a frame read with its envelope last differs from the frame as sent", i);
+        // Its arguments were compared just now.
+        auto fields = [&] { return XPCMessageCoder::decodeEnvelope(sent.payloads[i]); };
+        auto inOwnBuffer = [&] { return XPCMessageCoder::decodeEnvelope(std::move(sent.payloads[i])); };
+        if (decoded(fields, false) != decoded(inOwnBuffer, false))
+            finding("a frame decoded in its own buffer differs from the frame decoded from a copy", i);
     }
     return 0;
 }
