@@ -4,6 +4,7 @@
 // the lists that break readers: deep nesting, shared containers, long counts.
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Testing/BinaryPropertyLists.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,38 +15,17 @@ using namespace platform;
 
 namespace {
 
-// A binary list whose objects are written by `object(index, out)`; references are one byte wide
-// below 256 objects and two bytes above, offsets four bytes.
+using platform::test::appendReference;
+
+// A binary list whose objects are written by `object(index, referenceSize, out)`; references are one
+// byte wide below 256 objects and two bytes above.
 template <typename Object> Data binaryList(std::size_t count, Object object)
 {
-    Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
-    std::vector<std::uint32_t> offsets;
     unsigned referenceSize = count < 256 ? 1 : 2;
-    for (std::size_t i = 0; i < count; ++i) {
-        offsets.push_back(static_cast<std::uint32_t>(out.size()));
-        object(i, referenceSize, out);
-    }
-    auto table = out.size();
-    for (auto offset : offsets)
-        out.insert(out.end(),
-            { std::uint8_t(offset >> 24), std::uint8_t(offset >> 16), std::uint8_t(offset >> 8),
-                std::uint8_t(offset) });
-    Data trailer(32, 0);
-    trailer[6] = 4;
-    trailer[7] = static_cast<std::uint8_t>(referenceSize);
-    for (int i = 0; i < 8; ++i) {
-        trailer[8 + i] = std::uint8_t(std::uint64_t(count) >> (56 - 8 * i));
-        trailer[24 + i] = std::uint8_t(std::uint64_t(table) >> (56 - 8 * i));
-    }
-    out.insert(out.end(), trailer.begin(), trailer.end());
-    return out;
-}
-
-void appendReference(Data& out, std::size_t index, unsigned size)
-{
-    if (size == 2)
-        out.push_back(std::uint8_t(index >> 8));
-    out.push_back(std::uint8_t(index));
+    std::vector<Data> objects(count);
+    for (std::size_t i = 0; i < count; ++i)
+        object(i, referenceSize, objects[i]);
+    return platform::test::binaryPropertyList(objects, referenceSize);
 }
 
 // `depth` containers, each holding the next; dictionaries use object `depth + 1` as their key.

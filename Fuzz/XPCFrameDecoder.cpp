@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/BinaryPropertyLists.hpp"
+#include "Platform/Testing/TestEnvelope.hpp"
 #include "Platform/XPC/XPCCoder.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -193,46 +194,17 @@ std::string encoded(const XPCMessage& message)
 }
 
 // An envelope written field by field, for what the link's coder never writes.
-struct Envelope {
-    Data bytes;
-    Envelope& byte(std::uint8_t value)
-    {
-        bytes.push_back(value);
-        return *this;
-    }
-    Envelope& u32(std::uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(std::uint8_t(value >> (8 * i)));
-        return *this;
-    }
-    Envelope& u64(std::uint64_t value)
-    {
-        for (int i = 0; i < 8; ++i)
-            bytes.push_back(std::uint8_t(value >> (8 * i)));
-        return *this;
-    }
-    Envelope& text(const std::string& text)
-    {
-        u32(std::uint32_t(text.size()));
-        bytes.insert(bytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    Envelope& list(const Data& list)
-    {
-        byte(6).u32(std::uint32_t(list.size()));
-        bytes.insert(bytes.end(), list.begin(), list.end());
-        return *this;
-    }
-    static Envelope call(const std::string& selector) { return Envelope {}.byte(1).u64(0).text(selector); }
-    std::string framed() const
-    {
-        auto header = XPCFrame::header(bytes.size());
-        Data payload(header.begin(), header.end());
-        payload.insert(payload.end(), bytes.begin(), bytes.end());
-        return frame(payload);
-    }
-};
+using test::TestEnvelope;
+
+TestEnvelope callOf(const std::string& selector)
+{
+    return TestEnvelope {}.byte(TestEnvelope::call).u64(0).text(selector);
+}
+
+std::string framed(const TestEnvelope& envelope)
+{
+    return frame(envelope.payload());
+}
 
 fuzz::Seeds seeds()
 {
@@ -249,20 +221,18 @@ fuzz::Seeds seeds()
     };
     const CMTime time { 1001, 30000, 1, 0 };
     const std::size_t threshold = XPCMessageCoder::attachmentThreshold;
-    auto timeList = PropertyList::write(
-        Value(ValueDictionary { { "value", 1 }, { "timescale", 600 }, { "flags", 1 }, { "epoch", 0 } }));
+    const Value timeValue(ValueDictionary { { "value", 1 }, { "timescale", 600 }, { "flags", 1 }, { "epoch", 0 } });
+    const Value archive = XPCKeyedArchiver::archivedValue(Sample {});
     auto allWithLists = [&](const Data& data, const Data& timeArgument) {
-        auto envelope = Envelope::call("all:");
-        envelope.u32(7).byte(2).u64(0).byte(1).u64(5).byte(4).list(data).byte(5).text("t").list(timeArgument);
-        envelope.list(PropertyList::write(XPCKeyedArchiver::archivedValue(Sample {})));
-        return envelope.u32(0).framed();
+        auto envelope = callOf("all:").u32(7).argument(0.0).argument(5).argument(true).list(data);
+        return framed(envelope.argument("t").list(timeArgument).argument(archive).u32(0));
     };
     auto booleans = [](const std::string& selector, std::uint32_t count) {
-        auto envelope = Envelope::call(selector).u32(count);
+        auto envelope = callOf(selector).u32(count);
         envelope.bytes.insert(envelope.bytes.end(), count, 4);
-        return envelope.u32(0).framed();
+        return framed(envelope.u32(0));
     };
-    auto emptyData = PropertyList::write(Value(ValueArray {}));
+    const Data emptyData = PropertyList::write(Value(ValueArray {}));
     fuzz::Seeds list {
         { "call", encoded(all(Data { 9 }, time)) },
         { "reply", encoded({ XPCMessage::Type::reply, "", 7, { std::optional<Data> {}, CMTime { 1, 600, 1, 0 } } }) },
@@ -274,50 +244,25 @@ fuzz::Seeds seeds()
             encoded({ XPCMessage::Type::reply, "", 2,
                 { std::optional<Data>(Data(threshold + 1, 5)), std::optional<Data>(Data(threshold, 6)) } }) },
         { "end-longest-reason", encoded(end(std::string(256, 'r'))) },
-        { "end-reason-too-long", Envelope {}.byte(3).u64(0).text(std::string(257, 'r')).u32(0).u32(0).framed() },
+        { "end-reason-too-long", framed(TestEnvelope {}.byte(3).u64(0).text(std::string(257, 'r')).u32(0).u32(0)) },
         { "reply-id-largest", encoded({ XPCMessage::Type::reply, "", (1ull << 63) - 1, {} }) },
-        { "reply-id-too-large", Envelope {}.byte(2).u64(1ull << 63).u32(0).u32(0).framed() },
+        { "reply-id-too-large", framed(TestEnvelope {}.byte(2).u64(1ull << 63).u32(0).u32(0)) },
         // Argument counts: the most a message has, one more, all ones; counts that do not match.
         { "arguments-most", booleans("none", std::uint32_t(XPCMessageCoder::maximumArguments)) },
         { "arguments-too-many", booleans("all:", std::uint32_t(XPCMessageCoder::maximumArguments) + 1) },
-        { "arguments-count-all-ones", Envelope::call("none").u32(0xffffffffu).byte(4).u32(0).framed() },
+        { "arguments-count-all-ones", framed(callOf("none").u32(0xffffffffu).byte(4).u32(0)) },
         { "arguments-one-short",
-            Envelope::call("all:")
-                .u32(6)
-                .byte(2)
-                .u64(0)
-                .byte(1)
-                .u64(0)
-                .byte(3)
-                .list(emptyData)
-                .byte(5)
-                .text("")
-                .list(timeList)
-                .u32(0)
-                .framed() },
-        { "attachments-more-than-arguments", Envelope::call("none").u32(0).u32(1).u64(0).framed() },
+            framed(callOf("all:").arguments({ 0.0, 0, false, ValueArray {}, "", timeValue }).u32(0)) },
+        { "attachments-more-than-arguments", framed(callOf("none").u32(0).u32(1).u64(0)) },
         // Lists at and past what one message's arguments may cost together.
         { "list-at-object-cap", allWithLists(emptyData, sharedDoublingArrays(17)) },
         { "list-past-object-cap", allWithLists(emptyData, sharedDoublingArrays(18)) },
         { "lists-together-past-cap", allWithLists(sharedDoublingArrays(16), sharedDoublingArrays(16)) },
-        { "list-in-xml",
-            allWithLists(emptyData, PropertyList::write(PropertyList::read(timeList), PropertyList::Format::xml)) },
+        { "list-in-xml", allWithLists(emptyData, PropertyList::write(timeValue, PropertyList::Format::xml)) },
         { "list-deepest", allWithLists(emptyData, test::nestedBinaryArrays(511)) },
         { "list-too-deep", allWithLists(emptyData, test::nestedBinaryArrays(512)) },
         { "list-where-number-goes",
-            Envelope::call("all:")
-                .u32(7)
-                .list(timeList)
-                .byte(1)
-                .u64(5)
-                .byte(4)
-                .list(emptyData)
-                .byte(5)
-                .text("t")
-                .list(timeList)
-                .list(PropertyList::write(XPCKeyedArchiver::archivedValue(Sample {})))
-                .u32(0)
-                .framed() },
+            framed(callOf("all:").arguments({ timeValue, 5, true, ValueArray {}, "t", timeValue, archive }).u32(0)) },
         // Streams: several frames, a frame at the reader's cap and over it, a frame cut short.
         { "stream-call-reply-end",
             encoded(all(Data(threshold + 7, 1), time)) + encoded({ XPCMessage::Type::reply, "", 3, {} })

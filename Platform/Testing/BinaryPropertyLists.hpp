@@ -8,39 +8,16 @@
 
 namespace platform::test {
 
-// A binary property list of `depth` arrays, each holding the next (about 9 bytes a level): small
-// enough for one message, far deeper than any reader should follow.
-inline Data nestedBinaryArrays(std::uint32_t depth)
+// A reference to object `index`, `size` bytes wide.
+inline void appendReference(Data& out, std::size_t index, unsigned size)
 {
-    Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
-    std::vector<std::uint32_t> offsets;
-    for (std::uint32_t i = 0; i <= depth; ++i) {
-        offsets.push_back(static_cast<std::uint32_t>(out.size()));
-        if (i == depth) {
-            out.push_back(0xA0);
-            break;
-        }
-        out.insert(out.end(), { 0xA1, std::uint8_t((i + 1) >> 16), std::uint8_t((i + 1) >> 8), std::uint8_t(i + 1) });
-    }
-    auto table = out.size();
-    for (auto offset : offsets)
-        out.insert(out.end(),
-            { std::uint8_t(offset >> 24), std::uint8_t(offset >> 16), std::uint8_t(offset >> 8),
-                std::uint8_t(offset) });
-    Data trailer(32, 0);
-    trailer[6] = 4;
-    trailer[7] = 3;
-    for (int i = 0; i < 8; ++i) {
-        trailer[8 + i] = std::uint8_t(std::uint64_t(offsets.size()) >> (56 - 8 * i));
-        trailer[24 + i] = std::uint8_t(std::uint64_t(table) >> (56 - 8 * i));
-    }
-    out.insert(out.end(), trailer.begin(), trailer.end());
-    return out;
+    for (unsigned byte = size; byte-- > 0;)
+        out.push_back(std::uint8_t(std::uint64_t(index) >> (8 * byte)));
 }
 
-// A binary property list of `objects`, each given as its marker and contents, with references of one byte
-// (object 0 is the top).
-inline Data binaryPropertyList(const std::vector<Data>& objects)
+// A binary property list of `objects`, each given as its marker and contents, with references
+// `referenceSize` bytes wide (object 0 is the top) and offsets of four bytes.
+inline Data binaryPropertyList(const std::vector<Data>& objects, unsigned referenceSize = 1)
 {
     Data out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
     std::vector<std::uint32_t> offsets;
@@ -50,18 +27,29 @@ inline Data binaryPropertyList(const std::vector<Data>& objects)
     }
     auto table = out.size();
     for (auto offset : offsets)
-        out.insert(out.end(),
-            { std::uint8_t(offset >> 24), std::uint8_t(offset >> 16), std::uint8_t(offset >> 8),
-                std::uint8_t(offset) });
+        appendReference(out, offset, 4);
     Data trailer(32, 0);
     trailer[6] = 4;
-    trailer[7] = 1;
+    trailer[7] = std::uint8_t(referenceSize);
     for (int i = 0; i < 8; ++i) {
         trailer[8 + i] = std::uint8_t(std::uint64_t(offsets.size()) >> (56 - 8 * i));
         trailer[24 + i] = std::uint8_t(std::uint64_t(table) >> (56 - 8 * i));
     }
     out.insert(out.end(), trailer.begin(), trailer.end());
     return out;
+}
+
+// A binary property list of `depth` arrays, each holding the next (about 9 bytes a level): small
+// enough for one message, far deeper than any reader should follow.
+inline Data nestedBinaryArrays(std::uint32_t depth)
+{
+    std::vector<Data> objects;
+    for (std::uint32_t i = 0; i < depth; ++i) {
+        objects.push_back({ 0xA1 });
+        appendReference(objects.back(), i + 1, 3);
+    }
+    objects.push_back({ 0xA0 });
+    return binaryPropertyList(objects, 3);
 }
 
 // The objects of `levels` arrays from object `first` on, each holding the next twice, around a `true`:

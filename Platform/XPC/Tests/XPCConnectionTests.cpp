@@ -343,8 +343,7 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
     // A call whose argument is 100,000 nested arrays, about 900 KB: well under the frame cap.
     auto nested = nestedBinaryArrays(100'000);
-    auto envelope = TestEnvelope {}.byte(TestEnvelope::call).u64(0).text("strict:").u32(1).byte(6);
-    envelope.u32(std::uint32_t(nested.size())).bytes.insert(envelope.bytes.end(), nested.begin(), nested.end());
+    auto envelope = TestEnvelope {}.byte(TestEnvelope::call).u64(0).text("strict:").u32(1).list(nested);
     const Data bytes = lengthPrefixed(envelope.u32(0).payload());
     constexpr int frames = 8;
     std::thread writer([&] {
@@ -390,10 +389,8 @@ TEST_F(XPCConnectionTest, AmplifyingFramesAreRefusedBeforeTheirArgumentsAreRead)
     const auto list = test::sharedDoublingArrays(17);
     auto withLists = [&](TestEnvelope envelope, std::uint32_t count) {
         envelope.u32(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            envelope.byte(6).u32(std::uint32_t(list.size()));
-            envelope.bytes.insert(envelope.bytes.end(), list.begin(), list.end());
-        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            envelope.list(list);
         return envelope.u32(0).payload();
     };
     auto call = [](const char* selector) { return TestEnvelope {}.byte(TestEnvelope::call).u64(0).text(selector); };

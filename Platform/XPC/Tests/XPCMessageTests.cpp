@@ -284,9 +284,7 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x25, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd0 };
     TestEnvelope withNonTextKey;
-    withNonTextKey.byte(TestEnvelope::call).u64(0).text("x").u32(1).byte(6).u32(std::uint32_t(nonTextKey.size()));
-    withNonTextKey.bytes.insert(withNonTextKey.bytes.end(), nonTextKey.begin(), nonTextKey.end());
-    withNonTextKey.u32(0);
+    withNonTextKey.byte(TestEnvelope::call).u64(0).text("x").u32(1).list(nonTextKey).u32(0);
     EXPECT_THROW(
         {
             auto message = XPCMessageCoder::decodeEnvelope(withNonTextKey.payload());
@@ -300,12 +298,7 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         std::vector<XPCArgument> declared;
     };
     using K = XPCArgumentKind;
-    auto withList = [](Data list) {
-        TestEnvelope envelope;
-        envelope.byte(E::call).u64(0).text("x").u32(1).byte(6).u32(std::uint32_t(list.size()));
-        envelope.bytes.insert(envelope.bytes.end(), list.begin(), list.end());
-        return envelope.u32(0).payload();
-    };
+    auto withList = [](Data list) { return E {}.byte(E::call).u64(0).text("x").u32(1).list(list).u32(0).payload(); };
     auto time = [](const char* key, Value value) {
         ValueDictionary fields { { "value", 1 }, { "timescale", 600 }, { "flags", 1 }, { "epoch", 0 } };
         fields[key] = std::move(value);
@@ -365,10 +358,8 @@ TEST(XPCMessage, TheArgumentsOfAMessageShareOneBudget)
     auto call = [](const std::vector<Data>& lists) {
         TestEnvelope envelope;
         envelope.byte(TestEnvelope::call).u64(0).text("x").u32(std::uint32_t(lists.size()));
-        for (auto& list : lists) {
-            envelope.byte(6).u32(std::uint32_t(list.size()));
-            envelope.bytes.insert(envelope.bytes.end(), list.begin(), list.end());
-        }
+        for (auto& list : lists)
+            envelope.list(list);
         return envelope.u32(0).payload();
     };
     const std::vector<XPCArgument> twoTimes { { K::mediaTime }, { K::mediaTime } };
