@@ -380,7 +380,7 @@ TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreSe
 
 // Frames of a few kilobytes whose lists share arrays (each list some 2^18 objects once followed), and a
 // frame near the cap of one-byte arguments, are refused with their reasons before any argument is built,
-// and the connection goes on with the next message.
+// a message whose reading runs out of memory is dropped, and the connection goes on with the next message.
 TEST_F(XPCConnectionTest, AmplifyingFramesAreRefusedBeforeTheirArgumentsAreRead)
 {
     LogCapture log;
@@ -406,6 +406,11 @@ TEST_F(XPCConnectionTest, AmplifyingFramesAreRefusedBeforeTheirArgumentsAreRead)
     };
     for (auto& c : cases)
         writeFrame(fd, c.payload);
+    // Memory that runs out while a message is read drops that message only.
+    XPCClassRegistry::registerClass(
+        "OtherClass", [](const XPCKeyedUnarchiver&) -> std::shared_ptr<XPCSecureCoding> { throw std::bad_alloc(); });
+    Value exhausting(ValueDictionary { { "class", "OtherClass" }, { "values", ValueDictionary {} } });
+    writeFrame(fd, TestEnvelope::ofCall("strict:", { exhausting }).payload());
     // One-byte arguments up to the frame's cap: the count alone refuses them.
     const std::uint32_t flags = XPCFrame::maximumPayloadSize - 64;
     Data many = call("note:").u32(flags).bytes;
@@ -426,6 +431,7 @@ TEST_F(XPCConnectionTest, AmplifyingFramesAreRefusedBeforeTheirArgumentsAreRead)
     for (auto& c : cases)
         EXPECT_TRUE(log.contains(c.reason)) << c.reason;
     EXPECT_TRUE(log.contains("has " + std::to_string(flags) + " arguments, more than 16"));
+    EXPECT_TRUE(log.contains("not enough memory to read its arguments"));
     EXPECT_EQ(delegate->invalidations(), 0);
     close(fd);
 }
