@@ -10,8 +10,8 @@
 
 namespace platform {
 
-// A frame on the wire is a 4-byte little-endian payload length followed by the payload: on a connection,
-// a message (XPCMessage.hpp says what it holds); to a named host, a registration (MachXPCHost.hpp).
+// A frame on the wire is a 4-byte little-endian payload length followed by the payload: a message on a
+// connection, a registration with a named host (XPCMessage.hpp says what each holds).
 namespace XPCFrame {
     inline constexpr std::size_t headerSize = 4;
     // Large enough for Final Cut Pro XML of tens of megabytes; a longer length prefix breaks the stream.

@@ -29,8 +29,10 @@ namespace platform {
 //     boolean, text (4-byte length, bytes), or a binary property list (4-byte length, bytes) for data,
 //     times and objects,
 //     the attachments' count (4 bytes, at most the arguments') and their lengths (8 bytes each).
-// - A named host's registration (MachXPCHost): `register` and `registered` are binary property-list
-//   dictionaries, each a frame of its own, exchanged before the client's connections begin.
+// - A named host's registration (MachXPCHost): the client's `register` (with its identifier, the endpoint
+//   of its listener passed beside it) and the host's `registered` answer are binary property-list
+//   dictionaries, each a frame of its own; the connections to the endpoint then speak in messages.
+
 // One message of a connection: a call of a selector (with a reply id when it answers), the reply to an
 // earlier call, or the last word of a peer that ends the connection, saying why.
 struct XPCMessage {
