@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -234,16 +233,11 @@ std::shared_ptr<XPCChannel> MachXPCHost::evictSilentClientLocked()
     }
     if (!victim)
         return nullptr; // every connection is a registration being answered
-    // Said once a second at most: a peer that re-opens at once would otherwise flood the log.
-    ++m_evictedSinceLog;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastEvictionLog >= std::chrono::seconds(1)) {
-        xpcLogError("XPC: host " + m_name + " is full of silent connections; closed "
-            + std::to_string(m_evictedSinceLog) + ", the oldest of process " + std::to_string(chosen->process)
-            + ", which held " + std::to_string(held[chosen->process]));
-        m_lastEvictionLog = now;
-        m_evictedSinceLog = 0;
-    }
+    // Paced: a peer that re-opens at once would otherwise flood the log.
+    if (auto closed = m_evictionLog.admit())
+        xpcLogError("XPC: host " + m_name + " is full of silent connections; closed " + std::to_string(*closed)
+            + ", the oldest of process " + std::to_string(chosen->process) + ", which held "
+            + std::to_string(held[chosen->process]));
     m_clients.erase(victim);
     return victim;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Log/LogThrottle.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
 #include <cerrno>
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -100,8 +100,7 @@ private:
 
     std::map<std::shared_ptr<detail::XPCChannel>, Client> m_clients;
     std::uint64_t m_acceptedCount = 0;
-    std::chrono::steady_clock::time_point m_lastEvictionLog {};
-    std::size_t m_evictedSinceLog = 0;
+    LogThrottle m_evictionLog;
     std::shared_ptr<detail::XPCReadBudget> m_readBudget;
     std::deque<Registration> m_pending;
     bool m_resumed = false;
