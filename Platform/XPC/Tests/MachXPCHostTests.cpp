@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -295,43 +296,6 @@ bool registersWithin(const std::string& host, const std::string& identifier, dou
         test::spinMainLoop(0.1); // the application's pace between tries
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
-}
-
-// Sends `registration` as one frame with `endpoint` passed beside it, as a client of any build does.
-bool sendRegistration(int fd, const Value& registration, int endpoint)
-{
-    Data payload = PropertyList::write(registration);
-    auto header = XPCFrame::header(payload.size());
-    iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-    msghdr message {};
-    message.msg_iov = vectors;
-    message.msg_iovlen = 2;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    auto* cmsg = CMSG_FIRSTHDR(&message);
-    cmsg->cmsg_level = SOL_SOCKET;
-    cmsg->cmsg_type = SCM_RIGHTS;
-    cmsg->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(cmsg), &endpoint, sizeof(int));
-    return sendmsg(fd, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(header.size() + payload.size());
-}
-
-// The one frame the other end sends, read until it is whole; nothing when the stream ends first or
-// nothing comes for the registration time-out.
-std::optional<Value> readAnswer(int fd)
-{
-    timeval limit { static_cast<time_t>(MachXPCHost::defaultRegistrationTimeout), 0 };
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    XPCFrameReader reader(64 * 1024);
-    std::uint8_t buffer[4096];
-    for (;;) {
-        auto received = recv(fd, buffer, sizeof buffer, 0);
-        if (received <= 0 || !reader.append(buffer, static_cast<std::size_t>(received)))
-            return std::nullopt;
-        if (auto frame = reader.nextFrame())
-            return PropertyList::read(*frame);
-    }
 }
 
 void runOnlyOn(int cpu)
@@ -733,14 +697,8 @@ TEST_F(MachXPCHostTest, ARegistrationOfAnotherVersionOfTheLinkIsRefusedWithTheRe
     bool resumed = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.identifier);
-        ValueDictionary registration { { "type", "register" }, { "identifier", c.identifier } };
-        if (c.version)
-            registration.emplace("version", *c.version);
-        const int fd = rawConnectToHost("com.example.versions");
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(sendRegistration(fd, Value(registration), listener->endpoint()->descriptor()));
-        auto answer = readAnswer(fd);
-        close(fd);
+        auto answer
+            = test::registerAsAnotherBuild("com.example.versions", c.identifier, c.version, *listener->endpoint());
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->find("result")->boolValue(), false);
         EXPECT_EQ(answer->find("version")->integerValue(), MachXPCHost::linkVersion);
@@ -802,7 +760,7 @@ TEST_F(MachXPCHostTest, AHostOfAnotherVersionOfTheLinkIsRefusedByTheClientWithTh
             const int client = accept(server, nullptr, nullptr);
             if (client < 0)
                 return;
-            readAnswer(client);
+            test::readOneFrame(client);
             Data payload = PropertyList::write(Value(c.answer));
             auto header = XPCFrame::header(payload.size());
             payload.insert(payload.begin(), header.begin(), header.end());
