@@ -128,6 +128,16 @@ protected:
 
     void TearDown() override { session.close(); }
 
+    // A stand-in for the main application registers with whichever panel holds the link's name.
+    void startStandIn()
+    {
+        MainApplicationStandIn::StandInConfiguration configuration;
+        configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
+        model = std::make_shared<StandInModel>(configuration);
+        client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+        client->start();
+    }
+
     // The host's playhead callbacks that are under way have run.
     void drainHostCallbacks()
     {
@@ -956,11 +966,7 @@ TEST_F(PanelBehaviour, ASecondPanelSaysWhyItIsNotConnectedAndConnectsOnceTheFirs
     ASSERT_TRUE(spinMainLoopUntil([&] { return !second->hostUnavailableReason(); }, 10));
     EXPECT_EQ(second->statusField->stringValue(), "MUV is disconnected");
     EXPECT_EQ(second->statusField->toolTip(), "");
-    MainApplicationStandIn::StandInConfiguration configuration;
-    configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
-    model = std::make_shared<StandInModel>(configuration);
-    client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
-    client->start();
+    startStandIn();
     ASSERT_TRUE(spinMainLoopUntil([&] { return second->clientConnected(); }, 20));
     EXPECT_EQ(second->statusField->stringValue(), "MUV is connected");
 
@@ -986,11 +992,7 @@ TEST_F(PanelBehaviour, AMainApplicationOfAnotherVersionIsRefusedAndThePanelSaysS
     EXPECT_NE(panel->statusField->toolTip().find("different versions"), std::string::npos);
     listener->invalidate();
 
-    MainApplicationStandIn::StandInConfiguration configuration;
-    configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
-    model = std::make_shared<StandInModel>(configuration);
-    client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
-    client->start();
+    startStandIn();
     ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 20));
     EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
     EXPECT_EQ(panel->statusField->toolTip(), "");
