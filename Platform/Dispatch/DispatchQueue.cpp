@@ -53,34 +53,28 @@ namespace {
 
         void asyncRunningHereIfIdle(std::function<void()> block) override
         {
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_draining) {
-                    m_blocks.push_back(std::move(block));
-                    return;
-                }
-                m_draining = true;
-                // A queue with a target runs its blocks there.
-                if (m_target)
-                    m_blocks.push_back(std::move(block));
-            }
-            if (!m_target)
-                runClaimed(
-                    [](void* context) {
-                        auto& block = *static_cast<std::function<void()>*>(context);
-                        block();
-                        block = nullptr; // its captures go while the queue is still this thread's
-                    },
-                    &block);
-            else
-                scheduleDrain();
+            auto run = [](void* context) {
+                auto& block = *static_cast<std::function<void()>*>(context);
+                block();
+                block = nullptr; // its captures go while the queue is still this thread's
+            };
+            if (!runHereIfIdle(run, &block))
+                async(std::move(block));
         }
 
         bool runHereIfIdle(void (*run)(void*), void* context) override
         {
+            // A queue with a target runs its blocks there.
+            if (m_target)
+                return false;
+            // Counted as running for the end of the program first: the finish must not find the
+            // queue claimed and the block not yet running.
+            detail::WorkRunInPlace inPlace(m_label, m_shutdown);
+            if (!inPlace.admitted())
+                return false;
             {
                 std::lock_guard lock(m_mutex);
-                if (m_draining || m_target)
+                if (m_draining)
                     return false;
                 m_draining = true;
             }

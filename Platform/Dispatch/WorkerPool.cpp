@@ -27,11 +27,18 @@ namespace {
 
     std::atomic<bool> g_finishing { false };
 
+    // Asked once per thread: a system call, and blocks run in place ask for it each time.
+    pid_t currentThread()
+    {
+        thread_local const pid_t thread = gettid();
+        return thread;
+    }
+
     // What a thread of these runs now, for the report of work still running at the end. The label is
     // copied, cut short where long: the work, and the queue that owns the label, may be gone by the
     // time the report reads it.
     struct WorkerRecord {
-        pid_t thread = gettid();
+        pid_t thread = currentThread();
         bool running = false;
         std::array<char, 96> label {};
 
@@ -95,10 +102,30 @@ namespace {
             lock.unlock();
             dropped.clear();
             lock.lock();
-            const bool idle
-                = m_restCondition.wait_until(lock, deadline, [this] { return m_work.empty() && m_running == 0; });
+            const bool idle = m_restCondition.wait_until(lock, deadline, [this] { return atRestLocked(); });
             m_closed = true;
             return idle;
+        }
+
+        // Whether a block may run in place now, as a posted one would start; if so it is counted as
+        // running until endInPlace.
+        bool beginInPlace(const WorkRunInPlace& run, ShutdownBehavior shutdown)
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_finishing && shutdown == ShutdownBehavior::skipOnShutdown)
+                return false;
+            if (m_closed && !isMainThread())
+                return false;
+            m_inPlace.push_back(&run);
+            return true;
+        }
+
+        void endInPlace(const WorkRunInPlace& run)
+        {
+            std::lock_guard lock(m_mutex);
+            std::erase(m_inPlace, &run);
+            if (atRestLocked())
+                m_restCondition.notify_all();
         }
 
         void appendRunning(std::vector<RunningWork>& list)
@@ -107,6 +134,9 @@ namespace {
             for (const auto* record : m_records)
                 if (record->running)
                     list.push_back({ record->label.data(), record->thread });
+            // Registered for as long as they run, so their labels are still there.
+            for (const auto* run : m_inPlace)
+                list.push_back({ run->label(), run->thread() });
         }
 
     private:
@@ -136,16 +166,21 @@ namespace {
                 task.work = nullptr;
                 lock.lock();
                 record.running = false;
-                if (--m_running == 0 && m_work.empty())
+                --m_running;
+                if (atRestLocked())
                     m_restCondition.notify_all();
             }
         }
+
+        bool atRestLocked() const { return m_work.empty() && m_running == 0 && m_inPlace.empty(); }
 
         std::mutex m_mutex;
         std::condition_variable m_condition;
         std::condition_variable m_restCondition;
         std::deque<Task> m_work;
         std::vector<const WorkerRecord*> m_records;
+        // Blocks running in place on threads of their callers, nested ones too.
+        std::vector<const WorkRunInPlace*> m_inPlace;
         int m_threads = 0;
         int m_idle = 0;
         int m_running = 0;
@@ -420,7 +455,26 @@ std::vector<RunningWork> runningWork()
     std::vector<RunningWork> list;
     scheduler().appendRunning(list);
     pool().appendRunning(list);
-    return list;
+    // A deadline's block run in place on its timer thread is in both records.
+    std::vector<RunningWork> unique;
+    for (auto& work : list)
+        if (std::none_of(unique.begin(), unique.end(),
+                [&](const RunningWork& seen) { return seen.thread == work.thread && seen.label == work.label; }))
+            unique.push_back(std::move(work));
+    return unique;
+}
+
+WorkRunInPlace::WorkRunInPlace(const std::string& label, ShutdownBehavior shutdown)
+    : m_label(label)
+    , m_thread(currentThread())
+    , m_admitted(pool().beginInPlace(*this, shutdown))
+{
+}
+
+WorkRunInPlace::~WorkRunInPlace()
+{
+    if (m_admitted)
+        pool().endInPlace(*this);
 }
 
 } // namespace platform::detail

@@ -31,7 +31,29 @@ bool finishWorkers(DispatchClock::time_point deadline);
 // Whether the finish has begun: a serial queue that skips on shutdown drops its blocks from then on.
 bool finishingWorkers();
 
-// The work running on these threads now, with the threads that run it.
+// The work running on these threads now, and blocks run in place, with the threads that run them.
 std::vector<RunningWork> runningWork();
+
+// A queue's block run on a thread of the caller's rather than on a worker (runHereIfIdle: a link's IO
+// thread), held to the same rules at the end as a posted block: while it lives the finish waits for it
+// and names it in its report of work still running. Not admitted where a posted block would not start
+// either: its queue skips on shutdown and the finish has begun, or the finish is over and this is not
+// the main thread; the caller then posts the block instead. `label` must outlive it.
+class WorkRunInPlace {
+public:
+    WorkRunInPlace(const std::string& label, ShutdownBehavior shutdown);
+    ~WorkRunInPlace();
+    WorkRunInPlace(const WorkRunInPlace&) = delete;
+    WorkRunInPlace& operator=(const WorkRunInPlace&) = delete;
+
+    bool admitted() const { return m_admitted; }
+    const std::string& label() const { return m_label; }
+    pid_t thread() const { return m_thread; }
+
+private:
+    const std::string& m_label;
+    pid_t m_thread;
+    bool m_admitted;
+};
 
 } // namespace platform::detail

@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -34,9 +33,24 @@ namespace {
     // Unfinished registration frames of all connections together.
     constexpr std::size_t kRegistrationReadBudget = 1024 * 1024;
 
-    Data registrationAnswer(bool result)
+    // Says the host's version, so that a client of another build can tell why it was refused, and a
+    // refusal's reason.
+    Data registrationAnswer(bool result, const std::string& refusal = {})
     {
-        return PropertyList::write(Value(ValueDictionary { { "type", "registered" }, { "result", result } }));
+        ValueDictionary answer { { "type", "registered" }, { "result", result },
+            { "version", Value(MachXPCHost::linkVersion) } };
+        if (!refusal.empty())
+            answer.emplace("reason", refusal);
+        return PropertyList::write(Value(std::move(answer)));
+    }
+
+    std::string describeVersion(const Value* version)
+    {
+        if (!version)
+            return "no version of the link (a build from before versions)";
+        if (auto number = version->integerValue())
+            return "version " + std::to_string(*number) + " of the link";
+        return "a version of the link that is not a number";
     }
 
     bool makeAddress(const std::filesystem::path& path, sockaddr_un& address)
@@ -234,16 +248,11 @@ std::shared_ptr<XPCChannel> MachXPCHost::evictSilentClientLocked()
     }
     if (!victim)
         return nullptr; // every connection is a registration being answered
-    // Said once a second at most: a peer that re-opens at once would otherwise flood the log.
-    ++m_evictedSinceLog;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastEvictionLog >= std::chrono::seconds(1)) {
-        xpcLogError("XPC: host " + m_name + " is full of silent connections; closed "
-            + std::to_string(m_evictedSinceLog) + ", the oldest of process " + std::to_string(chosen->process)
-            + ", which held " + std::to_string(held[chosen->process]));
-        m_lastEvictionLog = now;
-        m_evictedSinceLog = 0;
-    }
+    // Paced: a peer that re-opens at once would otherwise flood the log.
+    if (auto closed = m_evictionLog.admit())
+        xpcLogError("XPC: host " + m_name + " is full of silent connections; closed " + std::to_string(*closed)
+            + ", the oldest of process " + std::to_string(chosen->process) + ", which held "
+            + std::to_string(held[chosen->process]));
     m_clients.erase(victim);
     return victim;
 }
@@ -276,7 +285,7 @@ void MachXPCHost::handleRegistrationFrame(
 {
     auto refuse = [&](const std::string& why) {
         xpcLogError("XPC: host " + m_name + " dropped a registration: " + why);
-        channel->send(registrationAnswer(false));
+        channel->send(registrationAnswer(false, why));
         channel->close();
     };
     Value message;
@@ -295,6 +304,19 @@ void MachXPCHost::handleRegistrationFrame(
     auto endpoint = XPCEndpoint::fromDescriptor(std::move(fds[0]));
     if (!endpoint)
         return refuse("its endpoint is not a listener's");
+    // Checked last: only a registration that is whole otherwise comes from another build, not from
+    // a peer writing nonsense, and only that is told to the owner.
+    auto* version = message.find("version");
+    if (!version || version->integerValue() != linkVersion) {
+        refuse("it speaks " + describeVersion(version) + ", this host version " + std::to_string(linkVersion)
+            + "; both ends must come from the same build");
+        std::lock_guard lock(m_mutex);
+        if (m_disposed)
+            return;
+        m_otherVersionRefused = *identifier->stringValue();
+        m_queue->async([self = shared_from_this()] { self->deliverPending(); });
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         if (m_disposed)
@@ -314,9 +336,18 @@ void MachXPCHost::deliverPending()
         Registration registration;
         ConnectionHandler handler;
         {
-            std::lock_guard lock(m_mutex);
-            if (m_disposed || !m_resumed || m_pending.empty())
+            std::unique_lock lock(m_mutex);
+            if (m_disposed || !m_resumed)
                 return;
+            if (m_pending.empty()) {
+                // Refusals are told after the registrations that came before them.
+                auto refused = std::exchange(m_otherVersionRefused, std::nullopt);
+                auto tell = m_otherVersionHandler;
+                lock.unlock();
+                if (refused && tell)
+                    tell(*refused);
+                return;
+            }
             registration = std::move(m_pending.front());
             m_pending.pop_front();
             handler = m_handler;
@@ -328,6 +359,13 @@ void MachXPCHost::deliverPending()
         if (!taken)
             registration.channel->close();
     }
+}
+
+void MachXPCHost::setOtherVersionHandler(OtherVersionHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_disposed)
+        m_otherVersionHandler = std::move(handler);
 }
 
 void MachXPCHost::resume()
@@ -351,6 +389,7 @@ void MachXPCHost::suspend()
 void MachXPCHost::dispose()
 {
     ConnectionHandler released;
+    OtherVersionHandler releasedOtherVersion;
     std::map<std::shared_ptr<XPCChannel>, Client> clients;
     {
         std::lock_guard lock(m_mutex);
@@ -360,6 +399,9 @@ void MachXPCHost::dispose()
         m_resumed = false;
         released = std::move(m_handler);
         m_handler = nullptr;
+        releasedOtherVersion = std::move(m_otherVersionHandler);
+        m_otherVersionHandler = nullptr;
+        m_otherVersionRefused.reset();
         if (m_loopId != 0)
             detail::XPCIOLoop::shared().remove(m_loopId, m_socket.get());
         m_loopId = 0;
@@ -390,84 +432,94 @@ std::string MachXPCHost::debugDescription() const
 void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
     const std::string& hostName, std::function<void(bool)> completionHandler)
 {
-    auto work
-        = [listener = std::move(listener), identifier, hostName, completionHandler = std::move(completionHandler)] {
-              auto attempt = [&]() -> bool {
-                  auto fail = [&](const std::string& why) {
-                      xpcLogError("XPC: registration of " + identifier + " with " + hostName + " failed: " + why);
-                      return false;
-                  };
-                  if (!listener || listener->isInvalidated() || !listener->endpoint())
-                      return fail("the listener is invalid");
-                  if (!MachXPCHost::isValidName(hostName))
-                      return fail("not a valid host name");
-                  sockaddr_un address;
-                  try {
-                      if (!makeAddress(MachXPCHost::socketPath(hostName), address))
-                          return fail("the socket path is too long");
-                  } catch (const Error& error) {
-                      return fail(error.localizedDescription());
-                  }
-                  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-                  if (!fd.isValid() || connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-                      return fail(std::string("no host answers: ") + std::strerror(errno));
-                  if (!detail::checkPeerUser(fd.get(), "host " + hostName))
-                      return fail("the host runs as another user");
-                  const double timeout = MachXPCHost::defaultRegistrationTimeout;
-                  timeval limit { static_cast<time_t>(timeout),
-                      static_cast<suseconds_t>((timeout - static_cast<time_t>(timeout)) * 1e6) };
-                  setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-                  setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    auto work = [listener = std::move(listener), identifier, hostName,
+                    completionHandler = std::move(completionHandler)] {
+        auto attempt = [&]() -> bool {
+            auto fail = [&](const std::string& why) {
+                xpcLogError("XPC: registration of " + identifier + " with " + hostName + " failed: " + why);
+                return false;
+            };
+            if (!listener || listener->isInvalidated() || !listener->endpoint())
+                return fail("the listener is invalid");
+            if (!MachXPCHost::isValidName(hostName))
+                return fail("not a valid host name");
+            sockaddr_un address;
+            try {
+                if (!makeAddress(MachXPCHost::socketPath(hostName), address))
+                    return fail("the socket path is too long");
+            } catch (const Error& error) {
+                return fail(error.localizedDescription());
+            }
+            UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            if (!fd.isValid() || connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                return fail(std::string("no host answers: ") + std::strerror(errno));
+            if (!detail::checkPeerUser(fd.get(), "host " + hostName))
+                return fail("the host runs as another user");
+            const double timeout = MachXPCHost::defaultRegistrationTimeout;
+            timeval limit { static_cast<time_t>(timeout),
+                static_cast<suseconds_t>((timeout - static_cast<time_t>(timeout)) * 1e6) };
+            setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 
-                  Data payload = PropertyList::write(
-                      Value(ValueDictionary { { "type", "register" }, { "identifier", identifier } }));
-                  auto header = XPCFrame::header(payload.size());
-                  iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
-                  auto endpointFd = listener->endpoint()->duplicateDescriptor();
-                  int passed = endpointFd.get();
-                  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-                  msghdr message {};
-                  message.msg_iov = vectors;
-                  message.msg_iovlen = 2;
-                  message.msg_control = control;
-                  message.msg_controllen = sizeof control;
-                  auto* cmsg = CMSG_FIRSTHDR(&message);
-                  cmsg->cmsg_level = SOL_SOCKET;
-                  cmsg->cmsg_type = SCM_RIGHTS;
-                  cmsg->cmsg_len = CMSG_LEN(sizeof(int));
-                  std::memcpy(CMSG_DATA(cmsg), &passed, sizeof(int));
-                  auto total = header.size() + payload.size();
-                  if (sendmsg(fd.get(), &message, MSG_NOSIGNAL) != static_cast<ssize_t>(total))
-                      return fail(std::string("cannot send: ") + std::strerror(errno));
+            Data payload = PropertyList::write(Value(ValueDictionary { { "type", "register" },
+                { "identifier", identifier }, { "version", Value(MachXPCHost::linkVersion) } }));
+            auto header = XPCFrame::header(payload.size());
+            iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
+            auto endpointFd = listener->endpoint()->duplicateDescriptor();
+            int passed = endpointFd.get();
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+            msghdr message {};
+            message.msg_iov = vectors;
+            message.msg_iovlen = 2;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            auto* cmsg = CMSG_FIRSTHDR(&message);
+            cmsg->cmsg_level = SOL_SOCKET;
+            cmsg->cmsg_type = SCM_RIGHTS;
+            cmsg->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(cmsg), &passed, sizeof(int));
+            auto total = header.size() + payload.size();
+            if (sendmsg(fd.get(), &message, MSG_NOSIGNAL) != static_cast<ssize_t>(total))
+                return fail(std::string("cannot send: ") + std::strerror(errno));
 
-                  XPCFrameReader reader(kMaximumAnswerSize);
-                  std::uint8_t buffer[4096];
-                  for (;;) {
-                      auto received = recv(fd.get(), buffer, sizeof buffer, 0);
-                      if (received < 0 && errno == EINTR)
-                          continue;
-                      if (received < 0)
-                          return fail("no answer in time");
-                      if (received == 0)
-                          return fail("the host closed the registration");
-                      if (!reader.append(buffer, static_cast<std::size_t>(received)))
-                          return fail("the host's answer is too long");
-                      if (auto answer = reader.nextFrame()) {
-                          try {
-                              auto value = PropertyList::read(*answer);
-                              auto* result = value.find("result");
-                              if (result && result->boolValue().value_or(false))
-                                  return true;
-                          } catch (const Error&) {
-                          }
-                          return fail("the host refused it");
-                      }
-                  }
-              };
-              bool result = attempt();
-              if (completionHandler)
-                  completionHandler(result);
-          };
+            XPCFrameReader reader(kMaximumAnswerSize);
+            std::uint8_t buffer[4096];
+            for (;;) {
+                auto received = recv(fd.get(), buffer, sizeof buffer, 0);
+                if (received < 0 && errno == EINTR)
+                    continue;
+                if (received < 0)
+                    return fail("no answer in time");
+                if (received == 0)
+                    return fail("the host closed the registration");
+                if (!reader.append(buffer, static_cast<std::size_t>(received)))
+                    return fail("the host's answer is too long");
+                if (auto answer = reader.nextFrame()) {
+                    Value value;
+                    try {
+                        value = PropertyList::read(*answer);
+                    } catch (const Error&) {
+                        return fail("the host's answer is not a property list");
+                    }
+                    // A host of another build may even take it, and then every message between
+                    // the two would be dropped.
+                    auto* version = value.find("version");
+                    if (!version || version->integerValue() != MachXPCHost::linkVersion)
+                        return fail("the host speaks " + describeVersion(version) + ", this program version "
+                            + std::to_string(MachXPCHost::linkVersion) + "; both ends must come from the same build");
+                    auto* result = value.find("result");
+                    if (result && result->boolValue().value_or(false))
+                        return true;
+                    auto* reason = value.find("reason");
+                    return fail(std::string("the host refused it")
+                        + (reason && reason->stringValue() ? ": " + *reason->stringValue() : ""));
+                }
+            }
+        };
+        bool result = attempt();
+        if (completionHandler)
+            completionHandler(result);
+    };
     DispatchQueue::global()->async(std::move(work));
 }
 

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Log/LogThrottle.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
 #include <cerrno>
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -31,10 +32,20 @@ namespace detail {
 // - A connection that has not registered may send only a small frame, must send it within the
 //   registration time-out (else it is closed and logged), and all such connections together hold at
 //   most a small budget of unfinished frames: silent or slow peers cannot lock the host out.
+// - A registration carries the version of the link its program speaks; one of another version (or
+//   none: a build from before versions) is refused with the reason, and the host's owner is told.
 // - After `dispose()` returns no handler runs and the name is free again.
 class MachXPCHost : public std::enable_shared_from_this<MachXPCHost> {
 public:
     using ConnectionHandler = std::function<bool(const std::string& identifier, std::shared_ptr<XPCEndpoint> endpoint)>;
+    // Told of a registration refused as it came from a build of another version of the link: a main
+    // application and a panel of different builds, one updated while the other ran.
+    using OtherVersionHandler = std::function<void(const std::string& identifier)>;
+
+    // The version of the link's messages (the envelope and the registration) that this build speaks.
+    // Raised with every change to either: two ends of different versions would otherwise link and then
+    // drop every message they exchange.
+    static constexpr std::int64_t linkVersion = 1;
 
     // Publishes `name`. Gives nothing, logging why, when the name is not a plain file name, no runtime
     // folder can be had, a live host holds the name or the link's loop cannot watch the socket. A
@@ -50,6 +61,10 @@ public:
     static constexpr double defaultRegistrationTimeout = 5;
     static constexpr int nameHeldCode = EADDRINUSE;
     ~MachXPCHost();
+
+    // Runs on the host's queue, while the host is resumed (a refusal while it is suspended waits), for
+    // the latest refusal not yet told.
+    void setOtherVersionHandler(OtherVersionHandler handler);
 
     void resume();
     void suspend();
@@ -100,10 +115,12 @@ private:
 
     std::map<std::shared_ptr<detail::XPCChannel>, Client> m_clients;
     std::uint64_t m_acceptedCount = 0;
-    std::chrono::steady_clock::time_point m_lastEvictionLog {};
-    std::size_t m_evictedSinceLog = 0;
+    LogThrottle m_evictionLog;
     std::shared_ptr<detail::XPCReadBudget> m_readBudget;
     std::deque<Registration> m_pending;
+    OtherVersionHandler m_otherVersionHandler;
+    // The latest registration refused for its version and not yet told to the owner.
+    std::optional<std::string> m_otherVersionRefused;
     bool m_resumed = false;
     bool m_disposed = false;
     // Held while the handler runs, so that dispose() can wait for a running handler.

@@ -110,6 +110,21 @@ XPCConnection::~XPCConnection()
         m_channel->close();
 }
 
+template <class MakeLine> void XPCConnection::logDropped(Dropped kind, const MakeLine& makeLine)
+{
+    std::optional<std::size_t> count;
+    {
+        std::lock_guard lock(m_dropLogMutex);
+        count = m_dropLog[static_cast<std::size_t>(kind)].admit();
+    }
+    if (!count)
+        return;
+    std::string line = makeLine();
+    if (*count > 1)
+        line += " (" + std::to_string(*count - 1) + " more like it since the last such line)";
+    xpcLogError(line);
+}
+
 bool XPCConnection::openChannelLocked()
 {
     int fds[2];
@@ -135,7 +150,8 @@ void XPCConnection::startChannelLocked()
     m_channel->start({
         [self, generation](Data payload, std::vector<UniqueFd> fds) {
             if (!fds.empty())
-                xpcLogError("XPC: " + self->m_label + " received descriptors it does not use; closed them");
+                self->logDropped(Dropped::descriptors,
+                    [&] { return "XPC: " + self->m_label + " received descriptors it does not use; closed them"; });
             // The IO thread stands in for a worker when the queue is idle: one thread hand-off fewer,
             // and no block made for the frame.
             auto handle = [&] { self->handleFrame(std::move(payload), generation); };
@@ -368,7 +384,8 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
     try {
         message = XPCMessageCoder::decodeEnvelopeLast(std::move(payload));
     } catch (const Error& error) {
-        xpcLogError("XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription());
+        logDropped(Dropped::undecodableMessage,
+            [&] { return "XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription(); });
         return;
     } catch (const std::bad_alloc&) {
         xpcLogError("XPC: dropped a message on " + m_label + ": not enough memory to read it");
@@ -395,23 +412,23 @@ void XPCConnection::handleCall(XPCRawMessage& message)
         interface = m_exportedInterface;
         object = m_exportedObject;
     }
-    auto drop = [&](const std::string& why) {
-        xpcLogError("XPC: dropped a call of " + message.selector + " on " + m_label + ": " + why);
+    auto drop = [&](Dropped kind, const std::string& why) {
+        logDropped(kind, [&] { return "XPC: dropped a call of " + message.selector + " on " + m_label + ": " + why; });
     };
     if (!interface || !object)
-        return drop("nothing is exported");
+        return drop(Dropped::callToNothingExported, "nothing is exported");
     auto* method = interface->method(message.selector);
     if (!method)
-        return drop("the selector is not in " + interface->protocolName());
+        return drop(Dropped::callOfAnotherInterface, "the selector is not in " + interface->protocolName());
     if (method->reply.has_value() != (message.replyId != 0))
-        return drop("the call's reply does not match the interface");
+        return drop(Dropped::callWithTheWrongReply, "the call's reply does not match the interface");
     std::vector<XPCArgumentValue> arguments;
     try {
         arguments = XPCMessageCoder::decodeArguments(message, method->arguments);
     } catch (const Error& error) {
-        return drop(error.localizedDescription());
+        return drop(Dropped::callWithWrongArguments, error.localizedDescription());
     } catch (const std::bad_alloc&) {
-        return drop("not enough memory to read its arguments");
+        return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     }
     XPCReply reply;
     if (method->reply) {
@@ -476,7 +493,8 @@ void XPCConnection::handleReply(XPCRawMessage& message)
         std::lock_guard lock(m_mutex);
         auto it = m_pendingReplies.find(message.replyId);
         if (it == m_pendingReplies.end()) {
-            xpcLogError("XPC: dropped a reply to an unknown call on " + m_label);
+            logDropped(
+                Dropped::replyToAnUnknownCall, [&] { return "XPC: dropped a reply to an unknown call on " + m_label; });
             return;
         }
         pending = std::move(it->second);
@@ -486,10 +504,12 @@ void XPCConnection::handleReply(XPCRawMessage& message)
     try {
         arguments = XPCMessageCoder::decodeArguments(message, pending.declared);
     } catch (const Error& error) {
-        xpcLogError("XPC: dropped a reply on " + m_label + ": " + error.localizedDescription());
+        logDropped(Dropped::replyWithWrongArguments,
+            [&] { return "XPC: dropped a reply on " + m_label + ": " + error.localizedDescription(); });
         return;
     } catch (const std::bad_alloc&) {
-        xpcLogError("XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
+        logDropped(Dropped::replyWithWrongArguments,
+            [&] { return "XPC: dropped a reply on " + m_label + ": not enough memory to read its values"; });
         return;
     }
     pending.callback(std::move(arguments));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Log/LogThrottle.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,6 +129,21 @@ private:
         std::uint64_t replyId, const std::vector<XPCArgument>& declared, std::vector<XPCArgumentValue> arguments);
     void finishInvalidation();
 
+    // What the peer sent that was dropped: each kind is logged about once a second at most, with a
+    // count, as a peer can send such messages without end.
+    enum class Dropped {
+        undecodableMessage,
+        callToNothingExported,
+        callOfAnotherInterface,
+        callWithTheWrongReply,
+        callWithWrongArguments,
+        replyToAnUnknownCall,
+        replyWithWrongArguments,
+        descriptors,
+        count_
+    };
+    template <class MakeLine> void logDropped(Dropped kind, const MakeLine& makeLine);
+
     std::shared_ptr<DispatchQueue> m_queue;
     std::string m_label;
     std::shared_ptr<XPCEndpoint> m_endpoint;
@@ -143,6 +160,8 @@ private:
     std::map<std::uint64_t, PendingReply> m_pendingReplies;
     std::uint64_t m_nextReplyId = 1;
     std::optional<std::string> m_peerEndReason;
+    std::mutex m_dropLogMutex;
+    std::array<LogThrottle, static_cast<std::size_t>(Dropped::count_)> m_dropLog;
     bool m_resumed = false;
     bool m_invalidating = false;
     bool m_invalidated = false;

@@ -41,10 +41,24 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-enum class Start { globalQueue, deadlineOnSerialQueue };
+// Where a block runs: on a worker of a global queue, on a deadline's thread, or in place of a worker on
+// a thread of its own, as a link's IO thread runs a frame.
+enum class Start { globalQueue, deadlineOnSerialQueue, inPlaceOnThreadOfItsOwn };
 
-// Starts `block` on a worker as `start` says and returns once it runs; its queue's label is
-// "com.apple.root.default-qos" or "test.finish".
+const char* label(Start start)
+{
+    switch (start) {
+    case Start::globalQueue:
+        return "com.apple.root.default-qos";
+    case Start::deadlineOnSerialQueue:
+        return "test.finish";
+    case Start::inPlaceOnThreadOfItsOwn:
+        return "test.in-place";
+    }
+    return "";
+}
+
+// Starts `block` as `start` says, on a queue labelled label(start), and returns once it runs.
 void startRunning(Start start, std::function<void()> block)
 {
     auto started = std::make_shared<std::latch>(1);
@@ -52,10 +66,20 @@ void startRunning(Start start, std::function<void()> block)
         started->count_down();
         block();
     };
-    if (start == Start::globalQueue)
+    switch (start) {
+    case Start::globalQueue:
         DispatchQueue::global(QoSClass::default_)->async(std::move(run));
-    else
-        DispatchQueue::make("test.finish")->asyncAfter(DispatchTime::now() + 0.01, std::move(run));
+        break;
+    case Start::deadlineOnSerialQueue:
+        DispatchQueue::make(label(start))->asyncAfter(DispatchTime::now() + 0.01, std::move(run));
+        break;
+    case Start::inPlaceOnThreadOfItsOwn:
+        std::thread([queue = DispatchQueue::make(label(start)), run = std::move(run)]() mutable {
+            if (!queue->runHereIfIdle(run))
+                std::fputs("an idle queue did not run the block in place\n", stderr);
+        }).detach();
+        break;
+    }
     started->wait();
 }
 
@@ -83,8 +107,8 @@ void endWhileABlockRuns(Start start)
 
 TEST_F(BackgroundWorkDeathTest, BlocksRunningAtTheEndReturnBeforeStaticObjectsAreDestroyed)
 {
-    for (auto start : { Start::globalQueue, Start::deadlineOnSerialQueue }) {
-        SCOPED_TRACE(start == Start::globalQueue ? "global queue" : "deadline");
+    for (auto start : { Start::globalQueue, Start::deadlineOnSerialQueue, Start::inPlaceOnThreadOfItsOwn }) {
+        SCOPED_TRACE(label(start));
         EXPECT_EXIT(endWhileABlockRuns(start), ::testing::ExitedWithCode(0),
             "queued block ran\nrunning block returned\nfinished\nstatic objects destroyed\n");
     }
@@ -100,9 +124,8 @@ TEST_F(BackgroundWorkDeathTest, BlocksRunningAtTheEndReturnBeforeStaticObjectsAr
 // The program that people run ends at once, logging what still ran.
 TEST_F(BackgroundWorkDeathTest, ABlockThatNeverReturnsEndsTheProcessWithItsStaticObjectsLeftAlone)
 {
-    for (auto [start, label] : { std::pair { Start::globalQueue, "com.apple.root.default-qos" },
-             std::pair { Start::deadlineOnSerialQueue, "test.finish" } }) {
-        SCOPED_TRACE(label);
+    for (auto start : { Start::globalQueue, Start::deadlineOnSerialQueue, Start::inPlaceOnThreadOfItsOwn }) {
+        SCOPED_TRACE(label(start));
         EXPECT_EXIT(
             {
                 witnessStaticDestruction();
@@ -111,25 +134,29 @@ TEST_F(BackgroundWorkDeathTest, ABlockThatNeverReturnsEndsTheProcessWithItsStati
                 std::exit(0);
             },
             ::testing::ExitedWithCode(3),
-            ::testing::AllOf(::testing::ContainsRegex(std::string("background work still running at exit: ") + label
-                                 + " \\(thread [0-9]+\\); the process ends"),
+            ::testing::AllOf(::testing::ContainsRegex(std::string("background work still running at exit: ")
+                                 + label(start) + " \\(thread [0-9]+\\); the process ends"),
                 ::testing::Not(::testing::HasSubstr("static objects destroyed"))));
     }
 }
 
-// A test program whose tests passed fails instead, with the stuck thread's stack.
+// A test program whose tests passed fails instead, with the stuck thread's stack: a reply handler
+// stuck in place on a link's thread too.
 TEST_F(BackgroundWorkDeathTest, ATestProgramWithABlockThatNeverReturnsFailsWithItsStack)
 {
-    EXPECT_EXIT(
-        {
-            startRunning(Start::globalQueue, hangForever);
-            test::finishTestProgram(0, std::chrono::milliseconds(50));
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1),
-        ::testing::AllOf(::testing::HasSubstr("FAILED: background work still running"),
-            ::testing::ContainsRegex("still running: com.apple.root.default-qos, thread [0-9]+\n"),
-            ::testing::HasSubstr("hangForever"), ::testing::Not(::testing::HasSubstr("no stack"))));
+    for (auto start : { Start::globalQueue, Start::inPlaceOnThreadOfItsOwn }) {
+        SCOPED_TRACE(label(start));
+        EXPECT_EXIT(
+            {
+                startRunning(start, hangForever);
+                test::finishTestProgram(0, std::chrono::milliseconds(50));
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1),
+            ::testing::AllOf(::testing::HasSubstr("FAILED: background work still running"),
+                ::testing::ContainsRegex(std::string("still running: ") + label(start) + ", thread [0-9]+\n"),
+                ::testing::HasSubstr("hangForever"), ::testing::Not(::testing::HasSubstr("no stack"))));
+    }
 }
 
 namespace {
@@ -171,6 +198,43 @@ TEST_F(BackgroundWorkDeathTest, BlocksThatSkipTheEndAreDroppedWhenNotStarted)
         SCOPED_TRACE(shutdown == ShutdownBehavior::skipOnShutdown ? "skipping" : "blocking");
         EXPECT_EXIT(finishWithBlocksQueuedOn(
                         DispatchQueue::make("test.shutdown", DispatchQoS::default_(), attributes, nullptr, shutdown)),
+            ::testing::ExitedWithCode(0), ::testing::MatchesRegex(output));
+    }
+}
+
+namespace {
+
+// Offers a block to `queue` in place, then in place with a copy, once the finish has begun, from a block
+// that keeps the finish waiting; says whether each ran.
+void offerInPlaceOnceFinishing(const std::shared_ptr<DispatchQueue>& queue)
+{
+    DispatchQueue::global(QoSClass::default_)->async([queue] {
+        while (!detail::finishingWorkers())
+            std::this_thread::yield();
+        bool ran = false;
+        auto block = [&ran] { ran = true; };
+        const bool answered = queue->runHereIfIdle(block);
+        std::fprintf(stderr, "in place: answered %d, ran %d\n", int(answered), int(ran));
+        queue->asyncRunningHereIfIdle([] { std::fputs("offered block ran\n", stderr); });
+    });
+    finishBackgroundWork(0);
+    std::fputs("finished\n", stderr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+// A block offered in place follows its queue's rules at the end as a posted one does.
+TEST_F(BackgroundWorkDeathTest, BlocksOfferedInPlaceOnceTheFinishHasBegunFollowTheirQueuesShutdownBehavior)
+{
+    for (auto [shutdown, output] :
+        {
+            std::pair { ShutdownBehavior::skipOnShutdown, "in place: answered 0, ran 0\nfinished\n" },
+            std::pair { ShutdownBehavior::blockShutdown, "in place: answered 1, ran 1\noffered block ran\nfinished\n" },
+        }) {
+        SCOPED_TRACE(shutdown == ShutdownBehavior::skipOnShutdown ? "skipping" : "blocking");
+        EXPECT_EXIT(offerInPlaceOnceFinishing(DispatchQueue::make("test.in-place", DispatchQoS::default_(),
+                        DispatchQueue::Attributes::serial, nullptr, shutdown)),
             ::testing::ExitedWithCode(0), ::testing::MatchesRegex(output));
     }
 }

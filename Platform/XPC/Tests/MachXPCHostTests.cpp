@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -651,4 +652,129 @@ TEST_F(MachXPCHostTest, AHostOrListenerTheLoopCannotWatchFailsWithTheReasonAndWo
     // The loop starts once per process: this one must find it not started.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(publishWhereTheLoopCannotWatch()), ::testing::ExitedWithCode(0), "");
+}
+
+// A main application and a panel of different builds (one updated while the other runs) must not
+// link and then drop every message: each refuses the other at registration, saying why.
+TEST_F(MachXPCHostTest, ARegistrationOfAnotherVersionOfTheLinkIsRefusedWithTheReasonAndTheOwnerIsTold)
+{
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.versions", registrations);
+    ASSERT_TRUE(host);
+    struct Told {
+        std::mutex mutex;
+        std::vector<std::string> identifiers;
+        std::size_t count()
+        {
+            std::lock_guard lock(mutex);
+            return identifiers.size();
+        }
+    };
+    auto told = std::make_shared<Told>();
+    host->setOtherVersionHandler([told](const std::string& identifier) {
+        std::lock_guard lock(told->mutex);
+        told->identifiers.push_back(identifier);
+    });
+    auto listener = XPCListener::anonymousListener();
+    listener->resume();
+
+    struct Case {
+        const char* identifier;
+        std::optional<Value> version;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { "before-versions", std::nullopt, "it speaks no version of the link (a build from before versions)" },
+        { "older", Value(MachXPCHost::linkVersion - 1),
+            "it speaks version " + std::to_string(MachXPCHost::linkVersion - 1) + " of the link" },
+        { "newer", Value(MachXPCHost::linkVersion + 1),
+            "it speaks version " + std::to_string(MachXPCHost::linkVersion + 1) + " of the link" },
+        { "text", Value(std::to_string(MachXPCHost::linkVersion)),
+            "it speaks a version of the link that is not a number" },
+    };
+    // The first while the host is suspended: its owner is told once the host is resumed.
+    bool resumed = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        auto answer
+            = test::registerAsAnotherBuild("com.example.versions", c.identifier, c.version, *listener->endpoint());
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->find("result")->boolValue(), false);
+        EXPECT_EQ(answer->find("version")->integerValue(), MachXPCHost::linkVersion);
+        const std::string expected = c.reason + ", this host version " + std::to_string(MachXPCHost::linkVersion)
+            + "; both ends must come from the same build";
+        EXPECT_EQ(*answer->find("reason")->stringValue(), expected);
+        EXPECT_TRUE(log.contains("XPC: host com.example.versions dropped a registration: " + expected));
+        if (!resumed) {
+            EXPECT_EQ(told->count(), 0u);
+            host->resume();
+            resumed = true;
+        }
+        ASSERT_TRUE(spinMainLoopUntil([&] {
+            std::lock_guard lock(told->mutex);
+            return !told->identifiers.empty() && told->identifiers.back() == c.identifier;
+        }));
+    }
+    EXPECT_EQ(registrations->count(), 0u);
+
+    // A registration of this build is taken, and told as nothing else.
+    const auto toldBefore = told->count();
+    auto result = registerWith("com.example.versions", "this-build");
+    ASSERT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }));
+    EXPECT_TRUE(result->value);
+    EXPECT_EQ(registrations->count(), 1u);
+    EXPECT_EQ(told->count(), toldBefore);
+    host->dispose();
+}
+
+// The client refuses a host of another build too, even one that would take it.
+TEST_F(MachXPCHostTest, AHostOfAnotherVersionOfTheLinkIsRefusedByTheClientWithTheReason)
+{
+    const std::string name = "com.example.other-build";
+    const auto path = MachXPCHost::socketPath(name);
+    struct Case {
+        const char* identifier;
+        ValueDictionary answer;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "to-a-host-before-versions", { { "type", "registered" }, { "result", true } },
+            "the host speaks no version of the link (a build from before versions), this program version " },
+        { "to-a-newer-host",
+            { { "type", "registered" }, { "result", true }, { "version", Value(MachXPCHost::linkVersion + 1) } },
+            "the host speaks version " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        LogCapture log;
+        const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        unlink(path.c_str());
+        ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(server, 1), 0);
+        // A host of another build: reads the registration and answers as that build does.
+        std::thread otherBuild([&] {
+            const int client = accept(server, nullptr, nullptr);
+            if (client < 0)
+                return;
+            test::readOneFrame(client);
+            Data payload = PropertyList::write(Value(c.answer));
+            auto header = XPCFrame::header(payload.size());
+            payload.insert(payload.begin(), header.begin(), header.end());
+            [[maybe_unused]] auto written = write(client, payload.data(), payload.size());
+            close(client);
+        });
+        auto result = registerWith(name, c.identifier);
+        EXPECT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }));
+        otherBuild.join();
+        close(server);
+        unlink(path.c_str());
+        EXPECT_FALSE(result->value);
+        EXPECT_TRUE(log.contains(
+            std::string("XPC: registration of ") + c.identifier + " with " + name + " failed: " + c.logged))
+            << ::testing::PrintToString(log.messages());
+    }
 }

@@ -4,6 +4,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/XPCConnectionFaults.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -65,8 +66,21 @@ struct AcceptingDelegate : XPCListenerDelegate {
     }
 };
 
+// Moves a second on at every look: no line about a dropped message is held back.
+struct HastyClock : LogPacingClock {
+    mutable std::atomic<std::chrono::steady_clock::rep> ticks { 0 };
+    std::chrono::steady_clock::time_point now() const override
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(
+            ticks += std::chrono::steady_clock::duration(std::chrono::seconds(1)).count()));
+    }
+};
+
 class XPCConnectionTest : public ::testing::Test {
 protected:
+    // Tests read the line of each message dropped; the pacing of those lines is a test of its own.
+    test::ScopedBackend<HastyClock> hastyClock { std::make_shared<HastyClock>() };
+
     void SetUp() override
     {
         Settings::registerClass();
@@ -334,6 +348,74 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
     connection->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [&](auto) { answered = true; });
     EXPECT_TRUE(spinMainLoopUntil([&] { return answered.load(); }));
     connection->invalidate();
+}
+
+namespace {
+
+// Stands still until a test moves it on.
+struct SteppedClock : LogPacingClock {
+    std::atomic<std::chrono::steady_clock::rep> ticks { 0 };
+    std::chrono::steady_clock::time_point now() const override
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticks.load()));
+    }
+    void advance(std::chrono::steady_clock::duration by) { ticks += by.count(); }
+};
+
+std::size_t linesContaining(const LogCapture& log, const std::string& text)
+{
+    auto messages = log.messages();
+    return std::count_if(messages.begin(), messages.end(),
+        [&](const std::string& message) { return message.find(text) != std::string::npos; });
+}
+
+} // namespace
+
+// A peer that floods the connection with messages it drops fills the log with a line a second of
+// each kind, each saying how many it speaks for.
+TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachKindWithACount)
+{
+    test::ScopedBackend stepped(std::make_shared<SteppedClock>());
+    LogCapture log;
+    int fd = rawConnect();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
+    auto recorder = delegate->recorder(0);
+    const auto unknownCall = TestEnvelope::ofCall("launchMissiles", {}).payload();
+    const Data undecodable { 0xde, 0xad, 0xbe, 0xef };
+    // Each burst ends with a call that is served, so that all before it have been handled.
+    auto flood = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            writeFrame(fd, unknownCall);
+            writeFrame(fd, undecodable);
+        }
+        const auto served = recorder->callCount() + 1;
+        writeFrame(fd, TestEnvelope::ofCall("note:", { "still here" }).payload());
+        return spinMainLoopUntil([&] { return recorder->callCount() == served; });
+    };
+
+    ASSERT_TRUE(flood(5000));
+    EXPECT_EQ(linesContaining(log, "dropped a call of launchMissiles"), 1u);
+    EXPECT_EQ(linesContaining(log, "dropped an undecodable message"), 1u);
+
+    stepped->advance(std::chrono::milliseconds(999));
+    ASSERT_TRUE(flood(1));
+    EXPECT_EQ(linesContaining(log, "dropped a call of launchMissiles"), 1u);
+
+    stepped->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(flood(1));
+    EXPECT_EQ(linesContaining(log, "dropped a call of launchMissiles"), 2u);
+    EXPECT_EQ(linesContaining(log, "dropped an undecodable message"), 2u);
+    for (auto kind : { "dropped a call of launchMissiles", "dropped an undecodable message" }) {
+        auto messages = log.messages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                      [&](const std::string& message) {
+                          return message.find(kind) != std::string::npos
+                              && message.find("(5000 more like it since the last such line)") != std::string::npos;
+                      }),
+            1)
+            << kind;
+    }
+    close(fd);
 }
 
 TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreServed)

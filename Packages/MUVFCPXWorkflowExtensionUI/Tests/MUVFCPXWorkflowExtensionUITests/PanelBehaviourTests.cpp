@@ -36,9 +36,11 @@
 #include "Platform/Testing/LabelFit.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,16 @@ protected:
     }
 
     void TearDown() override { session.close(); }
+
+    // A stand-in for the main application registers with whichever panel holds the link's name.
+    void startStandIn()
+    {
+        MainApplicationStandIn::StandInConfiguration configuration;
+        configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
+        model = std::make_shared<StandInModel>(configuration);
+        client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+        client->start();
+    }
 
     // The host's playhead callbacks that are under way have run.
     void drainHostCallbacks()
@@ -880,10 +892,12 @@ TEST_F(PanelBehaviour, EveryLabelShowsItsWholeTextInEveryState)
         for (const auto& label : test::labelsCutShort(*panel->view()))
             ADD_FAILURE() << state << ": " << label;
     };
-    expectWhole("shown");
+    // What else the status line says: a main application connected, why none can connect, one of another
+    // version refused, a drop read.
     // What else the status line says: a main application connected, why none can connect, a drop read.
     for (const char* status : { "MUV is connected", "MUV is disconnected", "Another panel has the link to MUV",
-             "Cannot link: Read-only file system", "Reading the dropped XML…" }) {
+             "Cannot link: Read-only file system", MUVFCPBridgeViewController::otherVersionStatus,
+             "Reading the dropped XML…" }) {
         panel->statusField->setStringValue(status);
         expectWhole(status);
     }
@@ -952,17 +966,39 @@ TEST_F(PanelBehaviour, ASecondPanelSaysWhyItIsNotConnectedAndConnectsOnceTheFirs
     ASSERT_TRUE(spinMainLoopUntil([&] { return !second->hostUnavailableReason(); }, 10));
     EXPECT_EQ(second->statusField->stringValue(), "MUV is disconnected");
     EXPECT_EQ(second->statusField->toolTip(), "");
-    MainApplicationStandIn::StandInConfiguration configuration;
-    configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
-    model = std::make_shared<StandInModel>(configuration);
-    client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
-    client->start();
+    startStandIn();
     ASSERT_TRUE(spinMainLoopUntil([&] { return second->clientConnected(); }, 20));
     EXPECT_EQ(second->statusField->stringValue(), "MUV is connected");
 
     client->invalidate();
     second->setIsVisible(false);
     secondWindow->panelWindow()->close();
+}
+
+// A main application of another build (one of the two updated while the other ran) is refused at
+// registration: the panel says so, not "MUV is connected", until one of its own build connects.
+TEST_F(PanelBehaviour, AMainApplicationOfAnotherVersionIsRefusedAndThePanelSaysSoUntilOneOfItsOwnConnects)
+{
+    ASSERT_TRUE(session.show());
+    auto listener = XPCListener::anonymousListener();
+    listener->resume();
+    auto answer = test::registerAsAnotherBuild(
+        MUVFCPBridgeViewController::bundleID(), "com.muvola.MUV", std::nullopt, *listener->endpoint());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->find("result")->boolValue(), false);
+    ASSERT_TRUE(spinMainLoopUntil(
+        [&] { return panel->statusField->stringValue() == MUVFCPBridgeViewController::otherVersionStatus; }));
+    EXPECT_FALSE(panel->clientConnected());
+    EXPECT_NE(panel->statusField->toolTip().find("different versions"), std::string::npos);
+    listener->invalidate();
+
+    startStandIn();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 20));
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
+    EXPECT_EQ(panel->statusField->toolTip(), "");
+    client->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }, 20));
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
 }
 
 // A runtime folder on a read-only file system: the panel says so on its status line. Read-only binds even

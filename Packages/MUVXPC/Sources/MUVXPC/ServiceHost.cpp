@@ -84,6 +84,16 @@ void ServiceHost::setInvalidationHandler(Handler handler)
     m_invalidationHandler.set(std::move(handler));
 }
 
+ServiceHost::OtherVersionHandler ServiceHost::otherVersionHandler() const
+{
+    return m_otherVersionHandler.get();
+}
+
+void ServiceHost::setOtherVersionHandler(OtherVersionHandler handler)
+{
+    m_otherVersionHandler.set(std::move(handler));
+}
+
 void ServiceHost::start()
 {
     if (isConnected()) {
@@ -109,6 +119,18 @@ void ServiceHost::start()
                             { "domain", error.domain() }, { "code", static_cast<long long>(error.code()) } } },
                 });
         }
+        // Set before the host is resumed, which is when it tells of refusals.
+        named->setOtherVersionHandler([weakSelf](const std::string& identifier) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            NSLog(
+                "☎️ Client " + identifier + " of another version of the link was refused on " + self->m_identifier);
+            platform::DispatchQueue::main()->async([self, identifier] {
+                if (auto handler = self->m_otherVersionHandler.get())
+                    handler(identifier);
+            });
+        });
         NSLog("☎️ Created host with identifier " + m_identifier + " xpcHost " + named->debugDescription());
         std::lock_guard lock(m_mutex);
         m_host = std::move(named);
@@ -302,6 +324,7 @@ void ServiceHost::dispose()
     m_connectionHandler.set(nullptr);
     m_interruptionHandler.set(nullptr);
     m_invalidationHandler.set(nullptr);
+    m_otherVersionHandler.set(nullptr);
     if (current) {
         current->invalidate();
         current->setRemoteObjectInterface(nullptr);

@@ -23,9 +23,12 @@ namespace MUVXPC {
 // handlers always run on the main thread, each in a task of its own, read when the task runs.
 // A client that a newer registration replaced may keep listening: when the client that replaced it
 // goes, the latest such client takes the link back (it does not while the newer one runs).
+// A client of another build of the link is refused at registration (its messages could not be read)
+// and `otherVersionHandler` runs, also on the main thread, with its identifier.
 class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
 public:
     using Handler = std::function<void()>;
+    using OtherVersionHandler = std::function<void(const std::string& identifier)>;
 
     // What a replaced client's connection is told at its end: a newer registration took the link.
     static constexpr const char* replacedEndReason = "replaced";
@@ -57,6 +60,8 @@ public:
     void setInterruptionHandler(Handler handler);
     Handler invalidationHandler() const;
     void setInvalidationHandler(Handler handler);
+    OtherVersionHandler otherVersionHandler() const;
+    void setOtherVersionHandler(OtherVersionHandler handler);
 
     // Publishes and resumes the named host. Throws platform::Error ("MUVXPC", 1) when it cannot be made;
     // its failure reason says why, and isNameHeld() tells whether another host holds the name.
@@ -104,6 +109,7 @@ private:
     platform::Guarded<Handler> m_connectionHandler;
     platform::Guarded<Handler> m_interruptionHandler;
     platform::Guarded<Handler> m_invalidationHandler;
+    platform::Guarded<OtherVersionHandler> m_otherVersionHandler;
     bool m_isResumed = false;
     // From dispose() until a new named host is made: registrations still arriving are refused.
     bool m_isDisposing = false;

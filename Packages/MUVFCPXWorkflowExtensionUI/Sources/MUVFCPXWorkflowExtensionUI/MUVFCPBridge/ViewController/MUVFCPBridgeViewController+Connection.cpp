@@ -50,6 +50,16 @@ void MUVFCPBridgeViewController::startXPCHost()
             Log::debug("☎️ connectionHandler: Client has connected");
             self->setClientConnected(true);
         });
+        // A main application of another build cannot be linked to: the person is told, rather than
+        // left with a panel that waits for it.
+        m_xpcHost->setOtherVersionHandler([weak](const std::string& identifier) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            Log::error("☎️ otherVersionHandler: refused a client of another version:", identifier);
+            self->m_otherVersionRefused = true;
+            self->showConnectionStatus();
+        });
     }
     try {
         m_xpcHost->start();
@@ -120,6 +130,10 @@ void MUVFCPBridgeViewController::showConnectionStatus()
     if (!m_clientConnected && m_hostUnavailableReason) {
         status = *m_hostUnavailableReason;
         toolTip = "MUV cannot connect to this panel: " + *m_hostUnavailableReason + ". It will as soon as it can.";
+    } else if (!m_clientConnected && m_otherVersionRefused) {
+        status = otherVersionStatus;
+        toolTip = "MUV and this panel are of different versions and cannot work together. Install the same "
+                  "version of both; MUV then connects.";
     }
     if (statusField) {
         statusField->setStringValue(status);

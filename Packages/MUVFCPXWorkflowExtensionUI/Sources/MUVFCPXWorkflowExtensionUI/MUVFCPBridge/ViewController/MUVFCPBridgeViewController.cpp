@@ -323,6 +323,8 @@ void MUVFCPBridgeViewController::setEnabled(bool enabled)
 void MUVFCPBridgeViewController::setClientConnected(bool connected)
 {
     m_clientConnected = connected;
+    if (connected)
+        m_otherVersionRefused = false;
     setEnabled(connected);
     const std::string state = connected ? "Connected" : "Disconnected";
     if (muvRemoteStatusButton) {

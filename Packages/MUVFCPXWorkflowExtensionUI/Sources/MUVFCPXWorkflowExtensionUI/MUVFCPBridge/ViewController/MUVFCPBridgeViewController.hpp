@@ -160,7 +160,7 @@ public:
     virtual void savePreferences();
 
     // The link to the main application.
-    // Makes the link's host once, with its three handlers, and starts it. When it cannot be published
+    // Makes the link's host once, with its handlers, and starts it. When it cannot be published
     // (another panel holds its name, the runtime folder is read-only or full, no descriptor to spare),
     // the status line says why, the log says it once for each cause, and the panel tries again every hostRetryInterval
     // seconds and as soon as an entry of the runtime folder goes away (the other panel withdrawing the name), until it
@@ -169,6 +169,8 @@ public:
     static constexpr double hostRetryInterval = 3.0;
     // What the status line shows while the host cannot be published; nothing once it is.
     const std::optional<std::string>& hostUnavailableReason() const { return m_hostUnavailableReason; }
+    // What it shows, until a main application connects, once one of another version was refused.
+    static constexpr const char* otherVersionStatus = "MUV is a different version";
     // Asks the main application for its timeline duration, region summary and frame rate.
     virtual void requestRemoteTimelineUpdates();
 
@@ -255,7 +257,8 @@ protected:
     // Runs `block` with the panel on the sync queue: now and waiting for it from the main thread (so
     // that what it sends keeps its place among the main thread's messages), later from elsewhere.
     void onSyncQueue(std::function<void(MUVFCPBridgeViewController&)> block);
-    // The status line: connected, disconnected, or why the host cannot be published.
+    // The status line: connected, disconnected, why the host cannot be published, or that a main
+    // application of another version was refused.
     void showConnectionStatus();
     // Says why the host could not be published and arranges the next tries.
     void hostCouldNotStart(const platform::Error& error);
@@ -287,6 +290,8 @@ private:
     bool m_isEnabled = false;
     bool m_clientConnected = false;
     std::optional<std::string> m_hostUnavailableReason;
+    // A main application of another version was refused since the last connection.
+    bool m_otherVersionRefused = false;
     // Tries of an earlier failure find a newer round and do nothing.
     std::uint64_t m_hostRetryRound = 0;
     std::shared_ptr<platform::DirectoryWatchSource> m_hostFolderWatch;
