@@ -362,8 +362,9 @@ bool UserDefaults::synchronize()
     }
     if (written) {
         try {
+            // A link stays, as for a write: its target goes.
             if (values.empty())
-                std::filesystem::remove(path, error);
+                std::filesystem::remove(detail::fileReplacedBySave(path.string()), error);
             else
                 PropertyList::writeFile(path, Value(std::move(values)));
         } catch (const std::exception& exception) {

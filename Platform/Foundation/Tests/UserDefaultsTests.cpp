@@ -92,7 +92,8 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsLoggedAndReadsAsEmpty)
 
 // A file other readers refuse (here for a NaN date) is not read, and a save neither destroys it nor
 // writes such a date back: the file is kept beside the new one. Where the preferences file is a link
-// (kept among dotfiles), the link stays and the file it leads to is the one kept beside and written.
+// (kept among dotfiles), the link stays and the file it leads to is the one kept beside, written and
+// removed.
 TEST_F(UserDefaultsTest, AFileWithADateOutsideTheFormatsRangeIsKeptAsideNotWrittenBack)
 {
     auto binary
@@ -129,6 +130,16 @@ TEST_F(UserDefaultsTest, AFileWithADateOutsideTheFormatsRangeIsKeptAsideNotWritt
         if (linked)
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path.string() + ".unreadable")))
                 << "the link was set aside";
+
+        // Emptied, the domain has no file; the link stays for the next write.
+        defaults->removePersistentDomain();
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(std::filesystem::is_symlink(path), linked);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        defaults->set("again", Value(1));
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(std::filesystem::is_symlink(path), linked);
+        EXPECT_EQ(PropertyList::readFile(file), Value(ValueDictionary { { "again", Value(1) } }));
     }
 }
 
