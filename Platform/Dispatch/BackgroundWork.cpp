@@ -18,6 +18,7 @@ namespace {
     struct FinishHandlers {
         std::mutex mutex;
         std::vector<std::function<void()>> handlers;
+        std::vector<std::function<void()>> beginning;
     };
 
     FinishHandlers& finishHandlers()
@@ -34,9 +35,22 @@ void onFinishBackgroundWork(std::function<void()> handler)
     finishHandlers().handlers.push_back(std::move(handler));
 }
 
+void onFinishBackgroundWorkBegins(std::function<void()> handler)
+{
+    std::lock_guard lock(finishHandlers().mutex);
+    finishHandlers().beginning.push_back(std::move(handler));
+}
+
 void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience,
     const std::function<void(const std::vector<RunningWork>&)>& stillRunning)
 {
+    std::vector<std::function<void()>> beginning;
+    {
+        std::lock_guard lock(finishHandlers().mutex);
+        beginning.swap(finishHandlers().beginning);
+    }
+    for (auto& handler : beginning)
+        handler();
     if (detail::finishWorkers(DispatchClock::now() + patience)) {
         std::vector<std::function<void()>> handlers;
         {

@@ -26,7 +26,8 @@ struct RunningWork {
 // process ends at once with `exitStatus`, its static objects left alone: they may be in use. A test
 // program passes a `stillRunning` that fails the program (Platform/Testing).
 // Main thread only, once the main loop has stopped; call it just before returning from main.
-// Then runs the handlers added with onFinishBackgroundWork.
+// First runs the handlers added with onFinishBackgroundWorkBegins; once the queues are at rest, those
+// added with onFinishBackgroundWork.
 void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience = std::chrono::seconds(5),
     const std::function<void(const std::vector<RunningWork>&)>& stillRunning = {});
 
@@ -34,5 +35,11 @@ void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience = s
 // objects whose own threads must end before static objects are destroyed (a network manager's
 // connection thread). Handlers run in the reverse order of their adding.
 void onFinishBackgroundWork(std::function<void()> handler);
+
+// Runs `handler` on the main thread as finishBackgroundWork begins, before it waits for the global
+// queues, whether they then come to rest or not: for work waiting on a deadline that must not be lost
+// (a deadline not yet due never fires), which the handler does at once. Handlers run in the order of
+// their adding.
+void onFinishBackgroundWorkBegins(std::function<void()> handler);
 
 } // namespace platform

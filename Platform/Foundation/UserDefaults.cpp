@@ -4,7 +4,10 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/CLocaleNumber.hpp"
+#include "Platform/Foundation/Detail/AtomicFileWrite.hpp"
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <cstdio>
@@ -20,48 +23,88 @@ namespace platform {
 
 namespace {
 
-    std::mutex g_registryMutex;
-    std::filesystem::path g_chosenRoot;
-    // Defaults with changes not written yet, which another folder or the program's end writes first.
-    std::vector<std::weak_ptr<UserDefaults>> g_waiting;
-    bool g_writesAtEnd = false;
+    // What every domain shares. Never destroyed: a static object's destructor, or an exit handler,
+    // may still change or write defaults at the program's end.
+    struct Registry {
+        std::mutex mutex;
+        std::filesystem::path chosenRoot;
+        // One object per domain while any is held.
+        std::map<std::string, std::weak_ptr<UserDefaults>> live;
+        // Defaults with changes not written yet, which another folder or the program's end writes first.
+        std::vector<std::weak_ptr<UserDefaults>> waiting;
+        bool writesAtEnd = false;
+        // From the program's end on, a change is written at once: no later write would come.
+        bool ending = false;
+    };
 
-    std::vector<std::shared_ptr<UserDefaults>> takeWaiting()
+    Registry& registry()
     {
-        std::lock_guard lock(g_registryMutex);
+        static NeverDestroyed<Registry> instance;
+        return *instance;
+    }
+
+    std::vector<std::shared_ptr<UserDefaults>> takeWaitingLocked()
+    {
         std::vector<std::shared_ptr<UserDefaults>> waiting;
-        for (auto& weak : g_waiting)
+        for (auto& weak : registry().waiting)
             if (auto defaults = weak.lock())
                 waiting.push_back(std::move(defaults));
-        g_waiting.clear();
+        registry().waiting.clear();
         return waiting;
     }
 
-    void addWaiting(std::weak_ptr<UserDefaults> defaults)
+    std::vector<std::shared_ptr<UserDefaults>> takeWaiting()
     {
-        std::lock_guard lock(g_registryMutex);
-        std::erase_if(g_waiting, [](const auto& weak) { return weak.expired(); });
-        g_waiting.push_back(std::move(defaults));
-        // A program's end lets no timer fire: what waits is written then.
-        if (!std::exchange(g_writesAtEnd, true))
-            onFinishBackgroundWork([] {
-                for (auto& defaults : takeWaiting())
-                    defaults->synchronize();
-            });
+        std::lock_guard lock(registry().mutex);
+        return takeWaitingLocked();
+    }
+
+    // The program ends: what waits is written now, and every change from now on at once. Deadlines
+    // not due by then never fire, and the finish may end the program without waiting (work stuck
+    // elsewhere); a program that ends without the finish gets here from its exit handlers.
+    void writeAllAtTheEnd()
+    {
+        std::vector<std::shared_ptr<UserDefaults>> waiting;
+        {
+            std::lock_guard lock(registry().mutex);
+            registry().ending = true;
+            waiting = takeWaitingLocked();
+        }
+        for (auto& defaults : waiting)
+            defaults->synchronize();
+    }
+
+    // False once the program ends: the caller writes at once.
+    bool addWaiting(std::weak_ptr<UserDefaults> defaults)
+    {
+        std::lock_guard lock(registry().mutex);
+        if (registry().ending)
+            return false;
+        // Once each: an object written since its last scheduling is still listed.
+        std::erase_if(registry().waiting, [&](const auto& weak) {
+            return weak.expired() || (!weak.owner_before(defaults) && !defaults.owner_before(weak));
+        });
+        registry().waiting.push_back(std::move(defaults));
+        if (!std::exchange(registry().writesAtEnd, true)) {
+            onFinishBackgroundWorkBegins(writeAllAtTheEnd);
+            std::atexit(writeAllAtTheEnd);
+        }
+        return true;
     }
 
     // Files are written off the caller's thread (often the main thread): a sync to the disk may take a
     // while.
     const std::shared_ptr<DispatchQueue>& writeQueue()
     {
-        static const auto queue = DispatchQueue::make("com.quorvane.UserDefaults.write", DispatchQoS::utility());
-        return queue;
+        static const NeverDestroyed<std::shared_ptr<DispatchQueue>> queue(
+            DispatchQueue::make("com.quorvane.UserDefaults.write", DispatchQoS::utility()));
+        return *queue;
     }
 
     const OSLog& defaultsLog()
     {
-        static const OSLog log { "com.quorvane", "UserDefaults" };
-        return log;
+        static const NeverDestroyed<OSLog> log(OSLog { "com.quorvane", "UserDefaults" });
+        return *log;
     }
 
     // Serialises writers across processes with an advisory lock on a side file.
@@ -125,9 +168,8 @@ namespace {
     // once, before it is written.
     std::shared_ptr<UserDefaults> sharedDefaults(const std::string& domain)
     {
-        static std::map<std::string, std::weak_ptr<UserDefaults>> live;
-        std::lock_guard lock(g_registryMutex);
-        auto& slot = live[domain];
+        std::lock_guard lock(registry().mutex);
+        auto& slot = registry().live[domain];
         if (auto defaults = slot.lock())
             return defaults;
         auto defaults = std::make_shared<UserDefaults>(domain);
@@ -139,12 +181,13 @@ namespace {
 
 std::shared_ptr<UserDefaults> UserDefaults::standard()
 {
-    static auto defaults = [] {
+    // Reached from static objects' destructors too (a window saving its frame as it goes).
+    static const NeverDestroyed<std::shared_ptr<UserDefaults>> defaults([] {
         auto identifier = Bundle::main()->bundleIdentifier();
         return sharedDefaults(
             identifier ? *identifier : Bundle::executableDirectory().filename().string() + ".defaults");
-    }();
-    return defaults;
+    }());
+    return *defaults;
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& suiteName)
@@ -159,16 +202,16 @@ void UserDefaults::setRoot(std::filesystem::path root)
     // Changes made under the old folder go there.
     for (auto& defaults : takeWaiting())
         defaults->synchronize();
-    std::lock_guard lock(g_registryMutex);
-    g_chosenRoot = std::move(root);
+    std::lock_guard lock(registry().mutex);
+    registry().chosenRoot = std::move(root);
 }
 
 std::filesystem::path UserDefaults::root()
 {
     {
-        std::lock_guard lock(g_registryMutex);
-        if (!g_chosenRoot.empty())
-            return g_chosenRoot;
+        std::lock_guard lock(registry().mutex);
+        if (!registry().chosenRoot.empty())
+            return registry().chosenRoot;
     }
     if (auto custom = std::getenv("MUV_DEFAULTS_ROOT"); custom && *custom)
         return custom;
@@ -242,24 +285,26 @@ void UserDefaults::change(const std::string* key, std::optional<Value> value)
             m_pendingClear = order;
         }
         // An object not held by a shared pointer cannot be reached later: it writes now.
-        later = !weak_from_this().expired();
-        if (later)
-            scheduleWriteLocked();
+        later = !weak_from_this().expired() && scheduleWriteLocked();
     }
     if (!later)
         synchronize();
 }
 
-void UserDefaults::scheduleWriteLocked()
+bool UserDefaults::scheduleWriteLocked()
 {
-    if (std::exchange(m_writeScheduled, true))
-        return;
+    // A write scheduled but not begun takes this change too: it reads the changes when it begins.
+    if (m_writeScheduled)
+        return true;
     std::weak_ptr<UserDefaults> weak = weak_from_this();
-    addWaiting(weak);
+    if (!addWaiting(weak))
+        return false;
+    m_writeScheduled = true;
     writeQueue()->asyncAfter(DispatchTime::now() + writeDelay, [weak] {
         if (auto defaults = weak.lock())
             defaults->synchronize();
     });
+    return true;
 }
 
 bool UserDefaults::synchronize()
@@ -294,30 +339,41 @@ bool UserDefaults::synchronize()
     }
     bool written = true;
     if (unreadable) {
-        // Writing over a file we could not read would lose whatever it holds: it is kept beside.
-        auto aside = path;
-        aside += ".unreadable";
-        std::filesystem::rename(path, aside, error);
+        // Writing over a file we could not read would lose whatever it holds: it is kept beside. Where
+        // the path is a link (preferences kept among dotfiles), the file it ends at is set aside and the
+        // link stays, for the write to make its target anew.
+        std::string target;
+        error.clear();
+        try {
+            target = detail::fileReplacedBySave(path.string());
+        } catch (const Error& failure) {
+            error.assign(int(failure.code()), std::generic_category());
+        }
+        const auto aside = target + ".unreadable";
+        if (!error)
+            std::filesystem::rename(target, aside, error);
         if (error) {
-            osLog(defaultsLog(), LogType::error,
-                "Could not write defaults " + path.string() + ": the unreadable file could not be set aside ("
-                    + error.message() + ")");
+            reportFailureLocked("Could not write defaults " + path.string()
+                + ": the unreadable file could not be set aside (" + error.message() + ")");
             written = false;
         } else {
-            osLog(defaultsLog(), LogType::error, "Unreadable defaults file kept as " + aside.string());
+            osLog(defaultsLog(), LogType::error, "Unreadable defaults file kept as " + aside);
         }
     }
     if (written) {
         try {
+            // A link stays, as for a write: its target goes.
             if (values.empty())
-                std::filesystem::remove(path, error);
+                std::filesystem::remove(detail::fileReplacedBySave(path.string()), error);
             else
                 PropertyList::writeFile(path, Value(std::move(values)));
         } catch (const std::exception& exception) {
-            osLog(defaultsLog(), LogType::error, "Could not write defaults " + path.string() + ": " + exception.what());
+            reportFailureLocked("Could not write defaults " + path.string() + ": " + exception.what());
             written = false;
         }
     }
+    if (written)
+        m_lastFailure.clear();
     std::lock_guard lock(m_mutex);
     // Changes made while this one wrote stay for the next write; what failed stays to be tried again
     // with the next change.
@@ -328,6 +384,16 @@ bool UserDefaults::synchronize()
     }
     m_loadedPath.clear();
     return written;
+}
+
+void UserDefaults::reportFailureLocked(std::string message)
+{
+    // Each write tries again what failed (at a change, and at the program's end): a folder that stays
+    // read-only or full is reported once, not at every try.
+    if (message == m_lastFailure)
+        return;
+    osLog(defaultsLog(), LogType::error, message);
+    m_lastFailure = std::move(message);
 }
 
 std::optional<Value> UserDefaults::object(const std::string& key) const

@@ -19,7 +19,10 @@ namespace platform {
 // A change is seen by this object's readers at once and reaches the file shortly after, on a queue
 // of its own, with the changes made meanwhile (atomically, under a file lock, each key changed laid
 // over what the file holds then, so two processes lose no update); `synchronize` writes at once, and
-// so do choosing another folder and the object's end. Reads notice changes another process made.
+// so do choosing another folder and the object's end. At the program's end (as finishBackgroundWork
+// begins, else in the exit handlers) what waits is written, and every change from then on is written
+// at once. A write that fails is logged, once while the same failure recurs, and tried again at the
+// next write. Reads notice changes another process made.
 // Registered defaults answer for absent keys and are never stored. Thread-safe.
 class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 public:
@@ -78,7 +81,10 @@ private:
 
     void reloadIfChangedLocked() const;
     void change(const std::string* key, std::optional<Value> value);
-    void scheduleWriteLocked();
+    // Schedules a write of the changes, unless the program is ending: false then, to write at once.
+    bool scheduleWriteLocked();
+    // Logs a failed write, once while the same failure recurs. Under m_writeMutex.
+    void reportFailureLocked(std::string message);
     ValueDictionary storedLocked() const;
 
     std::string m_domain;
@@ -96,6 +102,8 @@ private:
     mutable std::filesystem::path m_loadedPath;
     mutable bool m_loadedUnreadable = false;
     ValueDictionary m_registered;
+    // The last write's failure, empty once a write succeeds. Under m_writeMutex.
+    std::string m_lastFailure;
 };
 
 } // namespace platform

@@ -121,7 +121,8 @@ TEST_F(BackgroundWorkDeathTest, BlocksRunningAtTheEndReturnBeforeStaticObjectsAr
         pause();
 }
 
-// The program that people run ends at once, logging what still ran.
+// The program that people run ends at once, logging what still ran. What must not wait for a deadline
+// is done first all the same; what needs the queues at rest is not.
 TEST_F(BackgroundWorkDeathTest, ABlockThatNeverReturnsEndsTheProcessWithItsStaticObjectsLeftAlone)
 {
     for (auto start : { Start::globalQueue, Start::deadlineOnSerialQueue, Start::inPlaceOnThreadOfItsOwn }) {
@@ -129,13 +130,18 @@ TEST_F(BackgroundWorkDeathTest, ABlockThatNeverReturnsEndsTheProcessWithItsStati
         EXPECT_EXIT(
             {
                 witnessStaticDestruction();
+                onFinishBackgroundWork([] { std::fputs("handler at rest ran\n", stderr); });
+                onFinishBackgroundWorkBegins([] { std::fputs("first handler ran\n", stderr); });
+                onFinishBackgroundWorkBegins([] { std::fputs("second handler ran\n", stderr); });
                 startRunning(start, hangForever);
                 finishBackgroundWork(3, std::chrono::milliseconds(50));
                 std::exit(0);
             },
             ::testing::ExitedWithCode(3),
-            ::testing::AllOf(::testing::ContainsRegex(std::string("background work still running at exit: ")
-                                 + label(start) + " \\(thread [0-9]+\\); the process ends"),
+            ::testing::AllOf(::testing::HasSubstr("first handler ran\nsecond handler ran\n"),
+                ::testing::ContainsRegex(std::string("background work still running at exit: ") + label(start)
+                    + " \\(thread [0-9]+\\); the process ends"),
+                ::testing::Not(::testing::HasSubstr("handler at rest ran")),
                 ::testing::Not(::testing::HasSubstr("static objects destroyed"))));
     }
 }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -37,27 +38,6 @@ namespace {
     {
         auto slash = path.rfind('/');
         return slash == std::string::npos ? path : path.substr(slash + 1);
-    }
-
-    // The file a save replaces: `path`, or where its chain of symbolic links ends, so that a link (a
-    // preference kept in a repository of dotfiles, say) stays a link and its target gets the new bytes.
-    std::string resolvedTarget(std::string path)
-    {
-        // The kernel's own bound on links followed in one lookup.
-        constexpr int maximumLinks = 40;
-        for (int followed = 0;; ++followed) {
-            struct stat status { };
-            if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-                return path;
-            if (followed == maximumLinks)
-                fail(ELOOP, path);
-            std::string target(PATH_MAX, '\0');
-            auto length = ::readlink(path.c_str(), target.data(), target.size());
-            if (length < 0)
-                fail(errno, path);
-            target.resize(std::size_t(length));
-            path = !target.empty() && target.front() == '/' ? target : folderOf(path) + "/" + target;
-        }
     }
 
     // Temporary files of the named kind are "<name>.tmp-<pid>-<n>", the name shortened where the whole
@@ -95,9 +75,28 @@ namespace {
         return pid_t(pid);
     }
 
-    // Removes what saves of `target` by processes that have ended left behind: a save killed between
-    // naming its temporary and renaming it, or one that had to write a named temporary throughout.
-    // A temporary whose maker still runs may be in use and is left alone.
+    // A temporary untouched this long belongs to no save: a save writes its temporary and renames it
+    // at once. Long, as the clocks of two machines sharing a folder may differ a little.
+    constexpr std::time_t abandonedAfterSeconds = 15 * 60;
+
+    // Whether the temporary `name` in `folder`, made by `maker`, is surely abandoned. A maker with no
+    // process here is not enough: kill sees neither a live process of another pid namespace (a
+    // sandboxed copy sharing the folder) nor one of another machine (a home on NFS, where there is no
+    // O_TMPFILE and the named temporary lives for the whole save). The age settles it; a temporary of
+    // a process here that runs is left alone whatever its age (it may be stopped mid-save). A file
+    // lock would not: NFS mounts may have none, and earlier saves took none.
+    bool abandoned(int folder, const char* name, pid_t maker)
+    {
+        if (::kill(maker, 0) == 0 || errno != ESRCH)
+            return false;
+        struct stat status { };
+        if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+            return false;
+        return std::time(nullptr) - status.st_mtime > abandonedAfterSeconds;
+    }
+
+    // Removes what saves of `target` left behind: a save killed between naming its temporary and
+    // renaming it, or one that had to write a named temporary throughout.
     void removeStaleTemporaries(const std::string& target)
     {
         DIR* folder = ::opendir(folderOf(target).c_str());
@@ -106,7 +105,7 @@ namespace {
         const auto base = temporaryBase(target);
         while (auto* entry = ::readdir(folder)) {
             auto maker = makerOf(entry->d_name, base);
-            if (maker && ::kill(*maker, 0) != 0 && errno == ESRCH)
+            if (maker && abandoned(::dirfd(folder), entry->d_name, *maker))
                 ::unlinkat(::dirfd(folder), entry->d_name, 0);
         }
         ::closedir(folder);
@@ -242,9 +241,30 @@ namespace {
 
 } // namespace
 
+std::string fileReplacedBySave(std::string path)
+{
+    // The kernel's own bound on links followed in one lookup.
+    constexpr int maximumLinks = 40;
+    for (int followed = 0;; ++followed) {
+        struct stat status { };
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        if (followed == maximumLinks)
+            fail(ELOOP, path);
+        std::string target(PATH_MAX, '\0');
+        auto length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0)
+            fail(errno, path);
+        target.resize(std::size_t(length));
+        path = !target.empty() && target.front() == '/' ? target : folderOf(path) + "/" + target;
+    }
+}
+
 void writeFileAtomically(const std::string& path, const void* bytes, std::size_t size)
 {
-    const auto target = resolvedTarget(path);
+    // A link (a preference kept in a repository of dotfiles, say) stays a link, its target gets the new
+    // bytes.
+    const auto target = fileReplacedBySave(path);
     removeStaleTemporaries(target);
     write(target, bytes, size, true);
     // The rename is durable once the folder's entry is written back. The new file is in place whatever

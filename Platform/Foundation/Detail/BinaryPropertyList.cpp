@@ -320,6 +320,8 @@ namespace {
         // The tables of the thread's last list, emptied: a link writes many small lists a second.
         Writer()
         {
+            if (t_spareGone)
+                return;
             m_objects.swap(t_spare.objects);
             m_members.swap(t_spare.members);
             m_keyList.swap(t_spare.keyList);
@@ -327,7 +329,7 @@ namespace {
         ~Writer()
         {
             // Kept only while small: one large list must not hold its tables for the thread's life.
-            if (m_objects.capacity() > kSpareObjects || m_members.capacity() > kSpareObjects)
+            if (t_spareGone || m_objects.capacity() > kSpareObjects || m_members.capacity() > kSpareObjects)
                 return;
             m_objects.clear();
             m_members.clear();
@@ -559,11 +561,16 @@ namespace {
         }
 
         static constexpr std::size_t kSpareObjects = 1024;
+        // A thread's objects are destroyed before it ends, and the main thread's before the static
+        // objects: a list written after that (a static object's destructor saving its state) goes
+        // without the spare. The flag has no destructor, so it stays readable to the thread's end.
         struct Spare {
             std::vector<Object> objects;
             std::vector<std::uint64_t> members;
             std::vector<std::pair<std::string_view, std::uint64_t>> keyList;
+            ~Spare() { t_spareGone = true; }
         };
+        static inline thread_local bool t_spareGone = false;
         static inline thread_local Spare t_spare;
 
         std::vector<Object> m_objects;

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -159,7 +162,7 @@ TEST(AtomicFileWrite, ASaveWritesThroughLinksAndKeepsTheFilesPermissions)
 }
 
 // A save killed while it writes leaves the old file and nothing else; a temporary that an earlier
-// save by a process now gone left behind is removed by the next save, one whose maker runs is not.
+// save abandoned long ago left behind is removed by the next save, one that may be in use is not.
 TEST(AtomicFileWrite, ASaveKilledWhileItWritesLeavesNoTemporary)
 {
     for (const auto& writer : writers) {
@@ -187,13 +190,22 @@ TEST(AtomicFileWrite, ASaveKilledWhileItWritesLeavesNoTemporary)
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string> { "Settings.plist" });
         EXPECT_EQ(contentsOf(path), "old");
 
-        // As an earlier version of this writer, or one without unnamed files, left them.
+        // As an earlier version of this writer, or one without unnamed files, left them. Only what is
+        // surely abandoned goes: its maker is no process here, and nothing has changed it for long.
+        // A maker not seen here may be a live save in another pid namespace or on another machine.
         const auto stale = "Settings.plist.tmp-" + std::to_string(child) + "-3";
+        const auto recent = "Settings.plist.tmp-" + std::to_string(child) + "-4";
         const auto live = "Settings.plist.tmp-" + std::to_string(::getpid()) + "-999999";
-        folder.write(stale);
-        folder.write(live);
+        for (auto [name, age] :
+            { std::pair { stale, 20 * 60 }, std::pair { recent, 10 * 60 }, std::pair { live, 20 * 60 } }) {
+            const auto made = folder.write(name);
+            const timespec times[2] = { { ::time(nullptr) - age, 0 }, { ::time(nullptr) - age, 0 } };
+            ASSERT_EQ(::utimensat(AT_FDCWD, made.c_str(), times, 0), 0);
+        }
         writer.save(path);
-        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string> { "Settings.plist", live }));
+        std::vector<std::string> left { "Settings.plist", recent, live };
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(namesIn(folder.path()), left);
     }
 }
 

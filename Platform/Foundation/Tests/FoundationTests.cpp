@@ -3,20 +3,11 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
-#include "Platform/Foundation/UserDefaults.hpp"
-#include "Platform/Testing/LogCapture.hpp"
-#include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace platform;
 
@@ -110,159 +101,6 @@ TEST(Bundle, TestsCanInstallAMainBundleWithOrWithoutAnIdentifier)
     EXPECT_EQ(Bundle::main()->bundleIdentifier(), "com.example.main");
     Bundle::setMain(nullptr);
     EXPECT_FALSE(Bundle::main()->bundleIdentifier());
-}
-
-class UserDefaultsTest : public ::testing::Test {
-protected:
-    void SetUp() override { UserDefaults::setRoot(m_folder.path()); }
-    void TearDown() override { UserDefaults::setRoot({}); }
-    test::TestFolder m_folder;
-};
-
-TEST_F(UserDefaultsTest, TypedReadersFollowThePlatformConversions)
-{
-    auto defaults = UserDefaults::suite("com.example.prefs");
-    defaults->set("flag", Value(true));
-    defaults->set("number", Value(3.75));
-    defaults->set("text", Value("YES"));
-    defaults->set("count", Value(12));
-    EXPECT_TRUE(defaults->boolean("flag"));
-    EXPECT_TRUE(defaults->boolean("text"));
-    EXPECT_FALSE(defaults->boolean("absent"));
-    EXPECT_EQ(defaults->integer("number"), 3);
-    EXPECT_DOUBLE_EQ(defaults->doubleValue("count"), 12.0);
-    EXPECT_EQ(defaults->string("count"), "12");
-    EXPECT_EQ(defaults->string("absent"), std::nullopt);
-    EXPECT_FALSE(defaults->object("absent"));
-
-    defaults->registerDefaults({ { "absent", Value(true) }, { "flag", Value(false) } });
-    EXPECT_TRUE(defaults->boolean("absent")) << "registered defaults answer for absent keys";
-    EXPECT_TRUE(defaults->boolean("flag")) << "stored values win over registered ones";
-
-    defaults->removeObject("flag");
-    EXPECT_FALSE(defaults->boolean("flag"));
-    EXPECT_FALSE(UserDefaults::suite(""));
-    EXPECT_FALSE(UserDefaults::suite("../escape"));
-}
-
-TEST_F(UserDefaultsTest, ValuesPersistAcrossProcesses)
-{
-    auto defaults = UserDefaults::suite("com.example.shared");
-    defaults->set("fromParent", Value(1));
-    ASSERT_TRUE(defaults->synchronize());
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Not shared, so written at once: the forked child has none of the parent's other threads.
-        UserDefaults other("com.example.shared");
-        bool sawParent = other.integer("fromParent") == 1;
-        other.set("fromChild", Value("hello"));
-        _exit(sawParent ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not see the parent's value";
-    EXPECT_EQ(defaults->string("fromChild"), "hello");
-    EXPECT_EQ(defaults->integer("fromParent"), 1) << "the child's write kept the parent's value";
-    EXPECT_TRUE(std::filesystem::exists(m_folder.path() / "com.example.shared.plist"));
-}
-
-TEST_F(UserDefaultsTest, AnUnreadableFileIsLoggedAndReadsAsEmpty)
-{
-    std::ofstream(m_folder.path() / "com.example.broken.plist") << "not a property list";
-    test::LogCapture capture;
-    auto defaults = UserDefaults::suite("com.example.broken");
-    EXPECT_FALSE(defaults->object("anything"));
-    EXPECT_TRUE(capture.contains("Unreadable defaults file"));
-    defaults->set("key", Value(2));
-    EXPECT_EQ(defaults->integer("key"), 2);
-}
-
-// A file other readers refuse (here for a NaN date) is not read, and a save neither destroys it nor
-// writes such a date back: the file is kept beside the new one.
-TEST_F(UserDefaultsTest, AFileWithADateOutsideTheFormatsRangeIsKeptAsideNotWrittenBack)
-{
-    const auto path = m_folder.path() / "com.example.dates.plist";
-    auto binary
-        = PropertyList::write(Value(ValueDictionary { { "other", Value("kept") }, { "when", Value(Date { 0 }) } }),
-            PropertyList::Format::binary);
-    const std::uint8_t zero[] = { 0x33, 0, 0, 0, 0, 0, 0, 0, 0 };
-    auto at = std::search(binary.begin(), binary.end(), std::begin(zero), std::end(zero));
-    ASSERT_NE(at, binary.end());
-    at[1] = 0x7F; // 7FF8…: NaN
-    at[2] = 0xF8;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(binary.data()), static_cast<std::streamsize>(binary.size()));
-
-    test::LogCapture capture;
-    auto defaults = UserDefaults::suite("com.example.dates");
-    EXPECT_FALSE(defaults->object("when"));
-    EXPECT_TRUE(capture.contains("not a time in the years 1 to 9999"));
-    defaults->set("timelineSync", Value(true));
-    EXPECT_TRUE(defaults->synchronize());
-
-    EXPECT_EQ(PropertyList::readFile(path), Value(ValueDictionary { { "timelineSync", Value(true) } }));
-    std::ifstream aside(m_folder.path() / "com.example.dates.plist.unreadable", std::ios::binary);
-    EXPECT_EQ(Data(std::istreambuf_iterator<char>(aside), {}), binary);
-}
-
-// Changes are read back at once and reach the file shortly after without being asked to, several
-// written together; changes made before another folder is chosen go to the folder they were made under.
-TEST_F(UserDefaultsTest, ChangesReachTheFileSoonWithoutBeingAskedTo)
-{
-    auto defaults = UserDefaults::suite("com.example.soon");
-    defaults->set("gone", Value(1));
-    defaults->set("kept", Value(2));
-    defaults->removeObject("gone");
-    EXPECT_FALSE(defaults->object("gone"));
-    EXPECT_EQ(defaults->integer("kept"), 2);
-    EXPECT_EQ(defaults->persistentDomain(), (ValueDictionary { { "kept", Value(2) } }));
-
-    const auto path = m_folder.path() / "com.example.soon.plist";
-    auto fileHolds = [&](const ValueDictionary& values) {
-        try {
-            return PropertyList::readFile(path) == Value(values);
-        } catch (const Error&) {
-            return false;
-        }
-    };
-    EXPECT_TRUE(test::spinMainLoopUntil(
-        [&] {
-            return fileHolds({ { "kept", Value(2) } });
-        },
-        10))
-        << "not written without being asked to";
-
-    defaults->set("late", Value(3));
-    test::TestFolder other;
-    UserDefaults::setRoot(other.path());
-    EXPECT_TRUE(fileHolds({ { "kept", Value(2) }, { "late", Value(3) } }));
-    EXPECT_FALSE(defaults->object("late")) << "the new folder holds nothing yet";
-    UserDefaults::setRoot(m_folder.path());
-    EXPECT_TRUE(std::filesystem::is_empty(other.path()));
-}
-
-// Threads that change and read one domain while its writes run lose no change.
-TEST_F(UserDefaultsTest, ChangesFromSeveralThreadsAreAllWritten)
-{
-    auto defaults = UserDefaults::suite("com.example.threads");
-    constexpr int perThread = 40;
-    auto work = [&](const std::string& prefix) {
-        for (int index = 0; index < perThread; ++index) {
-            defaults->set(prefix + std::to_string(index), Value(index));
-            EXPECT_EQ(defaults->integer(prefix + std::to_string(index)), index);
-            if (index % 10 == 0)
-                defaults->synchronize();
-        }
-    };
-    std::thread other(work, "other");
-    work("main");
-    other.join();
-    ASSERT_TRUE(defaults->synchronize());
-    const auto stored = PropertyList::readFile(m_folder.path() / "com.example.threads.plist");
-    ASSERT_TRUE(stored.dictionaryValue());
-    EXPECT_EQ(stored.dictionaryValue()->size(), 2u * perThread);
 }
 
 TEST(NotificationCenter, DeliversByNameAndSenderUntilTheObserverIsGone)

@@ -1,0 +1,335 @@
+#include "Platform/Dispatch/BackgroundWork.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Log/OSLog.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/TestFolder.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <latch>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace platform;
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override { UserDefaults::setRoot(m_folder.path()); }
+    void TearDown() override { UserDefaults::setRoot({}); }
+    test::TestFolder m_folder;
+};
+
+TEST_F(UserDefaultsTest, TypedReadersFollowThePlatformConversions)
+{
+    auto defaults = UserDefaults::suite("com.example.prefs");
+    defaults->set("flag", Value(true));
+    defaults->set("number", Value(3.75));
+    defaults->set("text", Value("YES"));
+    defaults->set("count", Value(12));
+    EXPECT_TRUE(defaults->boolean("flag"));
+    EXPECT_TRUE(defaults->boolean("text"));
+    EXPECT_FALSE(defaults->boolean("absent"));
+    EXPECT_EQ(defaults->integer("number"), 3);
+    EXPECT_DOUBLE_EQ(defaults->doubleValue("count"), 12.0);
+    EXPECT_EQ(defaults->string("count"), "12");
+    EXPECT_EQ(defaults->string("absent"), std::nullopt);
+    EXPECT_FALSE(defaults->object("absent"));
+
+    defaults->registerDefaults({ { "absent", Value(true) }, { "flag", Value(false) } });
+    EXPECT_TRUE(defaults->boolean("absent")) << "registered defaults answer for absent keys";
+    EXPECT_TRUE(defaults->boolean("flag")) << "stored values win over registered ones";
+
+    defaults->removeObject("flag");
+    EXPECT_FALSE(defaults->boolean("flag"));
+    EXPECT_FALSE(UserDefaults::suite(""));
+    EXPECT_FALSE(UserDefaults::suite("../escape"));
+}
+
+TEST_F(UserDefaultsTest, ValuesPersistAcrossProcesses)
+{
+    auto defaults = UserDefaults::suite("com.example.shared");
+    defaults->set("fromParent", Value(1));
+    ASSERT_TRUE(defaults->synchronize());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Not shared, so written at once: the forked child has none of the parent's other threads.
+        UserDefaults other("com.example.shared");
+        bool sawParent = other.integer("fromParent") == 1;
+        other.set("fromChild", Value("hello"));
+        _exit(sawParent ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not see the parent's value";
+    EXPECT_EQ(defaults->string("fromChild"), "hello");
+    EXPECT_EQ(defaults->integer("fromParent"), 1) << "the child's write kept the parent's value";
+    EXPECT_TRUE(std::filesystem::exists(m_folder.path() / "com.example.shared.plist"));
+}
+
+TEST_F(UserDefaultsTest, AnUnreadableFileIsLoggedAndReadsAsEmpty)
+{
+    std::ofstream(m_folder.path() / "com.example.broken.plist") << "not a property list";
+    test::LogCapture capture;
+    auto defaults = UserDefaults::suite("com.example.broken");
+    EXPECT_FALSE(defaults->object("anything"));
+    EXPECT_TRUE(capture.contains("Unreadable defaults file"));
+    defaults->set("key", Value(2));
+    EXPECT_EQ(defaults->integer("key"), 2);
+}
+
+// A file other readers refuse (here for a NaN date) is not read, and a save neither destroys it nor
+// writes such a date back: the file is kept beside the new one. Where the preferences file is a link
+// (kept among dotfiles), the link stays and the file it leads to is the one kept beside, written and
+// removed.
+TEST_F(UserDefaultsTest, AFileWithADateOutsideTheFormatsRangeIsKeptAsideNotWrittenBack)
+{
+    auto binary
+        = PropertyList::write(Value(ValueDictionary { { "other", Value("kept") }, { "when", Value(Date { 0 }) } }),
+            PropertyList::Format::binary);
+    const std::uint8_t zero[] = { 0x33, 0, 0, 0, 0, 0, 0, 0, 0 };
+    auto at = std::search(binary.begin(), binary.end(), std::begin(zero), std::end(zero));
+    ASSERT_NE(at, binary.end());
+    at[1] = 0x7F; // 7FF8…: NaN
+    at[2] = 0xF8;
+
+    for (const bool linked : { false, true }) {
+        SCOPED_TRACE(linked ? "behind a link" : "a file");
+        const std::string domain = linked ? "com.example.linked" : "com.example.dates";
+        const auto path = m_folder.path() / (domain + ".plist");
+        const auto file = linked ? m_folder.path() / "dotfiles" / (domain + ".plist") : path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(binary.data()), static_cast<std::streamsize>(binary.size()));
+        if (linked)
+            std::filesystem::create_symlink("dotfiles/" + domain + ".plist", path);
+
+        test::LogCapture capture;
+        auto defaults = UserDefaults::suite(domain);
+        EXPECT_FALSE(defaults->object("when"));
+        EXPECT_TRUE(capture.contains("not a time in the years 1 to 9999"));
+        defaults->set("timelineSync", Value(true));
+        EXPECT_TRUE(defaults->synchronize());
+
+        EXPECT_EQ(std::filesystem::is_symlink(path), linked);
+        EXPECT_EQ(PropertyList::readFile(file), Value(ValueDictionary { { "timelineSync", Value(true) } }));
+        std::ifstream aside(file.string() + ".unreadable", std::ios::binary);
+        EXPECT_EQ(Data(std::istreambuf_iterator<char>(aside), {}), binary);
+        if (linked)
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path.string() + ".unreadable")))
+                << "the link was set aside";
+
+        // Emptied, the domain has no file; the link stays for the next write.
+        defaults->removePersistentDomain();
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(std::filesystem::is_symlink(path), linked);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        defaults->set("again", Value(1));
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(std::filesystem::is_symlink(path), linked);
+        EXPECT_EQ(PropertyList::readFile(file), Value(ValueDictionary { { "again", Value(1) } }));
+    }
+}
+
+// Changes are read back at once and reach the file shortly after without being asked to, several
+// written together; changes made before another folder is chosen go to the folder they were made under.
+TEST_F(UserDefaultsTest, ChangesReachTheFileSoonWithoutBeingAskedTo)
+{
+    auto defaults = UserDefaults::suite("com.example.soon");
+    defaults->set("gone", Value(1));
+    defaults->set("kept", Value(2));
+    defaults->removeObject("gone");
+    EXPECT_FALSE(defaults->object("gone"));
+    EXPECT_EQ(defaults->integer("kept"), 2);
+    EXPECT_EQ(defaults->persistentDomain(), (ValueDictionary { { "kept", Value(2) } }));
+
+    const auto path = m_folder.path() / "com.example.soon.plist";
+    auto fileHolds = [&](const ValueDictionary& values) {
+        try {
+            return PropertyList::readFile(path) == Value(values);
+        } catch (const Error&) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            return fileHolds({ { "kept", Value(2) } });
+        },
+        10))
+        << "not written without being asked to";
+
+    defaults->set("late", Value(3));
+    test::TestFolder other;
+    UserDefaults::setRoot(other.path());
+    EXPECT_TRUE(fileHolds({ { "kept", Value(2) }, { "late", Value(3) } }));
+    EXPECT_FALSE(defaults->object("late")) << "the new folder holds nothing yet";
+    UserDefaults::setRoot(m_folder.path());
+    EXPECT_TRUE(std::filesystem::is_empty(other.path()));
+}
+
+// Threads that change and read one domain while its writes run lose no change.
+TEST_F(UserDefaultsTest, ChangesFromSeveralThreadsAreAllWritten)
+{
+    auto defaults = UserDefaults::suite("com.example.threads");
+    constexpr int perThread = 40;
+    auto work = [&](const std::string& prefix) {
+        for (int index = 0; index < perThread; ++index) {
+            defaults->set(prefix + std::to_string(index), Value(index));
+            EXPECT_EQ(defaults->integer(prefix + std::to_string(index)), index);
+            if (index % 10 == 0)
+                defaults->synchronize();
+        }
+    };
+    std::thread other(work, "other");
+    work("main");
+    other.join();
+    ASSERT_TRUE(defaults->synchronize());
+    const auto stored = PropertyList::readFile(m_folder.path() / "com.example.threads.plist");
+    ASSERT_TRUE(stored.dictionaryValue());
+    EXPECT_EQ(stored.dictionaryValue()->size(), 2u * perThread);
+}
+
+// The program's end, run as the program people run has it: the defaults written when the finish of the
+// background work begins, and static objects destroyed after. Each case ends a process of its own.
+namespace {
+
+class UserDefaultsEndDeathTest : public ::testing::Test {
+protected:
+    // The queues' workers run: the threadsafe style runs each case in a fresh run of the program.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// The folder of the case's own process, made and removed there. Plain storage: it is read after the
+// static objects are gone.
+char g_folder[PATH_MAX];
+
+void useAFolderOfItsOwn()
+{
+    std::strcpy(g_folder, (std::filesystem::temp_directory_path() / "muv-test-XXXXXX").c_str());
+    if (!::mkdtemp(g_folder))
+        std::_Exit(2);
+    UserDefaults::setRoot(g_folder);
+}
+
+// Says on standard error what the folder's file of `domain` holds, then removes the folder.
+void tellWhatTheFileHolds(const char* domain)
+{
+    const auto path = std::filesystem::path(g_folder) / (std::string(domain) + ".plist");
+    std::string said = "the file holds";
+    try {
+        const auto stored = PropertyList::readFile(path);
+        for (const auto& [key, value] : *stored.dictionaryValue())
+            said += " " + key + "=" + value.description();
+    } catch (const std::exception&) {
+        said += " nothing";
+    }
+    said += "\n";
+    std::fputs(said.c_str(), stderr);
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
+}
+
+// Each entry of the defaults' log on standard error, on its own line.
+void echoTheDefaultsLog()
+{
+    addLogObserver(
+        [](const LogEntry& entry) {
+            if (entry.category != "UserDefaults")
+                return;
+            const auto line = "logged: " + entry.message + "\n";
+            auto unused = ::write(STDERR_FILENO, line.data(), line.size());
+            (void)unused;
+        },
+        LogObserving::instead);
+}
+
+[[gnu::noinline]] void hangForever()
+{
+    for (;;)
+        ::pause();
+}
+
+} // namespace
+
+// A folder the preferences cannot be written to (read-only, full, or as here not a folder at all): the
+// panel's close writes and fails, the end tries once more, and nothing saves again from the static
+// objects' destruction, when the writer's own objects are gone. One line says so; the program ends
+// normally.
+TEST_F(UserDefaultsEndDeathTest, ASaveThatFailsAtTheEndIsReportedOnceAndTheProgramEndsNormally)
+{
+    EXPECT_EXIT(
+        {
+            echoTheDefaultsLog();
+            UserDefaults::setRoot("/dev/null/preferences");
+            // As the panel's close does; the program keeps no other hold of the defaults.
+            UserDefaults::standard()->set("timelineSync", Value(true));
+            if (UserDefaults::standard()->synchronize())
+                std::_Exit(2);
+            UserDefaults::standard()->set("triggerMode", Value(1));
+            finishBackgroundWork(0);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::ContainsRegex("^logged: Could not write defaults /dev/null/preferences/[^\n]*\n$"));
+}
+
+namespace {
+
+// Changes the defaults as it is destroyed, as a window saving its frame on close does.
+struct ChangesAsItGoes {
+    ~ChangesAsItGoes() { UserDefaults::standard()->set("late", Value(2)); }
+};
+
+} // namespace
+
+// After the finish no write is scheduled (its deadline would never come): a change is written at once,
+// even from a static object's destructor.
+TEST_F(UserDefaultsEndDeathTest, AChangeAfterTheFinishIsWrittenAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            useAFolderOfItsOwn();
+            // Exit handlers and static objects' destructors run in the reverse order of their making.
+            std::atexit([] { tellWhatTheFileHolds(UserDefaults::standard()->domain().c_str()); });
+            static ChangesAsItGoes changer;
+            UserDefaults::standard()->set("early", Value(1));
+            finishBackgroundWork(0);
+            UserDefaults::standard()->set("afterTheFinish", Value(3));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::HasSubstr("the file holds afterTheFinish=3 early=1 late=2\n"));
+}
+
+// The finish gives up on work that never returns and ends the program at once: changes still waiting
+// their turn are written first.
+TEST_F(UserDefaultsEndDeathTest, ChangesStillWaitingAreWrittenWhenTheFinishGivesUpOnStuckWork)
+{
+    EXPECT_EXIT(
+        {
+            useAFolderOfItsOwn();
+            auto defaults = UserDefaults::suite("com.example.waiting");
+            defaults->set("windowFrame", Value("0 0 640 480"));
+            std::latch started(1);
+            DispatchQueue::global(QoSClass::default_)->async([&started] {
+                started.count_down();
+                hangForever();
+            });
+            started.wait();
+            finishBackgroundWork(3, std::chrono::milliseconds(50),
+                [](const std::vector<RunningWork>&) { tellWhatTheFileHolds("com.example.waiting"); });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), ::testing::HasSubstr("the file holds windowFrame=0 0 640 480\n"));
+}
