@@ -11,6 +11,7 @@
 #include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
+#include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
@@ -344,4 +345,38 @@ TEST_F(GalleryRealInputTest, TheProgressCancelButtonsReportTheCancel)
     real::click(real::screenPoint(*panel->cancelButton()));
     EXPECT_TRUE(logged("panelCancel cancel"));
     EXPECT_TRUE(panel->isCanceled());
+}
+
+// The number field hands the keyboard to its stepper when an edit ends, which takes none: Tab from the
+// field then went to no view at all, a stop that showed nothing and took no keys. The field is the
+// family's one stop, so Tab keeps the keyboard there, its text selected on the screen, ready for keys.
+TEST_F(GalleryRealInputTest, TabFromTheNumberFieldKeepsTheKeyboardWhereItShows)
+{
+    show("sliders");
+    auto number = gallery->widgetAs<VURIV::NumberFieldStepper>("numberStepper");
+    ASSERT_TRUE(number);
+    auto field = number->textField();
+    auto window = gallery->window();
+    ASSERT_TRUE(real::clickAndSettle(*field));
+    ASSERT_TRUE(window->firstResponder() == field);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(window->firstResponder() == field) << "the keyboard went to a stop that shows nothing";
+        ASSERT_TRUE(field->currentEditor());
+        EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+        // The whole text shows selected.
+        EXPECT_TRUE(test::spinMainLoopUntil(
+            [&] {
+                const auto pixels = real::screenPixels(*field, field->bounds());
+                return std::count_if(pixels.begin(), pixels.end(), [](unsigned p) {
+                    return int(p & 0xff) - int(p >> 16 & 0xff) > 60;
+                }) > 20;
+            },
+            3));
+    }
+    real::type("4");
+    real::key("Return");
+    EXPECT_TRUE(logged("numberStepper 4"));
 }
