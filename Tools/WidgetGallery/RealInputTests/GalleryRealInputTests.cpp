@@ -380,3 +380,50 @@ TEST_F(GalleryRealInputTest, TabFromTheNumberFieldKeepsTheKeyboardWhereItShows)
     real::key("Return");
     EXPECT_TRUE(logged("numberStepper 4"));
 }
+
+// The portable panel goes back where it lay, under its heading and caption, whether its dock button
+// or its window's closing brings it back: the screen shows the window as before it left.
+TEST_F(GalleryRealInputTest, ThePortablePanelDocksBackWhereItLay)
+{
+    show("panels");
+    auto panel = gallery->widget("dockedPanel");
+    auto detach = gallery->widget("panelDetach");
+    ASSERT_TRUE(panel && detach);
+    auto window = gallery->window();
+    const Rect docked = panel->frame();
+    // The heading and caption above the panel, and the panel.
+    const Rect shown = window->contentView()->bounds();
+    auto screen = [&] { return real::screenPixels(*window->contentView(), shown); };
+    real::moveTo(real::screenPoint(*window->contentView(), { 5, 5 }));
+    ASSERT_TRUE(real::settle());
+    const auto before = screen();
+    ASSERT_FALSE(before.empty());
+    for (const bool byClosing : { false, true }) {
+        SCOPED_TRACE(byClosing ? "closing its window" : "its dock button");
+        real::click(real::screenPoint(*detach));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->window() && panel->window() != window; }));
+        auto own = panel->window();
+        ASSERT_TRUE(real::waitForWindow(*own));
+        if (byClosing)
+            own->performClose();
+        else
+            real::click(real::screenPoint(*detach));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->window() == window; }));
+        EXPECT_EQ(panel->frame(), docked);
+        real::focusWindow(*window);
+        real::moveTo(real::screenPoint(*window->contentView(), { 5, 5 }));
+        ASSERT_TRUE(real::settle());
+        std::size_t differing = 0;
+        EXPECT_TRUE(test::spinMainLoopUntil(
+            [&] {
+                const auto after = screen();
+                differing = 0;
+                for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+                    differing += before[i] != after[i] ? 1 : 0;
+                return after.size() == before.size() && differing < before.size() / 200;
+            },
+            5))
+            << differing << " of " << before.size() << " pixels differ from the window before the panel left";
+    }
+    EXPECT_TRUE(gallery->log().contains("panel docked"));
+}

@@ -48,6 +48,8 @@ public:
         place(name, view, caption);
         return view;
     }
+    // Names a view that lies inside a widget, for the tests; it is not placed.
+    void name(const std::string& name, std::shared_ptr<platform::View> view) { m_widgets[name] = std::move(view); }
     // Starts a new row, with a heading when one is given.
     void newRow(const std::string& heading = {});
     // Places every widget at the size it has now, in rows from the top left; a widget that no longer
