@@ -427,3 +427,43 @@ TEST_F(GalleryRealInputTest, ThePortablePanelDocksBackWhereItLay)
     }
     EXPECT_TRUE(gallery->log().contains("panel docked"));
 }
+
+// Every family's window shown at once, as the gallery does without --family: each opens cascaded
+// from those already shown, inside the screen, and keeps a corner in sight that a click reaches,
+// though no window manager places or raises them.
+TEST_F(GalleryRealInputTest, AllFamiliesWindowsOpenCascadedEachWithinReach)
+{
+    std::vector<std::unique_ptr<WidgetGallery::GalleryWindow>> all;
+    for (const auto& family : WidgetGallery::families()) {
+        all.push_back(WidgetGallery::GalleryWindow::make(family));
+        all.back()->show();
+        ASSERT_TRUE(real::waitForWindow(*all.back()->window()));
+    }
+    std::vector<Rect> placed;
+    for (const auto& each : all) {
+        auto server = real::serverWindow(*each->window());
+        ASSERT_TRUE(server);
+        placed.push_back(server->geometry);
+    }
+    const Rect screen(0, 0, 1366, 768);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(WidgetGallery::families()[i].name);
+        EXPECT_TRUE(screen.contains(placed[i])) << placed[i];
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(std::abs(placed[i].minX() - placed[j].minX()) < Window::cascadeOffset
+                && std::abs(placed[i].minY() - placed[j].minY()) < Window::cascadeOffset)
+                << "at the corner of " << WidgetGallery::families()[j].name;
+    }
+    // From the top of the pile down, a click on each window's corner makes it the key window.
+    for (std::size_t i = placed.size(); i-- > 0;) {
+        SCOPED_TRACE(WidgetGallery::families()[i].name);
+        const real::ScreenPoint corner { int(placed[i].minX()) + 6, int(placed[i].minY()) + 6 };
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            ASSERT_FALSE(placed[j].contains({ double(corner.x), double(corner.y) }))
+                << "under " << WidgetGallery::families()[j].name;
+        real::click(corner);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return all[i]->window()->isKeyWindow(); }, 5));
+    }
+    all.clear();
+}

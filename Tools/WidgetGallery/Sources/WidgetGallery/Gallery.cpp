@@ -10,6 +10,7 @@
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
+#include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/Graphics/Font.hpp"
@@ -258,6 +259,17 @@ std::unique_ptr<GalleryWindow> GalleryWindow::make(const Family& family)
     if (const auto& first = gallery->m_sheet->firstResponder())
         gallery->m_window->makeFirstResponder(first);
     return gallery;
+}
+
+void GalleryWindow::show()
+{
+    if (auto screen = m_window->screen()) {
+        const Rect area = screen->visibleFrame();
+        m_window->setFrameTopLeftPoint({ area.minX(), area.maxY() });
+        m_window->setFrameOrigin(
+            m_window->frame().origin + m_window->cascadeOffsetFromProgramWindows(m_window->frame(), area));
+    }
+    m_window->makeKeyAndOrderFront();
 }
 
 GalleryWindow::~GalleryWindow()

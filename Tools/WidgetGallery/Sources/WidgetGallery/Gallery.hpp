@@ -108,6 +108,10 @@ public:
     ~GalleryWindow();
 
     const std::shared_ptr<platform::Window>& window() const { return m_window; }
+    // Shows the window key and in front at the screen's top left, cascaded from the program's windows
+    // already shown, as the platform places a new window: with several galleries open, each keeps a
+    // corner in sight to be clicked, also where no window manager places them.
+    void show();
     ActionLog& log() { return m_log; }
     // A widget by the name the family gave it; nullptr for an unknown name.
     std::shared_ptr<platform::View> widget(const std::string& name) const;
