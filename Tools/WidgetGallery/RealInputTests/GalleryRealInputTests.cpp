@@ -8,7 +8,12 @@
 #include "VURIV/InterfaceClasses.hpp"
 
 #include "VURIV/Buttons/GradientButton/GradientButton.hpp"
+#include "VURIV/Buttons/GradientButton/StringValueButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
@@ -466,4 +471,110 @@ TEST_F(GalleryRealInputTest, AllFamiliesWindowsOpenCascadedEachWithinReach)
         EXPECT_TRUE(test::spinMainLoopUntil([&] { return all[i]->window()->isKeyWindow(); }, 5));
     }
     all.clear();
+}
+
+// Each control a person uses says what happened in the report, as every other control of the gallery
+// does: a click or an edit that reports nothing leaves the person wondering whether it worked.
+TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
+{
+    struct Step {
+        const char* widget;
+        Point at; // a point in the widget as a fraction of its size (x right, y from its top)
+        const char* typed; // then typed, when set ("\t" for Tab)
+        const char* reported;
+    };
+    struct Case {
+        const char* family;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "buttons",
+            {
+                { "grid", { 0.75, 0.25 }, nullptr, "grid Beats" },
+                { "resettable", { 0.3, 0.5 }, nullptr, "resettable 1" },
+                { "resettableReset", { 0.5, 0.5 }, nullptr, "resettable reset" },
+                { "imageButtonOn", { 0.5, 0.5 }, nullptr, "imageButtonOn 0" },
+                { "imageButtonDisclosure", { 0.5, 0.5 }, nullptr, "imageButtonDisclosure 1" },
+                { "imageGradient", { 0.5, 0.5 }, nullptr, "imageGradient 1" },
+                { "hudCloseButton", { 0.5, 0.5 }, nullptr, "hudClose close" },
+            } },
+        { "segmented", { { "tabs", { 5.0 / 6, 0.1 }, nullptr, "tabs Blue" } } },
+        { "tables", { { "libraryTable", { 0.5, 0.1 }, nullptr, "libraryTable 0" } } },
+        { "text",
+            {
+                { "textView", { 0.5, 0.5 }, "ab", "textView ab" },
+                { "muvTextField", { 0.9, 0.5 }, "Hat\t", "muvTextField Hat" },
+                { "recentSearch", { 0.5, 0.5 }, "hat\t", "recentSearch hat" },
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        show(c.family);
+        for (const auto& step : c.steps) {
+            SCOPED_TRACE(step.widget);
+            auto widget = gallery->widget(step.widget);
+            ASSERT_TRUE(widget);
+            const Rect b = widget->bounds();
+            const double y
+                = widget->isFlipped() ? b.minY() + b.height() * step.at.y : b.maxY() - b.height() * step.at.y;
+            real::click(real::screenPoint(*widget, { b.minX() + b.width() * step.at.x, y }));
+            ASSERT_TRUE(real::settle());
+            if (step.typed) {
+                for (const std::string piece : { std::string(step.typed) }) {
+                    const auto tab = piece.find('\t');
+                    real::type(piece.substr(0, tab));
+                    if (tab != std::string::npos)
+                        real::key("Tab");
+                }
+            }
+            EXPECT_TRUE(logged(step.reported))
+                << "last: " << (gallery->log().lines().empty() ? "" : gallery->log().lines().back());
+        }
+    }
+}
+
+// The popovers' check boxes and the multiple-select rows report each click; Escape closes the
+// semi-transient popover, and the action-view popover, whose owner closes it, stays through it.
+TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviourSays)
+{
+    show("popups");
+    auto popoverButton = gallery->widgetAs<VURIV::PopoverPopUpButton>("popoverPopUp");
+    auto action = gallery->widgetAs<VURIV::ActionViewPopUpButton>("actionView");
+    auto multiple = gallery->widgetAs<VURIV::MultipleSelectViewPopUpButton>("multipleSelect");
+    ASSERT_TRUE(popoverButton && action && multiple);
+
+    real::click(real::screenPoint(*popoverButton));
+    auto controller = popoverButton->viewController();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
+    ASSERT_TRUE(real::waitForWindow(*controller->popoverWindow()));
+    ASSERT_TRUE(real::clickAndSettle(*gallery->widget("popoverPopUp Loop")));
+    EXPECT_TRUE(logged("popoverPopUp Loop 1"));
+    real::key("Escape");
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+    EXPECT_TRUE(real::hasInputFocus(*gallery->window()));
+
+    real::click(real::screenPoint(*multiple));
+    auto rows = multiple->viewController();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return rows->isShown(); }));
+    ASSERT_TRUE(real::waitForWindow(*rows->popoverWindow()));
+    const auto items = multiple->buttons();
+    auto bass = std::find_if(items.begin(), items.end(), [](const auto& row) { return row->title() == "Bass"; });
+    ASSERT_NE(bass, items.end());
+    ASSERT_TRUE(real::clickAndSettle(**bass));
+    EXPECT_TRUE(logged("multipleSelect Bass"));
+    real::key("Escape");
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !rows->isShown(); }));
+
+    real::click(real::screenPoint(*action));
+    auto options = action->viewController();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return options->isShown(); }));
+    ASSERT_TRUE(real::waitForWindow(*options->popoverWindow()));
+    ASSERT_TRUE(real::clickAndSettle(*gallery->widget("actionView Metronome")));
+    EXPECT_TRUE(logged("actionView Metronome 1"));
+    real::key("Escape");
+    ASSERT_TRUE(real::settle());
+    ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+    EXPECT_TRUE(options->isShown());
+    real::click(real::screenPoint(*action));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !options->isShown(); }));
 }

@@ -1,6 +1,7 @@
 #include "WidgetGallery/Gallery.hpp"
 
 #include "VURIV/Buttons/GradientButton/GradientButton.hpp"
+#include "VURIV/Buttons/ImageButton.hpp"
 #include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
@@ -64,6 +65,8 @@ namespace {
             return rounded(range->value().lowerBound) + "-" + rounded(range->value().upperBound);
         if (auto* layered = dynamic_cast<const VURIV::SegmentedLayerControl*>(&control))
             return std::to_string(layered->selectedIndex().value_or(-1));
+        if (auto* image = dynamic_cast<const VURIV::ImageButton*>(&control))
+            return std::to_string(image->state().rawValue);
         if (auto* selector = dynamic_cast<const VURIV::HorizontalButtonSelector*>(&control))
             return std::to_string(selector->selectedIndex().value_or(-1));
         return rounded(control.doubleValue());

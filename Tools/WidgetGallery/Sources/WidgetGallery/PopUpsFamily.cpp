@@ -21,8 +21,9 @@ namespace WidgetGallery {
 namespace {
 
     // A popover's content: a column of check boxes, under the close button the popover puts at its
-    // top left.
-    std::shared_ptr<ViewPopUpViewController> optionsPopover(const std::vector<std::string>& titles)
+    // top left; each reports as "<owner> <title> <state>".
+    std::shared_ptr<ViewPopUpViewController> optionsPopover(
+        Sheet& sheet, const std::string& owner, const std::vector<std::string>& titles)
     {
         auto controller = std::make_shared<ViewPopUpViewController>();
         auto view = controller->view();
@@ -35,6 +36,8 @@ namespace {
             box->setBordered(false);
             box->setTitle(title);
             view->addSubview(box);
+            sheet.record(owner + " " + title, box);
+            sheet.name(owner + " " + title, box);
             y -= rowHeight;
         }
         return controller;
@@ -70,16 +73,27 @@ void buildPopUps(Sheet& sheet)
     image->setFrameSize({ 40, 26 });
     image->addItems({ "Reload", "Clear" });
     auto action = sheet.add("actionView", ActionViewPopUpButton::make({ 0, 0, 36, 26 }), "action view pop-up");
-    action->setViewController(optionsPopover({ "Count in", "Metronome", "Pre-roll" }));
+    action->setViewController(optionsPopover(sheet, "actionView", { "Count in", "Metronome", "Pre-roll" }));
     auto snap = sheet.add("gridSnap", GridSnapMenuButton::make({ 0, 0, 120, 26 }), "grid snap");
     sheet.record("gridSnap", snap);
     auto multiple
         = sheet.add("multipleSelect", MultipleSelectViewPopUpButton::make(Rect(0, 0, 150, 26)), "multiple select");
     multiple->setTitle("Instruments");
     multiple->addItems({ "Drums", "Bass", "Keys" });
+    multiple->setSendsActionOnItemSelection(true);
+    std::weak_ptr<MultipleSelectViewPopUpButton> weakMultiple = multiple;
+    sheet.onAction(multiple, [weakMultiple, &log = sheet.log()] {
+        auto button = weakMultiple.lock();
+        if (!button)
+            return;
+        std::string chosen;
+        for (const auto& title : button->selectedTitles())
+            chosen += (chosen.empty() ? "" : ", ") + title;
+        log.note("multipleSelect " + (chosen.empty() ? std::string("none") : chosen));
+    });
     auto popover = sheet.add("popoverPopUp", PopoverPopUpButton::make({ 0, 0, 130, 26 }), "popover pop-up");
     popover->setTitle("Options");
-    popover->setViewController(optionsPopover({ "Loop", "Snap to bars" }));
+    popover->setViewController(optionsPopover(sheet, "popoverPopUp", { "Loop", "Snap to bars" }));
 }
 
 } // namespace WidgetGallery
