@@ -13,6 +13,7 @@
 #include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
@@ -534,7 +535,8 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
 }
 
 // The popovers' check boxes and the multiple-select rows report each click; Escape closes the
-// semi-transient popover, and the action-view popover, whose owner closes it, stays through it.
+// semi-transient and transient popovers, and the action-view popover, whose owner closes it, stays
+// through it.
 TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviourSays)
 {
     show("popups");
@@ -564,6 +566,18 @@ TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviour
     EXPECT_TRUE(logged("multipleSelect Bass"));
     real::key("Escape");
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return !rows->isShown(); }));
+
+    auto viewPopUp = gallery->widgetAs<VURIV::ViewPopUpButton>("viewPopUp");
+    ASSERT_TRUE(viewPopUp);
+    real::click(real::screenPoint(*viewPopUp));
+    auto transient = viewPopUp->viewController();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return transient->isShown(); }));
+    ASSERT_TRUE(real::waitForWindow(*transient->popoverWindow()));
+    ASSERT_TRUE(real::clickAndSettle(*gallery->widget("viewPopUp Mute")));
+    EXPECT_TRUE(logged("viewPopUp Mute 1"));
+    real::key("Escape");
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !transient->isShown(); }));
+    EXPECT_EQ(viewPopUp->state(), ControlStateValue::off);
 
     real::click(real::screenPoint(*action));
     auto options = action->viewController();

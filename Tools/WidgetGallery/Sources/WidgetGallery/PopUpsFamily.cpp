@@ -1,4 +1,6 @@
-// The pop-ups family: the platform's pop-up button and the library's pop-up and menu buttons.
+// The pop-ups family: the platform's pop-up button and the library's pop-up and menu buttons, with
+// popovers of each behaviour: the view pop-up's is transient, the popover pop-up's and the multiple
+// select's semi-transient, the action view's application-defined.
 #include "WidgetGallery/Families.hpp"
 
 #include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
@@ -7,6 +9,7 @@
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 
 #include "MUVIcon/Zuvavu.hpp"
@@ -91,6 +94,9 @@ void buildPopUps(Sheet& sheet)
             chosen += (chosen.empty() ? "" : ", ") + title;
         log.note("multipleSelect " + (chosen.empty() ? std::string("none") : chosen));
     });
+    auto viewPopUp = sheet.add("viewPopUp", std::make_shared<ViewPopUpButton>(Rect(0, 0, 40, 26)), "view pop-up");
+    viewPopUp->setImageState(MUVUtils::ButtonImageState(MUVIcon::Zuvavu::lock()));
+    viewPopUp->setViewController(optionsPopover(sheet, "viewPopUp", { "Solo", "Mute" }));
     auto popover = sheet.add("popoverPopUp", PopoverPopUpButton::make({ 0, 0, 130, 26 }), "popover pop-up");
     popover->setTitle("Options");
     popover->setViewController(optionsPopover(sheet, "popoverPopUp", { "Loop", "Snap to bars" }));
