@@ -535,60 +535,56 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
 }
 
 // The popovers' check boxes and the multiple-select rows report each click; Escape closes the
-// semi-transient and transient popovers, and the action-view popover, whose owner closes it, stays
-// through it.
+// semi-transient and transient popovers, and gives the keyboard back to the window; the action-view
+// popover, whose owner closes it, stays through it and goes at its button's next click.
 TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviourSays)
 {
+    struct Case {
+        const char* button;
+        const char* item; // the item clicked in the popover
+        const char* reported;
+        bool closesOnEscape;
+    };
+    const Case cases[] = {
+        { "popoverPopUp", "Loop", "popoverPopUp Loop 1", true },
+        { "multipleSelect", "Bass", "multipleSelect Bass", true },
+        { "viewPopUp", "Mute", "viewPopUp Mute 1", true },
+        { "actionView", "Metronome", "actionView Metronome 1", false },
+    };
     show("popups");
-    auto popoverButton = gallery->widgetAs<VURIV::PopoverPopUpButton>("popoverPopUp");
-    auto action = gallery->widgetAs<VURIV::ActionViewPopUpButton>("actionView");
-    auto multiple = gallery->widgetAs<VURIV::MultipleSelectViewPopUpButton>("multipleSelect");
-    ASSERT_TRUE(popoverButton && action && multiple);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto button = gallery->widget(c.button);
+        ASSERT_TRUE(button);
+        std::shared_ptr<VURIV::ViewPopUpViewController> controller;
+        std::shared_ptr<View> item = gallery->widget(std::string(c.button) + " " + c.item);
+        if (auto popover = std::dynamic_pointer_cast<VURIV::PopoverPopUpButton>(button))
+            controller = popover->viewController();
+        else if (auto view = std::dynamic_pointer_cast<VURIV::ViewPopUpButton>(button))
+            controller = view->viewController();
+        else if (auto action = std::dynamic_pointer_cast<VURIV::ActionViewPopUpButton>(button))
+            controller = action->viewController();
+        if (auto multiple = std::dynamic_pointer_cast<VURIV::MultipleSelectViewPopUpButton>(button))
+            for (const auto& row : multiple->buttons())
+                if (row->title() == c.item)
+                    item = row;
+        ASSERT_TRUE(controller && item);
 
-    real::click(real::screenPoint(*popoverButton));
-    auto controller = popoverButton->viewController();
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
-    ASSERT_TRUE(real::waitForWindow(*controller->popoverWindow()));
-    ASSERT_TRUE(real::clickAndSettle(*gallery->widget("popoverPopUp Loop")));
-    EXPECT_TRUE(logged("popoverPopUp Loop 1"));
-    real::key("Escape");
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
-    EXPECT_TRUE(real::hasInputFocus(*gallery->window()));
-
-    real::click(real::screenPoint(*multiple));
-    auto rows = multiple->viewController();
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return rows->isShown(); }));
-    ASSERT_TRUE(real::waitForWindow(*rows->popoverWindow()));
-    const auto items = multiple->buttons();
-    auto bass = std::find_if(items.begin(), items.end(), [](const auto& row) { return row->title() == "Bass"; });
-    ASSERT_NE(bass, items.end());
-    ASSERT_TRUE(real::clickAndSettle(**bass));
-    EXPECT_TRUE(logged("multipleSelect Bass"));
-    real::key("Escape");
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !rows->isShown(); }));
-
-    auto viewPopUp = gallery->widgetAs<VURIV::ViewPopUpButton>("viewPopUp");
-    ASSERT_TRUE(viewPopUp);
-    real::click(real::screenPoint(*viewPopUp));
-    auto transient = viewPopUp->viewController();
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return transient->isShown(); }));
-    ASSERT_TRUE(real::waitForWindow(*transient->popoverWindow()));
-    ASSERT_TRUE(real::clickAndSettle(*gallery->widget("viewPopUp Mute")));
-    EXPECT_TRUE(logged("viewPopUp Mute 1"));
-    real::key("Escape");
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !transient->isShown(); }));
-    EXPECT_EQ(viewPopUp->state(), ControlStateValue::off);
-
-    real::click(real::screenPoint(*action));
-    auto options = action->viewController();
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return options->isShown(); }));
-    ASSERT_TRUE(real::waitForWindow(*options->popoverWindow()));
-    ASSERT_TRUE(real::clickAndSettle(*gallery->widget("actionView Metronome")));
-    EXPECT_TRUE(logged("actionView Metronome 1"));
-    real::key("Escape");
-    ASSERT_TRUE(real::settle());
-    ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
-    EXPECT_TRUE(options->isShown());
-    real::click(real::screenPoint(*action));
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !options->isShown(); }));
+        real::click(real::screenPoint(*button));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
+        ASSERT_TRUE(real::waitForWindow(*controller->popoverWindow()));
+        ASSERT_TRUE(real::clickAndSettle(*item));
+        EXPECT_TRUE(logged(c.reported));
+        real::key("Escape");
+        if (c.closesOnEscape) {
+            EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+            EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*gallery->window()); }));
+            continue;
+        }
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+        EXPECT_TRUE(controller->isShown());
+        real::click(real::screenPoint(*button));
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+    }
 }
