@@ -520,13 +520,12 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
                 = widget->isFlipped() ? b.minY() + b.height() * step.at.y : b.maxY() - b.height() * step.at.y;
             real::click(real::screenPoint(*widget, { b.minX() + b.width() * step.at.x, y }));
             ASSERT_TRUE(real::settle());
-            if (step.typed) {
-                for (const std::string piece : { std::string(step.typed) }) {
-                    const auto tab = piece.find('\t');
-                    real::type(piece.substr(0, tab));
-                    if (tab != std::string::npos)
-                        real::key("Tab");
-                }
+            // The text, then Tab where it ends with one.
+            if (const std::string typed = step.typed ? step.typed : ""; !typed.empty()) {
+                const auto tab = typed.find('\t');
+                real::type(typed.substr(0, tab));
+                if (tab != std::string::npos)
+                    real::key("Tab");
             }
             EXPECT_TRUE(logged(step.reported))
                 << "last: " << (gallery->log().lines().empty() ? "" : gallery->log().lines().back());
