@@ -7,8 +7,33 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
+#include "Platform/Qt/AppKit/WindowSurface.hpp"
+
+#include <algorithm>
 
 namespace platform {
+
+namespace {
+
+    constexpr std::uint16_t escapeKeyCode = 0x35;
+
+    // The popovers on screen, in the order they were shown. Main thread only.
+    std::vector<std::weak_ptr<Popover>>& shownPopovers()
+    {
+        static NeverDestroyed<std::vector<std::weak_ptr<Popover>>> shown;
+        return *shown;
+    }
+
+    void forget(const Popover& popover)
+    {
+        std::erase_if(shownPopovers(), [&](const std::weak_ptr<Popover>& weak) {
+            auto each = weak.lock();
+            return !each || each.get() == &popover;
+        });
+    }
+
+} // namespace
 
 Popover::Popover() = default;
 
@@ -25,8 +50,8 @@ Popover::Popover(const Coder& coder)
 
 Popover::~Popover()
 {
-    if (m_monitor)
-        Application::shared()->removeMonitor(m_monitor);
+    forget(*this);
+    stopWatchingInput();
     if (m_window)
         m_window->close();
 }
@@ -84,6 +109,7 @@ void Popover::showRelativeToRect(const Rect& rect, const std::shared_ptr<View>& 
         place();
         return;
     }
+    closeOtherTransientPopovers(*view);
     auto self = std::static_pointer_cast<Popover>(shared_from_this());
     auto center = NotificationCenter::defaultCenter();
     if (auto delegate = this->delegate())
@@ -96,9 +122,15 @@ void Popover::showRelativeToRect(const Rect& rect, const std::shared_ptr<View>& 
     m_detached = false;
     m_shown = true;
     place();
-    view->window()->addChildWindow(m_window);
+    auto owner = view->window();
+    owner->addChildWindow(m_window);
     m_window->makeKeyAndOrderFront();
-    watchMouse();
+    // The popover in front takes the keys the window it points into had, so that Escape reaches it
+    // even past a text field being edited there; that window stays key and gets them back at the close.
+    if (auto* shown = m_window->surface(); shown && owner->isKeyWindow())
+        shown->activate();
+    shownPopovers().push_back(self);
+    watchInput();
     if (auto delegate = this->delegate())
         delegate->popoverDidShow(*this);
     center->post(PopoverNotification::didShow, self);
@@ -134,41 +166,115 @@ void Popover::place()
     m_window->setFrame(m_window->frameRectForContentRect({ origin, size }), true);
 }
 
-void Popover::watchMouse()
+void Popover::watchInput()
 {
     if (m_monitor)
         return;
     std::weak_ptr<Popover> weak = std::static_pointer_cast<Popover>(shared_from_this());
+    auto application = Application::shared();
     const auto mask = EventMask::of(EventType::leftMouseDown) | EventType::rightMouseDown | EventType::otherMouseDown;
-    m_monitor = Application::shared()->addLocalMonitorForEvents(mask, [weak](const std::shared_ptr<Event>& event) {
+    m_monitor = application->addLocalMonitorForEvents(mask, [weak](const std::shared_ptr<Event>& event) {
         if (auto popover = weak.lock())
             popover->mouseDownSeen(Application::shared()->window(event->windowNumber()));
         // The click still goes where it was aimed.
         return event;
     });
+    m_keyMonitor = application->addLocalMonitorForEvents(
+        EventMask::of(EventType::keyDown), [weak](const std::shared_ptr<Event>& event) -> std::shared_ptr<Event> {
+            auto popover = weak.lock();
+            return popover && popover->escapeSeen(*event) ? nullptr : event;
+        });
+    // The user turned to another program (or another window of ours took the keyboard): a transient
+    // popover goes, as a click there would close it had it reached us.
+    auto view = m_positioningView.lock();
+    if (auto owner = view ? view->window() : nullptr; owner && m_behavior == PopoverBehavior::transient)
+        m_resignKeyObserver = NotificationCenter::defaultCenter()->addObserver(
+            WindowNotification::didResignKey, owner.get(), nullptr, [weak](const Notification&) {
+                if (auto popover = weak.lock(); popover && popover->m_behavior == PopoverBehavior::transient)
+                    popover->closeSoon(false);
+            });
+}
+
+void Popover::stopWatchingInput()
+{
+    auto application = Application::shared();
+    for (auto* monitor : { &m_monitor, &m_keyMonitor })
+        if (auto taken = std::exchange(*monitor, nullptr))
+            application->removeMonitor(taken);
+    // The observation ends with its last owner.
+    m_resignKeyObserver.reset();
+}
+
+bool Popover::closesByItself() const
+{
+    return m_shown && !m_detached && m_behavior != PopoverBehavior::applicationDefined;
 }
 
 void Popover::mouseDownSeen(const std::shared_ptr<Window>& window)
 {
-    if (!m_shown || m_detached || (window && window == m_window))
+    if (!closesByItself() || (window && window == m_window))
         return;
     auto view = m_positioningView.lock();
-    switch (m_behavior) {
-    case PopoverBehavior::applicationDefined:
+    if (m_behavior == PopoverBehavior::semitransient && (!view || window != view->window()))
         return;
-    case PopoverBehavior::transient:
-        break;
-    case PopoverBehavior::semitransient:
-        if (!view || window != view->window())
-            return;
-        break;
+    closeSoon(false);
+}
+
+bool Popover::takesEscapeIn(const Window& window) const
+{
+    if (!closesByItself())
+        return false;
+    auto view = m_positioningView.lock();
+    return &window == m_window.get() || (view && view->window().get() == &window);
+}
+
+bool Popover::escapeSeen(const Event& event)
+{
+    const auto chordFlags
+        = ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+    auto window = event.window();
+    if (event.keyCode() != escapeKeyCode || !(event.modifierFlags() & chordFlags).isEmpty() || !window
+        || !takesEscapeIn(*window))
+        return false;
+    // Only the latest popover shown there goes: Escape closes one at a time.
+    for (auto it = shownPopovers().rbegin(); it != shownPopovers().rend(); ++it) {
+        auto other = it->lock();
+        if (other.get() == this)
+            break;
+        if (other && other->takesEscapeIn(*window))
+            return false;
     }
-    // Closing from inside the monitor would change the monitor list the application is walking.
+    closeSoon(true);
+    return true;
+}
+
+void Popover::closeSoon(bool asking)
+{
+    // Closing from inside a monitor or an observer would change the lists being walked.
     std::weak_ptr<Popover> weak = std::static_pointer_cast<Popover>(shared_from_this());
-    DispatchQueue::main()->async([weak] {
-        if (auto popover = weak.lock())
-            popover->close();
+    DispatchQueue::main()->async([weak, asking] {
+        if (auto popover = weak.lock(); popover && popover->closesByItself()) {
+            if (asking)
+                popover->performClose();
+            else
+                popover->close();
+        }
     });
+}
+
+void Popover::closeOtherTransientPopovers(const View& positioningView)
+{
+    auto shown = shownPopovers();
+    for (const auto& weak : shown) {
+        auto other = weak.lock();
+        if (!other || other.get() == this || !other->closesByItself()
+            || other->m_behavior != PopoverBehavior::transient)
+            continue;
+        // A popover opened from inside another leaves that one open.
+        if (other->m_window && positioningView.window() == other->m_window)
+            continue;
+        other->close();
+    }
 }
 
 void Popover::performClose()
@@ -190,10 +296,13 @@ void Popover::close()
         delegate->popoverWillClose(*this);
     center->post(PopoverNotification::willClose, self);
     m_shown = false;
-    if (m_monitor) {
-        Application::shared()->removeMonitor(m_monitor);
-        m_monitor.reset();
-    }
+    forget(*this);
+    stopWatchingInput();
+    // The keyboard goes back to the window the popover points into, before the popover's window
+    // goes: the window system would otherwise hand it to the root window when none manages focus.
+    auto view = m_positioningView.lock();
+    if (auto owner = view ? view->window() : nullptr; owner && owner->isKeyWindow() && !m_detached)
+        owner->makeKeyWindow();
     if (auto window = std::move(m_window)) {
         window->setContentView(std::make_shared<View>());
         window->close();

@@ -9,6 +9,7 @@ namespace platform {
 
 class Appearance;
 class Coder;
+class Event;
 class Panel;
 class Popover;
 class View;
@@ -19,9 +20,10 @@ class Window;
 enum class PopoverBehavior {
     // Only when its owner closes it.
     applicationDefined = 0,
-    // On any mouse-down outside it, in any window.
+    // On Escape, on any mouse-down outside it, in any window, when the user turns to another program,
+    // and when another popover opens.
     transient = 1,
-    // On a mouse-down in the window of the view it points at, outside the popover.
+    // On Escape and on a mouse-down in the window of the view it points at, outside the popover.
     semitransient = 2,
 };
 
@@ -52,7 +54,9 @@ public:
 
 // Content shown in a small window of its own next to a rectangle of a view, on a preferred side;
 // it closes by itself according to its behaviour and can be detached into a tool window when its
-// delegate allows. Main thread only.
+// delegate allows. Escape, in the popover or in the window it points into, closes the latest one
+// shown there that closes by itself (asking the delegate). When it closes while that window is key,
+// the keyboard goes back to that window. Main thread only.
 class Popover : public Responder {
 public:
     // The gap between the popover and the rectangle it points at (where the arrow goes).
@@ -103,8 +107,15 @@ public:
 private:
     void place();
     void applyAppearance();
-    void watchMouse();
+    void watchInput();
+    void stopWatchingInput();
     void mouseDownSeen(const std::shared_ptr<Window>& window);
+    bool escapeSeen(const Event& event);
+    // Whether Escape in `window` (the popover's or the one it points into) closes it.
+    bool takesEscapeIn(const Window& window) const;
+    bool closesByItself() const;
+    void closeOtherTransientPopovers(const View& positioningView);
+    void closeSoon(bool asking);
 
     std::shared_ptr<ViewController> m_contentViewController;
     std::optional<Size> m_contentSize;
@@ -119,6 +130,8 @@ private:
     std::weak_ptr<View> m_positioningView;
     std::shared_ptr<Window> m_window;
     std::shared_ptr<void> m_monitor;
+    std::shared_ptr<void> m_keyMonitor;
+    std::shared_ptr<void> m_resignKeyObserver;
 };
 
 } // namespace platform

@@ -385,14 +385,17 @@ void TextField::editorDidEnd(TextMovement movement)
         return;
     }
     // Tab and Shift-Tab end the session and move on along the key-view loop, unless the session's
-    // end moved the keyboard already (a delegate). With no other key view the field goes on
-    // editing, its text selected.
+    // end moved the keyboard to another view already (a delegate). A move the view refused leaves
+    // the keyboard with the window itself, which shows nothing and takes no keys: Tab goes on from
+    // the field then. With no other key view the field goes on editing, its text selected.
     endEditing(movement);
-    if (!window || window->firstResponder() != self)
+    if (!window)
+        return;
+    if (auto responder = window->firstResponder(); responder != self && responder != window)
         return;
     const bool moved = movement == TextMovement::backtab ? window->selectKeyViewPrecedingView(*this)
                                                          : window->selectKeyViewFollowingView(*this);
-    if (!moved && window->firstResponder() == self)
+    if (!moved && (window->firstResponder() == self || window->makeFirstResponder(self)))
         beginEditing();
 }
 

@@ -403,6 +403,48 @@ namespace real {
         flush();
     }
 
+    namespace {
+        ::Window inputFocus(Display* d)
+        {
+            ::Window focus = 0;
+            int revertTo = 0;
+            XSync(d, False);
+            XGetInputFocus(d, &focus, &revertTo);
+            return focus;
+        }
+    }
+
+    bool hasInputFocus(const Window& window)
+    {
+        auto* d = display();
+        const ::Window w = xWindow(window);
+        if (!d || !w)
+            return false;
+        // The focus may lie on a window inside ours (a native editor's).
+        for (::Window at = inputFocus(d); at && at != PointerRoot && at != DefaultRootWindow(d);) {
+            if (at == w)
+                return true;
+            ::Window root = 0, parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(d, at, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            at = parent;
+        }
+        return false;
+    }
+
+    bool inputFocusIsNowhere()
+    {
+        auto* d = display();
+        if (!d)
+            return false;
+        const ::Window focus = inputFocus(d);
+        return focus == None || focus == PointerRoot || focus == DefaultRootWindow(d);
+    }
+
     std::optional<ServerWindow> serverWindow(const Window& window)
     {
         auto* d = display();

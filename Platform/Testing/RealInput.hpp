@@ -80,6 +80,10 @@ namespace real {
     // Gives the X input focus to a window of another program (made by this harness), so that every
     // window of ours is deactivated, as when the user switches to another application.
     void focusElsewhere();
+    // Where the X input focus is: on the window (or a window inside it), or nowhere a person can
+    // type into (the root window, or none), as when a focused window goes without a window manager.
+    bool hasInputFocus(const Window& window);
+    bool inputFocusIsNowhere();
 
     // A window of ours as the X server has it: where it lies and what a window manager is told.
     struct ServerWindow {

@@ -3,7 +3,8 @@
 //     WidgetGallery --family NAME                shows that family's window until it is closed
 //     WidgetGallery --family NAME --screenshot FILE
 //                                                writes the family's window as a PNG and quits
-// Without --family every family's window is shown. What the widgets report is printed, a line each.
+// Without --family every family's window is shown, cascaded from the top left of the screen. What the
+// widgets report is printed, a line each.
 #include "WidgetGallery/Gallery.hpp"
 
 #include "VURIV/InterfaceClasses.hpp"
@@ -67,9 +68,8 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<WidgetGallery::GalleryWindow>> windows;
     for (auto* f : chosen) {
         auto gallery = WidgetGallery::GalleryWindow::make(*f);
-        gallery->log().setObserver([name = f->name](const std::string& line) {
-            std::cout << name << ": " << line << std::endl;
-        });
+        gallery->log().setObserver(
+            [name = f->name](const std::string& line) { std::cout << name << ": " << line << std::endl; });
         windows.push_back(std::move(gallery));
     }
     if (!screenshot.empty()) {
@@ -83,12 +83,12 @@ int main(int argc, char** argv)
     std::size_t open = windows.size();
     std::vector<std::shared_ptr<void>> observers;
     for (auto& gallery : windows) {
-        observers.push_back(NotificationCenter::defaultCenter()->addObserver(WindowNotification::willClose,
-            gallery->window().get(), nullptr, [&open, application](const Notification&) {
+        observers.push_back(NotificationCenter::defaultCenter()->addObserver(
+            WindowNotification::willClose, gallery->window().get(), nullptr, [&open, application](const Notification&) {
                 if (--open == 0)
                     application->stop();
             }));
-        gallery->window()->makeKeyAndOrderFront();
+        gallery->show();
     }
     application->run();
     return 0;

@@ -124,14 +124,18 @@ void WindowSurfaceBridge::surfaceActivationChanged(bool active)
     if (active)
         return;
     // The user switched to another program: the key window resigns, as it becomes key again when
-    // the user comes back (by the window system or a click). Checked once the toolkit has
-    // settled, so that a window being hidden, or activation moving to another window of ours,
-    // changes nothing here.
+    // the user comes back (by the window system or a click). The window that had the keyboard may
+    // be one that never becomes key (a popover), so the key window is asked for, whichever it is.
+    // Checked once the toolkit has settled, so that a window being hidden, or activation moving to
+    // another window of ours, changes nothing here.
     std::weak_ptr<Window> weak = m_window.selfWindow();
     DispatchQueue::main()->async([weak] {
         auto window = weak.lock();
-        if (window && window->isVisible() && window->isKeyWindow() && !qt::applicationIsActive())
-            Application::shared()->setKeyWindow(nullptr);
+        if (!window || !window->isVisible() || qt::applicationIsActive())
+            return;
+        auto application = Application::shared();
+        if (auto key = application->keyWindow(); key && key->isVisible())
+            application->setKeyWindow(nullptr);
     });
 }
 

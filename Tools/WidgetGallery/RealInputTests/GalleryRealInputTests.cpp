@@ -8,9 +8,16 @@
 #include "VURIV/InterfaceClasses.hpp"
 
 #include "VURIV/Buttons/GradientButton/GradientButton.hpp"
+#include "VURIV/Buttons/GradientButton/StringValueButton.hpp"
 #include "VURIV/Buttons/PanelButton.hpp"
+#include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
+#include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
@@ -344,4 +351,239 @@ TEST_F(GalleryRealInputTest, TheProgressCancelButtonsReportTheCancel)
     real::click(real::screenPoint(*panel->cancelButton()));
     EXPECT_TRUE(logged("panelCancel cancel"));
     EXPECT_TRUE(panel->isCanceled());
+}
+
+// The number field hands the keyboard to its stepper when an edit ends, which takes none: Tab from the
+// field then went to no view at all, a stop that showed nothing and took no keys. The field is the
+// family's one stop, so Tab keeps the keyboard there, its text selected on the screen, ready for keys.
+TEST_F(GalleryRealInputTest, TabFromTheNumberFieldKeepsTheKeyboardWhereItShows)
+{
+    show("sliders");
+    auto number = gallery->widgetAs<VURIV::NumberFieldStepper>("numberStepper");
+    ASSERT_TRUE(number);
+    auto field = number->textField();
+    auto window = gallery->window();
+    ASSERT_TRUE(real::clickAndSettle(*field));
+    ASSERT_TRUE(window->firstResponder() == field);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(window->firstResponder() == field) << "the keyboard went to a stop that shows nothing";
+        ASSERT_TRUE(field->currentEditor());
+        EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+        // The whole text shows selected.
+        EXPECT_TRUE(test::spinMainLoopUntil(
+            [&] {
+                const auto pixels = real::screenPixels(*field, field->bounds());
+                return std::count_if(pixels.begin(), pixels.end(), [](unsigned p) {
+                    return int(p & 0xff) - int(p >> 16 & 0xff) > 60;
+                }) > 20;
+            },
+            3));
+    }
+    real::type("4");
+    real::key("Return");
+    EXPECT_TRUE(logged("numberStepper 4"));
+}
+
+// The portable panel goes back where it lay, under its heading and caption, whether its dock button
+// or its window's closing brings it back: the screen shows the window as before it left.
+TEST_F(GalleryRealInputTest, ThePortablePanelDocksBackWhereItLay)
+{
+    show("panels");
+    auto panel = gallery->widget("dockedPanel");
+    auto detach = gallery->widget("panelDetach");
+    ASSERT_TRUE(panel && detach);
+    auto window = gallery->window();
+    const Rect docked = panel->frame();
+    // The heading and caption above the panel, and the panel.
+    const Rect shown = window->contentView()->bounds();
+    auto screen = [&] { return real::screenPixels(*window->contentView(), shown); };
+    real::moveTo(real::screenPoint(*window->contentView(), { 5, 5 }));
+    ASSERT_TRUE(real::settle());
+    const auto before = screen();
+    ASSERT_FALSE(before.empty());
+    for (const bool byClosing : { false, true }) {
+        SCOPED_TRACE(byClosing ? "closing its window" : "its dock button");
+        real::click(real::screenPoint(*detach));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->window() && panel->window() != window; }));
+        auto own = panel->window();
+        ASSERT_TRUE(real::waitForWindow(*own));
+        if (byClosing)
+            own->performClose();
+        else
+            real::click(real::screenPoint(*detach));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->window() == window; }));
+        EXPECT_EQ(panel->frame(), docked);
+        real::focusWindow(*window);
+        real::moveTo(real::screenPoint(*window->contentView(), { 5, 5 }));
+        ASSERT_TRUE(real::settle());
+        std::size_t differing = 0;
+        EXPECT_TRUE(test::spinMainLoopUntil(
+            [&] {
+                const auto after = screen();
+                differing = 0;
+                for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+                    differing += before[i] != after[i] ? 1 : 0;
+                return after.size() == before.size() && differing < before.size() / 200;
+            },
+            5))
+            << differing << " of " << before.size() << " pixels differ from the window before the panel left";
+    }
+    EXPECT_TRUE(gallery->log().contains("panel docked"));
+}
+
+// Every family's window shown at once, as the gallery does without --family: each opens cascaded
+// from those already shown, inside the screen, and keeps a corner in sight that a click reaches,
+// though no window manager places or raises them.
+TEST_F(GalleryRealInputTest, AllFamiliesWindowsOpenCascadedEachWithinReach)
+{
+    std::vector<std::unique_ptr<WidgetGallery::GalleryWindow>> all;
+    for (const auto& family : WidgetGallery::families()) {
+        all.push_back(WidgetGallery::GalleryWindow::make(family));
+        all.back()->show();
+        ASSERT_TRUE(real::waitForWindow(*all.back()->window()));
+    }
+    std::vector<Rect> placed;
+    for (const auto& each : all) {
+        auto server = real::serverWindow(*each->window());
+        ASSERT_TRUE(server);
+        placed.push_back(server->geometry);
+    }
+    const Rect screen(0, 0, 1366, 768);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(WidgetGallery::families()[i].name);
+        EXPECT_TRUE(screen.contains(placed[i])) << placed[i];
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(std::abs(placed[i].minX() - placed[j].minX()) < Window::cascadeOffset
+                && std::abs(placed[i].minY() - placed[j].minY()) < Window::cascadeOffset)
+                << "at the corner of " << WidgetGallery::families()[j].name;
+    }
+    // From the top of the pile down, a click on each window's corner makes it the key window.
+    for (std::size_t i = placed.size(); i-- > 0;) {
+        SCOPED_TRACE(WidgetGallery::families()[i].name);
+        const real::ScreenPoint corner { int(placed[i].minX()) + 6, int(placed[i].minY()) + 6 };
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            ASSERT_FALSE(placed[j].contains({ double(corner.x), double(corner.y) }))
+                << "under " << WidgetGallery::families()[j].name;
+        real::click(corner);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return all[i]->window()->isKeyWindow(); }, 5));
+    }
+    all.clear();
+}
+
+// Each control a person uses says what happened in the report, as every other control of the gallery
+// does: a click or an edit that reports nothing leaves the person wondering whether it worked.
+TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
+{
+    struct Step {
+        const char* widget;
+        Point at; // a point in the widget as a fraction of its size (x right, y from its top)
+        const char* typed; // then typed, when set ("\t" for Tab)
+        const char* reported;
+    };
+    struct Case {
+        const char* family;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "buttons",
+            {
+                { "grid", { 0.75, 0.25 }, nullptr, "grid Beats" },
+                { "resettable", { 0.3, 0.5 }, nullptr, "resettable 1" },
+                { "resettableReset", { 0.5, 0.5 }, nullptr, "resettable reset" },
+                { "imageButtonOn", { 0.5, 0.5 }, nullptr, "imageButtonOn 0" },
+                { "imageButtonDisclosure", { 0.5, 0.5 }, nullptr, "imageButtonDisclosure 1" },
+                { "imageGradient", { 0.5, 0.5 }, nullptr, "imageGradient 1" },
+                { "hudCloseButton", { 0.5, 0.5 }, nullptr, "hudClose close" },
+            } },
+        { "segmented", { { "tabs", { 5.0 / 6, 0.1 }, nullptr, "tabs Blue" } } },
+        { "tables", { { "libraryTable", { 0.5, 0.1 }, nullptr, "libraryTable 0" } } },
+        { "text",
+            {
+                { "textView", { 0.5, 0.5 }, "ab", "textView ab" },
+                { "muvTextField", { 0.9, 0.5 }, "Hat\t", "muvTextField Hat" },
+                { "recentSearch", { 0.5, 0.5 }, "hat\t", "recentSearch hat" },
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        show(c.family);
+        for (const auto& step : c.steps) {
+            SCOPED_TRACE(step.widget);
+            auto widget = gallery->widget(step.widget);
+            ASSERT_TRUE(widget);
+            const Rect b = widget->bounds();
+            const double y
+                = widget->isFlipped() ? b.minY() + b.height() * step.at.y : b.maxY() - b.height() * step.at.y;
+            real::click(real::screenPoint(*widget, { b.minX() + b.width() * step.at.x, y }));
+            ASSERT_TRUE(real::settle());
+            // The text, then Tab where it ends with one.
+            if (const std::string typed = step.typed ? step.typed : ""; !typed.empty()) {
+                const auto tab = typed.find('\t');
+                real::type(typed.substr(0, tab));
+                if (tab != std::string::npos)
+                    real::key("Tab");
+            }
+            EXPECT_TRUE(logged(step.reported))
+                << "last: " << (gallery->log().lines().empty() ? "" : gallery->log().lines().back());
+        }
+    }
+}
+
+// The popovers' check boxes and the multiple-select rows report each click; Escape closes the
+// semi-transient and transient popovers, and gives the keyboard back to the window; the action-view
+// popover, whose owner closes it, stays through it and goes at its button's next click.
+TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviourSays)
+{
+    struct Case {
+        const char* button;
+        const char* item; // the item clicked in the popover
+        const char* reported;
+        bool closesOnEscape;
+    };
+    const Case cases[] = {
+        { "popoverPopUp", "Loop", "popoverPopUp Loop 1", true },
+        { "multipleSelect", "Bass", "multipleSelect Bass", true },
+        { "viewPopUp", "Mute", "viewPopUp Mute 1", true },
+        { "actionView", "Metronome", "actionView Metronome 1", false },
+    };
+    show("popups");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto button = gallery->widget(c.button);
+        ASSERT_TRUE(button);
+        std::shared_ptr<VURIV::ViewPopUpViewController> controller;
+        std::shared_ptr<View> item = gallery->widget(std::string(c.button) + " " + c.item);
+        if (auto popover = std::dynamic_pointer_cast<VURIV::PopoverPopUpButton>(button))
+            controller = popover->viewController();
+        else if (auto view = std::dynamic_pointer_cast<VURIV::ViewPopUpButton>(button))
+            controller = view->viewController();
+        else if (auto action = std::dynamic_pointer_cast<VURIV::ActionViewPopUpButton>(button))
+            controller = action->viewController();
+        if (auto multiple = std::dynamic_pointer_cast<VURIV::MultipleSelectViewPopUpButton>(button))
+            for (const auto& row : multiple->buttons())
+                if (row->title() == c.item)
+                    item = row;
+        ASSERT_TRUE(controller && item);
+
+        real::click(real::screenPoint(*button));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
+        ASSERT_TRUE(real::waitForWindow(*controller->popoverWindow()));
+        ASSERT_TRUE(real::clickAndSettle(*item));
+        EXPECT_TRUE(logged(c.reported));
+        real::key("Escape");
+        if (c.closesOnEscape) {
+            EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+            EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*gallery->window()); }));
+            continue;
+        }
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+        EXPECT_TRUE(controller->isShown());
+        real::click(real::screenPoint(*button));
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+    }
 }

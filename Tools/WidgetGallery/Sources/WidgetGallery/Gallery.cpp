@@ -1,6 +1,7 @@
 #include "WidgetGallery/Gallery.hpp"
 
 #include "VURIV/Buttons/GradientButton/GradientButton.hpp"
+#include "VURIV/Buttons/ImageButton.hpp"
 #include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
@@ -10,6 +11,7 @@
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
+#include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/Graphics/Font.hpp"
@@ -63,6 +65,8 @@ namespace {
             return rounded(range->value().lowerBound) + "-" + rounded(range->value().upperBound);
         if (auto* layered = dynamic_cast<const VURIV::SegmentedLayerControl*>(&control))
             return std::to_string(layered->selectedIndex().value_or(-1));
+        if (auto* image = dynamic_cast<const VURIV::ImageButton*>(&control))
+            return std::to_string(image->state().rawValue);
         if (auto* selector = dynamic_cast<const VURIV::HorizontalButtonSelector*>(&control))
             return std::to_string(selector->selectedIndex().value_or(-1));
         return rounded(control.doubleValue());
@@ -258,6 +262,17 @@ std::unique_ptr<GalleryWindow> GalleryWindow::make(const Family& family)
     if (const auto& first = gallery->m_sheet->firstResponder())
         gallery->m_window->makeFirstResponder(first);
     return gallery;
+}
+
+void GalleryWindow::show()
+{
+    if (auto screen = m_window->screen()) {
+        const Rect area = screen->visibleFrame();
+        m_window->setFrameTopLeftPoint({ area.minX(), area.maxY() });
+        m_window->setFrameOrigin(
+            m_window->frame().origin + m_window->cascadeOffsetFromProgramWindows(m_window->frame(), area));
+    }
+    m_window->makeKeyAndOrderFront();
 }
 
 GalleryWindow::~GalleryWindow()

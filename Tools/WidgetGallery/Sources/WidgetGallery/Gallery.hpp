@@ -48,6 +48,8 @@ public:
         place(name, view, caption);
         return view;
     }
+    // Names a view that lies inside a widget, for the tests; it is not placed.
+    void name(const std::string& name, std::shared_ptr<platform::View> view) { m_widgets[name] = std::move(view); }
     // Starts a new row, with a heading when one is given.
     void newRow(const std::string& heading = {});
     // Places every widget at the size it has now, in rows from the top left; a widget that no longer
@@ -106,6 +108,10 @@ public:
     ~GalleryWindow();
 
     const std::shared_ptr<platform::Window>& window() const { return m_window; }
+    // Shows the window key and in front at the screen's top left, cascaded from the program's windows
+    // already shown, as the platform places a new window: with several galleries open, each keeps a
+    // corner in sight to be clicked, also where no window manager places them.
+    void show();
     ActionLog& log() { return m_log; }
     // A widget by the name the family gave it; nullptr for an unknown name.
     std::shared_ptr<platform::View> widget(const std::string& name) const;

@@ -28,6 +28,7 @@ void buildPanels(Sheet& sheet)
     auto detach = manager->detachButton();
     detach->setFrameOrigin({ 270, 122 });
     panel->addSubview(detach);
+    sheet.name("panelDetach", detach);
     auto mute = std::make_shared<Button>(Rect(12, 80, 80, 26));
     mute->setTitle("Mute");
     panel->addSubview(mute);
@@ -50,7 +51,8 @@ void buildPanels(Sheet& sheet)
     std::weak_ptr<View> weakPanel = panel;
     std::weak_ptr<View> dock = sheet.content();
     std::weak_ptr<PortablePanelManager> weakManager = manager;
-    const Point dockedOrigin = panel->frame().origin;
+    // Where the panel lay when it left: the sheet places it only once the family is built.
+    auto dockedOrigin = std::make_shared<Point>();
     manager->setEventHandler([weakPanel, dock, weakManager, dockedOrigin, &log = sheet.log()](const auto&) {
         auto view = weakPanel.lock();
         auto host = dock.lock();
@@ -58,11 +60,12 @@ void buildPanels(Sheet& sheet)
         if (!view || !host || !owner)
             return;
         if (owner->isDetached()) {
+            *dockedOrigin = view->frame().origin;
             owner->show(view);
             log.note("panel detached");
         } else {
             owner->close();
-            view->setFrameOrigin(dockedOrigin);
+            view->setFrameOrigin(*dockedOrigin);
             host->addSubview(view);
             log.note("panel docked");
         }

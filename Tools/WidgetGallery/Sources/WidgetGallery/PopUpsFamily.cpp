@@ -1,4 +1,6 @@
-// The pop-ups family: the platform's pop-up button and the library's pop-up and menu buttons.
+// The pop-ups family: the platform's pop-up button and the library's pop-up and menu buttons, with
+// popovers of each behaviour: the view pop-up's is transient, the popover pop-up's and the multiple
+// select's semi-transient, the action view's application-defined.
 #include "WidgetGallery/Families.hpp"
 
 #include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
@@ -7,6 +9,7 @@
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 
 #include "MUVIcon/Zuvavu.hpp"
@@ -21,8 +24,9 @@ namespace WidgetGallery {
 namespace {
 
     // A popover's content: a column of check boxes, under the close button the popover puts at its
-    // top left.
-    std::shared_ptr<ViewPopUpViewController> optionsPopover(const std::vector<std::string>& titles)
+    // top left; each reports as "<owner> <title> <state>".
+    std::shared_ptr<ViewPopUpViewController> optionsPopover(
+        Sheet& sheet, const std::string& owner, const std::vector<std::string>& titles)
     {
         auto controller = std::make_shared<ViewPopUpViewController>();
         auto view = controller->view();
@@ -35,6 +39,8 @@ namespace {
             box->setBordered(false);
             box->setTitle(title);
             view->addSubview(box);
+            sheet.record(owner + " " + title, box);
+            sheet.name(owner + " " + title, box);
             y -= rowHeight;
         }
         return controller;
@@ -70,16 +76,30 @@ void buildPopUps(Sheet& sheet)
     image->setFrameSize({ 40, 26 });
     image->addItems({ "Reload", "Clear" });
     auto action = sheet.add("actionView", ActionViewPopUpButton::make({ 0, 0, 36, 26 }), "action view pop-up");
-    action->setViewController(optionsPopover({ "Count in", "Metronome", "Pre-roll" }));
+    action->setViewController(optionsPopover(sheet, "actionView", { "Count in", "Metronome", "Pre-roll" }));
     auto snap = sheet.add("gridSnap", GridSnapMenuButton::make({ 0, 0, 120, 26 }), "grid snap");
     sheet.record("gridSnap", snap);
     auto multiple
         = sheet.add("multipleSelect", MultipleSelectViewPopUpButton::make(Rect(0, 0, 150, 26)), "multiple select");
     multiple->setTitle("Instruments");
     multiple->addItems({ "Drums", "Bass", "Keys" });
+    multiple->setSendsActionOnItemSelection(true);
+    std::weak_ptr<MultipleSelectViewPopUpButton> weakMultiple = multiple;
+    sheet.onAction(multiple, [weakMultiple, &log = sheet.log()] {
+        auto button = weakMultiple.lock();
+        if (!button)
+            return;
+        std::string chosen;
+        for (const auto& title : button->selectedTitles())
+            chosen += (chosen.empty() ? "" : ", ") + title;
+        log.note("multipleSelect " + (chosen.empty() ? std::string("none") : chosen));
+    });
+    auto viewPopUp = sheet.add("viewPopUp", std::make_shared<ViewPopUpButton>(Rect(0, 0, 40, 26)), "view pop-up");
+    viewPopUp->setImageState(MUVUtils::ButtonImageState(MUVIcon::Zuvavu::lock()));
+    viewPopUp->setViewController(optionsPopover(sheet, "viewPopUp", { "Solo", "Mute" }));
     auto popover = sheet.add("popoverPopUp", PopoverPopUpButton::make({ 0, 0, 130, 26 }), "popover pop-up");
     popover->setTitle("Options");
-    popover->setViewController(optionsPopover({ "Loop", "Snap to bars" }));
+    popover->setViewController(optionsPopover(sheet, "popoverPopUp", { "Loop", "Snap to bars" }));
 }
 
 } // namespace WidgetGallery

@@ -21,10 +21,10 @@ namespace {
 
     const char* const names[] = { "Kick", "Snare", "Hi-hat", "Clap" };
 
-    // The kit's own rows: its row view and text cell.
-    class KitRows : public TableViewDataSource, public TableViewDelegate {
+    // Rows that report the row selected, as "<table> <row>".
+    class ReportedRows : public TableViewDataSource, public TableViewDelegate {
     public:
-        KitRows(std::string name, ActionLog& log)
+        ReportedRows(std::string name, ActionLog& log)
             : m_name(std::move(name))
             , m_log(log)
         {
@@ -34,6 +34,16 @@ namespace {
             m_log.note(m_name + " " + std::to_string(table.selectedRow()));
         }
         int numberOfRowsInTableView(TableView&) override { return 4; }
+
+    private:
+        std::string m_name;
+        ActionLog& m_log;
+    };
+
+    // The kit's own rows: its row view and text cell.
+    class KitRows : public ReportedRows {
+    public:
+        using ReportedRows::ReportedRows;
         std::shared_ptr<View> viewForTableColumn(TableView&, TableColumn*, int row) override
         {
             auto cell = std::make_shared<QRVKUI::TableCellView>(Rect({ 0, 0 }, QRVKUI::TableCellView::defaultSize));
@@ -44,16 +54,12 @@ namespace {
         {
             return std::make_shared<QRVKUI::QVTableRowView>(nullptr, 4.0);
         }
-
-    private:
-        std::string m_name;
-        ActionLog& m_log;
     };
 
     // The library's rows.
-    class LibraryRows : public TableViewDataSource, public TableViewDelegate {
+    class LibraryRows : public ReportedRows {
     public:
-        int numberOfRowsInTableView(TableView&) override { return 4; }
+        using ReportedRows::ReportedRows;
         std::shared_ptr<View> viewForTableColumn(TableView&, TableColumn*, int row) override
         {
             return VURIV::TableImageCell::make(names[row % 4], nullptr, nullptr, Size { 200, 24 });
@@ -84,13 +90,14 @@ void buildTables(Sheet& sheet)
 {
     sheet.newRow("Kit tables");
     auto emphasized = sheet.add("kitTable", kitTable(sheet, "kitTable"), "selection emphasized (has the keyboard)");
-    auto unemphasized = sheet.add("kitTableUnemphasized", kitTable(sheet, "kitTableUnemphasized"), "selection unemphasized");
+    auto unemphasized
+        = sheet.add("kitTableUnemphasized", kitTable(sheet, "kitTableUnemphasized"), "selection unemphasized");
     // The first table has the keyboard; the second shows the other look.
     sheet.setFirstResponder(emphasized->tableView());
     (void)unemphasized;
 
     sheet.newRow("Library table");
-    auto rows = std::make_shared<LibraryRows>();
+    auto rows = std::make_shared<LibraryRows>("libraryTable", sheet.log());
     sheet.keep(rows);
     auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 220, 110));
     auto table = std::make_shared<VURIV::MUVTableView>(Rect(0, 0, 220, 110));

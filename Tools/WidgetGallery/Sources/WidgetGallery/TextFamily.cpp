@@ -21,6 +21,17 @@ using namespace VURIV;
 
 namespace WidgetGallery {
 
+namespace {
+
+    // An edit is reported as "<name> <text>" when it ends, by Return, Tab or a click elsewhere.
+    void reportEdits(Sheet& sheet, const std::string& name, const std::shared_ptr<TextField>& field)
+    {
+        field->textFieldCell().setSendsActionOnEndEditing(true);
+        sheet.record(name, field);
+    }
+
+} // namespace
+
 void buildText(Sheet& sheet)
 {
     sheet.newRow("Platform text fields");
@@ -43,11 +54,11 @@ void buildText(Sheet& sheet)
         field->setStringValue(f.text);
         field->setPlaceholderString(f.placeholder);
         field->setEnabled(f.enabled);
-        sheet.record(f.name, field);
+        reportEdits(sheet, f.name, field);
     }
     auto search = sheet.add("searchField", std::make_shared<SearchField>(Rect(0, 0, 200, 22)), "search field");
     search->setPlaceholderString("Search");
-    sheet.record("searchField", search);
+    reportEdits(sheet, "searchField", search);
     auto searchOff = sheet.add("searchFieldDisabled", std::make_shared<SearchField>(Rect(0, 0, 200, 22)), "disabled");
     searchOff->setStringValue("808");
     searchOff->setEnabled(false);
@@ -55,30 +66,44 @@ void buildText(Sheet& sheet)
     sheet.newRow("Library text fields");
     auto quiet = sheet.add("muvTextField", MUVTextField::make(Rect(0, 0, 200, 24)), "product field");
     quiet->setStringValue("Kick");
+    reportEdits(sheet, "muvTextField", quiet->textField());
     auto focused = sheet.add("muvTextFieldFocused", MUVTextField::make(Rect(0, 0, 200, 24)), "focused look");
     focused->setStringValue("Snare");
     focused->setIsFocused(true);
-    auto centred = sheet.add("centredField", std::make_shared<VerticallyCenteredTextField>(Rect(0, 0, 140, 30)), "centred");
+    reportEdits(sheet, "muvTextFieldFocused", focused->textField());
+    auto centred
+        = sheet.add("centredField", std::make_shared<VerticallyCenteredTextField>(Rect(0, 0, 140, 30)), "centred");
     centred->setStringValue("Centred text");
-    auto doubleClick = sheet.add("doubleClickField", std::make_shared<DoubleClickTextField>(Rect(0, 0, 140, 22)), "double-click");
+    reportEdits(sheet, "centredField", centred);
+    auto doubleClick
+        = sheet.add("doubleClickField", std::make_shared<DoubleClickTextField>(Rect(0, 0, 140, 22)), "double-click");
     doubleClick->setStringValue("Double-click me");
+    reportEdits(sheet, "doubleClickField", doubleClick);
     auto editable = sheet.add("editableField", std::make_shared<EditableTextField>(Rect(0, 0, 140, 22)), "editable");
     editable->setStringValue("Rename me");
-    sheet.record("editableField", editable);
+    reportEdits(sheet, "editableField", editable);
     auto tempo = sheet.add("tempoField", std::make_shared<TempoTextField>(Rect(0, 0, 100, 22)), "tempo");
     tempo->setStringValue("120.5");
-    sheet.record("tempoField", tempo);
-    auto recent = sheet.add("recentSearch", std::make_shared<RecentMenuSearchField>(Rect(0, 0, 200, 22)), "recent search");
+    reportEdits(sheet, "tempoField", tempo);
+    auto recent
+        = sheet.add("recentSearch", std::make_shared<RecentMenuSearchField>(Rect(0, 0, 200, 22)), "recent search");
     recent->setPlaceholderString("Search sounds");
+    reportEdits(sheet, "recentSearch", recent);
     auto combo = sheet.add("comboBox", std::make_shared<MUVComboBox>(Rect(0, 0, 150, 24)), "combo box");
     combo->addItemsWithObjectValues({ Value(std::string("Drums")), Value(std::string("Bass")) });
     combo->selectItem("bass", true);
+    reportEdits(sheet, "comboBox", combo);
 
     sheet.newRow("Text views");
-    sheet.add("textView", std::make_shared<MUVTextView>(Rect(0, 0, 220, 90)), "text view")
-        ->setPlaceholderString(std::string("Describe the cue"));
-    sheet.add("keywordView", std::make_shared<KeywordTextView>(Rect(0, 0, 220, 90)), "keywords")
-        ->setString("drums, kick, 808");
+    auto textView = sheet.add("textView", std::make_shared<MUVTextView>(Rect(0, 0, 220, 90)), "text view");
+    textView->setPlaceholderString(std::string("Describe the cue"));
+    auto keywords = sheet.add("keywordView", std::make_shared<KeywordTextView>(Rect(0, 0, 220, 90)), "keywords");
+    keywords->setString("drums, kick, 808");
+    // A text view has no action: each change the user makes is reported with the whole text.
+    for (auto [name, view] : { std::pair { "textView", std::static_pointer_cast<TextView>(textView) },
+             std::pair { "keywordView", std::static_pointer_cast<TextView>(keywords) } })
+        view->setTextDidChangeHandler(
+            [name, &log = sheet.log()](TextView& edited) { log.note(std::string(name) + " " + edited.string()); });
 }
 
 } // namespace WidgetGallery

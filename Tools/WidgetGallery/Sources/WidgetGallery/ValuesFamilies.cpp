@@ -116,6 +116,12 @@ void buildSegmented(Sheet& sheet)
         tabs->insert(swatch, title, std::nullopt, 10);
     }
     tabs->select(1);
+    std::weak_ptr<SegmentedLayerTabController> weakTabs = tabs;
+    tabs->setEventHandler([weakTabs, &log = sheet.log()](const SegmentedLayerTabController::Event& event) {
+        auto controller = weakTabs.lock();
+        auto title = controller ? controller->getTitle(event.selectionDidChange) : std::nullopt;
+        log.note("tabs " + title.value_or(std::to_string(event.selectionDidChange)));
+    });
 
     sheet.newRow("Selectors");
     auto selector = sheet.add("selector", HorizontalButtonSelector::make(Rect(0, 0, 470, 40)), "button selector");

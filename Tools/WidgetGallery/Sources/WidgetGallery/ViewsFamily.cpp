@@ -72,9 +72,8 @@ void buildViews(Sheet& sheet)
         buttons.push_back(std::make_shared<ThumbnailSelectorButton>(
             "thumbnail" + std::to_string(n++), QRVKUtils::imageWithColor(c, { 48, 48 })));
     thumbnails->load(buttons);
-    thumbnails->setEventHandler([&log = sheet.log()](const ThumbnailSelectorView::Event& event) {
-        log.note("thumbnails " + event.selected);
-    });
+    thumbnails->setEventHandler(
+        [&log = sheet.log()](const ThumbnailSelectorView::Event& event) { log.note("thumbnails " + event.selected); });
     auto loading = sheet.add("thumbnailsLoading", ThumbnailSelectorView::make({ 0, 0, 200, 40 }), "loading");
     loading->reset();
 

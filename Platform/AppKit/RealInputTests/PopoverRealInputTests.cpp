@@ -1,0 +1,211 @@
+// Popovers under real input, without a window manager: Escape and clicks close the ones that close
+// by themselves, a transient one goes when another opens or the user turns to another program, an
+// application-defined one stays, and the keyboard goes back to the window a popover points into.
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/FieldEditor.hpp"
+#include "Platform/AppKit/Popover.hpp"
+#include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/ViewController.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace platform;
+namespace real = platform::test::real;
+
+namespace {
+
+class PopoverRealInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MUV_REQUIRE_REAL_DISPLAY();
+        Application::shared();
+        window = Window::make(Rect(100, 200, 520, 300), { StyleMask::titled });
+        window->setContentView(std::make_shared<View>(Rect(0, 0, 520, 300)));
+        window->setBackgroundColor(Color::sRGB(0.2, 0.2, 0.2));
+        field = std::make_shared<TextField>(Rect(20, 250, 200, 24));
+        window->contentView()->addSubview(field);
+        for (double x : { 20.0, 200.0, 380.0 }) {
+            anchors.push_back(std::make_shared<View>(Rect(x, 200, 100, 24)));
+            window->contentView()->addSubview(anchors.back());
+        }
+        ASSERT_TRUE(real::showAndFocus(*window));
+        window->makeFirstResponder(field);
+    }
+    void TearDown() override
+    {
+        for (auto& popover : popovers)
+            popover->close();
+        if (window)
+            window->close();
+        test::spinMainLoopUntilQueuedWorkRan();
+    }
+
+    // A popover of the behaviour with a light content and a check box, under the anchor's bottom edge.
+    std::shared_ptr<Popover> showPopover(PopoverBehavior behavior, std::size_t anchor)
+    {
+        auto popover = Popover::make();
+        auto content = std::make_shared<ViewController>();
+        content->setView(std::make_shared<View>(Rect(0, 0, 140, 70)));
+        auto box = std::make_shared<Button>(Rect(10, 40, 120, 18));
+        box->setButtonType(ButtonType::switch_);
+        box->setTitle("Loop");
+        content->view()->addSubview(box);
+        popover->setContentViewController(content);
+        popover->setBehavior(behavior);
+        popover->showRelativeToRect(Rect(), anchors.at(anchor), RectEdge::minY);
+        popovers.push_back(popover);
+        EXPECT_TRUE(popover->isShown());
+        if (popover->window())
+            EXPECT_TRUE(real::waitForWindow(*popover->window()));
+        return popover;
+    }
+
+    // A click on the popover's own background, where nothing takes it: the popover's window gets
+    // the X input focus, as when a person works in it.
+    void clickInside(const Popover& popover)
+    {
+        real::click(real::screenPoint(*popover.window(), { 70, 10 }));
+        ASSERT_TRUE(real::settle());
+    }
+
+    // Whether the popover has gone, once the work its close queued has run.
+    bool closes(const Popover& popover)
+    {
+        return test::spinMainLoopUntil([&] { return !popover.isShown(); }, 5);
+    }
+    bool staysOpen(const Popover& popover)
+    {
+        EXPECT_TRUE(real::settle());
+        EXPECT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+        return popover.isShown();
+    }
+
+    std::shared_ptr<Window> window;
+    std::shared_ptr<TextField> field;
+    std::vector<std::shared_ptr<View>> anchors;
+    std::vector<std::shared_ptr<Popover>> popovers;
+};
+
+// Whether a screen rectangle shows a window: the pixels there differ from the window's own.
+bool screenShowsPopoverAt(const Rect& place, const std::vector<unsigned>& without)
+{
+    const auto now = real::screenPixels(int(place.minX()), int(place.minY()), int(place.width()), int(place.height()));
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < std::min(now.size(), without.size()); ++i)
+        differing += now[i] != without[i] ? 1 : 0;
+    return differing > now.size() / 4;
+}
+
+} // namespace
+
+// Escape, right after the popover opens (past the text field being edited in the window) or after a
+// click in it, closes a transient or semi-transient popover and leaves the screen as it was; an
+// application-defined one stays, as its owner decides.
+TEST_F(PopoverRealInputTest, EscapeClosesAPopoverThatClosesByItself)
+{
+    struct Case {
+        PopoverBehavior behavior;
+        bool clickInItFirst;
+        bool closes;
+    };
+    const Case cases[] = {
+        { PopoverBehavior::transient, true, true },
+        { PopoverBehavior::transient, false, true },
+        { PopoverBehavior::semitransient, true, true },
+        { PopoverBehavior::semitransient, false, true },
+        { PopoverBehavior::applicationDefined, true, false },
+        { PopoverBehavior::applicationDefined, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.behavior) << (c.clickInItFirst ? " after a click in it" : " at once"));
+        ASSERT_TRUE(real::settle());
+        // Where the popover shows, read before it does.
+        const auto a = real::screenPoint(*anchors[0], { -20, 0 });
+        const Rect place(a.x + 10, a.y + 20, 100, 40);
+        const auto without
+            = real::screenPixels(int(place.minX()), int(place.minY()), int(place.width()), int(place.height()));
+        auto popover = showPopover(c.behavior, 0);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return screenShowsPopoverAt(place, without); }, 5));
+        if (c.clickInItFirst)
+            clickInside(*popover);
+        real::key("Escape");
+        if (c.closes) {
+            ASSERT_TRUE(closes(*popover));
+            EXPECT_TRUE(test::spinMainLoopUntil([&] { return !screenShowsPopoverAt(place, without); }, 5));
+        } else {
+            EXPECT_TRUE(staysOpen(*popover));
+            EXPECT_TRUE(screenShowsPopoverAt(place, without));
+            popover->close();
+        }
+        real::focusWindow(*window);
+    }
+}
+
+// A transient popover goes on a click elsewhere in the window, when another popover opens, and when
+// the user turns to another program; an application-defined one stays through all of them, and only
+// the transient ones give way to a new popover.
+TEST_F(PopoverRealInputTest, ATransientPopoverClosesOnAClickOutsideAndWhenAnotherOpens)
+{
+    auto first = showPopover(PopoverBehavior::transient, 0);
+    real::click(real::screenPoint(*window->contentView(), { 260, 60 }));
+    EXPECT_TRUE(closes(*first));
+
+    first = showPopover(PopoverBehavior::transient, 0);
+    auto second = showPopover(PopoverBehavior::transient, 1);
+    EXPECT_FALSE(first->isShown());
+    EXPECT_TRUE(second->isShown());
+
+    auto owned = showPopover(PopoverBehavior::applicationDefined, 2);
+    EXPECT_FALSE(second->isShown()) << "a transient popover stays while another opens";
+    second = showPopover(PopoverBehavior::transient, 1);
+    EXPECT_TRUE(owned->isShown());
+    real::focusElsewhere();
+    EXPECT_TRUE(closes(*second));
+    real::focusWindow(*window);
+    real::click(real::screenPoint(*window->contentView(), { 260, 60 }));
+    EXPECT_TRUE(staysOpen(*owned));
+}
+
+// Without a window manager the server hands the keyboard of a closed window to the root window, where
+// typing is lost: the window the popover pointed into takes it back, with its first responder.
+TEST_F(PopoverRealInputTest, TheKeyboardGoesBackToTheWindowWhenAPopoverCloses)
+{
+    struct Case {
+        const char* how;
+        PopoverBehavior behavior;
+    };
+    const Case cases[] = {
+        { "Escape", PopoverBehavior::semitransient },
+        { "close", PopoverBehavior::applicationDefined },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto popover = showPopover(c.behavior, 1);
+        clickInside(*popover);
+        ASSERT_TRUE(real::hasInputFocus(*popover->window())) << "the click did not give the popover the keyboard";
+        if (std::string(c.how) == "Escape")
+            real::key("Escape");
+        else
+            popover->close();
+        ASSERT_TRUE(closes(*popover));
+        ASSERT_TRUE(real::settle());
+        EXPECT_FALSE(real::inputFocusIsNowhere());
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*window); }, 5));
+        ASSERT_TRUE(field->currentEditor());
+        const std::string before = field->currentEditor()->string();
+        real::type("ab");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(test::spinMainLoopUntil(
+            [&] { return field->currentEditor() && field->currentEditor()->string() == before + "ab"; }, 5))
+            << (field->currentEditor() ? field->currentEditor()->string() : "no editor");
+    }
+}
