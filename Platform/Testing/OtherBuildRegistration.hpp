@@ -34,9 +34,10 @@ inline std::optional<Value> readOneFrame(int fd)
 
 // Registers `endpoint` under `identifier` with the host named `hostName` as a program of another build
 // of the link does: with `version`, or none as a build from before versions. Gives the host's answer;
-// nothing when there is no host or no answer came.
+// nothing when there is no host or no answer came. The registration is written in `format`.
 inline std::optional<Value> registerAsAnotherBuild(const std::string& hostName, const std::string& identifier,
-    const std::optional<Value>& version, const XPCEndpoint& endpoint)
+    const std::optional<Value>& version, const XPCEndpoint& endpoint,
+    PropertyList::Format format = PropertyList::Format::binary)
 {
     ValueDictionary registration { { "type", "register" }, { "identifier", identifier } };
     if (version)
@@ -50,7 +51,7 @@ inline std::optional<Value> registerAsAnotherBuild(const std::string& hostName, 
         close(fd);
         return std::nullopt;
     }
-    Data payload = PropertyList::write(Value(std::move(registration)));
+    Data payload = PropertyList::write(Value(std::move(registration)), format);
     auto header = XPCFrame::header(payload.size());
     iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
     int passed = endpoint.descriptor();

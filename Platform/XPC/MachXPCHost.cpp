@@ -44,6 +44,14 @@ namespace {
         return PropertyList::write(Value(std::move(answer)));
     }
 
+    // Registrations and their answers are binary lists, so a peer that has not registered yet never
+    // reaches the XML reader.
+    Value readRegistrationMessage(const Data& payload)
+    {
+        auto budget = PropertyList::ReadBudget::forInput(payload.size());
+        return PropertyList::readBinary(payload.data(), payload.size(), budget);
+    }
+
     std::string describeVersion(const Value* version)
     {
         if (!version)
@@ -290,9 +298,9 @@ void MachXPCHost::handleRegistrationFrame(
     };
     Value message;
     try {
-        message = PropertyList::read(payload);
+        message = readRegistrationMessage(payload);
     } catch (const Error&) {
-        return refuse("it is not a property list");
+        return refuse("it is not a binary property list");
     }
     auto* type = message.find("type");
     auto* identifier = message.find("identifier");
@@ -497,9 +505,9 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
                 if (auto answer = reader.nextFrame()) {
                     Value value;
                     try {
-                        value = PropertyList::read(*answer);
+                        value = readRegistrationMessage(*answer);
                     } catch (const Error&) {
-                        return fail("the host's answer is not a property list");
+                        return fail("the host's answer is not a binary property list");
                     }
                     // A host of another build may even take it, and then every message between
                     // the two would be dropped.

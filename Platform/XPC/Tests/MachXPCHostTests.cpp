@@ -728,6 +728,27 @@ TEST_F(MachXPCHostTest, ARegistrationOfAnotherVersionOfTheLinkIsRefusedWithTheRe
     host->dispose();
 }
 
+// A registration is a binary list: one written as XML is refused before any XML reader sees it.
+TEST_F(MachXPCHostTest, ARegistrationWrittenAsXMLIsRefused)
+{
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.xml-registration", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    auto listener = XPCListener::anonymousListener();
+    listener->resume();
+    auto answer = test::registerAsAnotherBuild("com.example.xml-registration", "xml", Value(MachXPCHost::linkVersion),
+        *listener->endpoint(), PropertyList::Format::xml);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->find("result")->boolValue(), false);
+    EXPECT_EQ(*answer->find("reason")->stringValue(), "it is not a binary property list");
+    EXPECT_TRUE(log.contains(
+        "XPC: host com.example.xml-registration dropped a registration: it is not a binary property list"));
+    EXPECT_EQ(registrations->count(), 0u);
+    host->dispose();
+}
+
 // The client refuses a host of another build too, even one that would take it.
 TEST_F(MachXPCHostTest, AHostOfAnotherVersionOfTheLinkIsRefusedByTheClientWithTheReason)
 {
