@@ -1,7 +1,5 @@
 #pragma once
 
-// Private to Platform/Qt and its tests.
-
 #include "Platform/Qt/AppKit/MimePayload.hpp"
 
 #include <xcb/xcb.h>

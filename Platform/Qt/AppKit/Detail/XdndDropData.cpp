@@ -1,4 +1,4 @@
-#include "Platform/Qt/AppKit/XdndDropData.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDropData.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"

@@ -1,4 +1,4 @@
-#include "Platform/Qt/AppKit/XdndDataReader.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDataReader.hpp"
 
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
