@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/XPC/Detail/XPCFrameHeap.hpp"
 #include "Platform/XPC/XPCCoder.hpp"
 
@@ -180,44 +181,6 @@ namespace {
     [[noreturn]] void refuse(const std::string& message)
     {
         throw Error::withDescription(XPCErrorDomain, 2, message);
-    }
-
-    bool isValidUTF8(const std::string& text)
-    {
-        auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        std::size_t i = 0, n = text.size();
-        while (i < n) {
-            unsigned char c = bytes[i];
-            std::size_t extra;
-            std::uint32_t point;
-            if (c < 0x80) {
-                ++i;
-                continue;
-            } else if ((c & 0xE0) == 0xC0) {
-                extra = 1;
-                point = c & 0x1F;
-            } else if ((c & 0xF0) == 0xE0) {
-                extra = 2;
-                point = c & 0x0F;
-            } else if ((c & 0xF8) == 0xF0) {
-                extra = 3;
-                point = c & 0x07;
-            } else {
-                return false;
-            }
-            if (i + extra >= n)
-                return false;
-            for (std::size_t k = 1; k <= extra; ++k) {
-                if ((bytes[i + k] & 0xC0) != 0x80)
-                    return false;
-                point = (point << 6) | (bytes[i + k] & 0x3F);
-            }
-            static constexpr std::uint32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
-            if (point < minimum[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-                return false;
-            i += extra + 1;
-        }
-        return true;
     }
 
     // Data outside the envelope: its bytes, and the sender's shared buffer when it has one.
