@@ -390,84 +390,72 @@ std::string MachXPCHost::debugDescription() const
 void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
     const std::string& hostName, std::function<void(bool)> completionHandler)
 {
-    auto work
-        = [listener = std::move(listener), identifier, hostName, completionHandler = std::move(completionHandler)] {
-              auto attempt = [&]() -> bool {
-                  auto fail = [&](const std::string& why) {
-                      xpcLogError("XPC: registration of " + identifier + " with " + hostName + " failed: " + why);
-                      return false;
-                  };
-                  if (!listener || listener->isInvalidated() || !listener->endpoint())
-                      return fail("the listener is invalid");
-                  if (!MachXPCHost::isValidName(hostName))
-                      return fail("not a valid host name");
-                  sockaddr_un address;
-                  try {
-                      if (!makeAddress(MachXPCHost::socketPath(hostName), address))
-                          return fail("the socket path is too long");
-                  } catch (const Error& error) {
-                      return fail(error.localizedDescription());
-                  }
-                  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-                  if (!fd.isValid() || connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-                      return fail(std::string("no host answers: ") + std::strerror(errno));
-                  if (!detail::checkPeerUser(fd.get(), "host " + hostName))
-                      return fail("the host runs as another user");
-                  const double timeout = MachXPCHost::defaultRegistrationTimeout;
-                  timeval limit { static_cast<time_t>(timeout),
-                      static_cast<suseconds_t>((timeout - static_cast<time_t>(timeout)) * 1e6) };
-                  setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-                  setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    auto work = [listener = std::move(listener), identifier, hostName,
+                    completionHandler = std::move(completionHandler)] {
+        auto attempt = [&]() -> bool {
+            auto fail = [&](const std::string& why) {
+                xpcLogError("XPC: registration of " + identifier + " with " + hostName + " failed: " + why);
+                return false;
+            };
+            if (!listener || listener->isInvalidated() || !listener->endpoint())
+                return fail("the listener is invalid");
+            if (!MachXPCHost::isValidName(hostName))
+                return fail("not a valid host name");
+            sockaddr_un address;
+            try {
+                if (!makeAddress(MachXPCHost::socketPath(hostName), address))
+                    return fail("the socket path is too long");
+            } catch (const Error& error) {
+                return fail(error.localizedDescription());
+            }
+            UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            if (!fd.isValid() || connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                return fail(std::string("no host answers: ") + std::strerror(errno));
+            if (!detail::checkPeerUser(fd.get(), "host " + hostName))
+                return fail("the host runs as another user");
+            const double timeout = MachXPCHost::defaultRegistrationTimeout;
+            timeval limit { static_cast<time_t>(timeout),
+                static_cast<suseconds_t>((timeout - static_cast<time_t>(timeout)) * 1e6) };
+            setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 
-                  Data payload = PropertyList::write(
-                      Value(ValueDictionary { { "type", "register" }, { "identifier", identifier } }));
-                  auto header = XPCFrame::header(payload.size());
-                  iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
-                  auto endpointFd = listener->endpoint()->duplicateDescriptor();
-                  int passed = endpointFd.get();
-                  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-                  msghdr message {};
-                  message.msg_iov = vectors;
-                  message.msg_iovlen = 2;
-                  message.msg_control = control;
-                  message.msg_controllen = sizeof control;
-                  auto* cmsg = CMSG_FIRSTHDR(&message);
-                  cmsg->cmsg_level = SOL_SOCKET;
-                  cmsg->cmsg_type = SCM_RIGHTS;
-                  cmsg->cmsg_len = CMSG_LEN(sizeof(int));
-                  std::memcpy(CMSG_DATA(cmsg), &passed, sizeof(int));
-                  auto total = header.size() + payload.size();
-                  if (sendmsg(fd.get(), &message, MSG_NOSIGNAL) != static_cast<ssize_t>(total))
-                      return fail(std::string("cannot send: ") + std::strerror(errno));
+            Data payload
+                = PropertyList::write(Value(ValueDictionary { { "type", "register" }, { "identifier", identifier } }));
+            auto header = XPCFrame::header(payload.size());
+            iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
+            auto endpointFd = listener->endpoint()->duplicateDescriptor();
+            auto total = header.size() + payload.size();
+            if (detail::sendWithFd(fd.get(), vectors, 2, endpointFd.get(), MSG_NOSIGNAL) != static_cast<ssize_t>(total))
+                return fail(std::string("cannot send: ") + std::strerror(errno));
 
-                  XPCFrameReader reader(kMaximumAnswerSize);
-                  std::uint8_t buffer[4096];
-                  for (;;) {
-                      auto received = recv(fd.get(), buffer, sizeof buffer, 0);
-                      if (received < 0 && errno == EINTR)
-                          continue;
-                      if (received < 0)
-                          return fail("no answer in time");
-                      if (received == 0)
-                          return fail("the host closed the registration");
-                      if (!reader.append(buffer, static_cast<std::size_t>(received)))
-                          return fail("the host's answer is too long");
-                      if (auto answer = reader.nextFrame()) {
-                          try {
-                              auto value = PropertyList::read(*answer);
-                              auto* result = value.find("result");
-                              if (result && result->boolValue().value_or(false))
-                                  return true;
-                          } catch (const Error&) {
-                          }
-                          return fail("the host refused it");
-                      }
-                  }
-              };
-              bool result = attempt();
-              if (completionHandler)
-                  completionHandler(result);
-          };
+            XPCFrameReader reader(kMaximumAnswerSize);
+            std::uint8_t buffer[4096];
+            for (;;) {
+                auto received = recv(fd.get(), buffer, sizeof buffer, 0);
+                if (received < 0 && errno == EINTR)
+                    continue;
+                if (received < 0)
+                    return fail("no answer in time");
+                if (received == 0)
+                    return fail("the host closed the registration");
+                if (!reader.append(buffer, static_cast<std::size_t>(received)))
+                    return fail("the host's answer is too long");
+                if (auto answer = reader.nextFrame()) {
+                    try {
+                        auto value = PropertyList::read(*answer);
+                        auto* result = value.find("result");
+                        if (result && result->boolValue().value_or(false))
+                            return true;
+                    } catch (const Error&) {
+                    }
+                    return fail("the host refused it");
+                }
+            }
+        };
+        bool result = attempt();
+        if (completionHandler)
+            completionHandler(result);
+    };
     DispatchQueue::global()->async(std::move(work));
 }
 
