@@ -28,7 +28,7 @@
 
 using namespace platform;
 using namespace std::chrono_literals;
-using Failure = qt::XdndDataReader::Failure;
+using Failure = qt::ReadFailure;
 using Clock = std::chrono::steady_clock;
 using namespace xdndtest;
 
