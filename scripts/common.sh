@@ -33,22 +33,26 @@ muv_configure() {
   cmake "${fresh[@]}" -S . -B "$tree" -G Ninja "${muv_compilers[@]}" "$@"
 }
 
-# Builds the shipping tree, build-run/: Release, no sanitizers, the project's warnings as errors (so the
-# test command, which builds it too, fails on a warning of the shipping build). The tree does not look
+# muv_build_shipping [TARGET...]: builds the shipping tree, build-run/: Release, no sanitizers, the
+# project's warnings as errors (so the test command, which builds it too, fails on a warning of the
+# shipping build). By default the panel's program and the stand-in's, what the run command starts; the
+# tree also holds the benchmarks, which the bench command builds and runs there and the test command
+# compiles, sharing the tree's library objects. The tree does not look
 # for new source files at each build (a second of a busy machine at every start of the run command); it
 # is configured again when the list of files differs from the one it was configured with. The list is
 # only taken when a folder changed since it was last taken: adding, removing or renaming a file changes
 # its folder.
 muv_build_shipping() {
-  local sources=(Platform Libraries Packages Extension Tools) listed=build-run/SourceFiles.md5 files
-  local configured=1
-  muv_configured build-run "MUV_WARNINGS_AS_ERRORS:BOOL=ON" || configured=0
+  local sources=(Platform Libraries Packages Extension Tools Benchmarks) listed=build-run/SourceFiles.md5 files
+  local configured=1 targets=("$@")
+  [ ${#targets[@]} -gt 0 ] || targets=(MUVFCPXWorkflowExtensionApp MainApplicationStandIn)
+  muv_configured build-run "MUV_WARNINGS_AS_ERRORS:BOOL=ON" "MUV_BUILD_BENCHMARKS:BOOL=ON" || configured=0
   if [ "$configured" = 0 ] || [ ! -f "$listed" ] \
     || [ -n "$(find "${sources[@]}" -type d -newer "$listed" -print -quit)" ]; then
     files="$(find "${sources[@]}" -type f ! -name '.*' ! -name '*~' | LC_ALL=C sort | md5sum)"
     if [ "$configured" = 0 ]; then
       muv_configure build-run -DCMAKE_BUILD_TYPE=Release -DMUV_SANITIZE=OFF -DMUV_CHECK_GLOBS=OFF \
-        -DMUV_WARNINGS_AS_ERRORS=ON
+        -DMUV_WARNINGS_AS_ERRORS=ON -DMUV_BUILD_BENCHMARKS=ON
     elif [ "$(cat "$listed" 2>/dev/null)" != "$files" ]; then
       cmake -S . -B build-run -DMUV_CHECK_GLOBS=OFF >/dev/null
     fi
@@ -56,5 +60,5 @@ muv_build_shipping() {
   fi
   # Ninja itself rather than through cmake --build, which only starts it: a start of cmake is a large
   # share of the run command's start on a busy machine.
-  ninja -C build-run -j "$muv_jobs" MUVFCPXWorkflowExtensionApp MainApplicationStandIn
+  ninja -C build-run -j "$muv_jobs" "${targets[@]}"
 }

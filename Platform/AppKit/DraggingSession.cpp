@@ -315,25 +315,6 @@ namespace {
         return pasteboard;
     }
 
-    PasteboardReadFailure readFailure(qt::ReadFailure failure)
-    {
-        switch (failure) {
-        case qt::ReadFailure::unreadable:
-            break;
-        case qt::ReadFailure::tooLarge:
-            return PasteboardReadFailure::tooLarge;
-        case qt::ReadFailure::stalled:
-            return PasteboardReadFailure::stalled;
-        case qt::ReadFailure::sourceGone:
-            return PasteboardReadFailure::sourceGone;
-        case qt::ReadFailure::refused:
-            return PasteboardReadFailure::refused;
-        case qt::ReadFailure::cancelled:
-            return PasteboardReadFailure::cancelled;
-        }
-        return PasteboardReadFailure::unreadable;
-    }
-
     // At the drop, the same pasteboard takes items that read from the drag what the destination asks
     // for, and only while `reading` points at it: the drag's data is gone once the drop has returned,
     // but a load begun during the drop goes on to its end.
@@ -371,7 +352,7 @@ namespace {
                             if (bytes)
                                 completion(std::make_shared<const Data>(std::move(*bytes)), std::nullopt);
                             else
-                                completion(nullptr, readFailure(failure.value_or(qt::ReadFailure::unreadable)));
+                                completion(nullptr, failure.value_or(PasteboardReadFailure::unreadable));
                         });
                 });
         }

@@ -2,31 +2,12 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <sstream>
 
 namespace platform {
-
-namespace {
-
-    bool isValidUTF8(const Data& bytes)
-    {
-        std::size_t i = 0;
-        while (i < bytes.size()) {
-            unsigned char c = bytes[i];
-            std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-            if (length == 0 || i + length > bytes.size())
-                return false;
-            for (std::size_t k = 1; k < length; ++k)
-                if ((bytes[i + k] & 0xc0) != 0x80)
-                    return false;
-            i += length;
-        }
-        return true;
-    }
-
-} // namespace
 
 std::string describeTypes(const std::vector<PasteboardType>& types)
 {

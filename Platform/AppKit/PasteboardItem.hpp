@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/PasteboardType.hpp"
 #include "Platform/Foundation/Value.hpp"
+#include "Platform/Qt/AppKit/MimePayload.hpp"
 
 #include <functional>
 #include <memory>
@@ -13,15 +14,8 @@ namespace platform {
 
 class Pasteboard;
 
-// Why a value could not be read.
-enum class PasteboardReadFailure {
-    unreadable,
-    tooLarge, // more than the reader would take, as announced or as it came
-    stalled, // the owner stopped handing it over
-    sourceGone, // the owner went while handing it over
-    refused, // the owner would not hand it over
-    cancelled,
-};
+// Why a value could not be read: the drop reader's own reasons, passed up as they are.
+using PasteboardReadFailure = qt::ReadFailure;
 
 // An object that can go on a pasteboard: it names the types it offers and makes the value of one type
 // only when a reader asks for it. The value is Data for raw bytes, a string for text, or any other

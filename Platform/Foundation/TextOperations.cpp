@@ -145,6 +145,11 @@ bool isValidUTF8(std::string_view text)
     return true;
 }
 
+bool isValidUTF8(std::span<const std::uint8_t> bytes)
+{
+    return isValidUTF8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::optional<double> parseDouble(std::string_view text)
 {
     if (!startsAcceptably(text))

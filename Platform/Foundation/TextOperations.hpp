@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,10 @@ bool isWhitespaceOrNewline(char32_t scalar);
 // Letters, marks and digits of every script.
 bool isAlphanumeric(char32_t scalar);
 bool isUppercaseLetter(char32_t scalar);
-// Whether `text` is well-formed UTF-8.
+// Whether `text` is well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF, no
+// sequence cut short. The one check of the platform and the modules.
 bool isValidUTF8(std::string_view text);
+bool isValidUTF8(std::span<const std::uint8_t> bytes);
 
 // The whole text as a number the way C's strtod reads it in the "C" locale (decimal and
 // hexadecimal forms, exponents, "inf", "nan"); nothing when any of it is left over, when it is

@@ -474,20 +474,8 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
             auto header = XPCFrame::header(payload.size());
             iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
             auto endpointFd = listener->endpoint()->duplicateDescriptor();
-            int passed = endpointFd.get();
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-            msghdr message {};
-            message.msg_iov = vectors;
-            message.msg_iovlen = 2;
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            auto* cmsg = CMSG_FIRSTHDR(&message);
-            cmsg->cmsg_level = SOL_SOCKET;
-            cmsg->cmsg_type = SCM_RIGHTS;
-            cmsg->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(cmsg), &passed, sizeof(int));
             auto total = header.size() + payload.size();
-            if (sendmsg(fd.get(), &message, MSG_NOSIGNAL) != static_cast<ssize_t>(total))
+            if (detail::sendWithFd(fd.get(), vectors, 2, endpointFd.get(), MSG_NOSIGNAL) != static_cast<ssize_t>(total))
                 return fail(std::string("cannot send: ") + std::strerror(errno));
 
             XPCFrameReader reader(kMaximumAnswerSize);

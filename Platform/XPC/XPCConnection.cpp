@@ -42,23 +42,7 @@ namespace {
     {
         char byte = 'c';
         iovec vector { &byte, 1 };
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-        msghdr message {};
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        auto* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
-        for (;;) {
-            if (sendmsg(connector, &message, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
-                return true;
-            if (errno != EINTR)
-                return false;
-        }
+        return detail::sendWithFd(connector, &vector, 1, fd, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
     }
 
 } // namespace

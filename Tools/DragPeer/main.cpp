@@ -22,7 +22,7 @@
 //                                         target's DIR/accepted)
 //                                         stop:PID  continue:PID (stalls and resumes a program)
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
-#include "Platform/Qt/AppKit/XdndDataSource.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

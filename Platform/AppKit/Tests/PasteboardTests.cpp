@@ -80,6 +80,10 @@ TEST(PasteboardTest, ValuesReadAsDataTextAndPropertyList)
         { "text", Value("h\xC3\xA9llo"), "h\xC3\xA9llo", Value("h\xC3\xA9llo") },
         { "UTF-8 bytes", Value(bytes("plain")), "plain", std::nullopt },
         { "other bytes", Value(Data { 0xff, 0xfe, 0x00 }), std::nullopt, std::nullopt },
+        // Not text, though each is shaped like UTF-8: an overlong '/', a surrogate, past U+10FFFF.
+        { "overlong form", Value(Data { 'a', 0xc0, 0xaf }), std::nullopt, std::nullopt },
+        { "surrogate", Value(Data { 0xed, 0xa0, 0x80 }), std::nullopt, std::nullopt },
+        { "past the last code point", Value(Data { 0xf4, 0x90, 0x80, 0x80 }), std::nullopt, std::nullopt },
         { "property list", Value(paths), std::nullopt, Value(paths) },
     };
     for (auto& c : cases) {

@@ -1,6 +1,6 @@
 #include "Platform/Qt/AppKit/Clipboard.hpp"
 
-#include "Platform/Qt/AppKit/MimeDataImpl.hpp"
+#include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "Platform/Qt/AppKit/DesktopFileViewer.hpp"
 
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

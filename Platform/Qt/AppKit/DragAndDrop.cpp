@@ -1,9 +1,9 @@
 #include "Platform/Qt/AppKit/DragAndDrop.hpp"
 
-#include "Platform/Qt/AppKit/MimeDataImpl.hpp"
+#include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDropData.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
-#include "Platform/Qt/AppKit/XdndDataSource.hpp"
-#include "Platform/Qt/AppKit/XdndDropData.hpp"
 
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 

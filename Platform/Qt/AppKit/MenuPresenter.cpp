@@ -1,7 +1,7 @@
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 
 #include "Platform/Qt/AppKit/Detail/DarkPalette.hpp"
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "Platform/Qt/AppKit/MimeDataImpl.hpp"
+#include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
 
 #include <QUrl>
 

@@ -34,8 +34,16 @@ struct IncomingItem {
     std::vector<std::pair<std::string, Bytes>> values;
 };
 
-// Why the bytes of a drop could not be read.
-enum class ReadFailure { unreadable, tooLarge, stalled, sourceGone, refused, cancelled };
+// Why the bytes of a drop could not be read: the one list of reasons, from the X reader up to the
+// pasteboard's readers (PasteboardReadFailure).
+enum class ReadFailure {
+    unreadable, // not offered, or no way to ask for it (no display, a broken connection)
+    tooLarge, // more than the reader would take, as announced or as it came
+    stalled, // the owner stopped handing it over
+    sourceGone, // the owner went while handing it over
+    refused, // the owner would not hand it over
+    cancelled,
+};
 // The bytes read, or why there are none.
 using ReadCompletion = std::function<void(std::optional<Bytes>, std::optional<ReadFailure>)>;
 

@@ -1,7 +1,7 @@
 #include "Platform/Qt/AppKit/OverlayWidget.hpp"
 
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <QPainter>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "Platform/Qt/AppKit/TextEditor.hpp"
 
-#include "Platform/Qt/AppKit/HostedEditorStyle.hpp"
+#include "Platform/Qt/AppKit/Detail/HostedEditorStyle.hpp"
 #include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,9 +1,9 @@
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
-#include "Platform/Qt/AppKit/KeyEventConversion.hpp"
+#include "Platform/Qt/AppKit/Detail/KeyEventConversion.hpp"
 #include "Platform/Qt/AppKit/KeyMapping.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 #include "Platform/Qt/Graphics/GuiApplication.hpp"
 
 #include <QBuffer>

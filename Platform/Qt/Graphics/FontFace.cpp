@@ -1,8 +1,8 @@
 #include "Platform/Qt/Graphics/FontFace.hpp"
 
 #include "Platform/Log/NeverDestroyed.hpp"
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
-#include "Platform/Qt/Graphics/FontFaceImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/FontFaceImpl.hpp"
 #include "Platform/Qt/Graphics/GuiApplication.hpp"
 
 #include <QFontDatabase>

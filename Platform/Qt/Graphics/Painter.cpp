@@ -1,9 +1,9 @@
 #include "Platform/Qt/Graphics/Painter.hpp"
 
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
-#include "Platform/Qt/Graphics/FillTileCache.hpp"
-#include "Platform/Qt/Graphics/FontFaceImpl.hpp"
-#include "Platform/Qt/Graphics/ShapeCoverage.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/FillTileCache.hpp"
+#include "Platform/Qt/Graphics/Detail/FontFaceImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/ShapeCoverage.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "Platform/Qt/WebEngine/WebEnginePage.hpp"
 
 #include "Platform/Dispatch/BackgroundWork.hpp"
-#include "Platform/Qt/AppKit/KeyEventConversion.hpp"
+#include "Platform/Qt/AppKit/Detail/KeyEventConversion.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <QApplication>
 #include <QBuffer>

@@ -417,24 +417,9 @@ bool XPCChannel::flushLocked()
             }
             ++index;
         }
-        msghdr message {};
-        message.msg_iov = vectors;
-        message.msg_iovlen = static_cast<std::size_t>(count);
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-        if (passFd >= 0) {
-            std::memset(control, 0, sizeof control);
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            auto* header = CMSG_FIRSTHDR(&message);
-            header->cmsg_level = SOL_SOCKET;
-            header->cmsg_type = SCM_RIGHTS;
-            header->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(header), &passFd, sizeof(int));
-        }
-        auto written = sendmsg(m_fd.get(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        auto written
+            = sendWithFd(m_fd.get(), vectors, static_cast<std::size_t>(count), passFd, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 return true;
             return false;

@@ -85,6 +85,28 @@ void setNonBlocking(int fd)
         fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
+ssize_t sendWithFd(int socket, const iovec* pieces, std::size_t count, int fd, int flags)
+{
+    msghdr message {};
+    message.msg_iov = const_cast<iovec*>(pieces); // sendmsg does not write them
+    message.msg_iovlen = count;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+    if (fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        auto* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+    }
+    for (;;) {
+        auto sent = sendmsg(socket, &message, flags);
+        if (sent >= 0 || errno != EINTR)
+            return sent;
+    }
+}
+
 void takeReceivedFds(const msghdr& message, std::vector<UniqueFd>& into)
 {
     auto& header = const_cast<msghdr&>(message); // the CMSG macros take a non-const header

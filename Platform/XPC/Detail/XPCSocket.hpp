@@ -62,6 +62,11 @@ bool checkPeerUser(int fd, const std::string& what);
 
 void setNonBlocking(int fd);
 
+// Sends `count` pieces on a connected socket in one sendmsg, with `fd` passed beside them (SCM_RIGHTS)
+// unless it is -1; sent again when a signal interrupts it. Answers what sendmsg answers: the bytes
+// sent, or -1 with errno. The one sender of descriptors; takeReceivedFds is the one receiver.
+ssize_t sendWithFd(int socket, const struct iovec* pieces, std::size_t count, int fd, int flags);
+
 // Takes ownership of the file descriptors a received message carries (SCM_RIGHTS), in order.
 void takeReceivedFds(const struct msghdr& message, std::vector<UniqueFd>& into);
 

@@ -111,18 +111,7 @@ protected:
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
         char byte = 'c';
         iovec vector { &byte, 1 };
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-        msghdr message {};
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        auto* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &fds[1], sizeof(int));
-        EXPECT_EQ(sendmsg(listener->endpoint()->descriptor(), &message, 0), 1);
+        EXPECT_EQ(detail::sendWithFd(listener->endpoint()->descriptor(), &vector, 1, fds[1], 0), 1);
         close(fds[1]);
         return fds[0];
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to Platform/Qt, its tests and the programs of the real drag test.
+// Also read by the other program of the real drag test (Tools/DragPeer).
 
 #include <xcb/xcb.h>
 

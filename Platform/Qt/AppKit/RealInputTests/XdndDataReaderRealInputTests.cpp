@@ -1,8 +1,8 @@
 // The reader of drops from other programs on a real X server, against a source of its own connection
 // and thread that hands the data over as a drag's source does, at its own pace: the reader waits for as
 // long as pieces come, and names why it gave up when the source stalls, refuses or goes.
-#include "Platform/Qt/AppKit/XdndDataReader.hpp"
-#include "Platform/Qt/AppKit/XdndDropData.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDataReader.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDropData.hpp"
 
 #include "XdndRealInputSupport.hpp"
 
@@ -28,7 +28,7 @@
 
 using namespace platform;
 using namespace std::chrono_literals;
-using Failure = qt::XdndDataReader::Failure;
+using Failure = qt::ReadFailure;
 using Clock = std::chrono::steady_clock;
 using namespace xdndtest;
 

@@ -1,7 +1,7 @@
 // The drag source's transfers in pieces on a real X server, read by a drop target of its own
 // connection as another program would: a transfer whose reader stops is abandoned on its own, and two
 // transfers to one window both run to their end.
-#include "Platform/Qt/AppKit/XdndDataSource.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
 
 #include "XdndRealInputSupport.hpp"
 

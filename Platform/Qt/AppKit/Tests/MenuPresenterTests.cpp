@@ -1,6 +1,6 @@
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <QAction>
 #include <QApplication>

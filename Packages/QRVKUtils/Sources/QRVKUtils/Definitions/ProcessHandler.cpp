@@ -2,28 +2,15 @@
 
 #include "QRVKUtils/Logging/Log.hpp"
 
-#include <unicode/utf8.h>
+#include "Platform/Foundation/TextOperations.hpp"
 
 namespace QRVKUtils {
 
 namespace {
 
-    bool isValidUTF8(const platform::Data& bytes)
-    {
-        std::int32_t index = 0;
-        auto length = static_cast<std::int32_t>(bytes.size());
-        while (index < length) {
-            UChar32 character;
-            U8_NEXT(bytes.data(), index, length, character);
-            if (character < 0)
-                return false;
-        }
-        return true;
-    }
-
     void appendText(std::string& result, const platform::Data& bytes)
     {
-        if (!isValidUTF8(bytes))
+        if (!platform::isValidUTF8(bytes))
             return;
         result.append(bytes.begin(), bytes.end());
         result += '\n';

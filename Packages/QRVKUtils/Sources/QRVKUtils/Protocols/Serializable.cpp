@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Base64.hpp"
 #include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 
 namespace QRVKUtils::detail {
 
@@ -31,7 +32,7 @@ platform::Data decodeBase64OrThrow(const std::string& text)
 
 bool isUTF8(const platform::Data& data)
 {
-    return isValidUTF8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    return platform::isValidUTF8(data);
 }
 
 } // namespace QRVKUtils::detail

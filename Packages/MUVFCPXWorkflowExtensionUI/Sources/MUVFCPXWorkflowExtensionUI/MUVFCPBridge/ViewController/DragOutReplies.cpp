@@ -8,6 +8,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/Foundation/Url.hpp"
 
 #include <charconv>
@@ -26,7 +27,7 @@ namespace {
         if (!data)
             return std::nullopt;
         std::string text(data->begin(), data->end());
-        if (!QRVKUtils::isValidUTF8(text))
+        if (!platform::isValidUTF8(text))
             return std::nullopt;
         return text;
     }

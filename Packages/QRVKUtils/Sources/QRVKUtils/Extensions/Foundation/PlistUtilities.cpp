@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 
 namespace QRVKUtils::PlistUtilities {
 
@@ -72,7 +73,7 @@ platform::ValueDictionary plistToDictionary(const platform::XMLElementModel& ele
         plist = element;
     auto text = cleanedPlistText(plist->xmlString());
     // An element built in code can hold any bytes; a document read from text cannot.
-    if (!isValidUTF8(text))
+    if (!platform::isValidUTF8(text))
         throw makeError("Failed to convert string to data");
     auto value = platform::PropertyList::read(std::string_view(text));
     if (auto dictionary = value.dictionaryValue())
@@ -84,7 +85,7 @@ platform::ValueDictionary dictionary(const platform::Url& url)
 {
     auto data = platform::FileManager::defaultManager().contents(url.path(), platform::PropertyList::maximumSize);
     std::string text(data.begin(), data.end());
-    if (!isValidUTF8(text))
+    if (!platform::isValidUTF8(text))
         throw makeError("Failed to parse url for xml");
     auto root = xmlDocumentFromString(text).rootElement();
     return plistToDictionary(*root);

@@ -3,6 +3,7 @@
 #include "QRVKUtils/Extensions/Foundation/NSErrorExtensions.hpp"
 
 #include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -30,20 +31,6 @@ std::string removingControlCharacters(const std::string& text)
     return out;
 }
 
-bool isValidUTF8(std::string_view bytes)
-{
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    std::int32_t index = 0;
-    while (index < length) {
-        UChar32 c;
-        U8_NEXT(data, index, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
-
 platform::XMLDocumentModel xmlDocumentFromString(const std::string& text)
 {
     return platform::XMLDocumentModel::parse(removingControlCharacters(text));
@@ -53,7 +40,7 @@ platform::XMLDocumentModel xmlDocumentFromURL(const platform::Url& url)
 {
     auto data = platform::FileManager::defaultManager().contents(url.path(), platform::XMLDocumentModel::maximumSize);
     std::string text(data.begin(), data.end());
-    if (!isValidUTF8(text))
+    if (!platform::isValidUTF8(text))
         throw makeError("Failed to parse url for xml");
     return xmlDocumentFromString(text);
 }

@@ -26,6 +26,5 @@ void write(const platform::XMLElementModel& element, const platform::Url& url);
 // `text` without the characters of the control-character set (Cc and Cf). Invalid UTF-8
 // sequences are kept as they are.
 std::string removingControlCharacters(const std::string& text);
-bool isValidUTF8(std::string_view bytes);
 
 } // namespace QRVKUtils

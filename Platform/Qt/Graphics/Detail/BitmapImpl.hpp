@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to Platform/Qt: the Qt image inside a Bitmap.
+// The Qt image inside a Bitmap.
 #include "Platform/Qt/Graphics/Bitmap.hpp"
 
 #include <QImage>

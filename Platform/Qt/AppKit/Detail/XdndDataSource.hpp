@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to Platform/Qt and the test tools.
+// Also used by the other program of the real drag test (Tools/DragPeer).
 
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>

@@ -1,9 +1,7 @@
 #pragma once
 
-// Private to Platform/Qt.
-
-#include "Platform/Qt/AppKit/MimeDataImpl.hpp"
-#include "Platform/Qt/AppKit/XdndDataReader.hpp"
+#include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDataReader.hpp"
 
 #include <QAbstractNativeEventFilter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to Platform/Qt: one Qt key event as the surface event our windows take.
+// One Qt key event as the surface event our windows take.
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
 class QKeyEvent;

@@ -1,7 +1,5 @@
 #pragma once
 
-// Private to Platform/Qt and its tests.
-
 #include "Platform/Qt/AppKit/MimePayload.hpp"
 
 #include <xcb/xcb.h>
@@ -41,8 +39,6 @@ struct XdndDrop {
 // sends after the read gave up.
 class XdndDataReader {
 public:
-    enum class Failure { noDisplay, notOffered, sourceGone, refused, stalled, tooLarge, cancelled };
-
     // `displayName` empty: the display the environment names.
     XdndDataReader(const std::string& displayName, XdndDrop drop,
         std::chrono::milliseconds stallLimit = std::chrono::seconds(10), std::size_t maximumBytes = 256u << 20);
@@ -55,7 +51,7 @@ public:
     bool offers(const std::string& target);
     // The source's data converted to the target; nothing, with lastFailure(), where it could not be read.
     std::optional<Bytes> read(const std::string& target);
-    std::optional<Failure> lastFailure() const { return m_failure; }
+    std::optional<ReadFailure> lastFailure() const { return m_failure; }
     // Ends a read in progress, and any later one, with `cancelled`. Any thread.
     void cancel();
 
@@ -64,7 +60,7 @@ private:
     std::optional<Bytes> convert(const std::string& target, xcb_window_t requestor, Wait& wait);
     std::optional<Bytes> readPieces(
         const std::string& target, xcb_window_t requestor, std::size_t announced, Wait& wait);
-    std::optional<Bytes> fail(Failure failure, const std::string& target, const std::string& reason);
+    std::optional<Bytes> fail(ReadFailure failure, const std::string& target, const std::string& reason);
     const std::vector<xcb_atom_t>& offeredTypes();
 
     xcb_connection_t* m_connection = nullptr;
@@ -78,7 +74,7 @@ private:
     xcb_atom_t m_incremental = XCB_ATOM_NONE;
     xcb_atom_t m_property = XCB_ATOM_NONE;
     std::optional<std::vector<xcb_atom_t>> m_offered;
-    std::optional<Failure> m_failure;
+    std::optional<ReadFailure> m_failure;
 };
 
 } // namespace platform::qt

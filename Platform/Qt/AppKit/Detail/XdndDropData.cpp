@@ -1,4 +1,4 @@
-#include "Platform/Qt/AppKit/XdndDropData.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDropData.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
@@ -20,27 +20,6 @@ namespace {
     constexpr const char* uriListMime = "text/uri-list";
 
     using detail::internAtom;
-
-    ReadFailure readFailure(std::optional<XdndDataReader::Failure> failure)
-    {
-        using Failure = XdndDataReader::Failure;
-        switch (failure.value_or(Failure::noDisplay)) {
-        case Failure::tooLarge:
-            return ReadFailure::tooLarge;
-        case Failure::stalled:
-            return ReadFailure::stalled;
-        case Failure::sourceGone:
-            return ReadFailure::sourceGone;
-        case Failure::refused:
-            return ReadFailure::refused;
-        case Failure::cancelled:
-            return ReadFailure::cancelled;
-        case Failure::noDisplay:
-        case Failure::notOffered:
-            break;
-        }
-        return ReadFailure::unreadable;
-    }
 
     XdndDropWatcher*& installedWatcher()
     {
@@ -167,7 +146,7 @@ struct XdndDropData::Read {
     std::unique_ptr<XdndDataReader> reader;
     std::thread thread;
     std::optional<Bytes> bytes;
-    std::optional<XdndDataReader::Failure> failure;
+    std::optional<ReadFailure> failure;
     // Kept until the result is handed over: the drop is finished towards its source only then.
     std::shared_ptr<const XdndDropData> drop;
 
@@ -275,7 +254,7 @@ std::function<void()> XdndDropData::load(
             if (read->bytes)
                 completion(std::move(read->bytes), std::nullopt);
             else
-                completion(std::nullopt, readFailure(read->failure));
+                completion(std::nullopt, read->failure.value_or(ReadFailure::unreadable));
         });
         read.reset();
     });

@@ -1,4 +1,4 @@
-#include "Platform/Qt/AppKit/KeyEventConversion.hpp"
+#include "Platform/Qt/AppKit/Detail/KeyEventConversion.hpp"
 
 #include "Platform/Qt/AppKit/KeyMapping.hpp"
 

@@ -1,6 +1,6 @@
-#include "Platform/Qt/Graphics/FillTileCache.hpp"
+#include "Platform/Qt/Graphics/Detail/FillTileCache.hpp"
 
-#include "Platform/Qt/Graphics/BitmapImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <algorithm>
 #include <cstring>

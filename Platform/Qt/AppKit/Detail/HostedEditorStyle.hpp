@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to Platform/Qt: what the native editors hosted over a surface share.
+// What the native editors hosted over a surface share.
 #include "Platform/Qt/AppKit/FocusReason.hpp"
 #include "Platform/Qt/Graphics/FontFace.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to Platform/Qt: the Qt font inside a FontFace.
+// The Qt font inside a FontFace.
 #include "Platform/Qt/Graphics/FontFace.hpp"
 
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "Platform/Qt/AppKit/XdndDataReader.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDataReader.hpp"
 
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
@@ -181,19 +181,19 @@ std::optional<Bytes> XdndDataReader::read(const std::string& target)
 {
     m_failure.reset();
     if (!m_connection || m_cancelled < 0)
-        return fail(Failure::noDisplay, target, "no connection to the X server");
+        return fail(ReadFailure::unreadable, target, "no connection to the X server");
     if (!offers(target))
-        return fail(Failure::notOffered, target, "the drag's source does not offer it");
+        return fail(ReadFailure::unreadable, target, "the drag's source does not offer it");
     XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE)
-        return fail(Failure::sourceGone, target, "the drag's source is gone");
+        return fail(ReadFailure::sourceGone, target, "the drag's source is gone");
     // Told when the owner's window goes, as it does with its program: checked, since it may be gone.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     if (auto* error = xcb_request_check(
             m_connection, xcb_change_window_attributes_checked(m_connection, owner->owner, XCB_CW_EVENT_MASK, &mask))) {
         std::free(error);
-        return fail(Failure::sourceGone, target, "the drag's source is gone");
+        return fail(ReadFailure::sourceGone, target, "the drag's source is gone");
     }
     RequestorWindow requestor(m_connection, m_root);
     Wait wait { m_connection, m_cancelled, owner->owner, m_stallLimit };
@@ -214,23 +214,23 @@ std::optional<Bytes> XdndDataReader::convert(const std::string& target, xcb_wind
     case Wait::Outcome::arrived:
         break;
     case Wait::Outcome::sourceGone:
-        return fail(Failure::sourceGone, target, "the drag's source went before it answered");
+        return fail(ReadFailure::sourceGone, target, "the drag's source went before it answered");
     case Wait::Outcome::stalled:
-        return fail(Failure::stalled, target, "the drag's source did not answer for " + durationText(m_stallLimit));
+        return fail(ReadFailure::stalled, target, "the drag's source did not answer for " + durationText(m_stallLimit));
     case Wait::Outcome::connectionLost:
-        return fail(Failure::noDisplay, target, "the connection to the X server broke");
+        return fail(ReadFailure::unreadable, target, "the connection to the X server broke");
     case Wait::Outcome::cancelled:
-        return fail(Failure::cancelled, target, "the read was cancelled");
+        return fail(ReadFailure::cancelled, target, "the read was cancelled");
     }
     if (reinterpret_cast<const xcb_selection_notify_event_t*>(wait.event.get())->property == XCB_ATOM_NONE)
-        return fail(Failure::refused, target, "the drag's source refused to convert it");
+        return fail(ReadFailure::refused, target, "the drag's source refused to convert it");
     // Deleted as read: where the source announces pieces, that asks for the first.
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
         xcb_get_property(m_connection, 1, requestor, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
             std::uint32_t(m_maximumBytes / 4 + 1)),
         nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
-        return fail(Failure::refused, target, "the drag's source answered without the data");
+        return fail(ReadFailure::refused, target, "the drag's source answered without the data");
     const auto length = std::size_t(xcb_get_property_value_length(reply.get()));
     const auto* value = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
     if (reply->type == m_incremental) {
@@ -239,14 +239,14 @@ std::optional<Bytes> XdndDataReader::convert(const std::string& target, xcb_wind
         if (reply->format == 32 && length >= 4)
             std::memcpy(&announced, value, 4);
         if (announced > m_maximumBytes)
-            return fail(Failure::tooLarge, target,
+            return fail(ReadFailure::tooLarge, target,
                 "the drag's source announced " + std::to_string(announced) + " bytes, more than the "
                     + std::to_string(m_maximumBytes) + " a drop may hold");
         return readPieces(target, requestor, announced, wait);
     }
     if (reply->bytes_after > 0 || length > m_maximumBytes)
-        return fail(
-            Failure::tooLarge, target, "more than the " + std::to_string(m_maximumBytes) + " bytes a drop may hold");
+        return fail(ReadFailure::tooLarge, target,
+            "more than the " + std::to_string(m_maximumBytes) + " bytes a drop may hold");
     return Bytes(value, value + length);
 }
 
@@ -269,14 +269,14 @@ std::optional<Bytes> XdndDataReader::readPieces(
         case Wait::Outcome::arrived:
             break;
         case Wait::Outcome::sourceGone:
-            return fail(Failure::sourceGone, target, "the drag's source went" + soFar());
+            return fail(ReadFailure::sourceGone, target, "the drag's source went" + soFar());
         case Wait::Outcome::stalled:
-            return fail(Failure::stalled, target,
+            return fail(ReadFailure::stalled, target,
                 "no piece came from the drag's source for " + durationText(m_stallLimit) + soFar());
         case Wait::Outcome::connectionLost:
-            return fail(Failure::noDisplay, target, "the connection to the X server broke" + soFar());
+            return fail(ReadFailure::unreadable, target, "the connection to the X server broke" + soFar());
         case Wait::Outcome::cancelled:
-            return fail(Failure::cancelled, target, "the read was cancelled" + soFar());
+            return fail(ReadFailure::cancelled, target, "the read was cancelled" + soFar());
         }
         // Deleted as read, which asks for the next piece.
         XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
@@ -284,7 +284,7 @@ std::optional<Bytes> XdndDataReader::readPieces(
                 std::uint32_t((m_maximumBytes - whole.size()) / 4 + 1)),
             nullptr));
         if (!reply)
-            return fail(Failure::noDisplay, target, "the connection to the X server broke" + soFar());
+            return fail(ReadFailure::unreadable, target, "the connection to the X server broke" + soFar());
         const auto length = std::size_t(xcb_get_property_value_length(reply.get()));
         // An empty piece ends the transfer.
         if (length == 0 && reply->bytes_after == 0) {
@@ -294,7 +294,7 @@ std::optional<Bytes> XdndDataReader::readPieces(
             return whole;
         }
         if (reply->bytes_after > 0 || length > m_maximumBytes - whole.size())
-            return fail(Failure::tooLarge, target,
+            return fail(ReadFailure::tooLarge, target,
                 "more than the " + std::to_string(m_maximumBytes) + " bytes a drop may hold" + soFar());
         const auto* value = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
         whole.insert(whole.end(), value, value + length);
@@ -302,7 +302,7 @@ std::optional<Bytes> XdndDataReader::readPieces(
     }
 }
 
-std::optional<Bytes> XdndDataReader::fail(Failure failure, const std::string& target, const std::string& reason)
+std::optional<Bytes> XdndDataReader::fail(ReadFailure failure, const std::string& target, const std::string& reason)
 {
     m_failure = failure;
     osLog(dropLog, LogType::error, "Could not read the dropped " + target + ": " + reason);

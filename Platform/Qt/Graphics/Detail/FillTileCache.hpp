@@ -1,8 +1,8 @@
 #pragma once
 
-// Private to Platform/Qt: the coverage of small solid fills, kept for reuse by Painter.
+// The coverage of small solid fills, kept for reuse by Painter.
+#include "Platform/Qt/Graphics/Detail/ShapeCoverage.hpp"
 #include "Platform/Qt/Graphics/PaintTypes.hpp"
-#include "Platform/Qt/Graphics/ShapeCoverage.hpp"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "Platform/Qt/Graphics/ShapeCoverage.hpp"
+#include "Platform/Qt/Graphics/Detail/ShapeCoverage.hpp"
 
-#include "Platform/Qt/Graphics/FillTileCache.hpp"
+#include "Platform/Qt/Graphics/Detail/FillTileCache.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to Platform/Qt: the coverage of rectangles and rounded rectangles worked out from their
+// The coverage of rectangles and rounded rectangles worked out from their
 // geometry, without a path rasteriser.
 #include "Platform/Qt/Graphics/PaintTypes.hpp"
 

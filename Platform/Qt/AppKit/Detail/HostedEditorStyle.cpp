@@ -1,6 +1,6 @@
-#include "Platform/Qt/AppKit/HostedEditorStyle.hpp"
+#include "Platform/Qt/AppKit/Detail/HostedEditorStyle.hpp"
 
-#include "Platform/Qt/Graphics/FontFaceImpl.hpp"
+#include "Platform/Qt/Graphics/Detail/FontFaceImpl.hpp"
 
 namespace platform::qt {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to Platform/Qt: QMimeData over pasteboard items, and reading one back.
+// QMimeData over pasteboard items, and reading one back.
 
 #include "Platform/Qt/AppKit/MimePayload.hpp"
 

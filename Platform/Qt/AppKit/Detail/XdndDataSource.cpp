@@ -1,4 +1,4 @@
-#include "Platform/Qt/AppKit/XdndDataSource.hpp"
+#include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
 
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"

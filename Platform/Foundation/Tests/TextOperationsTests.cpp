@@ -1,0 +1,60 @@
+#include "Platform/Foundation/TextOperations.hpp"
+#include "Platform/Testing/Bytes.hpp"
+
+#include <gtest/gtest.h>
+
+using platform::isValidUTF8;
+using platform::test::bytes;
+
+// Every reader of outside text (the link, the pasteboard, the modules) asks this one check.
+TEST(TextOperations, ValidUTF8RefusesOverlongFormsSurrogatesAndWhatLiesPastTheBounds)
+{
+    struct Case {
+        const char* name;
+        std::string_view text;
+        bool valid;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        { "empty", ""sv, true },
+        { "ASCII with a zero byte", "a\0b"sv, true },
+        { "U+0080, the first of two bytes", "\xC2\x80"sv, true },
+        { "U+07FF, the last of two bytes", "\xDF\xBF"sv, true },
+        { "U+0800, the first of three bytes", "\xE0\xA0\x80"sv, true },
+        { "U+D7FF, just below the surrogates", "\xED\x9F\xBF"sv, true },
+        { "U+E000, just above them", "\xEE\x80\x80"sv, true },
+        { "U+FFFF", "\xEF\xBF\xBF"sv, true },
+        { "U+10000, the first of four bytes", "\xF0\x90\x80\x80"sv, true },
+        { "U+10FFFF, the last code point", "\xF4\x8F\xBF\xBF"sv, true },
+
+        { "overlong '/' in two bytes", "\xC0\xAF"sv, false },
+        { "overlong U+007F in two bytes", "\xC1\xBF"sv, false },
+        { "overlong '/' in three bytes", "\xE0\x80\xAF"sv, false },
+        { "overlong U+07FF in three bytes", "\xE0\x9F\xBF"sv, false },
+        { "overlong '/' in four bytes", "\xF0\x80\x80\xAF"sv, false },
+        { "overlong U+FFFF in four bytes", "\xF0\x8F\xBF\xBF"sv, false },
+        { "surrogate U+D800", "\xED\xA0\x80"sv, false },
+        { "surrogate U+DFFF", "\xED\xBF\xBF"sv, false },
+        { "a surrogate pair written as two (CESU-8)", "\xED\xA0\xBD\xED\xB2\xA9"sv, false },
+        { "U+110000, past the last code point", "\xF4\x90\x80\x80"sv, false },
+        { "a lead byte past F4", "\xF5\x80\x80\x80"sv, false },
+        { "FE", "\xFE"sv, false },
+        { "FF", "\xFF"sv, false },
+        { "a continuation byte alone",
+            "a\x80"
+            "b"sv,
+            false },
+        { "two bytes cut short at the end", "a\xC3"sv, false },
+        { "three bytes cut short at the end", "\xE2\x82"sv, false },
+        { "four bytes cut short at the end", "\xF0\x90\x80"sv, false },
+        { "a lead byte followed by ASCII",
+            "\xC3"
+            "a"sv,
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isValidUTF8(c.text), c.valid);
+        EXPECT_EQ(isValidUTF8(bytes(c.text)), c.valid);
+    }
+}
