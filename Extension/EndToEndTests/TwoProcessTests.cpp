@@ -350,7 +350,7 @@ TEST_F(TwoProcessPanel, UndecodableFramesOnTheNamedHostsSocketAreDroppedAndTheLi
         const char* logged;
     };
     const Case cases[] = {
-        { "bytes", Data { 0xde, 0xad, 0xbe, 0xef }, "not a property list" },
+        { "bytes", Data { 0xde, 0xad, 0xbe, 0xef }, "not a binary property list" },
         { "a property list of another shape", PropertyList::write(Value("register")), "not a registration" },
         { "a registration without an endpoint",
             PropertyList::write(
