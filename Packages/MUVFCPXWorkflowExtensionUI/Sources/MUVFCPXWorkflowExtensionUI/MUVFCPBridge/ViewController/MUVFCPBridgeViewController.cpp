@@ -131,6 +131,15 @@ void MUVFCPBridgeViewController::viewDidLoad()
         versionField->setStringValue(version.value_or(""));
     setupDragTarget();
     setupUI();
+    // The sync shows the main application's playhead on the scrubber, reached through the panel on
+    // the main thread; without a scrubber it sends none of the editor's reports.
+    if (timelineScrubberView) {
+        m_playheadSync->attachScrubber([weak = weakSelf()](double time) {
+            auto self = weak.lock();
+            if (self && self->timelineScrubberView)
+                self->timelineScrubberView->update(time);
+        });
+    }
     setFcpTimescale(std::nullopt);
     setClientConnected(false);
     setTimelineSync(true);
@@ -213,12 +222,6 @@ void MUVFCPBridgeViewController::setupUI()
     timelineScrubberView->setEventHandler([weak](const VURIV::TimelineScrubberView::Event& event) {
         if (auto self = weak.lock())
             self->handleScrubberEvent(event);
-    });
-    // The sync shows the main application's playhead through the panel, reached on the main thread.
-    m_playheadSync->attachScrubber([weak](double time) {
-        auto self = weak.lock();
-        if (self && self->timelineScrubberView)
-            self->timelineScrubberView->update(time);
     });
 }
 

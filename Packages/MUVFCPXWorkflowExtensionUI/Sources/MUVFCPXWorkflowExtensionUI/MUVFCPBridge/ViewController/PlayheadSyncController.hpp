@@ -58,8 +58,9 @@ public:
     // Turns the sync on or off: the timer resumes or holds, and the queue checks the flag before each
     // request it sends and each reply it applies.
     void setSyncing(bool syncing);
-    // The scrubber is there: its events come in, and `show` runs on the main thread with the main
-    // application's time to show, once for however many moves came in meanwhile.
+    // The panel has its scrubber: the editor's reports are sent on from now (none are without one),
+    // and `show` runs on the main thread with the main application's time to show, once for however
+    // many moves came in meanwhile.
     void attachScrubber(std::function<void(double)> show);
 
     // Any thread.
