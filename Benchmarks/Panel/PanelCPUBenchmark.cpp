@@ -1,7 +1,7 @@
-// The extension process's CPU share while the stand-in plays, read from /proc over ten seconds: the
-// panel shown (offscreen) and syncing, its scrubber following the playing playhead. The stand-in's
-// own program runs in a process of its own, so only the panel's side is counted. The baseline is the
-// same panel with the stand-in's few regions, in the same run.
+// The extension process's CPU share and its main thread's wake-ups, read from /proc over ten seconds:
+// the panel shown (offscreen) with the stand-in standing, or playing while the panel's scrubber follows
+// its playhead. The stand-in's own program runs in a process of its own, so only the panel's side is
+// counted. The baseline is the same panel with nothing linked, in the same run.
 // Beside it, the playhead request's round trip as deployed, the stand-in in its own process (the panel
 // benchmark runs both ends in one), against a raw socket ping-pong of the same messages, the same
 // ping-pong with a child process on the other end, and an sd-bus call to a child process; and the time
@@ -69,27 +69,51 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void cpuWhileStandInPlays(benchmark::State& state)
+// How often the main thread has gone to sleep and been woken so far: its voluntary context switches,
+// from /proc (the main thread's task id is the process id).
+double mainThreadWakeUps()
 {
-    const auto regionCount = static_cast<std::size_t>(state.range(0));
+    std::ifstream file("/proc/self/task/" + std::to_string(getpid()) + "/status");
+    std::string line;
+    const std::string key = "voluntary_ctxt_switches:";
+    while (std::getline(file, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size()));
+    return 0;
+}
+
+enum class StandIn { absent, standing, playing };
+
+// The panel shown for ten seconds, offscreen, once settled: with no main application (the baseline),
+// or with the stand-in's own program linked to it, standing or playing with `state.range(0)` regions.
+// The extension process's CPU share and its main thread's wake-ups a second, read from /proc.
+void measurePanel(benchmark::State& state, StandIn standIn)
+{
+    const auto regionCount = standIn == StandIn::absent ? 0 : static_cast<std::size_t>(state.range(0));
     double share = 0;
+    double wakeUps = 0;
     for (auto _ : state) {
         ConnectedPanel session;
         if (!session.show()) {
             state.SkipWithError("the panel has no window");
             return;
         }
-        StandInProcess standIn(MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController::bundleID(), regionCount, true);
-        if (!standIn.started()) {
-            state.SkipWithError("the stand-in's program did not start");
-            return;
+        std::optional<StandInProcess> process;
+        if (standIn != StandIn::absent) {
+            process.emplace(MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController::bundleID(), regionCount,
+                standIn == StandIn::playing);
+            if (!process->started()) {
+                state.SkipWithError("the stand-in's program did not start");
+                return;
+            }
         }
         auto& panel = *session.panel;
         auto& scrubber = *panel.timelineScrubberView;
         const bool shown = RunLoop::main().runUntil(
             [&] {
-                return panel.clientConnected()
-                    && scrubber.scrubberLayer()->eventsLayer()->sublayers().size() == regionCount;
+                return standIn == StandIn::absent
+                    || (panel.clientConnected()
+                        && scrubber.scrubberLayer()->eventsLayer()->sublayers().size() == regionCount);
             },
             30);
         if (!shown) {
@@ -100,17 +124,41 @@ void cpuWhileStandInPlays(benchmark::State& state)
         RunLoop::main().runFor(1);
         const double timeBefore = scrubber.time();
         const double cpuBefore = cpuSecondsFromProcStat();
+        const double wakeUpsBefore = mainThreadWakeUps();
         const auto start = std::chrono::steady_clock::now();
         RunLoop::main().runFor(measuredSeconds);
         const double wall = secondsSince(start);
         const double cpu = cpuSecondsFromProcStat() - cpuBefore;
+        wakeUps = (mainThreadWakeUps() - wakeUpsBefore) / wall;
         state.SetIterationTime(wall);
         share = cpu / wall;
-        state.counters["playheadMoved_s"] = scrubber.time() - timeBefore;
+        if (standIn == StandIn::playing)
+            state.counters["playheadMoved_s"] = scrubber.time() - timeBefore;
     }
     state.counters["regions"] = double(regionCount);
-    // The goal: within 5 % of a core with 10,000 regions.
     state.counters["cpu_percent"] = share * 100;
+    state.counters["main_wakeups_per_s"] = wakeUps;
+}
+
+// The baseline of the same run: the panel alone, nothing linked.
+void cpuWithNoMainApplication(benchmark::State& state)
+{
+    measurePanel(state, StandIn::absent);
+}
+BENCHMARK(cpuWithNoMainApplication)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// Linked and at rest: the goal is a main thread woken at most a few times a second.
+void cpuWhileStandInStands(benchmark::State& state)
+{
+    measurePanel(state, StandIn::standing);
+}
+BENCHMARK(cpuWhileStandInStands)->Arg(12)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The goals: at most 2 % of a core with the stand-in's few regions on a quiet machine, within 5 % with
+// 10,000 regions.
+void cpuWhileStandInPlays(benchmark::State& state)
+{
+    measurePanel(state, StandIn::playing);
 }
 BENCHMARK(cpuWhileStandInPlays)->Arg(12)->Arg(10'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 

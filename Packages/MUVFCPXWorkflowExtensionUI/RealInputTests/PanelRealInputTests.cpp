@@ -1,10 +1,13 @@
 // The panel on a real X server, read back from the screen as a person sees it.
+#include "MainApplicationStandIn/SimulatedTimeline.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
-
 #include "QRVKUtils/Logging/Log.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Graphics/StringDrawing.hpp"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -74,5 +78,65 @@ TEST(PanelRealInput, TheVersionTextShowsWholeInEveryBuildFlavour)
         session.close();
     }
     QRVKUtils::Log::setBuildConfig(flavour);
+    test::spinMainLoopUntilQueuedWorkRan();
+}
+
+// The scrubber dragged with the pointer: the editor's playhead follows it, and each position goes to
+// the main application as a move, with nothing else sent (the editor's reports of those moves are the
+// panel's own).
+TEST(PanelRealInput, DraggingTheScrubberMovesTheEditorsPlayheadAndSendsEachPosition)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    static test::TestFolder folder;
+    PanelHarness::prepareProcess(folder.path(), "com.muvola.test.scrub");
+    PanelHarness::ConnectedPanel session;
+    MainApplicationStandIn::StandInConfiguration configuration;
+    configuration.frameDuration = CMTime::make(60, 1); // no tick meanwhile
+    ASSERT_TRUE(session.connect(configuration, 20));
+    auto& window = *session.window->panelWindow();
+    ASSERT_TRUE(real::showAndFocus(window));
+    ASSERT_TRUE(real::settle());
+    auto& scrubber = *session.panel->timelineScrubberView;
+    auto& record = session.model->record();
+    // The connection's own requests (two of them for the frame rate) are in before the drag.
+    ASSERT_TRUE(test::spinMainLoopUntil([&] {
+        const auto calls = record.calls();
+        return std::count_if(calls.begin(), calls.end(), [](const auto& call) {
+            return call.selector == "muvRemoteTimelineFPSWithCompletionHandler:";
+        }) >= 2;
+    }));
+    const auto mark = record.count();
+
+    const Rect bounds = scrubber.bounds();
+    real::drag(real::screenPoint(scrubber, { bounds.width() * 0.25, bounds.midY() }),
+        real::screenPoint(scrubber, { bounds.width() * 0.5, bounds.midY() }));
+    ASSERT_TRUE(real::settle());
+    // What the drag gave the sync queue, the editor's reports of its moves and what they gave it.
+    const auto sync = session.panel->syncQueue();
+    sync->sync([] {});
+    session.timeline->notificationQueue()->sync([] {});
+    sync->sync([] {});
+    const double at = scrubber.time();
+    EXPECT_GT(at, 0);
+    EXPECT_EQ(session.timeline->playheadTime(),
+        CMTime::makeWithSeconds(PanelHarness::ConnectedPanel::sequenceStart + at, 2400));
+    // Everything sent so far is recorded once a reload's requests, sent after it, are.
+    const auto reload = record.count();
+    session.panel->handleTimelineReloadButton(session.panel->reloadTimelineButton);
+    ASSERT_TRUE(record.waitForCall("muvRemoteTimelineFPSWithCompletionHandler:", 20, reload));
+    const auto calls = record.calls();
+    ASSERT_GE(calls.size(), mark);
+    std::vector<std::string> sent;
+    for (auto call = calls.begin() + std::ptrdiff_t(mark); call != calls.end(); ++call) {
+        if (call->selector == "muvRemoteTimelineDurationWithCompletionHandler:")
+            break;
+        sent.push_back(call->selector + (call->arguments.empty() ? "" : " " + call->arguments.back()));
+    }
+    ASSERT_GE(sent.size(), 2u) << ::testing::PrintToString(sent);
+    for (const auto& call : sent)
+        EXPECT_EQ(call.rfind("muvRemoteMovePlayheadTo: ", 0), 0u) << ::testing::PrintToString(sent);
+    EXPECT_EQ(sent.back(), "muvRemoteMovePlayheadTo: " + MainApplicationStandIn::decimalText(at));
+    session.close();
     test::spinMainLoopUntilQueuedWorkRan();
 }

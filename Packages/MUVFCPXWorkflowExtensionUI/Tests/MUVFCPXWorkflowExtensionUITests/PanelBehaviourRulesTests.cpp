@@ -86,7 +86,7 @@ TEST(PlayheadSyncRules, RepliesToRequestsSentBeforeTheLatestLocalMoveAreDropped)
                 editor = at(20);
                 break;
             case Step::report:
-                sent = sync.hostReported(editor, false);
+                sent = sync.hostReported(editor, PlayheadSync::Echo::skipped);
                 break;
             case Step::reply:
                 reply(stamps.at(0), 5);
@@ -115,11 +115,11 @@ TEST(PlayheadSyncRules, TheEditorsReportOfThePanelsOwnMoveIsNotSentBack)
     ASSERT_EQ(sync.replyArrived(sync.requestStamp(), 2, at(1), at(2)), PlayheadSync::Reply::move);
     sync.replyMoved(at(2));
     // Both reports read the playhead where the second move put it.
-    EXPECT_FALSE(sync.hostReported(at(2), false));
-    EXPECT_FALSE(sync.hostReported(at(2), false));
+    EXPECT_FALSE(sync.hostReported(at(2), PlayheadSync::Echo::skipped));
+    EXPECT_FALSE(sync.hostReported(at(2), PlayheadSync::Echo::skipped));
     EXPECT_EQ(sync.replyArrived(sync.requestStamp(), 2, at(2), at(2)), PlayheadSync::Reply::unchanged);
-    EXPECT_TRUE(sync.hostReported(at(2), true));
-    EXPECT_TRUE(sync.hostReported(at(7), false));
+    EXPECT_TRUE(sync.hostReported(at(2), PlayheadSync::Echo::sent));
+    EXPECT_TRUE(sync.hostReported(at(7), PlayheadSync::Echo::skipped));
     // A move that could not be made is tried again by the next reply of the same time.
     ASSERT_EQ(sync.replyArrived(sync.requestStamp(), 9, at(7), std::nullopt), PlayheadSync::Reply::move);
     sync.replyMoved(std::nullopt);

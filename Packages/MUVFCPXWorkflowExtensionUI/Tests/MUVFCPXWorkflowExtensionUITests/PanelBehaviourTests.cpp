@@ -138,10 +138,19 @@ protected:
         client->start();
     }
 
-    // The host's playhead callbacks that are under way have run.
+    // What the sync queue was given so far has run, and so have the host's playhead callbacks under
+    // way, with what they gave the sync queue.
     void drainHostCallbacks()
     {
+        drainSyncQueue();
         timeline->notificationQueue()->sync([] {});
+        drainSyncQueue();
+    }
+
+    // A barrier on the sync queue: the blocks it was given before have run (a test may wait for it;
+    // the panel never does).
+    void drainSyncQueue()
+    {
         panel->syncQueue()->sync([] {});
     }
 
@@ -166,19 +175,10 @@ protected:
         return selectorsFrom(mark);
     }
 
-    // Wraps the sync timer's handler to count the ticks that are running, so a test can wait until
-    // none is still sending.
-    std::shared_ptr<std::atomic<int>> countRunningTicks()
+    std::ptrdiff_t playheadRequests() const
     {
-        auto running = std::make_shared<std::atomic<int>>(0);
-        panel->syncTimer()->modifyEventHandler([running](QRVKTime::TimerEventHandler& handler) {
-            handler = [running, tick = std::move(handler)] {
-                ++*running;
-                tick();
-                --*running;
-            };
-        });
-        return running;
+        const auto selectors = selectorsFrom(0);
+        return std::count(selectors.begin(), selectors.end(), playheadRequest);
     }
 
     // Everything the panel has sent so far has been recorded: the link keeps the order of calls, and
@@ -291,20 +291,53 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
             << c.frame;
     }
 
-    const auto running = countRunningTicks();
     panel->setTimelineSync(false);
     EXPECT_EQ(panel->syncTimer()->state(), QRVKTime::TimerState::suspended);
-    // A tick under way may still send its request; once it has, and the link has carried it, the
-    // requests stop.
-    ASSERT_TRUE(spinMainLoopUntil([&] { return *running == 0; }));
+    // A tick that runs on the sync queue now may still send its request; once the queue has run what
+    // it had, and the link has carried it, the requests stop.
+    drainSyncQueue();
     awaitEarlierCallsRecorded();
-    const auto requests = [&] {
-        auto selectors = selectorsFrom(0);
-        return std::count(selectors.begin(), selectors.end(), playheadRequest);
-    };
-    const auto before = requests();
+    const auto before = playheadRequests();
     spinMainLoop(0.25);
-    EXPECT_EQ(requests(), before);
+    EXPECT_EQ(playheadRequests(), before);
+}
+
+// Sync turned off while a playhead request waits to leave, or while a reply is on its way: the request
+// stays, and the reply moves neither the editor's playhead nor the scrubber.
+TEST_F(PanelBehaviour, AfterSyncIsTurnedOffNoRequestLeavesAndNoReplyMovesThePlayheads)
+{
+    connect(CMTime::make(60, 1));
+    const auto stopped = MUVXPC::rawValue(MUVXPC::MUVRemotePlayState::stopped);
+    const auto standing = timeline->playheadTime();
+    const double shown = panel->timelineScrubberView->time();
+    struct Case {
+        const char* name;
+        std::function<void()> whileHeld; // given to the sync queue before sync is turned off
+    };
+    const Case cases[] = {
+        { "a request", [&] { panel->updatePlayheadFromRemote(); } },
+        { "a reply", [&] { panel->updateFCPPlayhead(shown + 7, stopped); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->setTimelineSync(true);
+        drainSyncQueue();
+        awaitEarlierCallsRecorded();
+        const auto requests = playheadRequests();
+        // The sync queue is held while the request or the reply is given to it and sync goes off.
+        std::promise<void> gate;
+        panel->syncQueue()->async([opened = gate.get_future().share()] { opened.wait(); });
+        c.whileHeld();
+        panel->setTimelineSync(false);
+        gate.set_value();
+        drainHostCallbacks();
+        awaitEarlierCallsRecorded();
+        EXPECT_EQ(playheadRequests(), requests);
+        EXPECT_EQ(timeline->playheadTime(), standing);
+        // A move to show would have been posted to the main queue before this.
+        ASSERT_TRUE(platform::test::spinMainLoopUntilQueuedWorkRan());
+        EXPECT_EQ(panel->timelineScrubberView->time(), shown);
+    }
 }
 
 // Neither playhead moves: at connect the editor's goes to where the main application stands, and so it

@@ -125,6 +125,28 @@ TEST(RepeatingTimer, AHandlerGivenAtConstructionTicksLikeOneAssignedLater)
     timer->suspend();
 }
 
+// Made on a queue of the caller's, the timer ticks as that queue's block, at the queue's quality of
+// service: state kept on the queue is the handler's without a hop.
+TEST(RepeatingTimer, ATimerMadeOnAQueueTicksAsOneOfThatQueuesBlocks)
+{
+    auto queue = platform::DispatchQueue::make("com.quorvane.test.timerQueue", DispatchQoS::userInitiated());
+    auto timer = RepeatingTimer::makeOnQueue(kInterval, 0, queue);
+    EXPECT_EQ(timer->timerType(), TimerFactory::TimerType::repeating(kInterval, DispatchQoS::userInitiated(), 0));
+    auto log = std::make_shared<TickLog>();
+    auto offTheQueue = std::make_shared<std::atomic<int>>(0);
+    timer->setEventHandler([log, offTheQueue, queue = std::weak_ptr(queue)] {
+        auto strong = queue.lock();
+        if (!strong || !strong->isCurrent())
+            ++*offTheQueue;
+        log->tick();
+    });
+    timer->resume();
+    ASSERT_TRUE(waitUntil([&] { return log->count >= 3; }));
+    timer->dispose();
+    EXPECT_EQ(*offTheQueue, 0);
+    EXPECT_EQ(log->onMainThread, 0);
+}
+
 TEST(RepeatingTimer, HandlerReplacedWhileRunningFinishesAndTheNewOneTakesOver)
 {
     auto timer = makeTimer();

@@ -336,6 +336,26 @@ TEST(TimelineScrubberView, UpdateIsIgnoredWhileDraggingAndRefusesNonFiniteTimes)
     EXPECT_TRUE(log.contains("invalid width"));
 }
 
+// The playhead stands on whole pixels: one that moves less than a pixel (a playing timeline, updated
+// many times a second) changes no layer and is not drawn again until it reaches the next pixel.
+TEST(TimelineScrubberView, ThePlayheadStandsOnWholePixels)
+{
+    auto view = scrubber(600, 120); // 5 points per second, one pixel a point outside a window
+    struct Case {
+        double time;
+        double x;
+    };
+    for (const auto& c :
+        { Case { 30, 150 }, Case { 30.04, 150 }, Case { 30.16, 151 }, Case { 29.96, 150 }, Case { 29.84, 149 } }) {
+        SCOPED_TRACE(c.time);
+        view->update(c.time);
+        ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+        EXPECT_DOUBLE_EQ(view->time(), c.time);
+        EXPECT_DOUBLE_EQ(playheadX(*view), c.x);
+        EXPECT_DOUBLE_EQ(view->scrubberLayer()->positionLayer()->frame().width(), c.x);
+    }
+}
+
 TEST(TimelineScrubberView, UpdateFromAnotherThreadNeverOverridesTheUsersDrag)
 {
     auto view = scrubber(600, 120);

@@ -105,18 +105,19 @@ double FCPExtensionViewController::fcpDuration() const
 
 bool FCPExtensionViewController::moveFCPPlayhead(double relativeTime)
 {
-    auto host = fcp();
+    return moveHostPlayhead(fcp(), fcpTimescale(), relativeTime);
+}
+
+bool FCPExtensionViewController::moveHostPlayhead(
+    const std::shared_ptr<platform::FCPXHost>& host, std::optional<std::int32_t> timescale, double relativeTime)
+{
     auto timeline = host ? host->timeline() : nullptr;
-    if (!timeline)
-        return false;
-    const auto timescale = fcpTimescale();
-    if (!timescale)
+    if (!timeline || !timescale)
         return false;
     const double target = timeline->sequenceTimeRange().start.seconds() + relativeTime;
     const CMTime time = CMTime::makeWithSeconds(target, *timescale);
     // The host may have closed the timeline meanwhile.
-    host = fcp();
-    auto current = host ? host->timeline() : nullptr;
+    auto current = host->timeline();
     if (!current)
         return false;
     current->movePlayheadTo(time);

@@ -26,6 +26,8 @@ void MUVFCPBridgeViewController::startXPCHost()
         Log::debug("☎️ MUVFCPBridgeViewController: creating ServiceHost: " + bundleID());
         // Published atomically: the host's timeline callbacks read it on their own queue.
         std::atomic_store(&m_xpcHost, MUVXPC::ServiceHost::make(bundleID()));
+        // The sync sends through it from its own queue.
+        m_playheadSync->setServiceHost(m_xpcHost);
         std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
         m_xpcHost->setInvalidationHandler([weak] {
             auto self = weak.lock();

@@ -31,28 +31,27 @@ void MUVFCPBridgeViewController::handlePlayButton(const std::shared_ptr<ActionSe
     auto window = isViewLoaded() ? view()->window() : nullptr;
     if (auto responder = senderAs<Responder>(sender); responder && window)
         window->makeFirstResponder(responder);
-    // With sync on, the main application first hears where the host's playhead is.
-    onSyncQueue([](MUVFCPBridgeViewController& self) { self.reportHostPlayhead(false); });
+    // With sync on, the main application first hears where the host's playhead is. The play button's
+    // messages leave from the sync queue after that one, in this order.
+    m_playheadSync->sendHostPlayhead();
     auto control = senderAs<Control>(sender);
     const bool playing = control && control->state() == ControlStateValue::on;
     setRemoteIsPlaying(playing);
     if (playButton)
         playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
     if (playing) {
-        if (auto proxy = remoteProxy())
-            proxy->muvRemotePlayAt(fcpPlayheadTime());
+        m_playheadSync->send([at = fcpPlayheadTime()](Remote& remote) { remote.muvRemotePlayAt(at); });
         return;
     }
     if (timelineSync())
         updatePlayheadFromRemote();
-    if (auto proxy = remoteProxy())
-        proxy->muvRemoteStop();
+    m_playheadSync->send([](Remote& remote) { remote.muvRemoteStop(); });
 }
 
 void MUVFCPBridgeViewController::sendTransportCommand(const std::function<void(Remote&)>& command)
 {
-    if (auto proxy = remoteProxy())
-        command(*proxy);
+    // From the sync queue, in order with the play button's messages and the playhead's.
+    m_playheadSync->send(command);
     setRemoteIsPlaying(false);
     if (playButton)
         playButton->setState(ControlStateValue::off);

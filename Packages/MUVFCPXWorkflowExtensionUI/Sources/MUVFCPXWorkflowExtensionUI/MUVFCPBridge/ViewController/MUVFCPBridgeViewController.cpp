@@ -10,7 +10,6 @@
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
 #include "MUVXPC/MUVRemoteExportSettings.hpp"
 #include "MUVXPC/ServiceHost.hpp"
-#include "QRVKTime/Utilities/Timers/TimerModel.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
@@ -80,7 +79,6 @@ namespace {
 
 MUVFCPBridgeViewController::MUVFCPBridgeViewController()
     : FCPExtensionViewController(nibName, moduleBundle())
-    , m_syncQueue(DispatchQueue::make("com.muvola.MUVFCPBridge.playheadSync", DispatchQoS::default_()))
     , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
 {
 }
@@ -92,7 +90,6 @@ MUVFCPBridgeViewController::MUVFCPBridgeViewController(std::string, std::shared_
 
 MUVFCPBridgeViewController::MUVFCPBridgeViewController(const Coder& coder)
     : FCPExtensionViewController(coder, nibName, moduleBundle())
-    , m_syncQueue(DispatchQueue::make("com.muvola.MUVFCPBridge.playheadSync", DispatchQoS::default_()))
     , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
 {
 }
@@ -120,20 +117,6 @@ const std::vector<std::shared_ptr<ImageButton>>& MUVFCPBridgeViewController::con
     return *m_controlButtons;
 }
 
-std::optional<double> MUVFCPBridgeViewController::lastSetRemoteTime() const
-{
-    if (m_syncQueue->isCurrent())
-        return m_playheadSync.lastSetRemoteTime();
-    std::optional<double> time;
-    m_syncQueue->sync([&] { time = m_playheadSync.lastSetRemoteTime(); });
-    return time;
-}
-
-void MUVFCPBridgeViewController::setLastSetRemoteTime(std::optional<double> time)
-{
-    onSyncQueue([time](MUVFCPBridgeViewController& self) { self.m_playheadSync.setLastSetRemoteTime(time); });
-}
-
 // MARK: - Loading and set-up
 
 void MUVFCPBridgeViewController::viewDidLoad()
@@ -148,6 +131,15 @@ void MUVFCPBridgeViewController::viewDidLoad()
         versionField->setStringValue(version.value_or(""));
     setupDragTarget();
     setupUI();
+    // The sync shows the main application's playhead on the scrubber, reached through the panel on
+    // the main thread; without a scrubber it sends none of the editor's reports.
+    if (timelineScrubberView) {
+        m_playheadSync->attachScrubber([weak = weakSelf()](double time) {
+            auto self = weak.lock();
+            if (self && self->timelineScrubberView)
+                self->timelineScrubberView->update(time);
+        });
+    }
     setFcpTimescale(std::nullopt);
     setClientConnected(false);
     setTimelineSync(true);
@@ -279,18 +271,12 @@ void MUVFCPBridgeViewController::setupControls()
 
 void MUVFCPBridgeViewController::setTimelineSync(bool sync)
 {
-    m_timelineSync = sync;
+    // The sync holds the switch and its timer.
+    m_playheadSync->setSyncing(sync);
     if (timelineSyncButton)
         timelineSyncButton->setState(sync ? ControlStateValue::on : ControlStateValue::off);
-    if (!sync) {
-        if (m_syncTimer)
-            m_syncTimer->suspend();
-    } else {
-        if (m_syncTimer)
-            m_syncTimer->resume();
-        if (m_clientConnected)
-            requestRemoteTimelineUpdates();
-    }
+    if (sync && m_clientConnected)
+        requestRemoteTimelineUpdates();
     Log::debug("timelineSync:", sync);
 }
 
@@ -339,7 +325,7 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
         // playhead are read now too, so the first tick moves a host playhead that stands still.
         setLastSetRemoteTime(std::nullopt);
         learnHostTimescale();
-        onSyncQueue([](MUVFCPBridgeViewController& self) { self.readHostPlayhead(); });
+        m_playheadSync->readHostPlayhead();
         requestRemoteTimelineUpdates();
         requestRemoteFrameRate();
         makePlayButtonFirstResponder();
@@ -362,7 +348,7 @@ void MUVFCPBridgeViewController::setIsVisible(bool visible)
     }
     auto host = fcp();
     if (auto timeline = host ? host->timeline() : nullptr)
-        timeline->addTimelineObserver(std::static_pointer_cast<FCPXTimelineObserver>(self()));
+        timeline->addTimelineObserver(m_playheadSync);
     startXPCHost();
     loadPreferences();
 }
@@ -417,13 +403,11 @@ void MUVFCPBridgeViewController::dispose()
     UserDefaults::standard()->synchronize();
     auto host = fcp();
     if (auto timeline = host ? host->timeline() : nullptr)
-        timeline->removeTimelineObserver(std::static_pointer_cast<FCPXTimelineObserver>(self()));
+        timeline->removeTimelineObserver(m_playheadSync);
     stopHostRetries();
     if (m_xpcHost)
         m_xpcHost->dispose();
-    // The timer's own release cancels it and waits out a tick in progress.
-    if (auto timer = std::exchange(m_syncTimer, nullptr))
-        timer->dispose();
+    m_playheadSync->releaseTimer();
     if (searchActionView)
         searchActionView->controller()->setDelegate(nullptr);
     for (const auto& tile : { importProjectView, reconformProjectView, bounceProjectView }) {

@@ -3,7 +3,7 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DropZones.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/InterfaceClasses.hpp"
-#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSync.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSyncController.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
 
 #include "MUVFCPXWorkflowExtension/ViewController/FCPExtensionViewController.hpp"
@@ -14,7 +14,6 @@
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/Media/CMTime.hpp"
-#include "Platform/ProExtension/FCPXTimeline.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -55,11 +54,10 @@ class DragInView;
 //
 // Its behaviour is split by concern over several source files: set-up, state and teardown here; the
 // link to the main application in +Connection; playhead sync, the transport controls, drag-out
-// requests and drop zones in their own files. Main thread only, except playhead sync, whose state lives
-// on a serial queue of its own (`syncQueue`): the editor's reports, the ticks, the main application's
-// replies and the scrubber's moves are posted there, and nothing there waits for the main thread.
+// requests and drop zones in their own files. Main thread only. The playhead sync is an object of its
+// own bound to its serial queue (PlayheadSyncController): the editor's reports, the ticks and the main
+// application's replies reach it, never the panel; the panel posts to it and never waits for it.
 class MUVFCPBridgeViewController : public MUVFCPXWorkflowExtension::FCPExtensionViewController,
-                                   public platform::FCPXTimelineObserver,
                                    public SearchActionViewControllerDelegate {
 public:
     static constexpr const char* nibName = "MUVFCPBridgeViewController";
@@ -125,17 +123,17 @@ public:
     void handleTimelineReloadButton(const std::shared_ptr<platform::ActionSender>& sender);
 
     // State. Each setter runs its whole effect on every assignment (isVisible only on a change).
-    const std::shared_ptr<QRVKTime::TimerModel>& syncTimer() const { return m_syncTimer; }
+    const std::shared_ptr<QRVKTime::TimerModel>& syncTimer() const { return m_playheadSync->timer(); }
     const std::shared_ptr<MUVXPC::ServiceHost>& xpcHost() const { return m_xpcHost; }
-    // Read and written on the sync queue; from elsewhere these wait for it.
-    std::optional<double> lastSetRemoteTime() const;
-    void setLastSetRemoteTime(std::optional<double> time);
-    std::int64_t lastRecordedRemotePlayState() const { return m_lastRecordedRemotePlayState; }
-    void setLastRecordedRemotePlayState(std::int64_t state) { m_lastRecordedRemotePlayState = state; }
+    // As the sync queue decided it last; the setter is applied there.
+    std::optional<double> lastSetRemoteTime() const { return m_playheadSync->lastSetRemoteTime(); }
+    void setLastSetRemoteTime(std::optional<double> time) { m_playheadSync->setLastSetRemoteTime(time); }
+    std::int64_t lastRecordedRemotePlayState() const { return m_playheadSync->lastRecordedRemotePlayState(); }
+    void setLastRecordedRemotePlayState(std::int64_t state) { m_playheadSync->setLastRecordedRemotePlayState(state); }
     bool remoteIsPlaying() const { return m_remoteIsPlaying; }
     void setRemoteIsPlaying(bool playing) { m_remoteIsPlaying = playing; }
     // Any thread may read it.
-    bool timelineSync() const { return m_timelineSync; }
+    bool timelineSync() const { return m_playheadSync->isSyncing(); }
     virtual void setTimelineSync(bool sync);
     bool isEnabled() const { return m_isEnabled; }
     virtual void setEnabled(bool enabled);
@@ -174,30 +172,26 @@ public:
     // Asks the main application for its timeline duration, region summary and frame rate.
     virtual void requestRemoteTimelineUpdates();
 
-    // Playhead sync.
-    // The serial queue that holds the sync state.
-    const std::shared_ptr<platform::DispatchQueue>& syncQueue() const { return m_syncQueue; }
-    // The host's callbacks, on any thread: posted to the sync queue.
-    void playheadTimeChanged() override;
-    void sequenceTimeRangeChanged() override;
-    void activeSequenceChanged() override;
+    // Playhead sync, whose owner is bound to its own serial queue.
+    const std::shared_ptr<PlayheadSyncController>& playheadSync() const { return m_playheadSync; }
+    // The serial queue the sync runs on.
+    const std::shared_ptr<platform::DispatchQueue>& syncQueue() const { return m_playheadSync->queue(); }
     // (Re)makes the sync timer for the main application's frame duration.
     virtual void updateSyncTimer(platform::CMTime cmTime);
     void handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event);
-    // Sends the host's playhead, as seconds from the sequence start, while sync is on. Any thread.
-    virtual void sendPlayheadToRemote(platform::CMTime time);
-    // The sync timer's tick, on the timer's queue: asks for the main application's playhead.
-    virtual void syncTimerFired();
-    // The same request from the main thread, after transport commands.
+    // Asks for the main application's playhead from the main thread, after transport commands; the
+    // request leaves from the sync queue while sync is on.
     virtual void updatePlayheadFromRemote();
-    // A playhead reply to the request stamped `stamp` (PlayheadSync), on any thread: on the sync queue
-    // it moves the host's playhead when the time is new, no local move was sent after the request and
-    // the host has reported every move of its own. Without a stamp, a reply to a request sent now.
+    // A playhead reply to the request stamped `stamp` (PlayheadSync), on any thread: handed to the
+    // sync (PlayheadSyncController::replyArrived). Without a stamp, a reply to a request sent now.
     virtual void updateFCPPlayhead(double time, std::int64_t playState, std::optional<std::uint64_t> stamp = {});
+    // The timescale of the host's playhead, kept by the sync as the playhead moves. Any thread.
+    std::optional<std::int32_t> fcpTimescale() const override { return m_playheadSync->hostTimescale(); }
+    void setFcpTimescale(std::optional<std::int32_t> timescale) override;
 
     // Transport and selection commands.
-    // Sends a seek or step command, marks the main application stopped and, with sync on, fetches
-    // its new playhead at once.
+    // Sends a seek or step command (from the sync queue, in order with the playhead's messages), marks
+    // the main application stopped and, with sync on, fetches its new playhead at once.
     void sendTransportCommand(const std::function<void(MUVXPC::MUVRemoteModel&)>& command);
     void setInPoint();
     void setOutPoint();
@@ -241,22 +235,8 @@ protected:
     void makePlayButtonFirstResponder();
     // Sends the frame-rate request whose reply updates the sync timer.
     void requestRemoteFrameRate();
-    // What the host's playhead callback does, on the sync queue; the play button runs it without
-    // skipping the host's report of a move the panel itself made.
-    void reportHostPlayhead(bool skippingEcho);
     // Keeps the timescale of the host's playhead as it stands, without waiting for it to move.
     void learnHostTimescale();
-    // Reads where the host's playhead stands now, without a report of a move; on the sync queue.
-    void readHostPlayhead();
-    // The host's playhead now; nothing without a timeline.
-    std::optional<platform::CMTime> hostPlayheadTime();
-    // Where a move to `relativeTime` puts the host's playhead; nothing before its timescale is known.
-    std::optional<platform::CMTime> hostTimeFor(double relativeTime);
-    // Sends the playhead request stamped with the local moves so far; on the sync queue.
-    void requestRemotePlayhead();
-    // Runs `block` with the panel on the sync queue: now and waiting for it from the main thread (so
-    // that what it sends keeps its place among the main thread's messages), later from elsewhere.
-    void onSyncQueue(std::function<void(MUVFCPBridgeViewController&)> block);
     // The status line: connected, disconnected, why the host cannot be published, or that a main
     // application of another version was refused.
     void showConnectionStatus();
@@ -266,7 +246,6 @@ protected:
     // The main application's object, when connected. Any thread: the host is published atomically.
     std::shared_ptr<MUVXPC::MUVRemoteModel> remoteProxy() const;
 
-    std::shared_ptr<QRVKTime::TimerModel> m_syncTimer;
     std::shared_ptr<MUVXPC::ServiceHost> m_xpcHost;
 
 private:
@@ -281,12 +260,9 @@ private:
     void cancelDropRead();
     void endDropRead();
 
-    std::shared_ptr<platform::DispatchQueue> m_syncQueue;
-    // On the sync queue only.
-    PlayheadSync m_playheadSync;
-    std::atomic<std::int64_t> m_lastRecordedRemotePlayState { 0 };
+    // Made with the panel and never replaced.
+    const std::shared_ptr<PlayheadSyncController> m_playheadSync = PlayheadSyncController::make();
     std::atomic<bool> m_remoteIsPlaying { false };
-    std::atomic<bool> m_timelineSync { true };
     bool m_isEnabled = false;
     bool m_clientConnected = false;
     std::optional<std::string> m_hostUnavailableReason;

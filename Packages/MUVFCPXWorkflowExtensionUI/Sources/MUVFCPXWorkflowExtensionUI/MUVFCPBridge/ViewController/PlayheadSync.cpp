@@ -12,9 +12,9 @@ std::optional<double> syncTimerInterval(const CMTime& frameDuration)
     return interval < minimumSyncInterval ? minimumSyncInterval : interval;
 }
 
-bool PlayheadSync::hostReported(const CMTime& time, bool always)
+bool PlayheadSync::hostReported(const CMTime& time, Echo echo)
 {
-    if (!always && m_hostPlayhead == time)
+    if (echo == Echo::skipped && m_hostPlayhead == time)
         return false;
     m_hostPlayhead = time;
     ++m_localMoves;

@@ -16,9 +16,10 @@ inline constexpr int syncTimerLeeway = 100;
 // the 60 frames-per-second floor; nothing for a time whose timescale is below 1.
 std::optional<double> syncTimerInterval(const platform::CMTime& frameDuration);
 
-// What the panel knows of the two playheads, and the decisions taken from it. The panel keeps one on a
-// serial queue of its own, where the editor's reports, the main application's replies, the ticks and
-// the scrubber's moves meet in the order they arrived; nothing here locks or calls out.
+// What the panel knows of the two playheads, and the decisions taken from it. The panel's sync
+// (PlayheadSyncController) keeps one on its serial queue, where the editor's reports, the main
+// application's replies, the ticks and the scrubber's moves meet in the order they arrived; nothing here
+// locks or calls out.
 //
 // A playhead request is stamped with the count of local moves (the editor's playhead moved by the user,
 // the scrubber) sent before it. A reply to a request older than the latest local move was answered from
@@ -31,10 +32,13 @@ public:
     // nothing without a timeline.
     void hostPlayheadRead(std::optional<platform::CMTime> time) { m_hostPlayhead = time; }
 
+    // What becomes of the editor's report of a move the panel made: skipped (the sync's reports), or
+    // sent like any other (the play button tells the main application where the editor stands).
+    enum class Echo { skipped, sent };
     // The editor reports its playhead at `time`: answers whether that is a move to send on. It is
     // not when the playhead stands where the panel knows it, which is the report of the panel's own
-    // move, unless `always` (the play button tells the main application where the editor stands).
-    bool hostReported(const platform::CMTime& time, bool always);
+    // move, and `echo` skips those.
+    bool hostReported(const platform::CMTime& time, Echo echo);
 
     // The panel sends a move of its own (the scrubber); `hostTime` is where it puts the editor's
     // playhead, when it does.

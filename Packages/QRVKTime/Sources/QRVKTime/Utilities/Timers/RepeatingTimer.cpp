@@ -10,12 +10,19 @@ std::shared_ptr<RepeatingTimer> RepeatingTimer::make(
     return std::make_shared<RepeatingTimer>(timeInterval, qos, leeway, std::move(eventHandler));
 }
 
-RepeatingTimer::RepeatingTimer(
-    double timeInterval, platform::DispatchQoS qos, int leeway, TimerEventHandler eventHandler)
+std::shared_ptr<RepeatingTimer> RepeatingTimer::makeOnQueue(
+    double timeInterval, int leeway, std::shared_ptr<platform::DispatchQueue> queue)
+{
+    const auto qos = queue->qos();
+    return std::make_shared<RepeatingTimer>(timeInterval, qos, leeway, nullptr, std::move(queue));
+}
+
+RepeatingTimer::RepeatingTimer(double timeInterval, platform::DispatchQoS qos, int leeway,
+    TimerEventHandler eventHandler, std::shared_ptr<platform::DispatchQueue> queue)
     : m_eventHandler(std::move(eventHandler))
     , m_timeInterval(timeInterval)
     , m_leeway(leeway)
-    , m_queue(platform::DispatchQueue::make("com.quorvane.QRVKTime.RepeatingTimer", qos))
+    , m_queue(queue ? std::move(queue) : platform::DispatchQueue::make("com.quorvane.QRVKTime.RepeatingTimer", qos))
 {
 }
 

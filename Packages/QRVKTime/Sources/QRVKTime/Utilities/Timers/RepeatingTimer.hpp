@@ -11,7 +11,8 @@
 namespace QRVKTime {
 
 // Ticks every `timeInterval` seconds from a dispatch timer source on a serial queue of its own
-// ("com.quorvane.QRVKTime.RepeatingTimer"); the handler runs on that queue, never on the main thread.
+// ("com.quorvane.QRVKTime.RepeatingTimer"), or on the caller's (makeOnQueue); the handler runs on that
+// queue, never on the main thread.
 // The source is made when first needed (a handler write, resume or dispose) and its first deadline
 // is one interval after that moment. Ticks that fall due while suspended or while the queue is busy
 // arrive as one. Releasing the timer is safe in every state: it first brings the source to rest.
@@ -20,8 +21,14 @@ public:
     static std::shared_ptr<RepeatingTimer> make(
         double timeInterval, platform::DispatchQoS qos, int leeway, TimerEventHandler eventHandler = nullptr);
 
-    RepeatingTimer(
-        double timeInterval, platform::DispatchQoS qos, int leeway, TimerEventHandler eventHandler = nullptr);
+    // Ticks on `queue`, a serial queue of the caller's that is not the main queue, among its other
+    // blocks: for state kept on that queue, which a tick then reaches without a hop. Its quality of
+    // service is the queue's.
+    static std::shared_ptr<RepeatingTimer> makeOnQueue(
+        double timeInterval, int leeway, std::shared_ptr<platform::DispatchQueue> queue);
+
+    RepeatingTimer(double timeInterval, platform::DispatchQoS qos, int leeway, TimerEventHandler eventHandler = nullptr,
+        std::shared_ptr<platform::DispatchQueue> queue = nullptr);
     ~RepeatingTimer() override;
     RepeatingTimer(const RepeatingTimer&) = delete;
     RepeatingTimer& operator=(const RepeatingTimer&) = delete;

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
@@ -164,7 +165,11 @@ void TimelineScrubberView::setFrameSize(const Size& size)
 
 void TimelineScrubberView::updatePlayhead()
 {
-    const double x = time() * pixelsPerSecond();
+    // On whole pixels of the window: a playhead that moves less than one (a playing timeline, its
+    // time updated many times a second) changes no layer, so nothing is drawn again.
+    const auto shown = window();
+    const double scale = shown && shown->backingScaleFactor() > 0 ? shown->backingScaleFactor() : 1.0;
+    const double x = std::round(time() * pixelsPerSecond() * scale) / scale;
     if (!std::isfinite(x)) {
         Log::error("invalid width");
         return;
