@@ -312,6 +312,9 @@ public:
     bool performKeyEquivalent(const Event& event) override;
     // Lets the user drag the window with the mouse from a mouse-down.
     virtual void performWindowDrag(const Event& event);
+    // A resizable window without a title bar has no frame of the window manager's to resize it by:
+    // a press this close to its edges resizes it instead.
+    static constexpr double resizeMargin = 5;
     // A drag that the window system ran took the rest of the press, its release too: the view that had
     // the mouse-down hears nothing more of it, not even the moves queued before the drag began.
     void endMouseDownTracking() { m_mouseDownView.reset(); }
@@ -475,6 +478,11 @@ private:
     void updateToolTip(Point location);
     // Shows the tooltip of the view under the pointer at the pointer's last place.
     void showToolTipNow(const View& view);
+    // The edges (qt::WindowSurface::ResizeEdge bits) a press at a point resizes the window by; 0 for
+    // none.
+    unsigned resizeEdgesAt(Point location) const;
+    // Resizes the window from a press on its edges until the release.
+    void performWindowResize(unsigned edges, const Event& press);
     void setKeyStatus(bool key);
     void setMainStatus(bool main);
     void postNotification(const char* name);
