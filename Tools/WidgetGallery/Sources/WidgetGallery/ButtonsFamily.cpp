@@ -29,11 +29,13 @@ void buildButtons(Sheet& sheet)
     auto push = sheet.add("gradient", std::make_shared<GradientButton>("Push"), "push");
     push->setFrameSize({ 90, 26 });
     sheet.record("gradient", push);
-    auto toggleOn = sheet.add("gradientOn", std::make_shared<GradientButton>("Toggle", ButtonType::toggle), "toggle on");
+    auto toggleOn
+        = sheet.add("gradientOn", std::make_shared<GradientButton>("Toggle", ButtonType::toggle), "toggle on");
     toggleOn->setFrameSize({ 90, 26 });
     toggleOn->setState(ControlStateValue::on);
     sheet.record("gradientOn", toggleOn);
-    auto toggleOff = sheet.add("gradientOff", std::make_shared<GradientButton>("Toggle", ButtonType::toggle), "toggle off");
+    auto toggleOff
+        = sheet.add("gradientOff", std::make_shared<GradientButton>("Toggle", ButtonType::toggle), "toggle off");
     toggleOff->setFrameSize({ 90, 26 });
     sheet.record("gradientOff", toggleOff);
     auto pushOff = sheet.add("gradientDisabled", std::make_shared<GradientButton>("Disabled"), "disabled");
@@ -78,29 +80,31 @@ void buildButtons(Sheet& sheet)
     imageOn->setAlternateImage(MUVIcon::Zuvavu::lockActive());
     imageOn->setButtonType(ButtonType::toggle);
     imageOn->setState(ControlStateValue::on);
-    auto imageDisabled = sheet.add("imageButtonDisabled", std::make_shared<ImageButton>(Rect(0, 0, 28, 28)), "disabled");
+    auto imageDisabled
+        = sheet.add("imageButtonDisabled", std::make_shared<ImageButton>(Rect(0, 0, 28, 28)), "disabled");
     imageDisabled->setImage(MUVIcon::Zuvavu::replace());
     imageDisabled->setEnabled(false);
-    auto disclosure = sheet.add("imageButtonDisclosure", std::make_shared<ImageButton>(Rect(0, 0, 40, 28)), "disclosure");
+    auto disclosure
+        = sheet.add("imageButtonDisclosure", std::make_shared<ImageButton>(Rect(0, 0, 40, 28)), "disclosure");
     disclosure->setImage(MUVIcon::Zuvavu::reload());
     disclosure->setShowDisclosureIndicator(true);
-    auto gradientImage = sheet.add("imageGradient", std::make_shared<ImageGradientButton>(Rect(0, 0, 28, 28)), "gradient image");
+    auto gradientImage
+        = sheet.add("imageGradient", std::make_shared<ImageGradientButton>(Rect(0, 0, 28, 28)), "gradient image");
     gradientImage->setImage(MUVIcon::Transport::record());
     auto kitState = sheet.add("layerState",
         std::make_shared<QRVKUI::LayerStateButton>(
             ButtonType::toggle, MUVIcon::Transport::loop(), MUVIcon::Transport::loopDown(), Size { 28, 28 }),
         "kit state button");
     sheet.record("layerState", kitState);
-    for (auto [name, kind] : { std::pair { "panelClose", PanelButton::Kind::close },
-             std::pair { "panelReset", PanelButton::Kind::reset },
-             std::pair { "panelSwitch", PanelButton::Kind::toggleSwitch },
-             std::pair { "panelSearch", PanelButton::Kind::search } }) {
+    for (auto [name, kind] :
+        { std::pair { "panelClose", PanelButton::Kind::close }, std::pair { "panelReset", PanelButton::Kind::reset },
+            std::pair { "panelSwitch", PanelButton::Kind::toggleSwitch },
+            std::pair { "panelSearch", PanelButton::Kind::search } }) {
         auto button = sheet.add(name, std::make_shared<PanelButton>(kind), name);
         sheet.record(name, button);
     }
-    auto close = std::make_shared<HudWindowCloseButton>();
-    close->setFrameSize({ 28, 28 });
-    sheet.add("hudClose", close, "HUD close");
+    // At its own size, the glyph's: a larger frame would leave the glyph at its bottom.
+    sheet.add("hudClose", std::make_shared<HudWindowCloseButton>(), "HUD close");
 
     sheet.newRow("Platform buttons");
     auto plain = sheet.add("platformPush", std::make_shared<Button>(Rect(0, 0, 90, 26)), "push");
@@ -114,11 +118,13 @@ void buildButtons(Sheet& sheet)
     auto plainOff = sheet.add("platformDisabled", std::make_shared<Button>(Rect(0, 0, 90, 26)), "disabled");
     plainOff->setTitle("Disabled");
     plainOff->setEnabled(false);
-    auto option = sheet.add("optionKey", std::make_shared<OptionKeyPassThruButton>(Rect(0, 0, 110, 26)), "option-key button");
+    auto option
+        = sheet.add("optionKey", std::make_shared<OptionKeyPassThruButton>(Rect(0, 0, 110, 26)), "option-key button");
     option->setTitle("Option passes");
     sheet.record("optionKey", option);
     for (auto [name, enabled] : { std::pair { "transport", true }, std::pair { "transportDisabled", false } }) {
-        auto image = sheet.add(name, std::make_shared<Button>(Rect(0, 0, 30, 30)), enabled ? "image" : "image disabled");
+        auto image
+            = sheet.add(name, std::make_shared<Button>(Rect(0, 0, 30, 30)), enabled ? "image" : "image disabled");
         image->setBordered(false);
         image->setTitle("");
         image->setImage(MUVIcon::Transport::play());
@@ -129,7 +135,8 @@ void buildButtons(Sheet& sheet)
     }
     for (auto [name, type, enabled] : { std::tuple { "switchOn", ButtonType::switch_, true },
              std::tuple { "switchDisabled", ButtonType::switch_, false },
-             std::tuple { "radioOn", ButtonType::radio, true }, std::tuple { "radioDisabled", ButtonType::radio, false } }) {
+             std::tuple { "radioOn", ButtonType::radio, true },
+             std::tuple { "radioDisabled", ButtonType::radio, false } }) {
         auto box = sheet.add(name, std::make_shared<Button>(Rect(0, 0, 100, 18)), name);
         box->setButtonType(type);
         box->setTitle(enabled ? "Enabled" : "Disabled");

@@ -70,7 +70,11 @@ namespace {
         sheet.keep(rows);
         auto container = std::make_shared<QRVKUI::TableViewContainer>(Rect(0, 0, 220, 110));
         auto table = container->tableView();
-        table->addTableColumn(TableColumn::make("name"));
+        // The kit's table sizes no column itself: its one column spans the table, so that its grid
+        // line lies at the table's edge, not through the rows.
+        auto column = TableColumn::make("name");
+        column->setWidth(container->frame().width() - table->intercellSpacing().width);
+        table->addTableColumn(column);
         table->setDataSource(rows);
         table->setDelegate(rows);
         table->reloadData();
@@ -84,7 +88,8 @@ void buildTables(Sheet& sheet)
 {
     sheet.newRow("Kit tables");
     auto emphasized = sheet.add("kitTable", kitTable(sheet, "kitTable"), "selection emphasized (has the keyboard)");
-    auto unemphasized = sheet.add("kitTableUnemphasized", kitTable(sheet, "kitTableUnemphasized"), "selection unemphasized");
+    auto unemphasized
+        = sheet.add("kitTableUnemphasized", kitTable(sheet, "kitTableUnemphasized"), "selection unemphasized");
     // The first table has the keyboard; the second shows the other look.
     sheet.setFirstResponder(emphasized->tableView());
     (void)unemphasized;

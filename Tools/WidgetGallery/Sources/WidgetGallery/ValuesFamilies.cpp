@@ -69,9 +69,12 @@ void buildProgress(Sheet& sheet)
     std::weak_ptr<ProgressPanelControl> weakPanel = cancelable;
     cancelable->setEventHandler([weakPanel, &log = sheet.log()](ProgressPanelControl::Event) {
         log.note("panelCancel cancel");
-        // What the program would do: the work stops and the panel says so.
-        if (auto panel = weakPanel.lock())
-            panel->update(panel->progress(), std::string("Cancelled"), nullptr);
+        // What the program would do: the work stops, its bar empties, there is nothing left to cancel,
+        // and the panel says so.
+        if (auto panel = weakPanel.lock()) {
+            panel->setAllowCancel(false);
+            panel->update(0, std::string("Cancelled"), nullptr);
+        }
     });
 }
 
