@@ -156,6 +156,22 @@ TEST(GalleryScreens, DialogsShowTheirPopUpIndicatorAndDefaultButton)
 
 namespace {
 
+// A view's rectangle in the window's picture: pixels from the picture's top left, and the pixels a
+// point.
+struct PictureArea {
+    int left, right, top, bottom;
+    double scale;
+};
+
+PictureArea pictureArea(const platform::Window& window, const platform::qt::Bitmap& bitmap, const View& view)
+{
+    const double scale = bitmap.width() / window.contentView()->frame().width();
+    const Rect r = view.convertRectToView(view.bounds(), nullptr);
+    const double height = window.contentView()->frame().height();
+    return { int(std::ceil(r.minX() * scale)), int(std::floor(r.maxX() * scale)),
+        int(std::ceil((height - r.maxY()) * scale)), int(std::floor((height - r.minY()) * scale)), scale };
+}
+
 // How far apart two pixels are, in the largest of their channels (0 to 1).
 double difference(const platform::qt::Bitmap& bitmap, int x1, int y1, int x2, int y2)
 {
@@ -164,16 +180,13 @@ double difference(const platform::qt::Bitmap& bitmap, int x1, int y1, int x2, in
 }
 
 // The picture columns inside a view (clear of its two right-hand pixels, where a last column's own
-// edge lies) that hold a line running down nearly all of the view: a pixel that stands apart from
+// edge lies) that hold a line running down the view: a pixel that stands apart from
 // its neighbours on both sides in most rows (a selected row may cover it).
 std::vector<int> verticalLinesInside(
     const platform::Window& window, const platform::qt::Bitmap& bitmap, const View& view)
 {
-    const double scale = bitmap.width() / window.contentView()->frame().width();
-    const Rect r = view.convertRectToView(view.bounds(), nullptr);
-    const double height = window.contentView()->frame().height();
-    const int left = int(std::ceil(r.minX() * scale)) + 1, right = int(std::floor(r.maxX() * scale)) - 3;
-    const int top = int(std::ceil((height - r.maxY()) * scale)), bottom = int(std::floor((height - r.minY()) * scale));
+    const auto area = pictureArea(window, bitmap, view);
+    const int left = area.left + 1, right = area.right - 3, top = area.top, bottom = area.bottom;
     std::vector<int> lines;
     for (int x = left + 1; x < right - 1; ++x) {
         int apart = 0;
@@ -211,11 +224,7 @@ namespace {
 // but the window's ground; nothing where it shows only ground.
 std::optional<double> inkMiddle(const platform::Window& window, const platform::qt::Bitmap& bitmap, const View& view)
 {
-    const double scale = bitmap.width() / window.contentView()->frame().width();
-    const Rect r = view.convertRectToView(view.bounds(), nullptr);
-    const double height = window.contentView()->frame().height();
-    const int left = int(std::ceil(r.minX() * scale)), right = int(std::floor(r.maxX() * scale));
-    const int top = int(std::ceil((height - r.maxY()) * scale)), bottom = int(std::floor((height - r.minY()) * scale));
+    const auto [left, right, top, bottom, scale] = pictureArea(window, bitmap, view);
     // The ground just left of the view.
     const int groundX = std::max(0, left - 2);
     std::optional<int> first, last;
