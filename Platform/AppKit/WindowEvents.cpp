@@ -495,7 +495,6 @@ void Window::performWindowResize(unsigned edges, const Event& press)
         }
         if (frame != m_frame)
             setFrame(frame, true);
-
         if (next->type() == EventType::leftMouseUp)
             break;
     }
