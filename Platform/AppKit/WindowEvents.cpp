@@ -432,7 +432,7 @@ bool Window::sendCancelOperation()
 
 unsigned Window::resizeEdgesAt(Point location) const
 {
-    if (!isResizable() || m_styleMask.contains(StyleMask::titled) || isSheet())
+    if (!isResizable() || hasSystemFrame() || isSheet())
         return 0;
     using Edge = qt::WindowSurface::ResizeEdge;
     const Size size = m_frame.size;
