@@ -333,16 +333,21 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
     }
 }
 
-// The progress family's cancel buttons say what they did: each click is reported, and the panel shows
-// that its work was cancelled.
+// The progress family's cancel buttons say what they did: the click is reported, the panel shows that
+// its work was cancelled, and nothing is left to cancel.
 TEST_F(GalleryRealInputTest, TheProgressCancelButtonsReportTheCancel)
 {
     show("progress");
     auto ring = gallery->widgetAs<VURIV::CircularProgressCancelableControl>("ringCancel");
     auto panel = gallery->widgetAs<VURIV::ProgressPanelControl>("panelCancel");
     ASSERT_TRUE(ring && panel);
-    real::click(real::screenPoint(*ring->cancelButton()));
+    const auto ringPoint = real::screenPoint(*ring->cancelButton());
+    real::click(ringPoint);
     EXPECT_TRUE(logged("ringCancel cancel"));
+    real::click(ringPoint);
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(std::count(gallery->log().lines().begin(), gallery->log().lines().end(), "ringCancel cancel"), 1);
+    EXPECT_EQ(ring->progress(), 0);
     const auto buttonPoint = real::screenPoint(*panel->cancelButton());
     real::click(buttonPoint);
     EXPECT_TRUE(logged("panelCancel cancel"));

@@ -2,6 +2,7 @@
 // platform's own, each in its main states.
 #include "WidgetGallery/Families.hpp"
 
+#include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
@@ -42,7 +43,15 @@ void buildProgress(Sheet& sheet)
     auto ringCancel
         = sheet.add("ringCancel", CircularProgressCancelableControl::make(Rect(0, 0, 30, 30)), "cancelable");
     ringCancel->setProgress(0.5);
-    sheet.onAction(ringCancel, [&log = sheet.log()] { log.note("ringCancel cancel"); });
+    std::weak_ptr<CircularProgressCancelableControl> weakRing = ringCancel;
+    sheet.onAction(ringCancel, [weakRing, &log = sheet.log()] {
+        log.note("ringCancel cancel");
+        // As the panel below: the work stopped, nothing is left to cancel.
+        if (auto ring = weakRing.lock()) {
+            ring->setProgress(0);
+            ring->cancelButton()->setHidden(true);
+        }
+    });
 
     sheet.newRow("Bars");
     const double barProgress[] = { 0, 0.3, 1, 0.6 };
