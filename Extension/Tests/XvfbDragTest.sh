@@ -69,6 +69,8 @@ echo "drag: Xvfb on display $DISPLAY"
 
 mkdir -m 700 "$work/runtime" "$work/config" "$work/drops"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+# The test reads the programs' debug lines: the panel's status messages, the peer's transfers.
+export MUV_LOG_DEBUG=1
 # Leaks are checked; outside libraries that keep allocations for the life of the process are
 # suppressed by name.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/../.." && pwd)/cmake/LeakSanitizer.supp:print_suppressions=0}"
@@ -349,11 +351,15 @@ echo "drag: $clicks of $clicks clicks on play after drops were answered"
 
 # A drop whose transfer fails is refused with a message and no share call.
 start_peer fail
+errors_before=$(grep -c '<Error>' "$work/extension.log" || true)
 drop_on_zone 200
 wait_for 60 grep -q 'Status message: The XML source refused the drop' "$work/extension.log" \
   || fail "a drop whose transfer failed was not refused with its reason"
 grep -q "Could not read the dropped com.apple.finalcutpro.xml: the drag's source refused to convert it" "$work/extension.log" \
   || fail "the panel's log does not say why the drop's transfer failed"
+errors_after=$(grep -c '<Error>' "$work/extension.log" || true)
+[ "$(( errors_after - errors_before ))" -eq 1 ] \
+  || fail "a refused drop was logged as $(( errors_after - errors_before )) errors, not one"
 [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
 echo "drag: a drop whose transfer failed was refused"
 # A click in the first seconds after a refused drop is answered as well, twice at each pause.

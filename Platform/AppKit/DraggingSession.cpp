@@ -6,6 +6,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Log/OSLog.hpp"
 #include "Platform/Qt/AppKit/DragAndDrop.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
@@ -343,6 +344,8 @@ namespace {
                 [reading, identifier](std::size_t maximumBytes, PasteboardItem::LoadCompletion completion) {
                     auto* source = *reading;
                     if (!source) {
+                        osLog({ "com.muvola.platform", "AppKit" }, LogType::error,
+                            "Could not read the dropped " + identifier + ": the drop had ended before the read began");
                         completion(nullptr, PasteboardReadFailure::unreadable);
                         return std::function<void()>([] {});
                     }

@@ -9,6 +9,16 @@
 
 namespace platform {
 
+namespace {
+
+    const OSLog& pasteboardLog()
+    {
+        static const OSLog log { "com.muvola.platform", "Pasteboard" };
+        return log;
+    }
+
+} // namespace
+
 std::string describeTypes(const std::vector<PasteboardType>& types)
 {
     std::string text = "[";
@@ -140,11 +150,15 @@ std::function<void()> PasteboardItem::loadDataForType(
             });
     }
     auto data = sharedDataForType(type);
-    if (!data)
+    if (!data) {
+        osLog(pasteboardLog(), LogType::error, "Could not read " + type.rawValue + ": the item holds no value for it");
         completion(nullptr, PasteboardReadFailure::unreadable);
-    else if (data->size() > maximumBytes)
+    } else if (data->size() > maximumBytes) {
+        osLog(pasteboardLog(), LogType::error,
+            "Could not read " + type.rawValue + ": its " + std::to_string(data->size()) + " bytes are more than the "
+                + std::to_string(maximumBytes) + " asked for");
         completion(nullptr, PasteboardReadFailure::tooLarge);
-    else
+    } else
         completion(std::move(data), std::nullopt);
     return [] {};
 }

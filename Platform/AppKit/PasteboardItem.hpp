@@ -34,7 +34,8 @@ class PasteboardItem : public PasteboardWriting, public std::enable_shared_from_
 public:
     // Asks for a declared type's value; the owner answers by setting it on the item.
     using Provider = std::function<void(PasteboardItem&, const PasteboardType&)>;
-    // The bytes read, or why there are none.
+    // The bytes read, or why there are none; a failure has been logged with its reason where it was
+    // found, so the caller only tells the person (a cancel is not a failure and is not logged as one).
     using LoadCompletion = std::function<void(std::shared_ptr<const Data>, std::optional<PasteboardReadFailure>)>;
     // Reads a declared type's bytes without holding up the main thread; answers what cancels the read.
     using Loader = std::function<std::function<void()>(std::size_t maximumBytes, LoadCompletion completion)>;

@@ -11,6 +11,15 @@
 
 namespace platform {
 
+namespace {
+
+    // The room between a segment's edges and its label: a little for a centred label, as much as the
+    // window system's own segments leave for one set against a side.
+    constexpr double labelInset = 4;
+    constexpr double labelSideInset = 8;
+
+} // namespace
+
 SegmentedControl::SegmentedControl()
     : SegmentedControl(Rect {})
 {
@@ -280,7 +289,10 @@ void SegmentedControl::draw(const Rect&)
                 : lit                            ? Color::whiteColor()
                                                  : Color::controlTextColor();
             const Size size = sizeWithAttributes(s.label, attributes);
-            const Rect text { r.minX() + 4, r.midY() - size.height / 2, r.width() - 8, size.height };
+            // A label set against a side keeps clear of the segment's edge, as a centred one does by
+            // the room around it.
+            const double inset = s.alignment == TextAlignment::center ? labelInset : labelSideInset;
+            const Rect text { r.minX() + inset, r.midY() - size.height / 2, r.width() - 2 * inset, size.height };
             drawInRect(s.label, text, attributes);
         }
     }

@@ -189,6 +189,12 @@ public:
     const std::string& title() const { return m_title; }
     void setTitle(std::string title);
     bool titlebarAppearsTransparent() const { return m_titlebarTransparent; }
+    // Whether the window manager draws the window's frame (its title bar and the edges it is resized
+    // by): not for a sheet, a window without a title bar or one whose title bar is transparent.
+    bool hasSystemFrame() const
+    {
+        return !isSheet() && m_styleMask.contains(StyleMask::titled) && !m_titlebarTransparent;
+    }
     void setTitlebarAppearsTransparent(bool transparent);
     bool titleVisibility() const { return m_titleVisible; }
     void setTitleVisibility(bool visible) { m_titleVisible = visible; }
@@ -312,6 +318,9 @@ public:
     bool performKeyEquivalent(const Event& event) override;
     // Lets the user drag the window with the mouse from a mouse-down.
     virtual void performWindowDrag(const Event& event);
+    // A resizable window without the window manager's frame (hasSystemFrame) has nothing of the
+    // window manager's to resize it by: a press this close to its edges resizes it instead.
+    static constexpr double resizeMargin = 5;
     // A drag that the window system ran took the rest of the press, its release too: the view that had
     // the mouse-down hears nothing more of it, not even the moves queued before the drag began.
     void endMouseDownTracking() { m_mouseDownView.reset(); }
@@ -475,6 +484,11 @@ private:
     void updateToolTip(Point location);
     // Shows the tooltip of the view under the pointer at the pointer's last place.
     void showToolTipNow(const View& view);
+    // The edges (qt::WindowSurface::ResizeEdge bits) a press at a point resizes the window by; 0 for
+    // none.
+    unsigned resizeEdgesAt(Point location) const;
+    // Resizes the window from a press on its edges until the release.
+    void performWindowResize(unsigned edges, const Event& press);
     void setKeyStatus(bool key);
     void setMainStatus(bool main);
     void postNotification(const char* name);

@@ -4,12 +4,17 @@
 #include "Platform/AppKit/Cursor.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Menu.hpp"
+#include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/Toolbar.hpp"
 #include "Platform/AppKit/TrackingArea.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/WindowController.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
+
+#include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -160,6 +165,11 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
         // counted only as activation would be lost now and then.
         if (type == EventType::leftMouseDown && !isKeyWindow() && canBecomeKeyWindow())
             makeKeyAndOrderFront();
+        if (type == EventType::leftMouseDown)
+            if (const unsigned edges = resizeEdgesAt(location)) {
+                performWindowResize(edges, event);
+                return;
+            }
         // A window movable by its background is dragged from any view that lets it; the view
         // sees nothing of that click.
         if (type == EventType::leftMouseDown && m_movableByBackground && hit && hit->mouseDownCanMoveWindow()) {
@@ -318,6 +328,10 @@ void Window::updateCursor(Point location)
                 break;
             }
     }
+    // Where a press would resize the window, the pointer says so.
+    using Edge = qt::WindowSurface::ResizeEdge;
+    if (const unsigned edges = resizeEdgesAt(location))
+        cursor = edges & (Edge::left | Edge::right) ? Cursor::resizeLeftRight() : Cursor::resizeUpDown();
     if (!cursor)
         cursor = Cursor::arrow();
     if (auto* shown = surface())
@@ -363,7 +377,9 @@ void Window::showToolTipNow(const View& view)
     if (!shown || !m_toolTipLocation)
         return;
     auto content = drawnRectForFrameRect(m_frame);
-    shown->showToolTip(view.toolTip(), m_toolTipLocation->x, content.size.height - m_toolTipLocation->y);
+    const auto look = view.effectiveAppearance();
+    shown->showToolTip(
+        view.toolTip(), m_toolTipLocation->x, content.size.height - m_toolTipLocation->y, look && look->isDark());
     m_toolTipShown = !view.toolTip().empty();
 }
 
@@ -412,6 +428,76 @@ bool Window::sendCancelOperation()
         if (responder->respondsToAction(selector))
             return responder->performAction(selector, nullptr);
     return false;
+}
+
+unsigned Window::resizeEdgesAt(Point location) const
+{
+    if (!isResizable() || hasSystemFrame() || isSheet())
+        return 0;
+    using Edge = qt::WindowSurface::ResizeEdge;
+    const Size size = m_frame.size;
+    unsigned edges = 0;
+    if (location.x < resizeMargin)
+        edges |= Edge::left;
+    else if (location.x >= size.width - resizeMargin)
+        edges |= Edge::right;
+    // Base coordinates run up from the window's bottom.
+    if (location.y < resizeMargin)
+        edges |= Edge::bottom;
+    else if (location.y >= size.height - resizeMargin)
+        edges |= Edge::top;
+    return edges;
+}
+
+void Window::performWindowResize(unsigned edges, const Event& press)
+{
+    auto* shown = surface();
+    if (!shown)
+        return;
+    // Where a window manager runs, it resizes the window as it resizes its own frames.
+    if (shown->startSystemResize(edges))
+        return;
+    // Without one, the window follows the pointer itself: from where the press was, as the window lay
+    // then, to where the window system says the pointer is at each move (the moves' own places are
+    // relative to a window that moves as its left or top edge does).
+    const Point start = convertPointToScreen(press.locationInWindow());
+    auto pointer = [] {
+        const auto point = qt::pointerOnScreen();
+        return point ? std::optional(Screen::rectFromGlobalTopLeft({ point->first, point->second, 0, 0 }).origin)
+                     : std::nullopt;
+    };
+    using Edge = qt::WindowSurface::ResizeEdge;
+    const Rect initial = m_frame;
+    const Size smallest { std::max(m_minSize.width, 2 * resizeMargin + 1),
+        std::max(m_minSize.height, 2 * resizeMargin + 1) };
+    // The window lives until the release, whatever the moves make of it.
+    const auto self = selfWindow();
+    auto application = Application::shared();
+    for (;;) {
+        auto next
+            = application->nextEvent(EventType::leftMouseDragged | EventType::leftMouseUp, DispatchTime::now() + 60);
+        const auto now = next ? pointer() : std::nullopt;
+        if (!now)
+            break;
+        const double dx = now->x - start.x, dy = now->y - start.y;
+        Rect frame = initial;
+        if (edges & Edge::right)
+            frame.size.width = std::clamp(initial.width() + dx, smallest.width, m_maxSize.width);
+        if (edges & Edge::left) {
+            frame.size.width = std::clamp(initial.width() - dx, smallest.width, m_maxSize.width);
+            frame.origin.x = initial.maxX() - frame.width();
+        }
+        if (edges & Edge::top)
+            frame.size.height = std::clamp(initial.height() + dy, smallest.height, m_maxSize.height);
+        if (edges & Edge::bottom) {
+            frame.size.height = std::clamp(initial.height() - dy, smallest.height, m_maxSize.height);
+            frame.origin.y = initial.maxY() - frame.height();
+        }
+        if (frame != m_frame)
+            setFrame(frame, true);
+        if (next->type() == EventType::leftMouseUp)
+            break;
+    }
 }
 
 void Window::performWindowDrag(const Event&)

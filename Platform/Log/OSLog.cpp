@@ -3,6 +3,7 @@
 #include "Platform/Log/NeverDestroyed.hpp"
 
 #include <climits>
+#include <cstdlib>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
 #include <unistd.h>
@@ -107,6 +108,17 @@ namespace {
         writeTextToStandardError(line + '\n');
     }
 
+    // Standard error shows what the system log shows by default: debug entries only when asked for
+    // with MUV_LOG_DEBUG=1. The journal keeps them all, and observers see them all.
+    bool shownOnStandardError(LogType type)
+    {
+        static const bool debugShown = [] {
+            const char* value = std::getenv("MUV_LOG_DEBUG");
+            return value && std::string_view(value) == "1";
+        }();
+        return type != LogType::debug || debugShown;
+    }
+
 } // namespace
 
 int journalPriority(LogType type)
@@ -158,7 +170,7 @@ void osLog(const OSLog& log, LogType type, std::string_view message)
 {
     LogEntry entry { log.subsystem, log.category, type, std::string(message) };
     notifyObservers(entry);
-    if (writtenToObserversOnly() || sendToJournal(log, type, entry.message))
+    if (writtenToObserversOnly() || sendToJournal(log, type, entry.message) || !shownOnStandardError(type))
         return;
     writeToStandardError(standardErrorLine(log, type, entry.message, std::chrono::system_clock::now()));
 }
@@ -176,7 +188,8 @@ void osLog(const OSLog& log, const std::vector<TimedLogEntry>& entries)
     };
     for (const auto& timed : entries) {
         notifyObservers({ log.subsystem, log.category, timed.type, timed.message });
-        if (writtenToObserversOnly() || sendToJournal(log, timed.type, timed.message))
+        if (writtenToObserversOnly() || sendToJournal(log, timed.type, timed.message)
+            || !shownOnStandardError(timed.type))
             continue;
         auto line = standardErrorLine(log, timed.type, timed.message, timed.time);
         line.push_back('\n');

@@ -26,7 +26,8 @@ struct LogEntry {
 };
 
 // Writes one entry. Goes to the systemd journal (MESSAGE, PRIORITY, SYSLOG_IDENTIFIER,
-// SUBSYSTEM, CATEGORY) when a journal runs, otherwise to standard error. Thread-safe.
+// SUBSYSTEM, CATEGORY) when a journal runs, otherwise to standard error, which leaves out debug
+// entries unless the environment has MUV_LOG_DEBUG=1. Thread-safe.
 void osLog(const OSLog& log, LogType type, std::string_view message);
 // An entry made earlier, to be written later with the time it was made.
 struct TimedLogEntry {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolTip>
+#include <QWidget>
 
 namespace platform::test::real {
 
@@ -73,6 +74,16 @@ int WhenAMenuOpens::openedCount() const
 std::string shownToolTip()
 {
     return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+}
+
+std::vector<unsigned> shownToolTipPixels()
+{
+    for (auto* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible()) {
+            const QRect area = widget->frameGeometry();
+            return screenPixels(area.x(), area.y(), area.width(), area.height());
+        }
+    return {};
 }
 
 } // namespace platform::test::real

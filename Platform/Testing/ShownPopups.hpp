@@ -43,5 +43,7 @@ private:
 
 // The text of the tooltip on the screen now; empty for none.
 std::string shownToolTip();
+// What the screen shows of that tooltip, 0xRRGGBB row by row (screenPixels); empty for none.
+std::vector<unsigned> shownToolTipPixels();
 
 } // namespace platform::test::real

@@ -39,8 +39,7 @@ void WindowSurfaceBridge::optionsChanged()
 qt::WindowSurface::Options WindowSurfaceBridge::options() const
 {
     qt::WindowSurface::Options options;
-    options.frameless = m_window.isSheet() || !m_window.styleMask().contains(StyleMask::titled)
-        || m_window.titlebarAppearsTransparent();
+    options.frameless = !m_window.hasSystemFrame();
     options.tool = dynamic_cast<const Panel*>(&m_window) != nullptr;
     options.transparentBackground = !m_window.isOpaque();
     options.staysOnTop = int(m_window.level()) > int(WindowLevel::normal);

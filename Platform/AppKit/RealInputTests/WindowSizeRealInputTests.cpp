@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -109,6 +111,60 @@ TEST_F(WindowSizeRealInputTest, AResizableWindowFollowsAResizeFromOutside)
     resizeFromOutside(*window, 500, 260);
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->contentView()->frame().size == Size(500, 260); }));
     EXPECT_EQ(real::serverWindow(*window)->geometry.size, (Size { 500, 260 }));
+}
+
+// A resizable window drawn without the window manager's frame (no title bar, or a transparent one)
+// resizes from a drag at its edges, the opposite edges staying put; a window the manager frames, or
+// one that is not resizable, leaves the press to its content.
+TEST_F(WindowSizeRealInputTest, AResizableWindowWithoutTheManagersFrameResizesFromItsEdges)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t style;
+        bool transparentTitleBar;
+        // A point just inside the edges pressed, as fractions of the window's width and height from its
+        // bottom left, and the drag on the screen (y down).
+        Point pressed;
+        int dx, dy;
+        // The change of width and height expected.
+        double grownWidth, grownHeight;
+    };
+    const Case cases[] = {
+        { "no title bar, right edge", StyleMask::resizable, false, { 1, 0.5 }, 50, 0, 50, 0 },
+        { "transparent title bar, bottom-left corner", StyleMask::titled | StyleMask::resizable, true, { 0, 0 }, -30,
+            20, 30, 20 },
+        { "no title bar, top edge", StyleMask::resizable, false, { 0.5, 1 }, 0, -25, 0, 25 },
+        { "framed by the manager", StyleMask::titled | StyleMask::resizable, false, { 1, 0.5 }, 50, 0, 0, 0 },
+        { "not resizable", StyleMask::borderless, false, { 1, 0.5 }, 50, 0, 0, 0 },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        auto window = Window::make(Rect(300, 300, 240, 160), { test.style });
+        windows.push_back(window);
+        window->setTitlebarAppearsTransparent(test.transparentTitleBar);
+        window->setContentView(std::make_shared<View>(Rect(0, 0, 240, 160)));
+        ASSERT_TRUE(real::showAndFocus(*window));
+        const Rect before = window->frame();
+        const Point inside { std::clamp(test.pressed.x * before.width(), 2.0, before.width() - 2),
+            std::clamp(test.pressed.y * before.height(), 2.0, before.height() - 2) };
+        const auto from = real::screenPoint(*window, inside);
+        real::drag(from, { from.x + test.dx, from.y + test.dy });
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(real::settle());
+        const Rect after = window->frame();
+        EXPECT_NEAR(after.width() - before.width(), test.grownWidth, 2);
+        EXPECT_NEAR(after.height() - before.height(), test.grownHeight, 2);
+        // The edges not dragged stay where they were.
+        if (test.dx >= 0)
+            EXPECT_NEAR(after.minX(), before.minX(), 2);
+        else
+            EXPECT_NEAR(after.maxX(), before.maxX(), 2);
+        if (test.dy <= 0)
+            EXPECT_NEAR(after.minY(), before.minY(), 2);
+        else
+            EXPECT_NEAR(after.maxY(), before.maxY(), 2);
+        window->close();
+    }
 }
 
 TEST_F(WindowSizeRealInputTest, ASheetBegunTwiceAnswersBothCallersTheSecondByAClick)

@@ -360,6 +360,52 @@ TEST(ControlLooks, ADisabledSegmentedControlFadesItsSelection)
     EXPECT_FALSE(isAccent(test::rgbAt(picture, 135 + 6, 40 - 20))) << std::hex << test::rgbAt(picture, 141, 20);
 }
 
+// A segment's label set against its left side stands clear of the segment's edge, as far as the
+// window system's own segments keep it; a centred label keeps equal room on either side.
+TEST(ControlLooks, SegmentLabelsKeepClearOfTheSegmentsEdges)
+{
+    auto sheet = darkSheet({ 380, 70 });
+    auto make = [&](double y, TextAlignment alignment) {
+        auto segments = std::make_shared<SegmentedControl>(Rect(10, y, 360, 24));
+        segments->setSegmentCount(3);
+        int index = 0;
+        for (const char* label : { "Audio", "Session", "Reconform" }) {
+            segments->setLabel(label, index);
+            segments->setWidth(120, index);
+            segments->setAlignment(alignment, index);
+            ++index;
+        }
+        sheet->addSubview(segments);
+        return segments;
+    };
+    make(40, TextAlignment::left);
+    make(8, TextAlignment::center);
+    const auto picture = test::snapshot(*sheet);
+    // The first and last columns of a segment's label, in pixels from the segment's left edge.
+    auto inked = [&](int segmentLeft, int middleY) {
+        std::pair<int, int> columns { -1, -1 };
+        const int ground = brightness(test::rgbAt(picture, segmentLeft + 2, middleY - 9));
+        for (int x = segmentLeft + 2; x < segmentLeft + 118; ++x)
+            for (int y = middleY - 6; y <= middleY + 6; ++y)
+                if (brightness(test::rgbAt(picture, x, y)) > ground + 200) {
+                    if (columns.first < 0)
+                        columns.first = x - segmentLeft;
+                    columns.second = x - segmentLeft;
+                }
+        return columns;
+    };
+    for (int segment = 0; segment < 3; ++segment) {
+        SCOPED_TRACE(segment);
+        const int left = 10 + 120 * segment;
+        const auto leftAligned = inked(left, 70 - 52);
+        ASSERT_GE(leftAligned.first, 0) << "no label drawn";
+        EXPECT_GE(leftAligned.first, 7) << "the label touches the segment's left edge";
+        const auto centred = inked(left, 70 - 20);
+        ASSERT_GE(centred.first, 0) << "no label drawn";
+        EXPECT_NEAR(centred.first, 119 - centred.second, 2);
+    }
+}
+
 // A window that takes the dark look after its controls were drawn draws them again in it.
 TEST(ControlLooks, AWindowGivenTheDarkLookRedrawsItsControls)
 {

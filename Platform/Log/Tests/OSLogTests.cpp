@@ -138,3 +138,30 @@ TEST(OSLog, EntriesWrittenLaterShowTheTimesTheyWereMadeInOrder)
         EXPECT_TRUE(lines[i].ends_with("<Info> made earlier " + std::to_string(i))) << lines[i];
     }
 }
+
+// Standard error shows what the system log shows by default: no debug entries (a program's report on
+// its standard output is not mixed with them), every other kind; observers still see them all.
+TEST(OSLog, StandardErrorLeavesOutDebugEntriesAsTheSystemLogDoes)
+{
+    if (journalAvailable())
+        GTEST_SKIP() << "entries go to the journal, which keeps every kind";
+    if (const char* shown = std::getenv("MUV_LOG_DEBUG"); shown && std::string(shown) == "1")
+        GTEST_SKIP() << "MUV_LOG_DEBUG=1 asks for debug entries on standard error";
+    const OSLog log { "com.quorvane.test", "Levels" };
+    std::vector<LogEntry> seen;
+    const auto text = standardErrorOf([&] {
+        test::LogCapture capture(true);
+        osLog(log, LogType::debug, "a debug entry");
+        osLog(log, LogType::info, "an info entry");
+        osLog(log, LogType::error, "an error entry");
+        osLog(log,
+            { { LogType::debug, "a later debug entry", std::chrono::system_clock::now() },
+                { LogType::default_, "a later default entry", std::chrono::system_clock::now() } });
+        seen = capture.entries();
+    });
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(text.find("debug entry"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<Debug>"), std::string::npos) << text;
+    for (const char* shown : { "<Info> an info entry", "<Error> an error entry", "<Default> a later default entry" })
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " missing from:\n" << text;
+}

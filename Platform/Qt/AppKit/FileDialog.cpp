@@ -3,20 +3,78 @@
 #include "Platform/Qt/AppKit/Detail/DarkPalette.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QShowEvent>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTreeView>
 
 namespace platform::qt {
+
+namespace {
+
+    // The folder where the last dialog was answered, for the next one that names none. Main thread only.
+    QString& lastFolder()
+    {
+        static QString folder;
+        return folder;
+    }
+
+    // Where a dialog that names no folder opens: never the folder the program happened to start in.
+    QString startingFolder(const FileDialogRequest& request)
+    {
+        if (!request.directory.empty())
+            return QString::fromStdString(request.directory);
+        if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+            return lastFolder();
+        const auto documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty() && QFileInfo(documents).isDir())
+            return documents;
+        return QDir::homePath();
+    }
+
+    // The toolkit's own dialog shows its whole list: its size, type and date columns as wide as what
+    // they show, the name taking the rest. The desktop's dialog lays itself out.
+    class FileDialog : public QFileDialog {
+    public:
+        using QFileDialog::QFileDialog;
+
+    protected:
+        void showEvent(QShowEvent* event) override
+        {
+            QFileDialog::showEvent(event);
+            auto* list = findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (!list || m_laidOut)
+                return;
+            m_laidOut = true;
+            resize(size().expandedTo(QSize(800, 500)));
+            auto* header = list->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int column = 1; column < header->count(); ++column)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+
+    private:
+        bool m_laidOut = false;
+    };
+
+} // namespace
 
 std::optional<std::vector<std::string>> runFileDialog(const FileDialogRequest& request)
 {
     if (!ensureApplication())
         return std::nullopt;
-    QFileDialog dialog(nullptr, QString::fromStdString(request.title), QString::fromStdString(request.directory));
-    // The toolkit's own dialog, not the desktop's: it takes the program's look.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (request.dark)
+    FileDialog dialog(nullptr, QString::fromStdString(request.title), startingFolder(request));
+    // The desktop's own dialog draws in the desktop's colours; a program in the dark look shows the
+    // toolkit's own, which takes the program's.
+    if (request.dark) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setPalette(darkPalette());
+    }
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.save)
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -44,6 +102,8 @@ std::optional<std::vector<std::string>> runFileDialog(const FileDialogRequest& r
     std::vector<std::string> paths;
     for (const auto& file : dialog.selectedFiles())
         paths.push_back(file.toStdString());
+    if (!paths.empty())
+        lastFolder() = QFileInfo(QString::fromStdString(paths.front())).absolutePath();
     return paths;
 }
 

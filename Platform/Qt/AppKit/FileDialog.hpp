@@ -23,8 +23,11 @@ struct FileDialogRequest {
     bool dark = false;
 };
 
-// Runs the system's file dialog modally; the chosen paths, or nothing when cancelled. Main thread
-// only; makes the application object when needed.
+// Runs a file dialog modally; the chosen paths, or nothing when cancelled. In the light look it is the
+// desktop's own dialog (through its portal, where the program runs sandboxed), where the desktop has
+// one; in the dark look, the toolkit's own, in the program's dark colours. A request that names no
+// folder opens where the last dialog was answered, else in the person's documents folder, else at
+// home. Main thread only; makes the application object when needed.
 std::optional<std::vector<std::string>> runFileDialog(const FileDialogRequest& request);
 
 } // namespace platform::qt

@@ -1,9 +1,12 @@
 #include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
 
+#include "Platform/Log/OSLog.hpp"
+
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace platform::qt {
 
@@ -201,11 +204,16 @@ std::function<void()> IncomingSource::load(
 {
     // Bytes at hand (a drag within this process, the toolkit's own conversions) come at once.
     auto bytes = data(identifier);
-    if (!bytes)
+    const OSLog dropLog { "com.muvola.platform", "AppKit" };
+    if (!bytes) {
+        osLog(dropLog, LogType::error, "Could not read the dropped " + identifier + ": the drag does not offer it");
         completion(std::nullopt, ReadFailure::unreadable);
-    else if (bytes->size() > maximumBytes)
+    } else if (bytes->size() > maximumBytes) {
+        osLog(dropLog, LogType::error,
+            "Could not read the dropped " + identifier + ": its " + std::to_string(bytes->size())
+                + " bytes are more than the " + std::to_string(maximumBytes) + " a drop may hold");
         completion(std::nullopt, ReadFailure::tooLarge);
-    else
+    } else
         completion(std::move(bytes), std::nullopt);
     return [] {};
 }

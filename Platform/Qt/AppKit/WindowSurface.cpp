@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
+#include "Platform/Qt/AppKit/Detail/DarkPalette.hpp"
 #include "Platform/Qt/AppKit/Detail/KeyEventConversion.hpp"
 #include "Platform/Qt/AppKit/KeyMapping.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -356,19 +358,38 @@ namespace {
         }
         void setCursor(CursorShape shape) override { m_widget->setCursor(qtCursor(shape)); }
 
-        void showToolTip(const std::string& text, double x, double y) override
+        void showToolTip(const std::string& text, double x, double y, bool dark) override
         {
-            if (text.empty())
+            if (text.empty()) {
                 QToolTip::hideText();
-            else
-                QToolTip::showText(
-                    m_widget->mapToGlobal(QPoint(int(x), int(y))), QString::fromStdString(text), m_widget);
+                return;
+            }
+            // The tip takes the look of what it explains: the toolkit's (or the desktop's) own colours
+            // in the light look, the program's dark ones in the dark look.
+            static const QPalette light = QToolTip::palette();
+            QToolTip::setPalette(dark ? darkPalette() : light);
+            QToolTip::showText(m_widget->mapToGlobal(QPoint(int(x), int(y))), QString::fromStdString(text), m_widget);
         }
 
         bool startSystemMove() override
         {
             auto* handle = m_widget->windowHandle();
             return handle && handle->startSystemMove();
+        }
+
+        bool startSystemResize(unsigned edges) override
+        {
+            auto* handle = m_widget->windowHandle();
+            Qt::Edges qtEdges;
+            if (edges & left)
+                qtEdges |= Qt::LeftEdge;
+            if (edges & right)
+                qtEdges |= Qt::RightEdge;
+            if (edges & top)
+                qtEdges |= Qt::TopEdge;
+            if (edges & bottom)
+                qtEdges |= Qt::BottomEdge;
+            return handle && qtEdges && handle->startSystemResize(qtEdges);
         }
 
         double devicePixelRatio() const override { return m_widget->devicePixelRatioF(); }
@@ -421,6 +442,14 @@ std::unique_ptr<WindowSurface> WindowSurface::make(WindowSurfaceClient& client, 
     if (!ensureApplication())
         return nullptr;
     return std::make_unique<QtWindowSurface>(client, options);
+}
+
+std::optional<std::pair<double, double>> pointerOnScreen()
+{
+    if (!ensureApplication() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return std::nullopt;
+    const QPoint point = QCursor::pos();
+    return std::pair { double(point.x()), double(point.y()) };
 }
 
 std::vector<ScreenInfo> screens()

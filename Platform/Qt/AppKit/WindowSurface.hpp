@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::qt {
@@ -50,6 +51,10 @@ enum class CursorShape {
     dragCopy,
     blank
 };
+
+// Where the pointer is on the screen now, asked of the window system (pixels from the screen's top
+// left); nothing where it cannot say.
+std::optional<std::pair<double, double>> pointerOnScreen();
 
 // What a surface asks of the window it shows.
 class WindowSurfaceClient {
@@ -101,10 +106,15 @@ public:
     // keep the main thread busy.
     virtual void repaintNow() { update(); }
     virtual void setCursor(CursorShape shape) = 0;
-    // Shows a tooltip at a point of the surface (points, y down); an empty text hides it.
-    virtual void showToolTip(const std::string& text, double x, double y) = 0;
+    // Shows a tooltip at a point of the surface (points, y down), in the dark look or the light one of
+    // the view it belongs to; an empty text hides it.
+    virtual void showToolTip(const std::string& text, double x, double y, bool dark = false) = 0;
     // Lets the window system move the surface with the mouse (a drag by the window's background).
     virtual bool startSystemMove() = 0;
+    // Hands a resize from the pressed edges (ResizeEdge bits) to the window manager; false where none
+    // takes it.
+    enum ResizeEdge : unsigned { left = 1, right = 2, top = 4, bottom = 8 };
+    virtual bool startSystemResize(unsigned edges) = 0;
     virtual double devicePixelRatio() const = 0;
     // The surface's pixels as the window system shows them now, read back from the screen; nothing
     // where no screen keeps them (the offscreen platform) or the surface is not shown.

@@ -197,7 +197,7 @@ TEST(StandInProgram, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSI
     // the playhead request has none without --verbose.
     if (!platform::journalAvailable()) {
         const auto output = fileText(outputPath);
-        EXPECT_NE(output.find("<Debug> muvRemoteSeekToEnd"), std::string::npos) << output;
+        EXPECT_NE(output.find("<Info> muvRemoteSeekToEnd"), std::string::npos) << output;
         EXPECT_EQ(output.find("muvRemotePlayheadTimeWithCompletionHandler:"), std::string::npos) << output;
         // Started before the host, it waited for it rather than fail a registration.
         EXPECT_EQ(output.find("registration of"), std::string::npos) << output;

@@ -167,7 +167,7 @@ TEST(StandInModel, LogsAcceptedCallsOffTheAnsweringPathInTheOrderOfEvents)
     model->muvRemoteSeekToEnd();
     model->log().flush();
     EXPECT_EQ(log.messages().back(), "muvRemoteSeekToEnd");
-    EXPECT_EQ(log.entries().back().type, platform::LogType::debug);
+    EXPECT_EQ(log.entries().back().type, platform::LogType::info);
 }
 
 TEST(StandInModel, LeavesOutSyncCallsWhenAskedButStillRecordsAndRefusesThem)
@@ -461,8 +461,9 @@ TEST(StandInModel, RecordsEveryCallInOrderWithItsArguments)
             "true, channels: 2, bitDepth: 24, sampleRate: 48000.0",
             "muvRemoteClearSelection" }));
     EXPECT_EQ(model->record().calls()[2].jsonLine(),
-        "{\"arguments\":[\"9 bytes sha256 " + fcpxmlDigest + "\",\"1\"],\"index\":2,\"refusal\":null,"
-        "\"selector\":\"muvRemoteShareDescriptionWithData:options:completionHandler:\"}");
+        "{\"arguments\":[\"9 bytes sha256 " + fcpxmlDigest
+            + "\",\"1\"],\"index\":2,\"refusal\":null,"
+              "\"selector\":\"muvRemoteShareDescriptionWithData:options:completionHandler:\"}");
 
     // A waiter sees a call that arrives on another thread, and only calls from the position asked.
     EXPECT_FALSE(model->record().waitForCall("muvRemoteMovePlayheadTo:", 0.01, 1));

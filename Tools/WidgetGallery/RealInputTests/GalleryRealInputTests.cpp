@@ -18,6 +18,7 @@
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+#include "VURIV/Windows/PortablePanels/FocusablePanel.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -338,19 +340,80 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
     }
 }
 
-// The progress family's cancel buttons say what they did: each click is reported, and the panel shows
-// that its work was cancelled.
+// The progress family's cancel buttons say what they did: the click is reported, the panel shows that
+// its work was cancelled, and nothing is left to cancel.
 TEST_F(GalleryRealInputTest, TheProgressCancelButtonsReportTheCancel)
 {
     show("progress");
     auto ring = gallery->widgetAs<VURIV::CircularProgressCancelableControl>("ringCancel");
     auto panel = gallery->widgetAs<VURIV::ProgressPanelControl>("panelCancel");
     ASSERT_TRUE(ring && panel);
-    real::click(real::screenPoint(*ring->cancelButton()));
+    const auto ringPoint = real::screenPoint(*ring->cancelButton());
+    real::click(ringPoint);
     EXPECT_TRUE(logged("ringCancel cancel"));
-    real::click(real::screenPoint(*panel->cancelButton()));
+    real::click(ringPoint);
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(std::count(gallery->log().lines().begin(), gallery->log().lines().end(), "ringCancel cancel"), 1);
+    EXPECT_EQ(ring->progress(), 0);
+    const auto buttonPoint = real::screenPoint(*panel->cancelButton());
+    real::click(buttonPoint);
     EXPECT_TRUE(logged("panelCancel cancel"));
     EXPECT_TRUE(panel->isCanceled());
+
+    // Cancelled work leaves nothing to cancel and no progress: a second click where the button was
+    // reports nothing, and the bar shows no fill (its start looks as its end).
+    real::click(buttonPoint);
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(std::count(gallery->log().lines().begin(), gallery->log().lines().end(), "panelCancel cancel"), 1);
+    const auto& bar = *panel->progressIndicator();
+    auto barShowsNoFill = [&] {
+        const Rect b = bar.bounds();
+        auto pixelAt = [&](double fraction) {
+            const auto point = real::screenPoint(bar, { b.minX() + b.width() * fraction, b.midY() });
+            const auto pixels = real::screenPixels(point.x, point.y, 1, 1);
+            return pixels.empty() ? 0u : pixels.front();
+        };
+        return pixelAt(0.1) == pixelAt(0.97);
+    };
+    EXPECT_TRUE(test::spinMainLoopUntil(barShowsNoFill)) << "the bar still shows progress";
+}
+
+// The detached panel's window is resizable, as it says: a drag from its corner, where it has no frame
+// of the window manager's, resizes it.
+TEST_F(GalleryRealInputTest, TheDetachedPanelsWindowResizesFromItsCorner)
+{
+    show("panels");
+    auto docked = gallery->widget("dockedPanel");
+    ASSERT_TRUE(docked);
+    // The manager's detach button, at the panel's top right.
+    real::click(real::screenPoint(*docked, { 279, 131 }));
+    ASSERT_TRUE(logged("panel detached"));
+    std::shared_ptr<Window> detached;
+    ASSERT_TRUE(test::spinMainLoopUntil([&] {
+        for (const auto& window : Application::shared()->windows())
+            if (std::dynamic_pointer_cast<VURIV::FocusablePanel>(window) && window->isVisible())
+                detached = window;
+        return detached != nullptr;
+    }));
+    ASSERT_TRUE(real::waitForWindow(*detached));
+    ASSERT_TRUE(detached->isResizable());
+    const Rect before = detached->frame();
+    // From just inside the bottom-right corner (base coordinates run up), 60 right and 40 down.
+    const auto corner = real::screenPoint(*detached, { before.width() - 2, 2 });
+    real::drag(corner, { corner.x + 60, corner.y + 40 });
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            const Rect after = detached->frame();
+            return std::abs(after.width() - (before.width() + 60)) <= 2
+                && std::abs(after.height() - (before.height() + 40)) <= 2;
+        },
+        10))
+        << "the window is " << detached->frame().width() << " x " << detached->frame().height() << ", was "
+        << before.width() << " x " << before.height();
+    // Its top left stayed where it was.
+    EXPECT_NEAR(detached->frame().minX(), before.minX(), 2);
+    EXPECT_NEAR(detached->frame().maxY(), before.maxY(), 2);
 }
 
 // The number field hands the keyboard to its stepper when an edit ends, which takes none: Tab from the

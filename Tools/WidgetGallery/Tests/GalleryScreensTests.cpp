@@ -16,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 using namespace platform;
 
@@ -148,4 +152,111 @@ TEST(GalleryScreens, DialogsShowTheirPopUpIndicatorAndDefaultButton)
     };
     EXPECT_TRUE(accentAt(*alertWindow, alertPicture->bitmap(), inside(*replace)));
     EXPECT_FALSE(accentAt(*alertWindow, alertPicture->bitmap(), inside(*cancel)));
+}
+
+namespace {
+
+// A view's rectangle in the window's picture: pixels from the picture's top left, and the pixels a
+// point.
+struct PictureArea {
+    int left, right, top, bottom;
+    double scale;
+};
+
+PictureArea pictureArea(const platform::Window& window, const platform::qt::Bitmap& bitmap, const View& view)
+{
+    const double scale = bitmap.width() / window.contentView()->frame().width();
+    const Rect r = view.convertRectToView(view.bounds(), nullptr);
+    const double height = window.contentView()->frame().height();
+    return { int(std::ceil(r.minX() * scale)), int(std::floor(r.maxX() * scale)),
+        int(std::ceil((height - r.maxY()) * scale)), int(std::floor((height - r.minY()) * scale)), scale };
+}
+
+// How far apart two pixels are, in the largest of their channels (0 to 1).
+double difference(const platform::qt::Bitmap& bitmap, int x1, int y1, int x2, int y2)
+{
+    const auto a = bitmap.colorAt(x1, y1), b = bitmap.colorAt(x2, y2);
+    return std::max({ std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue) });
+}
+
+// The picture columns inside a view (clear of its two right-hand pixels, where a last column's own
+// edge lies) that hold a line running down the view: a pixel that stands apart from
+// its neighbours on both sides in most rows (a selected row may cover it).
+std::vector<int> verticalLinesInside(
+    const platform::Window& window, const platform::qt::Bitmap& bitmap, const View& view)
+{
+    const auto area = pictureArea(window, bitmap, view);
+    const int left = area.left + 1, right = area.right - 3, top = area.top, bottom = area.bottom;
+    std::vector<int> lines;
+    for (int x = left + 1; x < right - 1; ++x) {
+        int apart = 0;
+        for (int y = top; y < bottom; ++y)
+            if (difference(bitmap, x, y, x - 1, y) > 0.04 && difference(bitmap, x, y, x + 1, y) > 0.04)
+                ++apart;
+        if (apart >= (bottom - top) * 6 / 10)
+            lines.push_back(x);
+    }
+    return lines;
+}
+
+} // namespace
+
+// A kit table of one column draws no column line through its rows: the column spans the table.
+TEST(GalleryScreens, KitTablesDrawNoColumnLineThroughTheirRows)
+{
+    Application::shared();
+    VURIV::registerClasses();
+    auto gallery = WidgetGallery::GalleryWindow::make(*WidgetGallery::familyNamed("tables"));
+    auto window = gallery->window();
+    auto picture = window->renderContent();
+    ASSERT_TRUE(picture);
+    for (const char* name : { "kitTable", "kitTableUnemphasized" }) {
+        SCOPED_TRACE(name);
+        auto table = gallery->widget(name);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(verticalLinesInside(*window, picture->bitmap(), *table), std::vector<int>());
+    }
+}
+
+namespace {
+
+// The middle, in points from the view's top, of the rows of a view where the picture shows anything
+// but the window's ground; nothing where it shows only ground.
+std::optional<double> inkMiddle(const platform::Window& window, const platform::qt::Bitmap& bitmap, const View& view)
+{
+    const auto [left, right, top, bottom, scale] = pictureArea(window, bitmap, view);
+    // The ground just left of the view.
+    const int groundX = std::max(0, left - 2);
+    std::optional<int> first, last;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (difference(bitmap, x, y, groundX, y) > 0.15) {
+                first = first.value_or(y);
+                last = y;
+                break;
+            }
+    if (!first)
+        return std::nullopt;
+    return ((*first + *last + 1) / 2.0 - top) / scale;
+}
+
+} // namespace
+
+// The HUD close glyph sits level with the panel buttons' glyphs beside it, the other close glyph among them.
+TEST(GalleryScreens, TheHUDCloseGlyphIsLevelWithItsRow)
+{
+    Application::shared();
+    VURIV::registerClasses();
+    auto gallery = WidgetGallery::GalleryWindow::make(*WidgetGallery::familyNamed("buttons"));
+    auto window = gallery->window();
+    auto picture = window->renderContent();
+    ASSERT_TRUE(picture);
+    auto hudClose = gallery->widget("hudClose");
+    auto neighbour = gallery->widget("panelClose");
+    ASSERT_TRUE(hudClose && neighbour);
+    ASSERT_EQ(hudClose->frame().minY(), neighbour->frame().minY()) << "not in one row";
+    const auto close = inkMiddle(*window, picture->bitmap(), *hudClose);
+    const auto other = inkMiddle(*window, picture->bitmap(), *neighbour);
+    ASSERT_TRUE(close && other) << "a glyph is not drawn";
+    EXPECT_NEAR(*close, *other, 2);
 }

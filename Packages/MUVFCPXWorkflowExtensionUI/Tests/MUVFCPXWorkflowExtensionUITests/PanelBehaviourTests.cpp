@@ -778,7 +778,13 @@ TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefuse
     const auto mark = model->record().count();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        test::LogCapture log;
         EXPECT_FALSE(drop(c.size ? std::optional(platform::Data(*c.size, '<')) : std::nullopt));
+        // One error line says why, wherever the fault was found.
+        const auto entries = log.entries();
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                      [](const platform::LogEntry& entry) { return entry.type == platform::LogType::error; }),
+            1);
         EXPECT_FALSE(panel->dragInState());
         auto& message = *VURIV::StatusDialog::shared();
         EXPECT_TRUE(message.isShown());

@@ -171,6 +171,9 @@ bool ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCCo
     const bool takingBack = endedLink != nullptr;
     std::shared_ptr<platform::XPCConnection> replaced;
     std::optional<std::string> replacedIdentifier;
+    // Whether the replaced link was still live: one that had ended (its client gone, as when the main
+    // application restarts) was not replaced by anyone.
+    bool replacedLive = false;
     {
         std::lock_guard lock(m_mutex);
         // A registration that reaches a disposed host is not taken: the named host answers its peer
@@ -186,10 +189,11 @@ bool ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCCo
         }
         replaced = std::exchange(m_connection, connection);
         replacedIdentifier = m_remoteClientIdentifier;
+        replacedLive = replaced && m_isConnected;
         m_remoteClientProxy = std::move(proxy);
         // The replaced client may take the link back once this one goes, if it still listens then; one
         // whose link had ended already is gone.
-        if (replaced && !takingBack && m_isConnected && m_connectionEndpoint) {
+        if (replacedLive && !takingBack && m_connectionEndpoint) {
             std::erase_if(m_replacedClients, [](const Client& each) { return each.endpoint->listenerIsGone(); });
             m_replacedClients.push_back({ replacedIdentifier.value_or("?"), m_connectionEndpoint });
             if (m_replacedClients.size() > maximumReplacedClients)
@@ -206,8 +210,9 @@ bool ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCCo
     // that it neither goes on talking to no one nor takes the link back while the newer one runs; its
     // handlers name it, so they change nothing here.
     if (replaced && !takingBack) {
-        NSLog("☎️ Client " + client.identifier + " replaced client " + replacedIdentifier.value_or("?") + " on "
-            + m_identifier);
+        if (replacedLive)
+            NSLog("☎️ Client " + client.identifier + " replaced client " + replacedIdentifier.value_or("?") + " on "
+                + m_identifier);
         replaced->invalidate(replacedEndReason);
     }
     NSLog("☎️ Client " + client.identifier + (takingBack ? " took the link back on " : " connected to ")

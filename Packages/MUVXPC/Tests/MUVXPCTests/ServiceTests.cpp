@@ -190,6 +190,18 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_FALSE(host->isConnected());
     EXPECT_EQ(counters->connected, 3);
     EXPECT_EQ(firstInvalidations, 1);
+
+    // A client registering after the last one went (the main application started again) connects; it
+    // replaced no one.
+    auto third = ServiceClient::make("third", "com.example.replace", std::make_shared<ScriptedModel>());
+    third->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 4; }));
+    EXPECT_TRUE(log.contains("☎️ Client third connected to com.example.replace"));
+    const auto messages = log.messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                  [](const std::string& message) { return message.find(" replaced client ") != std::string::npos; }),
+        1);
+    third->invalidate();
     EXPECT_FALSE(counters->offMain);
     host->dispose();
 }

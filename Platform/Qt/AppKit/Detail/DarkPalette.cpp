@@ -15,6 +15,8 @@ QPalette darkPalette()
         palette.setColor(group, QPalette::ButtonText, text);
         palette.setColor(group, QPalette::Highlight, QColor(0x1f, 0x5f, 0xc8));
         palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::ToolTipBase, window);
+        palette.setColor(group, QPalette::ToolTipText, text);
     }
     for (auto role : { QPalette::Window, QPalette::Base, QPalette::Button })
         palette.setColor(QPalette::Disabled, role, window);

@@ -4,7 +4,7 @@
 
 namespace platform::qt {
 
-// The colours of the toolkit's own widgets (menus, file dialogs) shown by a program in the dark look.
+// The colours of the toolkit's own widgets (menus, file dialogs, tooltips) shown by a program in the dark look.
 QPalette darkPalette();
 
 } // namespace platform::qt

@@ -305,7 +305,11 @@ std::optional<Bytes> XdndDataReader::readPieces(
 std::optional<Bytes> XdndDataReader::fail(ReadFailure failure, const std::string& target, const std::string& reason)
 {
     m_failure = failure;
-    osLog(dropLog, LogType::error, "Could not read the dropped " + target + ": " + reason);
+    // A cancel is what its owner asked for, not a fault.
+    if (failure == Failure::cancelled)
+        osLog(dropLog, LogType::info, "Stopped reading the dropped " + target + ": " + reason);
+    else
+        osLog(dropLog, LogType::error, "Could not read the dropped " + target + ": " + reason);
     return std::nullopt;
 }
 

@@ -20,7 +20,9 @@
 #include <atomic>
 #include <future>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -290,8 +292,20 @@ TEST_P(XdndDataReaderRealInputTest, ReadsWhileTheSourceProgressesAndNamesWhyItGa
     } else {
         EXPECT_FALSE(data);
         EXPECT_EQ(reader.lastFailure(), test.failure);
-        EXPECT_TRUE(log.contains(std::string("Could not read the dropped ") + format + ": " + test.reason))
-            << (log.messages().empty() ? "nothing logged" : log.messages().back());
+        // One line says why: an error, but for a cancel, which the person asked for.
+        const bool cancelled = test.failure == Failure::cancelled;
+        std::vector<LogEntry> entries;
+        for (const auto& entry : log.entries())
+            if (entry.message.find(" the dropped ") != std::string::npos)
+                entries.push_back(entry);
+        ASSERT_EQ(entries.size(), 1u) << (entries.empty() ? "nothing logged" : entries.back().message);
+        EXPECT_EQ(
+            entries.front().message.rfind((cancelled ? "Stopped reading the dropped " : "Could not read the dropped ")
+                    + std::string(format) + ": " + test.reason,
+                0),
+            0u)
+            << entries.front().message;
+        EXPECT_EQ(entries.front().type, cancelled ? LogType::info : LogType::error);
         // A cancel ends the read then, not at the stall limit.
         if (test.cancelAfter) {
             EXPECT_LT(took, test.stallLimit / 2);

@@ -116,7 +116,8 @@ bool StandInModel::note(const char* selector, std::vector<std::string> arguments
     if (call.refusal)
         m_log->write(platform::LogType::error, "Refused " + call.description());
     else if (m_configuration.logSyncCalls || !isSyncCall(selector))
-        m_log->post(platform::LogType::debug, call.description());
+        // The calls answered are what the stand-in reports.
+        m_log->post(platform::LogType::info, call.description());
     return call.accepted();
 }
 

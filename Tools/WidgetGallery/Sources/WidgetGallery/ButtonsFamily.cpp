@@ -123,8 +123,8 @@ void buildButtons(Sheet& sheet)
         auto button = sheet.add(name, std::make_shared<PanelButton>(kind), name);
         sheet.record(name, button);
     }
+    // At its own size, the glyph's: a larger frame would leave the glyph at its bottom.
     auto close = std::make_shared<HudWindowCloseButton>();
-    close->setFrameSize({ 28, 28 });
     sheet.add("hudClose", close, "HUD close");
     sheet.onAction(close, [&log = sheet.log()] { log.note("hudClose close"); });
     sheet.name("hudCloseButton", close->button());

@@ -76,7 +76,11 @@ namespace {
         sheet.keep(rows);
         auto container = std::make_shared<QRVKUI::TableViewContainer>(Rect(0, 0, 220, 110));
         auto table = container->tableView();
-        table->addTableColumn(TableColumn::make("name"));
+        // The kit's table sizes no column itself: its one column spans the table, so that its grid
+        // line lies at the table's edge, not through the rows.
+        auto column = TableColumn::make("name");
+        column->setWidth(container->frame().width() - table->intercellSpacing().width);
+        table->addTableColumn(column);
         table->setDataSource(rows);
         table->setDelegate(rows);
         table->reloadData();

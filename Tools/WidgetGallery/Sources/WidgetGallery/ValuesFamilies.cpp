@@ -2,6 +2,7 @@
 // platform's own, each in its main states.
 #include "WidgetGallery/Families.hpp"
 
+#include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
@@ -42,7 +43,15 @@ void buildProgress(Sheet& sheet)
     auto ringCancel
         = sheet.add("ringCancel", CircularProgressCancelableControl::make(Rect(0, 0, 30, 30)), "cancelable");
     ringCancel->setProgress(0.5);
-    sheet.onAction(ringCancel, [&log = sheet.log()] { log.note("ringCancel cancel"); });
+    std::weak_ptr<CircularProgressCancelableControl> weakRing = ringCancel;
+    sheet.onAction(ringCancel, [weakRing, &log = sheet.log()] {
+        log.note("ringCancel cancel");
+        // As the panel below: the work stopped, nothing is left to cancel.
+        if (auto ring = weakRing.lock()) {
+            ring->setProgress(0);
+            ring->cancelButton()->setHidden(true);
+        }
+    });
 
     sheet.newRow("Bars");
     const double barProgress[] = { 0, 0.3, 1, 0.6 };
@@ -69,9 +78,12 @@ void buildProgress(Sheet& sheet)
     std::weak_ptr<ProgressPanelControl> weakPanel = cancelable;
     cancelable->setEventHandler([weakPanel, &log = sheet.log()](ProgressPanelControl::Event) {
         log.note("panelCancel cancel");
-        // What the program would do: the work stops and the panel says so.
-        if (auto panel = weakPanel.lock())
-            panel->update(panel->progress(), std::string("Cancelled"), nullptr);
+        // What the program would do: the work stops, its bar empties, there is nothing left to cancel,
+        // and the panel says so.
+        if (auto panel = weakPanel.lock()) {
+            panel->setAllowCancel(false);
+            panel->update(0, std::string("Cancelled"), nullptr);
+        }
     });
 }
 

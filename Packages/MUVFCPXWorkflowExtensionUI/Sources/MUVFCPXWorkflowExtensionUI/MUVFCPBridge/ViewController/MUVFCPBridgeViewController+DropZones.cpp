@@ -248,13 +248,17 @@ bool MUVFCPBridgeViewController::sendDroppedXML(
         return false;
     // A transfer from the other program that failed or came empty, or a document the link cannot
     // carry, is never sent on: the main application would import nothing, or the call be dropped.
-    if (!failure && (!data || data->empty()))
+    // A failed read was logged with its reason by the reader; what the panel finds itself, it logs.
+    if (!failure && (!data || data->empty())) {
         failure = PasteboardReadFailure::unreadable;
-    if (!failure && data->size() > maximumDropSize)
+        Log::error(refusalText(*failure) + ": it came empty");
+    }
+    if (!failure && data->size() > maximumDropSize) {
         failure = PasteboardReadFailure::tooLarge;
+        Log::error(refusalText(*failure) + ": " + std::to_string(data->size()) + " bytes");
+    }
     if (failure) {
         const std::string refusal = refusalText(*failure);
-        Log::error(refusal + ": " + std::to_string(data ? data->size() : 0) + " bytes");
         VURIV::StatusDialog::showQuickInformation(refusal, 3.0, MUVIcon::Action::errorDown(), view(), nullptr);
         return false;
     }

@@ -235,6 +235,15 @@ void MUVFCPBridgeViewController::setupControls()
     setImages(nextMarkerButton, Transport::nextMarker(), Transport::nextMarkerDown());
     setImages(stepBackButton, Transport::stepBack(), Transport::stepBackDown());
     setImages(stepForwardButton, Transport::stepForward(), Transport::stepForwardDown());
+    // The transport says what each button does, as the panel's other buttons do.
+    for (const auto& [button, toolTip] :
+        { std::pair { playButton, "Play or stop MUV" }, std::pair { seekToStartButton, "Go to the start in MUV" },
+            std::pair { seekToEndButton, "Go to the end in MUV" },
+            std::pair { previousMarkerButton, "Go to the previous marker in MUV" },
+            std::pair { nextMarkerButton, "Go to the next marker in MUV" },
+            std::pair { stepBackButton, "Step back in MUV" }, std::pair { stepForwardButton, "Step forward in MUV" } })
+        if (button)
+            button->setToolTip(toolTip);
     if (muvRemoteStatusButton)
         muvRemoteStatusButton->setToolTip("Open MUV");
     if (timelineSyncButton) {
