@@ -306,7 +306,7 @@ std::optional<Bytes> XdndDataReader::fail(ReadFailure failure, const std::string
 {
     m_failure = failure;
     // A cancel is what its owner asked for, not a fault.
-    if (failure == Failure::cancelled)
+    if (failure == ReadFailure::cancelled)
         osLog(dropLog, LogType::info, "Stopped reading the dropped " + target + ": " + reason);
     else
         osLog(dropLog, LogType::error, "Could not read the dropped " + target + ": " + reason);
