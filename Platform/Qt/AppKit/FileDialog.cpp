@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QShowEvent>
 #include <QStandardPaths>
@@ -54,8 +55,16 @@ namespace {
             auto* header = list->header();
             header->setStretchLastSection(false);
             header->setSectionResizeMode(0, QHeaderView::Stretch);
+            // Sized to what they show at each listing, but left to the person's hand in between.
+            auto fitColumns = [list, header] {
+                for (int column = 1; column < header->count(); ++column)
+                    list->resizeColumnToContents(column);
+            };
             for (int column = 1; column < header->count(); ++column)
-                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+                header->setSectionResizeMode(column, QHeaderView::Interactive);
+            if (auto* model = findChild<QFileSystemModel*>())
+                connect(model, &QFileSystemModel::directoryLoaded, this, fitColumns);
+            fitColumns();
         }
 
     private:
