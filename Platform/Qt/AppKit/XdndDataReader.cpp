@@ -305,7 +305,9 @@ std::optional<Bytes> XdndDataReader::readPieces(
 std::optional<Bytes> XdndDataReader::fail(Failure failure, const std::string& target, const std::string& reason)
 {
     m_failure = failure;
-    osLog(dropLog, LogType::error, "Could not read the dropped " + target + ": " + reason);
+    // A read cancelled is what its reader (a person, or a later drop) asked for, not a fault.
+    osLog(dropLog, failure == Failure::cancelled ? LogType::info : LogType::error,
+        "Could not read the dropped " + target + ": " + reason);
     return std::nullopt;
 }
 
