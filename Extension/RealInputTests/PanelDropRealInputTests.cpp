@@ -3,6 +3,7 @@
 #include "PanelFixture.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVXPC/ServiceHost.hpp"
 #include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "Platform/AppKit/Button.hpp"
@@ -96,6 +97,10 @@ TEST_F(PanelDropRealInputTest, AReadOfADropIsCancelledFromTheMessageWhileTheKeyb
 // connect to MUV first: MUV may well be running, connected to the other panel.
 TEST_F(PanelDropRealInputTest, ADragOverAPanelWaitingForTheLinkSaysWhyItWaits)
 {
+    // The first panel holds the link (a panel of an earlier test may still have held it as this one
+    // began): the second waits.
+    ASSERT_TRUE(test::spinMainLoopUntil(
+        [&] { return panel->xpcHost() && panel->xpcHost()->host() && !panel->hostUnavailableReason(); }, 20));
     auto second = std::make_shared<MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController>();
     auto secondWindow = presentPrincipalViewController(second);
     ASSERT_TRUE(secondWindow);
@@ -106,7 +111,9 @@ TEST_F(PanelDropRealInputTest, ADragOverAPanelWaitingForTheLinkSaysWhyItWaits)
     dragOver(drag, *secondWindow, *second->dragInSendAllView);
     auto& message = *VURIV::StatusDialog::shared();
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return message.isShown(); }, 10));
-    EXPECT_EQ(message.textField()->stringValue(), "Another panel has the link to MUV");
+    EXPECT_EQ(message.textField()->stringValue(), "Another panel has the link to MUV")
+        << "this panel's status: " << second->statusField->stringValue()
+        << "; the other's: " << panel->statusField->stringValue();
     EXPECT_TRUE(real::textDrawnOnce(*message.textField(), message.textField()->bounds()));
     EXPECT_TRUE(second->dragInView->isHidden());
     VURIV::StatusDialog::close();
