@@ -38,16 +38,9 @@ struct ForeignDrag::State {
     // -1: not yet; 0: refused; 1: taken.
     std::atomic<int> finished { -1 };
 
-    void send(xcb_atom_t message, std::array<std::uint32_t, 5> data) const
+    void send(xcb_atom_t message, const std::array<std::uint32_t, 5>& data) const
     {
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = target;
-        event.type = message;
-        std::copy(data.begin(), data.end(), event.data.data32);
-        xcb_send_event(connection, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(connection);
+        qt::detail::sendClientMessage(connection, target, message, data);
     }
 
     void answer(const xcb_selection_request_event_t& request)
