@@ -93,20 +93,25 @@ private:
 };
 
 // Holds back the pieces of a transfer after the first few while the file `stall` exists: the reader's
-// deletion of the last piece, which asks for the next, is not handed on to the data's source. Called
+// deletion of the last piece, which asks for the next, is not handed on to the data's source. Only the
+// windows of other programs (the readers') are watched so; this program's own go on as ever. Called
 // before the source's own filter, so installed after it.
 class StallingTransfer final : public QAbstractNativeEventFilter {
 public:
-    explicit StallingTransfer(QString stall)
+    StallingTransfer(xcb_connection_t* connection, QString stall)
         : m_stall(std::move(stall))
+        , m_ownBase(xcb_get_setup(connection)->resource_id_base)
+        , m_ownMask(xcb_get_setup(connection)->resource_id_mask)
     {
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         auto* event = static_cast<xcb_generic_event_t*>(message);
-        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY
-            || static_cast<xcb_property_notify_event_t*>(message)->state != XCB_PROPERTY_DELETE)
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto& notify = *static_cast<xcb_property_notify_event_t*>(message);
+        if (notify.state != XCB_PROPERTY_DELETE || (notify.window & ~m_ownMask) == m_ownBase)
             return false;
         if (!QFile::exists(m_stall)) {
             m_passed = 0;
@@ -125,6 +130,8 @@ public:
 
 private:
     QString m_stall;
+    std::uint32_t m_ownBase;
+    std::uint32_t m_ownMask;
     int m_passed = 0;
 };
 
@@ -243,7 +250,7 @@ protected:
         if (!m_fail) {
             platform::qt::offerDragDataInPieces(data);
             if (!m_stalling) {
-                m_stalling = new StallingTransfer(m_folder + QStringLiteral("/stall"));
+                m_stalling = new StallingTransfer(m_connection, m_folder + QStringLiteral("/stall"));
                 QCoreApplication::instance()->installNativeEventFilter(m_stalling);
             }
         }
