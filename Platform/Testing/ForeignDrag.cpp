@@ -6,6 +6,9 @@
 #include <xcb/xcb.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
 #include <thread>
 
 #include <poll.h>

@@ -8,7 +8,6 @@
 
 #include "Platform/Testing/RealInput.hpp"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
