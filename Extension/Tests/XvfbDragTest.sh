@@ -10,7 +10,7 @@
 #  - documents larger than one X request can carry (about 16 MB): drops of 20 MB and 50 MB, held still
 #    over the zone before the release, released where the panel (stopped) never heard the pointer, and
 #    dropped as a hand does (across another drop target and another zone, released 0.1 to 0.5 s after
-#    reaching the zone, beside one busy process per processor) on each zone in turn: each makes one
+#    reaching the zone, beside busy processors) on each zone in turn: each makes one
 #    share call with the released zone's mode and the document's bytes (the X selection hands them
 #    over in pieces);
 #  - the panel answers a click and repaints while a drop whose source stopped is read, then gives it
@@ -276,10 +276,26 @@ drop_large 20 70 0 held
 drop_large 50 330 3 held
 # Released where the panel never heard the pointer: the drop goes to the zone under the release.
 drop_large 20 70 0 unheard
-# Ten in a row beside one busy process per processor, released 0.1 to 0.5 s after reaching the zone:
-# the zones in turn, the sizes by turns, so that the first six make every pair.
-busy=()
-for _ in $(seq "$(nproc)"); do { while :; do :; done; } & busy+=($!); pids+=($!); done
+# Every processor busy, beside what the machine already runs: a busy process for each processor that
+# nothing else runs on now (at least one). Where other programs already keep the processors busy (a
+# parallel test run), more would only slow the programs under test, not make the processors busier.
+busy_start() {
+  local running fewest=
+  for _ in 1 2 3 4 5; do
+    # Runnable now, without the reader of the count.
+    running=$(( $(cut -d' ' -f4 /proc/loadavg | cut -d/ -f1) - 1 ))
+    [ -z "$fewest" ] || [ "$running" -lt "$fewest" ] && fewest=$running
+    sleep 0.1
+  done
+  local idle=$(( $(nproc) - fewest ))
+  [ "$idle" -ge 1 ] || idle=1
+  busy=()
+  for _ in $(seq "$idle"); do { while :; do :; done; } & busy+=($!); pids+=($!); done
+  echo "drag: ${#busy[@]} busy processes beside $fewest running on $(nproc) processors"
+}
+# Ten in a row beside busy processors, released 0.1 to 0.5 s after reaching the zone: the zones in
+# turn, the sizes by turns, so that the first six make every pair.
+busy_start
 zones=("70 0" "200 1" "330 3") sizes=(20 50) pauses=(100 300 500 200 400)
 for n in $(seq 0 9); do
   read -r x mode <<<"${zones[n % 3]}"
@@ -288,9 +304,9 @@ done
 kill "${busy[@]}"
 echo "drag: $large_drops of $large_drops large drops arrived whole with the released zone's mode"
 
-# The panel goes on while a drop is read: a drop whose source stops handing it over (the peer
-# stopped) leaves the panel answering a click on play, its picture changing, and is given up with
-# the reason once nothing has come for a while.
+# The panel goes on while a drop is read: a drop whose source stops handing it over (the peer holds
+# back every piece after its first few) leaves the panel answering a click on play, its picture
+# changing, and is given up with the reason once nothing has come for a while.
 play_calls() { grep -c 'muvRemotePlayAt\|muvRemoteStop' "$record" || true; }
 # Counted anew at each try: a call that comes after the peer has let go is seen too.
 play_calls_more() { [ "$(play_calls)" -gt "$1" ]; }
@@ -304,13 +320,14 @@ panel_picture() { xwd -silent -name Muvola >"$work/picture-$1.xwd" || fail "no p
 picture_changed() { panel_picture after; ! cmp -s "$work/picture-before.xwd" "$work/picture-after.xwd"; }
 mark=$(wc -l <"$work/extension.log")
 messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep -o 'Status message: .*' || true; }
-# Stopped once its drag has ended (it lets go of the pointer then), while it hands the 50 MB over.
-drags_ended() { grep -c 'drag ended' "$work/peer.log" || true; }
+# Held back from the start of the drop, so that the panel is still reading, however quick the first
+# pieces were.
+held_back() { grep -c 'holding back the drag' "$work/peer.log" || true; }
 cp "$work/document-50.fcpxml" "$work/offer.fcpxml"
-ended=$(drags_ended)
+before=$(held_back)
+touch "$work/drops/stall"
 drop_ordinary_on_zone 70 300
-wait_for 30 test "$(drags_ended)" -gt "$ended" || fail "the peer's drag did not end"
-"$peer" pointer "stop:$peer_pid"
+wait_for 30 test "$(held_back)" -gt "$before" || fail "the peer did not hold back the drop's data"
 panel_picture before
 click_answered "while a stalled drop was read"
 # Answered while the read still waits for the source, not once it has given up.
@@ -318,7 +335,7 @@ click_answered "while a stalled drop was read"
 wait_for 8 picture_changed || fail "the panel did not repaint while a stalled drop was read"
 wait_for 30 grep -q 'Status message: The XML source stopped sending' "$work/extension.log" \
   || fail "a stalled drop was not given up with its reason: $(messages_since_mark)"
-"$peer" pointer "continue:$peer_pid"
+rm "$work/drops/stall"
 [ "$(shared)" -eq "$shares" ] || fail "a stalled drop was sent on"
 echo "drag: the panel answered a click while a stalled drop was read, and gave the drop up saying why"
 
@@ -333,10 +350,9 @@ wait_for 10 grep -q 'Status message: The dropped XML is too large' "$work/extens
 [ "$(shared)" -eq "$shares" ] || fail "a drop larger than the link carries was sent on"
 echo "drag: a drop larger than the link carries was refused at once"
 
-# A click in the first seconds after a drop is answered, beside one busy process per processor. The
-# drag began with a press in the peer, which took the keyboard then: the click activates the panel
-# and is a click all the same.
-busy_start() { busy=(); for _ in $(seq "$(nproc)"); do { while :; do :; done; } & busy+=($!); pids+=($!); done; }
+# A click in the first seconds after a drop is answered, beside busy processors. The drag began with
+# a press in the peer, which took the keyboard then: the click activates the panel and is a click all
+# the same.
 clicks=0
 cp "$work/document-20.fcpxml" "$work/offer.fcpxml"
 busy_start

@@ -377,6 +377,11 @@ namespace real {
         flush();
     }
 
+    unsigned long xWindowOf(const Window& window)
+    {
+        return xWindow(window);
+    }
+
     void focusWindow(const Window& window)
     {
         auto* surface = window.surface();

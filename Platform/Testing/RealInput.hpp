@@ -75,6 +75,9 @@ namespace real {
     // Types printable ASCII text, with Shift where a character needs it.
     void type(const std::string& text);
 
+    // The window's X window (0 where it has none yet): what another program's messages name.
+    unsigned long xWindowOf(const Window& window);
+
     // Gives the X input focus to the window, as a window manager does when the user picks it.
     void focusWindow(const Window& window);
     // Gives the X input focus to a window of another program (made by this harness), so that every

@@ -10,6 +10,8 @@
 //                                         handed over as a conforming X selection owner does (in pieces
 //                                         when larger than one X request); with fail, every request for
 //                                         the drag's data is refused, as by a program whose transfer fails.
+//                                         While DIR/stall exists, a transfer in pieces gets three more
+//                                         pieces and then none, as from a program that stopped sending.
 //   DragPeer locate TITLE                 prints the screen position and size of the window of that title,
 //                                         once it is shown.
 //   DragPeer pointer STEP...              sends pointer events through XTest, one step at a time:
@@ -88,6 +90,49 @@ public:
 private:
     xcb_connection_t* m_connection;
     xcb_atom_t m_selection = XCB_ATOM_NONE;
+};
+
+// Holds back the pieces of a transfer after the first few while the file `stall` exists: the reader's
+// deletion of the last piece, which asks for the next, is not handed on to the data's source. Only the
+// windows of other programs (the readers') are watched so; this program's own go on as ever. Called
+// before the source's own filter, so installed after it.
+class StallingTransfer final : public QAbstractNativeEventFilter {
+public:
+    StallingTransfer(xcb_connection_t* connection, QString stall)
+        : m_stall(std::move(stall))
+        , m_ownBase(xcb_get_setup(connection)->resource_id_base)
+        , m_ownMask(xcb_get_setup(connection)->resource_id_mask)
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto& notify = *static_cast<xcb_property_notify_event_t*>(message);
+        if (notify.state != XCB_PROPERTY_DELETE || (notify.window & ~m_ownMask) == m_ownBase)
+            return false;
+        if (!QFile::exists(m_stall)) {
+            m_passed = 0;
+            return false;
+        }
+        if (m_passed < 3) {
+            ++m_passed;
+            return false;
+        }
+        if (m_passed++ == 3) {
+            std::printf("peer: holding back the drag's data\n");
+            std::fflush(stdout);
+        }
+        return true;
+    }
+
+private:
+    QString m_stall;
+    std::uint32_t m_ownBase;
+    std::uint32_t m_ownMask;
+    int m_passed = 0;
 };
 
 // Hears the drop target's answers (XdndStatus) to the drags this program makes, and writes after each
@@ -202,8 +247,13 @@ protected:
         auto* data = new QMimeData;
         data->setData(m_type, file.readAll());
         drag->setMimeData(data);
-        if (!m_fail)
+        if (!m_fail) {
             platform::qt::offerDragDataInPieces(data);
+            if (!m_stalling) {
+                m_stalling = new StallingTransfer(m_connection, m_folder + QStringLiteral("/stall"));
+                QCoreApplication::instance()->installNativeEventFilter(m_stalling);
+            }
+        }
         std::printf("peer: dragging %lld bytes\n", static_cast<long long>(data->data(m_type).size()));
         std::fflush(stdout);
         const auto result = drag->exec(Qt::CopyAction);
@@ -262,6 +312,7 @@ private:
     QString m_type;
     QString m_file;
     bool m_fail = false;
+    StallingTransfer* m_stalling = nullptr;
     int m_drops = 0;
     long m_answers = 0;
     QPoint m_answeredAt { -1, -1 };
@@ -328,14 +379,15 @@ std::string readAll(const std::string& path)
 // moved to X, Y; at most two minutes.
 bool waitForAnswer(const std::string& path, const std::string& before, int x, int y)
 {
-    for (int n = 0; n < 1200; ++n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
         const std::string now = readAll(path);
         long pid = 0, answers = 0;
         int ax = 0, ay = 0;
         if (now != before && std::sscanf(now.c_str(), "%ld %ld %d %d", &pid, &answers, &ax, &ay) == 4 && ax == x
             && ay == y)
             return true;
-        pause(100);
+        pause(10);
     }
     return false;
 }

@@ -88,8 +88,6 @@ namespace {
                 auto position = drop->position();
                 auto answer = m_handler(phase, position.x(), position.y(), &toolkitSource,
                     operationMask(drop->possibleActions()), drop->source() != nullptr);
-                if (phase != DropPhase::drop && !drop->source())
-                    m_externalAnswer = answer;
                 if (answer) {
                     drop->setDropAction(qtAction(answer));
                     drop->accept();
@@ -104,7 +102,6 @@ namespace {
             }
             case QEvent::DragLeave:
                 m_external.clear();
-                m_movePending = false;
                 m_handler(DropPhase::leave, 0, 0, nullptr, 0, false);
                 return true;
             default:
@@ -126,7 +123,6 @@ namespace {
             source->setAnswer(xdndAction(watcher, answer));
             source->endToolkitReads();
             m_external.clear();
-            m_movePending = false;
             // The toolkit still holds the drag as over the widget; it lets it go as on a leave (its
             // leave event then finds no drag here).
             watcher.endToolkitDrag(xdnd);
@@ -134,35 +130,23 @@ namespace {
         }
 
         // A move of a drag from another program on X11 that the toolkit has handed over before: the
-        // source hears at once what the last move was answered, and the handler hears of the move
-        // (lighting what lies under the pointer) once this message has been answered; moves that
-        // come meanwhile make one. False before the toolkit handed the drag over.
+        // handler hears of it and the source hears its answer for this very place, so that a drop
+        // released where the pointer now is goes where the target said it would. False before the
+        // toolkit handed the drag over.
         bool moveFromAnotherProgram(XdndDropWatcher& watcher, const XdndDrop& drag, QPointF screenPosition)
         {
             if (!m_external)
                 return false;
-            watcher.answerMove(drag, xdndAction(watcher, m_externalAnswer));
-            m_pendingMove = screenPosition;
-            if (!m_movePending) {
-                m_movePending = true;
-                QMetaObject::invokeMethod(
-                    this, [this] { handOverMove(); }, Qt::QueuedConnection);
-            }
+            auto* widget = static_cast<QWidget*>(parent());
+            const auto position = widget->mapFromGlobal(screenPosition);
+            MimeDataSource source(*m_external);
+            const auto answer = m_handler(
+                DropPhase::move, position.x(), position.y(), &source, operationMask(m_externalActions), false);
+            watcher.answerMove(drag, xdndAction(watcher, answer));
             return true;
         }
 
     private:
-        void handOverMove()
-        {
-            if (!std::exchange(m_movePending, false) || !m_external)
-                return;
-            auto* widget = static_cast<QWidget*>(parent());
-            const auto position = widget->mapFromGlobal(m_pendingMove);
-            MimeDataSource source(*m_external);
-            m_externalAnswer = m_handler(
-                DropPhase::move, position.x(), position.y(), &source, operationMask(m_externalActions), false);
-        }
-
         static xcb_atom_t xdndAction(XdndDropWatcher& watcher, OperationMask answer)
         {
             return !answer           ? XCB_ATOM_NONE
@@ -175,9 +159,6 @@ namespace {
         DropHandler m_handler;
         QPointer<const QMimeData> m_external;
         Qt::DropActions m_externalActions;
-        OperationMask m_externalAnswer = 0;
-        QPointF m_pendingMove;
-        bool m_movePending = false;
     };
 
     // Where the pointer was in the window (in the toolkit's pixels) at `time`: its last move by then

@@ -847,6 +847,8 @@ TEST_F(PanelBehaviour, ADropReadInTheBackgroundEndsWithItsReasonOrIsCancelled)
         EXPECT_EQ(asked, XPCFrame::maximumPayloadSize - 64 * 1024);
         EXPECT_EQ(panel->statusField->stringValue(), "Reading the dropped XML…");
         EXPECT_TRUE(panel->respondsToAction("cancelOperation:"));
+        ASSERT_TRUE(panel->cancelDropReadButton);
+        EXPECT_FALSE(panel->cancelDropReadButton->isHidden());
         if (c.failure == PasteboardReadFailure::cancelled) {
             EXPECT_TRUE(panel->performAction("cancelOperation:", nullptr));
             EXPECT_EQ(cancels, 1);
@@ -855,6 +857,7 @@ TEST_F(PanelBehaviour, ADropReadInTheBackgroundEndsWithItsReasonOrIsCancelled)
         }
         completion(c.failure ? nullptr : xml, c.failure);
         EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
+        EXPECT_TRUE(panel->cancelDropReadButton->isHidden());
         auto& message = *VURIV::StatusDialog::shared();
         EXPECT_EQ(message.isShown(), c.message != nullptr);
         if (c.message)
@@ -984,6 +987,15 @@ TEST_F(PanelBehaviour, ASecondPanelSaysWhyItIsNotConnectedAndConnectsOnceTheFirs
     EXPECT_EQ(second->statusField->stringValue(), "Another panel has the link to MUV");
     EXPECT_NE(second->statusField->toolTip().find("MUV cannot connect to this panel"), std::string::npos);
     EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
+    // Dragged over, it gives the same reason, not advice it cannot follow.
+    auto offered = Pasteboard::withUniqueName();
+    offered->declareTypes({ MUVUtils::PasteboardTypes::finalCutType_v10() }, nullptr);
+    DraggingInfo info(offered, {}, DragOperation::copy, 1);
+    info.setDraggingLocation(secondWindow->panelWindow(), centreInWindow(*second->dragInSendAllView));
+    second->dragTarget()->draggingEntered(info);
+    EXPECT_EQ(VURIV::StatusDialog::shared()->textField()->stringValue(), "Another panel has the link to MUV");
+    EXPECT_TRUE(second->dragInView->isHidden());
+    VURIV::StatusDialog::close();
 
     // Tries go on every few seconds (a marker put off past three of them runs after at least the first
     // retry); the reason is in the log once.

@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform::qt::detail {
@@ -23,6 +24,19 @@ void sendSelectionNotify(
     notify.property = property;
     xcb_send_event(
         connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+}
+
+void sendClientMessage(
+    xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, const std::array<std::uint32_t, 5>& data)
+{
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
 }
 
 } // namespace platform::qt::detail

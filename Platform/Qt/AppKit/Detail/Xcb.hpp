@@ -4,6 +4,8 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -24,5 +26,9 @@ xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name, bool 
 // refused. Not flushed.
 void sendSelectionNotify(
     xcb_connection_t* connection, const xcb_selection_request_event_t& request, xcb_atom_t property);
+
+// One client message of 32-bit data (the drag protocol's messages), sent to `window` and flushed.
+void sendClientMessage(
+    xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, const std::array<std::uint32_t, 5>& data);
 
 } // namespace platform::qt::detail

@@ -305,7 +305,7 @@ std::optional<Bytes> XdndDataReader::readPieces(
 std::optional<Bytes> XdndDataReader::fail(ReadFailure failure, const std::string& target, const std::string& reason)
 {
     m_failure = failure;
-    // A cancel is what its owner asked for, not a fault.
+    // A read cancelled is what its reader (a person, or a later drop) asked for, not a fault.
     if (failure == ReadFailure::cancelled)
         osLog(dropLog, LogType::info, "Stopped reading the dropped " + target + ": " + reason);
     else

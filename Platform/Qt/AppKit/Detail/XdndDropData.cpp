@@ -82,41 +82,23 @@ bool XdndDropWatcher::nativeEventFilter(const QByteArray& type, void* message, q
     return false;
 }
 
-namespace {
-
-    // One XDND message, of 32-bit data, sent to `window` and flushed.
-    void sendXdndMessage(
-        xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data)
-    {
-        xcb_client_message_event_t message {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = type;
-        std::copy(data.begin(), data.end(), message.data.data32);
-        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_flush(connection);
-    }
-
-} // namespace
-
 void XdndDropWatcher::endToolkitDrag(const XdndDrop& drop)
 {
     // Through the server, so that the toolkit reads it in turn like the source's own messages.
-    sendXdndMessage(m_connection, drop.target, m_leave, { drop.source, 0, 0, 0, 0 });
+    detail::sendClientMessage(m_connection, drop.target, m_leave, { drop.source, 0, 0, 0, 0 });
 }
 
 void XdndDropWatcher::answerMove(const XdndDrop& drag, xcb_atom_t action)
 {
     // Bit 1 of the flags: a move anywhere is wanted, not only outside a rectangle.
     const std::uint32_t flags = (action != XCB_ATOM_NONE ? 1 : 0) | 2;
-    sendXdndMessage(m_connection, drag.source, m_status, { drag.target, flags, 0, 0, action });
+    detail::sendClientMessage(m_connection, drag.source, m_status, { drag.target, flags, 0, 0, action });
 }
 
 void XdndDropWatcher::finishDrop(const XdndDrop& drop, xcb_atom_t action)
 {
     const std::uint32_t accepted = action != XCB_ATOM_NONE ? 1 : 0;
-    sendXdndMessage(m_connection, drop.source, m_finished, { drop.target, accepted, action, 0, 0 });
+    detail::sendClientMessage(m_connection, drop.source, m_finished, { drop.target, accepted, action, 0, 0 });
 }
 
 void watchXdndDrops()

@@ -200,6 +200,8 @@ bool MUVFCPBridgeViewController::readDroppedXML(const Pasteboard& pasteboard, Dr
     m_dropRead = read;
     if (statusField && item->isPromisedType(*type)) {
         statusField->setStringValue(readingDropStatus);
+        if (cancelDropReadButton)
+            cancelDropReadButton->setHidden(false);
         if (auto window = isViewLoaded() ? view()->window() : nullptr)
             window->displayNow();
     }
@@ -226,6 +228,8 @@ void MUVFCPBridgeViewController::endDropRead()
 {
     m_dropRead = 0;
     m_cancelDropRead = nullptr;
+    if (cancelDropReadButton)
+        cancelDropReadButton->setHidden(true);
     if (statusField && statusField->stringValue() == readingDropStatus)
         showConnectionStatus();
 }
@@ -239,6 +243,11 @@ void MUVFCPBridgeViewController::cancelDropRead()
     Log::debug("The dropped XML's read was cancelled");
     if (cancel)
         cancel();
+}
+
+void MUVFCPBridgeViewController::handleCancelDropReadButton(const std::shared_ptr<ActionSender>&)
+{
+    cancelDropRead();
 }
 
 bool MUVFCPBridgeViewController::sendDroppedXML(

@@ -365,8 +365,10 @@ void MUVFCPBridgeViewController::setIsVisible(bool visible)
 void MUVFCPBridgeViewController::setDragInState(bool state)
 {
     if (!m_clientConnected) {
-        VURIV::StatusDialog::showQuickInformation(
-            "Connect to MUV first", 3.0, MUVIcon::Action::errorDown(), view(), nullptr);
+        // A panel that cannot take the link says why, as its status line does: MUV may well be running,
+        // linked to another panel, and cannot connect to this one.
+        VURIV::StatusDialog::showQuickInformation(m_hostUnavailableReason.value_or("Connect to MUV first"), 3.0,
+            MUVIcon::Action::errorDown(), view(), nullptr);
         state = false;
     }
     m_dragInState = state;
@@ -452,6 +454,7 @@ namespace {
             { "handleReplaceButton:", &C::handleReplaceButton },
             { "handleSelectionButton:", &C::handleSelectionButton },
             { "handleTimelineReloadButton:", &C::handleTimelineReloadButton },
+            { "handleCancelDropReadButton:", &C::handleCancelDropReadButton },
         };
         return table;
     }
@@ -489,6 +492,7 @@ namespace {
             { "stepBackButton", &C::stepBackButton },
             { "stepForwardButton", &C::stepForwardButton },
             { "timelineSyncButton", &C::timelineSyncButton },
+            { "cancelDropReadButton", &C::cancelDropReadButton },
         };
         return table;
     }

@@ -104,6 +104,8 @@ public:
     std::shared_ptr<platform::Button> stepBackButton;
     std::shared_ptr<platform::Button> stepForwardButton;
     std::shared_ptr<ImageButton> timelineSyncButton;
+    // Shown while a dropped document is read; its click cancels the read.
+    std::shared_ptr<platform::Button> cancelDropReadButton;
 
     // clearSelectionButton, inPointButton, outPointButton, replaceButton, those present; worked out once.
     const std::vector<std::shared_ptr<ImageButton>>& controlButtons();
@@ -121,6 +123,8 @@ public:
     void handleReplaceButton(const std::shared_ptr<platform::ActionSender>& sender);
     void handleSelectionButton(const std::shared_ptr<platform::ActionSender>& sender);
     void handleTimelineReloadButton(const std::shared_ptr<platform::ActionSender>& sender);
+    // Cancels the read of a dropped document, where one is going on.
+    void handleCancelDropReadButton(const std::shared_ptr<platform::ActionSender>& sender);
 
     // State. Each setter runs its whole effect on every assignment (isVisible only on a change).
     const std::shared_ptr<QRVKTime::TimerModel>& syncTimer() const { return m_playheadSync->timer(); }

@@ -1,0 +1,122 @@
+// Drags of another program onto the panel on a real X server, with the keyboard left where a drag
+// leaves it: with the program the drag came from.
+#include "PanelFixture.hpp"
+
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVXPC/ServiceHost.hpp"
+#include "VURIV/Views/StatusMessage/InformationView.hpp"
+
+#include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/Window.hpp"
+#include "Platform/ProExtension/ExtensionMain.hpp"
+#include "Platform/Testing/ForeignDrag.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+namespace real = platform::test::real;
+
+namespace {
+
+constexpr const char* editorType = "com.apple.finalcutpro.xml";
+constexpr const char* document
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fcpxml version=\"1.10\"><event name=\"Peer\"/></fcpxml>\n";
+
+class PanelDropRealInputTest : public panelTests::PanelTest {
+protected:
+    void SetUp() override
+    {
+        MUV_REQUIRE_REAL_DISPLAY();
+        PanelTest::SetUp();
+        showPanel();
+        ASSERT_TRUE(real::waitForWindow(*window->panelWindow()));
+    }
+
+    // Drags from another program over `zone` of the panel in `host`, which answers whether it takes
+    // the drag there; the keyboard stays with that program.
+    void dragOver(real::ForeignDrag& drag, platform::HostWindow& host, const View& zone)
+    {
+        ASSERT_TRUE(drag.started()) << drag.failure();
+        real::focusElsewhere();
+        auto& panelWindow = *host.panelWindow();
+        // In at the panel's edge, then over the zone, as a hand moves.
+        ASSERT_TRUE(drag.moveTo(panelWindow, real::screenPoint(panelWindow, { 200, 10 })));
+        ASSERT_TRUE(drag.moveTo(panelWindow, real::screenPoint(zone)));
+    }
+
+    test::LogCapture quiet;
+};
+
+} // namespace
+
+// A dropped document that takes a while to come is read while the panel says so, with a Cancel beside
+// the message that a person can click at once: the keyboard is still with the program the drag came
+// from, so Escape does not reach the panel. The click ends the read, and nothing is sent.
+TEST_F(PanelDropRealInputTest, AReadOfADropIsCancelledFromTheMessageWhileTheKeyboardIsElsewhere)
+{
+    auto model = std::make_shared<panelTests::RecordingModel>();
+    auto client = panelTests::connect(model);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    ASSERT_TRUE(panel->cancelDropReadButton) << "the panel offers no cancel";
+    EXPECT_TRUE(panel->cancelDropReadButton->isHidden()) << "a cancel shown with nothing to cancel";
+
+    real::ForeignDrag drag(editorType, std::string(1 << 20, 'x'), real::ForeignDrag::Handing::stalls);
+    dragOver(drag, *window, *panel->dragInSendAllView);
+    ASSERT_TRUE(panel->dragInSendAllView->active());
+    ASSERT_TRUE(drag.release());
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return drag.asked(); }, 10)) << "the drop was not read";
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(panel->statusField->stringValue(), "Reading the dropped XML…");
+    ASSERT_FALSE(panel->cancelDropReadButton->isHidden());
+    // The person sees it: its title is on the screen, and gone once it is clicked.
+    const auto& button = *panel->cancelDropReadButton;
+    const auto inkShown = [&] { return real::readInk(real::screenPixels(button, button.bounds())).ink; };
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return inkShown() > 40; }, 10))
+        << "no Cancel on the screen: " << real::readInk(real::screenPixels(button, button.bounds()));
+
+    ASSERT_TRUE(real::clickAndSettle(button));
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
+    EXPECT_TRUE(button.isHidden());
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return inkShown() == 0; }, 10))
+        << "the Cancel stays on the screen: " << real::readInk(real::screenPixels(button, button.bounds()));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return drag.finished().has_value(); }, 10))
+        << "the source was not told the drop ended";
+    test::spinMainLoop(0.2);
+    EXPECT_EQ(model->count("share"), 0);
+    // Cancelled by the person: not a fault of the drop.
+    for (const auto& entry : quiet.entries())
+        EXPECT_NE(entry.type, LogType::error) << entry.message;
+    client->invalidate();
+}
+
+// A panel waiting because another panel has the link says so when something is dragged over it, not to
+// connect to MUV first: MUV may well be running, connected to the other panel.
+TEST_F(PanelDropRealInputTest, ADragOverAPanelWaitingForTheLinkSaysWhyItWaits)
+{
+    // The first panel holds the link (a panel of an earlier test may still have held it as this one
+    // began): the second waits.
+    ASSERT_TRUE(test::spinMainLoopUntil(
+        [&] { return panel->xpcHost() && panel->xpcHost()->host() && !panel->hostUnavailableReason(); }, 20));
+    auto second = std::make_shared<MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController>();
+    auto secondWindow = presentPrincipalViewController(second);
+    ASSERT_TRUE(secondWindow);
+    ASSERT_TRUE(real::waitForWindow(*secondWindow->panelWindow()));
+    ASSERT_EQ(second->statusField->stringValue(), "Another panel has the link to MUV");
+
+    real::ForeignDrag drag(editorType, document);
+    dragOver(drag, *secondWindow, *second->dragInSendAllView);
+    auto& message = *VURIV::StatusDialog::shared();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return message.isShown(); }, 10));
+    EXPECT_EQ(message.textField()->stringValue(), "Another panel has the link to MUV")
+        << "this panel's status: " << second->statusField->stringValue()
+        << "; the other's: " << panel->statusField->stringValue();
+    EXPECT_TRUE(real::textDrawnOnce(*message.textField(), message.textField()->bounds()));
+    EXPECT_TRUE(second->dragInView->isHidden());
+    VURIV::StatusDialog::close();
+    secondWindow->close();
+    test::spinMainLoop(0.05);
+}
