@@ -372,7 +372,8 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
             [&] { return "XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription(); });
         return;
     } catch (const std::bad_alloc&) {
-        xpcLogError("XPC: dropped a message on " + m_label + ": not enough memory to read it");
+        logDropped(Dropped::undecodableMessage,
+            [&] { return "XPC: dropped a message on " + m_label + ": not enough memory to read it"; });
         return;
     }
     if (message.type == XPCMessage::Type::end) {

@@ -220,6 +220,12 @@ namespace {
                 std::uint64_t perEntry = m_referenceSize * (isDictionary ? 2u : 1u);
                 if (entries > (m_table - std::min(position, m_table)) / perEntry)
                     throw propertyListFormatError();
+                // Each entry is at least one object more: a count over what the budget has left is
+                // refused before anything is reserved for it.
+                if (entries > m_budget.objects) {
+                    m_budget.exceeded = true;
+                    throw propertyListFormatError();
+                }
                 container = Container {};
                 container.references = position;
                 container.entries = entries;

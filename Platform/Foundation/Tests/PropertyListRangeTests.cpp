@@ -251,6 +251,23 @@ TEST(PropertyListRange, ListsReadAgainstOneBudgetShareItsAllowance)
     EXPECT_EQ(budget.objects, PropertyList::ReadBudget::forInput(xml.size()).objects);
 }
 
+// A container whose count is over the objects the budget has left is refused as it is met, before
+// room is made for its entries or any of them is read.
+TEST(PropertyListRange, AContainerLargerThanTheBudgetLeftIsRefusedBeforeItsEntriesAreRead)
+{
+    Data array { 0xAF, 0x11, 0x03, 0xE8 }; // 1,000 entries, each a reference to the one integer
+    for (int entry = 0; entry < 1000; ++entry)
+        test::appendReference(array, 1, 2);
+    auto list = test::binaryPropertyList({ array, { 0x10, 0x01 } }, 2);
+    auto budget = PropertyList::ReadBudget::forInput(list.size());
+    budget.objects = 100;
+    EXPECT_THROW(PropertyList::readBinary(list.data(), list.size(), budget), Error);
+    EXPECT_TRUE(budget.exceeded);
+    EXPECT_EQ(budget.objects, 99u); // the array itself, none of its entries
+    budget.objects = 1001;
+    EXPECT_EQ(PropertyList::readBinary(list.data(), list.size(), budget).arrayValue()->size(), 1000u);
+}
+
 // Arrays and dictionaries nested as deep as the limit allows are written and read back in both
 // formats; one level more is refused by both writers and both readers.
 TEST(PropertyListRange, BothFormatsReadBackWhatTheyWriteNestedToTheLimitAndRefuseOneLevelMore)

@@ -105,19 +105,18 @@ double FCPExtensionViewController::fcpDuration() const
 
 bool FCPExtensionViewController::moveFCPPlayhead(double relativeTime)
 {
-    return moveHostPlayhead(fcp(), fcpTimescale(), relativeTime);
-}
-
-bool FCPExtensionViewController::moveHostPlayhead(
-    const std::shared_ptr<platform::FCPXHost>& host, std::optional<std::int32_t> timescale, double relativeTime)
-{
+    auto host = fcp();
     auto timeline = host ? host->timeline() : nullptr;
-    if (!timeline || !timescale)
+    if (!timeline)
+        return false;
+    const auto timescale = fcpTimescale();
+    if (!timescale)
         return false;
     const double target = timeline->sequenceTimeRange().start.seconds() + relativeTime;
     const CMTime time = CMTime::makeWithSeconds(target, *timescale);
     // The host may have closed the timeline meanwhile.
-    auto current = host->timeline();
+    host = fcp();
+    auto current = host ? host->timeline() : nullptr;
     if (!current)
         return false;
     current->movePlayheadTo(time);

@@ -69,10 +69,6 @@ public:
     // timescale; nothing without host, timeline or timescale. Answers whether the host was asked to
     // move it.
     virtual bool moveFCPPlayhead(double relativeTime);
-    // The same move on `host`'s timeline at `timescale`, for a caller that keeps the timescale itself
-    // (the panel's playhead sync, on its own queue). Any thread.
-    static bool moveHostPlayhead(
-        const std::shared_ptr<platform::FCPXHost>& host, std::optional<std::int32_t> timescale, double relativeTime);
 
     // Gives a drop-target root view the dark look, the background colour and the editor's pasteboard
     // types.
