@@ -58,6 +58,16 @@ namespace {
         return *number;
     }
 
+    [[noreturn]] void refuseKind(std::size_t index, const XPCArgument& declared)
+    {
+        refuseMessage(argumentName(index) + " is not of kind " + description(declared.kind));
+    }
+
+    [[noreturn]] void refuseOverBudget(std::size_t index)
+    {
+        refuseMessage(argumentName(index) + " takes the message past what its arguments may cost");
+    }
+
     // A list argument, read against the message's budget: binary only, as the format says, so that no
     // XML reader is on a peer's path.
     Value readList(XPCEnvelopeReader& reader, std::size_t index, PropertyList::ReadBudget& budget)
@@ -68,7 +78,7 @@ namespace {
             return PropertyList::readBinary(bytes, size, budget);
         } catch (const Error&) {
             if (budget.exceeded)
-                refuseMessage(argumentName(index) + " takes the message past what its arguments may cost");
+                refuseOverBudget(index);
             refuseMessage(argumentName(index) + " is not a binary property list");
         }
     }
@@ -76,14 +86,11 @@ namespace {
     XPCArgumentValue decodeList(const Value& value, const XPCArgument& declared, std::size_t index,
         std::vector<std::optional<Data>>& attachments)
     {
-        auto wrongKind = [&]() -> XPCArgumentValue {
-            refuseMessage(argumentName(index) + " is not of kind " + description(declared.kind));
-        };
         switch (declared.kind) {
         case XPCArgumentKind::optionalData: {
             auto* array = value.arrayValue();
             if (!array || array->size() > 1)
-                return wrongKind();
+                refuseKind(index, declared);
             if (array->empty())
                 return std::optional<Data> {};
             if (auto* reference = (*array)[0].find(kAttachmentKey)) {
@@ -98,12 +105,12 @@ namespace {
             }
             auto* data = (*array)[0].dataValue();
             if (!data)
-                return wrongKind();
+                refuseKind(index, declared);
             return std::optional<Data> { *data };
         }
         case XPCArgumentKind::mediaTime: {
             if (!value.isDictionary())
-                return wrongKind();
+                refuseKind(index, declared);
             CMTime time;
             time.value = integerField(
                 value, "value", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
@@ -117,10 +124,10 @@ namespace {
         }
         case XPCArgumentKind::object:
             if (!value.isDictionary())
-                return wrongKind();
+                refuseKind(index, declared);
             return XPCKeyedUnarchiver::unarchivedObject(value, declared.allowedClasses);
         default:
-            return wrongKind();
+            refuseKind(index, declared);
         }
     }
 
@@ -171,17 +178,14 @@ void skipArgument(XPCEnvelopeReader& reader, std::size_t index)
 XPCArgumentValue readArgument(XPCEnvelopeReader& reader, const XPCArgument& declared, std::size_t index,
     PropertyList::ReadBudget& budget, std::vector<std::optional<Data>>& attachments)
 {
-    auto wrongKind = [&]() -> XPCArgumentValue {
-        refuseMessage(argumentName(index) + " is not of kind " + description(declared.kind));
-    };
     auto tag = reader.byte();
     // Each argument is an object of the message, as it was when the whole envelope was one list.
     if (!budget.spend(1, 0))
-        refuseMessage(argumentName(index) + " takes the message past what its arguments may cost");
+        refuseOverBudget(index);
     switch (declared.kind) {
     case XPCArgumentKind::double_: {
         if (tag != kRealTag)
-            return wrongKind();
+            refuseKind(index, declared);
         auto bits = reader.u64();
         double number;
         std::memcpy(&number, &bits, sizeof number);
@@ -189,19 +193,19 @@ XPCArgumentValue readArgument(XPCEnvelopeReader& reader, const XPCArgument& decl
     }
     case XPCArgumentKind::int64:
         if (tag != kIntegerTag)
-            return wrongKind();
+            refuseKind(index, declared);
         return static_cast<std::int64_t>(reader.u64());
     case XPCArgumentKind::boolean:
         if (tag != kTrueTag && tag != kFalseTag)
-            return wrongKind();
+            refuseKind(index, declared);
         return tag == kTrueTag;
     case XPCArgumentKind::string: {
         if (tag != kTextTag)
-            return wrongKind();
+            refuseKind(index, declared);
         auto size = reader.u32();
         auto* bytes = reader.take(size);
         if (!budget.spend(0, size))
-            refuseMessage(argumentName(index) + " takes the message past what its arguments may cost");
+            refuseOverBudget(index);
         std::string_view text(reinterpret_cast<const char*>(bytes), size);
         if (!isValidUTF8(text))
             refuseMessage(argumentName(index) + " is not UTF-8 text");
@@ -211,10 +215,10 @@ XPCArgumentValue readArgument(XPCEnvelopeReader& reader, const XPCArgument& decl
     case XPCArgumentKind::mediaTime:
     case XPCArgumentKind::object:
         if (tag != kPropertyListTag)
-            return wrongKind();
+            refuseKind(index, declared);
         return decodeList(readList(reader, index, budget), declared, index, attachments);
     }
-    return wrongKind();
+    refuseKind(index, declared);
 }
 
 } // namespace platform::detail
