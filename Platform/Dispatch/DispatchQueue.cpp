@@ -67,6 +67,12 @@ namespace {
             // A queue with a target runs its blocks there.
             if (m_target)
                 return false;
+            // A busy queue says no at once, without the worker pool's lock; the claim below decides.
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_draining)
+                    return false;
+            }
             // Counted as running for the end of the program first: the finish must not find the
             // queue claimed and the block not yet running.
             detail::WorkRunInPlace inPlace(m_label, m_shutdown);
