@@ -124,8 +124,7 @@ void ServiceHost::start()
             auto self = weakSelf.lock();
             if (!self)
                 return;
-            NSLog(
-                "☎️ Client " + identifier + " of another version of the link was refused on " + self->m_identifier);
+            // The named host has logged the refusal with both versions; the panel only shows it.
             platform::DispatchQueue::main()->async([self, identifier] {
                 if (auto handler = self->m_otherVersionHandler.get())
                     handler(identifier);
