@@ -1,6 +1,5 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSyncController.hpp"
 
-#include "MUVFCPXWorkflowExtension/ViewController/FCPExtensionViewController.hpp"
 #include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 #include "QRVKTime/Utilities/Timers/RepeatingTimer.hpp"
@@ -268,7 +267,7 @@ void PlayheadSyncController::applyReply(double time, std::int64_t playState, std
         // Recorded once the editor took the move, so that its report of this very move is known as
         // the panel's own; when the editor's playhead could not move (no timeline, or its timescale
         // not known yet), the next tick moves it to where the main application stands.
-        if (moveHostPlayhead(time)) {
+        if (moveHostPlayhead(target)) {
             m_sync.replyMoved(target);
             setLastRecordedRemotePlayState(playState);
         } else {
@@ -295,7 +294,7 @@ void PlayheadSyncController::applyScrub(const VURIV::TimelineScrubberView::Event
         if (auto proxy = remoteProxy())
             proxy->muvRemoteMovePlayheadTo(event.time);
     }
-    if (moving && !moveHostPlayhead(event.time))
+    if (moving && !moveHostPlayhead(target))
         m_sync.hostPlayheadRead(hostPlayheadTime());
 }
 
@@ -344,10 +343,14 @@ std::optional<CMTime> PlayheadSyncController::hostTimeFor(double relativeTime) c
     return CMTime::makeWithSeconds(timeline->sequenceTimeRange().start.seconds() + relativeTime, *timescale);
 }
 
-bool PlayheadSyncController::moveHostPlayhead(double relativeTime) const
+bool PlayheadSyncController::moveHostPlayhead(const std::optional<CMTime>& target) const
 {
-    return MUVFCPXWorkflowExtension::FCPExtensionViewController::moveHostPlayhead(
-        ProExtensionHostSingleton(), hostTimescale(), relativeTime);
+    // The host may have closed the timeline since the target was worked out.
+    auto timeline = target ? hostTimeline() : nullptr;
+    if (!timeline)
+        return false;
+    timeline->movePlayheadTo(*target);
+    return true;
 }
 
 std::shared_ptr<MUVXPC::MUVRemoteModel> PlayheadSyncController::remoteProxy() const

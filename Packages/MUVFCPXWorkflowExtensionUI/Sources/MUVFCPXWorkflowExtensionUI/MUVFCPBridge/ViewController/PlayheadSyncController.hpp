@@ -114,11 +114,12 @@ private:
     void show(double time);
 
     // The editor's timeline, its playhead now, where a move to `relativeTime` seconds from the sequence
-    // start puts it (nothing before its timescale is known), and that move.
+    // start puts it (nothing before its timescale is known), and the move to such a target (false
+    // without one, or without a timeline).
     std::shared_ptr<platform::FCPXTimeline> hostTimeline() const;
     std::optional<platform::CMTime> hostPlayheadTime() const;
     std::optional<platform::CMTime> hostTimeFor(double relativeTime) const;
-    bool moveHostPlayhead(double relativeTime) const;
+    bool moveHostPlayhead(const std::optional<platform::CMTime>& target) const;
     std::shared_ptr<MUVXPC::MUVRemoteModel> remoteProxy() const;
 
     const std::shared_ptr<platform::DispatchQueue> m_queue;
