@@ -18,7 +18,7 @@ namespace {
     struct FinishHandlers {
         std::mutex mutex;
         std::vector<std::function<void()>> handlers;
-        std::vector<std::function<void()>> beginning;
+        std::vector<std::function<void(DispatchClock::time_point)>> beginning;
     };
 
     FinishHandlers& finishHandlers()
@@ -35,7 +35,7 @@ void onFinishBackgroundWork(std::function<void()> handler)
     finishHandlers().handlers.push_back(std::move(handler));
 }
 
-void onFinishBackgroundWorkBegins(std::function<void()> handler)
+void onFinishBackgroundWorkBegins(std::function<void(DispatchClock::time_point)> handler)
 {
     std::lock_guard lock(finishHandlers().mutex);
     finishHandlers().beginning.push_back(std::move(handler));
@@ -44,14 +44,16 @@ void onFinishBackgroundWorkBegins(std::function<void()> handler)
 void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience,
     const std::function<void(const std::vector<RunningWork>&)>& stillRunning)
 {
-    std::vector<std::function<void()>> beginning;
+    // One deadline for the handlers and the queues: the handlers' time is part of the patience.
+    const auto deadline = DispatchClock::now() + patience;
+    std::vector<std::function<void(DispatchClock::time_point)>> beginning;
     {
         std::lock_guard lock(finishHandlers().mutex);
         beginning.swap(finishHandlers().beginning);
     }
     for (auto& handler : beginning)
-        handler();
-    if (detail::finishWorkers(DispatchClock::now() + patience)) {
+        handler(deadline);
+    if (detail::finishWorkers(deadline)) {
         std::vector<std::function<void()>> handlers;
         {
             std::lock_guard lock(finishHandlers().mutex);

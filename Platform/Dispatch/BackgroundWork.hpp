@@ -38,8 +38,9 @@ void onFinishBackgroundWork(std::function<void()> handler);
 
 // Runs `handler` on the main thread as finishBackgroundWork begins, before it waits for the global
 // queues, whether they then come to rest or not: for work waiting on a deadline that must not be lost
-// (a deadline not yet due never fires), which the handler does at once. Handlers run in the order of
-// their adding.
-void onFinishBackgroundWorkBegins(std::function<void()> handler);
+// (a deadline not yet due never fires), which the handler does at once. The handler is given the
+// time the finish's patience ends, and returns by then whatever the work it waits for does: the end
+// of the program is bounded by that patience. Handlers run in the order of their adding.
+void onFinishBackgroundWorkBegins(std::function<void(std::chrono::steady_clock::time_point deadline)> handler);
 
 } // namespace platform

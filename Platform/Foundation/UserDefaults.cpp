@@ -1,6 +1,7 @@
 #include "Platform/Foundation/UserDefaults.hpp"
 
 #include "Platform/Dispatch/BackgroundWork.hpp"
+#include "Platform/Dispatch/DispatchGroup.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/CLocaleNumber.hpp"
@@ -10,13 +11,16 @@
 #include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -32,7 +36,8 @@ namespace {
         std::map<std::string, std::weak_ptr<UserDefaults>> live;
         // Defaults with changes not written yet, which another folder or the program's end writes first.
         std::vector<std::weak_ptr<UserDefaults>> waiting;
-        bool writesAtEnd = false;
+        // Writes what waits at the program's end; set once something waits.
+        void (*writeAll)(DispatchClock::time_point) = nullptr;
         // From the program's end on, a change is written at once: no later write would come.
         bool ending = false;
     };
@@ -59,23 +64,17 @@ namespace {
         return takeWaitingLocked();
     }
 
-    // The program ends: what waits is written now, and every change from now on at once. Deadlines
-    // not due by then never fire, and the finish may end the program without waiting (work stuck
-    // elsewhere); a program that ends without the finish gets here from its exit handlers.
-    void writeAllAtTheEnd()
+    // A program that ends without the finish waits this long for its last writes, from its exit handlers.
+    constexpr auto endPatienceWithoutFinish = std::chrono::seconds(5);
+
+    bool ending()
     {
-        std::vector<std::shared_ptr<UserDefaults>> waiting;
-        {
-            std::lock_guard lock(registry().mutex);
-            registry().ending = true;
-            waiting = takeWaitingLocked();
-        }
-        for (auto& defaults : waiting)
-            defaults->synchronize();
+        std::lock_guard lock(registry().mutex);
+        return registry().ending;
     }
 
-    // False once the program ends: the caller writes at once.
-    bool addWaiting(std::weak_ptr<UserDefaults> defaults)
+    // False once the program ends: the caller writes at once. `writeAll` writes what waits at the end.
+    bool addWaiting(std::weak_ptr<UserDefaults> defaults, void (*writeAll)(DispatchClock::time_point))
     {
         std::lock_guard lock(registry().mutex);
         if (registry().ending)
@@ -85,9 +84,10 @@ namespace {
             return weak.expired() || (!weak.owner_before(defaults) && !defaults.owner_before(weak));
         });
         registry().waiting.push_back(std::move(defaults));
-        if (!std::exchange(registry().writesAtEnd, true)) {
-            onFinishBackgroundWorkBegins(writeAllAtTheEnd);
-            std::atexit(writeAllAtTheEnd);
+        if (!registry().writeAll) {
+            registry().writeAll = writeAll;
+            onFinishBackgroundWorkBegins(writeAll);
+            std::atexit([] { registry().writeAll(DispatchClock::now() + endPatienceWithoutFinish); });
         }
         return true;
     }
@@ -107,14 +107,47 @@ namespace {
         return *log;
     }
 
-    // Serialises writers across processes with an advisory lock on a side file.
+    // Calls `tryOnce` until it succeeds or `deadline` passes, pausing a little longer each time; false
+    // when the deadline passed. For locks whose holder may never let go (a polled wait, not a timed
+    // one: the sanitizers do not follow the timed waits of this C library).
+    template <typename TryOnce> bool tryUntil(DispatchClock::time_point deadline, TryOnce tryOnce)
+    {
+        auto pause = std::chrono::milliseconds(1);
+        while (!tryOnce()) {
+            const auto now = DispatchClock::now();
+            if (now >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::min<DispatchClock::duration>(pause, deadline - now));
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // Serialises writers across processes with an advisory lock on a side file, waited for until a
+    // deadline: its holder may be a process that was stopped, or that hangs on its file system. Where
+    // the side file cannot be made (a folder that cannot be written) the write goes on without it, to
+    // fail or not on its own.
     class FileLock {
     public:
-        explicit FileLock(const std::filesystem::path& path)
+        FileLock(const std::filesystem::path& path, DispatchClock::time_point deadline)
         {
             m_fd = ::open((path.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-            if (m_fd >= 0)
-                ::flock(m_fd, LOCK_EX);
+            if (m_fd < 0)
+                return;
+            // Another error than a lock held elsewhere: the write goes on without it.
+            bool locked = false;
+            m_heldElsewhere = !tryUntil(deadline, [&] {
+                int result;
+                do
+                    result = ::flock(m_fd, LOCK_EX | LOCK_NB);
+                while (result != 0 && errno == EINTR);
+                locked = result == 0;
+                return result == 0 || errno != EWOULDBLOCK;
+            });
+            if (!locked) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
         }
         ~FileLock()
         {
@@ -123,9 +156,15 @@ namespace {
                 ::close(m_fd);
             }
         }
+        FileLock(const FileLock&) = delete;
+        FileLock& operator=(const FileLock&) = delete;
+
+        // Another process held the lock until the deadline.
+        bool heldElsewhere() const { return m_heldElsewhere; }
 
     private:
         int m_fd = -1;
+        bool m_heldElsewhere = false;
     };
 
     // `unreadable` tells a file that is there but not read, which a write must not destroy.
@@ -291,25 +330,74 @@ void UserDefaults::change(const std::string* key, std::optional<Value> value)
         synchronize();
 }
 
-bool UserDefaults::scheduleWriteLocked()
+bool UserDefaults::scheduleWriteLocked(double delay)
 {
     // A write scheduled but not begun takes this change too: it reads the changes when it begins.
     if (m_writeScheduled)
         return true;
     std::weak_ptr<UserDefaults> weak = weak_from_this();
-    if (!addWaiting(weak))
+    if (!addWaiting(weak, writeAllAtTheEnd))
         return false;
     m_writeScheduled = true;
-    writeQueue()->asyncAfter(DispatchTime::now() + writeDelay, [weak] {
+    writeQueue()->asyncAfter(DispatchTime::now() + delay, [weak] {
+        // Once the program ends, the end's write takes what waits, under the finish's deadline.
+        if (ending())
+            return;
         if (auto defaults = weak.lock())
             defaults->synchronize();
     });
     return true;
 }
 
+void UserDefaults::writeAllAtTheEnd(DispatchClock::time_point deadline)
+{
+    std::vector<std::shared_ptr<UserDefaults>> waiting;
+    {
+        std::lock_guard lock(registry().mutex);
+        registry().ending = true;
+        waiting = takeWaitingLocked();
+    }
+    if (waiting.empty())
+        return;
+    // On the write queue, after any write of theirs already running there: a write that hangs (a file
+    // system that does not answer) holds that thread, not the end, and the finish names it in its
+    // report. Their waits for locks end halfway to the deadline, so that a write that gives up has
+    // said so and is done before the finish looks.
+    const auto start = DispatchClock::now();
+    const auto giveUp = start + (std::max(deadline, start) - start) / 2;
+    auto written = std::make_shared<DispatchGroup>();
+    for (auto& defaults : waiting) {
+        written->enter();
+        writeQueue()->async([defaults, giveUp, written] {
+            defaults->write(giveUp, true);
+            written->leave();
+        });
+    }
+    if (!written->wait(DispatchTime { deadline })) {
+        std::string domains;
+        for (auto& defaults : waiting)
+            domains += (domains.empty() ? "" : ", ") + defaults->domain();
+        osLog(defaultsLog(), LogType::error,
+            "Defaults not written before the program's end (" + domains + "): their write did not end in time");
+    }
+}
+
 bool UserDefaults::synchronize()
 {
-    std::lock_guard writing(m_writeMutex);
+    return write(DispatchClock::now() + lockPatience, false);
+}
+
+bool UserDefaults::write(DispatchClock::time_point deadline, bool atTheEnd)
+{
+    std::unique_lock writing(m_writeMutex, std::defer_lock);
+    if (!atTheEnd) {
+        writing.lock();
+    } else if (!tryUntil(deadline, [&] { return writing.try_lock(); })) {
+        osLog(defaultsLog(), LogType::error,
+            "Could not write defaults " + filePath().string()
+                + " before the program's end: an earlier write still runs");
+        return false;
+    }
     std::map<std::string, Pending> pending;
     std::optional<std::uint64_t> clear;
     std::uint64_t upTo = 0;
@@ -325,7 +413,17 @@ bool UserDefaults::synchronize()
     auto path = filePath();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    FileLock fileLock(path);
+    FileLock fileLock(path, deadline);
+    if (fileLock.heldElsewhere()) {
+        reportFailureLocked("Could not write defaults " + path.string() + ": another process holds its lock "
+            + path.filename().string() + ".lock");
+        // Tried again shortly, when nothing else comes to write it; at the end there is no later.
+        std::lock_guard lock(m_mutex);
+        if (!atTheEnd && !weak_from_this().expired())
+            scheduleWriteLocked(lockRetryDelay);
+        m_loadedPath.clear();
+        return false;
+    }
     // Another process may have written since: the changes go over the file as it is now.
     bool unreadable = false;
     auto values = readDomainFile(path, unreadable);
@@ -363,10 +461,17 @@ bool UserDefaults::synchronize()
     if (written) {
         try {
             // A link stays, as for a write: its target goes.
-            if (values.empty())
+            if (values.empty()) {
+                // Emptying the domain fails as a write does (a folder that cannot be written).
+                error.clear();
                 std::filesystem::remove(detail::fileReplacedBySave(path.string()), error);
-            else
+                if (error) {
+                    reportFailureLocked("Could not write defaults " + path.string() + ": " + error.message());
+                    written = false;
+                }
+            } else {
                 PropertyList::writeFile(path, Value(std::move(values)));
+            }
         } catch (const std::exception& exception) {
             reportFailureLocked("Could not write defaults " + path.string() + ": " + exception.what());
             written = false;

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Value.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,8 +22,10 @@ namespace platform {
 // over what the file holds then, so two processes lose no update); `synchronize` writes at once, and
 // so do choosing another folder and the object's end. At the program's end (as finishBackgroundWork
 // begins, else in the exit handlers) what waits is written, and every change from then on is written
-// at once. A write that fails is logged, once while the same failure recurs, and tried again at the
-// next write. Reads notice changes another process made.
+// at once; the end's write gives up, and says so, when the finish's patience would pass. A write that
+// fails is logged, once while the same failure recurs, and tried again at the next write; one that
+// found the file's lock held by another process for a while gives up and is tried again shortly after.
+// Reads notice changes another process made.
 // Registered defaults answer for absent keys and are never stored. Thread-safe.
 class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 public:
@@ -57,7 +60,8 @@ public:
     std::optional<ValueDictionary> dictionary(const std::string& key) const;
     std::optional<Data> data(const std::string& key) const;
 
-    // Writes the changes not written yet and waits for the write; true when the file holds them.
+    // Writes the changes not written yet and waits for the write; true when the file holds them. Gives
+    // up after `lockPatience` when another process holds the file's lock.
     bool synchronize();
 
     void registerDefaults(const ValueDictionary& defaults);
@@ -71,6 +75,11 @@ public:
 
     // How long a change waits for others to be written with it.
     static constexpr double writeDelay = 0.2;
+    // How long a write waits for another process's lock on the file: a save holds it for the moments
+    // it takes to write a small file, so a longer hold is a stopped process or a file system that
+    // hangs. The write is then tried again after `lockRetryDelay`.
+    static constexpr std::chrono::seconds lockPatience { 2 };
+    static constexpr double lockRetryDelay = 3;
 
 private:
     // A change not written yet: the value, or nothing for a removal, and the order it was made in.
@@ -79,10 +88,16 @@ private:
         std::uint64_t order = 0;
     };
 
+    // What synchronize does, waiting for another process's lock until `deadline`; at the program's
+    // end (`atTheEnd`) it waits no longer for an earlier write of this object either.
+    bool write(std::chrono::steady_clock::time_point deadline, bool atTheEnd);
+    // Writes what waits, on the write queue, and waits for it until `deadline`.
+    static void writeAllAtTheEnd(std::chrono::steady_clock::time_point deadline);
     void reloadIfChangedLocked() const;
     void change(const std::string* key, std::optional<Value> value);
-    // Schedules a write of the changes, unless the program is ending: false then, to write at once.
-    bool scheduleWriteLocked();
+    // Schedules a write of the changes after `delay` seconds, unless the program is ending: false
+    // then, to write at once.
+    bool scheduleWriteLocked(double delay = writeDelay);
     // Logs a failed write, once while the same failure recurs. Under m_writeMutex.
     void reportFailureLocked(std::string message);
     ValueDictionary storedLocked() const;

@@ -131,8 +131,8 @@ TEST_F(BackgroundWorkDeathTest, ABlockThatNeverReturnsEndsTheProcessWithItsStati
             {
                 witnessStaticDestruction();
                 onFinishBackgroundWork([] { std::fputs("handler at rest ran\n", stderr); });
-                onFinishBackgroundWorkBegins([] { std::fputs("first handler ran\n", stderr); });
-                onFinishBackgroundWorkBegins([] { std::fputs("second handler ran\n", stderr); });
+                onFinishBackgroundWorkBegins([](auto) { std::fputs("first handler ran\n", stderr); });
+                onFinishBackgroundWorkBegins([](auto) { std::fputs("second handler ran\n", stderr); });
                 startRunning(start, hangForever);
                 finishBackgroundWork(3, std::chrono::milliseconds(50));
                 std::exit(0);

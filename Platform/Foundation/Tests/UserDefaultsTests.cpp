@@ -12,11 +12,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <latch>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +33,57 @@ protected:
     void TearDown() override { UserDefaults::setRoot({}); }
     test::TestFolder m_folder;
 };
+
+namespace {
+
+// Another process holding a domain's lock, as a second program stopped in the middle of a save would.
+// It lets go after `seconds` at the latest (so that a writer that waits without limit is seen to wait),
+// when released, or when the thread that made it ends.
+class LockHolder {
+public:
+    LockHolder(const std::filesystem::path& defaultsFile, unsigned seconds)
+    {
+        const auto lockFile = defaultsFile.string() + ".lock";
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int fd = ::open(lockFile.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            ::alarm(seconds);
+            if (::write(ready[1], "1", 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        m_holding = m_pid > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool holding() const { return m_holding; }
+    void release()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holding = false;
+};
+
+} // namespace
 
 TEST_F(UserDefaultsTest, TypedReadersFollowThePlatformConversions)
 {
@@ -201,6 +256,40 @@ TEST_F(UserDefaultsTest, ChangesFromSeveralThreadsAreAllWritten)
     EXPECT_EQ(stored.dictionaryValue()->size(), 2u * perThread);
 }
 
+// Another process holds the domain's lock and does not let go: a save waits a while, gives up and says
+// so, and the change is written once the lock is free, without being asked again.
+TEST_F(UserDefaultsTest, ASaveGivesUpOnALockAnotherProcessKeepsAndTriesAgainLater)
+{
+    auto defaults = UserDefaults::suite("com.example.locked");
+    const auto path = m_folder.path() / "com.example.locked.plist";
+    LockHolder holder(path, 30);
+    ASSERT_TRUE(holder.holding());
+    test::LogCapture capture;
+    defaults->set("windowFrame", Value("0 0 640 480"));
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            return capture.contains("Could not write defaults " + path.string()
+                + ": another process holds its lock com.example.locked.plist.lock");
+        },
+        30))
+        << "the save did not give up";
+    EXPECT_EQ(defaults->string("windowFrame"), "0 0 640 480");
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    holder.release();
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            try {
+                return PropertyList::readFile(path)
+                    == Value(ValueDictionary { { "windowFrame", Value("0 0 640 480") } });
+            } catch (const Error&) {
+                return false;
+            }
+        },
+        30))
+        << "the change was not tried again";
+}
+
 // The program's end, run as the program people run has it: the defaults written when the finish of the
 // background work begins, and static objects destroyed after. Each case ends a process of its own.
 namespace {
@@ -241,14 +330,15 @@ void tellWhatTheFileHolds(const char* domain)
     std::filesystem::remove_all(g_folder, ignored);
 }
 
-// Each entry of the defaults' log on standard error, on its own line.
+// Each entry of the defaults' log on standard error, on its own line, and the program's own lines (the
+// finish's report).
 void echoTheDefaultsLog()
 {
     addLogObserver(
         [](const LogEntry& entry) {
-            if (entry.category != "UserDefaults")
+            if (entry.category != "UserDefaults" && entry.category != "NSLog")
                 return;
-            const auto line = "logged: " + entry.message + "\n";
+            const auto line = (entry.category == "NSLog" ? "said: " : "logged: ") + entry.message + "\n";
             auto unused = ::write(STDERR_FILENO, line.data(), line.size());
             (void)unused;
         },
@@ -266,23 +356,72 @@ void echoTheDefaultsLog()
 // A folder the preferences cannot be written to (read-only, full, or as here not a folder at all): the
 // panel's close writes and fails, the end tries once more, and nothing saves again from the static
 // objects' destruction, when the writer's own objects are gone. One line says so; the program ends
-// normally.
+// normally. Emptying the domain (its file removed) fails the same way.
 TEST_F(UserDefaultsEndDeathTest, ASaveThatFailsAtTheEndIsReportedOnceAndTheProgramEndsNormally)
 {
-    EXPECT_EXIT(
-        {
-            echoTheDefaultsLog();
-            UserDefaults::setRoot("/dev/null/preferences");
-            // As the panel's close does; the program keeps no other hold of the defaults.
-            UserDefaults::standard()->set("timelineSync", Value(true));
-            if (UserDefaults::standard()->synchronize())
-                std::_Exit(2);
-            UserDefaults::standard()->set("triggerMode", Value(1));
-            finishBackgroundWork(0);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0),
-        ::testing::ContainsRegex("^logged: Could not write defaults /dev/null/preferences/[^\n]*\n$"));
+    for (const bool emptying : { false, true }) {
+        SCOPED_TRACE(emptying ? "emptying the domain" : "a change");
+        EXPECT_EXIT(
+            {
+                echoTheDefaultsLog();
+                UserDefaults::setRoot("/dev/null/preferences");
+                // As the panel's close does; the program keeps no other hold of the defaults.
+                if (emptying)
+                    UserDefaults::standard()->removeObject("timelineSync");
+                else
+                    UserDefaults::standard()->set("timelineSync", Value(true));
+                if (UserDefaults::standard()->synchronize())
+                    std::_Exit(2);
+                if (emptying)
+                    UserDefaults::standard()->removePersistentDomain();
+                else
+                    UserDefaults::standard()->set("triggerMode", Value(1));
+                finishBackgroundWork(0);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0),
+            ::testing::ContainsRegex("^logged: Could not write defaults /dev/null/preferences/[^\n]*\n$"));
+    }
+}
+
+// Another process holds the domain's lock (a second panel stopped in the middle of a save) and does
+// not let go: the end's write gives up and says so, and the program ends within the finish's patience,
+// whether the end writes itself or a save already running waits for the lock (then named as work still
+// running).
+TEST_F(UserDefaultsEndDeathTest, TheEndIsBoundedByTheFinishsPatienceWhenAnotherProcessKeepsTheLock)
+{
+    for (const bool saveRunning : { false, true }) {
+        SCOPED_TRACE(saveRunning ? "a save already waits for the lock" : "the end writes");
+        EXPECT_EXIT(
+            {
+                // A program that never ends fails the case, rather than the test program's run.
+                ::alarm(30);
+                echoTheDefaultsLog();
+                useAFolderOfItsOwn();
+                auto defaults = UserDefaults::suite("com.example.locked");
+                LockHolder holder(std::filesystem::path(g_folder) / "com.example.locked.plist", 60);
+                if (!holder.holding())
+                    std::_Exit(2);
+                defaults->set("windowFrame", Value("0 0 640 480"));
+                std::latch started(1);
+                if (saveRunning) {
+                    DispatchQueue::global(QoSClass::default_)->async([&started, defaults] {
+                        started.count_down();
+                        defaults->synchronize();
+                    });
+                    started.wait();
+                }
+                finishBackgroundWork(3, std::chrono::milliseconds(1000),
+                    [](const std::vector<RunningWork>&) { tellWhatTheFileHolds("com.example.locked"); });
+                tellWhatTheFileHolds("com.example.locked");
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(saveRunning ? 3 : 0),
+            ::testing::ContainsRegex(std::string("^logged: Could not write defaults [^\n]*")
+                + (saveRunning ? "\n" : "another process holds its lock com.example.locked.plist.lock\n")
+                + (saveRunning ? "said: background work still running at exit: [^\n]*\n" : "")
+                + "the file holds nothing\n$"));
+    }
 }
 
 namespace {
@@ -327,7 +466,8 @@ TEST_F(UserDefaultsEndDeathTest, ChangesStillWaitingAreWrittenWhenTheFinishGives
                 hangForever();
             });
             started.wait();
-            finishBackgroundWork(3, std::chrono::milliseconds(50),
+            // Patience enough for a write to the disk of a busy machine: the end's write is held to it too.
+            finishBackgroundWork(3, std::chrono::seconds(2),
                 [](const std::vector<RunningWork>&) { tellWhatTheFileHolds("com.example.waiting"); });
             std::exit(0);
         },
