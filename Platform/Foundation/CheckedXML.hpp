@@ -32,8 +32,8 @@ struct CheckedXMLOptions {
 // The one way outside XML text is read into a tree. The text is refused above the size limit;
 // decoded by its byte-order mark or declared encoding (the tree is UTF-8, and a declaration that
 // contradicts the bytes refuses the text); checked by a conforming parser, so that text that is not
-// well-formed, declares entities or exceeds a conforming reader's limits is refused (see
-// XMLConformance.hpp); then read into `document`, which has exactly one root element. No entity
+// well-formed, declares entities, exceeds a conforming reader's limits or has an element with more
+// than 256 attributes is refused (see XMLConformance.hpp); then read into `document`, which has exactly one root element. No entity
 // beyond the predefined ones is expanded and nothing is fetched. Throws platform::Error in the
 // XML parser's domain ("NSXMLParserErrorDomain") naming why; `document` is then unspecified. Any
 // thread.

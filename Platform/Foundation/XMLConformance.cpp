@@ -51,6 +51,81 @@ namespace {
     constexpr std::size_t maximumTextNode = 10'000'000;
     constexpr std::size_t maximumName = 50'000;
 
+    // Elements with more attributes are refused before the parser reads them: libxml2 compares each
+    // attribute of an element with every one before it, a time that grows with the square of their
+    // number, and no format read here gives an element more than a few dozen.
+    constexpr std::size_t maximumAttributes = 256;
+
+    // Whether an element of `text` has more than `limit` attributes, in one pass that tells markup
+    // apart as the parser does (comments, CDATA sections, processing instructions, the document type
+    // and quoted values hold no attributes). Text that is not well-formed is only counted: the parser
+    // refuses it after.
+    bool hasElementWithMoreAttributesThan(std::string_view text, std::size_t limit)
+    {
+        std::size_t at = 0;
+        const std::size_t size = text.size();
+        auto startsHere = [&](std::string_view what) { return text.substr(at, what.size()) == what; };
+        auto skipPast = [&](std::string_view end) {
+            const auto found = text.find(end, at);
+            at = found == std::string_view::npos ? size : found + end.size();
+        };
+        auto skipQuoted = [&] {
+            const auto found = text.find(text[at], at + 1);
+            at = found == std::string_view::npos ? size : found + 1;
+        };
+        auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        while ((at = text.find('<', at)) != std::string_view::npos) {
+            ++at;
+            if (startsHere("!--")) {
+                skipPast("-->");
+            } else if (startsHere("![CDATA[")) {
+                skipPast("]]>");
+            } else if (startsHere("?")) {
+                skipPast("?>");
+            } else if (startsHere("!")) {
+                // The document type: its literals, and an internal subset with declarations, comments
+                // and processing instructions of its own.
+                int subsets = 0;
+                while (at < size) {
+                    if (text[at] == '"' || text[at] == '\'') {
+                        skipQuoted();
+                    } else if (startsHere("<!--")) {
+                        skipPast("-->");
+                    } else if (startsHere("<?")) {
+                        skipPast("?>");
+                    } else {
+                        const char c = text[at++];
+                        subsets += c == '[' ? 1 : c == ']' ? -1 : 0;
+                        if (c == '>' && subsets <= 0)
+                            break;
+                    }
+                }
+            } else if (startsHere("/")) {
+                skipPast(">");
+            } else {
+                // A start tag: its name, then names each followed by "=" and a quoted value.
+                std::size_t attributes = 0;
+                while (at < size && !isBlank(text[at]) && text[at] != '>' && text[at] != '/')
+                    ++at;
+                while (at < size && text[at] != '>') {
+                    const char c = text[at];
+                    if (c == '"' || c == '\'') {
+                        skipQuoted();
+                    } else if (isBlank(c) || c == '=' || c == '/') {
+                        ++at;
+                    } else {
+                        if (++attributes > limit)
+                            return true;
+                        while (at < size && !isBlank(text[at]) && text[at] != '=' && text[at] != '>' && text[at] != '/'
+                            && text[at] != '"' && text[at] != '\'')
+                            ++at;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
     // What the handler sees: whether the document type declares anything itself, the root's name,
     // and how deep the elements go and how long the current text run is, so that a document beyond
     // the limits stops the parse.
@@ -210,6 +285,9 @@ std::optional<std::string> detail::utf8ConformanceProblem(
     std::call_once(initialised, [] { xmlInitParser(); });
     if (text.size() > std::size_t(INT_MAX))
         return "The XML text is too large.";
+    if (hasElementWithMoreAttributesThan(text, maximumAttributes))
+        return "The XML text has an element with more than " + std::to_string(maximumAttributes)
+            + " attributes, more than any document read here has.";
     static const xmlSAXHandler handler = checkingHandler();
     std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
         xmlCreatePushParserCtxt(const_cast<xmlSAXHandler*>(&handler), nullptr, nullptr, 0, nullptr));

@@ -17,7 +17,9 @@ namespace platform {
 // Detail/XMLTextDecoding.hpp): a declaration that contradicts the bytes, or bytes not valid in the
 // encoding, refuse it. Elements nested deeper than 256 levels, text nodes, CDATA sections, attribute
 // values, comments and processing instructions longer than 10,000,000 bytes, and names longer than
-// 50,000 characters are refused, as a conforming reader at its default limits refuses them.
+// 50,000 characters are refused, as a conforming reader at its default limits refuses them; so is an
+// element with more than 256 attributes, before the parser reads it (its time would grow with the
+// square of their number; no format read here has more than a few dozen).
 // Answers why the text is refused, or nothing when it may be read; `rootName`, when given, receives
 // the root element's name as written (its prefix included). Any thread.
 std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName = nullptr);

@@ -118,6 +118,69 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
     }
 }
 
+// An element with more than 256 attributes is refused before the conforming parser reads it (its time
+// grows with the square of their number): a 2 MB document of one such element included. What only
+// looks like attributes (in comments, CDATA sections, processing instructions, the document type, or
+// a quoted value) is not counted, nor is a ">" or a quote inside a value taken as markup.
+TEST(XMLDocumentModel, RefusesAnElementWithMoreAttributesThanAnyDocumentReadHereHas)
+{
+    // ` a0="" a1=">'" a2="" …`, or with the quotes the other way round.
+    auto attributes = [](int count, const char* prefix = "a", char quote = '"') {
+        const char other = quote == '"' ? '\'' : '"';
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += std::string(" ") + prefix + std::to_string(i) + "=" + quote
+                + (i % 2 ? std::string(">") + other : "") + quote;
+        return text;
+    };
+    const auto many = attributes(300);
+    auto without = [](std::string text, char quote) {
+        std::erase(text, quote);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        { "256 attributes", "<r" + attributes(256) + "/>", true },
+        { "257 attributes", "<r" + attributes(257) + "/>", false },
+        { "257 on an inner element", "<r><c/><c" + attributes(257, "a", '\'') + "></c></r>", false },
+        { "257 with a namespace declared", "<r xmlns:n=\"urn:x\"" + attributes(256, "n:a") + "/>", false },
+        { "one element of 2 MB", "<r" + attributes(200'000) + "/>", false },
+        { "256 on each of many elements",
+            "<r>" +
+                [&] {
+                    std::string elements;
+                    for (int i = 0; i < 100; ++i)
+                        elements += "<c" + attributes(256) + "/>";
+                    return elements;
+                }()
+                + "</r>",
+            true },
+        { "in a comment", "<r><!-- <c" + many + "/> --></r>", true },
+        { "in a CDATA section", "<r><![CDATA[<c" + many + "/>]]></r>", true },
+        { "in a processing instruction", "<?p <c" + many + "/> ?><r/>", true },
+        { "in the document type", "<!DOCTYPE r [<!-- <c" + many + "> --><?p" + many + "?>]><r/>", true },
+        { "in a value", "<r v='" + without(many, '\'') + "'/>", true },
+        { "in a value quoted the other way", "<r v=\"" + without(attributes(300, "a", '\''), '"') + "\"/>", true },
+    };
+    for (const auto& item : cases) {
+        if (item.read) {
+            EXPECT_NO_THROW(XMLDocumentModel::parse(item.text)) << item.name;
+            continue;
+        }
+        try {
+            XMLDocumentModel::parse(item.text);
+            ADD_FAILURE() << "read: " << item.name;
+        } catch (const platform::Error& error) {
+            EXPECT_NE(error.localizedDescription().find("an element with more than 256 attributes"), std::string::npos)
+                << item.name << ": " << error.localizedDescription();
+        }
+    }
+}
+
 TEST(XMLDocumentModel, RootElementNameRefusesWhatParseRefusesAndNamesTheSameRoot)
 {
     for (const char* text : { "", "<a><b></a>", "just text", "<a x=\"1></a>", "<a/><b/>", "<a x=\"1\" x=\"2\"/>",
