@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -38,8 +39,10 @@ namespace {
         std::vector<std::weak_ptr<UserDefaults>> waiting;
         // Writes what waits at the program's end; set once something waits.
         void (*writeAll)(DispatchClock::time_point) = nullptr;
-        // From the program's end on, a change is written at once: no later write would come.
+        // From the program's end on, a change is written at once: no later write would come. Such a
+        // write waits for locks no longer than the end's deadline.
         bool ending = false;
+        DispatchClock::time_point endDeadline = DispatchClock::time_point::max();
     };
 
     Registry& registry()
@@ -71,6 +74,15 @@ namespace {
     {
         std::lock_guard lock(registry().mutex);
         return registry().ending;
+    }
+
+    // When the program's end must be over, once it has begun.
+    std::optional<DispatchClock::time_point> endDeadline()
+    {
+        std::lock_guard lock(registry().mutex);
+        if (!registry().ending)
+            return std::nullopt;
+        return registry().endDeadline;
     }
 
     // False once the program ends: the caller writes at once. `writeAll` writes what waits at the end.
@@ -355,6 +367,7 @@ void UserDefaults::writeAllAtTheEnd(DispatchClock::time_point deadline)
     {
         std::lock_guard lock(registry().mutex);
         registry().ending = true;
+        registry().endDeadline = std::min(registry().endDeadline, deadline);
         waiting = takeWaitingLocked();
     }
     if (waiting.empty())
@@ -384,7 +397,11 @@ void UserDefaults::writeAllAtTheEnd(DispatchClock::time_point deadline)
 
 bool UserDefaults::synchronize()
 {
-    return write(DispatchClock::now() + lockPatience, false);
+    const auto deadline = DispatchClock::now() + lockPatience;
+    // Once the program ends (a change made after the finish, a destructor), not past the end's deadline.
+    if (const auto end = endDeadline())
+        return write(std::min(deadline, *end), true);
+    return write(deadline, false);
 }
 
 bool UserDefaults::write(DispatchClock::time_point deadline, bool atTheEnd)

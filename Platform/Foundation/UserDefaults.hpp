@@ -22,7 +22,7 @@ namespace platform {
 // over what the file holds then, so two processes lose no update); `synchronize` writes at once, and
 // so do choosing another folder and the object's end. At the program's end (as finishBackgroundWork
 // begins, else in the exit handlers) what waits is written, and every change from then on is written
-// at once; the end's write gives up, and says so, when the finish's patience would pass. A write that
+// at once; those writes give up, and say so, when the finish's patience would pass. A write that
 // fails is logged, once while the same failure recurs, and tried again at the next write; one that
 // found the file's lock held by another process for a while gives up and is tried again shortly after.
 // Reads notice changes another process made.
@@ -61,7 +61,8 @@ public:
     std::optional<Data> data(const std::string& key) const;
 
     // Writes the changes not written yet and waits for the write; true when the file holds them. Gives
-    // up after `lockPatience` when another process holds the file's lock.
+    // up after `lockPatience` when another process holds the file's lock, and once the program ends,
+    // at the end's deadline.
     bool synchronize();
 
     void registerDefaults(const ValueDictionary& defaults);
