@@ -93,12 +93,31 @@ void documentModelManyAttributes(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 
+// The check alone on them.
+void conformanceCheckManyAttributes(benchmark::State& state)
+{
+    const auto& text = manyAttributes(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::xmlConformanceProblem(text));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
 } // namespace
 
 // About 200 KB and 20 MB (the size of a large drop).
 BENCHMARK(pugixmlAlone)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(conformanceCheck)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(documentModel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-// One element with 200,000 attributes; elements with as many attributes as readers take (256).
-BENCHMARK(documentModelManyAttributes)->Args({ 200000, 1 })->Args({ 256, 0 })->Unit(benchmark::kMillisecond);
+// One element with 200,000 attributes; elements with as many attributes as readers take (256); as
+// many attributes in the same bytes, one to an element (what any number of attributes costs).
+BENCHMARK(documentModelManyAttributes)
+    ->Args({ 200000, 1 })
+    ->Args({ 256, 0 })
+    ->Args({ 1, 0 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(conformanceCheckManyAttributes)
+    ->Args({ 200000, 1 })
+    ->Args({ 256, 0 })
+    ->Args({ 1, 0 })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
