@@ -39,10 +39,10 @@ namespace {
         std::vector<std::weak_ptr<UserDefaults>> waiting;
         // Writes what waits at the program's end; set once something waits.
         void (*writeAll)(DispatchClock::time_point) = nullptr;
-        // From the program's end on, a change is written at once: no later write would come. Such a
-        // write waits for locks no longer than the end's deadline.
+        // From the program's end on, a change is written at once: no later write would come. Every
+        // write from then on waits for locks until `endGiveUp` at the latest.
         bool ending = false;
-        DispatchClock::time_point endDeadline = DispatchClock::time_point::max();
+        DispatchClock::time_point endGiveUp = DispatchClock::time_point::max();
     };
 
     Registry& registry()
@@ -76,13 +76,13 @@ namespace {
         return registry().ending;
     }
 
-    // When the program's end must be over, once it has begun.
-    std::optional<DispatchClock::time_point> endDeadline()
+    // When writes give up waiting for locks, once the program's end has begun.
+    std::optional<DispatchClock::time_point> endGiveUp()
     {
         std::lock_guard lock(registry().mutex);
         if (!registry().ending)
             return std::nullopt;
-        return registry().endDeadline;
+        return registry().endGiveUp;
     }
 
     // False once the program ends: the caller writes at once. `writeAll` writes what waits at the end.
@@ -363,21 +363,23 @@ bool UserDefaults::scheduleWriteLocked(double delay)
 
 void UserDefaults::writeAllAtTheEnd(DispatchClock::time_point deadline)
 {
+    // Writes from now on wait for locks until halfway to the deadline, so that one that gives up has
+    // said so and is done before the finish looks.
+    const auto start = DispatchClock::now();
     std::vector<std::shared_ptr<UserDefaults>> waiting;
+    DispatchClock::time_point giveUp;
     {
         std::lock_guard lock(registry().mutex);
         registry().ending = true;
-        registry().endDeadline = std::min(registry().endDeadline, deadline);
+        registry().endGiveUp = std::min(registry().endGiveUp, start + (std::max(deadline, start) - start) / 2);
+        giveUp = registry().endGiveUp;
         waiting = takeWaitingLocked();
     }
     if (waiting.empty())
         return;
     // On the write queue, after any write of theirs already running there: a write that hangs (a file
     // system that does not answer) holds that thread, not the end, and the finish names it in its
-    // report. Their waits for locks end halfway to the deadline, so that a write that gives up has
-    // said so and is done before the finish looks.
-    const auto start = DispatchClock::now();
-    const auto giveUp = start + (std::max(deadline, start) - start) / 2;
+    // report.
     auto written = std::make_shared<DispatchGroup>();
     for (auto& defaults : waiting) {
         written->enter();
@@ -398,8 +400,8 @@ void UserDefaults::writeAllAtTheEnd(DispatchClock::time_point deadline)
 bool UserDefaults::synchronize()
 {
     const auto deadline = DispatchClock::now() + lockPatience;
-    // Once the program ends (a change made after the finish, a destructor), not past the end's deadline.
-    if (const auto end = endDeadline())
+    // Once the program ends (a change made after the finish, a destructor), not past the end's time.
+    if (const auto end = endGiveUp())
         return write(std::min(deadline, *end), true);
     return write(deadline, false);
 }

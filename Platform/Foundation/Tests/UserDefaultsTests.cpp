@@ -3,6 +3,7 @@
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Log/OSLog.hpp"
+#include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestFolder.hpp"
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <latch>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -198,6 +200,53 @@ TEST_F(UserDefaultsTest, AFileWithADateOutsideTheFormatsRangeIsKeptAsideNotWritt
     }
 }
 
+// A folder on a read-only file system: emptying the domain (removing its last key) fails, is reported
+// once however often it is tried, and stays pending, so that the file is emptied once it can be.
+// Read-only binds even the superuser, so the test runs itself again in namespaces of its own (a user
+// namespace needs no privilege) with the folder bound read-only there.
+TEST_F(UserDefaultsTest, EmptyingADomainOnAReadOnlyFolderFailsAndStaysPending)
+{
+    constexpr const char* insideKey = "MUV_TEST_READ_ONLY_DEFAULTS";
+    if (const char* inside = std::getenv(insideKey)) {
+        ASSERT_EQ(::mount(inside, inside, nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(::mount(nullptr, inside, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        UserDefaults::setRoot(inside);
+        test::LogCapture capture;
+        auto defaults = UserDefaults::suite("com.example.readonly");
+        EXPECT_EQ(defaults->integer("k"), 1);
+        defaults->removeObject("k");
+        EXPECT_FALSE(defaults->synchronize());
+        EXPECT_FALSE(defaults->synchronize());
+        EXPECT_EQ(capture.messages(),
+            std::vector<std::string> { "Could not write defaults " + std::string(inside)
+                + "/com.example.readonly.plist: Read-only file system" });
+        EXPECT_FALSE(defaults->object("k"));
+        ASSERT_EQ(::umount2(inside, 0), 0) << std::strerror(errno);
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_FALSE(std::filesystem::exists(std::string(inside) + "/com.example.readonly.plist"));
+        return;
+    }
+    const auto folder = m_folder.path() / "read-only";
+    std::filesystem::create_directories(folder);
+    PropertyList::writeFile(folder / "com.example.readonly.plist", Value(ValueDictionary { { "k", Value(1) } }));
+    const auto output = m_folder.path() / "output.txt";
+    setenv(insideKey, folder.c_str(), 1);
+    test::ChildProcess inside("/usr/bin/unshare",
+        { "--user", "--map-root-user", "--mount", std::filesystem::read_symlink("/proc/self/exe").string(),
+            "--gtest_filter=UserDefaultsTest.EmptyingADomainOnAReadOnlyFolderFailsAndStaysPending", "--gtest_brief=1" },
+        output.string());
+    unsetenv(insideKey);
+    ASSERT_TRUE(inside.started());
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return inside.hasExited(); }, 120));
+    std::ifstream stream(output);
+    const std::string text((std::istreambuf_iterator<char>(stream)), {});
+    if (text.rfind("unshare:", 0) == 0)
+        GTEST_SKIP() << "no user namespace here to bind a folder read-only in: " << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test."), std::string::npos) << text;
+    EXPECT_TRUE(WIFEXITED(*inside.status()) && WEXITSTATUS(*inside.status()) == 0) << text;
+}
+
 // Changes are read back at once and reach the file shortly after without being asked to, several
 // written together; changes made before another folder is chosen go to the folder they were made under.
 TEST_F(UserDefaultsTest, ChangesReachTheFileSoonWithoutBeingAskedTo)
@@ -345,6 +394,18 @@ void echoTheDefaultsLog()
         LogObserving::instead);
 }
 
+// Whether this process has `path` open.
+bool holdsFileOpen(const std::string& path)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(entry.path(), ignored) == path)
+            return true;
+    }
+    return false;
+}
+
 [[gnu::noinline]] void hangForever()
 {
     for (;;)
@@ -403,13 +464,11 @@ TEST_F(UserDefaultsEndDeathTest, TheEndIsBoundedByTheFinishsPatienceWhenAnotherP
                 if (!holder.holding())
                     std::_Exit(2);
                 defaults->set("windowFrame", Value("0 0 640 480"));
-                std::latch started(1);
                 if (saveRunning) {
-                    DispatchQueue::global(QoSClass::default_)->async([&started, defaults] {
-                        started.count_down();
-                        defaults->synchronize();
-                    });
-                    started.wait();
+                    DispatchQueue::global(QoSClass::default_)->async([defaults] { defaults->synchronize(); });
+                    // The save waits for the lock once it has the lock file open.
+                    while (!holdsFileOpen(std::string(g_folder) + "/com.example.locked.plist.lock"))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 finishBackgroundWork(3, std::chrono::milliseconds(1000),
                     [](const std::vector<RunningWork>&) { tellWhatTheFileHolds("com.example.locked"); });
@@ -418,7 +477,8 @@ TEST_F(UserDefaultsEndDeathTest, TheEndIsBoundedByTheFinishsPatienceWhenAnotherP
             },
             ::testing::ExitedWithCode(saveRunning ? 3 : 0),
             ::testing::ContainsRegex(std::string("^logged: Could not write defaults [^\n]*")
-                + (saveRunning ? "\n" : "another process holds its lock com.example.locked.plist.lock\n")
+                + (saveRunning ? "before the program's end: an earlier write still runs\n"
+                               : "another process holds its lock com.example.locked.plist.lock\n")
                 + (saveRunning ? "said: background work still running at exit: [^\n]*\n" : "")
                 + "the file holds nothing\n$"));
     }
