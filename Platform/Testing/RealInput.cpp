@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -527,6 +528,45 @@ namespace real {
         if (children)
             XFree(children);
         return result;
+    }
+
+    std::vector<unsigned long> stackedTopLevelWindows()
+    {
+        std::vector<unsigned long> result;
+        auto* d = display();
+        if (!d)
+            return result;
+        XSync(d, False);
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+            return result;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
+                result.push_back(children[i]);
+        }
+        if (children)
+            XFree(children);
+        return result;
+    }
+
+    PointerPicture pointerPicture()
+    {
+        PointerPicture picture;
+        auto* d = display();
+        int eventBase = 0, errorBase = 0;
+        if (!d || !XFixesQueryExtension(d, &eventBase, &errorBase))
+            return picture;
+        XSync(d, False);
+        std::unique_ptr<XFixesCursorImage, int (*)(void*)> image(XFixesGetCursorImage(d), XFree);
+        if (!image)
+            return picture;
+        picture.width = image->width;
+        picture.height = image->height;
+        picture.pixels.assign(image->pixels, image->pixels + std::size_t(image->width) * image->height);
+        return picture;
     }
 
     std::vector<unsigned> screenPixels(int x, int y, int width, int height)

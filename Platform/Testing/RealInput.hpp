@@ -106,6 +106,17 @@ namespace real {
     std::optional<ServerWindow> serverWindow(const Window& window);
     // Every top-level X window that is shown (viewable), where the server has it.
     std::vector<Rect> viewableTopLevelWindows();
+    // The same windows (X windows, as xWindowOf names them), bottom of the stack first.
+    std::vector<unsigned long> stackedTopLevelWindows();
+    // The pointer's picture as the X server shows it now: 0xAARRGGBB row by row, with its size; empty
+    // where it cannot be read.
+    struct PointerPicture {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned long> pixels;
+        bool operator==(const PointerPicture&) const = default;
+    };
+    PointerPicture pointerPicture();
     // What the screen shows in a rectangle (pixels, y down from its top left): 0xRRGGBB, row by row;
     // empty where it cannot be read. Sees what no window of ours draws, such as an open menu.
     std::vector<unsigned> screenPixels(int x, int y, int width, int height);
