@@ -503,7 +503,17 @@ TEST_F(GalleryRealInputTest, ThePortablePanelDocksBackWhereItLay)
         const Rect detachedFrame = own->frame();
         const auto corner = real::screenPoint(*own, { detachedFrame.width() - 2, 2 });
         real::drag(corner, { corner.x + 80, corner.y + 50 });
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return own->frame().width() > detachedFrame.width() + 40; }, 10));
+        // The whole drag handled: the dock button is clicked where it lies once the window has its
+        // final size, not where it lay on the way.
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(test::spinMainLoopUntil(
+            [&] {
+                return std::abs(own->frame().width() - (detachedFrame.width() + 80)) <= 2
+                    && std::abs(own->frame().height() - (detachedFrame.height() + 50)) <= 2;
+            },
+            10))
+            << own->frame();
+        own->layoutIfNeeded();
         if (byClosing)
             own->performClose();
         else
