@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -550,6 +551,34 @@ namespace real {
         if (children)
             XFree(children);
         return result;
+    }
+
+    WindowManagerClaim::WindowManagerClaim(bool stale)
+    {
+        auto* d = display();
+        if (!d)
+            return;
+        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+        m_window = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
+        auto name = [&](::Window on) {
+            const ::Window named = m_window;
+            XChangeProperty(
+                d, on, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&named), 1);
+        };
+        name(DefaultRootWindow(d));
+        if (!stale)
+            name(m_window);
+        XSync(d, False);
+    }
+
+    WindowManagerClaim::~WindowManagerClaim()
+    {
+        auto* d = display();
+        if (!d || !m_window)
+            return;
+        XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+        XDestroyWindow(d, m_window);
+        XSync(d, False);
     }
 
     PointerPicture pointerPicture()

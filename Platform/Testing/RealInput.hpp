@@ -108,6 +108,20 @@ namespace real {
     std::vector<Rect> viewableTopLevelWindows();
     // The same windows (X windows, as xWindowOf names them), bottom of the stack first.
     std::vector<unsigned long> stackedTopLevelWindows();
+    // Makes the display say that a window manager runs, as one says it (_NET_SUPPORTING_WM_CHECK on
+    // the root window, naming a window of its own that names itself), while the object lives; nothing
+    // manages a window meanwhile. `stale` leaves out the window naming itself, as a manager that ended
+    // leaves the root's property behind.
+    class WindowManagerClaim {
+    public:
+        explicit WindowManagerClaim(bool stale = false);
+        ~WindowManagerClaim();
+        WindowManagerClaim(const WindowManagerClaim&) = delete;
+        WindowManagerClaim& operator=(const WindowManagerClaim&) = delete;
+
+    private:
+        unsigned long m_window = 0;
+    };
     // The pointer's picture as the X server shows it now: 0xAARRGGBB row by row, with its size; empty
     // where it cannot be read.
     struct PointerPicture {

@@ -45,3 +45,21 @@ TEST(WindowStackRealInputTest, AClickOnACoveredWindowRaisesIt)
         window->close();
     test::spinMainLoopUntilQueuedWorkRan();
 }
+
+// A window manager is known by the window it names on the root and that names itself; the root's
+// property alone, left by a manager that ended, tells of none.
+TEST(WindowStackRealInputTest, AWindowManagerIsKnownByItsCheckWindow)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    EXPECT_FALSE(Window::windowManagerRuns());
+    {
+        real::WindowManagerClaim claim;
+        EXPECT_TRUE(Window::windowManagerRuns());
+    }
+    {
+        real::WindowManagerClaim leftBehind(true);
+        EXPECT_FALSE(Window::windowManagerRuns());
+    }
+    EXPECT_FALSE(Window::windowManagerRuns());
+}
