@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -162,6 +163,17 @@ void Popover::place()
     case RectEdge::minX:
         origin = { anchor.minX() - arrowLength - size.width, anchor.midY() - size.height / 2 };
         break;
+    }
+    // Kept within the visible frame of the anchor's screen, so that no part of it is out of reach:
+    // slid along its side of the anchor, and where that side has too little room, over the anchor
+    // (it does not move to the other side).
+    if (auto screen = owner->screen()) {
+        const Rect visible = screen->visibleFrame();
+        const auto within = [](double at, double length, double low, double high) {
+            return std::max(low, std::min(at, high - length));
+        };
+        origin.x = within(origin.x, size.width, visible.minX(), visible.maxX());
+        origin.y = within(origin.y, size.height, visible.minY(), visible.maxY());
     }
     m_window->setFrame(m_window->frameRectForContentRect({ origin, size }), true);
 }

@@ -420,7 +420,11 @@ void TextField::endEditing(TextMovement movement)
     retired->end();
     DispatchQueue::main()->async([retired] {});
     textFieldCell().setShownByEditor(false);
-    if (formatter() && !formatter()->objectValueForString(text)) {
+    if (movement == TextMovement::cancel) {
+        // The edit is thrown away: the value goes back to the session's start before anyone hears
+        // of the end, and no action goes out with text the field no longer shows.
+        Control::setObjectValue(m_valueAtBegin);
+    } else if (formatter() && !formatter()->objectValueForString(text)) {
         // Text the formatter refuses does not become the value.
         osLog({ "platform", "AppKit" }, LogType::error,
             "text field: \"" + text + "\" refused by its formatter; value kept");
@@ -433,7 +437,8 @@ void TextField::endEditing(TextMovement movement)
         ControlTextNotification::didEndEditing, { { ControlTextNotification::textMovementKey, Value(int(movement)) } });
     m_ending = false;
     setNeedsDisplay(true);
-    if (movement == TextMovement::return_ || (textFieldCell().sendsActionOnEndEditing() && changed))
+    if (movement == TextMovement::return_
+        || (movement != TextMovement::cancel && textFieldCell().sendsActionOnEndEditing() && changed))
         sendOwnAction();
 }
 

@@ -138,7 +138,8 @@ public:
     FieldEditor* currentEditor() const { return m_editor.get(); }
     // Makes the field first responder with its text selected.
     void selectText();
-    // Ends the session now (the text stays in the value); answers whether one ran.
+    // Ends the session now, throwing its edit away: the value goes back to what it was when the
+    // session began and no action is sent. Answers whether one ran.
     bool abortEditing();
     // The value the field held when the current (or last) editing session began.
     const Value& valueAtBeginEditing() const { return m_valueAtBegin; }

@@ -151,6 +151,9 @@ public:
     Rect frameRectForContentRect(const Rect& content) const;
     // Height of the title bar the window draws (0 without one, or with a full-size content view).
     double titlebarHeight() const;
+    // Whether a window manager frames and raises the windows. Where none does, the title bar a frame
+    // leaves room for is drawn by no one, and the window made key is raised by this program.
+    static bool windowManagerRuns();
     // Height of the shown toolbar's strip beneath the title bar (0 without one); the window's view
     // tree draws it, above the content view.
     double toolbarHeight() const;

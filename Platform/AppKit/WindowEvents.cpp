@@ -330,12 +330,20 @@ void Window::updateCursor(Point location)
     }
     // Where a press would resize the window, the pointer says so.
     using Edge = qt::WindowSurface::ResizeEdge;
-    if (const unsigned edges = resizeEdgesAt(location))
-        cursor = edges & (Edge::left | Edge::right) ? Cursor::resizeLeftRight() : Cursor::resizeUpDown();
+    std::optional<qt::CursorShape> shape;
+    if (const unsigned edges = resizeEdgesAt(location)) {
+        const bool sideways = edges & (Edge::left | Edge::right), upDown = edges & (Edge::top | Edge::bottom);
+        // A corner resizes both ways: its pointer is the diagonal one.
+        if (sideways && upDown)
+            shape = bool(edges & Edge::left) == bool(edges & Edge::top) ? qt::CursorShape::resizeTopLeftBottomRight
+                                                                        : qt::CursorShape::resizeTopRightBottomLeft;
+        else
+            shape = sideways ? qt::CursorShape::resizeLeftRight : qt::CursorShape::resizeUpDown;
+    }
     if (!cursor)
         cursor = Cursor::arrow();
     if (auto* shown = surface())
-        shown->setCursor(surfaceCursor(cursor->shape()));
+        shown->setCursor(shape ? *shape : surfaceCursor(cursor->shape()));
 }
 
 void Window::updateToolTip(Point location)

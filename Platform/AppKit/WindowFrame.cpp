@@ -30,6 +30,11 @@ double Window::titlebarHeight() const
     return titlebarThickness;
 }
 
+bool Window::windowManagerRuns()
+{
+    return qt::windowManagerRuns();
+}
+
 double Window::toolbarHeight() const
 {
     if (!m_toolbar || !m_toolbar->isVisible() || isSheet() || !m_styleMask.contains(StyleMask::titled))

@@ -28,6 +28,9 @@ void Window::orderFront()
     for (auto& child : m_childWindows)
         if (child->isVisible())
             child->orderFront();
+    // The sheet it holds stays in front of it, as its children do.
+    if (auto sheet = attachedSheet(); sheet && sheet->isVisible())
+        sheet->orderFront();
     setViewsNeedDisplay(true);
 }
 

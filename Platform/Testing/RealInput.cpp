@@ -13,9 +13,11 @@
 #include <QWindow>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -527,6 +529,73 @@ namespace real {
         if (children)
             XFree(children);
         return result;
+    }
+
+    std::vector<unsigned long> stackedTopLevelWindows()
+    {
+        std::vector<unsigned long> result;
+        auto* d = display();
+        if (!d)
+            return result;
+        XSync(d, False);
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+            return result;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
+                result.push_back(children[i]);
+        }
+        if (children)
+            XFree(children);
+        return result;
+    }
+
+    WindowManagerClaim::WindowManagerClaim(bool stale)
+    {
+        auto* d = display();
+        if (!d)
+            return;
+        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+        m_window = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
+        auto name = [&](::Window on) {
+            const ::Window named = m_window;
+            XChangeProperty(
+                d, on, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&named), 1);
+        };
+        name(DefaultRootWindow(d));
+        if (!stale)
+            name(m_window);
+        XSync(d, False);
+    }
+
+    WindowManagerClaim::~WindowManagerClaim()
+    {
+        auto* d = display();
+        if (!d || !m_window)
+            return;
+        XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+        XDestroyWindow(d, m_window);
+        XSync(d, False);
+    }
+
+    PointerPicture pointerPicture()
+    {
+        PointerPicture picture;
+        auto* d = display();
+        int eventBase = 0, errorBase = 0;
+        if (!d || !XFixesQueryExtension(d, &eventBase, &errorBase))
+            return picture;
+        XSync(d, False);
+        std::unique_ptr<XFixesCursorImage, int (*)(void*)> image(XFixesGetCursorImage(d), XFree);
+        if (!image)
+            return picture;
+        picture.width = image->width;
+        picture.height = image->height;
+        picture.pixels.assign(image->pixels, image->pixels + std::size_t(image->width) * image->height);
+        return picture;
     }
 
     std::vector<unsigned> screenPixels(int x, int y, int width, int height)

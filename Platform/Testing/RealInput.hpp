@@ -106,6 +106,31 @@ namespace real {
     std::optional<ServerWindow> serverWindow(const Window& window);
     // Every top-level X window that is shown (viewable), where the server has it.
     std::vector<Rect> viewableTopLevelWindows();
+    // The same windows (X windows, as xWindowOf names them), bottom of the stack first.
+    std::vector<unsigned long> stackedTopLevelWindows();
+    // Makes the display say that a window manager runs, as one says it (_NET_SUPPORTING_WM_CHECK on
+    // the root window, naming a window of its own that names itself), while the object lives; nothing
+    // manages a window meanwhile. `stale` leaves out the window naming itself, as a manager that ended
+    // leaves the root's property behind.
+    class WindowManagerClaim {
+    public:
+        explicit WindowManagerClaim(bool stale = false);
+        ~WindowManagerClaim();
+        WindowManagerClaim(const WindowManagerClaim&) = delete;
+        WindowManagerClaim& operator=(const WindowManagerClaim&) = delete;
+
+    private:
+        unsigned long m_window = 0;
+    };
+    // The pointer's picture as the X server shows it now: 0xAARRGGBB row by row, with its size; empty
+    // where it cannot be read.
+    struct PointerPicture {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned long> pixels;
+        bool operator==(const PointerPicture&) const = default;
+    };
+    PointerPicture pointerPicture();
     // What the screen shows in a rectangle (pixels, y down from its top left): 0xRRGGBB, row by row;
     // empty where it cannot be read. Sees what no window of ours draws, such as an open menu.
     std::vector<unsigned> screenPixels(int x, int y, int width, int height);

@@ -118,8 +118,13 @@ void WindowSurfaceBridge::surfaceActivationChanged(bool active)
 {
     // The surface is already active: asking it to activate again would bounce activation
     // with a popup (a menu) that the toolkit activates meanwhile.
-    if (active && !m_window.isKeyWindow() && m_window.canBecomeKeyWindow())
+    if (active && !m_window.isKeyWindow() && m_window.canBecomeKeyWindow()) {
         Application::shared()->setKeyWindow(m_window.selfWindow());
+        // A click on a covered window gives it the keyboard; where no window manager raises it in
+        // turn, it would take keys behind the windows over it.
+        if (m_window.isVisible() && !Window::windowManagerRuns())
+            m_window.orderFront();
+    }
     if (active)
         return;
     // The user switched to another program: the key window resigns, as it becomes key again when

@@ -8,6 +8,7 @@
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
 
@@ -207,5 +208,82 @@ TEST_F(PopoverRealInputTest, TheKeyboardGoesBackToTheWindowWhenAPopoverCloses)
         EXPECT_TRUE(test::spinMainLoopUntil(
             [&] { return field->currentEditor() && field->currentEditor()->string() == before + "ab"; }, 5))
             << (field->currentEditor() ? field->currentEditor()->string() : "no editor");
+    }
+}
+
+// A popover whose anchor lies at an edge of the screen slides along its side of the anchor until the
+// whole of it shows, its check box in reach, light or dark: centred under a button at the screen's
+// left edge it would start left of the screen. Where its side has too little room, it lies over the
+// anchor rather than past the screen's edge.
+TEST_F(PopoverRealInputTest, APopoverAtTheScreensEdgeShowsWhole)
+{
+    struct Case {
+        const char* where;
+        Rect window; // screen coordinates, y up from the bottom
+        Rect anchor; // in the window's content
+        RectEdge edge;
+        const char* appearance;
+        bool roomOnItsSide = true;
+    };
+    const double screenWidth = 1366;
+    const Case cases[] = {
+        { "left edge, below", Rect(0, 300, 200, 100), Rect(2, 40, 24, 24), RectEdge::minY, Appearance::aquaName },
+        { "left edge, below, dark", Rect(0, 300, 200, 100), Rect(2, 40, 24, 24), RectEdge::minY,
+            Appearance::darkAquaName },
+        { "right edge, above", Rect(screenWidth - 200, 300, 200, 100), Rect(174, 40, 24, 24), RectEdge::maxY,
+            Appearance::aquaName },
+        { "bottom edge, right", Rect(400, 0, 200, 100), Rect(80, 2, 24, 24), RectEdge::maxX, Appearance::aquaName },
+        { "bottom edge, below", Rect(400, 0, 200, 100), Rect(80, 40, 24, 24), RectEdge::minY, Appearance::aquaName,
+            false },
+    };
+    const Rect screen(0, 0, screenWidth, 768);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        window->setFrame(window->frameRectForContentRect(c.window), true);
+        anchors[0]->setFrame(c.anchor);
+        ASSERT_TRUE(real::settle());
+        auto popover = Popover::make();
+        auto content = std::make_shared<ViewController>();
+        content->setView(std::make_shared<View>(Rect(0, 0, 260, 180)));
+        auto box = std::make_shared<Button>(Rect(4, 150, 200, 18));
+        box->setButtonType(ButtonType::switch_);
+        box->setTitle("Loop the whole selection");
+        content->view()->addSubview(box);
+        popover->setContentViewController(content);
+        popover->setAppearance(Appearance::named(c.appearance));
+        popover->showRelativeToRect(Rect(), anchors[0], c.edge);
+        popovers.push_back(popover);
+        ASSERT_TRUE(popover->window());
+        ASSERT_TRUE(real::waitForWindow(*popover->window()));
+        const auto placed = real::serverWindow(*popover->window());
+        ASSERT_TRUE(placed);
+        EXPECT_TRUE(screen.contains(placed->geometry)) << placed->geometry;
+        // Its check box shows on the screen: its title's text pixels are there.
+        real::InkReading shown;
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return (shown = real::inkInside(*box)).ink > 40; }, 5)) << shown;
+        // It stays on its side of the anchor where there is room.
+        if (!c.roomOnItsSide) {
+            popover->close();
+            ASSERT_TRUE(closes(*popover));
+            continue;
+        }
+        const Rect anchor = window->convertRectToScreen(anchors[0]->convertRectToView(anchors[0]->bounds(), nullptr));
+        const Rect frame = popover->window()->frame();
+        switch (c.edge) {
+        case RectEdge::minY:
+            EXPECT_LE(frame.maxY(), anchor.minY());
+            break;
+        case RectEdge::maxY:
+            EXPECT_GE(frame.minY(), anchor.maxY());
+            break;
+        case RectEdge::maxX:
+            EXPECT_GE(frame.minX(), anchor.maxX());
+            break;
+        case RectEdge::minX:
+            EXPECT_LE(frame.maxX(), anchor.minX());
+            break;
+        }
+        popover->close();
+        ASSERT_TRUE(closes(*popover));
     }
 }

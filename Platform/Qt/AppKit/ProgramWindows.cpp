@@ -107,4 +107,28 @@ std::vector<GlobalRect> shownProgramWindows()
     return shown;
 }
 
+bool windowManagerRuns()
+{
+    if (!ensureApplication())
+        return true;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true;
+    const auto check = detail::internAtom(connection, "_NET_SUPPORTING_WM_CHECK", true);
+    if (check == XCB_ATOM_NONE)
+        return false;
+    const auto checkWindow = [&](xcb_window_t window) -> xcb_window_t {
+        const auto cookie = xcb_get_property(connection, false, window, check, XCB_ATOM_WINDOW, 0, 1);
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // A manager that ended leaves the root's property behind; its window, which names itself, goes.
+    const xcb_window_t named = checkWindow(root);
+    return named != XCB_WINDOW_NONE && checkWindow(named) == named;
+}
+
 } // namespace platform::qt

@@ -14,4 +14,9 @@ struct GlobalRect {
 // panel is a second process). Main thread only.
 std::vector<GlobalRect> shownProgramWindows();
 
+// Whether a window manager runs on the display (one that names itself by _NET_SUPPORTING_WM_CHECK,
+// as the desktop's managers do): where none does, no title bar is drawn and a click raises nothing.
+// True off X, where the display system places and raises windows itself. Main thread only.
+bool windowManagerRuns();
+
 } // namespace platform::qt

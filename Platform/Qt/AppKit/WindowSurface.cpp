@@ -51,6 +51,10 @@ namespace {
             return Qt::SizeHorCursor;
         case CursorShape::resizeUpDown:
             return Qt::SizeVerCursor;
+        case CursorShape::resizeTopLeftBottomRight:
+            return Qt::SizeFDiagCursor;
+        case CursorShape::resizeTopRightBottomLeft:
+            return Qt::SizeBDiagCursor;
         case CursorShape::crosshair:
             return Qt::CrossCursor;
         case CursorShape::forbidden:

@@ -45,6 +45,9 @@ enum class CursorShape {
     openHand,
     resizeLeftRight,
     resizeUpDown,
+    // The corners: top left and bottom right, and top right and bottom left.
+    resizeTopLeftBottomRight,
+    resizeTopRightBottomLeft,
     crosshair,
     forbidden,
     dragLink,

@@ -400,6 +400,26 @@ TEST_F(GalleryRealInputTest, TheDetachedPanelsWindowResizesFromItsCorner)
     const Rect before = detached->frame();
     // From just inside the bottom-right corner (base coordinates run up), 60 right and 40 down.
     const auto corner = real::screenPoint(*detached, { before.width() - 2, 2 });
+    // The pointer there is the diagonal one, neither the side's nor the bottom edge's.
+    auto pointerAt = [&](real::ScreenPoint at) {
+        real::moveTo(at);
+        EXPECT_TRUE(real::settle());
+        return real::pointerPicture();
+    };
+    const auto atCorner = pointerAt(corner);
+    const auto atSide = pointerAt(real::screenPoint(*detached, { before.width() - 2, before.height() / 2 }));
+    const auto atBottom = pointerAt(real::screenPoint(*detached, { before.width() / 2, 2 }));
+    ASSERT_FALSE(atCorner.pixels.empty());
+    EXPECT_FALSE(atCorner == atSide) << "the corner shows the left-right pointer";
+    EXPECT_FALSE(atCorner == atBottom) << "the corner shows the up-down pointer";
+    // The panel's title, as far below the window's top as before the resize.
+    auto title = gallery->widget("panelTitle");
+    ASSERT_TRUE(title);
+    auto titleBelowTop = [&] {
+        const auto server = real::serverWindow(*detached);
+        return server ? real::screenPoint(*title, { 0, title->bounds().maxY() }).y - int(server->geometry.minY()) : -1;
+    };
+    const int titleBefore = titleBelowTop();
     real::drag(corner, { corner.x + 60, corner.y + 40 });
     ASSERT_TRUE(real::settle());
     EXPECT_TRUE(test::spinMainLoopUntil(
@@ -414,6 +434,12 @@ TEST_F(GalleryRealInputTest, TheDetachedPanelsWindowResizesFromItsCorner)
     // Its top left stayed where it was.
     EXPECT_NEAR(detached->frame().minX(), before.minX(), 2);
     EXPECT_NEAR(detached->frame().maxY(), before.maxY(), 2);
+    // The panel's controls kept to its top, not to the bottom of a panel grown empty above them: the
+    // title shows where it was.
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return titleBelowTop() == titleBefore; }, 5))
+        << "the title is " << titleBelowTop() << " px below the window's top, was " << titleBefore;
+    real::InkReading shown;
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return (shown = real::inkInside(*title)).ink > 10; }, 5)) << shown;
 }
 
 // The number field hands the keyboard to its stepper when an edit ends, which takes none: Tab from the
@@ -473,6 +499,21 @@ TEST_F(GalleryRealInputTest, ThePortablePanelDocksBackWhereItLay)
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->window() && panel->window() != window; }));
         auto own = panel->window();
         ASSERT_TRUE(real::waitForWindow(*own));
+        // Made larger from its corner first: the window's size is not the panel's.
+        const Rect detachedFrame = own->frame();
+        const auto corner = real::screenPoint(*own, { detachedFrame.width() - 2, 2 });
+        real::drag(corner, { corner.x + 80, corner.y + 50 });
+        // The whole drag handled: the dock button is clicked where it lies once the window has its
+        // final size, not where it lay on the way.
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(test::spinMainLoopUntil(
+            [&] {
+                return std::abs(own->frame().width() - (detachedFrame.width() + 80)) <= 2
+                    && std::abs(own->frame().height() - (detachedFrame.height() + 50)) <= 2;
+            },
+            10))
+            << own->frame();
+        own->layoutIfNeeded();
         if (byClosing)
             own->performClose();
         else
@@ -515,6 +556,9 @@ TEST_F(GalleryRealInputTest, AllFamiliesWindowsOpenCascadedEachWithinReach)
         placed.push_back(server->geometry);
     }
     const Rect screen(0, 0, 1366, 768);
+    // No window manager draws a title bar above the first: it starts at the screen's top.
+    ASSERT_FALSE(Window::windowManagerRuns());
+    EXPECT_EQ(placed.front().minY(), 0);
     for (std::size_t i = 0; i < placed.size(); ++i) {
         SCOPED_TRACE(WidgetGallery::families()[i].name);
         EXPECT_TRUE(screen.contains(placed[i])) << placed[i];
@@ -523,7 +567,9 @@ TEST_F(GalleryRealInputTest, AllFamiliesWindowsOpenCascadedEachWithinReach)
                 && std::abs(placed[i].minY() - placed[j].minY()) < Window::cascadeOffset)
                 << "at the corner of " << WidgetGallery::families()[j].name;
     }
-    // From the top of the pile down, a click on each window's corner makes it the key window.
+    // From the top of the pile down, a click on each window's corner makes it the key window and,
+    // where no window manager does, brings it to the top of the stack, so that one types into a
+    // window one sees.
     for (std::size_t i = placed.size(); i-- > 0;) {
         SCOPED_TRACE(WidgetGallery::families()[i].name);
         const real::ScreenPoint corner { int(placed[i].minX()) + 6, int(placed[i].minY()) + 6 };
@@ -533,6 +579,14 @@ TEST_F(GalleryRealInputTest, AllFamiliesWindowsOpenCascadedEachWithinReach)
         real::click(corner);
         ASSERT_TRUE(real::settle());
         EXPECT_TRUE(test::spinMainLoopUntil([&] { return all[i]->window()->isKeyWindow(); }, 5));
+        const auto own = real::xWindowOf(*all[i]->window());
+        EXPECT_TRUE(test::spinMainLoopUntil(
+            [&] {
+                const auto stack = real::stackedTopLevelWindows();
+                return !stack.empty() && stack.back() == own;
+            },
+            5))
+            << "the window stayed under others";
     }
     all.clear();
 }
@@ -635,6 +689,10 @@ TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviour
         real::click(real::screenPoint(*button));
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
         ASSERT_TRUE(real::waitForWindow(*controller->popoverWindow()));
+        // Whole on the screen, though the window lies at the screen's left edge.
+        const auto placed = real::serverWindow(*controller->popoverWindow());
+        ASSERT_TRUE(placed);
+        EXPECT_TRUE(Rect(0, 0, 1366, 768).contains(placed->geometry)) << placed->geometry;
         ASSERT_TRUE(real::clickAndSettle(*item));
         EXPECT_TRUE(logged(c.reported));
         real::key("Escape");
@@ -648,5 +706,60 @@ TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviour
         EXPECT_TRUE(controller->isShown());
         real::click(real::screenPoint(*button));
         EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+    }
+}
+
+// Escape in a field being edited sends nothing: a field that throws the edit away shows its old text
+// again and its target never hears of the new one, even when the edit then ends by Tab; the other
+// fields and the text view keep their text and report nothing at the Escape. The typed text is longer
+// than each field, in the gallery's dark look.
+TEST_F(GalleryRealInputTest, EscapeInAnEditSendsNothing)
+{
+    struct Case {
+        const char* widget;
+        const char* textBefore; // what the field shows again after Escape, when it throws the edit away
+    };
+    const Case cases[] = {
+        { "editableField", "Rename me" },
+        { "field", nullptr },
+        { "searchField", nullptr },
+        { "recentSearch", nullptr },
+        { "textView", nullptr },
+    };
+    const std::string typed = "Gone with a name far longer than the field";
+    show("text");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.widget);
+        auto widget = gallery->widget(c.widget);
+        ASSERT_TRUE(widget);
+        const real::InkReading before = real::inkInside(*widget);
+        ASSERT_TRUE(real::clickAndSettle(*widget));
+        real::key("a", real::control);
+        real::type(typed);
+        ASSERT_TRUE(real::settle());
+        const auto reported = gallery->log().lines().size();
+        real::key("Escape");
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+        EXPECT_EQ(gallery->log().lines().size(), reported) << "reported: " << gallery->log().lines().back();
+        if (!c.textBefore)
+            continue;
+        auto field = std::dynamic_pointer_cast<TextField>(widget);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->stringValue(), c.textBefore);
+        // The screen shows the old text again: as many text pixels as before the edit.
+        real::InkReading after;
+        EXPECT_TRUE(test::spinMainLoopUntil(
+            [&] {
+                after = real::inkInside(*widget);
+                return std::abs(after.ink - before.ink) <= before.ink / 5 + 4;
+            },
+            5))
+            << "after: " << after << "; before: " << before;
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+        for (const auto& line : gallery->log().lines())
+            EXPECT_EQ(line.find("Gone"), std::string::npos) << line;
     }
 }

@@ -23,12 +23,17 @@ protected:
         MUV_REQUIRE_REAL_DISPLAY();
         platform::Application::shared();
         VURIV::registerClasses();
+        forgetSavedFrames();
     }
     void TearDown() override
     {
         gallery.reset();
         platform::test::spinMainLoopUntilQueuedWorkRan();
+        forgetSavedFrames();
     }
+    // A detached panel's window keeps the frame a person gave it, in the preferences: a test that
+    // resizes it would hand the next one (and the next run) a larger window.
+    static void forgetSavedFrames() { platform::Window::removeFrameUsingName("PortablePanelManager Mixer"); }
 
     // Shows a family's window and gives it the keyboard.
     void show(const std::string& family)

@@ -121,6 +121,26 @@ TEST_F(PortablePanelManagerTest, ClosingTheDetachedWindowDocksOnce)
     EXPECT_EQ(events.size(), 2u);
 }
 
+// In its window the panel follows the window's size; back from it, by the manager or by the window's
+// close button, it has its own size again, not the window's.
+TEST_F(PortablePanelManagerTest, APanelLeavesItsWindowAtItsOwnSize)
+{
+    for (const bool byCloseButton : { false, true }) {
+        SCOPED_TRACE(byCloseButton ? "close button" : "manager");
+        auto view = panelView();
+        manager->show(view);
+        auto window = manager->windowController()->window();
+        ASSERT_TRUE(window);
+        window->setContentSize({ 400, 300 });
+        window->layoutIfNeeded();
+        EXPECT_GT(view->frame().width(), 240);
+        if (byCloseButton)
+            manager->windowController()->closeButton()->performClick();
+        manager->close();
+        EXPECT_EQ(view->frame().size, (Size { 240, 120 }));
+    }
+}
+
 TEST_F(PortablePanelManagerTest, FloatingToggleFollowsTheWindowLevel)
 {
     auto item = manager->floatWindowItem();

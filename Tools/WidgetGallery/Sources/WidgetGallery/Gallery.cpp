@@ -268,9 +268,13 @@ void GalleryWindow::show()
 {
     if (auto screen = m_window->screen()) {
         const Rect area = screen->visibleFrame();
-        m_window->setFrameTopLeftPoint({ area.minX(), area.maxY() });
-        m_window->setFrameOrigin(
-            m_window->frame().origin + m_window->cascadeOffsetFromProgramWindows(m_window->frame(), area));
+        // Without a window manager no title bar is drawn: the room the frame keeps for one lies
+        // above the screen, so that the window itself starts at the top.
+        const double unframed = Window::windowManagerRuns() ? 0 : m_window->titlebarHeight();
+        m_window->setFrameTopLeftPoint({ area.minX(), area.maxY() + unframed });
+        Rect shown = m_window->frame();
+        shown.size.height -= unframed;
+        m_window->setFrameOrigin(m_window->frame().origin + m_window->cascadeOffsetFromProgramWindows(shown, area));
     }
     m_window->makeKeyAndOrderFront();
 }

@@ -25,6 +25,7 @@ void buildPanels(Sheet& sheet)
     auto title = TextField::labelWithString("Mixer");
     title->setFrameOrigin({ 12, 120 });
     panel->addSubview(title);
+    sheet.name("panelTitle", title);
     auto detach = manager->detachButton();
     detach->setFrameOrigin({ 270, 122 });
     panel->addSubview(detach);
@@ -46,6 +47,13 @@ void buildPanels(Sheet& sheet)
     gain->setDoubleValue(0.6);
     panel->addSubview(gain);
     sheet.record("panelGain", gain);
+    // In a window of its own the panel takes the window's size: its controls keep to its top left,
+    // the detach button to its top right, and the slider stretches with it.
+    for (const auto& view : panel->subviews())
+        view->setAutoresizingMask({ AutoresizingMask::minYMargin
+            | (view == detach      ? AutoresizingMask::minXMargin
+                    : view == gain ? AutoresizingMask::width
+                                   : 0u) });
 
     // The detach button moves the panel between its dock here and a window of its own.
     std::weak_ptr<View> weakPanel = panel;

@@ -16,11 +16,8 @@ EditableTextField::EditableTextField(const Coder& coder)
 
 void EditableTextField::cancelOperation(const std::shared_ptr<ActionSender>&)
 {
-    if (!currentEditor())
-        return;
-    const Value before = valueAtBeginEditing();
+    // The edit is thrown away: the value is that from before it, and no action goes out.
     abortEditing();
-    setObjectValue(before);
 }
 
 bool EditableTextField::respondsToAction(const std::string& selector) const

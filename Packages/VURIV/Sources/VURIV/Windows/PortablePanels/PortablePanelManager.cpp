@@ -7,7 +7,10 @@
 #include "MUVIcon/Menu.hpp"
 
 #include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+
+#include <utility>
 
 namespace VURIV {
 
@@ -139,15 +142,27 @@ void PortablePanelManager::switchFloatingMode()
 
 void PortablePanelManager::show(const std::shared_ptr<View>& view)
 {
+    if (view && view != m_shownView.lock()) {
+        m_shownView = view;
+        m_sizeBeforeShown = view->frame().size;
+    }
     m_windowController->setContent(view);
     m_windowController->show();
 }
 
 void PortablePanelManager::close()
 {
-    if (!m_windowController->isVisible())
+    // A resize of the window was the window's: the view goes back at its own size, not stretched,
+    // also when the window's own close button closed it (the view stays in it for its owner to take).
+    auto view = std::exchange(m_shownView, {}).lock();
+    if (!m_windowController->isVisible()) {
+        if (view)
+            view->setFrameSize(m_sizeBeforeShown);
         return;
+    }
     m_windowController->removeContent();
+    if (view)
+        view->setFrameSize(m_sizeBeforeShown);
     m_windowController->close();
 }
 

@@ -3,6 +3,7 @@
 #include "VURIV/Windows/PortablePanels/WindowModes.hpp"
 
 #include "Platform/AppKit/Responder.hpp"
+#include "Platform/Graphics/Geometry.hpp"
 
 #include <functional>
 #include <memory>
@@ -64,9 +65,11 @@ public:
     virtual FloatingWindowMode floatingMode();
     virtual void setFloatingMode(FloatingWindowMode mode);
 
-    // Puts the view into the detached window and shows it; the mode stays as it is.
+    // Puts the view into the detached window and shows it; the mode stays as it is. The view follows
+    // the window's size there.
     virtual void show(const std::shared_ptr<platform::View>& view);
-    // Takes the content out and closes the window, when the window is visible.
+    // Takes the content out and closes the window, when the window is visible. Either way the view
+    // gets back the size it had before it was shown in the window.
     virtual void close();
 
     virtual void toggleDocked(const std::shared_ptr<platform::ActionSender>& sender);
@@ -90,6 +93,9 @@ private:
     std::shared_ptr<DarkMenu> m_menu;
     std::shared_ptr<platform::Button> m_detachButton;
     DockableWindowMode m_windowMode = DockableWindowMode::docked;
+    // The view shown in the window, and its size where it lay before.
+    std::weak_ptr<platform::View> m_shownView;
+    platform::Size m_sizeBeforeShown;
 };
 
 } // namespace VURIV
