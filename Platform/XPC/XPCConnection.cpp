@@ -327,6 +327,8 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     message.selector = method.selector;
     message.arguments = std::move(arguments);
     std::vector<XPCBytes> payload;
+    // Released after the lock is let go, as its captures may call back in.
+    decltype(m_pendingReplies)::node_type givenUp;
     std::unique_lock lock(m_mutex);
     if (m_invalidating)
         return;
@@ -335,6 +337,15 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
         if (!reply)
             reply = [](std::vector<XPCArgumentValue>) {};
         m_pendingReplies.emplace(message.replyId, PendingReply { m_generation, *method.reply, std::move(reply) });
+        // Ids grow, so the first is the oldest.
+        if (m_pendingReplies.size() > maximumPendingReplies)
+            givenUp = m_pendingReplies.extract(m_pendingReplies.begin());
+    }
+    if (givenUp) {
+        logDropped(Dropped::unansweredCall, [&] {
+            return "XPC: gave up waiting for the oldest reply on " + m_label + ": more than "
+                + std::to_string(maximumPendingReplies) + " calls unanswered";
+        });
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {

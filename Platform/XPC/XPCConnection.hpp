@@ -47,8 +47,9 @@ public:
     XPCConnection& connection() const { return *m_connection; }
 
     // Sends a call without waiting. `reply` runs once, on the connection's queue, when the answer comes;
-    // it never runs when the connection ends first, and is then destroyed. A call that does not match
-    // the interface is dropped with a log line.
+    // it never runs when the connection ends first, or when it is the oldest of more than
+    // XPCConnection::maximumPendingReplies calls waiting, and is then destroyed. A call that does not
+    // match the interface is dropped with a log line.
     void send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
         std::function<void(std::vector<XPCArgumentValue>)> reply = nullptr) const;
 
@@ -95,6 +96,10 @@ public:
     // The reason the peer gave when it ended the connection; nothing when it gave none (yet).
     std::optional<std::string> peerEndReason() const;
 
+    // A peer that reads calls but never answers them would otherwise grow the replies waiting without
+    // end: past this many, the oldest is given up (its callback destroyed unrun) and a paced line says so.
+    static constexpr std::size_t maximumPendingReplies = 1024;
+
     // The serial queue of this connection's calls, replies and handlers.
     const std::shared_ptr<DispatchQueue>& queue() const { return m_queue; }
 
@@ -140,6 +145,7 @@ private:
         replyToAnUnknownCall,
         replyWithWrongArguments,
         descriptors,
+        unansweredCall, // not the peer's message, but its silence: the oldest call waiting given up
         count_
     };
     template <class MakeLine> void logDropped(Dropped kind, const MakeLine& makeLine);

@@ -113,7 +113,7 @@ TEST(PanelRealInput, DraggingTheScrubberMovesTheEditorsPlayheadAndSendsEachPosit
         real::screenPoint(scrubber, { bounds.width() * 0.5, bounds.midY() }));
     ASSERT_TRUE(real::settle());
     // What the drag gave the sync queue, the editor's reports of its moves and what they gave it.
-    const auto sync = session.panel->syncQueue();
+    const auto sync = session.panel->playheadSync()->queue();
     sync->sync([] {});
     session.timeline->notificationQueue()->sync([] {});
     sync->sync([] {});

@@ -407,6 +407,34 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
     close(fd);
 }
 
+// A peer that reads every call and answers none: the replies waiting stay bounded, the oldest given up
+// unrun, each said (the fixture's clock paces no line), and a call that is answered still is.
+TEST_F(XPCConnectionTest, APeerThatNeverAnswersHoldsBoundedRepliesTheOldestGivenUp)
+{
+    LogCapture log;
+    auto connection = connect();
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    constexpr std::size_t extra = 3;
+    std::vector<std::weak_ptr<int>> watches;
+    std::atomic<int> ran { 0 };
+    for (std::size_t i = 0; i < XPCConnection::maximumPendingReplies + extra; ++i) {
+        auto capture = std::make_shared<int>(0);
+        watches.push_back(capture);
+        proxy->send("never", {}, [capture, &ran](std::vector<XPCArgumentValue>) { ++ran; });
+    }
+    for (std::size_t i = 0; i < watches.size(); ++i)
+        EXPECT_EQ(watches[i].expired(), i < extra) << i;
+    EXPECT_EQ(linesContaining(log, "gave up waiting for the oldest reply"), extra);
+
+    std::atomic<std::int64_t> answer { 0 };
+    proxy->send("ping:", { std::int64_t { 41 } },
+        [&](std::vector<XPCArgumentValue> values) { answer = std::get<std::int64_t>(values.at(0)); });
+    EXPECT_TRUE(spinMainLoopUntil([&] { return answer == 42; }));
+    EXPECT_EQ(ran, 0);
+    connection->invalidate();
+}
+
 TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreServed)
 {
     LogCapture log;

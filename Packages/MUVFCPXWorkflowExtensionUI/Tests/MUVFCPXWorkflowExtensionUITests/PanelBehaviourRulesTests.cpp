@@ -64,23 +64,23 @@ TEST(PlayheadSyncRules, RepliesToRequestsSentBeforeTheLatestLocalMoveAreDropped)
         PlayheadSync sync;
         sync.hostPlayheadRead(at(0));
         auto editor = at(0); // where the editor's playhead stands
-        std::vector<std::uint64_t> stamps;
+        std::vector<PlayheadSync::Request> requests;
         std::vector<Reply> replies;
         bool sent = false;
         // The main application stood at 5 s when it answered, before it heard of the user's move to 20 s.
-        const auto reply = [&](std::uint64_t stamp, double time) {
-            const auto outcome = sync.replyArrived(stamp, time, editor, at(time));
+        const auto reply = [&](const PlayheadSync::Request& request, double time) {
+            const auto outcome = sync.replyArrived(request, time, editor, at(time));
             replies.push_back(outcome);
             if (outcome == Reply::move) {
                 editor = at(time);
-                sync.replyMoved(editor);
+                sync.replyMoved(editor, 0);
             }
         };
         for (const auto step : c.steps) {
             switch (step) {
             case Step::request:
             case Step::requestAgain:
-                stamps.push_back(sync.requestStamp());
+                requests.push_back(sync.request());
                 break;
             case Step::userMoves:
                 editor = at(20);
@@ -89,10 +89,10 @@ TEST(PlayheadSyncRules, RepliesToRequestsSentBeforeTheLatestLocalMoveAreDropped)
                 sent = sync.hostReported(editor, PlayheadSync::Echo::skipped);
                 break;
             case Step::reply:
-                reply(stamps.at(0), 5);
+                reply(requests.at(0), 5);
                 break;
             case Step::replyToSecond:
-                reply(stamps.at(1), 20.04);
+                reply(requests.at(1), 20.04);
                 break;
             }
         }
@@ -110,21 +110,95 @@ TEST(PlayheadSyncRules, TheEditorsReportOfThePanelsOwnMoveIsNotSentBack)
     const auto at = [](double seconds) { return CMTime::makeWithSeconds(3600 + seconds, 2400); };
     PlayheadSync sync;
     sync.hostPlayheadRead(at(0));
-    ASSERT_EQ(sync.replyArrived(sync.requestStamp(), 1, at(0), at(1)), PlayheadSync::Reply::move);
-    sync.replyMoved(at(1));
-    ASSERT_EQ(sync.replyArrived(sync.requestStamp(), 2, at(1), at(2)), PlayheadSync::Reply::move);
-    sync.replyMoved(at(2));
+    ASSERT_EQ(sync.replyArrived(sync.current(), 1, at(0), at(1)), PlayheadSync::Reply::move);
+    sync.replyMoved(at(1), 0);
+    ASSERT_EQ(sync.replyArrived(sync.current(), 2, at(1), at(2)), PlayheadSync::Reply::move);
+    sync.replyMoved(at(2), 0);
     // Both reports read the playhead where the second move put it.
     EXPECT_FALSE(sync.hostReported(at(2), PlayheadSync::Echo::skipped));
     EXPECT_FALSE(sync.hostReported(at(2), PlayheadSync::Echo::skipped));
-    EXPECT_EQ(sync.replyArrived(sync.requestStamp(), 2, at(2), at(2)), PlayheadSync::Reply::unchanged);
+    EXPECT_EQ(sync.replyArrived(sync.current(), 2, at(2), at(2)), PlayheadSync::Reply::unchanged);
     EXPECT_TRUE(sync.hostReported(at(2), PlayheadSync::Echo::sent));
     EXPECT_TRUE(sync.hostReported(at(7), PlayheadSync::Echo::skipped));
     // A move that could not be made is tried again by the next reply of the same time.
-    ASSERT_EQ(sync.replyArrived(sync.requestStamp(), 9, at(7), std::nullopt), PlayheadSync::Reply::move);
-    sync.replyMoved(std::nullopt);
+    ASSERT_EQ(sync.replyArrived(sync.current(), 9, at(7), std::nullopt), PlayheadSync::Reply::move);
+    sync.replyMoved(std::nullopt, 0);
     EXPECT_EQ(sync.lastSetRemoteTime(), std::nullopt);
-    EXPECT_EQ(sync.replyArrived(sync.requestStamp(), 9, at(7), at(9)), PlayheadSync::Reply::move);
+    EXPECT_EQ(sync.replyArrived(sync.current(), 9, at(7), at(9)), PlayheadSync::Reply::move);
+}
+
+// Sync turned off, the user moves the editor's playhead, sync turned on: the main application leads, as
+// on a new link, so a reply of the very time applied before sync went off brings the editor back to it.
+TEST(PlayheadSyncRules, SyncTurnedOnLetsTheNextReplyBringTheEditorToTheMainApplication)
+{
+    using platform::CMTime;
+    const auto at = [](double seconds) { return CMTime::makeWithSeconds(3600 + seconds, 2400); };
+    PlayheadSync sync;
+    sync.linkStarted(at(0));
+    EXPECT_EQ(sync.hostTimescale(), 2400);
+    ASSERT_EQ(sync.replyArrived(sync.current(), 5, at(0), at(5)), PlayheadSync::Reply::move);
+    sync.replyMoved(at(5), 0);
+    EXPECT_TRUE(sync.hostReported(at(20), PlayheadSync::Echo::skipped));
+    EXPECT_EQ(sync.replyArrived(sync.current(), 5, at(20), at(5)), PlayheadSync::Reply::unchanged);
+    sync.syncTurnedOn();
+    EXPECT_EQ(sync.replyArrived(sync.current(), 5, at(20), at(5)), PlayheadSync::Reply::move);
+}
+
+// Ticks while a playhead request is unanswered send none, so a main application that stops answering
+// is not asked again at every tick; one unanswered for ticksBeforeGivingUp ticks is given up. A
+// command's request goes whatever is awaited, and becomes the one awaited.
+TEST(PlayheadSyncRules, OneRequestIsAwaitedAtATimeAndOneLeftUnansweredIsGivenUp)
+{
+    enum class Step { tick, command, answerFirst, answerLatest, linkStarts };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<bool> sent; // for each tick and command: whether a request went
+    };
+    std::vector<Step> waiting(PlayheadSync::ticksBeforeGivingUp + 1, Step::tick);
+    std::vector<bool> givenUp(waiting.size(), false);
+    givenUp.front() = givenUp.back() = true;
+    const Case cases[] = {
+        { "ticks while one is awaited", { Step::tick, Step::tick, Step::tick }, { true, false, false } },
+        { "an answer lets the next tick ask", { Step::tick, Step::answerLatest, Step::tick }, { true, true } },
+        { "a command asks whatever is awaited", { Step::tick, Step::command, Step::tick }, { true, true, false } },
+        { "the answer to an older request leaves the newer awaited",
+            { Step::tick, Step::command, Step::answerFirst, Step::tick, Step::answerLatest, Step::tick },
+            { true, true, false, true } },
+        { "a new link awaits nothing of the old", { Step::tick, Step::linkStarts, Step::tick }, { true, true } },
+        { "one unanswered for long is given up", waiting, givenUp },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayheadSync sync;
+        std::vector<PlayheadSync::Request> requests;
+        std::vector<bool> sent;
+        for (const auto step : c.steps) {
+            switch (step) {
+            case Step::tick: {
+                const auto request = sync.tick();
+                if (request)
+                    requests.push_back(*request);
+                sent.push_back(request.has_value());
+                break;
+            }
+            case Step::command:
+                requests.push_back(sync.request());
+                sent.push_back(true);
+                break;
+            case Step::answerFirst:
+                sync.answered(requests.front());
+                break;
+            case Step::answerLatest:
+                sync.answered(requests.back());
+                break;
+            case Step::linkStarts:
+                sync.linkStarted(std::nullopt);
+                break;
+            }
+        }
+        EXPECT_EQ(sent, c.sent);
+    }
 }
 
 TEST(PlayheadSyncRules, TimerIntervalFollowsTheFrameDurationWithASixtyFramesFloor)

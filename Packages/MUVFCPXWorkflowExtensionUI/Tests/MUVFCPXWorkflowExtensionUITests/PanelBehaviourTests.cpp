@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -151,7 +152,23 @@ protected:
     // the panel never does).
     void drainSyncQueue()
     {
-        panel->syncQueue()->sync([] {});
+        panel->playheadSync()->queue()->sync([] {});
+    }
+
+    // What the sync knows once the blocks it was given before have run, read on its queue.
+    MUVFCPXWorkflowExtensionUI::PlayheadSync syncState()
+    {
+        MUVFCPXWorkflowExtensionUI::PlayheadSync state;
+        panel->playheadSync()->queue()->sync([&] { state = panel->playheadSync()->state(); });
+        return state;
+    }
+
+    // Holds the sync queue until the returned gate is opened.
+    std::promise<void> holdSyncQueue()
+    {
+        std::promise<void> gate;
+        panel->playheadSync()->queue()->async([opened = gate.get_future().share()] { opened.wait(); });
+        return gate;
     }
 
     std::vector<RecordedCall> callsFrom(std::size_t mark) const
@@ -220,7 +237,7 @@ TEST_F(PanelBehaviour, HostPlayheadMovesSendSecondsFromTheSequenceStartOnlyWhile
     auto call = model->record().waitForCall(move, 20, mark);
     ASSERT_TRUE(call);
     EXPECT_EQ(call->arguments, std::vector<std::string> { "1.5" });
-    EXPECT_EQ(panel->fcpTimescale(), 2400);
+    EXPECT_EQ(syncState().hostTimescale(), 2400);
 
     panel->setTimelineSync(false);
     mark = model->record().count();
@@ -266,7 +283,7 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
         spinMainLoopUntil([&] { return timeline->playheadTime() == CMTime::make(3642 * 2400 + 600, 2400); }, 20))
         << timeline->playheadTime();
     EXPECT_EQ(timeline->playheadTime().timescale, 2400);
-    EXPECT_EQ(panel->lastSetRemoteTime(), 42.25);
+    EXPECT_EQ(syncState().lastSetRemoteTime(), 42.25);
     ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() == 42.25; }, 20));
 
     // While the main application plays, the host follows it and the host's reports of those moves
@@ -315,8 +332,8 @@ TEST_F(PanelBehaviour, AfterSyncIsTurnedOffNoRequestLeavesAndNoReplyMovesThePlay
         std::function<void()> whileHeld; // given to the sync queue before sync is turned off
     };
     const Case cases[] = {
-        { "a request", [&] { panel->updatePlayheadFromRemote(); } },
-        { "a reply", [&] { panel->updateFCPPlayhead(shown + 7, stopped); } },
+        { "a request", [&] { panel->playheadSync()->updatePlayheadFromRemote(); } },
+        { "a reply", [&] { panel->playheadSync()->updateFCPPlayhead(shown + 7, stopped, {}); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,8 +342,7 @@ TEST_F(PanelBehaviour, AfterSyncIsTurnedOffNoRequestLeavesAndNoReplyMovesThePlay
         awaitEarlierCallsRecorded();
         const auto requests = playheadRequests();
         // The sync queue is held while the request or the reply is given to it and sync goes off.
-        std::promise<void> gate;
-        panel->syncQueue()->async([opened = gate.get_future().share()] { opened.wait(); });
+        auto gate = holdSyncQueue();
         c.whileHeld();
         panel->setTimelineSync(false);
         gate.set_value();
@@ -359,7 +375,7 @@ TEST_F(PanelBehaviour, AtEachConnectionTheHostPlayheadGoesToTheStandingMainAppli
     ASSERT_TRUE(connectClient());
     EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == standing; }, 20))
         << timeline->playheadTime();
-    EXPECT_EQ(panel->lastSetRemoteTime(), 12.5);
+    EXPECT_EQ(syncState().lastSetRemoteTime(), 12.5);
 
     // The link ends and the editor's playhead moves meanwhile; the main application stays.
     client->invalidate();
@@ -393,9 +409,9 @@ TEST_F(PanelBehaviour, APlayheadReplyDoesNotUndoAnEditorMoveNotYetReported)
     const auto at = [](double relative) { return CMTime::makeWithSeconds(3600 + relative, 2400); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(panel->lastSetRemoteTime().has_value(), c.applied.has_value());
+        ASSERT_EQ(syncState().lastSetRemoteTime().has_value(), c.applied.has_value());
         if (c.applied) {
-            panel->updateFCPPlayhead(*c.applied, stopped);
+            panel->playheadSync()->updateFCPPlayhead(*c.applied, stopped, {});
             drainHostCallbacks();
             ASSERT_EQ(timeline->playheadTime(), at(*c.applied));
         }
@@ -404,7 +420,7 @@ TEST_F(PanelBehaviour, APlayheadReplyDoesNotUndoAnEditorMoveNotYetReported)
         std::promise<void> gate;
         timeline->notificationQueue()->async([opened = gate.get_future().share()] { opened.wait(); });
         timeline->movePlayheadTo(at(c.movedTo));
-        panel->updateFCPPlayhead(c.reply, playing);
+        panel->playheadSync()->updateFCPPlayhead(c.reply, playing, {});
         gate.set_value();
         drainHostCallbacks();
         EXPECT_EQ(timeline->playheadTime(), at(c.movedTo));
@@ -415,7 +431,7 @@ TEST_F(PanelBehaviour, APlayheadReplyDoesNotUndoAnEditorMoveNotYetReported)
         EXPECT_EQ(sent->arguments, std::vector<std::string> { MainApplicationStandIn::decimalText(c.movedTo) });
 
         // Sync goes on from there.
-        panel->updateFCPPlayhead(c.movedTo + 2, stopped);
+        panel->playheadSync()->updateFCPPlayhead(c.movedTo + 2, stopped, {});
         drainHostCallbacks();
         EXPECT_EQ(timeline->playheadTime(), at(c.movedTo + 2));
     }
@@ -505,6 +521,77 @@ TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
     panel->replaceButton->setState(ControlStateValue::on);
     panel->handleReplaceButton(panel->replaceButton);
     EXPECT_TRUE(spinMainLoopUntil([&] { return panel->replaceButton->state() == ControlStateValue::off; }));
+}
+
+// A click on play reads the editor's playhead once, so the move it sends and the place it plays from
+// agree even when the editor's playhead moves before the sync queue gets to them; and a selection
+// command given after a transport command leaves after it.
+TEST_F(PanelBehaviour, APlayClickSendsOneReadAndCommandsLeaveInTheOrderGiven)
+{
+    connect(CMTime::make(60, 1));
+    panel->timelineScrubberView->update(12.5);
+    const auto mark = model->record().count();
+    auto gate = holdSyncQueue();
+    panel->playButton->setState(ControlStateValue::on);
+    panel->handlePlayButton(panel->playButton);
+    timeline->movePlayheadTo(CMTime::makeWithSeconds(3605, 2400));
+    panel->handleSelectionButton(panel->inPointButton);
+    panel->seekToStart(panel->seekToStartButton);
+    gate.set_value();
+    drainHostCallbacks();
+    awaitEarlierCallsRecorded();
+    std::vector<std::string> sent;
+    for (const auto& call : callsFrom(mark)) {
+        if (call.selector == duration)
+            break;
+        sent.push_back(call.selector + (call.arguments.empty() ? "" : " " + call.arguments.back()));
+    }
+    EXPECT_EQ(sent,
+        (std::vector<std::string> { std::string(move) + " 5", "muvRemotePlayAt: 3605", "muvRemoteSetInPointAt: 12.5",
+            "muvRemoteSeekToStart", playheadRequest }));
+}
+
+// A main application that reads the panel's requests and answers none: the ticks send a request only
+// once in ticksBeforeGivingUp while one is unanswered, and sync goes on once the answers come.
+TEST_F(PanelBehaviour, AMainApplicationThatStopsAnsweringIsNotAskedAtEveryTick)
+{
+    connect(CMTime::make(1, 60));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->syncTimer() != nullptr; }));
+    // The replies reach the panel through its connection's queue: held, none is answered.
+    std::promise<void> gate;
+    panel->xpcHost()->connection()->queue()->async([opened = gate.get_future().share()] { opened.wait(); });
+    const auto before = playheadRequests();
+    const auto start = std::chrono::steady_clock::now();
+    spinMainLoop(0.5);
+    awaitEarlierCallsRecorded();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double ticks = seconds * 60;
+    const auto asked = playheadRequests() - before;
+    EXPECT_LE(asked, 2 + ticks / MUVFCPXWorkflowExtensionUI::PlayheadSync::ticksBeforeGivingUp)
+        << asked << " requests in " << ticks << " ticks";
+    gate.set_value();
+    model->timeline().movePlayheadTo(42.25);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == CMTime::makeWithSeconds(3642.25, 2400); }))
+        << timeline->playheadTime();
+}
+
+// Sync turned off, the editor's playhead moved, sync turned on: the next reply brings the editor's
+// playhead to the main application's, which has not moved.
+TEST_F(PanelBehaviour, TurningSyncOnBringsTheEditorsPlayheadToTheMainApplications)
+{
+    connect(CMTime::make(60, 1));
+    const auto at = [](double relative) { return CMTime::makeWithSeconds(3600 + relative, 2400); };
+    model->timeline().movePlayheadTo(12.5);
+    panel->playheadSync()->updatePlayheadFromRemote();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == at(12.5); })) << timeline->playheadTime();
+    panel->setTimelineSync(false);
+    timeline->movePlayheadTo(at(50));
+    drainHostCallbacks();
+    panel->setTimelineSync(true);
+    // What the next tick would ask.
+    panel->playheadSync()->updatePlayheadFromRemote();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == at(12.5); })) << timeline->playheadTime();
+    EXPECT_EQ(model->timeline().playheadTime(), 12.5);
 }
 
 TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)

@@ -417,4 +417,16 @@ TEST(TimelineScrubberView, ScreenshotShowsBarPlayheadLoopBandAndMarkers)
     EXPECT_LT(alphaAt(image, 0, 0), 60u); // the strip's rounded corner shows the view's faint tint
 }
 
+// On the main thread the playhead moves at once, without a second trip through the main queue; from
+// another thread, in a block posted to it.
+TEST(TimelineScrubberView, UpdateOnTheMainThreadMovesThePlayheadAtOnce)
+{
+    auto view = scrubber(600, 120);
+    view->update(30);
+    EXPECT_DOUBLE_EQ(playheadX(*view), 150);
+    std::thread([&] { view->update(60); }).join();
+    EXPECT_DOUBLE_EQ(playheadX(*view), 150);
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 300; }));
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 #include "MUVFCPXWorkflowExtension/ViewController/FCPExtensionViewController.hpp"
+#include "MUVFCPXWorkflowExtension/ViewController/HostPlayhead.hpp"
 
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
-#include "QRVKUtils/Logging/Log.hpp"
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 
 #include "Platform/AppKit/ClassRegistry.hpp"
@@ -10,18 +10,7 @@
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/Color.hpp"
 
-#include <cmath>
-
 namespace MUVFCPXWorkflowExtension {
-
-namespace Log = QRVKUtils::Log;
-using platform::CMTime;
-
-namespace {
-
-    constexpr std::uint64_t knownBit = std::uint64_t(1) << 63;
-
-} // namespace
 
 FCPExtensionViewController::FCPExtensionViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle)
     : platform::ViewController(std::move(nibName), std::move(bundle))
@@ -59,21 +48,17 @@ std::shared_ptr<platform::FCPXHost> FCPExtensionViewController::fcp() const
 
 std::optional<std::int32_t> FCPExtensionViewController::fcpTimescale() const
 {
-    const auto packed = m_fcpTimescale.load();
-    if (!(packed & knownBit))
-        return std::nullopt;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(packed));
+    return m_fcpTimescale.get();
 }
 
 void FCPExtensionViewController::setFcpTimescale(std::optional<std::int32_t> timescale)
 {
-    m_fcpTimescale = timescale ? (knownBit | static_cast<std::uint32_t>(*timescale)) : 0;
+    m_fcpTimescale.set(timescale);
 }
 
 std::optional<double> FCPExtensionViewController::fcpRelativeTime() const
 {
-    auto host = fcp();
-    auto timeline = host ? host->timeline() : nullptr;
+    auto timeline = openTimeline(fcp());
     if (!timeline)
         return std::nullopt;
     return (timeline->playheadTime() - timeline->sequenceTimeRange().start).seconds();
@@ -81,46 +66,23 @@ std::optional<double> FCPExtensionViewController::fcpRelativeTime() const
 
 double FCPExtensionViewController::fcpPlayheadTime() const
 {
-    auto host = fcp();
-    auto timeline = host ? host->timeline() : nullptr;
-    if (!timeline)
-        return 0;
-    const double seconds = timeline->playheadTime().seconds();
-    // An invalid or infinite time must not reach the main application as a position.
-    if (!std::isfinite(seconds)) {
-        Log::error("Invalid playhead time");
-        return 0;
-    }
-    return seconds;
+    auto timeline = openTimeline(fcp());
+    return timeline ? sendableSeconds(timeline->playheadTime()) : 0;
 }
 
 double FCPExtensionViewController::fcpDuration() const
 {
-    auto host = fcp();
-    auto timeline = host ? host->timeline() : nullptr;
-    if (!timeline)
-        return 0;
-    return timeline->sequenceTimeRange().duration.seconds();
+    auto timeline = openTimeline(fcp());
+    return timeline ? timeline->sequenceTimeRange().duration.seconds() : 0;
 }
 
 bool FCPExtensionViewController::moveFCPPlayhead(double relativeTime)
 {
-    auto host = fcp();
-    auto timeline = host ? host->timeline() : nullptr;
-    if (!timeline)
-        return false;
+    auto timeline = openTimeline(fcp());
     const auto timescale = fcpTimescale();
-    if (!timescale)
+    if (!timeline || !timescale)
         return false;
-    const double target = timeline->sequenceTimeRange().start.seconds() + relativeTime;
-    const CMTime time = CMTime::makeWithSeconds(target, *timescale);
-    // The host may have closed the timeline meanwhile.
-    host = fcp();
-    auto current = host ? host->timeline() : nullptr;
-    if (!current)
-        return false;
-    current->movePlayheadTo(time);
-    return true;
+    return movePlayhead(fcp(), playheadTarget(*timeline, relativeTime, *timescale));
 }
 
 void FCPExtensionViewController::viewDidLoad()

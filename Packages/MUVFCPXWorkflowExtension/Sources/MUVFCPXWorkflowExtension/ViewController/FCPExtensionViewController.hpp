@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/AppKit/ViewController.hpp"
+#include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/ProExtension/FCPXHost.hpp"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,8 +23,12 @@ namespace MUVFCPXWorkflowExtension {
 // host's playhead to a time relative to the sequence start, and gives a drop-target root view its
 // dark look and the editor's pasteboard types.
 //
-// The getters and moveFCPPlayhead may be called from any thread (playhead replies arrive on the
-// link's queue); they ask the host afresh each time. The rest is main thread only.
+// The getters and moveFCPPlayhead may be called from any thread; they ask the host afresh each time
+// (HostPlayhead.hpp). The rest is main thread only.
+//
+// The panel does not move the playhead through here: its playhead sync keeps the editor's timescale
+// and moves the playhead on its own queue (MUVFCPXWorkflowExtensionUI::PlayheadSyncController), with
+// the same helpers, so the panel leaves fcpTimescale unset and moveFCPPlayhead unused.
 class FCPExtensionViewController : public platform::ViewController {
 public:
     FCPExtensionViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle);
@@ -53,8 +57,8 @@ public:
     // The host, when the extension has one.
     virtual std::shared_ptr<platform::FCPXHost> fcp() const;
 
-    // The timescale of the host's playhead, kept by subclasses as the playhead moves; the playhead is
-    // never moved before it is known. Any thread.
+    // The timescale of the host's playhead, kept by a subclass as the playhead moves; moveFCPPlayhead
+    // never moves it before it is known. Any thread.
     virtual std::optional<std::int32_t> fcpTimescale() const;
     virtual void setFcpTimescale(std::optional<std::int32_t> timescale);
 
@@ -76,8 +80,7 @@ public:
 
 private:
     std::shared_ptr<platform::RunLoopTimer> m_dragStateTimer;
-    // The timescale with its presence packed in one word: the top bit set means known.
-    std::atomic<std::uint64_t> m_fcpTimescale { 0 };
+    platform::Guarded<std::optional<std::int32_t>> m_fcpTimescale;
 };
 
 } // namespace MUVFCPXWorkflowExtension

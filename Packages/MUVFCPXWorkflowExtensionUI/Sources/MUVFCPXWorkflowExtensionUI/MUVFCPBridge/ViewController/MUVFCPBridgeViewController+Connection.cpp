@@ -3,6 +3,7 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/MUVFCPBridgeViewController.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/TimelineSummary.hpp"
 
+#include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
@@ -12,40 +13,36 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 
-#include <atomic>
 #include <cmath>
 
 namespace MUVFCPXWorkflowExtensionUI {
 
 using namespace platform;
 namespace Log = QRVKUtils::Log;
+using Remote = MUVXPC::MUVRemoteModel;
 
 void MUVFCPBridgeViewController::startXPCHost()
 {
-    if (!m_xpcHost) {
-        Log::debug("☎️ MUVFCPBridgeViewController: creating ServiceHost: " + bundleID());
-        // Published atomically: the host's timeline callbacks read it on their own queue.
-        std::atomic_store(&m_xpcHost, MUVXPC::ServiceHost::make(bundleID()));
-        // The sync sends through it from its own queue.
-        m_playheadSync->setServiceHost(m_xpcHost);
+    auto& host = *xpcHost();
+    // Set at the first start, and again after a dispose let go of them.
+    if (!host.connectionHandler()) {
+        Log::debug("☎️ MUVFCPBridgeViewController: starting ServiceHost: " + bundleID());
         std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
-        m_xpcHost->setInvalidationHandler([weak] {
+        host.setInvalidationHandler([weak] {
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error(
-                "☎️ invalidationHandler", self->m_xpcHost ? self->m_xpcHost->identifier() : std::string("nil"));
+            Log::error("☎️ invalidationHandler", self->xpcHost()->identifier());
             self->setClientConnected(false);
         });
-        m_xpcHost->setInterruptionHandler([weak] {
+        host.setInterruptionHandler([weak] {
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error(
-                "☎️ interruptionHandler", self->m_xpcHost ? self->m_xpcHost->identifier() : std::string("nil"));
+            Log::error("☎️ interruptionHandler", self->xpcHost()->identifier());
             self->setClientConnected(false);
         });
-        m_xpcHost->setConnectionHandler([weak] {
+        host.setConnectionHandler([weak] {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -54,7 +51,7 @@ void MUVFCPBridgeViewController::startXPCHost()
         });
         // A main application of another build cannot be linked to: the person is told, rather than
         // left with a panel that waits for it.
-        m_xpcHost->setOtherVersionHandler([weak](const std::string& identifier) {
+        host.setOtherVersionHandler([weak](const std::string& identifier) {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -64,7 +61,7 @@ void MUVFCPBridgeViewController::startXPCHost()
         });
     }
     try {
-        m_xpcHost->start();
+        host.start();
     } catch (const Error& error) {
         hostCouldNotStart(error);
         return;
@@ -106,7 +103,7 @@ void MUVFCPBridgeViewController::hostCouldNotStart(const Error& error)
     // The holder withdrawing its name removes its socket from the runtime folder: try again at once.
     // A holder that died leaves it, and the next timed try finds the name free.
     try {
-        const auto folder = MachXPCHost::socketPath(m_xpcHost->identifier()).parent_path();
+        const auto folder = MachXPCHost::socketPath(xpcHost()->identifier()).parent_path();
         m_hostFolderWatch
             = DirectoryWatchSource::make(folder.string(), DirectoryWatchSource::writeEvent, DispatchQueue::main());
     } catch (const Error&) {
@@ -146,12 +143,10 @@ void MUVFCPBridgeViewController::showConnectionStatus()
 void MUVFCPBridgeViewController::requestRemoteTimelineUpdates()
 {
     Log::debug("Requesting timeline events from MUV...");
-    if (!m_xpcHost)
-        return;
-    if (auto proxy = m_xpcHost->remoteClientProxy()) {
-        // The request keeps the panel until its reply (replies let go of it on the main thread: the
-        // link drops them on its own thread, maybe after the main thread has let go).
-        proxy->muvRemoteTimelineDurationWithCompletionHandler([self = MainQueueReleased(self())](double seconds) {
+    // The requests keep the panel until their replies (replies let go of it on the main thread: the
+    // link drops them on its own thread, maybe after the main thread has let go).
+    m_playheadSync->send([self = MainQueueReleased(self())](Remote& remote) {
+        remote.muvRemoteTimelineDurationWithCompletionHandler([self](double seconds) {
             if (!std::isfinite(seconds)) {
                 Log::error("Invalid timeline duration:", seconds);
                 return;
@@ -161,40 +156,36 @@ void MUVFCPBridgeViewController::requestRemoteTimelineUpdates()
                     self->timelineScrubberView->setDuration(seconds);
             });
         });
-    }
-    if (auto proxy = m_xpcHost->remoteClientProxy()) {
-        proxy->muvRemoteRequestTimelineSummaryWithCompletionHandler([weak = weakSelf()](std::optional<Data> data) {
-            if (!data)
-                return;
-            auto document = TimelineSummary::parse(*data);
-            if (!document)
-                return;
-            DispatchQueue::main()->async([weak, document = std::move(*document)] {
-                auto self = weak.lock();
-                if (!self)
+        remote.muvRemoteRequestTimelineSummaryWithCompletionHandler(
+            [weak = std::weak_ptr(self.get())](std::optional<Data> data) {
+                if (!data)
                     return;
-                auto regions = TimelineSummary::regions(document);
-                if (self->timelineScrubberView)
-                    self->timelineScrubberView->setEvents(regions);
+                auto document = TimelineSummary::parse(*data);
+                if (!document)
+                    return;
+                DispatchQueue::main()->async([weak, document = std::move(*document)] {
+                    auto self = weak.lock();
+                    if (!self)
+                        return;
+                    auto regions = TimelineSummary::regions(document);
+                    if (self->timelineScrubberView)
+                        self->timelineScrubberView->setEvents(regions);
+                });
             });
-        });
-    }
+    });
     requestRemoteFrameRate();
-}
-
-std::shared_ptr<MUVXPC::MUVRemoteModel> MUVFCPBridgeViewController::remoteProxy() const
-{
-    auto host = std::atomic_load(&m_xpcHost);
-    return host ? host->remoteClientProxy() : nullptr;
 }
 
 void MUVFCPBridgeViewController::requestRemoteFrameRate()
 {
-    auto proxy = m_xpcHost ? m_xpcHost->remoteClientProxy() : nullptr;
-    if (!proxy)
-        return;
-    proxy->muvRemoteTimelineFPSWithCompletionHandler([self = MainQueueReleased(self())](CMTime frame) {
-        DispatchQueue::main()->async([self, frame] { self->updateSyncTimer(frame); });
+    // Its reply updates the sync timer (PlayheadSyncController::updateSyncTimer), on the main thread.
+    m_playheadSync->send([sync = std::weak_ptr(m_playheadSync)](Remote& remote) {
+        remote.muvRemoteTimelineFPSWithCompletionHandler([sync](CMTime frame) {
+            DispatchQueue::main()->async([sync, frame] {
+                if (auto owner = sync.lock())
+                    owner->updateSyncTimer(frame);
+            });
+        });
     });
 }
 

@@ -31,32 +31,23 @@ void MUVFCPBridgeViewController::handlePlayButton(const std::shared_ptr<ActionSe
     auto window = isViewLoaded() ? view()->window() : nullptr;
     if (auto responder = senderAs<Responder>(sender); responder && window)
         window->makeFirstResponder(responder);
-    // With sync on, the main application first hears where the host's playhead is. The play button's
-    // messages leave from the sync queue after that one, in this order.
-    m_playheadSync->sendHostPlayhead();
     auto control = senderAs<Control>(sender);
     const bool playing = control && control->state() == ControlStateValue::on;
     setRemoteIsPlaying(playing);
     if (playButton)
         playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
-    if (playing) {
-        m_playheadSync->send([at = fcpPlayheadTime()](Remote& remote) { remote.muvRemotePlayAt(at); });
-        return;
-    }
-    if (timelineSync())
-        updatePlayheadFromRemote();
-    m_playheadSync->send([](Remote& remote) { remote.muvRemoteStop(); });
+    // With sync on, the main application first hears where the host's playhead is, then plays from
+    // there or stops: one block on the sync queue, reading the host's playhead once.
+    m_playheadSync->playOrStop(playing);
 }
 
 void MUVFCPBridgeViewController::sendTransportCommand(const std::function<void(Remote&)>& command)
 {
-    // From the sync queue, in order with the play button's messages and the playhead's.
-    m_playheadSync->send(command);
+    // The command, then with sync on the request for where it took the main application: one block.
+    m_playheadSync->sendTransportCommand(command);
     setRemoteIsPlaying(false);
     if (playButton)
         playButton->setState(ControlStateValue::off);
-    if (timelineSync() && !remoteIsPlaying())
-        updatePlayheadFromRemote();
 }
 
 void MUVFCPBridgeViewController::seekToStart(const std::shared_ptr<ActionSender>&)
@@ -99,14 +90,13 @@ void MUVFCPBridgeViewController::handleTimelineSync(const std::shared_ptr<Action
 
 void MUVFCPBridgeViewController::replaceSelectedRegions()
 {
-    auto proxy = remoteProxy();
-    if (!proxy)
-        return;
     // The request keeps the panel until its reply, and lets go of it on the main thread.
-    proxy->muvRemoteReplaceSelectedRegionsWithCompletionHandler([self = MainQueueReleased(self())] {
-        DispatchQueue::main()->async([self] {
-            if (self->replaceButton)
-                self->replaceButton->setState(ControlStateValue::off);
+    m_playheadSync->send([self = MainQueueReleased(self())](Remote& remote) {
+        remote.muvRemoteReplaceSelectedRegionsWithCompletionHandler([self] {
+            DispatchQueue::main()->async([self] {
+                if (self->replaceButton)
+                    self->replaceButton->setState(ControlStateValue::off);
+            });
         });
     });
 }
@@ -121,8 +111,7 @@ void MUVFCPBridgeViewController::setInPoint()
     if (!timelineScrubberView)
         return;
     const double time = timelineScrubberView->time();
-    if (auto proxy = remoteProxy())
-        proxy->muvRemoteSetInPointAt(time);
+    m_playheadSync->send([time](Remote& remote) { remote.muvRemoteSetInPointAt(time); });
     timelineScrubberView->setLoopStart(time);
 }
 
@@ -131,15 +120,13 @@ void MUVFCPBridgeViewController::setOutPoint()
     if (!timelineScrubberView)
         return;
     const double time = timelineScrubberView->time();
-    if (auto proxy = remoteProxy())
-        proxy->muvRemoteSetOutPointAt(time);
+    m_playheadSync->send([time](Remote& remote) { remote.muvRemoteSetOutPointAt(time); });
     timelineScrubberView->setLoopEnd(time);
 }
 
 void MUVFCPBridgeViewController::clearSelection()
 {
-    if (auto proxy = remoteProxy())
-        proxy->muvRemoteClearSelection();
+    m_playheadSync->send([](Remote& remote) { remote.muvRemoteClearSelection(); });
     if (timelineScrubberView)
         timelineScrubberView->clearSelection();
     requestRemoteTimelineUpdates();
@@ -165,11 +152,10 @@ void MUVFCPBridgeViewController::handleTimelineReloadButton(const std::shared_pt
 
 void MUVFCPBridgeViewController::sendRemoteSearch(const std::string& string)
 {
-    auto proxy = remoteProxy();
-    if (!proxy)
-        return;
-    proxy->muvRemoteCreateAudioFrom(string,
-        [](bool created) { Log::debug(std::string("Response: Created audio: ") + (created ? "true" : "false")); });
+    m_playheadSync->send([string](Remote& remote) {
+        remote.muvRemoteCreateAudioFrom(string,
+            [](bool created) { Log::debug(std::string("Response: Created audio: ") + (created ? "true" : "false")); });
+    });
 }
 
 void MUVFCPBridgeViewController::actionTrigger(SearchActionViewController&, const std::string& string)
@@ -203,11 +189,11 @@ void MUVFCPBridgeViewController::actionTrigger(SearchActionViewController&, cons
     case TriggerAction::createTrigger:
         break;
     }
-    auto proxy = remoteProxy();
-    if (!proxy)
-        return;
-    proxy->muvRemoteCreateTriggerFrom(trimmingBlanksAndLineBreaks(string),
-        [](bool created) { Log::debug(std::string("Response: Created triggers: ") + (created ? "true" : "false")); });
+    m_playheadSync->send([text = trimmingBlanksAndLineBreaks(string)](Remote& remote) {
+        remote.muvRemoteCreateTriggerFrom(text, [](bool created) {
+            Log::debug(std::string("Response: Created triggers: ") + (created ? "true" : "false"));
+        });
+    });
 }
 
 } // namespace MUVFCPXWorkflowExtensionUI

@@ -12,6 +12,7 @@
 namespace MUVFCPXWorkflowExtensionUI {
 
 using namespace platform;
+using Remote = MUVXPC::MUVRemoteModel;
 
 namespace {
 
@@ -32,34 +33,35 @@ namespace {
 
 void MUVFCPBridgeViewController::importProject()
 {
-    if (!clientConnected() || !xpcHost())
+    if (!clientConnected())
         return;
     requestRemoteFrameRate();
-    if (auto proxy = remoteProxy())
-        proxy->muvRemoteImportProjectWithCompletionHandler(
-            [self = MainQueueReleased(self())](std::optional<Data> data) { self->importAudioFromContainer(data); });
+    m_playheadSync->send([self = MainQueueReleased(self())](Remote& remote) {
+        remote.muvRemoteImportProjectWithCompletionHandler(
+            [self](std::optional<Data> data) { self->importAudioFromContainer(data); });
+    });
 }
 
 void MUVFCPBridgeViewController::importReconform()
 {
-    if (!clientConnected() || !xpcHost())
+    if (!clientConnected())
         return;
     requestRemoteFrameRate();
-    if (auto proxy = remoteProxy())
-        proxy->muvRemoteImportReconformAudioWithExportSettings(
-            audioSettings(), [self = MainQueueReleased(self())](std::optional<Data> data) {
-                self->importReconformAudioFromContainer(data);
-            });
+    m_playheadSync->send([self = MainQueueReleased(self()), settings = audioSettings()](Remote& remote) {
+        remote.muvRemoteImportReconformAudioWithExportSettings(
+            settings, [self](std::optional<Data> data) { self->importReconformAudioFromContainer(data); });
+    });
 }
 
 void MUVFCPBridgeViewController::bounce()
 {
-    if (!clientConnected() || !xpcHost())
+    if (!clientConnected())
         return;
     requestRemoteFrameRate();
-    if (auto proxy = remoteProxy())
-        proxy->muvRemoteBounceAudioWithExportSettings(audioSettings(),
-            [self = MainQueueReleased(self())](std::optional<Data> data) { self->bounceAudioFromContainer(data); });
+    m_playheadSync->send([self = MainQueueReleased(self()), settings = audioSettings()](Remote& remote) {
+        remote.muvRemoteBounceAudioWithExportSettings(
+            settings, [self](std::optional<Data> data) { self->bounceAudioFromContainer(data); });
+    });
 }
 
 void MUVFCPBridgeViewController::importAudioFromContainer(const std::optional<Data>& data)

@@ -171,7 +171,7 @@ bool MUVFCPBridgeViewController::handleDrop(const DraggingInfo& info)
         return false;
     // Disconnected, the drop goes nowhere and its data is not read: the panel has already said to
     // connect first.
-    if (!clientConnected() || !xpcHost())
+    if (!clientConnected())
         return false;
     return readDroppedXML(*pasteboard, *zone);
 }
@@ -276,17 +276,17 @@ bool MUVFCPBridgeViewController::sendDroppedXML(
 
 bool MUVFCPBridgeViewController::handleDragEvent(std::shared_ptr<const Data> data, int options)
 {
-    if (!data || !clientConnected() || !xpcHost())
+    if (!data || !clientConnected())
         return false;
     if (options < 0 || options > static_cast<int>(DropZone::sendReconform))
         return false;
-    requestRemoteFrameRate();
-    auto proxy = remoteProxy();
-    if (!proxy)
+    // Answered from the main application's object as it is now; sent after the requests before it.
+    if (!m_playheadSync->remoteProxy())
         return false;
+    requestRemoteFrameRate();
     const auto mode = importMode(static_cast<DropZone>(options));
-    proxy->muvRemoteShareDescriptionWithSharedData(
-        std::move(data), MUVXPC::rawValue(mode), [](std::optional<Data> reply) {
+    m_playheadSync->send([data = std::move(data), mode](MUVXPC::MUVRemoteModel& remote) {
+        remote.muvRemoteShareDescriptionWithSharedData(data, MUVXPC::rawValue(mode), [](std::optional<Data> reply) {
             if (!reply)
                 return;
             try {
@@ -296,6 +296,7 @@ bool MUVFCPBridgeViewController::handleDragEvent(std::shared_ptr<const Data> dat
                 Log::error(error.localizedDescription());
             }
         });
+    });
     return true;
 }
 

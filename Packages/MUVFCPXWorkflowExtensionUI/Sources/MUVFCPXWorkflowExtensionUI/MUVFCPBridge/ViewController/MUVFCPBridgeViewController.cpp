@@ -79,6 +79,7 @@ namespace {
 
 MUVFCPBridgeViewController::MUVFCPBridgeViewController()
     : FCPExtensionViewController(nibName, moduleBundle())
+    , m_playheadSync(PlayheadSyncController::make(MUVXPC::ServiceHost::make(bundleID())))
     , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
 {
 }
@@ -90,6 +91,7 @@ MUVFCPBridgeViewController::MUVFCPBridgeViewController(std::string, std::shared_
 
 MUVFCPBridgeViewController::MUVFCPBridgeViewController(const Coder& coder)
     : FCPExtensionViewController(coder, nibName, moduleBundle())
+    , m_playheadSync(PlayheadSyncController::make(MUVXPC::ServiceHost::make(bundleID())))
     , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
 {
 }
@@ -219,10 +221,12 @@ void MUVFCPBridgeViewController::setupUI()
     });
 
     searchActionView->controller()->setDelegate(self());
-    timelineScrubberView->setEventHandler([weak](const VURIV::TimelineScrubberView::Event& event) {
-        if (auto self = weak.lock())
-            self->handleScrubberEvent(event);
-    });
+    // The scrubber's events go to the sync (its handleScrubberEvent), which the handler holds weakly.
+    timelineScrubberView->setEventHandler(
+        [sync = std::weak_ptr(m_playheadSync)](const VURIV::TimelineScrubberView::Event& event) {
+            if (auto owner = sync.lock())
+                owner->handleScrubberEvent(event);
+        });
 }
 
 void MUVFCPBridgeViewController::setupControls()
@@ -331,10 +335,9 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
     if (connected) {
         // A new link starts from where the main application stands now: the time last applied belongs
         // to an earlier link, and the host's playhead may have moved since. The host's timescale and
-        // playhead are read now too, so the first tick moves a host playhead that stands still.
-        setLastSetRemoteTime(std::nullopt);
-        learnHostTimescale();
-        m_playheadSync->readHostPlayhead();
+        // playhead are read now too (on the sync queue), so the first tick moves a host playhead that
+        // stands still.
+        m_playheadSync->linkStarted();
         requestRemoteTimelineUpdates();
         requestRemoteFrameRate();
         makePlayButtonFirstResponder();
@@ -416,8 +419,7 @@ void MUVFCPBridgeViewController::dispose()
     if (auto timeline = host ? host->timeline() : nullptr)
         timeline->removeTimelineObserver(m_playheadSync);
     stopHostRetries();
-    if (m_xpcHost)
-        m_xpcHost->dispose();
+    xpcHost()->dispose();
     m_playheadSync->releaseTimer();
     if (searchActionView)
         searchActionView->controller()->setDelegate(nullptr);

@@ -15,7 +15,6 @@
 #include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/Media/CMTime.hpp"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +24,6 @@
 
 namespace platform {
 class Button;
-class DispatchQueue;
 class DirectoryWatchSource;
 class Error;
 class ImageView;
@@ -56,7 +54,8 @@ class DragInView;
 // link to the main application in +Connection; playhead sync, the transport controls, drag-out
 // requests and drop zones in their own files. Main thread only. The playhead sync is an object of its
 // own bound to its serial queue (PlayheadSyncController): the editor's reports, the ticks and the main
-// application's replies reach it, never the panel; the panel posts to it and never waits for it.
+// application's replies reach it, never the panel; the panel posts to it and never waits for it. Every
+// message to the main application leaves from that queue, in the order the panel gave it.
 class MUVFCPBridgeViewController : public MUVFCPXWorkflowExtension::FCPExtensionViewController,
                                    public SearchActionViewControllerDelegate {
 public:
@@ -128,12 +127,8 @@ public:
 
     // State. Each setter runs its whole effect on every assignment (isVisible only on a change).
     const std::shared_ptr<QRVKTime::TimerModel>& syncTimer() const { return m_playheadSync->timer(); }
-    const std::shared_ptr<MUVXPC::ServiceHost>& xpcHost() const { return m_xpcHost; }
-    // As the sync queue decided it last; the setter is applied there.
-    std::optional<double> lastSetRemoteTime() const { return m_playheadSync->lastSetRemoteTime(); }
-    void setLastSetRemoteTime(std::optional<double> time) { m_playheadSync->setLastSetRemoteTime(time); }
-    std::int64_t lastRecordedRemotePlayState() const { return m_playheadSync->lastRecordedRemotePlayState(); }
-    void setLastRecordedRemotePlayState(std::int64_t state) { m_playheadSync->setLastRecordedRemotePlayState(state); }
+    // The link's host, made with the panel and never replaced; the sync holds it and sends through it.
+    const std::shared_ptr<MUVXPC::ServiceHost>& xpcHost() const { return m_playheadSync->serviceHost(); }
     bool remoteIsPlaying() const { return m_remoteIsPlaying; }
     void setRemoteIsPlaying(bool playing) { m_remoteIsPlaying = playing; }
     // Any thread may read it.
@@ -176,26 +171,14 @@ public:
     // Asks the main application for its timeline duration, region summary and frame rate.
     virtual void requestRemoteTimelineUpdates();
 
-    // Playhead sync, whose owner is bound to its own serial queue.
+    // Playhead sync, with the sender of the panel's messages: the timer, the editor's reports, the
+    // replies, the scrubber's events and the play button run there (PlayheadSyncController, whose
+    // methods carry the names of the sync's operations).
     const std::shared_ptr<PlayheadSyncController>& playheadSync() const { return m_playheadSync; }
-    // The serial queue the sync runs on.
-    const std::shared_ptr<platform::DispatchQueue>& syncQueue() const { return m_playheadSync->queue(); }
-    // (Re)makes the sync timer for the main application's frame duration.
-    virtual void updateSyncTimer(platform::CMTime cmTime);
-    void handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event);
-    // Asks for the main application's playhead from the main thread, after transport commands; the
-    // request leaves from the sync queue while sync is on.
-    virtual void updatePlayheadFromRemote();
-    // A playhead reply to the request stamped `stamp` (PlayheadSync), on any thread: handed to the
-    // sync (PlayheadSyncController::replyArrived). Without a stamp, a reply to a request sent now.
-    virtual void updateFCPPlayhead(double time, std::int64_t playState, std::optional<std::uint64_t> stamp = {});
-    // The timescale of the host's playhead, kept by the sync as the playhead moves. Any thread.
-    std::optional<std::int32_t> fcpTimescale() const override { return m_playheadSync->hostTimescale(); }
-    void setFcpTimescale(std::optional<std::int32_t> timescale) override;
 
     // Transport and selection commands.
-    // Sends a seek or step command (from the sync queue, in order with the playhead's messages), marks
-    // the main application stopped and, with sync on, fetches its new playhead at once.
+    // Sends a seek or step command, marks the main application stopped and, with sync on, fetches its
+    // new playhead at once.
     void sendTransportCommand(const std::function<void(MUVXPC::MUVRemoteModel&)>& command);
     void setInPoint();
     void setOutPoint();
@@ -239,18 +222,12 @@ protected:
     void makePlayButtonFirstResponder();
     // Sends the frame-rate request whose reply updates the sync timer.
     void requestRemoteFrameRate();
-    // Keeps the timescale of the host's playhead as it stands, without waiting for it to move.
-    void learnHostTimescale();
     // The status line: connected, disconnected, why the host cannot be published, or that a main
     // application of another version was refused.
     void showConnectionStatus();
     // Says why the host could not be published and arranges the next tries.
     void hostCouldNotStart(const platform::Error& error);
     void stopHostRetries();
-    // The main application's object, when connected. Any thread: the host is published atomically.
-    std::shared_ptr<MUVXPC::MUVRemoteModel> remoteProxy() const;
-
-    std::shared_ptr<MUVXPC::ServiceHost> m_xpcHost;
 
 private:
     // Reads the dropped document from the drag (which may take a while) while the panel goes on, with
@@ -264,9 +241,9 @@ private:
     void cancelDropRead();
     void endDropRead();
 
-    // Made with the panel and never replaced.
-    const std::shared_ptr<PlayheadSyncController> m_playheadSync = PlayheadSyncController::make();
-    std::atomic<bool> m_remoteIsPlaying { false };
+    // Made with the panel, with the link's host, and never replaced.
+    const std::shared_ptr<PlayheadSyncController> m_playheadSync;
+    bool m_remoteIsPlaying = false;
     bool m_isEnabled = false;
     bool m_clientConnected = false;
     std::optional<std::string> m_hostUnavailableReason;

@@ -12,6 +12,15 @@ std::optional<double> syncTimerInterval(const CMTime& frameDuration)
     return interval < minimumSyncInterval ? minimumSyncInterval : interval;
 }
 
+void PlayheadSync::linkStarted(std::optional<CMTime> hostPlayhead)
+{
+    m_lastSetRemoteTime = std::nullopt;
+    m_awaited = std::nullopt;
+    m_hostPlayhead = hostPlayhead;
+    if (hostPlayhead && hostPlayhead->timescale > 0)
+        m_hostTimescale = hostPlayhead->timescale;
+}
+
 bool PlayheadSync::hostReported(const CMTime& time, Echo echo)
 {
     if (echo == Echo::skipped && m_hostPlayhead == time)
@@ -28,10 +37,30 @@ void PlayheadSync::movedLocally(std::optional<CMTime> hostTime)
         m_hostPlayhead = hostTime;
 }
 
-PlayheadSync::Reply PlayheadSync::replyArrived(
-    std::uint64_t stamp, double time, std::optional<CMTime> standing, std::optional<CMTime> target)
+std::optional<PlayheadSync::Request> PlayheadSync::tick()
 {
-    if (stamp < m_localMoves)
+    if (m_awaited && ++m_ticksWaited < ticksBeforeGivingUp)
+        return std::nullopt;
+    return request();
+}
+
+PlayheadSync::Request PlayheadSync::request()
+{
+    m_awaited = ++m_requests;
+    m_ticksWaited = 0;
+    return current();
+}
+
+void PlayheadSync::answered(const Request& request)
+{
+    if (m_awaited && request.number >= *m_awaited)
+        m_awaited = std::nullopt;
+}
+
+PlayheadSync::Reply PlayheadSync::replyArrived(
+    const Request& request, double time, std::optional<CMTime> standing, std::optional<CMTime> target)
+{
+    if (request.localMoves < m_localMoves)
         return Reply::stale;
     // The user moved the editor's playhead and the report that sends the move on has not come yet:
     // applied, this reply would take the playhead back and the report would read the panel's move.
@@ -45,12 +74,14 @@ PlayheadSync::Reply PlayheadSync::replyArrived(
     return Reply::move;
 }
 
-void PlayheadSync::replyMoved(std::optional<CMTime> hostTime)
+void PlayheadSync::replyMoved(std::optional<CMTime> hostTime, std::int64_t playState)
 {
-    if (hostTime)
-        m_hostPlayhead = hostTime;
-    else
+    if (!hostTime) {
         m_lastSetRemoteTime = std::nullopt;
+        return;
+    }
+    m_hostPlayhead = hostTime;
+    m_lastRecordedRemotePlayState = playState;
 }
 
 } // namespace MUVFCPXWorkflowExtensionUI

@@ -26,10 +26,29 @@ std::optional<double> syncTimerInterval(const platform::CMTime& frameDuration);
 // before the main application heard of that move, and would pull the editor's playhead back: it is
 // dropped. The editor reports a move without saying who made it, so its report of a move the panel
 // made is known by the playhead standing where the panel put it.
+//
+// One request is awaited at a time: a tick that finds one waiting sends none, so a main application
+// that stops answering (its link still reading) is not sent a request a tick. One unanswered for
+// `ticksBeforeGivingUp` ticks is given up and a new one goes (the link bounds what it keeps waiting).
 class PlayheadSync {
 public:
-    // The editor's playhead as read without a report of a move (connecting, a new sequence or range);
-    // nothing without a timeline.
+    static constexpr int ticksBeforeGivingUp = 20;
+
+    struct Request {
+        std::uint64_t number = 0;
+        std::uint64_t localMoves = 0; // the stamp: local moves sent before it
+    };
+
+    // The link to a main application starts: the editor's playhead stands at `hostPlayhead` (nothing
+    // without a timeline), whose timescale is kept; nothing of an earlier link is awaited, and the next
+    // reply brings the editor's playhead to the main application's.
+    void linkStarted(std::optional<platform::CMTime> hostPlayhead);
+    // Sync is turned on: the main application leads, as on a new link, so the next reply brings the
+    // editor's playhead to it even where the main application has not moved since the last reply.
+    void syncTurnedOn() { m_lastSetRemoteTime = std::nullopt; }
+
+    // The editor's playhead as read without a report of a move (a new sequence or range); nothing
+    // without a timeline.
     void hostPlayheadRead(std::optional<platform::CMTime> time) { m_hostPlayhead = time; }
 
     // What becomes of the editor's report of a move the panel made: skipped (the sync's reports), or
@@ -44,8 +63,14 @@ public:
     // playhead, when it does.
     void movedLocally(std::optional<platform::CMTime> hostTime);
 
-    // The stamp of a playhead request sent now.
-    std::uint64_t requestStamp() const { return m_localMoves; }
+    // A tick: the request to send, or nothing while one is awaited.
+    std::optional<Request> tick();
+    // A request sent whatever is awaited (after a command: a person's clicks are few); the one awaited.
+    Request request();
+    // What a request sent now would be; for a reply that answers no request of the panel's.
+    Request current() const { return { m_requests, m_localMoves }; }
+    // A reply to `request` came in, applied or not: it, or a later one, is no longer awaited.
+    void answered(const Request& request);
 
     enum class Reply {
         stale, // asked for before the latest local move
@@ -54,23 +79,33 @@ public:
         alreadyThere, // new, but the editor's playhead already stands there
         move, // new: move the editor's playhead, then tell `replyMoved`
     };
-    // A reply to the request stamped `stamp` says the main application stands at `time`. `standing` is
-    // the editor's playhead now, `target` where `time` puts it (nothing before its timescale is known).
-    Reply replyArrived(std::uint64_t stamp, double time, std::optional<platform::CMTime> standing,
+    // A reply to `request` says the main application stands at `time`. `standing` is the editor's
+    // playhead now, `target` where `time` puts it (nothing before its timescale is known).
+    Reply replyArrived(const Request& request, double time, std::optional<platform::CMTime> standing,
         std::optional<platform::CMTime> target);
-    // The editor's playhead went to `hostTime` for the reply just decided, or could not move (nothing):
-    // then the next reply with the same time tries again.
-    void replyMoved(std::optional<platform::CMTime> hostTime);
+    // The editor's playhead went to `hostTime` for the reply just decided, which said `playState`; or
+    // it could not move (nothing): then the next reply with the same time tries again.
+    void replyMoved(std::optional<platform::CMTime> hostTime, std::int64_t playState);
 
-    // The main application's time applied last; forgotten on a new link.
+    // The main application's time applied last, and its play state then.
     std::optional<double> lastSetRemoteTime() const { return m_lastSetRemoteTime; }
-    void setLastSetRemoteTime(std::optional<double> time) { m_lastSetRemoteTime = time; }
+    std::int64_t lastRecordedRemotePlayState() const { return m_lastRecordedRemotePlayState; }
+    // The timescale of the editor's playhead, kept from its reports; a move waits for it.
+    std::optional<std::int32_t> hostTimescale() const { return m_hostTimescale; }
+    void setHostTimescale(std::int32_t timescale) { m_hostTimescale = timescale; }
+    // The request awaited, by number.
+    std::optional<std::uint64_t> awaitedRequest() const { return m_awaited; }
 
 private:
     std::uint64_t m_localMoves = 0;
     std::optional<double> m_lastSetRemoteTime;
+    std::int64_t m_lastRecordedRemotePlayState = 0;
+    std::optional<std::int32_t> m_hostTimescale;
     // Where the editor's playhead stands as far as the panel knows: last reported, read or put there.
     std::optional<platform::CMTime> m_hostPlayhead;
+    std::uint64_t m_requests = 0;
+    std::optional<std::uint64_t> m_awaited;
+    int m_ticksWaited = 0;
 };
 
 } // namespace MUVFCPXWorkflowExtensionUI

@@ -1,5 +1,6 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSyncController.hpp"
 
+#include "MUVFCPXWorkflowExtension/ViewController/HostPlayhead.hpp"
 #include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 #include "QRVKTime/Utilities/Timers/RepeatingTimer.hpp"
@@ -10,30 +11,24 @@
 
 #include <cassert>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace MUVFCPXWorkflowExtensionUI {
 
 using namespace platform;
+using MUVFCPXWorkflowExtension::movePlayhead;
+using MUVFCPXWorkflowExtension::openTimeline;
+using MUVFCPXWorkflowExtension::playheadTarget;
 namespace Log = QRVKUtils::Log;
 
-namespace {
-
-    constexpr std::int64_t unknownTimescale = std::numeric_limits<std::int64_t>::min();
-    constexpr double noTime = std::numeric_limits<double>::quiet_NaN();
-
-} // namespace
-
-std::shared_ptr<PlayheadSyncController> PlayheadSyncController::make()
+std::shared_ptr<PlayheadSyncController> PlayheadSyncController::make(std::shared_ptr<MUVXPC::ServiceHost> host)
 {
-    return std::shared_ptr<PlayheadSyncController>(new PlayheadSyncController());
+    return std::shared_ptr<PlayheadSyncController>(new PlayheadSyncController(std::move(host)));
 }
 
-PlayheadSyncController::PlayheadSyncController()
+PlayheadSyncController::PlayheadSyncController(std::shared_ptr<MUVXPC::ServiceHost> host)
     : m_queue(DispatchQueue::make("com.muvola.MUVFCPBridge.playheadSync", DispatchQoS::default_()))
-    , m_hostTimescale(unknownTimescale)
-    , m_lastSetRemoteTime(noTime)
+    , m_serviceHost(std::move(host))
 {
 }
 
@@ -52,9 +47,14 @@ template <class Block> void PlayheadSyncController::enter(Block block)
     m_queue->async(std::move(block));
 }
 
+std::shared_ptr<MUVXPC::MUVRemoteModel> PlayheadSyncController::remoteProxy() const
+{
+    return m_serviceHost ? m_serviceHost->remoteClientProxy() : nullptr;
+}
+
 // MARK: - The timer and the switch, on the main thread
 
-void PlayheadSyncController::updateTimer(const CMTime& frameDuration)
+void PlayheadSyncController::updateSyncTimer(const CMTime& frameDuration)
 {
     assert(isMainThread());
     const auto interval = syncTimerInterval(frameDuration);
@@ -72,7 +72,7 @@ void PlayheadSyncController::updateTimer(const CMTime& frameDuration)
     auto timer = QRVKTime::RepeatingTimer::makeOnQueue(*interval, syncTimerLeeway, m_queue);
     timer->setEventHandler([weak = weak_from_this()] {
         if (auto self = weak.lock())
-            self->request();
+            self->syncTimerFired();
     });
     m_timer = std::move(timer);
     if (isSyncing())
@@ -90,6 +90,8 @@ void PlayheadSyncController::releaseTimer()
 void PlayheadSyncController::setSyncing(bool syncing)
 {
     assert(isMainThread());
+    if (syncing && !m_syncing.exchange(true))
+        enter([self = shared_from_this()] { self->m_sync.syncTurnedOn(); });
     m_syncing = syncing;
     if (!m_timer)
         return;
@@ -108,78 +110,77 @@ void PlayheadSyncController::attachScrubber(std::function<void(double)> show)
 
 // MARK: - Any thread
 
-std::optional<std::int32_t> PlayheadSyncController::hostTimescale() const
+const PlayheadSync& PlayheadSyncController::state() const
 {
-    const std::int64_t timescale = m_hostTimescale;
-    if (timescale == unknownTimescale)
-        return std::nullopt;
-    return static_cast<std::int32_t>(timescale);
-}
-
-void PlayheadSyncController::setHostTimescale(std::optional<std::int32_t> timescale)
-{
-    m_hostTimescale = timescale ? std::int64_t { *timescale } : unknownTimescale;
-}
-
-std::optional<double> PlayheadSyncController::lastSetRemoteTime() const
-{
-    const double time = m_lastSetRemoteTime;
-    return std::isnan(time) ? std::nullopt : std::optional(time);
+    assert(m_queue->isCurrent());
+    return m_sync;
 }
 
 void PlayheadSyncController::playheadTimeChanged()
 {
-    enter([self = shared_from_this()] { self->reportHostPlayhead(PlayheadSync::Echo::skipped); });
+    enter([self = shared_from_this()] {
+        self->reportHostPlayhead(self->hostPlayheadTime(), PlayheadSync::Echo::skipped);
+    });
 }
 
 void PlayheadSyncController::sequenceTimeRangeChanged()
 {
-    readHostPlayhead();
-    auto timeline = hostTimeline();
-    Log::debug("sequenceTimeRangeChanged", timeline ? timeline->sequenceTimeRange().duration.seconds() : 0.0);
+    enter([self = shared_from_this()] {
+        auto timeline = self->hostTimeline();
+        self->m_sync.hostPlayheadRead(timeline ? std::optional(timeline->playheadTime()) : std::nullopt);
+        Log::debug("sequenceTimeRangeChanged", timeline ? timeline->sequenceTimeRange().duration.seconds() : 0.0);
+    });
 }
 
 void PlayheadSyncController::activeSequenceChanged()
 {
-    readHostPlayhead();
-    Log::debug("activeSequenceChanged");
-}
-
-void PlayheadSyncController::readHostPlayhead()
-{
-    enter([self = shared_from_this()] { self->m_sync.hostPlayheadRead(self->hostPlayheadTime()); });
-}
-
-void PlayheadSyncController::setLastSetRemoteTime(std::optional<double> time)
-{
-    enter([self = shared_from_this(), time] {
-        self->m_sync.setLastSetRemoteTime(time);
-        self->publishLastSetRemoteTime();
+    enter([self = shared_from_this()] {
+        self->m_sync.hostPlayheadRead(self->hostPlayheadTime());
+        Log::debug("activeSequenceChanged");
     });
 }
 
-void PlayheadSyncController::sendHostPlayhead()
+void PlayheadSyncController::linkStarted()
 {
-    enter([self = shared_from_this()] { self->reportHostPlayhead(PlayheadSync::Echo::sent); });
+    enter([self = shared_from_this()] { self->m_sync.linkStarted(self->hostPlayheadTime()); });
 }
 
-void PlayheadSyncController::requestRemotePlayhead()
+void PlayheadSyncController::updatePlayheadFromRemote()
 {
-    enter([self = shared_from_this()] { self->request(); });
+    enter([self = shared_from_this()] { self->askForPlayhead(); });
 }
 
-void PlayheadSyncController::replyArrived(double time, std::int64_t playState, std::optional<std::uint64_t> stamp)
+void PlayheadSyncController::updateFCPPlayhead(
+    double time, std::int64_t playState, std::optional<PlayheadSync::Request> request)
 {
     if (!std::isfinite(time)) {
         Log::error("Invalid remote playhead time:", time);
         return;
     }
-    enter([self = shared_from_this(), time, playState, stamp] { self->applyReply(time, playState, stamp); });
+    enter([self = shared_from_this(), time, playState, request] { self->applyPlayhead(time, playState, request); });
 }
 
-void PlayheadSyncController::scrubbed(const VURIV::TimelineScrubberView::Event& event)
+void PlayheadSyncController::handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event)
 {
     enter([self = shared_from_this(), event] { self->applyScrub(event); });
+}
+
+void PlayheadSyncController::playOrStop(bool play)
+{
+    enter([self = shared_from_this(), play] {
+        // One read: the move sent and the place played from are the same.
+        const auto time = self->hostPlayheadTime();
+        self->reportHostPlayhead(time, PlayheadSync::Echo::sent);
+        if (play) {
+            const double at = time ? MUVFCPXWorkflowExtension::sendableSeconds(*time) : 0;
+            if (auto proxy = self->remoteProxy())
+                proxy->muvRemotePlayAt(at);
+            return;
+        }
+        self->askForPlayhead();
+        if (auto proxy = self->remoteProxy())
+            proxy->muvRemoteStop();
+    });
 }
 
 void PlayheadSyncController::send(Message message)
@@ -190,29 +191,35 @@ void PlayheadSyncController::send(Message message)
     });
 }
 
+void PlayheadSyncController::sendTransportCommand(Message command)
+{
+    enter([self = shared_from_this(), command = std::move(command)] {
+        if (auto proxy = self->remoteProxy())
+            command(*proxy);
+        self->askForPlayhead();
+    });
+}
+
 // MARK: - On the queue
 
-void PlayheadSyncController::reportHostPlayhead(PlayheadSync::Echo echo)
+void PlayheadSyncController::reportHostPlayhead(const std::optional<CMTime>& time, PlayheadSync::Echo echo)
 {
     assert(m_queue->isCurrent());
-    if (!m_hasScrubber || m_scrubbing)
+    if (!m_hasScrubber || m_scrubbing || !time)
         return;
-    const auto time = hostPlayheadTime();
-    if (!time)
-        return;
-    if (hostTimescale() != time->timescale) {
+    if (m_sync.hostTimescale() != time->timescale) {
         Log::debug("playheadTimeChanged, setting fcpTimescale");
-        setHostTimescale(time->timescale);
+        m_sync.setHostTimescale(time->timescale);
     }
     // The editor reports the moves the panel makes for the main application's playhead too. Sending
     // that time back would pull a playing main application back to where it was a tick ago, so a
     // report of the playhead where the panel put it is not sent on. This skip goes beyond "one
     // message per host callback" on purpose: it was decided when sync was built, for playback.
     if (m_sync.hostReported(*time, echo))
-        sendPlayhead(*time);
+        sendPlayheadToRemote(*time);
 }
 
-void PlayheadSyncController::sendPlayhead(const CMTime& time)
+void PlayheadSyncController::sendPlayheadToRemote(const CMTime& time)
 {
     auto timeline = hostTimeline();
     if (!timeline)
@@ -228,55 +235,69 @@ void PlayheadSyncController::sendPlayhead(const CMTime& time)
         proxy->muvRemoteMovePlayheadTo(relative);
 }
 
-void PlayheadSyncController::request()
+void PlayheadSyncController::syncTimerFired()
 {
     assert(m_queue->isCurrent());
-    // Checked here, where the request leaves: a tick or a command may have asked for it before the
-    // sync was turned off.
+    // Checked here, where the request leaves: a tick may have been under way as sync was turned off.
     if (!isSyncing())
         return;
     auto proxy = remoteProxy();
     if (!proxy)
         return;
-    proxy->muvRemotePlayheadTimeWithCompletionHandler(
-        [self = shared_from_this(), stamp = m_sync.requestStamp()](
-            double time, std::int64_t playState) { self->replyArrived(time, playState, stamp); });
+    if (auto request = m_sync.tick())
+        askForPlayhead(*proxy, *request);
 }
 
-void PlayheadSyncController::applyReply(double time, std::int64_t playState, std::optional<std::uint64_t> stamp)
+void PlayheadSyncController::askForPlayhead()
 {
     assert(m_queue->isCurrent());
+    if (!isSyncing())
+        return;
+    if (auto proxy = remoteProxy())
+        askForPlayhead(*proxy, m_sync.request());
+}
+
+void PlayheadSyncController::askForPlayhead(MUVXPC::MUVRemoteModel& proxy, const PlayheadSync::Request& request)
+{
+    proxy.muvRemotePlayheadTimeWithCompletionHandler(
+        [self = shared_from_this(), request](
+            double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState, request); });
+}
+
+void PlayheadSyncController::applyPlayhead(
+    double time, std::int64_t playState, std::optional<PlayheadSync::Request> request)
+{
+    assert(m_queue->isCurrent());
+    const auto asked = request.value_or(m_sync.current());
+    m_sync.answered(asked);
     // A reply that comes in after the sync was turned off moves nothing.
     if (!isSyncing())
         return;
-    const auto target = hostTimeFor(time);
-    const auto outcome = m_sync.replyArrived(stamp.value_or(m_sync.requestStamp()), time, hostPlayheadTime(), target);
-    // Known before the editor's playhead moves: whoever sees the move sees the time it came from.
-    publishLastSetRemoteTime();
-    switch (outcome) {
+    auto timeline = hostTimeline();
+    const auto standing = timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
+    const auto timescale = m_sync.hostTimescale();
+    const auto target
+        = timeline && timescale ? std::optional(playheadTarget(*timeline, time, *timescale)) : std::nullopt;
+    switch (m_sync.replyArrived(asked, time, standing, target)) {
     case PlayheadSync::Reply::stale:
     case PlayheadSync::Reply::hostMovedUnreported:
     case PlayheadSync::Reply::unchanged:
         return;
     case PlayheadSync::Reply::alreadyThere:
         // A move of the user's that comes in meanwhile stands.
-        m_sync.replyMoved(target);
-        setLastRecordedRemotePlayState(playState);
-        break;
+        m_sync.replyMoved(target, playState);
+        show(time);
+        return;
     case PlayheadSync::Reply::move:
-        // Recorded once the editor took the move, so that its report of this very move is known as
-        // the panel's own; when the editor's playhead could not move (no timeline, or its timescale
-        // not known yet), the next tick moves it to where the main application stands.
-        if (moveHostPlayhead(target)) {
-            m_sync.replyMoved(target);
-            setLastRecordedRemotePlayState(playState);
-        } else {
-            m_sync.replyMoved(std::nullopt);
-            publishLastSetRemoteTime();
-        }
         break;
     }
     show(time);
+    // Recorded once the editor took the move, so that its report of this very move is known as the
+    // panel's own; when the editor's playhead could not move (no timeline, or its timescale not known
+    // yet), the next tick moves it to where the main application stands. The move comes last, so that
+    // the report it causes is likelier to find the queue idle and run in place.
+    const bool moved = target && movePlayhead(ProExtensionHostSingleton(), *target);
+    m_sync.replyMoved(moved ? target : std::nullopt, playState);
 }
 
 void PlayheadSyncController::applyScrub(const VURIV::TimelineScrubberView::Event& event)
@@ -294,13 +315,8 @@ void PlayheadSyncController::applyScrub(const VURIV::TimelineScrubberView::Event
         if (auto proxy = remoteProxy())
             proxy->muvRemoteMovePlayheadTo(event.time);
     }
-    if (moving && !moveHostPlayhead(target))
+    if (moving && !(target && movePlayhead(ProExtensionHostSingleton(), *target)))
         m_sync.hostPlayheadRead(hostPlayheadTime());
-}
-
-void PlayheadSyncController::publishLastSetRemoteTime()
-{
-    m_lastSetRemoteTime = m_sync.lastSetRemoteTime().value_or(noTime);
 }
 
 void PlayheadSyncController::show(double time)
@@ -319,13 +335,12 @@ void PlayheadSyncController::show(double time)
     });
 }
 
-// MARK: - The editor and the main application
+// MARK: - The editor
 
 std::shared_ptr<FCPXTimeline> PlayheadSyncController::hostTimeline() const
 {
     // The process's host, the one the panel's fcp() answers.
-    auto host = ProExtensionHostSingleton();
-    return host ? host->timeline() : nullptr;
+    return openTimeline(ProExtensionHostSingleton());
 }
 
 std::optional<CMTime> PlayheadSyncController::hostPlayheadTime() const
@@ -337,26 +352,10 @@ std::optional<CMTime> PlayheadSyncController::hostPlayheadTime() const
 std::optional<CMTime> PlayheadSyncController::hostTimeFor(double relativeTime) const
 {
     auto timeline = hostTimeline();
-    const auto timescale = hostTimescale();
+    const auto timescale = m_sync.hostTimescale();
     if (!timeline || !timescale)
         return std::nullopt;
-    return CMTime::makeWithSeconds(timeline->sequenceTimeRange().start.seconds() + relativeTime, *timescale);
-}
-
-bool PlayheadSyncController::moveHostPlayhead(const std::optional<CMTime>& target) const
-{
-    // The host may have closed the timeline since the target was worked out.
-    auto timeline = target ? hostTimeline() : nullptr;
-    if (!timeline)
-        return false;
-    timeline->movePlayheadTo(*target);
-    return true;
-}
-
-std::shared_ptr<MUVXPC::MUVRemoteModel> PlayheadSyncController::remoteProxy() const
-{
-    auto host = m_serviceHost.get();
-    return host ? host->remoteClientProxy() : nullptr;
+    return playheadTarget(*timeline, relativeTime, *timescale);
 }
 
 } // namespace MUVFCPXWorkflowExtensionUI

@@ -145,6 +145,11 @@ void TimelineScrubberView::update(double time)
             return;
         m_time = time;
     }
+    // The panel's sync already hands it over on the main thread: no second trip through the main queue.
+    if (isMainThread()) {
+        updatePlayhead();
+        return;
+    }
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<TimelineScrubberView>(shared_from_this()));
     DispatchQueue::main()->async([weakSelf] {
         if (auto self = weakSelf.lock())

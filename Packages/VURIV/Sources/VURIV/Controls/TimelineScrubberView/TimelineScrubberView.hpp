@@ -69,7 +69,8 @@ public:
     void clearEvents();
 
     // Moves the playhead from outside (a remote reply): ignored while the user drags, refused (logged)
-    // when not finite; otherwise stores the time at once and redraws on the main thread. Any thread.
+    // when not finite; otherwise stores the time at once and redraws on the main thread: at once when
+    // called there, else in a block posted to it. Any thread.
     void update(double time);
 
     // The scale in use: points per second of timeline.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform/Media/CMTime.hpp"
+#include "Platform/ProExtension/FCPXHost.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace MUVFCPXWorkflowExtension {
+
+// The one way the editor's playhead is placed and read in seconds, for the base controller's
+// moveFCPPlayhead and the panel's playhead sync alike. Any thread: each asks the host afresh.
+
+// The open timeline of `host`; nothing without a host or a timeline.
+std::shared_ptr<platform::FCPXTimeline> openTimeline(const std::shared_ptr<platform::FCPXHost>& host);
+
+// Where `relativeTime` seconds from the start of the timeline's sequence lies, at `timescale`.
+platform::CMTime playheadTarget(const platform::FCPXTimeline& timeline, double relativeTime, std::int32_t timescale);
+
+// Moves the playhead of the timeline the host has open now (it may have closed the one a target was
+// worked out on) to `target`; false when it has none.
+bool movePlayhead(const std::shared_ptr<platform::FCPXHost>& host, const platform::CMTime& target);
+
+// A playhead time in absolute seconds as it may be sent on: 0 (logged) when not a finite number.
+double sendableSeconds(const platform::CMTime& time);
+
+} // namespace MUVFCPXWorkflowExtension
