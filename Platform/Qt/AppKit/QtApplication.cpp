@@ -3,8 +3,8 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Log/OSLog.hpp"
-#include "Platform/Qt/AppKit/QtRunLoopDriver.hpp"
-#include "Platform/Qt/Graphics/GuiApplication.hpp"
+#include "Platform/Qt/AppKit/Detail/QtRunLoopDriver.hpp"
+#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>

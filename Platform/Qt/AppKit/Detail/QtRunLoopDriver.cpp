@@ -1,4 +1,4 @@
-#include "Platform/Qt/AppKit/QtRunLoopDriver.hpp"
+#include "Platform/Qt/AppKit/Detail/QtRunLoopDriver.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

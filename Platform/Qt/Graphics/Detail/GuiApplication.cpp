@@ -1,4 +1,4 @@
-#include "Platform/Qt/Graphics/GuiApplication.hpp"
+#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
 #include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
