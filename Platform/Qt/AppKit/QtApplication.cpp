@@ -39,6 +39,16 @@ bool isWidgetApplication()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+bool displayWasLost()
+{
+    return QtRunLoopDriver::displayLost();
+}
+
+void setDisplayLostEnd(std::function<void()> end)
+{
+    QtRunLoopDriver::setDisplayLostEnd(std::move(end));
+}
+
 bool applicationIsActive()
 {
     return QGuiApplication::instance() && QGuiApplication::focusWindow() != nullptr;
