@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/Detail/QtRunLoopDriver.hpp"
 
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
@@ -137,7 +138,6 @@ struct QtRunLoopDriver::Impl {
             timer.stop();
     }
 
-    // The watch is never removed: the driver lives as long as the process.
     void watchDisplay()
     {
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -150,6 +150,12 @@ struct QtRunLoopDriver::Impl {
         watch->driver = this;
         g_source_set_priority(&watch->source, G_PRIORITY_HIGH);
         g_source_attach(&watch->source, g_main_context_default());
+        // Gone before the application object, whose connection it reads; left when the display went
+        // away, since a turn of the toolkit's loop would then end the process.
+        onFinishBackgroundWork([watch] {
+            if (!displayWentAway)
+                g_source_destroy(&watch->source);
+        });
         if (auto* display = x11->display()) {
             XSetIOErrorHandler(noteBrokenDisplay);
             XSetIOErrorExitHandler(display, stayAfterBrokenDisplay, nullptr);
