@@ -378,7 +378,9 @@ std::shared_ptr<Appearance> Application::effectiveAppearance() const
 
 void Application::run()
 {
-    RunLoop::main().run();
+    // Without its display the loop would wait for events that never come.
+    if (!qt::displayWasLost())
+        RunLoop::main().run();
 }
 
 void Application::stop()

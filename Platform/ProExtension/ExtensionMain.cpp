@@ -14,6 +14,7 @@
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/ProExtension/FCPXHost.hpp"
 #include "Platform/ProExtension/StopSignals.hpp"
+#include "Platform/Qt/AppKit/QtApplication.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -146,12 +147,22 @@ int ProExtensionMain(int argc, char** argv)
             application->stop();
         });
     }
+    // Every end's teardown.
+    auto end = [&window](int exitStatus) {
+        window->close();
+        // A picture may still be loading, a timer due: their work must not run under the static
+        // objects' destruction.
+        finishBackgroundWork(exitStatus);
+        return exitStatus;
+    };
+    // Its display gone, the extension ends as when its window closes, but says that it did not end
+    // well (a session manager restarts it). Found inside a turn of the toolkit's loop, which cannot be
+    // left, the same teardown runs there.
+    qt::setDisplayLostEnd([end] { std::exit(end(displayLostExitStatus)); });
     application->run();
-    window->close();
-    // A picture may still be loading, a timer due: their work must not run under the static objects'
-    // destruction.
-    finishBackgroundWork(status);
-    return status;
+    if (qt::displayWasLost())
+        status = displayLostExitStatus;
+    return end(status);
 }
 
 } // namespace platform

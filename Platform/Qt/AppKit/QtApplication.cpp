@@ -3,8 +3,8 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Log/OSLog.hpp"
-#include "Platform/Qt/AppKit/QtRunLoopDriver.hpp"
-#include "Platform/Qt/Graphics/GuiApplication.hpp"
+#include "Platform/Qt/AppKit/Detail/QtRunLoopDriver.hpp"
+#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -37,6 +37,16 @@ void installRunLoopDriver()
 bool isWidgetApplication()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool displayWasLost()
+{
+    return QtRunLoopDriver::displayLost();
+}
+
+void setDisplayLostEnd(std::function<void()> end)
+{
+    QtRunLoopDriver::setDisplayLostEnd(std::move(end));
 }
 
 bool applicationIsActive()

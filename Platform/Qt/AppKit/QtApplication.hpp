@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace platform::qt {
 
 // Makes the process's Qt application object (a widget application, so that menus and hosted editors
@@ -14,6 +16,16 @@ void installRunLoopDriver();
 // Whether the application object is a widget application (a plain GUI application made earlier
 // cannot show menus or hosted editors).
 bool isWidgetApplication();
+
+// Whether the connection to the display server broke. The run-loop driver then stopped the main run
+// loop and handed it back to its own wait. Thread-safe.
+bool displayWasLost();
+
+// Ends the program when the toolkit finds the display gone inside a turn of its own loop, which cannot
+// be left and after which it would end the process at once: `end` runs there on the main thread, does
+// the program's usual teardown and exits. Without one, the toolkit ends the process. Main thread only,
+// once the application object exists.
+void setDisplayLostEnd(std::function<void()> end);
 
 // Whether a window of this process has the window system's keyboard focus (false when the user
 // switched to another program). Main thread only.

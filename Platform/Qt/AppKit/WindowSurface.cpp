@@ -2,7 +2,7 @@
 
 #include "Platform/Qt/AppKit/Detail/DarkPalette.hpp"
 #include "Platform/Qt/AppKit/Detail/KeyEventConversion.hpp"
-#include "Platform/Qt/AppKit/KeyMapping.hpp"
+#include "Platform/Qt/AppKit/Detail/KeyMapping.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 

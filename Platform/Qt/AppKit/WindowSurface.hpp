@@ -22,7 +22,7 @@ struct SurfaceEvent {
     std::uint64_t buttons = 0;
     double x = 0;
     double y = 0;
-    // The platform's modifier bits (see KeyMapping.hpp).
+    // The platform's modifier bits (see Detail/KeyMapping.hpp).
     std::uint64_t modifierFlags = 0;
     int clickCount = 1;
     std::uint16_t keyCode = 0;

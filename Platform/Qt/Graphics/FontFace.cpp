@@ -3,7 +3,7 @@
 #include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 #include "Platform/Qt/Graphics/Detail/FontFaceImpl.hpp"
-#include "Platform/Qt/Graphics/GuiApplication.hpp"
+#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,6 +1,6 @@
 #include "Platform/Qt/Graphics/HtmlText.hpp"
 
-#include "Platform/Qt/Graphics/GuiApplication.hpp"
+#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
 #include <QStringDecoder>
 #include <QTextBlock>

@@ -1,7 +1,7 @@
 #include "Platform/Qt/Graphics/SvgDocument.hpp"
 
 #include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
-#include "Platform/Qt/Graphics/GuiApplication.hpp"
+#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
 #include <QFile>
 #include <QPainter>

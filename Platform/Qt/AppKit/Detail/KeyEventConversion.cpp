@@ -1,6 +1,6 @@
 #include "Platform/Qt/AppKit/Detail/KeyEventConversion.hpp"
 
-#include "Platform/Qt/AppKit/KeyMapping.hpp"
+#include "Platform/Qt/AppKit/Detail/KeyMapping.hpp"
 
 #include <QKeyEvent>
 

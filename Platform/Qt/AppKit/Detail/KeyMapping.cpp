@@ -1,4 +1,4 @@
-#include "Platform/Qt/AppKit/KeyMapping.hpp"
+#include "Platform/Qt/AppKit/Detail/KeyMapping.hpp"
 
 #include "Platform/Log/NeverDestroyed.hpp"
 

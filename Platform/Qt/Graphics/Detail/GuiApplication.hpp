@@ -7,4 +7,9 @@ namespace platform::qt {
 // application object already exists.
 bool ensureGuiApplication();
 
+// Leaves the application object to the process's end instead of deleting it when the program finishes:
+// with its display server gone, its teardown would still talk to it (the drawing context's). Main
+// thread only.
+void keepApplicationAtFinish();
+
 } // namespace platform::qt

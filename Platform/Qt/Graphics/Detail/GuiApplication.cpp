@@ -1,4 +1,4 @@
-#include "Platform/Qt/Graphics/GuiApplication.hpp"
+#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
 #include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
@@ -14,6 +14,7 @@ namespace {
 
     // Set once the program has finished and its application object is gone; none is made again.
     bool applicationFinished = false;
+    bool applicationKept = false;
 
 } // namespace
 
@@ -41,9 +42,15 @@ bool ensureGuiApplication()
     // toolkit end the threads it started itself (the browser engine's).
     onFinishBackgroundWork([application] {
         applicationFinished = true;
-        delete application;
+        if (!applicationKept)
+            delete application;
     });
     return true;
+}
+
+void keepApplicationAtFinish()
+{
+    applicationKept = true;
 }
 
 } // namespace platform::qt
