@@ -31,7 +31,7 @@ namespace {
     // A registration is a short dictionary (an identifier of at most 1024 bytes) and one descriptor.
     constexpr std::size_t kMaximumRegistrationSize = 64 * 1024;
     // Unfinished registration frames of all connections together.
-    constexpr std::size_t kRegistrationReadBudget = 1024 * 1024;
+    constexpr std::size_t kUnfinishedRegistrationBytes = 1024 * 1024;
 
     // Says the host's version, so that a client of another build can tell why it was refused, and a
     // refusal's reason.
@@ -97,7 +97,7 @@ MachXPCHost::MachXPCHost(std::string name, ConnectionHandler handler, double reg
     , m_queue(DispatchQueue::make("com.muvola.xpc.host." + m_name))
     , m_registrationTimeout(registrationTimeout)
     , m_handler(std::move(handler))
-    , m_readBudget(std::make_shared<detail::XPCReadBudget>(kRegistrationReadBudget))
+    , m_unfinishedFrames(std::make_shared<detail::XPCUnfinishedFrameBudget>(kUnfinishedRegistrationBytes))
 {
 }
 
@@ -204,7 +204,7 @@ void MachXPCHost::acceptClients()
             continue;
         }
         auto channel = XPCChannel::make(
-            std::move(client), "registration with " + m_name, kMaximumRegistrationSize, m_readBudget);
+            std::move(client), "registration with " + m_name, kMaximumRegistrationSize, m_unfinishedFrames);
         m_clients.emplace(channel, Client { process, ++m_acceptedCount, false });
         std::weak_ptr<MachXPCHost> weakSelf = shared_from_this();
         std::weak_ptr<XPCChannel> weakChannel = channel;

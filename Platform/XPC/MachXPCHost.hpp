@@ -20,7 +20,7 @@ namespace platform {
 
 namespace detail {
     class XPCChannel;
-    struct XPCReadBudget;
+    struct XPCUnfinishedFrameBudget;
 }
 
 // A host published under a name in the user's runtime folder. Clients register an anonymous
@@ -116,7 +116,7 @@ private:
     std::map<std::shared_ptr<detail::XPCChannel>, Client> m_clients;
     std::uint64_t m_acceptedCount = 0;
     LogThrottle m_evictionLog;
-    std::shared_ptr<detail::XPCReadBudget> m_readBudget;
+    std::shared_ptr<detail::XPCUnfinishedFrameBudget> m_unfinishedFrames;
     std::deque<Registration> m_pending;
     OtherVersionHandler m_otherVersionHandler;
     // The latest registration refused for its version and not yet told to the owner.

@@ -273,7 +273,7 @@ namespace {
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(
-    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget)
+    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCUnfinishedFrameBudget> budget)
 {
     return std::shared_ptr<XPCChannel>(
         new XPCChannel(std::move(fd), std::move(label), maximumPayloadSize, std::move(budget)));
@@ -287,7 +287,7 @@ std::shared_ptr<XPCChannel> XPCChannel::makeForMessages(UniqueFd fd, std::string
 }
 
 XPCChannel::XPCChannel(
-    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget)
+    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCUnfinishedFrameBudget> budget)
     : m_fd(std::move(fd))
     , m_label(std::move(label))
     , m_reader(maximumPayloadSize)
