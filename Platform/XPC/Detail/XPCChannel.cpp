@@ -547,17 +547,8 @@ void XPCChannel::handleEvents(std::uint32_t events)
             updateInterestLocked();
         }
     }
-    // A short read says nothing more has come, except after a hang-up: the end of the stream may
-    // already be queued behind the bytes, and no new event announces it.
-    if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-        m_hungUp = true;
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
-        for (int round = 0; round < kReadsPerEvent && !m_ended; ++round) {
-            readAvailable();
-            if (!m_hungUp)
-                break;
-        }
-    }
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        readAvailable();
     if (auto reason = endRequested(); reason && !m_ended)
         end(*reason);
 }
@@ -627,9 +618,9 @@ void XPCChannel::readAvailable()
             end(EndReason::brokenStream);
             return;
         }
-
-        if (static_cast<std::size_t>(received) < vector.iov_len)
-            return;
+        // Read on whatever this read gave: a stream socket's read stops short after bytes that carried
+        // descriptors, and no new edge comes for what is queued behind them. Only the socket saying it
+        // would block tells that it is drained.
     }
     // Bytes left unread: this thread comes back for them rather than arming the channel for another.
     if (!m_ended)

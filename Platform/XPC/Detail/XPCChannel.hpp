@@ -167,7 +167,6 @@ private:
     std::vector<std::uint8_t> m_readBuffer;
     std::vector<UniqueFd> m_receivedFds;
     bool m_ended = false;
-    bool m_hungUp = false;
 };
 
 } // namespace platform::detail

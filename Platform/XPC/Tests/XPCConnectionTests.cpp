@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -682,6 +683,46 @@ TEST_F(XPCConnectionTest, InvalidationWhileACallAndAReplyAreRunningWaitsForThem)
 
 // A peer's last frame and its end reach the socket together: both must be read, though only one
 // event announces them.
+// A read stops short after bytes that passed a descriptor, with what follows still queued and no new
+// edge to come for it: a call right behind such a frame is read and answered all the same.
+TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
+{
+    LogCapture log;
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    // Both are queued before the connection reads anything: no later write wakes it.
+    const auto first = TestEnvelope::ofCall("note:", { "with a descriptor" }).payload();
+    auto header = XPCFrame::header(first.size());
+    iovec pieces[2] = { { header.data(), header.size() }, { const_cast<std::uint8_t*>(first.data()), first.size() } };
+    const int passed = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(detail::sendWithFd(fds[0], pieces, 2, passed, 0), static_cast<ssize_t>(header.size() + first.size()));
+    close(passed);
+    writeFrame(fds[0], TestEnvelope::ofCall("ping:", { 41 }, 1).payload());
+    char byte = 'c';
+    iovec vector { &byte, 1 };
+    ASSERT_EQ(detail::sendWithFd(listener->endpoint()->descriptor(), &vector, 1, fds[1], 0), 1);
+    close(fds[1]);
+
+    timeval limit { 5, 0 };
+    setsockopt(fds[0], SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    XPCFrameReader reader(XPCFrame::maximumPayloadSize);
+    std::optional<Data> answer;
+    while (!answer) {
+        std::uint8_t buffer[4096];
+        auto received = recv(fds[0], buffer, sizeof buffer, 0);
+        ASSERT_GT(received, 0) << "no answer to the call behind the descriptor";
+        ASSERT_TRUE(reader.append(buffer, static_cast<std::size_t>(received)));
+        answer = reader.nextFrame();
+    }
+    auto recorder = delegate->recorder(0);
+    ASSERT_TRUE(recorder);
+    std::lock_guard lock(recorder->mutex);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string> { "note:", "ping:" }));
+    EXPECT_EQ(recorder->numbers, std::vector<std::int64_t> { 41 });
+    EXPECT_TRUE(log.contains("received descriptors it does not use"));
+    close(fds[0]);
+}
+
 TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
 {
     int fd = rawConnect();
