@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 namespace platform {
 
@@ -301,6 +303,10 @@ void MachXPCHost::handleRegistrationFrame(
         message = readRegistrationMessage(payload);
     } catch (const Error&) {
         return refuse("it is not a binary property list");
+    } catch (const std::bad_alloc&) {
+        return refuse("there is not enough memory to read it");
+    } catch (const std::length_error&) {
+        return refuse("there is not enough memory to read it");
     }
     auto* type = message.find("type");
     auto* identifier = message.find("identifier");
@@ -496,6 +502,10 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
                         value = readRegistrationMessage(*answer);
                     } catch (const Error&) {
                         return fail("the host's answer is not a binary property list");
+                    } catch (const std::bad_alloc&) {
+                        return fail("there is not enough memory to read the host's answer");
+                    } catch (const std::length_error&) {
+                        return fail("there is not enough memory to read the host's answer");
                     }
                     // A host of another build may even take it, and then every message between
                     // the two would be dropped.

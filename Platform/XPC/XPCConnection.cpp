@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace platform {
@@ -375,6 +376,10 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
         logDropped(Dropped::undecodableMessage,
             [&] { return "XPC: dropped a message on " + m_label + ": not enough memory to read it"; });
         return;
+    } catch (const std::length_error&) {
+        logDropped(Dropped::undecodableMessage,
+            [&] { return "XPC: dropped a message on " + m_label + ": not enough memory to read it"; });
+        return;
     }
     if (message.type == XPCMessage::Type::end) {
         // The end of the stream follows; it invalidates the connection.
@@ -413,6 +418,8 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     } catch (const Error& error) {
         return drop(Dropped::callWithWrongArguments, error.localizedDescription());
     } catch (const std::bad_alloc&) {
+        return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
+    } catch (const std::length_error&) {
         return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     }
     XPCReply reply;
@@ -493,6 +500,10 @@ void XPCConnection::handleReply(XPCRawMessage& message)
             [&] { return "XPC: dropped a reply on " + m_label + ": " + error.localizedDescription(); });
         return;
     } catch (const std::bad_alloc&) {
+        logDropped(Dropped::replyWithWrongArguments,
+            [&] { return "XPC: dropped a reply on " + m_label + ": not enough memory to read its values"; });
+        return;
+    } catch (const std::length_error&) {
         logDropped(Dropped::replyWithWrongArguments,
             [&] { return "XPC: dropped a reply on " + m_label + ": not enough memory to read its values"; });
         return;

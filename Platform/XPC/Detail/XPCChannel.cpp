@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -547,8 +549,17 @@ void XPCChannel::handleEvents(std::uint32_t events)
             updateInterestLocked();
         }
     }
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-        readAvailable();
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+        // A peer's frame may be more than this process can hold, or make its reader want more: the
+        // connection ends, the process and its other connections go on.
+        try {
+            readAvailable();
+        } catch (const std::bad_alloc&) {
+            endForWantOfMemory();
+        } catch (const std::length_error&) {
+            endForWantOfMemory();
+        }
+    }
     if (auto reason = endRequested(); reason && !m_ended)
         end(*reason);
 }
@@ -636,6 +647,12 @@ bool XPCChannel::chargeBudget()
                                         : m_budget->used.fetch_sub(m_charged - now) - (m_charged - now);
     m_charged = now;
     return now == 0 || used <= m_budget->limit;
+}
+
+void XPCChannel::endForWantOfMemory()
+{
+    xpcLogError("XPC: not enough memory to read a frame on " + m_label + "; closing it");
+    end(EndReason::brokenStream);
 }
 
 void XPCChannel::end(EndReason reason)

@@ -139,6 +139,8 @@ private:
     bool flushLocked();
     void updateInterestLocked();
     void end(EndReason reason);
+    // Logs that a frame could not be read for want of memory, and ends the channel.
+    void endForWantOfMemory();
 
     UniqueFd m_fd;
     std::string m_label;

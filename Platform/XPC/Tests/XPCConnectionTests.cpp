@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 using namespace platform;
@@ -721,6 +724,36 @@ TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
     EXPECT_EQ(recorder->numbers, std::vector<std::int64_t> { 41 });
     EXPECT_TRUE(log.contains("received descriptors it does not use"));
     close(fds[0]);
+}
+
+// A frame that cannot be read for want of memory (a reader throwing std::bad_alloc or
+// std::length_error) ends its own channel, saying why; the process and the link's threads go on.
+TEST(XPCChannel, AFrameThatCannotBeReadForWantOfMemoryEndsOnlyItsChannel)
+{
+    LogCapture log;
+    const std::function<void()> throwers[]
+        = { [] { throw std::bad_alloc(); }, [] { throw std::length_error("vector"); } };
+    for (const auto& thrower : throwers) {
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
+        auto ended = std::make_shared<std::atomic<int>>(-1);
+        channel->start({ [thrower](Data, std::vector<detail::UniqueFd>) { thrower(); },
+            [ended](detail::XPCChannel::EndReason reason) { *ended = static_cast<int>(reason); } });
+        const Data frame { 1, 2, 3 };
+        auto header = XPCFrame::header(frame.size());
+        ASSERT_EQ(write(fds[0], header.data(), header.size()), 4);
+        ASSERT_EQ(write(fds[0], frame.data(), frame.size()), 3);
+        ASSERT_TRUE(spinMainLoopUntil([&] { return *ended >= 0; }));
+        EXPECT_EQ(*ended, static_cast<int>(detail::XPCChannel::EndReason::brokenStream));
+        char byte;
+        EXPECT_EQ(recv(fds[0], &byte, 1, 0), 0); // the peer sees its connection end
+        close(fds[0]);
+    }
+    const auto messages = log.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                  "XPC: not enough memory to read a frame on a test channel; closing it"),
+        2);
 }
 
 TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
