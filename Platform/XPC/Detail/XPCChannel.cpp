@@ -599,7 +599,8 @@ void XPCChannel::readAvailable()
         }
         takeReceivedFds(message, m_receivedFds);
         if ((message.msg_flags & MSG_CTRUNC) || m_receivedFds.size() > kMaximumPendingFds) {
-            xpcLogError("XPC: " + m_label + " passed too many descriptors; closing it");
+            xpcLogPaced(
+                XPCPeerLine::tooManyDescriptors, "XPC: " + m_label + " passed too many descriptors; closing it");
             end(EndReason::brokenStream);
             return;
         }
@@ -608,8 +609,9 @@ void XPCChannel::readAvailable()
             return;
         }
         if (!direct && !m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received))) {
-            xpcLogError("XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
-                + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
+            xpcLogPaced(XPCPeerLine::frameTooLong,
+                "XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
+                    + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
         }
         while (auto payload = m_reader.nextFrame()) {
             if (m_ended)
@@ -624,7 +626,7 @@ void XPCChannel::readAvailable()
             return;
         }
         if (!chargeBudget()) {
-            xpcLogError(
+            xpcLogPaced(XPCPeerLine::unfinishedFramesOverBudget,
                 "XPC: " + m_label + " holds more bytes of unfinished frames than its budget allows; closing it");
             end(EndReason::brokenStream);
             return;
@@ -651,7 +653,7 @@ bool XPCChannel::chargeBudget()
 
 void XPCChannel::endForWantOfMemory()
 {
-    xpcLogError("XPC: not enough memory to read a frame on " + m_label + "; closing it");
+    xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to read a frame on " + m_label + "; closing it");
     end(EndReason::brokenStream);
 }
 

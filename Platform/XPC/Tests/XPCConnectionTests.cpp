@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
@@ -70,20 +71,10 @@ struct AcceptingDelegate : XPCListenerDelegate {
     }
 };
 
-// Moves a second on at every look: no line about a dropped message is held back.
-struct HastyClock : LogPacingClock {
-    mutable std::atomic<std::chrono::steady_clock::rep> ticks { 0 };
-    std::chrono::steady_clock::time_point now() const override
-    {
-        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(
-            ticks += std::chrono::steady_clock::duration(std::chrono::seconds(1)).count()));
-    }
-};
-
 class XPCConnectionTest : public ::testing::Test {
 protected:
     // Tests read the line of each message dropped; the pacing of those lines is a test of its own.
-    test::ScopedBackend<HastyClock> hastyClock { std::make_shared<HastyClock>() };
+    test::ScopedBackend<test::HastyClock> hastyClock { std::make_shared<test::HastyClock>() };
 
     void SetUp() override
     {
@@ -343,32 +334,13 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
     connection->invalidate();
 }
 
-namespace {
-
-// Stands still until a test moves it on.
-struct SteppedClock : LogPacingClock {
-    std::atomic<std::chrono::steady_clock::rep> ticks { 0 };
-    std::chrono::steady_clock::time_point now() const override
-    {
-        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticks.load()));
-    }
-    void advance(std::chrono::steady_clock::duration by) { ticks += by.count(); }
-};
-
-std::size_t linesContaining(const LogCapture& log, const std::string& text)
-{
-    auto messages = log.messages();
-    return std::count_if(messages.begin(), messages.end(),
-        [&](const std::string& message) { return message.find(text) != std::string::npos; });
-}
-
-} // namespace
-
 // A peer that floods the connection with messages it drops fills the log with a line a second of
-// each kind, each saying how many it speaks for.
+// each kind, each saying how many it speaks for; those after the last line are told once the second
+// has passed, or at the connection's end.
 TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachKindWithACount)
 {
-    test::ScopedBackend stepped(std::make_shared<SteppedClock>());
+    test::ScopedBackend stepped(std::make_shared<test::SteppedClock>());
+    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
     LogCapture log;
     int fd = rawConnect();
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
@@ -387,17 +359,17 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
     };
 
     ASSERT_TRUE(flood(5000));
-    EXPECT_EQ(linesContaining(log, "dropped a call of launchMissiles"), 1u);
-    EXPECT_EQ(linesContaining(log, "dropped an undecodable message"), 1u);
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
+    EXPECT_EQ(log.count("dropped an undecodable message"), 1u);
 
     stepped->advance(std::chrono::milliseconds(999));
     ASSERT_TRUE(flood(1));
-    EXPECT_EQ(linesContaining(log, "dropped a call of launchMissiles"), 1u);
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
 
     stepped->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(flood(1));
-    EXPECT_EQ(linesContaining(log, "dropped a call of launchMissiles"), 2u);
-    EXPECT_EQ(linesContaining(log, "dropped an undecodable message"), 2u);
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 2u);
+    EXPECT_EQ(log.count("dropped an undecodable message"), 2u);
     for (auto kind : { "dropped a call of launchMissiles", "dropped an undecodable message" }) {
         auto messages = log.messages();
         EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
@@ -408,7 +380,17 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
             1)
             << kind;
     }
+
+    ASSERT_TRUE(flood(3));
+    EXPECT_EQ(log.count("(3 like it since the last such line)"), 0u);
+    stepped->advance(std::chrono::seconds(1));
+    timer->fire();
+    EXPECT_EQ(log.count("(3 like it since the last such line)"), 2u);
+    ASSERT_TRUE(flood(2));
     close(fd);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return log.count("(2 like it since the last such line)") == 2; }));
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 4u);
+    EXPECT_EQ(log.count("dropped an undecodable message"), 4u);
 }
 
 TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreServed)
@@ -730,6 +712,7 @@ TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
 // std::length_error) ends its own channel, saying why; the process and the link's threads go on.
 TEST(XPCChannel, AFrameThatCannotBeReadForWantOfMemoryEndsOnlyItsChannel)
 {
+    test::ScopedBackend clock(std::make_shared<test::HastyClock>());
     LogCapture log;
     const std::function<void()> throwers[]
         = { [] { throw std::bad_alloc(); }, [] { throw std::length_error("vector"); } };

@@ -20,6 +20,11 @@ namespace MUVFCPXWorkflowExtensionUI {
 using namespace platform;
 namespace Log = QRVKUtils::Log;
 
+void MUVFCPBridgeViewController::logLinkLine(const std::string& line)
+{
+    Log::error { line };
+}
+
 void MUVFCPBridgeViewController::startXPCHost()
 {
     if (!m_xpcHost) {
@@ -33,16 +38,16 @@ void MUVFCPBridgeViewController::startXPCHost()
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error(
-                "☎️ invalidationHandler", self->m_xpcHost ? self->m_xpcHost->identifier() : std::string("nil"));
+            self->m_linkEndLog.write(
+                "☎️ invalidationHandler " + (self->m_xpcHost ? self->m_xpcHost->identifier() : std::string("nil")));
             self->setClientConnected(false);
         });
         m_xpcHost->setInterruptionHandler([weak] {
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error(
-                "☎️ interruptionHandler", self->m_xpcHost ? self->m_xpcHost->identifier() : std::string("nil"));
+            self->m_linkEndLog.write(
+                "☎️ interruptionHandler " + (self->m_xpcHost ? self->m_xpcHost->identifier() : std::string("nil")));
             self->setClientConnected(false);
         });
         m_xpcHost->setConnectionHandler([weak] {
@@ -58,7 +63,8 @@ void MUVFCPBridgeViewController::startXPCHost()
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error("☎️ otherVersionHandler: refused a client of another version:", identifier);
+            self->m_otherVersionLog.write(
+                "☎️ otherVersionHandler: refused a client of another version: " + identifier);
             self->m_otherVersionRefused = true;
             self->showConnectionStatus();
         });
