@@ -132,7 +132,20 @@ struct XPCIOLoop::State {
                     handler = it->second;
             }
             if (handler)
-                (*handler)(event.events);
+                runHandler(*handler, event.events);
+        }
+    }
+
+    // What a peer sent may be more than this process can hold: the handler is left, this thread and
+    // the process go on. Channels end on their own for it; this is for the rest (an accept, say).
+    static void runHandler(Handler& handler, std::uint32_t events)
+    {
+        try {
+            handler(events);
+        } catch (const std::bad_alloc&) {
+            xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
+        } catch (const std::length_error&) {
+            xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
         }
     }
 
