@@ -4,19 +4,56 @@
 
 namespace platform {
 
-LogThrottle::LogThrottle(std::chrono::steady_clock::duration interval)
+LogThrottle::LogThrottle(Duration interval)
     : m_interval(interval)
 {
 }
 
-std::optional<std::size_t> LogThrottle::admit()
+std::optional<std::string> LogThrottle::admit(std::string line)
 {
-    ++m_count;
     const auto now = LogPacingClock::current()->now();
-    if (m_lastLine && now - *m_lastLine < m_interval)
+    // A clock that went back (another one installed) holds nothing back.
+    if (m_lastLine && now >= *m_lastLine && now - *m_lastLine < m_interval) {
+        if (m_heldBack++ == 0)
+            m_firstHeldBack = std::move(line);
+        else if (!m_heldBackDiffer && line != m_firstHeldBack)
+            m_heldBackDiffer = true;
         return std::nullopt;
+    }
     m_lastLine = now;
-    return std::exchange(m_count, 0);
+    if (m_heldBack > 0) {
+        const bool alike = !m_heldBackDiffer && m_firstHeldBack == line;
+        line += " (" + std::to_string(m_heldBack)
+            + (alike ? " more like it since the last such line)"
+                     : " more of its kind since the last such line, not all for the same reason)");
+    }
+    m_heldBack = 0;
+    m_firstHeldBack.clear();
+    m_heldBackDiffer = false;
+    return line;
+}
+
+std::optional<std::string> LogThrottle::takeHeldBack()
+{
+    if (m_heldBack == 0)
+        return std::nullopt;
+    m_lastLine = LogPacingClock::current()->now();
+    auto line = std::exchange(m_firstHeldBack, {});
+    if (m_heldBack > 1)
+        line += " (" + std::to_string(m_heldBack)
+            + (m_heldBackDiffer ? " of its kind since the last such line, not all for the same reason)"
+                                : " like it since the last such line)");
+    m_heldBack = 0;
+    m_heldBackDiffer = false;
+    return line;
+}
+
+std::optional<LogThrottle::Duration> LogThrottle::heldBackDueIn() const
+{
+    if (m_heldBack == 0)
+        return std::nullopt;
+    const auto since = LogPacingClock::current()->now() - *m_lastLine;
+    return since >= m_interval || since < Duration::zero() ? Duration::zero() : m_interval - since;
 }
 
 } // namespace platform

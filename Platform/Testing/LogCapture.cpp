@@ -42,6 +42,16 @@ bool LogCapture::contains(const std::string& text) const
     return false;
 }
 
+std::size_t LogCapture::count(const std::string& text) const
+{
+    std::lock_guard lock(m_state->mutex);
+    std::size_t found = 0;
+    for (auto& entry : m_state->entries)
+        if (entry.message.find(text) != std::string::npos)
+            ++found;
+    return found;
+}
+
 void LogCapture::clear()
 {
     std::lock_guard lock(m_state->mutex);

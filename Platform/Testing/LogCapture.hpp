@@ -22,6 +22,8 @@ public:
     std::vector<std::string> messages() const;
     // Whether some entry's message contains `text`.
     bool contains(const std::string& text) const;
+    // How many entries' messages contain `text`.
+    std::size_t count(const std::string& text) const;
     void clear();
 
 private:

@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 namespace platform {
 
@@ -31,7 +33,7 @@ namespace {
     // A registration is a short dictionary (an identifier of at most 1024 bytes) and one descriptor.
     constexpr std::size_t kMaximumRegistrationSize = 64 * 1024;
     // Unfinished registration frames of all connections together.
-    constexpr std::size_t kRegistrationReadBudget = 1024 * 1024;
+    constexpr std::size_t kUnfinishedRegistrationBytes = 1024 * 1024;
 
     // Says the host's version, so that a client of another build can tell why it was refused, and a
     // refusal's reason.
@@ -97,8 +99,14 @@ MachXPCHost::MachXPCHost(std::string name, ConnectionHandler handler, double reg
     , m_queue(DispatchQueue::make("com.muvola.xpc.host." + m_name))
     , m_registrationTimeout(registrationTimeout)
     , m_handler(std::move(handler))
-    , m_readBudget(std::make_shared<detail::XPCReadBudget>(kRegistrationReadBudget))
+    , m_lines(PacedLog::several(static_cast<std::size_t>(Line::count_), xpcLogError))
+    , m_unfinishedFrames(std::make_shared<detail::XPCUnfinishedFrameBudget>(kUnfinishedRegistrationBytes))
 {
+}
+
+void MachXPCHost::log(Line kind, std::string line)
+{
+    m_lines[static_cast<std::size_t>(kind)].write(std::move(line));
 }
 
 std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(const std::string& name, ConnectionHandler handler)
@@ -200,11 +208,11 @@ void MachXPCHost::acceptClients()
         // connections must not lock the real application out. The eviction falls on the process
         // that holds the most, so a newcomer's connection is the last to go.
         if (m_clients.size() >= kMaximumClients && !(evicted = evictSilentClientLocked())) {
-            xpcLogError("XPC: host " + m_name + " has too many registrations in progress; refused one");
+            log(Line::full, "XPC: host " + m_name + " has too many registrations in progress; refused one");
             continue;
         }
         auto channel = XPCChannel::make(
-            std::move(client), "registration with " + m_name, kMaximumRegistrationSize, m_readBudget);
+            std::move(client), "registration with " + m_name, kMaximumRegistrationSize, m_unfinishedFrames);
         m_clients.emplace(channel, Client { process, ++m_acceptedCount, false });
         std::weak_ptr<MachXPCHost> weakSelf = shared_from_this();
         std::weak_ptr<XPCChannel> weakChannel = channel;
@@ -256,11 +264,9 @@ std::shared_ptr<XPCChannel> MachXPCHost::evictSilentClientLocked()
     }
     if (!victim)
         return nullptr; // every connection is a registration being answered
-    // Paced: a peer that re-opens at once would otherwise flood the log.
-    if (auto closed = m_evictionLog.admit())
-        xpcLogError("XPC: host " + m_name + " is full of silent connections; closed " + std::to_string(*closed)
-            + ", the oldest of process " + std::to_string(chosen->process) + ", which held "
-            + std::to_string(held[chosen->process]));
+    log(Line::eviction,
+        "XPC: host " + m_name + " is full of silent connections; closed the oldest of process "
+            + std::to_string(chosen->process) + ", which held " + std::to_string(held[chosen->process]));
     m_clients.erase(victim);
     return victim;
 }
@@ -277,7 +283,7 @@ void MachXPCHost::closeIfStillOpen(const std::shared_ptr<XPCChannel>& channel)
             if (registration.channel == channel)
                 return;
         if (!found->second.registered)
-            xpcLogError("XPC: host " + m_name + " closed a connection that sent no registration in time");
+            log(Line::late, "XPC: host " + m_name + " closed a connection that sent no registration in time");
     }
     channel->close();
 }
@@ -291,8 +297,8 @@ void MachXPCHost::forgetChannel(const std::shared_ptr<XPCChannel>& channel)
 void MachXPCHost::handleRegistrationFrame(
     const std::shared_ptr<XPCChannel>& channel, const Data& payload, std::vector<UniqueFd> fds)
 {
-    auto refuse = [&](const std::string& why) {
-        xpcLogError("XPC: host " + m_name + " dropped a registration: " + why);
+    auto refuse = [&](Line kind, const std::string& why) {
+        log(kind, "XPC: host " + m_name + " dropped a registration: " + why);
         channel->send(registrationAnswer(false, why));
         channel->close();
     };
@@ -300,24 +306,29 @@ void MachXPCHost::handleRegistrationFrame(
     try {
         message = readRegistrationMessage(payload);
     } catch (const Error&) {
-        return refuse("it is not a binary property list");
+        return refuse(Line::notAList, "it is not a binary property list");
+    } catch (const std::bad_alloc&) {
+        return refuse(Line::outOfMemory, "there is not enough memory to read it");
+    } catch (const std::length_error&) {
+        return refuse(Line::outOfMemory, "there is not enough memory to read it");
     }
     auto* type = message.find("type");
     auto* identifier = message.find("identifier");
     if (!type || !type->stringValue() || *type->stringValue() != "register" || !identifier || !identifier->stringValue()
         || identifier->stringValue()->empty() || identifier->stringValue()->size() > kMaximumIdentifierLength)
-        return refuse("it is not a registration");
+        return refuse(Line::notARegistration, "it is not a registration");
     if (fds.size() != 1)
-        return refuse("it carries no endpoint");
+        return refuse(Line::noEndpoint, "it carries no endpoint");
     auto endpoint = XPCEndpoint::fromDescriptor(std::move(fds[0]));
     if (!endpoint)
-        return refuse("its endpoint is not a listener's");
+        return refuse(Line::notAListener, "its endpoint is not a listener's");
     // Checked last: only a registration that is whole otherwise comes from another build, not from
     // a peer writing nonsense, and only that is told to the owner.
     auto* version = message.find("version");
     if (!version || version->integerValue() != linkVersion) {
-        refuse("it speaks " + describeVersion(version) + ", this host version " + std::to_string(linkVersion)
-            + "; both ends must come from the same build");
+        refuse(Line::otherVersion,
+            "it speaks " + describeVersion(version) + ", this host version " + std::to_string(linkVersion)
+                + "; both ends must come from the same build");
         std::lock_guard lock(m_mutex);
         if (m_disposed)
             return;
@@ -422,6 +433,9 @@ void MachXPCHost::dispose()
     }
     for (auto& [client, registered] : clients)
         client->close();
+    // What peers caused and is still held back is told now, the host's connections being gone.
+    for (auto& line : m_lines)
+        line.flush();
     // Wait for a handler that is running now, unless it is the caller.
     if (!m_queue->isCurrent())
         std::lock_guard running(m_handlerMutex);
@@ -496,6 +510,10 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
                         value = readRegistrationMessage(*answer);
                     } catch (const Error&) {
                         return fail("the host's answer is not a binary property list");
+                    } catch (const std::bad_alloc&) {
+                        return fail("there is not enough memory to read the host's answer");
+                    } catch (const std::length_error&) {
+                        return fail("there is not enough memory to read the host's answer");
                     }
                     // A host of another build may even take it, and then every message between
                     // the two would be dropped.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
-#include "Platform/Log/LogThrottle.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -15,12 +15,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 namespace detail {
     class XPCChannel;
-    struct XPCReadBudget;
+    struct XPCUnfinishedFrameBudget;
 }
 
 // A host published under a name in the user's runtime folder. Clients register an anonymous
@@ -115,8 +116,22 @@ private:
 
     std::map<std::shared_ptr<detail::XPCChannel>, Client> m_clients;
     std::uint64_t m_acceptedCount = 0;
-    LogThrottle m_evictionLog;
-    std::shared_ptr<detail::XPCReadBudget> m_readBudget;
+    // The host's lines that a peer can cause at will by connecting: each kind paced.
+    enum class Line {
+        notAList,
+        notARegistration,
+        noEndpoint,
+        notAListener,
+        otherVersion,
+        outOfMemory,
+        late,
+        full,
+        eviction,
+        count_
+    };
+    void log(Line kind, std::string line);
+    std::vector<PacedLog> m_lines;
+    std::shared_ptr<detail::XPCUnfinishedFrameBudget> m_unfinishedFrames;
     std::deque<Registration> m_pending;
     OtherVersionHandler m_otherVersionHandler;
     // The latest registration refused for its version and not yet told to the owner.

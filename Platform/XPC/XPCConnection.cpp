@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace platform {
@@ -84,6 +85,7 @@ XPCConnection::XPCConnection(std::shared_ptr<XPCEndpoint> endpoint, std::string 
     : m_queue(DispatchQueue::make(label))
     , m_label(std::move(label))
     , m_endpoint(std::move(endpoint))
+    , m_dropLog(PacedLog::several(static_cast<std::size_t>(Dropped::count_), xpcLogError))
 {
 }
 
@@ -94,19 +96,15 @@ XPCConnection::~XPCConnection()
         m_channel->close();
 }
 
-template <class MakeLine> void XPCConnection::logDropped(Dropped kind, const MakeLine& makeLine)
+void XPCConnection::logDropped(Dropped kind, std::string line)
 {
-    std::optional<std::size_t> count;
-    {
-        std::lock_guard lock(m_dropLogMutex);
-        count = m_dropLog[static_cast<std::size_t>(kind)].admit();
-    }
-    if (!count)
-        return;
-    std::string line = makeLine();
-    if (*count > 1)
-        line += " (" + std::to_string(*count - 1) + " more like it since the last such line)";
-    xpcLogError(line);
+    m_dropLog[static_cast<std::size_t>(kind)].write(std::move(line));
+}
+
+void XPCConnection::flushDropLog()
+{
+    for (auto& log : m_dropLog)
+        log.flush();
 }
 
 bool XPCConnection::openChannelLocked()
@@ -135,7 +133,7 @@ void XPCConnection::startChannelLocked()
         [self, generation](Data payload, std::vector<UniqueFd> fds) {
             if (!fds.empty())
                 self->logDropped(Dropped::descriptors,
-                    [&] { return "XPC: " + self->m_label + " received descriptors it does not use; closed them"; });
+                    "XPC: " + self->m_label + " received descriptors it does not use; closed them");
             // The IO thread stands in for a worker when the queue is idle: one thread hand-off fewer,
             // and no block made for the frame.
             auto handle = [&] { self->handleFrame(std::move(payload), generation); };
@@ -299,6 +297,7 @@ void XPCConnection::interruptTransport()
         }
     }
     dropped.clear();
+    flushDropLog();
     auto self = shared_from_this();
     m_queue->async([self, reconnects] {
         std::function<void()> handler;
@@ -380,11 +379,15 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
         message = XPCMessageCoder::decodeEnvelopeLast(std::move(payload));
     } catch (const Error& error) {
         logDropped(Dropped::undecodableMessage,
-            [&] { return "XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription(); });
+            "XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription());
         return;
     } catch (const std::bad_alloc&) {
-        logDropped(Dropped::undecodableMessage,
-            [&] { return "XPC: dropped a message on " + m_label + ": not enough memory to read it"; });
+        logDropped(
+            Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
+        return;
+    } catch (const std::length_error&) {
+        logDropped(
+            Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
         return;
     }
     if (message.type == XPCMessage::Type::end) {
@@ -409,7 +412,7 @@ void XPCConnection::handleCall(XPCRawMessage& message)
         object = m_exportedObject;
     }
     auto drop = [&](Dropped kind, const std::string& why) {
-        logDropped(kind, [&] { return "XPC: dropped a call of " + message.selector + " on " + m_label + ": " + why; });
+        logDropped(kind, "XPC: dropped a call of " + message.selector + " on " + m_label + ": " + why);
     };
     if (!interface || !object)
         return drop(Dropped::callToNothingExported, "nothing is exported");
@@ -424,6 +427,8 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     } catch (const Error& error) {
         return drop(Dropped::callWithWrongArguments, error.localizedDescription());
     } catch (const std::bad_alloc&) {
+        return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
+    } catch (const std::length_error&) {
         return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     }
     XPCReply reply;
@@ -489,8 +494,7 @@ void XPCConnection::handleReply(XPCRawMessage& message)
         std::lock_guard lock(m_mutex);
         auto it = m_pendingReplies.find(message.replyId);
         if (it == m_pendingReplies.end()) {
-            logDropped(
-                Dropped::replyToAnUnknownCall, [&] { return "XPC: dropped a reply to an unknown call on " + m_label; });
+            logDropped(Dropped::replyToAnUnknownCall, "XPC: dropped a reply to an unknown call on " + m_label);
             return;
         }
         pending = std::move(it->second);
@@ -501,11 +505,15 @@ void XPCConnection::handleReply(XPCRawMessage& message)
         arguments = XPCMessageCoder::decodeArguments(message, pending.declared);
     } catch (const Error& error) {
         logDropped(Dropped::replyWithWrongArguments,
-            [&] { return "XPC: dropped a reply on " + m_label + ": " + error.localizedDescription(); });
+            "XPC: dropped a reply on " + m_label + ": " + error.localizedDescription());
         return;
     } catch (const std::bad_alloc&) {
         logDropped(Dropped::replyWithWrongArguments,
-            [&] { return "XPC: dropped a reply on " + m_label + ": not enough memory to read its values"; });
+            "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
+        return;
+    } catch (const std::length_error&) {
+        logDropped(Dropped::replyWithWrongArguments,
+            "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
         return;
     }
     pending.callback(std::move(arguments));
@@ -543,6 +551,8 @@ void XPCConnection::finishInvalidation()
     }
     if (channel)
         channel->close();
+    // The peer can send nothing more: what it caused and is still held back is told now.
+    flushDropLog();
     dropped.clear();
     if (handler)
         handler();

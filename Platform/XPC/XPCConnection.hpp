@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
-#include "Platform/Log/LogThrottle.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,7 +147,9 @@ private:
         unansweredCall, // not the peer's message, but its silence: the oldest call waiting given up
         count_
     };
-    template <class MakeLine> void logDropped(Dropped kind, const MakeLine& makeLine);
+    void logDropped(Dropped kind, std::string line);
+    // Writes the drops held back: at the end of the peer's stream.
+    void flushDropLog();
 
     std::shared_ptr<DispatchQueue> m_queue;
     std::string m_label;
@@ -166,8 +167,7 @@ private:
     std::map<std::uint64_t, PendingReply> m_pendingReplies;
     std::uint64_t m_nextReplyId = 1;
     std::optional<std::string> m_peerEndReason;
-    std::mutex m_dropLogMutex;
-    std::array<LogThrottle, static_cast<std::size_t>(Dropped::count_)> m_dropLog;
+    std::vector<PacedLog> m_dropLog;
     bool m_resumed = false;
     bool m_invalidating = false;
     bool m_invalidated = false;

@@ -117,13 +117,15 @@ void XPCListener::readConnector()
         std::vector<UniqueFd> fds;
         detail::takeReceivedFds(message, fds);
         if (fds.size() != 1) {
-            xpcLogError("XPC: a listener received a malformed connection request; dropped it");
+            detail::xpcLogPaced(detail::XPCPeerLine::malformedConnectionRequest,
+                "XPC: a listener received a malformed connection request; dropped it");
             continue;
         }
         int type = 0;
         socklen_t length = sizeof type;
         if (getsockopt(fds[0].get(), SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
-            xpcLogError("XPC: a listener received something that is not a stream socket; dropped it");
+            detail::xpcLogPaced(detail::XPCPeerLine::malformedConnectionRequest,
+                "XPC: a listener received something that is not a stream socket; dropped it");
             continue;
         }
         if (!detail::checkPeerUser(fds[0].get(), "a connection to a listener"))

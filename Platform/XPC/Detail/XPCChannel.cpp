@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -130,7 +132,20 @@ struct XPCIOLoop::State {
                     handler = it->second;
             }
             if (handler)
-                (*handler)(event.events);
+                runHandler(*handler, event.events);
+        }
+    }
+
+    // What a peer sent may be more than this process can hold: the handler is left, this thread and
+    // the process go on. Channels end on their own for it; this is for the rest (an accept, say).
+    static void runHandler(Handler& handler, std::uint32_t events)
+    {
+        try {
+            handler(events);
+        } catch (const std::bad_alloc&) {
+            xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
+        } catch (const std::length_error&) {
+            xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
         }
     }
 
@@ -273,7 +288,7 @@ namespace {
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(
-    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget)
+    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCUnfinishedFrameBudget> budget)
 {
     return std::shared_ptr<XPCChannel>(
         new XPCChannel(std::move(fd), std::move(label), maximumPayloadSize, std::move(budget)));
@@ -287,7 +302,7 @@ std::shared_ptr<XPCChannel> XPCChannel::makeForMessages(UniqueFd fd, std::string
 }
 
 XPCChannel::XPCChannel(
-    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget)
+    UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCUnfinishedFrameBudget> budget)
     : m_fd(std::move(fd))
     , m_label(std::move(label))
     , m_reader(maximumPayloadSize)
@@ -547,15 +562,15 @@ void XPCChannel::handleEvents(std::uint32_t events)
             updateInterestLocked();
         }
     }
-    // A short read says nothing more has come, except after a hang-up: the end of the stream may
-    // already be queued behind the bytes, and no new event announces it.
-    if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-        m_hungUp = true;
     if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
-        for (int round = 0; round < kReadsPerEvent && !m_ended; ++round) {
+        // A peer's frame may be more than this process can hold, or make its reader want more: the
+        // connection ends, the process and its other connections go on.
+        try {
             readAvailable();
-            if (!m_hungUp)
-                break;
+        } catch (const std::bad_alloc&) {
+            endForWantOfMemory();
+        } catch (const std::length_error&) {
+            endForWantOfMemory();
         }
     }
     if (auto reason = endRequested(); reason && !m_ended)
@@ -597,7 +612,8 @@ void XPCChannel::readAvailable()
         }
         takeReceivedFds(message, m_receivedFds);
         if ((message.msg_flags & MSG_CTRUNC) || m_receivedFds.size() > kMaximumPendingFds) {
-            xpcLogError("XPC: " + m_label + " passed too many descriptors; closing it");
+            xpcLogPaced(
+                XPCPeerLine::tooManyDescriptors, "XPC: " + m_label + " passed too many descriptors; closing it");
             end(EndReason::brokenStream);
             return;
         }
@@ -606,8 +622,9 @@ void XPCChannel::readAvailable()
             return;
         }
         if (!direct && !m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received))) {
-            xpcLogError("XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
-                + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
+            xpcLogPaced(XPCPeerLine::frameTooLong,
+                "XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
+                    + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
         }
         while (auto payload = m_reader.nextFrame()) {
             if (m_ended)
@@ -622,14 +639,14 @@ void XPCChannel::readAvailable()
             return;
         }
         if (!chargeBudget()) {
-            xpcLogError(
+            xpcLogPaced(XPCPeerLine::unfinishedFramesOverBudget,
                 "XPC: " + m_label + " holds more bytes of unfinished frames than its budget allows; closing it");
             end(EndReason::brokenStream);
             return;
         }
-
-        if (static_cast<std::size_t>(received) < vector.iov_len)
-            return;
+        // Read on whatever this read gave: a stream socket's read stops short after bytes that carried
+        // descriptors, and no new edge comes for what is queued behind them. Only the socket saying it
+        // would block tells that it is drained.
     }
     // Bytes left unread: this thread comes back for them rather than arming the channel for another.
     if (!m_ended)
@@ -645,6 +662,12 @@ bool XPCChannel::chargeBudget()
                                         : m_budget->used.fetch_sub(m_charged - now) - (m_charged - now);
     m_charged = now;
     return now == 0 || used <= m_budget->limit;
+}
+
+void XPCChannel::endForWantOfMemory()
+{
+    xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to read a frame on " + m_label + "; closing it");
+    end(EndReason::brokenStream);
 }
 
 void XPCChannel::end(EndReason reason)

@@ -49,9 +49,10 @@ private:
 };
 
 // Bytes that a group of channels may hold for frames still arriving, shared by the group: a peer
-// that starts large frames and finishes none cannot make the group hold more than `limit`.
-struct XPCReadBudget {
-    explicit XPCReadBudget(std::size_t limit)
+// that starts large frames and finishes none cannot make the group hold more than `limit`. (What a
+// message costs once whole is PropertyList::ReadBudget's.)
+struct XPCUnfinishedFrameBudget {
+    explicit XPCUnfinishedFrameBudget(std::size_t limit)
         : limit(limit)
     {
     }
@@ -79,7 +80,8 @@ public:
     // `maximumPayloadSize` caps each incoming frame; a longer length prefix ends the channel. With a
     // `budget`, the bytes of unfinished frames count against it and going over ends the channel.
     static std::shared_ptr<XPCChannel> make(UniqueFd fd, std::string label,
-        std::size_t maximumPayloadSize = XPCFrame::maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget = nullptr);
+        std::size_t maximumPayloadSize = XPCFrame::maximumPayloadSize,
+        std::shared_ptr<XPCUnfinishedFrameBudget> budget = nullptr);
     // A channel of a connection's messages: its frames come out with the envelope last
     // (XPCMessageCoder::decodeEnvelopeLast), so that large data keeps the buffer it was read into.
     static std::shared_ptr<XPCChannel> makeForMessages(UniqueFd fd, std::string label);
@@ -104,7 +106,8 @@ public:
     bool isEnding() const { return m_ending.load(std::memory_order_acquire); }
 
 private:
-    XPCChannel(UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCReadBudget> budget);
+    XPCChannel(UniqueFd fd, std::string label, std::size_t maximumPayloadSize,
+        std::shared_ptr<XPCUnfinishedFrameBudget> budget);
     // Brings this channel's share of the budget to what its reader holds; false when that is over it.
     bool chargeBudget();
 
@@ -136,6 +139,8 @@ private:
     bool flushLocked();
     void updateInterestLocked();
     void end(EndReason reason);
+    // Logs that a frame could not be read for want of memory, and ends the channel.
+    void endForWantOfMemory();
 
     UniqueFd m_fd;
     std::string m_label;
@@ -159,12 +164,11 @@ private:
     // Only the thread serving the channel.
     Handlers m_handlers;
     XPCFrameReader m_reader;
-    std::shared_ptr<XPCReadBudget> m_budget;
+    std::shared_ptr<XPCUnfinishedFrameBudget> m_budget;
     std::size_t m_charged = 0;
     std::vector<std::uint8_t> m_readBuffer;
     std::vector<UniqueFd> m_receivedFds;
     bool m_ended = false;
-    bool m_hungUp = false;
 };
 
 } // namespace platform::detail

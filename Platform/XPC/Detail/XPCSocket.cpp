@@ -1,6 +1,8 @@
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/XPC/XPCPeerCredentials.hpp"
 
 #include <fcntl.h>
@@ -48,6 +50,13 @@ void xpcLogError(const std::string& message)
     osLog(xpcLog(), LogType::error, message);
 }
 
+void xpcLogPaced(XPCPeerLine kind, std::string line)
+{
+    static NeverDestroyed<std::vector<PacedLog>> logs(
+        PacedLog::several(static_cast<std::size_t>(XPCPeerLine::count_), xpcLogError));
+    (*logs)[static_cast<std::size_t>(kind)].write(std::move(line));
+}
+
 std::filesystem::path xpcRuntimeDirectory()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -73,8 +82,9 @@ bool checkPeerUser(int fd, const std::string& what)
     auto uid = credentials ? std::optional<uid_t>(credentials->userID) : std::nullopt;
     if (uid && *uid == geteuid())
         return true;
-    xpcLogError("XPC: refused " + what + ": peer user id " + (uid ? std::to_string(*uid) : std::string("unknown"))
-        + " is not " + std::to_string(geteuid()));
+    xpcLogPaced(XPCPeerLine::peerOfAnotherUser,
+        "XPC: refused " + what + ": peer user id " + (uid ? std::to_string(*uid) : std::string("unknown")) + " is not "
+            + std::to_string(geteuid()));
     return false;
 }
 

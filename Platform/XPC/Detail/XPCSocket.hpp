@@ -48,6 +48,19 @@ private:
 const OSLog& xpcLog();
 void xpcLogError(const std::string& message);
 
+// Lines of the link that a peer can cause at will, one for each connection it opens or message it
+// sends, whoever owns the connection: each kind is paced for the whole process (PacedLog).
+enum class XPCPeerLine {
+    peerOfAnotherUser,
+    tooManyDescriptors,
+    frameTooLong,
+    unfinishedFramesOverBudget,
+    outOfMemory,
+    malformedConnectionRequest,
+    count_
+};
+void xpcLogPaced(XPCPeerLine kind, std::string line);
+
 // The per-user folder of the link's sockets: "muvola-xpc" under $XDG_RUNTIME_DIR, else a private
 // "/tmp/muvola-xpc-<uid>". Created with mode 0700; refused (platform::Error) when it is not a
 // directory of ours that only we can enter.

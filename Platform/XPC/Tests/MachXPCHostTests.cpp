@@ -2,9 +2,11 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -92,6 +94,8 @@ std::shared_ptr<Result> registerWith(const std::string& host, const std::string&
 class MachXPCHostTest : public ::testing::Test {
 protected:
     void SetUp() override { useTemporaryRuntimeFolder(); }
+    // Tests read the line of each refusal; their pace is a test of its own.
+    test::ScopedBackend<test::HastyClock> hastyClock { std::make_shared<test::HastyClock>() };
 };
 
 } // namespace
@@ -726,6 +730,44 @@ TEST_F(MachXPCHostTest, ARegistrationOfAnotherVersionOfTheLinkIsRefusedWithTheRe
     EXPECT_EQ(registrations->count(), 1u);
     EXPECT_EQ(told->count(), toldBefore);
     host->dispose();
+}
+
+// Any process of the user can register wrongly again and again: the refusals are logged about once a
+// second, with a count, and those after the last line are told once the second has passed, or when the
+// host goes.
+TEST_F(MachXPCHostTest, RefusedRegistrationsAreLoggedAboutOnceASecondWithACount)
+{
+    test::ScopedBackend clock(std::make_shared<test::SteppedClock>());
+    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.refusals", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    auto listener = XPCListener::anonymousListener();
+    listener->resume();
+    auto refuse = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            auto answer = test::registerAsAnotherBuild(
+                "com.example.refusals", "other", Value(MachXPCHost::linkVersion + 1), *listener->endpoint());
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->find("result")->boolValue(), false);
+        }
+    };
+    const std::string line = "XPC: host com.example.refusals dropped a registration: it speaks version "
+        + std::to_string(MachXPCHost::linkVersion + 1);
+    refuse(5);
+    EXPECT_EQ(log.count(line), 1u);
+    clock->advance(std::chrono::seconds(1));
+    timer->fire();
+    EXPECT_EQ(log.count(line), 2u);
+    EXPECT_EQ(log.count("(4 like it since the last such line)"), 1u);
+    refuse(3);
+    EXPECT_EQ(log.count(line), 2u);
+    host->dispose();
+    EXPECT_EQ(log.count(line), 3u);
+    EXPECT_EQ(log.count("(3 like it since the last such line)"), 1u);
+    EXPECT_EQ(registrations->count(), 0u);
 }
 
 // A registration is a binary list: one written as XML is refused before any XML reader sees it.

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,6 +22,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 using namespace platform;
@@ -66,20 +71,10 @@ struct AcceptingDelegate : XPCListenerDelegate {
     }
 };
 
-// Moves a second on at every look: no line about a dropped message is held back.
-struct HastyClock : LogPacingClock {
-    mutable std::atomic<std::chrono::steady_clock::rep> ticks { 0 };
-    std::chrono::steady_clock::time_point now() const override
-    {
-        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(
-            ticks += std::chrono::steady_clock::duration(std::chrono::seconds(1)).count()));
-    }
-};
-
 class XPCConnectionTest : public ::testing::Test {
 protected:
     // Tests read the line of each message dropped; the pacing of those lines is a test of its own.
-    test::ScopedBackend<HastyClock> hastyClock { std::make_shared<HastyClock>() };
+    test::ScopedBackend<test::HastyClock> hastyClock { std::make_shared<test::HastyClock>() };
 
     void SetUp() override
     {
@@ -339,32 +334,13 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
     connection->invalidate();
 }
 
-namespace {
-
-// Stands still until a test moves it on.
-struct SteppedClock : LogPacingClock {
-    std::atomic<std::chrono::steady_clock::rep> ticks { 0 };
-    std::chrono::steady_clock::time_point now() const override
-    {
-        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticks.load()));
-    }
-    void advance(std::chrono::steady_clock::duration by) { ticks += by.count(); }
-};
-
-std::size_t linesContaining(const LogCapture& log, const std::string& text)
-{
-    auto messages = log.messages();
-    return std::count_if(messages.begin(), messages.end(),
-        [&](const std::string& message) { return message.find(text) != std::string::npos; });
-}
-
-} // namespace
-
 // A peer that floods the connection with messages it drops fills the log with a line a second of
-// each kind, each saying how many it speaks for.
+// each kind, each saying how many it speaks for; those after the last line are told once the second
+// has passed, or at the connection's end.
 TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachKindWithACount)
 {
-    test::ScopedBackend stepped(std::make_shared<SteppedClock>());
+    test::ScopedBackend stepped(std::make_shared<test::SteppedClock>());
+    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
     LogCapture log;
     int fd = rawConnect();
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
@@ -383,17 +359,17 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
     };
 
     ASSERT_TRUE(flood(5000));
-    EXPECT_EQ(linesContaining(log, "dropped a call of launchMissiles"), 1u);
-    EXPECT_EQ(linesContaining(log, "dropped an undecodable message"), 1u);
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
+    EXPECT_EQ(log.count("dropped an undecodable message"), 1u);
 
     stepped->advance(std::chrono::milliseconds(999));
     ASSERT_TRUE(flood(1));
-    EXPECT_EQ(linesContaining(log, "dropped a call of launchMissiles"), 1u);
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
 
     stepped->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(flood(1));
-    EXPECT_EQ(linesContaining(log, "dropped a call of launchMissiles"), 2u);
-    EXPECT_EQ(linesContaining(log, "dropped an undecodable message"), 2u);
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 2u);
+    EXPECT_EQ(log.count("dropped an undecodable message"), 2u);
     for (auto kind : { "dropped a call of launchMissiles", "dropped an undecodable message" }) {
         auto messages = log.messages();
         EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
@@ -404,7 +380,17 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
             1)
             << kind;
     }
+
+    ASSERT_TRUE(flood(3));
+    EXPECT_EQ(log.count("(3 like it since the last such line)"), 0u);
+    stepped->advance(std::chrono::seconds(1));
+    timer->fire();
+    EXPECT_EQ(log.count("(3 like it since the last such line)"), 2u);
+    ASSERT_TRUE(flood(2));
     close(fd);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return log.count("(2 like it since the last such line)") == 2; }));
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 4u);
+    EXPECT_EQ(log.count("dropped an undecodable message"), 4u);
 }
 
 // A peer that reads every call and answers none: the replies waiting stay bounded, the oldest given up
@@ -710,6 +696,77 @@ TEST_F(XPCConnectionTest, InvalidationWhileACallAndAReplyAreRunningWaitsForThem)
 
 // A peer's last frame and its end reach the socket together: both must be read, though only one
 // event announces them.
+// A read stops short after bytes that passed a descriptor, with what follows still queued and no new
+// edge to come for it: a call right behind such a frame is read and answered all the same.
+TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
+{
+    LogCapture log;
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    // Both are queued before the connection reads anything: no later write wakes it.
+    const auto first = TestEnvelope::ofCall("note:", { "with a descriptor" }).payload();
+    auto header = XPCFrame::header(first.size());
+    iovec pieces[2] = { { header.data(), header.size() }, { const_cast<std::uint8_t*>(first.data()), first.size() } };
+    const int passed = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(detail::sendWithFd(fds[0], pieces, 2, passed, 0), static_cast<ssize_t>(header.size() + first.size()));
+    close(passed);
+    writeFrame(fds[0], TestEnvelope::ofCall("ping:", { 41 }, 1).payload());
+    char byte = 'c';
+    iovec vector { &byte, 1 };
+    ASSERT_EQ(detail::sendWithFd(listener->endpoint()->descriptor(), &vector, 1, fds[1], 0), 1);
+    close(fds[1]);
+
+    timeval limit { 5, 0 };
+    setsockopt(fds[0], SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    XPCFrameReader reader(XPCFrame::maximumPayloadSize);
+    std::optional<Data> answer;
+    while (!answer) {
+        std::uint8_t buffer[4096];
+        auto received = recv(fds[0], buffer, sizeof buffer, 0);
+        ASSERT_GT(received, 0) << "no answer to the call behind the descriptor";
+        ASSERT_TRUE(reader.append(buffer, static_cast<std::size_t>(received)));
+        answer = reader.nextFrame();
+    }
+    auto recorder = delegate->recorder(0);
+    ASSERT_TRUE(recorder);
+    std::lock_guard lock(recorder->mutex);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string> { "note:", "ping:" }));
+    EXPECT_EQ(recorder->numbers, std::vector<std::int64_t> { 41 });
+    EXPECT_TRUE(log.contains("received descriptors it does not use"));
+    close(fds[0]);
+}
+
+// A frame that cannot be read for want of memory (a reader throwing std::bad_alloc or
+// std::length_error) ends its own channel, saying why; the process and the link's threads go on.
+TEST(XPCChannel, AFrameThatCannotBeReadForWantOfMemoryEndsOnlyItsChannel)
+{
+    test::ScopedBackend clock(std::make_shared<test::HastyClock>());
+    LogCapture log;
+    const std::function<void()> throwers[]
+        = { [] { throw std::bad_alloc(); }, [] { throw std::length_error("vector"); } };
+    for (const auto& thrower : throwers) {
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
+        auto ended = std::make_shared<std::atomic<int>>(-1);
+        channel->start({ [thrower](Data, std::vector<detail::UniqueFd>) { thrower(); },
+            [ended](detail::XPCChannel::EndReason reason) { *ended = static_cast<int>(reason); } });
+        const Data frame { 1, 2, 3 };
+        auto header = XPCFrame::header(frame.size());
+        ASSERT_EQ(write(fds[0], header.data(), header.size()), 4);
+        ASSERT_EQ(write(fds[0], frame.data(), frame.size()), 3);
+        ASSERT_TRUE(spinMainLoopUntil([&] { return *ended >= 0; }));
+        EXPECT_EQ(*ended, static_cast<int>(detail::XPCChannel::EndReason::brokenStream));
+        char byte;
+        EXPECT_EQ(recv(fds[0], &byte, 1, 0), 0); // the peer sees its connection end
+        close(fds[0]);
+    }
+    const auto messages = log.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                  "XPC: not enough memory to read a frame on a test channel; closing it"),
+        2);
+}
+
 TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
 {
     int fd = rawConnect();

@@ -8,6 +8,13 @@ namespace MUVXPC {
 
 using platform::NSLog;
 
+namespace {
+    void writeClientLine(const std::string& line)
+    {
+        NSLog(line);
+    }
+} // namespace
+
 std::shared_ptr<ServiceClient> ServiceClient::make(
     std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
 {
@@ -18,6 +25,9 @@ std::shared_ptr<ServiceClient> ServiceClient::make(
 ServiceClient::ServiceClient(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
     : m_hostName(std::move(hostName))
     , m_identifier(std::move(identifier))
+    , m_resumedLog(writeClientLine)
+    , m_tookBackLog(writeClientLine)
+    , m_replacedLog(writeClientLine)
     , m_delegate(std::move(delegate))
 {
 }
@@ -201,9 +211,9 @@ bool ServiceClient::shouldAcceptNewConnection(
     connection->setExportedInterface(MUVRemoteModelInterface());
     connection->setExportedObject(std::make_shared<MUVRemoteModelExportedObject>(std::move(model)));
     connection->resume();
-    NSLog("☎️🧑🦰 Client connection resumed");
+    m_resumedLog.write("☎️🧑🦰 Client connection resumed");
     if (tookBack) {
-        NSLog("☎️🧑🦰 Client " + m_identifier + " took the link back on " + m_hostName);
+        m_tookBackLog.write("☎️🧑🦰 Client " + m_identifier + " took the link back on " + m_hostName);
         if (auto handler = connectionHandler())
             handler(true);
     }
@@ -232,7 +242,8 @@ void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnectio
     if (!interrupted && !replaced)
         invalidate();
     if (replaced)
-        NSLog("☎️🧑🦰 Client " + m_identifier + " was replaced on " + m_hostName + " by a newer registration");
+        m_replacedLog.write(
+            "☎️🧑🦰 Client " + m_identifier + " was replaced on " + m_hostName + " by a newer registration");
     std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
     platform::DispatchQueue::main()->async([weakSelf, interrupted, replaced] {
         auto self = weakSelf.lock();

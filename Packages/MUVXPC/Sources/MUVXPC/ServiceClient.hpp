@@ -3,6 +3,7 @@
 #include "MUVXPC/MUVRemoteModel.hpp"
 
 #include "Platform/Dispatch/Guarded.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
@@ -63,6 +64,10 @@ private:
 
     const std::string m_hostName;
     const std::string m_identifier;
+    // Lines the host's end causes at will, by connecting, replacing the client and letting it back: paced.
+    platform::PacedLog m_resumedLog;
+    platform::PacedLog m_tookBackLog;
+    platform::PacedLog m_replacedLog;
     mutable std::mutex m_mutex;
     std::shared_ptr<MUVRemoteModel> m_delegate;
     bool m_isConnected = false;

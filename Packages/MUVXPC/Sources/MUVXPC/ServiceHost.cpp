@@ -8,6 +8,21 @@ namespace MUVXPC {
 
 using platform::NSLog;
 
+namespace {
+    void writeLine(const std::string& line)
+    {
+        NSLog(line);
+    }
+} // namespace
+
+ServiceHost::ServiceHost(std::string identifier, NamedHostMaker makeNamedHost)
+    : m_identifier(std::move(identifier))
+    , m_makeNamedHost(std::move(makeNamedHost))
+    , m_replacedLog(writeLine)
+    , m_connectedLog(writeLine)
+{
+}
+
 std::shared_ptr<ServiceHost> ServiceHost::make(std::string identifier, NamedHostMaker makeNamedHost)
 {
     return std::shared_ptr<ServiceHost>(new ServiceHost(std::move(identifier), std::move(makeNamedHost)));
@@ -208,14 +223,15 @@ bool ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCCo
     // The replaced peer is told, at its connection's end, that a newer registration took the link, so
     // that it neither goes on talking to no one nor takes the link back while the newer one runs; its
     // handlers name it, so they change nothing here.
+    // Paced: any process of the user can register again and again.
     if (replaced && !takingBack) {
         if (replacedLive)
-            NSLog("☎️ Client " + client.identifier + " replaced client " + replacedIdentifier.value_or("?") + " on "
-                + m_identifier);
+            m_replacedLog.write("☎️ Client " + client.identifier + " replaced client "
+                + replacedIdentifier.value_or("?") + " on " + m_identifier);
         replaced->invalidate(replacedEndReason);
     }
-    NSLog("☎️ Client " + client.identifier + (takingBack ? " took the link back on " : " connected to ")
-        + m_identifier);
+    m_connectedLog.write("☎️ Client " + client.identifier
+        + (takingBack ? " took the link back on " : " connected to ") + m_identifier);
     runOnMain(&ServiceHost::m_connectionHandler);
     connection->resume();
     return true;
@@ -316,6 +332,8 @@ void ServiceHost::dispose()
     }
     if (named)
         named->dispose();
+    m_replacedLog.flush();
+    m_connectedLog.flush();
     std::shared_ptr<platform::XPCConnection> current;
     {
         std::lock_guard lock(m_mutex);

@@ -3,6 +3,7 @@
 #include "MUVXPC/MUVRemoteModel.hpp"
 
 #include "Platform/Dispatch/Guarded.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
@@ -76,11 +77,7 @@ public:
     void dispose();
 
 private:
-    ServiceHost(std::string identifier, NamedHostMaker makeNamedHost)
-        : m_identifier(std::move(identifier))
-        , m_makeNamedHost(std::move(makeNamedHost))
-    {
-    }
+    ServiceHost(std::string identifier, NamedHostMaker makeNamedHost);
     struct Client {
         std::string identifier;
         std::shared_ptr<platform::XPCEndpoint> endpoint;
@@ -95,6 +92,9 @@ private:
 
     const std::string m_identifier;
     const NamedHostMaker m_makeNamedHost;
+    // The lines of registrations: a peer can cause them at will.
+    platform::PacedLog m_replacedLog;
+    platform::PacedLog m_connectedLog;
     mutable std::mutex m_mutex;
     std::shared_ptr<MUVRemoteModel> m_remoteClientProxy;
     std::optional<std::string> m_remoteClientIdentifier;

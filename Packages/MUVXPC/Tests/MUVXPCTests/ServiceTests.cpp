@@ -6,7 +6,9 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -62,6 +64,10 @@ std::shared_ptr<Counters> watch(const std::shared_ptr<ServiceHost>& host)
 class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { useTemporaryRuntimeFolder(); }
+    // Tests read each registration's line; their pace is the named host's tests' concern.
+    platform::test::ScopedBackend<platform::test::HastyClock> hastyClock {
+        std::make_shared<platform::test::HastyClock>()
+    };
 };
 
 } // namespace
@@ -204,6 +210,34 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     third->invalidate();
     EXPECT_FALSE(counters->offMain);
     host->dispose();
+}
+
+// Any process of the user can register again and again, each time taking the link over: the lines of
+// such registrations are paced, and those held back told with their count when the host goes.
+TEST_F(ServiceTest, TheLinesOfRegistrationsThatTakeTheLinkOverArePacedWithACount)
+{
+    platform::test::ScopedBackend clock(std::make_shared<platform::test::SteppedClock>());
+    platform::test::ScopedBackend timer(std::make_shared<platform::test::HeldPacingTimer>());
+    LogCapture log;
+    auto host = ServiceHost::make("com.example.paced");
+    auto counters = watch(host);
+    host->start();
+    std::vector<std::shared_ptr<ServiceClient>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(
+            ServiceClient::make("client" + std::to_string(i), "com.example.paced", std::make_shared<ScriptedModel>()));
+        clients.back()->start();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == i + 1; }));
+    }
+    EXPECT_EQ(log.count(" connected to com.example.paced"), 1u);
+    EXPECT_EQ(log.count(" replaced client "), 1u);
+    host->dispose();
+    EXPECT_TRUE(log.contains("☎️ Client client1 connected to com.example.paced (3 of its kind since the last such "
+                             "line, not all for the same reason)"));
+    EXPECT_TRUE(log.contains("☎️ Client client2 replaced client client1 on com.example.paced (2 of its kind since "
+                             "the last such line, not all for the same reason)"));
+    for (auto& client : clients)
+        client->invalidate();
 }
 
 TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)

@@ -21,6 +21,11 @@ using namespace platform;
 namespace Log = QRVKUtils::Log;
 using Remote = MUVXPC::MUVRemoteModel;
 
+void MUVFCPBridgeViewController::logLinkLine(const std::string& line)
+{
+    Log::error { line };
+}
+
 void MUVFCPBridgeViewController::startXPCHost()
 {
     auto& host = *xpcHost();
@@ -32,14 +37,14 @@ void MUVFCPBridgeViewController::startXPCHost()
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error("☎️ invalidationHandler", self->xpcHost()->identifier());
+            self->m_linkEndLog.write("☎️ invalidationHandler " + self->xpcHost()->identifier());
             self->setClientConnected(false);
         });
         host.setInterruptionHandler([weak] {
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error("☎️ interruptionHandler", self->xpcHost()->identifier());
+            self->m_linkEndLog.write("☎️ interruptionHandler " + self->xpcHost()->identifier());
             self->setClientConnected(false);
         });
         host.setConnectionHandler([weak] {
@@ -55,7 +60,8 @@ void MUVFCPBridgeViewController::startXPCHost()
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error("☎️ otherVersionHandler: refused a client of another version:", identifier);
+            self->m_otherVersionLog.write(
+                "☎️ otherVersionHandler: refused a client of another version: " + identifier);
             self->m_otherVersionRefused = true;
             self->showConnectionStatus();
         });

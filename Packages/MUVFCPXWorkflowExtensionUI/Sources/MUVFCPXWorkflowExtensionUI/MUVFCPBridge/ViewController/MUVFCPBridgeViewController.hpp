@@ -13,6 +13,7 @@
 
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/PasteboardItem.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Media/CMTime.hpp"
 
 #include <cstdint>
@@ -249,6 +250,10 @@ private:
     std::optional<std::string> m_hostUnavailableReason;
     // A main application of another version was refused since the last connection.
     bool m_otherVersionRefused = false;
+    // Lines that any process of the user can cause at will, by registering and going away: paced.
+    static void logLinkLine(const std::string& line);
+    platform::PacedLog m_linkEndLog { logLinkLine };
+    platform::PacedLog m_otherVersionLog { logLinkLine };
     // Tries of an earlier failure find a newer round and do nothing.
     std::uint64_t m_hostRetryRound = 0;
     std::shared_ptr<platform::DirectoryWatchSource> m_hostFolderWatch;

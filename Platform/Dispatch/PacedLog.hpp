@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Platform/Log/InstalledBackend.hpp"
+#include "Platform/Log/LogThrottle.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Wakes a PacedLog once the interval of what it holds back has passed: a dispatch timer, unless a test
+// installs another.
+class LogPacingTimer : public InstalledBackend<LogPacingTimer> {
+public:
+    virtual ~LogPacingTimer() = default;
+    // Runs `block` on some thread after `delay`; at the program's end it may not run at all.
+    virtual void after(LogThrottle::Duration delay, std::function<void()> block);
+    static std::shared_ptr<LogPacingTimer> makeDefault();
+};
+
+// A log line that someone outside can cause at will, written through a LogThrottle: about one an
+// interval, each saying how many occurrences it speaks for. What is held back is written once the
+// interval has passed, or at flush() (the end of what causes them: a connection's, say), so that the
+// end of a flood is counted too. Any thread.
+class PacedLog {
+public:
+    // Writes a line. It must hold nothing of the owner: a timer may run it after the owner is gone.
+    using Writer = void (*)(const std::string& line);
+
+    explicit PacedLog(Writer writer, LogThrottle::Duration interval = std::chrono::seconds(1));
+    // Writes what is held back.
+    ~PacedLog();
+    PacedLog(PacedLog&&) = default;
+    PacedLog& operator=(PacedLog&&) = delete;
+
+    // `count` logs of one writer, for the kinds of line of one owner.
+    static std::vector<PacedLog> several(std::size_t count, Writer writer);
+
+    void write(std::string line);
+    // Writes what is held back now.
+    void flush();
+
+private:
+    struct State;
+    static void wakeLater(const std::shared_ptr<State>& state, LogThrottle::Duration delay);
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace platform

@@ -1,0 +1,109 @@
+#include "Platform/Dispatch/PacedLog.hpp"
+#include "Platform/Testing/LogPacing.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::mutex g_writtenMutex;
+std::vector<std::string> g_written;
+
+void record(const std::string& line)
+{
+    std::lock_guard lock(g_writtenMutex);
+    g_written.push_back(line);
+}
+
+std::vector<std::string> takeWritten()
+{
+    std::lock_guard lock(g_writtenMutex);
+    return std::exchange(g_written, {});
+}
+
+} // namespace
+
+// A flood's last occurrences are told too: once the interval passes (a timer), or at the end of their
+// cause, with their count, and a line that folds occurrences of differing lines says so.
+TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
+{
+    test::ScopedBackend clock(std::make_shared<test::SteppedClock>());
+    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    // Each step: a line written ("" for none), the clock moved on, the timer fired or the log ended.
+    enum class Step { write, advanceHalf, fire, end };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Step, std::string>> steps;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "alone", { { Step::write, "a" }, { Step::fire, "" }, { Step::end, "" } }, { "a" } },
+        { "held back, then the interval passes",
+            { { Step::write, "a" }, { Step::write, "a" }, { Step::write, "a" }, { Step::advanceHalf, "" },
+                { Step::fire, "" }, { Step::advanceHalf, "" }, { Step::fire, "" }, { Step::end, "" } },
+            { "a", "a (2 like it since the last such line)" } },
+        { "one held back, at the end", { { Step::write, "a" }, { Step::write, "a" }, { Step::end, "" } },
+            { "a", "a" } },
+        { "differing lines folded",
+            { { Step::write, "a" }, { Step::write, "b" }, { Step::write, "c" }, { Step::end, "" } },
+            { "a", "b (2 of its kind since the last such line, not all for the same reason)" } },
+        { "the next line speaks for those held back",
+            { { Step::write, "a" }, { Step::write, "a" }, { Step::advanceHalf, "" }, { Step::advanceHalf, "" },
+                { Step::write, "a" }, { Step::fire, "" }, { Step::end, "" } },
+            { "a", "a (1 more like it since the last such line)" } },
+        { "the next line, of another reason",
+            { { Step::write, "a" }, { Step::write, "b" }, { Step::advanceHalf, "" }, { Step::advanceHalf, "" },
+                { Step::write, "a" }, { Step::end, "" } },
+            { "a", "a (1 more of its kind since the last such line, not all for the same reason)" } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        timer->fire();
+        takeWritten();
+        {
+            PacedLog log(record);
+            for (const auto& [step, line] : each.steps) {
+                switch (step) {
+                case Step::write:
+                    log.write(line);
+                    break;
+                case Step::advanceHalf:
+                    clock->advance(500ms);
+                    break;
+                case Step::fire:
+                    timer->fire();
+                    break;
+                case Step::end:
+                    log.flush();
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(takeWritten(), each.expected);
+    }
+}
+
+// The timer is asked for the time left of the interval, and once only while it waits.
+TEST(PacedLog, TheTimerWaitsForWhatIsLeftOfTheInterval)
+{
+    test::ScopedBackend clock(std::make_shared<test::SteppedClock>());
+    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    PacedLog log(record);
+    log.write("a");
+    clock->advance(300ms);
+    log.write("a");
+    log.write("a");
+    EXPECT_EQ(timer->takeDelays(), std::vector<LogThrottle::Duration>({ LogThrottle::Duration(700ms) }));
+    clock->advance(200ms);
+    EXPECT_EQ(timer->fire(), 1u);
+    EXPECT_EQ(timer->takeDelays(), std::vector<LogThrottle::Duration>({ LogThrottle::Duration(500ms) }));
+    log.flush();
+    takeWritten();
+}
