@@ -456,6 +456,8 @@ TEST_F(PanelTest, TheScrubbersPlayedPartShowsAgainstTheHostsArea)
 {
     showPanel();
     auto& scrubber = *panel->timelineScrubberView;
+    // As a connected panel has it: a disabled scrubber shows no bar.
+    scrubber.setEnabled(true);
     scrubber.setDuration(100);
     scrubber.update(50);
     const auto& bar = scrubber.scrubberLayer()->positionLayer();
@@ -476,7 +478,6 @@ TEST_F(PanelTest, TheScrubbersPlayedPartShowsAgainstTheHostsArea)
     const auto beside = at(onWindow.minX() - 2);
     const Color host = HostWindow::panelBackground();
     EXPECT_NEAR(beside.red, host.redComponent(), 0.02);
-    // The disconnected panel dims its scrubber, so the bar shows a little lighter than the host's grey.
     EXPECT_GT(std::abs(played.red - beside.red), 0.04) << played.red << " beside " << beside.red;
     keepScreenshot(panelWindow, "PanelPlayedPart");
 }

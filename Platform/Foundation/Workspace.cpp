@@ -258,6 +258,11 @@ int Workspace::openApplication(const Url& desktopEntry, const OpenConfiguration&
 
 bool Workspace::open(const Url& url)
 {
+    return open(url, nullptr);
+}
+
+bool Workspace::open(const Url& url, std::function<void(bool opened)> finished)
+{
     if (url.isEmpty())
         return false;
     std::string program = "xdg-open";
@@ -266,9 +271,12 @@ bool Workspace::open(const Url& url)
     pid_t pid = 0;
     if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
         return false;
-    std::thread([pid] {
+    std::thread([pid, finished = std::move(finished)] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+        pid_t waited = 0;
+        while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) { }
+        if (finished)
+            finished(waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }).detach();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Url.hpp"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ public:
     static int openApplication(const Url& desktopEntry, const OpenConfiguration& configuration);
     // Opens a URL with the desktop's handler (xdg-open). Gives whether the handler started.
     static bool open(const Url& url);
+    // The same; once a handler that started has ended, `finished` (on a thread of its own) is told
+    // whether it opened the URL: false where it failed, as where no program opens such an address.
+    static bool open(const Url& url, std::function<void(bool opened)> finished);
 
     // The Exec line split into the program and its arguments, field codes removed; nothing when
     // the quoting is malformed.

@@ -114,7 +114,10 @@ std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(const std::string& name, 
     try {
         return publish(name, std::move(handler));
     } catch (const Error& error) {
-        xpcLogError("XPC: cannot publish \"" + name + "\": " + error.localizedDescription());
+        const auto path = error.userInfo().find(NSFilePathErrorKey);
+        const bool hasPath = path != error.userInfo().end() && path->second.stringValue();
+        xpcLogError("XPC: cannot publish \"" + name + "\": " + error.localizedDescription()
+            + (hasPath ? " (" + *path->second.stringValue() + ")" : std::string()));
         return nullptr;
     }
 }
@@ -127,11 +130,8 @@ std::shared_ptr<MachXPCHost> MachXPCHost::publish(
     if (!isValidName(name))
         throw fail(EINVAL, "not a valid host name");
     std::filesystem::path folder;
-    try {
-        folder = detail::xpcRuntimeDirectory();
-    } catch (const Error& error) {
-        throw fail(static_cast<int>(error.code()), error.localizedDescription());
-    }
+    // Its error (of the POSIX domain) goes on whole: the folder's path stays apart from the reason.
+    folder = detail::xpcRuntimeDirectory();
     auto host = std::shared_ptr<MachXPCHost>(new MachXPCHost(name, std::move(handler), registrationTimeout));
     host->m_path = folder / (name + ".sock");
     auto lockPath = folder / (name + ".lock");

@@ -140,3 +140,104 @@ TEST(PanelRealInput, DraggingTheScrubberMovesTheEditorsPlayheadAndSendsEachPosit
     session.close();
     test::spinMainLoopUntilQueuedWorkRan();
 }
+
+// The scrubber's playhead as the screen shows it, at the timeline's end (⏭, and a drag past the right
+// edge) and at its start (⏮): a white line inside the strip each time. Once MUV has gone, the strip
+// shows no line and no bar.
+TEST(PanelRealInput, TheScrubbersPlayheadShowsAtBothEndsAndGoesWithMUV)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    static test::TestFolder folder;
+    PanelHarness::prepareProcess(folder.path(), "com.muvola.test.scrubber-ends");
+    PanelHarness::ConnectedPanel session;
+    MainApplicationStandIn::StandInConfiguration configuration;
+    configuration.duration = 300;
+    ASSERT_TRUE(session.connect(configuration, 20));
+    auto& window = *session.window->panelWindow();
+    ASSERT_TRUE(real::showAndFocus(window));
+    ASSERT_TRUE(real::settle());
+    auto& scrubber = *session.panel->timelineScrubberView;
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber.duration() == configuration.duration; }, 10));
+    const Rect bounds = scrubber.bounds();
+
+    // The white columns the screen shows in the strip's middle rows, and the columns whose colour is not
+    // the strip's colour at its right end (the bar before the line, the line, the regions' markers).
+    struct Reading {
+        std::vector<int> white;
+        int unlikeTheEnd = 0;
+    };
+    auto read = [&] {
+        const Rect band(bounds.minX(), bounds.midY() - 2, bounds.width(), 4);
+        const auto pixels = real::screenPixels(scrubber, band);
+        const auto a = real::screenPoint(scrubber, { band.minX(), band.minY() });
+        const auto b = real::screenPoint(scrubber, { band.maxX(), band.maxY() });
+        const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+        Reading reading;
+        if (pixels.size() != std::size_t(width * height) || height == 0)
+            return reading;
+        for (int x = 0; x < width; ++x) {
+            bool white = true;
+            for (int y = 0; y < height; ++y) {
+                const unsigned pixel = pixels[std::size_t(y * width + x)];
+                white = white && (pixel >> 16 & 0xff) > 0xd0 && (pixel >> 8 & 0xff) > 0xd0 && (pixel & 0xff) > 0xd0;
+            }
+            if (white)
+                reading.white.push_back(x);
+        }
+        // Clear of the rounded corners.
+        const unsigned end = pixels[std::size_t(height / 2 * width + width - 6)];
+        for (int x = 6; x < width - 6; ++x)
+            reading.unlikeTheEnd += pixels[std::size_t(height / 2 * width + x)] != end ? 1 : 0;
+        return reading;
+    };
+    auto lineAt = [&](const char* step, bool atEnd) {
+        SCOPED_TRACE(step);
+        // The time is kept at once, the line laid out on the main queue after it, then drawn.
+        ASSERT_TRUE(test::spinMainLoopUntil([&] {
+            const double x = scrubber.scrubberLayer()->playheadLayer()->frame().minX();
+            return atEnd ? x >= bounds.width() - 5 : x <= 0;
+        }));
+        ASSERT_TRUE(real::settle());
+        const auto reading = read();
+        ASSERT_FALSE(reading.white.empty()) << "no playhead on the screen";
+        const int width = int(real::screenPixels(scrubber, { bounds.minX(), bounds.midY(), bounds.width(), 1 }).size());
+        // The whole 4-point line, at the edge it belongs to.
+        EXPECT_GE(reading.white.size(), 3u);
+        if (atEnd)
+            EXPECT_GE(reading.white.back(), width - 2) << ::testing::PrintToString(reading.white);
+        else
+            EXPECT_LE(reading.white.front(), 1) << ::testing::PrintToString(reading.white);
+    };
+
+    ASSERT_TRUE(real::clickAndSettle(*session.panel->seekToEndButton));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber.time() == configuration.duration; }, 10));
+    lineAt("after ⏭", true);
+
+    ASSERT_TRUE(real::clickAndSettle(*session.panel->seekToStartButton));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber.time() == 0; }, 10));
+    lineAt("after ⏮", false);
+
+    real::drag(real::screenPoint(scrubber, { bounds.width() * 0.5, bounds.midY() }),
+        real::screenPoint(scrubber, { bounds.maxX() + 40, bounds.midY() }));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber.time() == configuration.duration; }, 10));
+    lineAt("after a drag past the end", true);
+
+    // Half way, where the bar covers half the strip, MUV goes.
+    real::drag(real::screenPoint(scrubber, { bounds.width() * 0.4, bounds.midY() }),
+        real::screenPoint(scrubber, { bounds.width() * 0.5, bounds.midY() }));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] {
+        const double x = scrubber.scrubberLayer()->playheadLayer()->frame().minX();
+        return !scrubber.isDragging() && x > bounds.width() * 0.3 && x < bounds.width() * 0.7;
+    }));
+    ASSERT_TRUE(real::settle());
+    ASSERT_FALSE(read().white.empty()) << "no playhead before MUV goes";
+    session.client->invalidate();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return !session.panel->clientConnected(); }, 20));
+    ASSERT_TRUE(real::settle());
+    const auto gone = read();
+    EXPECT_TRUE(gone.white.empty()) << "a playhead without MUV: " << ::testing::PrintToString(gone.white);
+    EXPECT_EQ(gone.unlikeTheEnd, 0) << "a bar without MUV";
+    session.close();
+    test::spinMainLoopUntilQueuedWorkRan();
+}

@@ -25,9 +25,11 @@ namespace {
         struct stat info { };
         if (lstat(path.c_str(), &info) != 0)
             throw Error::posix(errno, path.string());
+        // The reason short enough for a status line; the path goes with it, for a tooltip or a log.
         if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0)
-            throw Error::withDescription(
-                NSPOSIXErrorDomain, EACCES, "The folder " + path.string() + " is not a private folder of this user");
+            throw Error(NSPOSIXErrorDomain, EACCES,
+                { { NSLocalizedDescriptionKey, Value(std::string("the runtime folder is not private to this user")) },
+                    { NSFilePathErrorKey, Value(path.string()) } });
     }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 #include "VURIV/Controls/Progress/CircularProgressControl.hpp"
 #include "VURIV/Controls/Progress/ProgressPanelControl.hpp"
+#include "VURIV/Controls/Sliders/BaseSlider.hpp"
+#include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 #include "VURIV/Windows/PortablePanels/FocusablePanel.hpp"
 
@@ -26,6 +28,7 @@
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SegmentedControl.hpp"
 #include "Platform/AppKit/Slider.hpp"
+#include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
@@ -599,7 +602,9 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
         const char* widget;
         Point at; // a point in the widget as a fraction of its size (x right, y from its top)
         const char* typed; // then typed, when set ("\t" for Tab)
-        const char* reported;
+        const char* reported; // nothing: nothing new is reported
+        std::optional<Point> dragTo = {}; // a drag from `at` to there, in place of a click
+        int notches = 0; // wheel notches at `at`, in place of a click
     };
     struct Case {
         const char* family;
@@ -620,9 +625,28 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
         { "tables", { { "libraryTable", { 0.5, 0.1 }, nullptr, "libraryTable 0" } } },
         { "text",
             {
-                { "textView", { 0.5, 0.5 }, "ab", "textView ab" },
+                // A text view's edit is reported once it ends, not at each key.
+                { "textView", { 0.5, 0.5 }, "ab", nullptr },
+                { "keywordView", { 0.5, 0.5 }, nullptr, "textView ab" },
                 { "muvTextField", { 0.9, 0.5 }, "Hat\t", "muvTextField Hat" },
                 { "recentSearch", { 0.5, 0.5 }, "hat\t", "recentSearch hat" },
+            } },
+        { "views",
+            {
+                { "scrubber", { 0.25, 0.5 }, nullptr, "scrubber ", Point { 0.5, 0.5 } },
+                { "selection", { 0.5, 0.5 }, nullptr, "selection 40-120" },
+                { "selectionStrip", { 0.05, 0.5 }, nullptr, "selection none" },
+                { "navigation", { 0.5, 0.1 }, nullptr, "navigation Library" },
+                { "split", { 0.5, 0.5 }, nullptr, "split " },
+                { "thumbnails", { 0.5, 0.5 }, nullptr, "thumbnails scrolled to ", std::nullopt, 2 },
+            } },
+        { "sliders",
+            {
+                // The report reads as the slider's own text does.
+                { "baseSlider", { 0.25, 0.5 }, nullptr, "baseSlider " },
+                { "rangeSlider", { 0.8, 0.5 }, nullptr, "rangeSlider 0.1-" },
+                // A click on a knob is one use, reported once.
+                { "knob", { 0.5, 0.5 }, nullptr, "knob 0.7" },
             } },
     };
     for (const auto& c : cases) {
@@ -635,7 +659,22 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
             const Rect b = widget->bounds();
             const double y
                 = widget->isFlipped() ? b.minY() + b.height() * step.at.y : b.maxY() - b.height() * step.at.y;
-            real::click(real::screenPoint(*widget, { b.minX() + b.width() * step.at.x, y }));
+            auto at = real::screenPoint(*widget, { b.minX() + b.width() * step.at.x, y });
+            const auto before = gallery->log().lines().size();
+            if (auto split = std::dynamic_pointer_cast<SplitView>(widget)) {
+                // Its divider, wherever the panes' proportions put it, dragged 20 points left.
+                const Rect divider = split->rectOfDivider(0);
+                at = real::screenPoint(*widget, { divider.midX(), divider.midY() });
+                real::drag(at, real::screenPoint(*widget, { divider.midX() - 20, divider.midY() }));
+            } else if (step.dragTo) {
+                const double toY = widget->isFlipped() ? b.minY() + b.height() * step.dragTo->y
+                                                       : b.maxY() - b.height() * step.dragTo->y;
+                real::drag(at, real::screenPoint(*widget, { b.minX() + b.width() * step.dragTo->x, toY }));
+            } else if (step.notches) {
+                real::scroll(at, step.notches);
+            } else {
+                real::click(at);
+            }
             ASSERT_TRUE(real::settle());
             // The text, then Tab where it ends with one.
             if (const std::string typed = step.typed ? step.typed : ""; !typed.empty()) {
@@ -644,10 +683,37 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
                 if (tab != std::string::npos)
                     real::key("Tab");
             }
-            EXPECT_TRUE(logged(step.reported))
+            // The lines this step brought that start so.
+            auto broughtStarting = [&](const std::string& start) {
+                const auto& lines = gallery->log().lines();
+                return std::count_if(lines.begin() + std::ptrdiff_t(std::min(before, lines.size())), lines.end(),
+                    [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+            };
+            if (!step.reported) {
+                test::spinMainLoop(0.2);
+                EXPECT_EQ(broughtStarting(std::string(step.widget) + " "), 0)
+                    << ::testing::PrintToString(gallery->log().lines());
+                continue;
+            }
+            // Once.
+            const std::string reported = step.reported;
+            auto brought = [&] { return broughtStarting(reported); };
+            EXPECT_TRUE(test::spinMainLoopUntil([&] { return brought() > 0; }))
                 << "last: " << (gallery->log().lines().empty() ? "" : gallery->log().lines().back());
+            test::spinMainLoop(0.4);
+            EXPECT_EQ(brought(), 1) << ::testing::PrintToString(gallery->log().lines());
         }
     }
+    // What the sliders reported is what their texts read.
+    const auto base = lastLineStartingWith("baseSlider ");
+    EXPECT_EQ(base, "baseSlider " + std::string(gallery->widgetAs<VURIV::BaseSlider>("baseSlider")->stringValue()));
+    auto range = gallery->widgetAs<VURIV::RangeSlider>("rangeSlider");
+    const auto tapered = range->taperedValue();
+    EXPECT_EQ(lastLineStartingWith("rangeSlider "),
+        "rangeSlider " + VURIV::RangeSlider::valueText(tapered.lowerBound, range->decimalPlaces()) + "-"
+            + VURIV::RangeSlider::valueText(tapered.upperBound, range->decimalPlaces()));
+    EXPECT_NE(VURIV::RangeSlider::valueText(tapered.lowerBound, range->decimalPlaces()),
+        VURIV::RangeSlider::valueText(tapered.upperBound, range->decimalPlaces()));
 }
 
 // The popovers' check boxes and the multiple-select rows report each click; Escape closes the

@@ -447,6 +447,15 @@ TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
     auto press
         = [&](void (MUVFCPBridgeViewController::*action)(const std::shared_ptr<ActionSender>&),
               std::shared_ptr<Control> sender) { return [this, action, sender] { ((*panel).*action)(sender); }; };
+    auto search = [&](const std::string& text) {
+        return [this, text] {
+            auto& controller = *panel->searchActionView->controller();
+            controller.setTriggerMode(false);
+            controller.searchField->setStringValue(text);
+            controller.search();
+            controller.setTriggerMode(true);
+        };
+    };
     auto play = [&](bool on) {
         return [this, on] {
             panel->playButton->setState(on ? ControlStateValue::on : ControlStateValue::off);
@@ -482,6 +491,10 @@ TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
             { "muvRemoteReplaceSelectedRegionsWithCompletionHandler:" }, {} },
         { "search", [this] { panel->sendRemoteSearch("rain on a tin roof"); },
             { "muvRemoteCreateAudioFrom:completionHandler:" }, { "rain on a tin roof" } },
+        // Typed in search mode: the blanks at the ends are no part of it, and blanks alone no search.
+        { "padded search", search("  rain forest \t"), { "muvRemoteCreateAudioFrom:completionHandler:" },
+            { "rain forest" } },
+        { "blank search", search("   "), {}, {} },
         { "blank key plays", trigger(" "), { move, "muvRemotePlayAt:" }, {} },
         { "blank key stops", trigger(" "), { move, playheadRequest, "muvRemoteStop" }, {} },
         { "comma", trigger(","), { seekStep[4], playheadRequest }, {} },
@@ -608,10 +621,30 @@ TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
         std::error_code missing;
         return std::filesystem::file_size(opened, missing) > 0 && !missing;
     }));
-    setenv("PATH", path.c_str(), 1);
     std::ifstream in(opened);
     std::string url((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(url, "muvola://library?section=Extensions&subsection=finalCutPro");
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
+
+    // Where nothing opens the address (the opener fails, or there is none), the status line says so
+    // for a while, the address in its tooltip; then the connection's state comes back.
+    for (const char* opener : { "#!/bin/sh\nexit 4\n", static_cast<const char*>(nullptr) }) {
+        SCOPED_TRACE(opener ? "failing" : "none");
+        std::filesystem::remove(folder / "bin/xdg-open");
+        if (opener) {
+            folder.write("bin/xdg-open", opener);
+            std::filesystem::permissions(folder / "bin/xdg-open", std::filesystem::perms::owner_all);
+        }
+        setenv("PATH", (folder / "bin").c_str(), 1);
+        panel->handleMUVRemoteStatusButton(panel->muvRemoteStatusButton);
+        EXPECT_TRUE(spinMainLoopUntil(
+            [&] { return panel->statusField->stringValue() == MUVFCPBridgeViewController::cannotOpenMUVStatus; }));
+        EXPECT_NE(panel->statusField->toolTip().find(url), std::string::npos) << panel->statusField->toolTip();
+        EXPECT_TRUE(spinMainLoopUntil([&] { return panel->statusField->stringValue() == "MUV is connected"; },
+            MUVFCPBridgeViewController::statusMessageSeconds + 5));
+        EXPECT_EQ(panel->statusField->toolTip(), "");
+    }
+    setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(PanelBehaviour, DragOutTilesFetchTheirItemsAndOfferThemToTheEditor)
@@ -958,6 +991,35 @@ TEST_F(PanelBehaviour, ADropReadInTheBackgroundEndsWithItsReasonOrIsCancelled)
             EXPECT_EQ(model->record().count(), mark);
         }
     }
+
+    // MUV goes while a document is read: the read ends with the link, as a document that can no longer be
+    // sent, and no Cancel is left beside "MUV is disconnected".
+    int cancels = 0;
+    auto item = PasteboardItem::make();
+    PasteboardItem::LoadCompletion completion;
+    item->addPromisedType(
+        MUVUtils::PasteboardTypes::finalCutType_v10(), nullptr, [&](std::size_t, PasteboardItem::LoadCompletion done) {
+            completion = std::move(done);
+            return std::function<void()>([&] { ++cancels; });
+        });
+    auto pasteboard = Pasteboard::withUniqueName();
+    pasteboard->writeObjects({ item });
+    DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
+    info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendAllView));
+    target->draggingEntered(info);
+    target->draggingUpdated(info);
+    EXPECT_TRUE(target->performDragOperation(info));
+    ASSERT_EQ(panel->statusField->stringValue(), "Reading the dropped XML…");
+    session.client->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }, 20));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
+    EXPECT_TRUE(panel->cancelDropReadButton->isHidden());
+    EXPECT_FALSE(panel->respondsToAction("cancelOperation:"));
+    // The reader's late answer changes nothing.
+    completion(xml, std::nullopt);
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
+    EXPECT_FALSE(VURIV::StatusDialog::shared()->isShown());
 }
 
 TEST_F(PanelBehaviour, TeardownReleasesTheSyncTimerWhileItTicks)
@@ -1025,7 +1087,8 @@ TEST_F(PanelBehaviour, EveryLabelShowsItsWholeTextInEveryState)
     // version refused, a drop read.
     // What else the status line says: a main application connected, why none can connect, a drop read.
     for (const char* status : { "MUV is connected", "MUV is disconnected", "Another panel has the link to MUV",
-             "Cannot link: Read-only file system", MUVFCPBridgeViewController::otherVersionStatus,
+             "Cannot link: Read-only file system", "Cannot link: the runtime folder is not private to this user",
+             MUVFCPBridgeViewController::otherVersionStatus, MUVFCPBridgeViewController::cannotOpenMUVStatus,
              "Reading the dropped XML…" }) {
         panel->statusField->setStringValue(status);
         expectWhole(status);
@@ -1074,6 +1137,18 @@ TEST_F(PanelBehaviour, ASecondPanelSaysWhyItIsNotConnectedAndConnectsOnceTheFirs
     EXPECT_EQ(second->statusField->stringValue(), "Another panel has the link to MUV");
     EXPECT_NE(second->statusField->toolTip().find("MUV cannot connect to this panel"), std::string::npos);
     EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
+    // While it waits, what would be sent to MUV cannot be used: the search field and its buttons too.
+    const auto& search = *second->searchActionView->controller();
+    for (const auto& control :
+        { std::static_pointer_cast<Control>(search.searchField), std::static_pointer_cast<Control>(search.searchButton),
+            std::static_pointer_cast<Control>(search.searchModeButton),
+            std::static_pointer_cast<Control>(search.triggerModeButton) }) {
+        ASSERT_TRUE(control);
+        EXPECT_FALSE(control->isEnabled()) << control->className();
+    }
+    // And look so, as the tiles do.
+    EXPECT_EQ(second->searchActionView->alphaValue(), second->importProjectView->alphaValue());
+    EXPECT_LT(second->searchActionView->alphaValue(), 1);
     // Dragged over, it gives the same reason, not advice it cannot follow.
     auto offered = Pasteboard::withUniqueName();
     offered->declareTypes({ MUVUtils::PasteboardTypes::finalCutType_v10() }, nullptr);
@@ -1142,6 +1217,40 @@ TEST_F(PanelBehaviour, AMainApplicationOfAnotherVersionIsRefusedAndThePanelSaysS
 // A runtime folder on a read-only file system: the panel says so on its status line. Read-only binds even
 // the superuser, so the test runs itself again in namespaces of its own (a user namespace needs no
 // privilege) over a read-only file system mounted there.
+// A runtime folder that is not private to the user (here a plain file in its place): the status line
+// and the bubble of a drag over the panel say so shortly and whole; where it is, a long path, goes in
+// the tooltip and the log.
+TEST_F(PanelBehaviour, APanelWhoseRuntimeFolderIsNotPrivateSaysWhyWholeAndWhereInTheTooltip)
+{
+    test::TestFolder folder;
+    folder.write("muvola-xpc", "not a folder");
+    const std::string where = (folder.path() / "muvola-xpc").string();
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+    test::LogCapture log;
+    EXPECT_TRUE(session.show());
+    const std::string reason = "Cannot link: the runtime folder is not private to this user";
+    EXPECT_EQ(panel->hostUnavailableReason(), reason);
+    EXPECT_EQ(panel->statusField->stringValue(), reason);
+    EXPECT_NE(panel->statusField->toolTip().find(where), std::string::npos) << panel->statusField->toolTip();
+    EXPECT_TRUE(log.contains(where));
+    for (const auto& label : test::labelsCutShort(*panel->view()))
+        ADD_FAILURE() << label;
+
+    auto offered = Pasteboard::withUniqueName();
+    offered->declareTypes({ MUVUtils::PasteboardTypes::finalCutType_v10() }, nullptr);
+    DraggingInfo info(offered, {}, DragOperation::copy, 1);
+    info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendAllView));
+    panel->dragTarget()->draggingEntered(info);
+    auto& bubble = *VURIV::StatusDialog::shared();
+    ASSERT_TRUE(bubble.isShown());
+    std::string shown = bubble.textField()->stringValue();
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_EQ(shown, reason);
+    VURIV::StatusDialog::close();
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
 TEST_F(PanelBehaviour, APanelWhoseRuntimeFolderIsReadOnlySaysSo)
 {
     constexpr const char* insideKey = "MUV_TEST_READ_ONLY_RUNTIME";

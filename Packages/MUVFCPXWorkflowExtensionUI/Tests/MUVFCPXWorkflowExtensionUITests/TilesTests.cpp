@@ -177,9 +177,13 @@ TEST(SearchActionView, TriggerModeHandsOverEveryChangeSearchModeOnlyNonEmptyText
     EXPECT_TRUE(controller.searchButton->isEnabled());
     EXPECT_EQ(controller.searchField->placeholderString(), SearchActionViewController::searchText);
     controller.search();
+    // Blanks alone are no search; those around the words are no part of it (the field keeps them).
+    controller.searchField->setStringValue("  \t ");
+    controller.handleSearchButton(nullptr);
+    EXPECT_TRUE(recorder->searches.empty());
     controller.searchField->setStringValue(" drums ");
     controller.handleSearchButton(nullptr);
-    EXPECT_EQ(recorder->searches, std::vector<std::string> { " drums " });
+    EXPECT_EQ(recorder->searches, std::vector<std::string> { "drums" });
     EXPECT_EQ(controller.searchField->stringValue(), " drums ");
 }
 

@@ -125,14 +125,17 @@ void ServiceHost::start()
                     return self && self->connectToClient(identifier, std::move(endpoint));
                 });
         } catch (const platform::Error& error) {
-            throw platform::Error("MUVXPC", 1,
-                platform::ValueDictionary {
-                    { platform::NSLocalizedDescriptionKey, "☎️ Unable to create new host named " + m_identifier },
-                    { platform::NSLocalizedFailureReasonErrorKey, error.localizedDescription() },
-                    { platform::NSUnderlyingErrorKey,
-                        platform::ValueDictionary {
-                            { "domain", error.domain() }, { "code", static_cast<long long>(error.code()) } } },
-                });
+            platform::ValueDictionary info {
+                { platform::NSLocalizedDescriptionKey, "☎️ Unable to create new host named " + m_identifier },
+                { platform::NSLocalizedFailureReasonErrorKey, error.localizedDescription() },
+                { platform::NSUnderlyingErrorKey,
+                    platform::ValueDictionary {
+                        { "domain", error.domain() }, { "code", static_cast<long long>(error.code()) } } },
+            };
+            // The file the reason is about, kept apart from the reason.
+            if (auto path = error.userInfo().find(platform::NSFilePathErrorKey); path != error.userInfo().end())
+                info.emplace(platform::NSFilePathErrorKey, path->second);
+            throw platform::Error("MUVXPC", 1, std::move(info));
         }
         // Set before the host is resumed, which is when it tells of refusals.
         named->setOtherVersionHandler([weakSelf](const std::string& identifier) {

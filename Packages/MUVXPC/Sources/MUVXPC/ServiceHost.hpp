@@ -65,7 +65,8 @@ public:
     void setOtherVersionHandler(OtherVersionHandler handler);
 
     // Publishes and resumes the named host. Throws platform::Error ("MUVXPC", 1) when it cannot be made;
-    // its failure reason says why, and isNameHeld() tells whether another host holds the name.
+    // its failure reason says why (shortly, without a path: the file concerned, where there is one, is
+    // its NSFilePathErrorKey), and isNameHeld() tells whether another host holds the name.
     void start();
     static bool isNameHeld(const platform::Error& startError);
     // The named host's callback, on its queue: whether the registration was taken (a host being

@@ -6,11 +6,14 @@
 #include "MUVIcon/Action.hpp"
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/StringDrawing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace platform;
 using namespace VURIV;
@@ -55,6 +58,55 @@ TEST_F(StatusMessageTest, ASecondMessageReplacesTheFirstInPlaceAndRestartsItsTim
     StatusDialog::showQuickInformation("Again", 60, nullptr, first, nullptr);
     EXPECT_EQ(view->superview(), first);
     EXPECT_TRUE(view->layer()->animationForKey("opacity"));
+}
+
+// A message longer than the bubble's line goes on a second line, broken between words; one longer
+// still ends that line with an ellipsis. Every line the field shows fits its width and the lines fit
+// its height, so no word runs out of the bubble; a message cut short is whole in the tooltip.
+TEST_F(StatusMessageTest, ALongMessageTakesTwoLinesAndAnEllipsisRatherThanRunningOut)
+{
+    auto& controller = StatusDialog::shared();
+    auto& field = *controller->textField();
+    const Rect drawn = field.cell()->titleRectForBounds(field.bounds());
+    struct Case {
+        const char* text;
+        std::size_t lines;
+        bool cut;
+    };
+    const Case cases[] = {
+        { "Connect to MUV first", 1, false },
+        { "Cannot link: the runtime folder is not private to this user", 2, false },
+        { "Cannot link: the runtime folder is not private to this user, nor to any other user of this "
+          "machine, and nothing can be done about it here",
+            2, true },
+        { "Cannot_link:_one_long_word_with_no_space_in_it_that_runs_on_and_on_and_on_and_on_and_on", 1, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        controller->setString(c.text);
+        const std::string shown = field.stringValue();
+        std::vector<std::string> lines;
+        for (std::size_t start = 0;;) {
+            const auto end = shown.find('\n', start);
+            lines.push_back(shown.substr(start, end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        EXPECT_EQ(lines.size(), c.lines) << shown;
+        for (const auto& line : lines)
+            EXPECT_LE(sizeWithAttributes(line, field.cell()->titleAttributes()).width, drawn.width()) << line;
+        EXPECT_LE(sizeWithAttributes(shown, field.cell()->titleAttributes()).height, field.bounds().height());
+        EXPECT_EQ(shown.ends_with("…"), c.cut) << shown;
+        if (!c.cut) {
+            std::string joined = shown;
+            std::replace(joined.begin(), joined.end(), '\n', ' ');
+            EXPECT_EQ(joined, c.text);
+        }
+        EXPECT_EQ(field.toolTip(), c.cut ? c.text : "");
+        if (c.lines == 2 && !c.cut)
+            keepArtefact(snapshot(*controller->view(), 2), "StatusMessageTwoLines");
+    }
 }
 
 TEST_F(StatusMessageTest, NothingIsShownWithoutAWindowOrContentView)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -75,14 +76,16 @@ TEST(TimelineScrubberView, MapsTimeToXAndClicksBackToTime)
         double clickX;
         double reportedTime;
         double playheadX;
+        double barWidth;
     };
     const Case cases[] = {
-        { 600, 120, 300, 60, 300 }, // 5 points per second
-        { 600, 120, 150, 30, 150 }, { 600, 120, 900, 120, 600 }, // beyond the right edge: the duration
-        { 600, 120, -40, 0, 0 }, // beyond the left edge: 0
+        { 600, 120, 300, 60, 300, 300 }, // 5 points per second
+        { 600, 120, 150, 30, 150, 150 },
+        // Beyond the right edge: the duration, the 4-point line whole at the strip's end.
+        { 600, 120, 900, 120, 596, 600 }, { 600, 120, -40, 0, 0, 0 }, // beyond the left edge: 0
         // Before a duration is written: 30 points per second, clicks mapped over 60 s.
-        { 600, std::nullopt, 300, 30, 900 }, { 0, 120, 50, 0, 0 }, // no width: always 0
-        { 600, 120, nan, 0, 0 }, // a click time that is not a number: 0, not the duration
+        { 600, std::nullopt, 300, 30, 596, 600 }, { 0, 120, 50, 0, 0, 0 }, // no width: always 0
+        { 600, 120, nan, 0, 0, 0 }, // a click time that is not a number: 0, not the duration
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "width " << c.width << " click " << c.clickX);
@@ -94,8 +97,55 @@ TEST(TimelineScrubberView, MapsTimeToXAndClicksBackToTime)
         EXPECT_EQ(events[0], (TimelineScrubberView::Event { Kind::started, c.reportedTime }));
         EXPECT_DOUBLE_EQ(view->time(), c.reportedTime);
         EXPECT_DOUBLE_EQ(playheadX(*view), c.playheadX);
-        EXPECT_DOUBLE_EQ(view->scrubberLayer()->positionLayer()->frame().width(), c.playheadX);
+        EXPECT_DOUBLE_EQ(view->scrubberLayer()->positionLayer()->frame().width(), c.barWidth);
     }
+}
+
+// The drawn strip, pixel by pixel along its middle row: the bar up to the line, the 4-point white line
+// whole inside the strip (at the timeline's end too, and past it), bare strip after it.
+TEST(TimelineScrubberView, ThePlayheadIsDrawnWholeInsideTheStripAtBothEnds)
+{
+    struct Case {
+        double time;
+        double lineX; // in points
+    };
+    for (double scale : { 1.0, 2.0 }) {
+        for (const auto& c : { Case { 0, 0 }, Case { 60, 300 }, Case { 119.9, 596 }, Case { 120, 596 },
+                 Case { 150, 596 }, Case { -3, 0 } }) {
+            SCOPED_TRACE(testing::Message() << "time " << c.time << " at scale " << scale);
+            auto view = scrubber(600, 120);
+            view->update(c.time);
+            ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+            const auto image = snapshot(*view, scale);
+            ASSERT_EQ(image.width(), int(600 * scale));
+            const int line = int(c.lineX * scale), lineEnd = int((c.lineX + 4) * scale);
+            const int barEnd = int(std::clamp(c.time * 5, 0.0, 600.0) * scale);
+            const int row = int(10 * scale);
+            int wrong = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const unsigned expected = x >= line && x < lineEnd ? 0xffffff : x < barEnd ? 0x323232 : 0x000000;
+                if (rgbAt(image, x, row) != expected && ++wrong <= 3)
+                    ADD_FAILURE() << "column " << x << ": " << std::hex << rgbAt(image, x, row) << " for " << expected;
+            }
+            EXPECT_EQ(wrong, 0);
+            // The line runs the strip's height but for its rounded corners.
+            for (int y = int(4 * scale); y < int(16 * scale); ++y)
+                EXPECT_EQ(rgbAt(image, line + int(scale), y), 0xffffffu) << "row " << y;
+        }
+    }
+
+    // Disabled (nothing to follow), the strip is bare: no line, no bar; enabled again, both are back.
+    auto view = scrubber(600, 120);
+    view->update(60);
+    ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
+    view->setEnabled(false);
+    auto image = snapshot(*view, 1);
+    for (int x = 0; x < image.width(); ++x)
+        ASSERT_EQ(rgbAt(image, x, 10), rgbAt(image, 300, 10)) << "column " << x;
+    view->setEnabled(true);
+    image = snapshot(*view, 1);
+    EXPECT_EQ(rgbAt(image, 301, 10), 0xffffffu);
+    EXPECT_EQ(rgbAt(image, 100, 10), 0x323232u);
 }
 
 TEST(TimelineScrubberView, DurationWritesKeepTheScaleSaneAndRefuseNonFiniteValues)

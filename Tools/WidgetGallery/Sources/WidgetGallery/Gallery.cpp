@@ -5,6 +5,7 @@
 #include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
+#include "VURIV/Controls/Sliders/BaseSlider.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Windows/DarkWindowController.hpp"
 
@@ -61,8 +62,15 @@ namespace {
             return control.stringValue();
         if (auto* knob = dynamic_cast<const VURIV::Knob*>(&control))
             return rounded(knob->value());
-        if (auto* range = dynamic_cast<const VURIV::RangeSlider*>(&control))
-            return rounded(range->value().lowerBound) + "-" + rounded(range->value().upperBound);
+        // The sliders that show their value say it as their own text does, so the two agree.
+        if (auto* range = dynamic_cast<const VURIV::RangeSlider*>(&control)) {
+            const auto tapered = range->taperedValue();
+            return VURIV::RangeSlider::valueText(tapered.lowerBound, range->decimalPlaces()) + "-"
+                + VURIV::RangeSlider::valueText(tapered.upperBound, range->decimalPlaces());
+        }
+        if (auto* slider = dynamic_cast<const VURIV::BaseSlider*>(&control); slider && slider->displayText())
+            return VURIV::BaseSlider::valueText(
+                slider->doubleValue(), slider->displayAsPercentage(), slider->textTruncationDecimalPlaces());
         if (auto* layered = dynamic_cast<const VURIV::SegmentedLayerControl*>(&control))
             return std::to_string(layered->selectedIndex().value_or(-1));
         if (auto* image = dynamic_cast<const VURIV::ImageButton*>(&control))
@@ -93,13 +101,31 @@ namespace {
             if (!control)
                 return true;
             auto found = m_names.find(control.get());
-            m_log.note((found == m_names.end() ? control->className() : found->second) + " " + valueText(*control));
+            std::string line
+                = (found == m_names.end() ? control->className() : found->second) + " " + valueText(*control);
+            // A value control may send its action more than once for one use (a knob on press, on a
+            // drag step that moved nothing and on release; a combo box on choosing and on ending the
+            // edit): the same value again says nothing new. A button's every click is news.
+            if (!isButton(*control)) {
+                auto& last = m_lastValue[control.get()];
+                if (last == line)
+                    return true;
+                last = line;
+            }
+            m_log.note(std::move(line));
             return true;
         }
 
     private:
+        static bool isButton(const Control& control)
+        {
+            return dynamic_cast<const Button*>(&control) || dynamic_cast<const VURIV::GradientButton*>(&control)
+                || dynamic_cast<const VURIV::ImageButton*>(&control);
+        }
+
         ActionLog& m_log;
         std::map<const Control*, std::string> m_names;
+        std::map<const Control*, std::string> m_lastValue;
     };
 
     // The target of a control that runs a closure.

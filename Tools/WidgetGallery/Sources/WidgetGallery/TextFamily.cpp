@@ -16,6 +16,8 @@
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/Graphics/Font.hpp"
 
+#include <utility>
+
 using namespace platform;
 using namespace VURIV;
 
@@ -29,6 +31,31 @@ namespace {
         field->textFieldCell().setSendsActionOnEndEditing(true);
         sheet.record(name, field);
     }
+
+    // A text view reports its edit once it ends, when the view gives up the keyboard, as a text field
+    // does: a report per keystroke would flood the report while one types.
+    template <class Base> class EditReportingTextView : public Base {
+    public:
+        EditReportingTextView(const Rect& frame, std::string name, ActionLog& log)
+            : Base(frame)
+            , m_name(std::move(name))
+            , m_log(log)
+        {
+            this->setTextDidChangeHandler([this](TextView&) { m_edited = true; });
+        }
+        bool resignFirstResponder() override
+        {
+            const bool resigned = Base::resignFirstResponder();
+            if (resigned && std::exchange(m_edited, false))
+                m_log.note(m_name + " " + this->string());
+            return resigned;
+        }
+
+    private:
+        std::string m_name;
+        ActionLog& m_log;
+        bool m_edited = false;
+    };
 
 } // namespace
 
@@ -95,15 +122,14 @@ void buildText(Sheet& sheet)
     reportEdits(sheet, "comboBox", combo);
 
     sheet.newRow("Text views");
-    auto textView = sheet.add("textView", std::make_shared<MUVTextView>(Rect(0, 0, 220, 90)), "text view");
+    auto textView = sheet.add("textView",
+        std::make_shared<EditReportingTextView<MUVTextView>>(Rect(0, 0, 220, 90), "textView", sheet.log()),
+        "text view");
     textView->setPlaceholderString(std::string("Describe the cue"));
-    auto keywords = sheet.add("keywordView", std::make_shared<KeywordTextView>(Rect(0, 0, 220, 90)), "keywords");
+    auto keywords = sheet.add("keywordView",
+        std::make_shared<EditReportingTextView<KeywordTextView>>(Rect(0, 0, 220, 90), "keywordView", sheet.log()),
+        "keywords");
     keywords->setString("drums, kick, 808");
-    // A text view has no action: each change the user makes is reported with the whole text.
-    for (auto [name, view] : { std::pair { "textView", std::static_pointer_cast<TextView>(textView) },
-             std::pair { "keywordView", std::static_pointer_cast<TextView>(keywords) } })
-        view->setTextDidChangeHandler(
-            [name, &log = sheet.log()](TextView& edited) { log.note(std::string(name) + " " + edited.string()); });
 }
 
 } // namespace WidgetGallery

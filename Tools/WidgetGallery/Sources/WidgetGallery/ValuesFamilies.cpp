@@ -176,6 +176,8 @@ void buildSliders(Sheet& sheet)
     sheet.newRow("Range, knobs and steppers");
     auto range = sheet.add("rangeSlider", std::make_shared<RangeSlider>(Rect(0, 0, 300, 20)), "range");
     range->setValueLabel(" s");
+    // Two places: the ends of a narrow range read apart.
+    range->setDecimalPlaces(2);
     range->setShowText(true);
     range->setTaperedValue({ 0.1, 0.6 });
     sheet.record("rangeSlider", range);

@@ -1,5 +1,7 @@
 // The views family: focus containers, status views, navigation, the radar chart, split and centring
-// scroll views, the thumbnail strip, the timeline scrubber and the selection view.
+// scroll views, the thumbnail strip, the timeline scrubber and the selection view. Each that a person can
+// use reports it: the scrubber where a scrub ends, the selection a click on it, the navigation its choice,
+// the split view where its divider was left, the strip where it came to rest.
 #include "WidgetGallery/Families.hpp"
 
 #include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
@@ -17,6 +19,16 @@
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 
+#include "Platform/AppKit/ClipView.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/ScrollView.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+
 using namespace platform;
 using namespace VURIV;
 
@@ -30,6 +42,79 @@ namespace {
         view->setBackgroundColor(color);
         return view;
     }
+
+    std::string rounded(double value)
+    {
+        std::ostringstream text;
+        text << std::round(value * 100) / 100;
+        return text.str();
+    }
+
+    // A strip that tells where it was clicked, in its own coordinates.
+    class ClickedStrip : public QRVKUI::LayerView {
+    public:
+        using LayerView::LayerView;
+        std::function<void(Point)> clicked;
+        void mouseDown(const platform::Event& event) override
+        {
+            if (clicked)
+                clicked(convertPointFromView(event.locationInWindow(), nullptr));
+        }
+    };
+
+    // A split view that reports where its divider ended up once a drag of it ends.
+    class ReportingSplitView : public MUVSplitView {
+    public:
+        ReportingSplitView(ActionLog& log)
+            : MUVSplitView(true)
+            , m_log(log)
+        {
+        }
+        void mouseDown(const platform::Event& event) override
+        {
+            m_before = positionOfDivider(0);
+            MUVSplitView::mouseDown(event);
+        }
+        void mouseUp(const platform::Event& event) override
+        {
+            MUVSplitView::mouseUp(event);
+            if (positionOfDivider(0) != m_before)
+                m_log.note("split " + rounded(positionOfDivider(0)));
+        }
+
+    private:
+        ActionLog& m_log;
+        double m_before = 0;
+    };
+
+    // The thumbnail strip's clip view: reports where the strip came to rest once it has stopped
+    // moving for a moment, rather than at every step of a wheel or a scroller drag.
+    class ReportingClipView : public ClipView {
+    public:
+        explicit ReportingClipView(ActionLog& log)
+            : m_log(log)
+        {
+        }
+        void scrollToPoint(Point point) override
+        {
+            const Point before = bounds().origin;
+            ClipView::scrollToPoint(point);
+            if (bounds().origin == before)
+                return;
+            const auto moves = ++m_moves;
+            auto weak = std::weak_ptr(std::static_pointer_cast<ReportingClipView>(shared_from_this()));
+            DispatchQueue::main()->asyncAfter(DispatchTime::now() + restSeconds, [weak, moves] {
+                auto self = weak.lock();
+                if (self && self->m_moves == moves)
+                    self->m_log.note("thumbnails scrolled to " + rounded(self->bounds().origin.x));
+            });
+        }
+        static constexpr double restSeconds = 0.3;
+
+    private:
+        ActionLog& m_log;
+        std::uint64_t m_moves = 0;
+    };
 
 } // namespace
 
@@ -55,11 +140,24 @@ void buildViews(Sheet& sheet)
     scrubber->setLoopStart(40);
     scrubber->setLoopEnd(70);
     scrubber->update(55);
-    auto strip = sheet.add("selectionStrip", patch(Rect(0, 0, 200, 40), Color::sRGB(0.2, 0.2, 0.2)), "selection");
+    scrubber->setEventHandler([&log = sheet.log()](const TimelineScrubberView::Event& event) {
+        if (event.kind == TimelineScrubberView::Event::Kind::completed)
+            log.note("scrubber " + rounded(event.time));
+    });
+    auto strip = sheet.add("selectionStrip", std::make_shared<ClickedStrip>(Rect(0, 0, 200, 40)), "selection");
+    strip->setBackgroundColor(Color::sRGB(0.2, 0.2, 0.2));
     auto selection = std::make_shared<TimelineSelectionView>();
     strip->addSubview(selection);
     selection->setOriginRef(Point { 40, 5 });
     selection->setFrameSize({ 80, 30 });
+    sheet.name("selection", selection);
+    strip->clicked = [&log = sheet.log(), weak = std::weak_ptr(selection)](Point at) {
+        auto marked = weak.lock();
+        const Rect span = marked ? marked->frame() : Rect();
+        log.note(span.minX() <= at.x && at.x < span.maxX()
+                ? "selection " + rounded(span.minX()) + "-" + rounded(span.maxX())
+                : std::string("selection none"));
+    };
 
     sheet.newRow("Thumbnails (the scroller shows only while the strip scrolls)");
     auto thumbnails = sheet.add("thumbnails", ThumbnailSelectorView::make({ 0, 0, 300, 72 }), "thumbnail strip");
@@ -72,6 +170,8 @@ void buildViews(Sheet& sheet)
         buttons.push_back(std::make_shared<ThumbnailSelectorButton>(
             "thumbnail" + std::to_string(n++), QRVKUtils::imageWithColor(c, { 48, 48 })));
     thumbnails->load(buttons);
+    if (auto scroll = thumbnails->scrollView())
+        scroll->setContentView(std::make_shared<ReportingClipView>(sheet.log()));
     thumbnails->setEventHandler(
         [&log = sheet.log()](const ThumbnailSelectorView::Event& event) { log.note("thumbnails " + event.selected); });
     auto loading = sheet.add("thumbnailsLoading", ThumbnailSelectorView::make({ 0, 0, 200, 40 }), "loading");
@@ -84,11 +184,14 @@ void buildViews(Sheet& sheet)
     navigation->addSeparator(2);
     navigation->relayout();
     navigation->select(1);
+    navigation->setEventHandler([&log = sheet.log()](const std::shared_ptr<NavigationViewButton>& button) {
+        log.note("navigation " + (button ? button->title() : std::string("none")));
+    });
     auto radar = sheet.add("radar", std::make_shared<RadarChartView>(Rect(0, 0, 160, 160)), "radar chart");
     for (auto [name, value] : { std::pair { "Energy", 0.8 }, std::pair { "Warmth", 0.5 }, std::pair { "Space", 0.3 },
              std::pair { "Punch", 0.9 }, std::pair { "Air", 0.4 } })
         radar->addPoint(name, value);
-    auto split = std::make_shared<MUVSplitView>(true);
+    auto split = std::make_shared<ReportingSplitView>(sheet.log());
     split->setFrame({ 0, 0, 110, 80 });
     sheet.add("split", split, "split view");
     split->addArrangedSubview(patch(Rect(0, 0, 50, 80), Color::sRGB(0.2, 0.2, 0.3)));

@@ -76,24 +76,33 @@ void MUVFCPBridgeViewController::startXPCHost()
         Log::debug("☎️ MUVFCPBridgeViewController: published the host after all");
         stopHostRetries();
         m_hostUnavailableReason.reset();
+        m_hostUnavailablePath.clear();
         showConnectionStatus();
     }
 }
 
 void MUVFCPBridgeViewController::hostCouldNotStart(const Error& error)
 {
-    const auto reason = error.userInfo().find(NSLocalizedFailureReasonErrorKey);
-    const std::string detail = reason != error.userInfo().end() && reason->second.stringValue()
-        ? *reason->second.stringValue()
-        : error.localizedDescription();
+    auto text = [&](const char* key) {
+        const auto found = error.userInfo().find(key);
+        return found != error.userInfo().end() && found->second.stringValue() ? *found->second.stringValue()
+                                                                              : std::string();
+    };
+    const std::string reason = text(NSLocalizedFailureReasonErrorKey);
+    const std::string detail = reason.empty() ? error.localizedDescription() : reason;
+    // The reason goes on the status line, short; the file it is about (a long path) would push it out,
+    // and goes in the tooltip and the log.
+    const std::string path = text(NSFilePathErrorKey);
     // Whether MUV runs and is linked to the panel that holds the name is not known here: only that
     // the other panel has the link.
     const std::string shown
         = MUVXPC::ServiceHost::isNameHeld(error) ? "Another panel has the link to MUV" : "Cannot link: " + detail;
     // Said (and logged) once per cause, not at every try.
-    if (shown != m_hostUnavailableReason) {
-        Log::error("Error starting host:", error.localizedDescription() + ": " + detail);
+    if (shown != m_hostUnavailableReason || path != m_hostUnavailablePath) {
+        Log::error("Error starting host:",
+            error.localizedDescription() + ": " + detail + (path.empty() ? std::string() : " (" + path + ")"));
         m_hostUnavailableReason = shown;
+        m_hostUnavailablePath = path;
         showConnectionStatus();
     }
     stopHostRetries();
@@ -130,11 +139,14 @@ void MUVFCPBridgeViewController::stopHostRetries()
 
 void MUVFCPBridgeViewController::showConnectionStatus()
 {
+    ++m_statusMessages;
     std::string status = "MUV is " + std::string(m_clientConnected ? "connected" : "disconnected");
     std::string toolTip;
     if (!m_clientConnected && m_hostUnavailableReason) {
         status = *m_hostUnavailableReason;
-        toolTip = "MUV cannot connect to this panel: " + *m_hostUnavailableReason + ". It will as soon as it can.";
+        toolTip = "MUV cannot connect to this panel: " + *m_hostUnavailableReason
+            + (m_hostUnavailablePath.empty() ? std::string() : " (" + m_hostUnavailablePath + ")")
+            + ". It will as soon as it can.";
     } else if (!m_clientConnected && m_otherVersionRefused) {
         status = otherVersionStatus;
         toolTip = "MUV and this panel are of different versions and cannot work together. Install the same "
@@ -144,6 +156,21 @@ void MUVFCPBridgeViewController::showConnectionStatus()
         statusField->setStringValue(status);
         statusField->setToolTip(toolTip);
     }
+}
+
+void MUVFCPBridgeViewController::showStatusMessage(const std::string& message, const std::string& toolTip)
+{
+    if (!statusField)
+        return;
+    statusField->setStringValue(message);
+    statusField->setToolTip(toolTip);
+    // The connection's state comes back, unless something else has been said since.
+    const auto shown = ++m_statusMessages;
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + statusMessageSeconds, [weak = weakSelf(), shown] {
+        auto self = weak.lock();
+        if (self && self->m_statusMessages == shown)
+            self->showConnectionStatus();
+    });
 }
 
 void MUVFCPBridgeViewController::requestRemoteTimelineUpdates()

@@ -22,8 +22,18 @@ using Remote = MUVXPC::MUVRemoteModel;
 void MUVFCPBridgeViewController::handleMUVRemoteStatusButton(const std::shared_ptr<ActionSender>&)
 {
     const auto& url = MUVInterchange::MUVURLCommand::Preset::openfinalCutProExtension();
-    if (!Workspace::open(url))
+    // A button that does nothing a person can see says why: no program here opens MUV's address.
+    auto failed = [weak = weakSelf(), url] {
         Log::error("Failed to open", url);
+        if (auto self = weak.lock())
+            self->showStatusMessage(cannotOpenMUVStatus, "No program here opens " + url.absoluteString() + ".");
+    };
+    const bool started = Workspace::open(url, [failed](bool opened) {
+        if (!opened)
+            DispatchQueue::main()->async(failed);
+    });
+    if (!started)
+        failed();
 }
 
 void MUVFCPBridgeViewController::handlePlayButton(const std::shared_ptr<ActionSender>& sender)

@@ -199,6 +199,7 @@ bool MUVFCPBridgeViewController::readDroppedXML(const Pasteboard& pasteboard, Dr
     const auto read = ++m_dropReads;
     m_dropRead = read;
     if (statusField && item->isPromisedType(*type)) {
+        ++m_statusMessages;
         statusField->setStringValue(readingDropStatus);
         if (cancelDropReadButton)
             cancelDropReadButton->setHidden(false);

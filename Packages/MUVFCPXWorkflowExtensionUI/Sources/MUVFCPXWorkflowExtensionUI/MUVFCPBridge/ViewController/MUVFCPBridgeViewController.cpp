@@ -341,8 +341,11 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
         requestRemoteTimelineUpdates();
         requestRemoteFrameRate();
         makePlayButtonFirstResponder();
-    } else if (timelineScrubberView) {
-        timelineScrubberView->clearEvents();
+    } else {
+        // A document being read could no longer be sent: its read ends with the link.
+        cancelDropRead();
+        if (timelineScrubberView)
+            timelineScrubberView->clearEvents();
     }
     showConnectionStatus();
     Log::debug(describe(*this), connected, statusField ? statusField->stringValue() : std::string());

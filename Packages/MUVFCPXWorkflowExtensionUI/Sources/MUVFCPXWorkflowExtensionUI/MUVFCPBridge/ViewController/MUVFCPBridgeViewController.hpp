@@ -169,6 +169,9 @@ public:
     const std::optional<std::string>& hostUnavailableReason() const { return m_hostUnavailableReason; }
     // What it shows, until a main application connects, once one of another version was refused.
     static constexpr const char* otherVersionStatus = "MUV is a different version";
+    // What it shows for a while when the MUV button could not open MUV.
+    static constexpr const char* cannotOpenMUVStatus = "Could not open MUV: no program here opens it";
+    static constexpr double statusMessageSeconds = 6.0;
     // Asks the main application for its timeline duration, region summary and frame rate.
     virtual void requestRemoteTimelineUpdates();
 
@@ -226,6 +229,9 @@ protected:
     // The status line: connected, disconnected, why the host cannot be published, or that a main
     // application of another version was refused.
     void showConnectionStatus();
+    // Says `message` on the status line for statusMessageSeconds, then the connection's state again,
+    // unless the line has said something else meanwhile.
+    void showStatusMessage(const std::string& message, const std::string& toolTip);
     // Says why the host could not be published and arranges the next tries.
     void hostCouldNotStart(const platform::Error& error);
     void stopHostRetries();
@@ -248,6 +254,8 @@ private:
     bool m_isEnabled = false;
     bool m_clientConnected = false;
     std::optional<std::string> m_hostUnavailableReason;
+    // The file that reason is about, where there is one: told in the tooltip, not on the status line.
+    std::string m_hostUnavailablePath;
     // A main application of another version was refused since the last connection.
     bool m_otherVersionRefused = false;
     // Lines that any process of the user can cause at will, by registering and going away: paced.
@@ -267,6 +275,8 @@ private:
     std::function<void()> m_cancelDropRead;
     QRVKUtils::BundleProperties m_buildProperties;
     std::optional<std::vector<std::shared_ptr<ImageButton>>> m_controlButtons;
+    // Counts what the status line was told: a timed message gives way only to the connection's state.
+    std::uint64_t m_statusMessages = 0;
 };
 
 } // namespace MUVFCPXWorkflowExtensionUI

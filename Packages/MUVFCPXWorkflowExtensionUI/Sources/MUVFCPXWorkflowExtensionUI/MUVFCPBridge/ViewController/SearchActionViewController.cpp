@@ -1,4 +1,5 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/TriggerKeys.hpp"
 
 #include "MUVIcon/Zuvavu.hpp"
 #include "MUVUtils/Extensions/AppKit/PasteboardExtensions.hpp"
@@ -116,7 +117,8 @@ void SearchActionViewController::search()
 {
     if (!searchField)
         return;
-    const auto text = searchField->stringValue();
+    // Blanks around the words are no part of the search, and blanks alone are no search.
+    const auto text = trimmingBlanksAndLineBreaks(searchField->stringValue());
     if (text.empty())
         return;
     if (auto delegate = m_delegate.lock())
@@ -256,6 +258,9 @@ void SearchActionView::setEnabled(bool enabled)
              std::static_pointer_cast<Control>(m_controller->searchModeButton) })
         if (control)
             control->setEnabled(enabled);
+    // Dimmed as the tiles are: a field and mode buttons that look as usual but take nothing (a panel
+    // waiting for the link) would leave a person typing into nothing.
+    setAlphaValue(enabled ? 1.0 : 0.3);
 }
 
 } // namespace MUVFCPXWorkflowExtensionUI

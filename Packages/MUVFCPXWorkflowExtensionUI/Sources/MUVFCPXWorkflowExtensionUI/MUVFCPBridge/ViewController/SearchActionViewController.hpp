@@ -70,7 +70,8 @@ public:
     void handleTriggerModeButton(const std::shared_ptr<platform::ActionSender>& sender);
     void handleSearchTextFieldAction(const std::shared_ptr<platform::ActionSender>& sender);
     void handleSearchButton(const std::shared_ptr<platform::ActionSender>& sender);
-    // Hands a non-empty field text to the delegate's search.
+    // Hands the field's text, without the blanks at its ends, to the delegate's search; blanks alone are
+    // not handed on.
     virtual void search();
 
     void controlTextDidChange(const platform::Notification& notification) override;

@@ -7,6 +7,7 @@
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VURIV {
@@ -51,6 +52,17 @@ void TimelineScrubberView::initialize()
     updateLoopPoints();
     updatePlayhead();
     updateEventLayers();
+}
+
+void TimelineScrubberView::setEnabled(bool enabled)
+{
+    LayerControl::setEnabled(enabled);
+    // A disabled strip (nothing to follow) shows neither a playhead nor the bar before it: a time it
+    // keeps from before would read as the current one.
+    if (!m_scrubberLayer)
+        return;
+    m_scrubberLayer->playheadLayer()->setHidden(!enabled);
+    m_scrubberLayer->positionLayer()->setHidden(!enabled);
 }
 
 bool TimelineScrubberView::isDragging() const
@@ -179,9 +191,13 @@ void TimelineScrubberView::updatePlayhead()
         Log::error("invalid width");
         return;
     }
-    QRVKUtils::setFrameWidth(*m_scrubberLayer->positionLayer(), x);
+    // The line stands inside the strip at both ends: at the timeline's end, at the full width, it
+    // would lie just past the right edge and be clipped away.
+    const double width = frame().width();
     auto& playhead = *m_scrubberLayer->playheadLayer();
-    QRVKUtils::setFrameOrigin(playhead, { x, playhead.frame().origin.y });
+    const double lineX = std::clamp(x, 0.0, std::max(0.0, width - playhead.frame().width()));
+    QRVKUtils::setFrameWidth(*m_scrubberLayer->positionLayer(), std::clamp(x, 0.0, std::max(0.0, width)));
+    QRVKUtils::setFrameOrigin(playhead, { lineX, playhead.frame().origin.y });
 }
 
 void TimelineScrubberView::updateLoopPoints()

@@ -14,7 +14,8 @@
 namespace VURIV {
 
 // The panel's strip-shaped timeline: maps a timeline of `duration` seconds onto its width, shows the
-// playhead with the bar before it, a loop band and one marker per event, and lets the user scrub.
+// playhead with the bar before it (the line kept whole inside the strip at both ends), a loop band and
+// one marker per event, and lets the user scrub.
 //
 // Main thread only, except `time()`, `isDragging()` and `update(time)`, which any thread may call:
 // the time and the dragging flag sit behind a small lock that is never held while drawing, so no
@@ -77,6 +78,8 @@ public:
     double pixelsPerSecond() const { return m_visualTime.pixelsPerSecond(); }
 
     void setFrameSize(const platform::Size& size) override;
+    // Disabled, the strip shows no playhead and no bar before it; enabled again, both come back.
+    void setEnabled(bool enabled) override;
     void mouseDown(const platform::Event& event) override;
     void mouseDragged(const platform::Event& event) override;
     void mouseUp(const platform::Event& event) override;

@@ -11,10 +11,13 @@
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Animation.hpp"
+#include "Platform/Graphics/StringDrawing.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 #include "QRVKUtils/Extensions/AppKit/ImageExtensions.hpp"
 #include "QRVKUtils/Extensions/AppKit/ViewExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
+
+#include <algorithm>
 
 namespace VURIV {
 
@@ -65,12 +68,57 @@ void InformationView::setImage(std::shared_ptr<Image> image)
         m_imageView->setImage(m_image ? m_image : QRVKUtils::applicationImage());
 }
 
+namespace {
+
+    // The start of the UTF-8 character that ends before `end`.
+    std::size_t previousCharacter(const std::string& text, std::size_t end)
+    {
+        std::size_t at = end - 1;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80)
+            --at;
+        return at;
+    }
+
+    // The message as it fits `width`: one line, or two broken at the last space that fits, the second
+    // cut short with an ellipsis where it is longer still. The field centres one block of lines, so
+    // the break is put in the text.
+    std::string twoLines(const std::string& text, const TextAttributes& attributes, double width)
+    {
+        auto fits = [&](const std::string& line) { return sizeWithAttributes(line, attributes).width <= width; };
+        if (fits(text))
+            return text;
+        std::size_t lineEnd = std::string::npos;
+        for (std::size_t space = text.find(' '); space != std::string::npos; space = text.find(' ', space + 1)) {
+            if (!fits(text.substr(0, space)))
+                break;
+            lineEnd = space;
+        }
+        std::string first = lineEnd == std::string::npos ? std::string() : text.substr(0, lineEnd);
+        std::string second = lineEnd == std::string::npos ? text : text.substr(lineEnd + 1);
+        if (!fits(second)) {
+            // Shortened a character at a time: a message is a line or two, never long.
+            while (!second.empty() && !fits(second + "…"))
+                second.erase(previousCharacter(second, second.size()));
+            second += "…";
+        }
+        return first.empty() ? second : first + "\n" + second;
+    }
+
+} // namespace
+
 void InformationView::setString(std::string string)
 {
     m_string = std::move(string);
     if (m_textField) {
-        m_textField->setStringValue(m_string);
         m_textField->setFont(m_font);
+        // A message longer than the field takes a second line rather than running out of the bubble.
+        // Two points spare for the glyphs' rounding when drawn.
+        const double width = m_textField->cell()->titleRectForBounds(m_textField->bounds()).width() - 2;
+        std::string shown = twoLines(m_string, m_textField->cell()->titleAttributes(), width);
+        m_textField->setStringValue(shown);
+        // A message cut short is whole in the tooltip.
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        m_textField->setToolTip(shown == m_string ? std::string() : m_string);
     }
 }
 

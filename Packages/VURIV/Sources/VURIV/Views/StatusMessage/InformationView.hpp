@@ -13,7 +13,8 @@
 
 namespace VURIV {
 
-// The short-lived message panel: an icon, one line of text and a close button, loaded from the
+// The short-lived message panel: an icon, a line of text (two where one is too short for it, the
+// second cut with an ellipsis where needed) and a close button, loaded from the
 // interface file "InformationView" of the library's resource bundle. It removes its view from its
 // superview when its hide timer fires, when the close button is pressed or when asked. Main thread
 // only.
