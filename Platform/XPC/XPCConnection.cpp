@@ -341,10 +341,9 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
             givenUp = m_pendingReplies.extract(m_pendingReplies.begin());
     }
     if (givenUp) {
-        logDropped(Dropped::unansweredCall, [&] {
-            return "XPC: gave up waiting for the oldest reply on " + m_label + ": more than "
-                + std::to_string(maximumPendingReplies) + " calls unanswered";
-        });
+        logDropped(Dropped::unansweredCall,
+            "XPC: gave up waiting for the oldest reply on " + m_label + ": more than "
+                + std::to_string(maximumPendingReplies) + " calls unanswered");
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {

@@ -411,7 +411,7 @@ TEST_F(XPCConnectionTest, APeerThatNeverAnswersHoldsBoundedRepliesTheOldestGiven
     }
     for (std::size_t i = 0; i < watches.size(); ++i)
         EXPECT_EQ(watches[i].expired(), i < extra) << i;
-    EXPECT_EQ(linesContaining(log, "gave up waiting for the oldest reply"), extra);
+    EXPECT_EQ(log.count("gave up waiting for the oldest reply"), extra);
 
     std::atomic<std::int64_t> answer { 0 };
     proxy->send("ping:", { std::int64_t { 41 } },
