@@ -4,6 +4,7 @@
 
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -234,6 +235,8 @@ namespace {
                 return false;
             case 0x8: {
                 std::size_t width = low + 1;
+                if (width > 8)
+                    throw propertyListFormatError(); // beyond 64 bits, as for integers
                 require(position, width);
                 auto uid = readBigEndian(m_bytes + position, width);
                 charge(PropertyList::ReadBudget::dictionaryMemberCost()); // read as a dictionary of one member
@@ -277,8 +280,13 @@ namespace {
             auto length = readCount(position, marker & 0xF);
             if ((marker >> 4) == 0x5) {
                 require(position, length);
+                // ASCII as the format says: a byte over 0x7F would make text that is not UTF-8, which no
+                // writer would write back.
+                const auto* begin = m_bytes + position;
+                if (std::any_of(begin, begin + length, [](std::uint8_t byte) { return byte > 0x7F; }))
+                    throw propertyListFormatError();
                 charge(textCost(length));
-                return std::string(reinterpret_cast<const char*>(m_bytes + position), length);
+                return std::string(reinterpret_cast<const char*>(begin), length);
             }
             if (length > m_table / 2)
                 throw propertyListFormatError();

@@ -315,6 +315,43 @@ TEST(PropertyListRange, WhatObjectsHoldIsChargedNotOnlyTheirBytes)
     EXPECT_EQ(PropertyList::read(plain).arrayValue()->size(), limit - 1);
 }
 
+// Text in a binary list is UTF-8 once read, or the list is refused: "ASCII" strings and keys with a
+// byte over 0x7F, as UTF-16 strings with an unpaired surrogate are. UIDs, like integers, are at most
+// 64 bits.
+TEST(PropertyListRange, TextThatWouldNotBeUTF8AndUIDsOver64BitsAreRefused)
+{
+    auto inDictionary = [](Data key) { return test::binaryPropertyList({ { 0xD1, 1, 2 }, key, { 0x09 } }); };
+    Data uid16 { 0x8F };
+    uid16.insert(uid16.end(), 16, 0x01);
+    struct Case {
+        const char* name;
+        Data list;
+        std::optional<Value> read; // nothing: refused
+    };
+    const Case cases[] = {
+        { "ASCII", test::binaryPropertyList({ { 0x53, 'a', 'b', 'c' } }), Value("abc") },
+        { "Latin-1 byte", test::binaryPropertyList({ { 0x53, 'a', 0xE9, 'b' } }), std::nullopt },
+        { "overlong slash", test::binaryPropertyList({ { 0x52, 0xC0, 0xAF } }), std::nullopt },
+        { "encoded surrogates", test::binaryPropertyList({ { 0x56, 0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80 } }),
+            std::nullopt },
+        { "UTF-8 in an ASCII string", test::binaryPropertyList({ { 0x52, 0xC3, 0xA9 } }), std::nullopt },
+        { "the same text as UTF-16", test::binaryPropertyList({ { 0x61, 0x00, 0xE9 } }), Value("\u00e9") },
+        { "unpaired surrogate", test::binaryPropertyList({ { 0x61, 0xD8, 0x00 } }), std::nullopt },
+        { "key with a byte over 0x7F", inDictionary({ 0x51, 0xE9 }), std::nullopt },
+        { "ASCII key", inDictionary({ 0x51, 'k' }), Value(ValueDictionary { { "k", true } }) },
+        { "UID of 8 bytes", test::binaryPropertyList({ { 0x87, 0xFF, 0, 0, 0, 0, 0, 0, 1 } }),
+            Value(ValueDictionary { { "CF$UID", Value(0xFF00000000000001ull) } }) },
+        { "UID of 16 bytes", test::binaryPropertyList({ uid16 }), std::nullopt },
+        { "UID of 9 bytes", test::binaryPropertyList({ { 0x88, 0, 0, 0, 0, 0, 0, 0, 0, 1 } }), std::nullopt },
+    };
+    for (const auto& c : cases) {
+        if (c.read)
+            EXPECT_EQ(PropertyList::read(c.list), *c.read) << c.name;
+        else
+            EXPECT_THROW(PropertyList::read(c.list), Error) << c.name;
+    }
+}
+
 // Arrays and dictionaries nested as deep as the limit allows are written and read back in both
 // formats; one level more is refused by both writers and both readers.
 TEST(PropertyListRange, BothFormatsReadBackWhatTheyWriteNestedToTheLimitAndRefuseOneLevelMore)
