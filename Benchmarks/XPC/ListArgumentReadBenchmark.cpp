@@ -168,6 +168,28 @@ const Data& sharedDoubling()
     return list;
 }
 
+// An array of 511 references to one dictionary of 255 keys, each holding `true`: 2^18 - 1 objects in
+// under 3 kB.
+const Data& sharedDictionary()
+{
+    static const Data list = [] {
+        std::vector<Data> objects { { 0xAF, 0x11, 0x01, 0xFF } };
+        for (int i = 0; i < 511; ++i)
+            appendReference(objects.back(), 1, 2);
+        objects.push_back({ 0xDF, 0x10, 0xFF });
+        for (int key = 0; key < 255; ++key)
+            appendReference(objects.back(), 2 + std::size_t(key), 2);
+        for (int key = 0; key < 255; ++key)
+            appendReference(objects.back(), 257, 2);
+        for (int key = 0; key < 255; ++key)
+            objects.push_back({ 0x53, std::uint8_t('a' + key / 26 / 26 % 26), std::uint8_t('a' + key / 26 % 26),
+                std::uint8_t('a' + key % 26) });
+        objects.push_back({ 0x09 });
+        return test::binaryPropertyList(objects, 2);
+    }();
+    return list;
+}
+
 // The objects of an array of 4 references to an array of 255 references to an array of 255 references to
 // one text of `textSize` bytes (260,100 texts), from object `first` on.
 std::vector<Data> fanOutObjects(std::size_t first, std::size_t textSize)
@@ -283,6 +305,11 @@ void SharedTextsFanOut(benchmark::State& state)
     readList(state, fanOut());
 }
 
+void SharedDictionaryAtTheObjectsLimit(benchmark::State& state)
+{
+    readList(state, sharedDictionary());
+}
+
 void CallWithPlainObject(benchmark::State& state)
 {
     Sample sample;
@@ -318,6 +345,7 @@ BENCHMARK(FlatArrayOfUIDsAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(SelfNestedArrayClaimingTheLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(SharedArraysAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(SharedTextsFanOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedDictionaryAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithPlainObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedTextsObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithLongSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);

@@ -344,10 +344,13 @@ namespace {
 
         static void attach(Container& container, Value value)
         {
-            if (container.isDictionary)
-                container.dictionary.insert_or_assign(std::move(container.key), std::move(value));
-            else
+            if (container.isDictionary) {
+                // Writers put the keys in order, so the end is where each goes: found without a search.
+                container.dictionary.insert_or_assign(
+                    container.dictionary.end(), std::move(container.key), std::move(value));
+            } else {
                 container.array.push_back(std::move(value));
+            }
             ++container.next;
         }
 
