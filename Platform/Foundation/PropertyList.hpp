@@ -9,7 +9,7 @@ namespace platform {
 
 // Property-list serialisation: binary and XML, the format detected on read. Integers keep the range
 // from −2^63 to 2^64 − 1, dates any year from 1 to 9999 with their fraction of a second.
-// Reading never crashes on bad input and its cost is bounded (nesting, objects, decoded bytes): it
+// Reading never crashes on bad input and its cost is bounded (nesting, objects, memory held): it
 // throws platform::Error (domain NSCocoaErrorDomain, code 3840, "The data couldn’t be read because it
 // isn’t in the correct format.").
 class PropertyList {
@@ -20,8 +20,15 @@ public:
     static constexpr std::size_t maximumSize = 256 * 1024 * 1024;
 
     // What reading may still cost: objects decoded, counting each reference to a shared object again,
-    // and bytes of text and data decoded. `read` gives each list the allowance `forInput` of its size;
-    // lists read one after another against one budget (the parts of one message) share its allowance.
+    // and bytes of memory that the values read hold: each Value, each heap block of text or data with
+    // the allocator's share of it, each dictionary member's node and the room an array makes for its
+    // entries, charged before it is made (so the containers open on the nesting stack together hold no
+    // more than the budget). `read` gives each list the allowance `forInput` of its size; lists read one
+    // after another against one budget (the parts of one message) share its allowance.
+    // The bound: reading binary lists of N bytes in all against `forInput(N)` holds at most
+    // 16 MiB + 8 × N bytes in the values it builds (and, for a moment, the UTF-16 units of a text being
+    // converted), and besides them only the reader's stack of open containers: under 200 KB at the
+    // depth limit. (XML shares no objects: what it holds grows with its text.)
     struct ReadBudget {
         std::size_t objects = 0;
         std::size_t bytes = 0;
@@ -30,6 +37,20 @@ public:
         static ReadBudget forInput(std::size_t inputSize);
         // Takes `objects` and `bytes` from what is left, or nothing and answers false.
         bool spend(std::size_t objectCount, std::size_t byteCount);
+
+        // What a heap block of `size` bytes takes from the allocator (glibc's: a 16-byte aligned chunk
+        // with its header, at least 32 bytes; a page-rounded mapping from 128 KiB on).
+        static constexpr std::size_t heapBlock(std::size_t size)
+        {
+            if (size >= 128 * 1024)
+                return (size + 16 + 4095) / 4096 * 4096;
+            return size + 8 + 15 < 32 ? 32 : (size + 8 + 15) / 16 * 16;
+        }
+        // A dictionary member's node: the tree's links, the key's string and the Value.
+        static constexpr std::size_t dictionaryMemberCost()
+        {
+            return heapBlock(4 * sizeof(void*) + sizeof(ValueDictionary::value_type));
+        }
     };
 
     // Serialises `value`. Null values cannot be written, nor in XML text that is not UTF-8 or holds

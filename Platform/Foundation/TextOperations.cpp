@@ -134,9 +134,10 @@ std::string trimmingWhitespacesAndNewlines(std::string_view text)
 
 bool isValidUTF8(std::string_view text)
 {
-    auto length = static_cast<std::int32_t>(text.size());
+    // Counted in size_t: text of 2 GiB or more is read whole, like any other.
+    const std::size_t length = text.size();
     auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    for (std::int32_t index = 0; index < length;) {
+    for (std::size_t index = 0; index < length;) {
         UChar32 scalar;
         U8_NEXT(bytes, index, length, scalar);
         if (scalar < 0)

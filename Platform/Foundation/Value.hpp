@@ -125,6 +125,7 @@ public:
     std::optional<std::uint64_t> unsignedIntegerValue() const;
     const std::string* stringValue() const { return std::get_if<std::string>(&m_storage); }
     const Data* dataValue() const { return std::get_if<Data>(&m_storage); }
+    Data* dataValue() { return std::get_if<Data>(&m_storage); }
     std::optional<Date> dateValue() const;
     const ValueArray* arrayValue() const { return std::get_if<ValueArray>(&m_storage); }
     ValueArray* arrayValue() { return std::get_if<ValueArray>(&m_storage); }

@@ -60,6 +60,8 @@ namespace {
             return "no version of the link (a build from before versions)";
         if (auto number = version->integerValue())
             return "version " + std::to_string(*number) + " of the link";
+        if (version->isUnsignedInteger())
+            return "a version of the link out of range";
         return "a version of the link that is not a number";
     }
 

@@ -95,7 +95,7 @@ Data XPCKeyedUnarchiver::decodeData(const std::string& key) const
 }
 
 std::shared_ptr<XPCSecureCoding> XPCKeyedUnarchiver::unarchivedObject(
-    const Value& archive, const std::vector<std::string>& allowedClasses)
+    Value archive, const std::vector<std::string>& allowedClasses)
 {
     auto* className = archive.find(kClassKey);
     auto* values = archive.find(kValuesKey);
@@ -107,7 +107,9 @@ std::shared_ptr<XPCSecureCoding> XPCKeyedUnarchiver::unarchivedObject(
     auto factory = XPCClassRegistry::factory(name);
     if (!factory)
         refuse("The class \"" + name + "\" is not known to this process");
-    auto object = factory(XPCKeyedUnarchiver(*values->dictionaryValue()));
+    // The archive is this function's own: its values go to the factory as they are, not copied.
+    auto& ownValues = *archive.dictionaryValue()->at(kValuesKey).dictionaryValue();
+    auto object = factory(XPCKeyedUnarchiver(std::move(ownValues)));
     if (!object)
         refuse("The class \"" + name + "\" refused the archive");
     return object;

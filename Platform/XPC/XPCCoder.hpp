@@ -60,11 +60,11 @@ public:
     std::string decodeString(const std::string& key) const;
     Data decodeData(const std::string& key) const;
 
-    // Builds the object an archive describes. Throws platform::Error (domain "XPCCoder") when the
-    // archive is malformed, its class is not in `allowedClasses` or not registered; nothing of the
-    // class is constructed in those cases.
+    // Builds the object an archive describes, its values moved to the class's factory rather than
+    // copied. Throws platform::Error (domain "XPCCoder") when the archive is malformed, its class is not
+    // in `allowedClasses` or not registered; nothing of the class is constructed in those cases.
     static std::shared_ptr<XPCSecureCoding> unarchivedObject(
-        const Value& archive, const std::vector<std::string>& allowedClasses);
+        Value archive, const std::vector<std::string>& allowedClasses);
 
 private:
     const Value* find(const std::string& key) const;

@@ -53,8 +53,10 @@ struct XPCRawMessage {
     std::uint64_t replyId = 0;
     std::size_t argumentCount = 0;
     Data encodedArguments; // as they came, each behind its tag
-    // What the arguments' property lists may cost, shared by all of them: the allowance of one list
-    // the size of the whole envelope.
+    // What the arguments' property lists and texts may cost, shared by all of them: the allowance of one
+    // list the size of the whole envelope. So reading the arguments of an envelope of E bytes holds at
+    // most 16 MiB + 8 × E bytes in the values it builds (PropertyList::ReadBudget says what is counted),
+    // beside the frame and these encoded arguments: with them, at most 16 MiB + 10 × the frame.
     PropertyList::ReadBudget budget;
     std::vector<Data> attachments;
     std::string reason;

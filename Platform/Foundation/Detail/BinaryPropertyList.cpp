@@ -4,6 +4,7 @@
 
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -71,6 +72,7 @@ namespace {
             if (m_table < kHeaderSize || m_table > m_size - kTrailerSize
                 || m_count > (m_size - kTrailerSize - m_table) / m_offsetSize)
                 throw propertyListFormatError();
+            charge(sizeof(Value)); // the top value; every other one is its container's
             return readTree(top);
         }
 
@@ -127,6 +129,32 @@ namespace {
         {
             if (bytes > std::numeric_limits<std::size_t>::max() || !m_budget.spend(0, static_cast<std::size_t>(bytes)))
                 throw propertyListFormatError();
+        }
+
+        // What a text of `length` bytes holds beyond its Value: nothing while it fits in the string itself.
+        static std::uint64_t textCost(std::uint64_t length)
+        {
+            static const std::size_t inPlace = std::string().capacity();
+            return length <= inPlace ? 0 : heapBlock(length + 1);
+        }
+
+        static std::uint64_t heapBlock(std::uint64_t size)
+        {
+            return size > std::numeric_limits<std::size_t>::max() / 2
+                ? std::numeric_limits<std::uint64_t>::max()
+                : PropertyList::ReadBudget::heapBlock(static_cast<std::size_t>(size));
+        }
+
+        // What `entries` cost their container before any is read: an array's room for their Values, a
+        // dictionary's nodes for its members (their keys' text is charged as each is read).
+        static std::uint64_t entriesCost(std::uint64_t entries, bool isDictionary)
+        {
+            if (entries == 0)
+                return 0;
+            std::uint64_t each = isDictionary ? PropertyList::ReadBudget::dictionaryMemberCost() : sizeof(Value);
+            if (entries > std::numeric_limits<std::uint32_t>::max())
+                return std::numeric_limits<std::uint64_t>::max();
+            return isDictionary ? entries * each : heapBlock(entries * each);
         }
 
         void countObject()
@@ -197,7 +225,7 @@ namespace {
             case 0x4: {
                 auto length = readCount(position, low);
                 require(position, length);
-                charge(length);
+                charge(length == 0 ? 0 : heapBlock(length));
                 scalar = Value(Data(m_bytes + position, m_bytes + position + length));
                 return false;
             }
@@ -207,9 +235,14 @@ namespace {
                 return false;
             case 0x8: {
                 std::size_t width = low + 1;
+                if (width > 8)
+                    throw propertyListFormatError(); // beyond 64 bits, as for integers
                 require(position, width);
                 auto uid = readBigEndian(m_bytes + position, width);
-                scalar = Value(ValueDictionary { { "CF$UID", Value(static_cast<unsigned long long>(uid)) } });
+                charge(PropertyList::ReadBudget::dictionaryMemberCost()); // read as a dictionary of one member
+                ValueDictionary reference;
+                reference.emplace("CF$UID", Value(static_cast<unsigned long long>(uid)));
+                scalar = Value(std::move(reference));
                 return false;
             }
             case 0xA:
@@ -221,11 +254,14 @@ namespace {
                 if (entries > (m_table - std::min(position, m_table)) / perEntry)
                     throw propertyListFormatError();
                 // Each entry is at least one object more: a count over what the budget has left is
-                // refused before anything is reserved for it.
+                // refused before anything is reserved for it. What the entries will hold in their
+                // container is charged now, so that the containers open on the nesting stack together
+                // never hold more than the budget.
                 if (entries > m_budget.objects) {
                     m_budget.exceeded = true;
                     throw propertyListFormatError();
                 }
+                charge(entriesCost(entries, isDictionary));
                 container = Container {};
                 container.references = position;
                 container.entries = entries;
@@ -244,13 +280,19 @@ namespace {
             auto length = readCount(position, marker & 0xF);
             if ((marker >> 4) == 0x5) {
                 require(position, length);
-                charge(length);
-                return std::string(reinterpret_cast<const char*>(m_bytes + position), length);
+                // ASCII as the format says: a byte over 0x7F would make text that is not UTF-8, which no
+                // writer would write back.
+                const auto* begin = m_bytes + position;
+                if (std::any_of(begin, begin + length, [](std::uint8_t byte) { return byte > 0x7F; }))
+                    throw propertyListFormatError();
+                charge(textCost(length));
+                return std::string(reinterpret_cast<const char*>(begin), length);
             }
             if (length > m_table / 2)
                 throw propertyListFormatError();
             require(position, length * 2);
-            charge(length * 3);
+            // The units while they are converted, and up to three bytes of UTF-8 for each.
+            charge(heapBlock(length * 2) + textCost(length * 3));
             return utf8FromUTF16BigEndian(m_bytes + position, length);
         }
 
@@ -302,10 +344,13 @@ namespace {
 
         static void attach(Container& container, Value value)
         {
-            if (container.isDictionary)
-                container.dictionary.insert_or_assign(std::move(container.key), std::move(value));
-            else
+            if (container.isDictionary) {
+                // Writers put the keys in order, so the end is where each goes: found without a search.
+                container.dictionary.insert_or_assign(
+                    container.dictionary.end(), std::move(container.key), std::move(value));
+            } else {
                 container.array.push_back(std::move(value));
+            }
             ++container.next;
         }
 

@@ -237,12 +237,15 @@ TEST(PropertyListRange, ListsReadAgainstOneBudgetShareItsAllowance)
     EXPECT_THROW(PropertyList::readBinary(half.data(), half.size(), budget), Error);
     EXPECT_TRUE(budget.exceeded);
 
-    // Bytes as well: a list of text spends its length.
+    // Bytes as well: a list of text spends what it holds, its Value and its text's block.
     auto text = PropertyList::write(Value(std::string(100, 'a')));
     budget = PropertyList::ReadBudget::forInput(text.size());
-    budget.bytes = 150;
     EXPECT_NO_THROW(PropertyList::readBinary(text.data(), text.size(), budget));
-    EXPECT_EQ(budget.bytes, 50u);
+    const auto cost = PropertyList::ReadBudget::forInput(text.size()).bytes - budget.bytes;
+    EXPECT_GE(cost, sizeof(Value) + 101);
+    budget.bytes = cost + cost / 2;
+    EXPECT_NO_THROW(PropertyList::readBinary(text.data(), text.size(), budget));
+    EXPECT_EQ(budget.bytes, cost / 2);
     EXPECT_THROW(PropertyList::readBinary(text.data(), text.size(), budget), Error);
 
     auto xml = PropertyList::write(Value(1), Format::xml);
@@ -266,6 +269,87 @@ TEST(PropertyListRange, AContainerLargerThanTheBudgetLeftIsRefusedBeforeItsEntri
     EXPECT_EQ(budget.objects, 99u); // the array itself, none of its entries
     budget.objects = 1001;
     EXPECT_EQ(PropertyList::readBinary(list.data(), list.size(), budget).arrayValue()->size(), 1000u);
+
+    // 512 arrays nested in one another, each claiming about all the objects of the budget: what the
+    // open arrays make room for is charged as each is met, so the second is refused for want of bytes,
+    // not the whole stack reserved until the depth limit refuses it.
+    constexpr std::size_t levels = 512;
+    constexpr std::size_t claimed = (std::size_t { 1 } << 18) - 2 * levels;
+    std::vector<Data> nested;
+    for (std::size_t level = 0; level < levels; ++level) {
+        nested.push_back({ 0xAF, 0x12 });
+        test::appendReference(nested.back(), claimed, 4);
+        test::appendReference(nested.back(), level + 1, 2); // the first entry: the next array
+    }
+    nested.push_back({ 0x09 });
+    nested.back().resize(2 * claimed, 0); // room for every array's claimed references, shared
+    auto deep = test::binaryPropertyList(nested, 2);
+    budget = PropertyList::ReadBudget::forInput(deep.size());
+    EXPECT_THROW(PropertyList::readBinary(deep.data(), deep.size(), budget), Error);
+    EXPECT_TRUE(budget.exceeded);
+    EXPECT_EQ(PropertyList::ReadBudget::forInput(deep.size()).objects - budget.objects, 2u);
+}
+
+// Each object is charged what it holds, not only its decoded bytes: 260,100 references to one 64-byte
+// text decode to 16.6 MB, within the allowance of a 1 KB list, but hold over twice that (a Value and
+// a heap block each), and are refused.
+TEST(PropertyListRange, WhatObjectsHoldIsChargedNotOnlyTheirBytes)
+{
+    std::vector<Data> objects { { 0xA4, 0, 1, 0, 1, 0, 1, 0, 1 } };
+    for (std::size_t level = 1; level <= 2; ++level) {
+        objects.push_back({ 0xAF, 0x10, 0xFF });
+        for (int i = 0; i < 255; ++i)
+            test::appendReference(objects.back(), level + 1, 2);
+    }
+    objects.push_back({ 0x5F, 0x10, 64 });
+    objects.back().resize(objects.back().size() + 64, 'x');
+    auto fanOut = test::binaryPropertyList(objects, 2);
+    ASSERT_LT(fanOut.size(), 2000u);
+    auto budget = PropertyList::ReadBudget::forInput(fanOut.size());
+    ASSERT_LT(260'100u * 64, budget.bytes);
+    EXPECT_THROW(PropertyList::readBinary(fanOut.data(), fanOut.size(), budget), Error);
+    EXPECT_TRUE(budget.exceeded);
+    // As many objects that hold little are read: one array of small integers at the objects' limit.
+    const auto limit = PropertyList::ReadBudget::forInput(0).objects;
+    auto plain = PropertyList::write(Value(ValueArray(limit - 1, Value(7))));
+    EXPECT_EQ(PropertyList::read(plain).arrayValue()->size(), limit - 1);
+}
+
+// Text in a binary list is UTF-8 once read, or the list is refused: "ASCII" strings and keys with a
+// byte over 0x7F, as UTF-16 strings with an unpaired surrogate are. UIDs, like integers, are at most
+// 64 bits.
+TEST(PropertyListRange, TextThatWouldNotBeUTF8AndUIDsOver64BitsAreRefused)
+{
+    auto inDictionary = [](Data key) { return test::binaryPropertyList({ { 0xD1, 1, 2 }, key, { 0x09 } }); };
+    Data uid16 { 0x8F };
+    uid16.insert(uid16.end(), 16, 0x01);
+    struct Case {
+        const char* name;
+        Data list;
+        std::optional<Value> read; // nothing: refused
+    };
+    const Case cases[] = {
+        { "ASCII", test::binaryPropertyList({ { 0x53, 'a', 'b', 'c' } }), Value("abc") },
+        { "Latin-1 byte", test::binaryPropertyList({ { 0x53, 'a', 0xE9, 'b' } }), std::nullopt },
+        { "overlong slash", test::binaryPropertyList({ { 0x52, 0xC0, 0xAF } }), std::nullopt },
+        { "encoded surrogates", test::binaryPropertyList({ { 0x56, 0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80 } }),
+            std::nullopt },
+        { "UTF-8 in an ASCII string", test::binaryPropertyList({ { 0x52, 0xC3, 0xA9 } }), std::nullopt },
+        { "the same text as UTF-16", test::binaryPropertyList({ { 0x61, 0x00, 0xE9 } }), Value("\u00e9") },
+        { "unpaired surrogate", test::binaryPropertyList({ { 0x61, 0xD8, 0x00 } }), std::nullopt },
+        { "key with a byte over 0x7F", inDictionary({ 0x51, 0xE9 }), std::nullopt },
+        { "ASCII key", inDictionary({ 0x51, 'k' }), Value(ValueDictionary { { "k", true } }) },
+        { "UID of 8 bytes", test::binaryPropertyList({ { 0x87, 0xFF, 0, 0, 0, 0, 0, 0, 1 } }),
+            Value(ValueDictionary { { "CF$UID", Value(0xFF00000000000001ull) } }) },
+        { "UID of 16 bytes", test::binaryPropertyList({ uid16 }), std::nullopt },
+        { "UID of 9 bytes", test::binaryPropertyList({ { 0x88, 0, 0, 0, 0, 0, 0, 0, 0, 1 } }), std::nullopt },
+    };
+    for (const auto& c : cases) {
+        if (c.read)
+            EXPECT_EQ(PropertyList::read(c.list), *c.read) << c.name;
+        else
+            EXPECT_THROW(PropertyList::read(c.list), Error) << c.name;
+    }
 }
 
 // Arrays and dictionaries nested as deep as the limit allows are written and read back in both

@@ -2,6 +2,7 @@
 #include "Platform/Testing/Bytes.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 using platform::isValidUTF8;
 using platform::test::bytes;
@@ -57,4 +58,20 @@ TEST(TextOperations, ValidUTF8RefusesOverlongFormsSurrogatesAndWhatLiesPastTheBo
         EXPECT_EQ(isValidUTF8(c.text), c.valid);
         EXPECT_EQ(isValidUTF8(bytes(c.text)), c.valid);
     }
+}
+
+// Text of 2 GiB or more is read to its fault like any other, its length never cut to 32 bits. The
+// pages are mapped, not filled: only the first is touched.
+TEST(TextOperations, ValidUTF8ReadsTextOver2GiBToItsFault)
+{
+    const std::size_t mapped = (std::size_t { 1 } << 32) + 4096;
+    void* pages = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    auto* text = static_cast<char*>(pages);
+    text[20] = '\xFF';
+    for (std::size_t length : { std::size_t { 1 } << 31, (std::size_t { 1 } << 32) + 10 }) {
+        SCOPED_TRACE(length);
+        EXPECT_FALSE(isValidUTF8(std::string_view(text, length)));
+    }
+    munmap(pages, mapped);
 }

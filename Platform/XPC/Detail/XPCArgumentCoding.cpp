@@ -83,8 +83,10 @@ namespace {
         }
     }
 
-    XPCArgumentValue decodeList(const Value& value, const XPCArgument& declared, std::size_t index,
-        std::vector<std::optional<Data>>& attachments)
+    // Takes the list's values as they are: a data or an object's values are moved into the argument,
+    // never copied, so that reading costs no more than the budget charged for the list.
+    XPCArgumentValue decodeList(
+        Value value, const XPCArgument& declared, std::size_t index, std::vector<std::optional<Data>>& attachments)
     {
         switch (declared.kind) {
         case XPCArgumentKind::optionalData: {
@@ -106,7 +108,7 @@ namespace {
             auto* data = (*array)[0].dataValue();
             if (!data)
                 refuseKind(index, declared);
-            return std::optional<Data> { *data };
+            return std::optional<Data> { std::move(*data) };
         }
         case XPCArgumentKind::mediaTime: {
             if (!value.isDictionary())
@@ -125,7 +127,7 @@ namespace {
         case XPCArgumentKind::object:
             if (!value.isDictionary())
                 refuseKind(index, declared);
-            return XPCKeyedUnarchiver::unarchivedObject(value, declared.allowedClasses);
+            return XPCKeyedUnarchiver::unarchivedObject(std::move(value), declared.allowedClasses);
         default:
             refuseKind(index, declared);
         }
@@ -204,7 +206,7 @@ XPCArgumentValue readArgument(XPCEnvelopeReader& reader, const XPCArgument& decl
             refuseKind(index, declared);
         auto size = reader.u32();
         auto* bytes = reader.take(size);
-        if (!budget.spend(0, size))
+        if (!budget.spend(0, PropertyList::ReadBudget::heapBlock(std::size_t { size } + 1)))
             refuseOverBudget(index);
         std::string_view text(reinterpret_cast<const char*>(bytes), size);
         if (!isValidUTF8(text))

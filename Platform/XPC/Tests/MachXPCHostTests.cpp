@@ -696,6 +696,7 @@ TEST_F(MachXPCHostTest, ARegistrationOfAnotherVersionOfTheLinkIsRefusedWithTheRe
             "it speaks version " + std::to_string(MachXPCHost::linkVersion + 1) + " of the link" },
         { "text", Value(std::to_string(MachXPCHost::linkVersion)),
             "it speaks a version of the link that is not a number" },
+        { "past 64-bit", Value(9223372036854775808ull), "it speaks a version of the link out of range" },
     };
     // The first while the host is suspended: its owner is told once the host is resumed.
     bool resumed = false;

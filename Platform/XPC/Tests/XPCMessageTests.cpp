@@ -322,6 +322,12 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
             { { K::mediaTime } } },
         { "object that is text", E::ofCall("x", { "TestSettings" }).payload(), { { K::object, { "TestSettings" } } } },
         { "list that is not one", withList(Data(40, 0)), { { K::mediaTime } } },
+        { "object whose text is not UTF-8",
+            withList(test::binaryPropertyList(
+                { { 0xD2, 1, 2, 3, 4 }, { 0x55, 'c', 'l', 'a', 's', 's' }, { 0x56, 'v', 'a', 'l', 'u', 'e', 's' },
+                    { 0x5C, 'T', 'e', 's', 't', 'S', 'e', 't', 't', 'i', 'n', 'g', 's' }, { 0xD1, 5, 6 },
+                    { 0x54, 'n', 'a', 'm', 'e' }, { 0x52, 'a', 0xE9 } })),
+            { { K::object, { "TestSettings" } } } },
         { "XML list", withList(PropertyList::write(time("flags", 1), PropertyList::Format::xml)),
             { { K::mediaTime } } },
     };

@@ -1,0 +1,354 @@
+// Reading the binary property lists a peer may send: lists shaped to cost the most for their size
+// (an array at the objects' limit, arrays nested in one another, shared references) beside a list of
+// as many plain objects written by the project's own writer (the baseline), in the same run; and
+// messages with an object argument read as a connection reads them. Besides the time, each reports the
+// peak of the heap while it reads ("peak_MB", from the replaced operator new) against the bound that
+// PropertyList::ReadBudget states for its size ("bound_MB").
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Testing/BinaryPropertyLists.hpp"
+#include "Platform/Testing/TestEnvelope.hpp"
+#include "Platform/XPC/XPCCoder.hpp"
+#include "Platform/XPC/XPCInterface.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The bytes of every block the program holds, and their peak since the last reset.
+std::atomic<std::size_t> g_live { 0 };
+std::atomic<std::size_t> g_peak { 0 };
+
+void* allocate(std::size_t size)
+{
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block)
+        throw std::bad_alloc();
+    auto live = g_live.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
+    auto peak = g_peak.load(std::memory_order_relaxed);
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) { }
+    return block;
+}
+
+void release(void* block)
+{
+    if (!block)
+        return;
+    g_live.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void operator delete(void* block) noexcept
+{
+    release(block);
+}
+void operator delete[](void* block) noexcept
+{
+    release(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    release(block);
+}
+
+using namespace platform;
+
+namespace {
+
+using test::appendReference;
+
+// Measures the heap's peak over each iteration, above what it held when the iteration began.
+struct HeapPeak {
+    benchmark::State& state;
+    std::size_t input;
+    std::size_t worst = 0;
+    void begin() { g_peak.store(g_live.load()); }
+    void end(std::size_t before) { worst = std::max(worst, g_peak.load() - before); }
+    ~HeapPeak()
+    {
+        state.counters["peak_MB"] = double(worst) / 1e6;
+        auto budget = PropertyList::ReadBudget::forInput(input);
+        state.counters["bound_MB"] = double(budget.bytes) / 1e6;
+        state.counters["input_kB"] = double(input) / 1e3;
+    }
+};
+
+// Reads `list` as a message's list argument is read; answers whether it was read (or refused).
+template <typename Read> void measure(benchmark::State& state, std::size_t input, Read read)
+{
+    HeapPeak heap { state, input };
+    bool accepted = false;
+    for (auto _ : state) {
+        auto before = g_live.load();
+        heap.begin();
+        try {
+            read();
+            accepted = true;
+        } catch (const Error&) {
+            accepted = false;
+        }
+        heap.end(before);
+    }
+    state.counters["read"] = accepted ? 1 : 0;
+}
+
+void readList(benchmark::State& state, const Data& list)
+{
+    measure(state, list.size(), [&] {
+        auto budget = PropertyList::ReadBudget::forInput(list.size());
+        benchmark::DoNotOptimize(PropertyList::readBinary(list.data(), list.size(), budget));
+    });
+}
+
+// The objects' limit, less the top array (and, in a message, the argument itself).
+constexpr std::size_t kEntriesAtTheLimit = (1u << 18) - 2;
+
+// The baseline: as many small integers, each its own object, written by the project's writer.
+const Data& plainArray()
+{
+    static const Data list = [] {
+        ValueArray values;
+        values.reserve(kEntriesAtTheLimit);
+        for (std::size_t i = 0; i < kEntriesAtTheLimit; ++i)
+            values.emplace_back(static_cast<long long>(i % 100));
+        return PropertyList::write(Value(std::move(values)));
+    }();
+    return list;
+}
+
+// An array of `entries` one-byte references to object 1, and that object.
+Data flatArrayOf(std::size_t entries, const Data& entry)
+{
+    Data array { 0xAF, 0x12 };
+    for (int shift = 24; shift >= 0; shift -= 8)
+        array.push_back(std::uint8_t(entries >> shift));
+    array.insert(array.end(), entries, 1);
+    return test::binaryPropertyList({ array, entry });
+}
+
+// One array whose entries all refer to itself: every level of the nesting, to the depth limit, claims
+// nearly the objects' limit (less one object for each level above it).
+const Data& selfArray()
+{
+    static const Data list = [] {
+        constexpr std::size_t entries = kEntriesAtTheLimit - 512;
+        Data array { 0xAF, 0x12 };
+        for (int shift = 24; shift >= 0; shift -= 8)
+            array.push_back(std::uint8_t(entries >> shift));
+        array.insert(array.end(), entries, 0);
+        return test::binaryPropertyList({ array });
+    }();
+    return list;
+}
+
+// Arrays of two references to the next, 17 deep: 2^18 - 1 objects from 140 bytes.
+const Data& sharedDoubling()
+{
+    static const Data list = test::sharedDoublingArrays(17);
+    return list;
+}
+
+// An array of 511 references to one dictionary of 255 keys, each holding `true`: 2^18 - 1 objects in
+// under 3 kB.
+const Data& sharedDictionary()
+{
+    static const Data list = [] {
+        std::vector<Data> objects { { 0xAF, 0x11, 0x01, 0xFF } };
+        for (int i = 0; i < 511; ++i)
+            appendReference(objects.back(), 1, 2);
+        objects.push_back({ 0xDF, 0x10, 0xFF });
+        for (int key = 0; key < 255; ++key)
+            appendReference(objects.back(), 2 + std::size_t(key), 2);
+        for (int key = 0; key < 255; ++key)
+            appendReference(objects.back(), 257, 2);
+        for (int key = 0; key < 255; ++key)
+            objects.push_back({ 0x53, std::uint8_t('a' + key / 26 / 26 % 26), std::uint8_t('a' + key / 26 % 26),
+                std::uint8_t('a' + key % 26) });
+        objects.push_back({ 0x09 });
+        return test::binaryPropertyList(objects, 2);
+    }();
+    return list;
+}
+
+// The objects of an array of 4 references to an array of 255 references to an array of 255 references to
+// one text of `textSize` bytes (260,100 texts), from object `first` on.
+std::vector<Data> fanOutObjects(std::size_t first, std::size_t textSize)
+{
+    std::vector<Data> objects;
+    objects.push_back({ 0xA4 });
+    for (int i = 0; i < 4; ++i)
+        appendReference(objects.back(), first + 1, 2);
+    for (std::size_t level = 1; level <= 2; ++level) {
+        objects.push_back({ 0xAF, 0x10, 0xFF });
+        for (int i = 0; i < 255; ++i)
+            appendReference(objects.back(), first + level + 1, 2);
+    }
+    Data text { 0x5F, 0x11, std::uint8_t(textSize >> 8), std::uint8_t(textSize) };
+    text.insert(text.end(), textSize, 'x');
+    objects.push_back(text);
+    return objects;
+}
+
+const Data& fanOut()
+{
+    static const Data list = test::binaryPropertyList(fanOutObjects(0, 64), 2);
+    return list;
+}
+
+// An object argument `{class: Sample, values: {junk: <fan-out>}}`, padded by an object no reference reaches
+// (which raises what the list's size allows).
+Data objectArchive(std::size_t textSize, std::size_t padding)
+{
+    std::vector<Data> objects;
+    objects.push_back({ 0xD2, 0, 1, 0, 2, 0, 3, 0, 4 }); // class, values: Sample, {…}
+    objects.push_back({ 0x55, 'c', 'l', 'a', 's', 's' });
+    objects.push_back({ 0x56, 'v', 'a', 'l', 'u', 'e', 's' });
+    objects.push_back({ 0x56, 'S', 'a', 'm', 'p', 'l', 'e' });
+    objects.push_back({ 0xD1, 0, 5, 0, 6 }); // junk: the fan-out
+    objects.push_back({ 0x54, 'j', 'u', 'n', 'k' });
+    for (auto& object : fanOutObjects(6, textSize))
+        objects.push_back(std::move(object));
+    if (padding) {
+        Data pad { 0x4F, 0x12 };
+        for (int shift = 24; shift >= 0; shift -= 8)
+            pad.push_back(std::uint8_t(padding >> shift));
+        pad.resize(pad.size() + padding, 0);
+        objects.push_back(std::move(pad));
+    }
+    return test::binaryPropertyList(objects, 2);
+}
+
+struct Sample : XPCSecureCoding {
+    std::string name;
+    std::string className() const override { return "Sample"; }
+    void encode(XPCKeyedArchiver& coder) const override { coder.encodeString(name, "name"); }
+};
+
+const std::vector<XPCArgument>& declaration()
+{
+    static const std::vector<XPCArgument> arguments { { XPCArgumentKind::object, { "Sample" } } };
+    static const bool registered = [] {
+        XPCClassRegistry::registerClass("Sample", [](const XPCKeyedUnarchiver& coder) {
+            auto sample = std::make_shared<Sample>();
+            sample->name = coder.decodeString("name");
+            return sample;
+        });
+        return true;
+    }();
+    (void)registered;
+    return arguments;
+}
+
+// A call of "take:" with one list argument, as the payload of a frame.
+Data callWith(const Data& list)
+{
+    test::TestEnvelope envelope;
+    envelope.byte(test::TestEnvelope::call).u64(0).text("take:").u32(1).list(list).u32(0);
+    return envelope.payload();
+}
+
+void readCall(benchmark::State& state, const Data& payload)
+{
+    const auto& declared = declaration();
+    measure(state, payload.size(), [&] {
+        auto message = XPCMessageCoder::decodeEnvelope(payload);
+        benchmark::DoNotOptimize(XPCMessageCoder::decodeArguments(message, declared));
+    });
+}
+
+void PlainArrayAtTheObjectsLimit(benchmark::State& state)
+{
+    readList(state, plainArray());
+}
+void FlatArrayAtTheObjectsLimit(benchmark::State& state)
+{
+    static const Data list = flatArrayOf(kEntriesAtTheLimit, { 0x10, 0x07 });
+    readList(state, list);
+}
+
+// Each entry a UID, which reads as a dictionary of one member.
+void FlatArrayOfUIDsAtTheObjectsLimit(benchmark::State& state)
+{
+    static const Data list = flatArrayOf(kEntriesAtTheLimit, { 0x80, 0x07 });
+    readList(state, list);
+}
+void SelfNestedArrayClaimingTheLimit(benchmark::State& state)
+{
+    readList(state, selfArray());
+}
+void SharedArraysAtTheObjectsLimit(benchmark::State& state)
+{
+    readList(state, sharedDoubling());
+}
+void SharedTextsFanOut(benchmark::State& state)
+{
+    readList(state, fanOut());
+}
+
+void SharedDictionaryAtTheObjectsLimit(benchmark::State& state)
+{
+    readList(state, sharedDictionary());
+}
+
+void CallWithPlainObject(benchmark::State& state)
+{
+    Sample sample;
+    sample.name = "plain";
+    readCall(state, callWith(PropertyList::write(XPCKeyedArchiver::archivedValue(sample))));
+}
+
+void CallWithSharedTextsObject(benchmark::State& state)
+{
+    static const Data payload = callWith(objectArchive(64, 0));
+    readCall(state, payload);
+}
+
+// The worst the fuzzing found: 190-byte texts, the list padded to 4 MB.
+void CallWithLongSharedTextsObjectPadded(benchmark::State& state)
+{
+    static const Data payload = callWith(objectArchive(190, 4u << 20));
+    readCall(state, payload);
+}
+
+// The same with texts short enough that what they hold is within the allowance: read.
+void CallWithSharedTextsObjectPadded(benchmark::State& state)
+{
+    static const Data payload = callWith(objectArchive(100, 4u << 20));
+    readCall(state, payload);
+}
+
+} // namespace
+
+BENCHMARK(PlainArrayAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlatArrayAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlatArrayOfUIDsAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(SelfNestedArrayClaimingTheLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedArraysAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedTextsFanOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedDictionaryAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWithPlainObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWithSharedTextsObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWithLongSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWithSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
