@@ -135,10 +135,12 @@ TEST_F(DragAndDropTest, DropTargetRefusesDragsFromADragOutView)
     EXPECT_TRUE(handlerRan);
     auto session = backend->lastSession();
 
-    EXPECT_EQ(session->moveTo(window, { 50, 50 }), DragOperation::copy); // entering is still answered
-    EXPECT_EQ(session->moveTo(window, { 60, 50 }), DragOperation::none); // delete, outside the copy mask
+    // Refused from its entry on, and the handler never hears of it: a target that heard the entry would
+    // show itself ready for a drop it will not take.
+    EXPECT_EQ(session->moveTo(window, { 50, 50 }), DragOperation::none);
+    EXPECT_EQ(session->moveTo(window, { 60, 50 }), DragOperation::none);
     EXPECT_EQ(session->drop(), DragOperation::none);
-    EXPECT_EQ(events, (std::vector<std::string> { "dragEntered", "dragExited" }));
+    EXPECT_EQ(events, std::vector<std::string>());
     // The session has ended, so the view may start the next drag.
     EXPECT_FALSE(dragOut->draggingSession());
 }
