@@ -33,7 +33,8 @@ void MUVFCPBridgeViewController::startXPCHost()
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error(
+            // The main application quit, or its link ended: the panel waits for it, nothing failed.
+            Log::default_(
                 "☎️ invalidationHandler", self->m_xpcHost ? self->m_xpcHost->identifier() : std::string("nil"));
             self->setClientConnected(false);
         });
@@ -41,7 +42,7 @@ void MUVFCPBridgeViewController::startXPCHost()
             auto self = weak.lock();
             if (!self)
                 return;
-            Log::error(
+            Log::default_(
                 "☎️ interruptionHandler", self->m_xpcHost ? self->m_xpcHost->identifier() : std::string("nil"));
             self->setClientConnected(false);
         });
