@@ -3,19 +3,27 @@
 #include "PanelFixture.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
 #include "MUVXPC/ServiceHost.hpp"
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/StatusMessage/InformationView.hpp"
 
 #include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/DraggingSession.hpp"
+#include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/ProExtension/ExtensionMain.hpp"
 #include "Platform/Testing/ForeignDrag.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/OwnDrag.hpp"
 #include "Platform/Testing/RealInput.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -51,7 +59,82 @@ protected:
     test::LogCapture quiet;
 };
 
+// How many of two readings of the same place on the screen differ, by more than a shade.
+int differing(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
+{
+    if (a.size() != b.size())
+        return int(std::max(a.size(), b.size()));
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int shift : { 0, 8, 16 })
+            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 24) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
 } // namespace
+
+// A person drags a ready tile out of the panel to another program. The panel does not take its own
+// tiles' drags, so it never shows its drop zones for one: not while the drag crosses it, nor while the
+// pointer is over the other program; the tile they grabbed stays on the screen as it was.
+TEST_F(PanelDropRealInputTest, ATileDraggedOutToAnotherProgramLeavesThePanelAsItWas)
+{
+    auto model = std::make_shared<panelTests::RecordingModel>();
+    auto client = panelTests::connect(model);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    auto& tile = *panel->importProjectView->controller();
+    tile.setData(std::string(document));
+    ASSERT_EQ(tile.mode(), MUVFCPXWorkflowExtensionUI::DragOutActionViewController::Mode::draggable);
+    ASSERT_TRUE(real::settle());
+    const auto& icon = *tile.icon;
+    const auto iconShown = [&] { return real::screenPixels(icon, icon.bounds()); };
+    const auto before = iconShown();
+    ASSERT_FALSE(before.empty());
+
+    real::OwnDrag drag(*window->panelWindow());
+    ASSERT_TRUE(drag.started()) << drag.failure();
+    const auto from = real::screenPoint(icon);
+    // On the way out the drag crosses the zone a drop would go to.
+    const auto across = real::screenPoint(*panel->dragInSendReconformView);
+    bool heardOverThePanel = false, overOther = false, shownAsBefore = false;
+    std::optional<bool> zonesWhileCrossing;
+    int differingWhileOverOther = -1;
+    drag.run([&](real::OwnDrag& hand) {
+        hand.pressAt(from);
+        hand.moveTo({ from.x + 20, from.y });
+        hand.moveTo(across);
+        heardOverThePanel = hand.waitOnMain([&] {
+            auto session = tile.dragOutView->draggingSession();
+            if (!session || !session->tracker().currentDestination())
+                return false;
+            zonesWhileCrossing = panel->dragInState() || !panel->dragInView->isHidden();
+            return true;
+        });
+        hand.moveTo(drag.otherProgramCentre());
+        overOther = hand.waitUntilOverOtherProgram();
+        // Once the panel has drawn whatever the drag made of it, the screen shows the tile's icon.
+        shownAsBefore = hand.waitOnMain(
+            [&] {
+                differingWhileOverOther = differing(iconShown(), before);
+                return !panel->dragInState() && panel->dragInView->isHidden()
+                    && differingWhileOverOther * 10 < int(before.size());
+            },
+            5);
+        hand.release();
+    });
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return drag.finished() && !tile.dragOutView->draggingSession(); }, 60));
+    ASSERT_TRUE(heardOverThePanel) << "the drag was never over the panel";
+    EXPECT_EQ(zonesWhileCrossing, false) << "the panel showed its drop zones for its own tile's drag";
+    ASSERT_TRUE(overOther) << "the drag never reached the other program";
+    EXPECT_TRUE(shownAsBefore) << "over the other program, the panel shows " << (panel->dragInState() ? "" : "no ")
+                               << "drop state and " << differingWhileOverOther << " of the tile icon's "
+                               << before.size() << " pixels differ from before the drag";
+    EXPECT_FALSE(panel->dragInState());
+    EXPECT_EQ(model->count("share"), 0);
+    client->invalidate();
+}
 
 // A dropped document that takes a while to come is read while the panel says so, with a Cancel beside
 // the message that a person can click at once: the keyboard is still with the program the drag came

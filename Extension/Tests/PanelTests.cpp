@@ -200,11 +200,16 @@ TEST_F(PanelTest, ConnectingRequestsTheTimelineAndShowsTheRegionsDisconnectingRe
     EXPECT_EQ(shown[3].color, black);
     keepScreenshot(*window->panelWindow(), "PanelConnected");
 
+    quiet.clear();
     client->invalidate();
     ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }, 10));
     expectControlsEnabled(*panel, false);
     EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
     EXPECT_TRUE(markers(*panel).empty());
+    // MUV going away is news, not a fault.
+    for (const auto& entry : quiet.entries())
+        EXPECT_NE(entry.type, LogType::error) << entry.message;
+    EXPECT_TRUE(quiet.contains("invalidationHandler"));
 
     // A new registration connects the same panel again.
     auto again = connect(model);

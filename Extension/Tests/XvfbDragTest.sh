@@ -61,8 +61,10 @@ pids+=($!)
 wait_for 10 test -s "$work/display" || skip "Xvfb could not start"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-# Both sides of every drag log the drag protocol's messages, for a failed run's logs.
-export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.qpa.xdnd*=true}"
+# Both sides of every drag log the drag protocol's messages, for a failed run's logs and for the
+# pointer driver, which moves a drag on only once its source has begun it (last, so that no other rule
+# turns them off).
+export QT_LOGGING_RULES="${QT_LOGGING_RULES:+$QT_LOGGING_RULES;}qt.qpa.xdnd*=true"
 pattern='%{time HH:mm:ss.zzz} %{category}: %{message}'
 export QT_MESSAGE_PATTERN="${QT_MESSAGE_PATTERN:-$pattern}"
 echo "drag: Xvfb on display $DISPLAY"
@@ -136,6 +138,10 @@ wait_for 10 "$peer" locate "DragPeer target" >/dev/null || fail "no second drop 
 # hand waits for the cursor: the panel drops only if the last answer it has read took the drag, and
 # gives the drag up otherwise.
 accepted="accepted:$work/drops/accepted"
+# A hand goes on once the drag shows under the pointer: each drag moves on only once its source has
+# begun it (a source that began it late, with the pointer already further on, would take the moves it
+# had not yet read for a drag that left, and not hear the pointer again until it moves away).
+panel_begun="begun:$work/extension.log" peer_begun="begun:$work/peer.log"
 
 # A tile holds its item once the panel, handed the reply, has asked for the timeline again.
 readied() {
@@ -167,7 +173,7 @@ for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
       name="$name (the $stalled stalled)" stall=("stop:$stalled_pid") resume=("continue:$stalled_pid")
     fi
     started=$(date +%s)
-    "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "${stall[@]}" \
+    "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "$panel_begun" "${stall[@]}" \
       "drag:$target_x,$target_y" "${resume[@]}" "$accepted" release \
       || fail "the peer did not take a drag from the $tile_name tile's $name"
     wait_for 30 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
@@ -205,13 +211,13 @@ answered="answered:$work/drops/answers"
 shared() { grep -c 'muvRemoteShareDescriptionWithData' "$record" || true; }
 shared_at_least() { [ "$(shared)" -ge "$1" ]; }
 drop_on_zone() { # drop_on_zone X
-  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+  "$peer" pointer "move:$target_x,$target_y" press "$peer_begun" "drag:$(( target_x - 30 )),$target_y" \
     "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" "$answered" release \
     || fail "the panel did not answer a drag over the zone at $1, 130"
 }
 # A held drop: still over the zone for a while, nudged by one pixel, then released.
 drop_held_on_zone() { # drop_held_on_zone X
-  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+  "$peer" pointer "move:$target_x,$target_y" press "$peer_begun" "drag:$(( target_x - 30 )),$target_y" \
     "drag:$(at 200 200)" wait:300 "drag:$(at "$1" 130)" wait:1500 "drag:$(at "$1" 131)" "$answered" release \
     || fail "the panel did not answer a drag over the zone at $1, 130"
 }
@@ -223,7 +229,7 @@ drop_held_on_zone() { # drop_held_on_zone X
 drop_ordinary_on_zone() { # drop_ordinary_on_zone X [PAUSE]
   local across=200
   [ "$1" -eq 200 ] && across=330
-  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+  "$peer" pointer "move:$target_x,$target_y" press "$peer_begun" "drag:$(( target_x - 30 )),$target_y" \
     "drag:$other_x,$other_y" "drag:$(at "$across" 130)" "$answered" "drag:$(at "$1" 130)" "wait:${2:-100}" release \
     || fail "the panel did not answer a drag over the zone at $across, 130"
 }
@@ -231,7 +237,7 @@ drop_ordinary_on_zone() { # drop_ordinary_on_zone X [PAUSE]
 # stopped) moved on to the zone at X and released there; the panel runs again once the source has let
 # go. The drop is handled late, at a place the panel never heard from the source.
 drop_unheard_on_zone() { # drop_unheard_on_zone X
-  "$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+  "$peer" pointer "move:$target_x,$target_y" press "$peer_begun" "drag:$(( target_x - 30 )),$target_y" \
     "drag:$(at 200 130)" "$answered" "stop:$panel_pid" "drag:$(at "$1" 130)" wait:200 release wait:300 \
     "continue:$panel_pid" || fail "the peer could not drag to the zone at $1, 130"
 }
@@ -327,11 +333,22 @@ cp "$work/document-50.fcpxml" "$work/offer.fcpxml"
 before=$(held_back)
 touch "$work/drops/stall"
 drop_ordinary_on_zone 70 300
-wait_for 30 test "$(held_back)" -gt "$before" || fail "the peer did not hold back the drop's data"
+held_back_more() { [ "$(held_back)" -gt "$1" ]; }
+wait_for 30 held_back_more "$before" || fail "the peer did not hold back the drop's data"
 panel_picture before
+standin_mark=$(wc -l <"$work/standin.log")
 click_answered "while a stalled drop was read"
-# Answered while the read still waits for the source, not once it has given up.
-[ -z "$(messages_since_mark)" ] || fail "a click was answered only once the stalled drop was given up: $(messages_since_mark)"
+# Answered while the read still waits for the source, not once it has given up: the stand-in had the
+# click's call before the panel gave the read up. (Each log line begins with its time, to the
+# millisecond, in the same form.)
+first_line() { # first_line FILE AFTER PATTERN: the time of the first line after line AFTER that matches
+  tail -n +"$(( $2 + 1 ))" "$1" | grep "$3" | head -n 1 | cut -c1-23 || true
+}
+played=$(first_line "$work/standin.log" "$standin_mark" 'muvRemotePlayAt\|muvRemoteStop')
+given_up=$(first_line "$work/extension.log" "$mark" "no piece came from the drag's source")
+[ -n "$played" ] || fail "the stand-in did not log the click's call"
+[ -z "$given_up" ] || [[ "$played" < "$given_up" ]] \
+  || fail "a click was answered only once the stalled drop was given up: the call at $played, the read given up at $given_up"
 wait_for 8 picture_changed || fail "the panel did not repaint while a stalled drop was read"
 wait_for 30 grep -q 'Status message: The XML source stopped sending' "$work/extension.log" \
   || fail "a stalled drop was not given up with its reason: $(messages_since_mark)"
@@ -403,7 +420,7 @@ mark=$(wc -l <"$work/extension.log")
 messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep -o 'Status message: .*' || true; }
 messages_at_least() { [ "$(messages_since_mark | wc -l)" -ge "$1" ]; }
 drop_ordinary_on_zone 70
-"$peer" pointer "move:$target_x,$target_y" press wait:200 "drag:$(( target_x - 30 )),$target_y" \
+"$peer" pointer "move:$target_x,$target_y" press "$peer_begun" "drag:$(( target_x - 30 )),$target_y" \
   "drag:$(at 200 200)" "$answered" "drag:$(( px + pw + 30 )),$(( py + ph / 2 ))" wait:300 release \
   || fail "the disconnected panel did not answer a drag"
 wait_for 30 messages_at_least 3 || fail "the panel did not answer the drags while disconnected: $(messages_since_mark)"

@@ -23,6 +23,9 @@
 //                                         has taken the drag with the pointer where it is; FILE: the
 //                                         target's DIR/accepted)
 //                                         stop:PID  continue:PID (stalls and resumes a program)
+//                                         begun:LOG (until the drag's source, whose toolkit logs its
+//                                         drags to LOG, has begun one more drag than when this
+//                                         program started; at most 2 minutes)
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 #include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
 
@@ -50,6 +53,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -254,7 +258,8 @@ protected:
                 QCoreApplication::instance()->installNativeEventFilter(m_stalling);
             }
         }
-        std::printf("peer: dragging %lld bytes\n", static_cast<long long>(data->data(m_type).size()));
+        std::printf("peer: %s dragging %lld bytes\n", qPrintable(QTime::currentTime().toString(u"hh:mm:ss.zzz")),
+            static_cast<long long>(data->data(m_type).size()));
         std::fflush(stdout);
         const auto result = drag->exec(Qt::CopyAction);
         std::printf("peer: drag ended with %d\n", int(result));
@@ -450,6 +455,16 @@ bool waitUntilTaken(Display* display, const std::string& path, int& x, int& y)
     }
 }
 
+// The drags a source's toolkit has begun, as its log (the toolkit's drag lines) has them.
+long dragsBegun(const std::string& log)
+{
+    const std::string all = readAll(log);
+    long count = 0;
+    for (auto at = all.find("starting drag"); at != std::string::npos; at = all.find("starting drag", at + 1))
+        ++count;
+    return count;
+}
+
 int pointer(int count, char** steps)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -458,6 +473,11 @@ int pointer(int count, char** steps)
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor))
         return 3;
+    // The drags each source named by a begun: step had begun before any step ran.
+    std::map<std::string, long> begunBefore;
+    for (int i = 0; i < count; ++i)
+        if (std::string step = steps[i]; step.rfind("begun:", 0) == 0)
+            begunBefore.emplace(step.substr(6), dragsBegun(step.substr(6)));
     int x = 0, y = 0;
     for (int i = 0; i < count; ++i) {
         const std::string step = steps[i];
@@ -502,6 +522,19 @@ int pointer(int count, char** steps)
                     std::fprintf(stderr, "pointer: the drag's target did not answer at %d,%d\n", nx, ny);
                     return 5;
                 }
+            }
+        } else if (step.rfind("begun:", 0) == 0) {
+            // A hand moves on once the drag shows: a source that begins its drag only after the
+            // pointer has moved on would start it where the pointer has got to, and then take the
+            // moves it had not yet read as a drag that left again.
+            const std::string log = step.substr(6);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (dragsBegun(log) <= begunBefore[log]) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    std::fprintf(stderr, "pointer: the drag's source began no drag\n");
+                    return 5;
+                }
+                pause(20);
             }
         } else if (step.rfind("accepted:", 0) == 0) {
             if (!waitUntilTaken(display, step.substr(9), x, y)) {

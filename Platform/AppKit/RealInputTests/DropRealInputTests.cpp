@@ -1,12 +1,16 @@
-// Drags of another program over our windows on a real X server: each place the source asks about is
-// answered for that place.
+// Drags on a real X server: of another program over our windows, each place the source asks about
+// answered for that place; and of ours out to another program.
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Dragging.hpp"
+#include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
+#include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Testing/CopyingDragSource.hpp"
 #include "Platform/Testing/ForeignDrag.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/OwnDrag.hpp"
 #include "Platform/Testing/RealInput.hpp"
 
 #include <gtest/gtest.h>
@@ -24,11 +28,37 @@ public:
     using View::View;
     std::optional<std::string> dropped;
 
-    DragOperation draggingEntered(DraggingInfo&) override { return DragOperation::copy; }
+    int entered = 0;
+    int exited = 0;
+
+    DragOperation draggingEntered(DraggingInfo&) override
+    {
+        ++entered;
+        return DragOperation::copy;
+    }
+    void draggingExited(DraggingInfo*) override { ++exited; }
     bool performDragOperation(DraggingInfo& info) override
     {
         dropped = info.draggingPasteboard()->stringForType(PasteboardType(placeType)).value_or("(nothing)");
         return true;
+    }
+};
+
+// Starts a drag of the test's type when the pointer moves with the button down.
+class Source : public test::CopyingDragSource {
+public:
+    using CopyingDragSource::CopyingDragSource;
+    std::shared_ptr<DraggingSession> session;
+
+    void mouseDown(const Event&) override { }
+    void mouseDragged(const Event& event) override
+    {
+        if (session)
+            return;
+        auto item = PasteboardItem::make();
+        item->setStringForType("the dragged document", PasteboardType(placeType));
+        session = beginDraggingSession(*this, { DraggingItem(item) }, event,
+            std::static_pointer_cast<DraggingSource>(std::static_pointer_cast<CopyingDragSource>(shared_from_this())));
     }
 };
 
@@ -61,6 +91,52 @@ TEST(DropRealInput, AMoveFromAnotherProgramIsAnsweredForItsOwnPlace)
     EXPECT_EQ(destination->dropped.value_or("(no drop)"), "the dropped document");
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return drag.finished().has_value(); }, 10));
     EXPECT_EQ(drag.finished(), true) << "the source was not told the drop was taken";
+    window->close();
+    test::spinMainLoopUntilQueuedWorkRan();
+}
+
+// A drag of ours that a view of ours took, and that then goes on to another program's window: the view
+// hears that the drag left it as soon as the pointer is over the other program, not only at the release.
+TEST(DropRealInput, ADragOfOursThatGoesOnToAnotherProgramLeavesOurTarget)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    auto window = Window::make(Rect(200, 300, 400, 200), { StyleMask::titled });
+    window->setContentView(std::make_shared<View>(Rect(0, 0, 400, 200)));
+    auto source = std::make_shared<Source>(Rect(0, 0, 150, 200));
+    auto destination = std::make_shared<Destination>(Rect(200, 0, 200, 200));
+    destination->registerForDraggedTypes({ placeType });
+    window->contentView()->addSubview(source);
+    window->contentView()->addSubview(destination);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(real::waitForWindow(*window));
+
+    real::OwnDrag drag(*window);
+    ASSERT_TRUE(drag.started()) << drag.failure();
+    const auto from = real::screenPoint(*source);
+    const auto over = real::screenPoint(*destination);
+    const auto other = drag.otherProgramCentre();
+    bool enteredOurs = false, overOther = false;
+    std::optional<int> exitedWhileOverOther;
+    drag.run([&](real::OwnDrag& hand) {
+        hand.pressAt(from);
+        hand.moveTo({ from.x + 20, from.y });
+        hand.moveTo(over);
+        enteredOurs = hand.waitOnMain([&] { return destination->entered > 0; });
+        hand.moveTo(other);
+        overOther = hand.waitUntilOverOtherProgram();
+        hand.waitOnMain([&] {
+            exitedWhileOverOther = destination->exited;
+            return true;
+        });
+        hand.release();
+    });
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return drag.finished() && source->endings.size() == 1; }, 60));
+    ASSERT_TRUE(enteredOurs) << "the drag never reached our view";
+    ASSERT_TRUE(overOther) << "the drag never reached the other program";
+    EXPECT_EQ(exitedWhileOverOther, 1) << "our view still held the drag while it was over another program";
+    EXPECT_EQ(destination->exited, 1);
+    EXPECT_FALSE(destination->dropped);
     window->close();
     test::spinMainLoopUntilQueuedWorkRan();
 }

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 namespace platform::qt {
 
@@ -84,6 +85,8 @@ namespace {
                     m_external = drop->mimeData();
                     m_externalActions = drop->possibleActions();
                 }
+                // The leave names no source: it goes to the drag that last moved here.
+                m_fromThisProcess = drop->source() != nullptr;
                 MimeDataSource toolkitSource(*drop->mimeData());
                 auto position = drop->position();
                 auto answer = m_handler(phase, position.x(), position.y(), &toolkitSource,
@@ -102,7 +105,7 @@ namespace {
             }
             case QEvent::DragLeave:
                 m_external.clear();
-                m_handler(DropPhase::leave, 0, 0, nullptr, 0, false);
+                m_handler(DropPhase::leave, 0, 0, nullptr, 0, std::exchange(m_fromThisProcess, false));
                 return true;
             default:
                 return false;
@@ -159,6 +162,7 @@ namespace {
         DropHandler m_handler;
         QPointer<const QMimeData> m_external;
         Qt::DropActions m_externalActions;
+        bool m_fromThisProcess = false;
     };
 
     // Where the pointer was in the window (in the toolkit's pixels) at `time`: its last move by then

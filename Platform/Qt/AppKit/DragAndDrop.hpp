@@ -11,7 +11,8 @@ class WindowSurface;
 enum class DropPhase { enter, move, leave, drop };
 
 // Hears a drag over a surface: where it is (points from the surface's top-left, y down), what it
-// offers (null on leave), the operations its source allows and whether it began in this process.
+// offers (null on leave), the operations its source allows and whether it began in this process (on
+// leave, whether the drag that leaves did).
 // Answers the operation the surface accepts (0 refuses).
 using DropHandler = std::function<OperationMask(
     DropPhase phase, double x, double y, const IncomingSource* source, OperationMask allowed, bool fromThisProcess)>;

@@ -135,10 +135,12 @@ TEST_F(DragAndDropTest, DropTargetRefusesDragsFromADragOutView)
     EXPECT_TRUE(handlerRan);
     auto session = backend->lastSession();
 
-    EXPECT_EQ(session->moveTo(window, { 50, 50 }), DragOperation::copy); // entering is still answered
-    EXPECT_EQ(session->moveTo(window, { 60, 50 }), DragOperation::none); // delete, outside the copy mask
+    // Refused from its entry on, and the handler never hears of it: a target that heard the entry would
+    // show itself ready for a drop it will not take.
+    EXPECT_EQ(session->moveTo(window, { 50, 50 }), DragOperation::none);
+    EXPECT_EQ(session->moveTo(window, { 60, 50 }), DragOperation::none);
     EXPECT_EQ(session->drop(), DragOperation::none);
-    EXPECT_EQ(events, (std::vector<std::string> { "dragEntered", "dragExited" }));
+    EXPECT_EQ(events, std::vector<std::string>());
     // The session has ended, so the view may start the next drag.
     EXPECT_FALSE(dragOut->draggingSession());
 }
@@ -287,15 +289,25 @@ TEST(DragOutViewData, PayloadPerType)
         { "labelled UTF-16, written in 8-bit text",
             "<?xml version=\"1.0\" encoding=\"UTF-16\"?><fcpxml><a name=\"caf\xC3\xA9\"/></fcpxml>", fcpxml, "nil",
             "Unable to parse XML" },
-        { "plain text", "<fcpxml/>", PasteboardType::string, "nil", "Failed to create data for type" },
+        // Named among the types, as the tiles name it, but never made: a reader that asks for it is
+        // answered with nothing, which is no fault.
+        { "plain text", "<fcpxml/>", PasteboardType::string, "nil", nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::LogCapture log;
         DragOutViewData writer(c.string, { c.type });
         EXPECT_EQ(text(writer.data(c.type)), c.data);
+        // The failures, and only they, are errors.
+        std::vector<std::string> errors;
+        for (const auto& entry : log.entries())
+            if (entry.type == LogType::error || entry.type == LogType::fault)
+                errors.push_back(entry.message);
         if (c.logged) {
-            EXPECT_TRUE(log.contains(c.logged));
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.logged), std::string::npos) << errors[0];
+        } else {
+            EXPECT_EQ(errors, std::vector<std::string>());
         }
     }
 

@@ -21,7 +21,12 @@ using namespace platform;
 namespace Log = QRVKUtils::Log;
 using Remote = MUVXPC::MUVRemoteModel;
 
-void MUVFCPBridgeViewController::logLinkLine(const std::string& line)
+void MUVFCPBridgeViewController::logLinkEnd(const std::string& line)
+{
+    Log::default_ { line };
+}
+
+void MUVFCPBridgeViewController::logOtherVersion(const std::string& line)
 {
     Log::error { line };
 }
@@ -37,6 +42,7 @@ void MUVFCPBridgeViewController::startXPCHost()
             auto self = weak.lock();
             if (!self)
                 return;
+            // The main application quit, or its link ended: the panel waits for it, nothing failed.
             self->m_linkEndLog.write("☎️ invalidationHandler " + self->xpcHost()->identifier());
             self->setClientConnected(false);
         });

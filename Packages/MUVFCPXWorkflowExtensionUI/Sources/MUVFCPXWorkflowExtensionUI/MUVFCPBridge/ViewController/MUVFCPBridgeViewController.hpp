@@ -259,9 +259,11 @@ private:
     // A main application of another version was refused since the last connection.
     bool m_otherVersionRefused = false;
     // Lines that any process of the user can cause at will, by registering and going away: paced.
-    static void logLinkLine(const std::string& line);
-    platform::PacedLog m_linkEndLog { logLinkLine };
-    platform::PacedLog m_otherVersionLog { logLinkLine };
+    // A peer that ends is news, not a failure; one of another version is an error.
+    static void logLinkEnd(const std::string& line);
+    static void logOtherVersion(const std::string& line);
+    platform::PacedLog m_linkEndLog { logLinkEnd };
+    platform::PacedLog m_otherVersionLog { logOtherVersion };
     // Tries of an earlier failure find a newer round and do nothing.
     std::uint64_t m_hostRetryRound = 0;
     std::shared_ptr<platform::DirectoryWatchSource> m_hostFolderWatch;

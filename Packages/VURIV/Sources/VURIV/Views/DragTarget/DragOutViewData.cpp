@@ -55,7 +55,9 @@ std::optional<Data> DragOutViewData::data(const PasteboardType& type) const
     if (type == MUVUtils::PasteboardTypes::finalCutGeneralType()
         || type == MUVUtils::PasteboardTypes::finalCutType_v10())
         return finalCutXMLData(type);
-    Log::error("Failed to create data for type", type.rawValue);
+    // A reader may ask for any type (plain text, which the tiles name but never give, among them):
+    // one this item makes no data for is answered with none, as nothing went wrong.
+    Log::debug("No data for type", type.rawValue);
     return std::nullopt;
 }
 

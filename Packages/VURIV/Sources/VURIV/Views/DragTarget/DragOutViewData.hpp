@@ -27,7 +27,8 @@ public:
     const std::vector<platform::PasteboardType>& dragTypes() const { return m_dragTypes; }
     void setDragTypes(std::vector<platform::PasteboardType> types) { m_dragTypes = std::move(types); }
 
-    // The payload for one type; every failure is logged and gives nothing.
+    // The payload for one type; a failure to make it is logged as an error and gives nothing. A type
+    // it makes nothing for gives nothing, logged only as a debug line.
     std::optional<platform::Data> data(const platform::PasteboardType& type) const;
 
     // The types as given, order and repeats kept.

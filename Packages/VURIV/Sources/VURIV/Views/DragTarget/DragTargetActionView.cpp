@@ -46,8 +46,10 @@ void DragTargetActionView::setHighlighted(bool on)
 
 DragOperation DragTargetActionView::draggingEntered(DraggingInfo& info)
 {
-    setHighlighted(true);
-    return DragTargetView::draggingEntered(info);
+    // Lit only for a drag it takes.
+    const auto operation = DragTargetView::draggingEntered(info);
+    setHighlighted(!operation.isEmpty());
+    return operation;
 }
 
 void DragTargetActionView::draggingExited(DraggingInfo* info)

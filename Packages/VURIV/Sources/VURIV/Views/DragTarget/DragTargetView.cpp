@@ -77,24 +77,37 @@ void DragTargetView::mouseDown(const platform::Event& event)
     send(DragTargetEvent::mouseDown(selfView(), event));
 }
 
+namespace {
+    // The library's own drag-outs are not for its drop targets: they are refused from the moment they
+    // enter, so that the target never shows itself ready for a drop it will not take. Drags from other
+    // programs have no source object and count as foreign.
+    bool isOwnDragOut(const DraggingInfo& info)
+    {
+        return std::dynamic_pointer_cast<DragOutView>(info.draggingSource()) != nullptr;
+    }
+} // namespace
+
 DragOperation DragTargetView::draggingEntered(DraggingInfo& info)
 {
+    if (isOwnDragOut(info))
+        return DragOperation::none;
     send(DragTargetEvent::dragEntered(selfView(), info));
     return DragOperation::copy;
 }
 
 DragOperation DragTargetView::draggingUpdated(DraggingInfo& info)
 {
-    // The library's own drag-outs are not for its drop targets. Drags from other programs have no
-    // source object and count as foreign.
-    if (std::dynamic_pointer_cast<DragOutView>(info.draggingSource()))
-        return DragOperation::delete_;
+    if (isOwnDragOut(info))
+        return DragOperation::none;
     send(DragTargetEvent::dragUpdated(selfView(), info));
     return DragOperation::copy;
 }
 
 void DragTargetView::draggingExited(DraggingInfo* info)
 {
+    // Nor does the handler hear one of them leave.
+    if (info && isOwnDragOut(*info))
+        return;
     send(DragTargetEvent::dragExited(selfView(), info));
 }
 

@@ -12,7 +12,7 @@ namespace VURIV {
 // The library's drop target: registers for a list of pasteboard types and reports every dragging
 // callback, mouse-down, window move and frame assignment to one optional handler. It decides nothing
 // about the dropped material and accepts every drag (copy), except drags from a DragOutView, which it
-// refuses while they move over it. Whether a drop was performed is the handler's answer: a drop that
+// refuses from their entry to their end without a word to the handler. Whether a drop was performed is the handler's answer: a drop that
 // nobody took is answered as not performed, so the dragging source learns the truth. Main thread only.
 class DragTargetView : public QRVKUI::LayerView, public platform::DraggingDestination {
 public:
@@ -39,8 +39,8 @@ public:
     void viewDidMoveToWindow() override;
     void mouseDown(const platform::Event& event) override;
 
+    // Both refuse drags from a DragOutView (no operation, no event).
     platform::DragOperation draggingEntered(platform::DraggingInfo& info) override;
-    // Drags from a DragOutView are refused here (delete operation, no event).
     platform::DragOperation draggingUpdated(platform::DraggingInfo& info) override;
     void draggingExited(platform::DraggingInfo* info) override;
     // The handler's answer to dragComplete; false without a handler.
