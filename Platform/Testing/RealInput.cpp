@@ -508,35 +508,10 @@ namespace real {
         return result;
     }
 
-    std::vector<Rect> viewableTopLevelWindows()
+    // The root's mapped children, bottom first, as the X server stacks them.
+    static std::vector<::Window> viewableChildrenOfRoot(Display* d)
     {
-        std::vector<Rect> result;
-        auto* d = display();
-        if (!d)
-            return result;
-        XSync(d, False);
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
-            return result;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
-                if (auto geometry = rootGeometry(d, children[i]))
-                    result.push_back(*geometry);
-        }
-        if (children)
-            XFree(children);
-        return result;
-    }
-
-    std::vector<unsigned long> stackedTopLevelWindows()
-    {
-        std::vector<unsigned long> result;
-        auto* d = display();
-        if (!d)
-            return result;
+        std::vector<::Window> result;
         XSync(d, False);
         ::Window root = 0, parent = 0;
         ::Window* children = nullptr;
@@ -550,6 +525,27 @@ namespace real {
         }
         if (children)
             XFree(children);
+        return result;
+    }
+
+    std::vector<Rect> viewableTopLevelWindows()
+    {
+        std::vector<Rect> result;
+        auto* d = display();
+        if (!d)
+            return result;
+        for (auto window : viewableChildrenOfRoot(d))
+            if (auto geometry = rootGeometry(d, window))
+                result.push_back(*geometry);
+        return result;
+    }
+
+    std::vector<unsigned long> stackedTopLevelWindows()
+    {
+        std::vector<unsigned long> result;
+        if (auto* d = display())
+            for (auto window : viewableChildrenOfRoot(d))
+                result.push_back(window);
         return result;
     }
 
