@@ -373,13 +373,12 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
         if (generation != m_generation || m_invalidating)
             return;
     }
-    XPCRawMessage message;
+    // A frame that is not a message is refused without an exception: a peer may send them as fast as
+    // it writes, and should cost this thread no more than any message it drops.
+    std::optional<XPCRawMessage> decoded;
+    std::string refusal;
     try {
-        message = XPCMessageCoder::decodeEnvelopeLast(std::move(payload));
-    } catch (const Error& error) {
-        logDropped(Dropped::undecodableMessage,
-            "XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription());
-        return;
+        decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal);
     } catch (const std::bad_alloc&) {
         logDropped(
             Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
@@ -389,6 +388,11 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
             Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
         return;
     }
+    if (!decoded) {
+        logDropped(Dropped::undecodableMessage, "XPC: dropped an undecodable message on " + m_label + ": " + refusal);
+        return;
+    }
+    auto& message = *decoded;
     if (message.type == XPCMessage::Type::end) {
         // The end of the stream follows; it invalidates the connection.
         std::lock_guard lock(m_mutex);

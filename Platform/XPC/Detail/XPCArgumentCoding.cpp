@@ -173,7 +173,8 @@ void skipArgument(XPCEnvelopeReader& reader, std::size_t index)
         reader.take(reader.u32());
         return;
     default:
-        refuseMessage(argumentName(index) + " is of no known kind");
+        if (!reader.refused())
+            reader.refuse(argumentName(index) + " is of no known kind");
     }
 }
 

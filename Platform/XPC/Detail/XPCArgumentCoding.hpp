@@ -23,7 +23,7 @@ struct XPCAttachment {
 void writeArgument(
     XPCEnvelopeWriter& writer, const XPCArgumentValue& argument, std::vector<XPCAttachment>& attachments);
 
-// Steps over argument `index`, checking only its tag and length.
+// Steps over argument `index`, checking only its tag and length; a fault is the reader's refusal.
 void skipArgument(XPCEnvelopeReader& reader, std::size_t index);
 
 // Reads argument `index` as `declared` says, spending from the message's `budget`: a value of another

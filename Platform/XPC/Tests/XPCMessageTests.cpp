@@ -264,8 +264,29 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
     // The same payloads are sound with the fault taken out.
     EXPECT_NO_THROW(XPCMessageCoder::decodeEnvelope(E::ofCall("x", {}).payload()));
     EXPECT_NO_THROW(XPCMessageCoder::decodeEnvelope(E {}.byte(E::end).u64(0).text("").arguments({}).u32(0).payload()));
-    for (auto& c : envelopes)
-        EXPECT_THROW(XPCMessageCoder::decodeEnvelope(c.payload), Error) << c.name;
+    for (auto& c : envelopes) {
+        std::string thrown;
+        try {
+            XPCMessageCoder::decodeEnvelope(c.payload);
+        } catch (const Error& error) {
+            thrown = error.localizedDescription();
+        }
+        EXPECT_FALSE(thrown.empty()) << c.name;
+        // The connection's forms refuse with the same reason and no exception, the envelope as sent and
+        // last (a payload too short for its envelope comes as it was sent, behind four 0xff bytes).
+        auto kept = c.payload;
+        kept.insert(kept.end(), 4, 0xff);
+        std::string asSent, inOwnBuffer, last;
+        std::optional<XPCRawMessage> decoded;
+        EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeEnvelope(c.payload, asSent)) << c.name;
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeEnvelope(Data(c.payload), inOwnBuffer)) << c.name;
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(kept), last)) << c.name;
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_EQ(std::vector<std::string>({ asSent, inOwnBuffer, last }), std::vector<std::string>(3, thrown))
+            << c.name;
+    }
     // Found by the fuzzer: a binary list whose dictionary has a key that is not text, as an argument.
     Data nonTextKey { 0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd4, 0x01, 0x20, 0x21, 0x23, 0x02, 0x0d, 0x22,
         0x24, 0x59, 0x61, 0x72, 0x67, 0x75, 0x6d, 0x65, 0x6e, 0x74, 0x73, 0xa7, 0x03, 0x04, 0x05, 0x06, 0x08, 0x09,
