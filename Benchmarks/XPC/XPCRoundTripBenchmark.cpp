@@ -1,7 +1,7 @@
 // A call with a reply over the link, beside a raw socket ping-pong of the same bytes, in the same run;
 // and a reply of 8 MB both ways. The raw ping-pong is the floor: the link's goal is twice that. Also
 // what a peer's frames that the link drops cost its threads, per frame: frames too short to be a
-// message beside calls of a selector that is not exported.
+// message and calls with an argument of another kind, beside calls of a selector that is not exported.
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -168,6 +168,13 @@ void BM_LinkDropsCallsOfAnUnknownSelector(benchmark::State& state)
     droppedFrames(state, bench::frameBytes({ XPCMessage::Type::call, "launchMissiles", 0, {} }));
 }
 
+// A call of an exported selector whose argument is of another kind: refused once its arguments are
+// read against their declaration.
+void BM_LinkDropsCallsWithAnArgumentOfAnotherKind(benchmark::State& state)
+{
+    droppedFrames(state, bench::frameBytes({ XPCMessage::Type::call, "ping:", 7, { std::string("x") } }));
+}
+
 // The same bytes through a bare socket pair, for as long as the benchmark runs.
 void rawPingPong(benchmark::State& state, Data request, Data reply)
 {
@@ -218,5 +225,6 @@ BENCHMARK(BM_RawSocket8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkReply8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkDropsCallsOfAnUnknownSelector)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkDropsEmptyFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinkDropsCallsWithAnArgumentOfAnotherKind)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -424,9 +424,12 @@ void XPCConnection::handleCall(XPCRawMessage& message)
         return drop(Dropped::callOfAnotherInterface, "the selector is not in " + interface->protocolName());
     if (method->reply.has_value() != (message.replyId != 0))
         return drop(Dropped::callWithTheWrongReply, "the call's reply does not match the interface");
-    std::vector<XPCArgumentValue> arguments;
+    // A count or a kind that does not match is refused without an exception, as a frame that is not a
+    // message is; faults inside a list still throw, once the list is read.
+    std::optional<std::vector<XPCArgumentValue>> decoded;
+    std::string refusal;
     try {
-        arguments = XPCMessageCoder::decodeArguments(message, method->arguments);
+        decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal);
     } catch (const Error& error) {
         return drop(Dropped::callWithWrongArguments, error.localizedDescription());
     } catch (const std::bad_alloc&) {
@@ -434,6 +437,9 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     } catch (const std::length_error&) {
         return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     }
+    if (!decoded)
+        return drop(Dropped::callWithWrongArguments, refusal);
+    auto arguments = std::move(*decoded);
     XPCReply reply;
     if (method->reply) {
         // One allocation per call: the reply's state is shared by every copy of the reply, whose own

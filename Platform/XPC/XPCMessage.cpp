@@ -294,11 +294,37 @@ namespace XPCMessageCoder {
         return orRefuse(decodeEnvelopeLast(std::move(payload), refusal), refusal);
     }
 
+    static std::string countRefusal(const XPCRawMessage& message, const std::vector<XPCArgument>& declared)
+    {
+        return "Expected " + std::to_string(declared.size()) + " arguments, got "
+            + std::to_string(message.argumentCount);
+    }
+
+    std::optional<std::vector<XPCArgumentValue>> decodeArguments(
+        XPCRawMessage& message, const std::vector<XPCArgument>& declared, std::string& refusal)
+    {
+        if (message.argumentCount != declared.size()) {
+            refusal = countRefusal(message, declared);
+            return std::nullopt;
+        }
+        // The envelope's decoding stepped over every argument already: each has its tag and length.
+        XPCEnvelopeReader reader(message.encodedArguments.data(), message.encodedArguments.size(), &refusal);
+        for (std::size_t i = 0; i < declared.size() && reader.left() > 0; ++i) {
+            if (!detail::tagFits(*reader.position(), declared[i])) {
+                refusal = detail::kindRefusal(i, declared[i]);
+                return std::nullopt;
+            }
+            detail::skipArgument(reader, i);
+        }
+        if (reader.refused())
+            return std::nullopt;
+        return decodeArguments(message, declared);
+    }
+
     std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared)
     {
         if (message.argumentCount != declared.size())
-            refuseMessage("Expected " + std::to_string(declared.size()) + " arguments, got "
-                + std::to_string(message.argumentCount));
+            refuseMessage(countRefusal(message, declared));
         std::vector<std::optional<Data>> attachments;
         attachments.reserve(message.attachments.size());
         for (auto& attachment : message.attachments)

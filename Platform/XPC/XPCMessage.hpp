@@ -117,6 +117,11 @@ namespace XPCMessageCoder {
     // and what the arguments' lists cost together (the message's budget). Throws platform::Error
     // (XPCErrorDomain) describing the first fault.
     std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared);
+    // The same for the connection's reading thread: a count or an argument's kind that does not match is
+    // refused without an exception, the reason in `refusal`; a fault inside a list argument or a text
+    // still throws, once reading has begun.
+    std::optional<std::vector<XPCArgumentValue>> decodeArguments(
+        XPCRawMessage& message, const std::vector<XPCArgument>& declared, std::string& refusal);
 } // namespace XPCMessageCoder
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 using namespace platform;
@@ -356,9 +357,32 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
     auto sound = XPCMessageCoder::decodeEnvelope(withList(PropertyList::write(time("flags", 1))));
     EXPECT_EQ(
         std::get<CMTime>(XPCMessageCoder::decodeArguments(sound, { { K::mediaTime } })[0]), (CMTime { 1, 600, 1, 0 }));
+    // A count or a kind that does not match is refused by the connection's form with no exception; a
+    // fault inside a value is thrown there too, once reading has begun. Each with the same reason.
+    const std::set<std::string> refusedBeforeReading { "too few", "too many", "double for integer",
+        "integer for double", "integer in a list", "text for a flag", "object that is text" };
     for (auto& c : arguments) {
         auto message = XPCMessageCoder::decodeEnvelope(c.payload);
-        EXPECT_THROW(XPCMessageCoder::decodeArguments(message, c.declared), Error) << c.name;
+        auto again = message;
+        std::string thrown, refusal;
+        try {
+            XPCMessageCoder::decodeArguments(message, c.declared);
+        } catch (const Error& error) {
+            thrown = error.localizedDescription();
+        }
+        EXPECT_FALSE(thrown.empty()) << c.name;
+        if (refusedBeforeReading.count(c.name)) {
+            std::optional<std::vector<XPCArgumentValue>> decoded;
+            EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeArguments(again, c.declared, refusal)) << c.name;
+            EXPECT_FALSE(decoded) << c.name;
+        } else {
+            try {
+                XPCMessageCoder::decodeArguments(again, c.declared, refusal);
+            } catch (const Error& error) {
+                refusal = error.localizedDescription();
+            }
+        }
+        EXPECT_EQ(refusal, thrown) << c.name;
     }
 }
 
