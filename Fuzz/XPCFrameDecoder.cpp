@@ -336,14 +336,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         finding("the two placements of the envelope split the stream otherwise");
     for (std::size_t i = 0; i < sent.payloads.size(); ++i) {
         auto& payload = sent.payloads[i];
-        auto asSent = refusedOrDecoded(
-            [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(payload, refusal); }, i);
+        auto fields = refusedOrDecoded(
+            [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(payload, refusal); }, i, false);
         if (i < kFramesAlsoDecodedThrowing) {
-            if (decoded([&] { return XPCMessageCoder::decodeEnvelope(payload); }) != asSent)
+            if (decoded([&] { return XPCMessageCoder::decodeEnvelope(payload); }, false) != fields)
                 finding("a frame decoded by the throwing form differs from the frame refused without one", i);
-            if (decoded([&] { return XPCMessageCoder::decodeEnvelopeLast(Data(last.payloads[i])); }) != asSent)
+            if (decoded([&] { return XPCMessageCoder::decodeEnvelopeLast(Data(last.payloads[i])); }, false) != fields)
                 finding("a frame read with its envelope last differs by the throwing form", i);
         }
+        auto asSent = refusedOrDecoded(
+            [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(payload, refusal); }, i);
         auto envelopeLast = refusedOrDecoded(
             [&](std::string& refusal) {
                 return XPCMessageCoder::decodeEnvelopeLast(std::move(last.payloads[i]), refusal);
@@ -351,9 +353,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             i);
         if (envelopeLast != asSent)
             finding("a frame read with its envelope last differs from the frame as sent", i);
-        // Its arguments were compared just now.
-        auto fields = refusedOrDecoded(
-            [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(payload, refusal); }, i, false);
         auto inOwnBuffer = refusedOrDecoded(
             [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(std::move(payload), refusal); }, i,
             false);
