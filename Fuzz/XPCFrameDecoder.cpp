@@ -4,8 +4,9 @@
 // connection's channel reads it (appended bytes, and bytes read straight into the frame being filled,
 // sometimes fewer than offered), the pieces' sizes chosen by the control bytes: both must give the same
 // frames. Each frame is decoded as sent and with its envelope last (as a connection reads it): both
-// must give the same message or the same refusal. Refusals are platform::Error; anything else (a
-// crash, a sanitizer report, another exception, a difference) is a finding.
+// must give the same message or the same refusal, through the forms that refuse without an exception
+// as a connection decodes, and through those that throw platform::Error. Anything else (a crash, a
+// sanitizer report, another exception, a refusal thrown, a difference) is a finding.
 #include "Fuzz/Seeds.hpp"
 
 #include "Platform/Foundation/Error.hpp"
@@ -115,6 +116,31 @@ template <typename Decode> std::string decoded(Decode decode, bool withArguments
     }
 }
 
+[[noreturn]] void finding(const char* what, std::size_t frame = 0)
+{
+    std::fprintf(stderr, "xpc-frame-fuzzer: %s (frame %zu)\n", what, frame);
+    std::abort();
+}
+
+// The same through the forms that refuse without an exception, as a connection decodes: one that
+// throws is a finding.
+template <typename Decode> std::string refusedOrDecoded(Decode decode, std::size_t frame, bool withArguments = true)
+{
+    std::string refusal;
+    std::optional<XPCRawMessage> message;
+    try {
+        message = decode(refusal);
+    } catch (const Error&) {
+        finding("a frame that is not a message was thrown rather than refused", frame);
+    }
+    return message ? outcome(std::move(*message), withArguments) : "refused: " + refusal;
+}
+
+// Under AddressSanitizer a throw costs about a quarter of a millisecond (its fake stack is collected at
+// each one): the throwing forms, wrappers of the others, are compared on the first frames of a stream
+// only, so that a stream of many refused frames costs little per frame.
+constexpr std::size_t kFramesAlsoDecodedThrowing = 8;
+
 struct Frames {
     std::vector<Data> payloads;
     bool broken = false;
@@ -173,12 +199,6 @@ Frames readInPieces(const std::uint8_t* bytes, std::size_t size, XPCFrameReader:
         frames = take(reader, std::move(frames));
     }
     return take(reader, std::move(frames));
-}
-
-[[noreturn]] void finding(const char* what, std::size_t frame = 0)
-{
-    std::fprintf(stderr, "xpc-frame-fuzzer: %s (frame %zu)\n", what, frame);
-    std::abort();
 }
 
 // Seeds: frames of the link's format at its limits, each behind two control bytes.
@@ -315,13 +335,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (sent.payloads.size() != last.payloads.size() || sent.broken != last.broken)
         finding("the two placements of the envelope split the stream otherwise");
     for (std::size_t i = 0; i < sent.payloads.size(); ++i) {
-        auto asSent = decoded([&] { return XPCMessageCoder::decodeEnvelope(sent.payloads[i]); });
-        if (decoded([&] { return XPCMessageCoder::decodeEnvelopeLast(std::move(last.payloads[i])); }) != asSent)
+        auto& payload = sent.payloads[i];
+        auto fields = refusedOrDecoded(
+            [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(payload, refusal); }, i, false);
+        if (i < kFramesAlsoDecodedThrowing) {
+            if (decoded([&] { return XPCMessageCoder::decodeEnvelope(payload); }, false) != fields)
+                finding("a frame decoded by the throwing form differs from the frame refused without one", i);
+            if (decoded([&] { return XPCMessageCoder::decodeEnvelopeLast(Data(last.payloads[i])); }, false) != fields)
+                finding("a frame read with its envelope last differs by the throwing form", i);
+        }
+        auto asSent = refusedOrDecoded(
+            [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(payload, refusal); }, i);
+        auto envelopeLast = refusedOrDecoded(
+            [&](std::string& refusal) {
+                return XPCMessageCoder::decodeEnvelopeLast(std::move(last.payloads[i]), refusal);
+            },
+            i);
+        if (envelopeLast != asSent)
             finding("a frame read with its envelope last differs from the frame as sent", i);
-        // Its arguments were compared just now.
-        auto fields = [&] { return XPCMessageCoder::decodeEnvelope(sent.payloads[i]); };
-        auto inOwnBuffer = [&] { return XPCMessageCoder::decodeEnvelope(std::move(sent.payloads[i])); };
-        if (decoded(fields, false) != decoded(inOwnBuffer, false))
+        auto inOwnBuffer = refusedOrDecoded(
+            [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(std::move(payload), refusal); }, i,
+            false);
+        if (fields != inOwnBuffer)
             finding("a frame decoded in its own buffer differs from the frame decoded from a copy", i);
     }
     return 0;

@@ -1,14 +1,21 @@
 // A call with a reply over the link, beside a raw socket ping-pong of the same bytes, in the same run;
-// and a reply of 8 MB both ways. The raw ping-pong is the floor: the link's goal is twice that.
+// and a reply of 8 MB both ways. The raw ping-pong is the floor: the link's goal is twice that. Also
+// what a peer's frames that the link drops cost its threads, per frame: frames too short to be a
+// message and calls with an argument of another kind, beside calls of a selector that is not exported.
+#include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include "ProcessCPUTime.hpp"
 #include "RawSocketPingPong.hpp"
+#include "SocketIO.hpp"
 #include "Waiter.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -116,6 +123,58 @@ void BM_LinkReply8MB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeReply));
 }
 
+// A peer that writes frames straight to the listener: each iteration a batch of frames the link drops,
+// then a call whose reply says that all before it were read. Reports the process's CPU time per
+// dropped frame.
+void droppedFrames(benchmark::State& state, const Data& dropped)
+{
+    constexpr int kBatch = 1000;
+    Link link;
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return state.SkipWithError("no socket pair");
+    char byte = 'c';
+    iovec vector { &byte, 1 };
+    if (detail::sendWithFd(link.listener->endpoint()->descriptor(), &vector, 1, fds[1], 0) != 1)
+        return state.SkipWithError("cannot reach the listener");
+    close(fds[1]);
+    Data batch;
+    for (int i = 0; i < kBatch; ++i)
+        batch.insert(batch.end(), dropped.begin(), dropped.end());
+    auto ping = bench::frameBytes({ XPCMessage::Type::call, "ping:", 1, { 1.5 } });
+    batch.insert(batch.end(), ping.begin(), ping.end());
+    Data reply(bench::frameBytes({ XPCMessage::Type::reply, "", 1, { 1.5, std::int64_t { 1 } } }).size());
+    const double start = bench::processCPUSeconds();
+    for (auto _ : state) {
+        if (!bench::writeAll(fds[0], batch.data(), batch.size())
+            || !bench::readExactly(fds[0], reply.data(), reply.size()))
+            return state.SkipWithError("the link ended the connection");
+    }
+    if (state.iterations() > 0)
+        state.counters["cpu_us_per_frame"]
+            = (bench::processCPUSeconds() - start) / double(state.iterations() * kBatch) * 1e6;
+    close(fds[0]);
+}
+
+// Four bytes of zeros: a frame with no message in it.
+void BM_LinkDropsEmptyFrames(benchmark::State& state)
+{
+    droppedFrames(state, Data(4, 0));
+}
+
+// The baseline: a message that decodes, dropped because nothing exported answers to it.
+void BM_LinkDropsCallsOfAnUnknownSelector(benchmark::State& state)
+{
+    droppedFrames(state, bench::frameBytes({ XPCMessage::Type::call, "launchMissiles", 0, {} }));
+}
+
+// A call of an exported selector whose argument is of another kind: refused once its arguments are
+// read against their declaration.
+void BM_LinkDropsCallsWithAnArgumentOfAnotherKind(benchmark::State& state)
+{
+    droppedFrames(state, bench::frameBytes({ XPCMessage::Type::call, "ping:", 7, { std::string("x") } }));
+}
+
 // The same bytes through a bare socket pair, for as long as the benchmark runs.
 void rawPingPong(benchmark::State& state, Data request, Data reply)
 {
@@ -164,5 +223,8 @@ BENCHMARK(BM_RawSocketPingPong)->UseRealTime();
 BENCHMARK(BM_LinkCallRoundTrip)->UseRealTime();
 BENCHMARK(BM_RawSocket8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkReply8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkDropsCallsOfAnUnknownSelector)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinkDropsEmptyFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinkDropsCallsWithAnArgumentOfAnotherKind)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

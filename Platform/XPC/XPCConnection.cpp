@@ -373,13 +373,12 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
         if (generation != m_generation || m_invalidating)
             return;
     }
-    XPCRawMessage message;
+    // A frame that is not a message is refused without an exception: a peer may send them as fast as
+    // it writes, and should cost this thread no more than any message it drops.
+    std::optional<XPCRawMessage> decoded;
+    std::string refusal;
     try {
-        message = XPCMessageCoder::decodeEnvelopeLast(std::move(payload));
-    } catch (const Error& error) {
-        logDropped(Dropped::undecodableMessage,
-            "XPC: dropped an undecodable message on " + m_label + ": " + error.localizedDescription());
-        return;
+        decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal);
     } catch (const std::bad_alloc&) {
         logDropped(
             Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
@@ -389,6 +388,11 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
             Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
         return;
     }
+    if (!decoded) {
+        logDropped(Dropped::undecodableMessage, "XPC: dropped an undecodable message on " + m_label + ": " + refusal);
+        return;
+    }
+    auto& message = *decoded;
     if (message.type == XPCMessage::Type::end) {
         // The end of the stream follows; it invalidates the connection.
         std::lock_guard lock(m_mutex);
@@ -420,9 +424,12 @@ void XPCConnection::handleCall(XPCRawMessage& message)
         return drop(Dropped::callOfAnotherInterface, "the selector is not in " + interface->protocolName());
     if (method->reply.has_value() != (message.replyId != 0))
         return drop(Dropped::callWithTheWrongReply, "the call's reply does not match the interface");
-    std::vector<XPCArgumentValue> arguments;
+    // A count or a kind that does not match is refused without an exception, as a frame that is not a
+    // message is; faults inside a list still throw, once the list is read.
+    std::optional<std::vector<XPCArgumentValue>> decoded;
+    std::string refusal;
     try {
-        arguments = XPCMessageCoder::decodeArguments(message, method->arguments);
+        decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal);
     } catch (const Error& error) {
         return drop(Dropped::callWithWrongArguments, error.localizedDescription());
     } catch (const std::bad_alloc&) {
@@ -430,6 +437,9 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     } catch (const std::length_error&) {
         return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     }
+    if (!decoded)
+        return drop(Dropped::callWithWrongArguments, refusal);
+    auto arguments = std::move(*decoded);
     XPCReply reply;
     if (method->reply) {
         // One allocation per call: the reply's state is shared by every copy of the reply, whose own

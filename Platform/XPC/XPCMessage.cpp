@@ -97,11 +97,16 @@ namespace XPCMessageCoder {
     }
 
     // Checks an envelope's fields and the lengths of the attachments that `attachedSize` bytes hold;
-    // returns the message with its attachments still empty, and their lengths.
-    static XPCRawMessage parseEnvelope(const std::uint8_t* envelope, std::size_t envelopeSize, std::size_t attachedSize,
-        std::vector<std::size_t>& lengths)
+    // returns the message with its attachments still empty, and their lengths, or nothing with the
+    // reason in `refusal`.
+    static std::optional<XPCRawMessage> parseEnvelope(const std::uint8_t* envelope, std::size_t envelopeSize,
+        std::size_t attachedSize, std::vector<std::size_t>& lengths, std::string& refusal)
     {
-        XPCEnvelopeReader reader(envelope, envelopeSize);
+        XPCEnvelopeReader reader(envelope, envelopeSize, &refusal);
+        auto refuse = [&](std::string why) {
+            refusal = std::move(why);
+            return std::nullopt;
+        };
         XPCRawMessage message;
         switch (auto type = reader.byte()) {
         case 1:
@@ -114,49 +119,63 @@ namespace XPCMessageCoder {
             message.type = XPCMessage::Type::end;
             break;
         default:
-            refuseMessage("The message type \"" + std::to_string(type) + "\" is unknown");
+            if (reader.refused())
+                return std::nullopt;
+            return refuse("The message type \"" + std::to_string(type) + "\" is unknown");
         }
         message.replyId = reader.u64();
+        if (reader.refused())
+            return std::nullopt;
         if (message.replyId > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            refuseMessage("The message's reply id is not a positive integer");
+            return refuse("The message's reply id is not a positive integer");
         if (message.type == XPCMessage::Type::reply && message.replyId == 0)
-            refuseMessage("The reply has no id");
+            return refuse("The reply has no id");
         if (message.type == XPCMessage::Type::call) {
             message.selector = reader.text();
+            if (reader.refused())
+                return std::nullopt;
             if (message.selector.empty() || !isValidUTF8(message.selector))
-                refuseMessage("The call has no selector");
+                return refuse("The call has no selector");
         }
         if (message.type == XPCMessage::Type::end) {
             message.reason = reader.text();
+            if (reader.refused())
+                return std::nullopt;
             if (message.reason.size() > kMaximumEndReasonLength || !isValidUTF8(message.reason))
-                refuseMessage("The end has no reason");
+                return refuse("The end has no reason");
         }
         // The arguments are only stepped over here: they are read once a declaration for them is known.
         auto count = reader.u32();
+        if (reader.refused())
+            return std::nullopt;
         if (count > maximumArguments)
-            refuseMessage("The message has " + std::to_string(count) + " arguments, more than "
+            return refuse("The message has " + std::to_string(count) + " arguments, more than "
                 + std::to_string(maximumArguments));
         const auto* arguments = reader.position();
-        for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t i = 0; i < count && !reader.refused(); ++i)
             detail::skipArgument(reader, i);
         const auto* argumentsEnd = reader.position();
         // Each attachment is the data of one argument.
         auto attachments = reader.u32();
+        if (reader.refused())
+            return std::nullopt;
         if (attachments > count)
-            refuseMessage("The message has more attachments than arguments");
+            return refuse("The message has more attachments than arguments");
         std::size_t left = attachedSize;
         lengths.reserve(attachments);
         for (std::uint32_t i = 0; i < attachments; ++i) {
             auto length = reader.u64();
+            if (reader.refused())
+                return std::nullopt;
             if (length > left)
-                refuseMessage("An attachment is longer than the frame");
+                return refuse("An attachment is longer than the frame");
             lengths.push_back(static_cast<std::size_t>(length));
             left -= lengths.back();
         }
         if (reader.left() != 0)
-            refuseMessage("The message has bytes after its attachments' lengths");
+            return refuse("The message has bytes after its attachments' lengths");
         if (left != 0)
-            refuseMessage("The frame has bytes after its message");
+            return refuse("The frame has bytes after its message");
         message.argumentCount = count;
         message.encodedArguments.assign(arguments, argumentsEnd);
         message.budget = PropertyList::ReadBudget::forInput(envelopeSize);
@@ -195,55 +214,117 @@ namespace XPCMessageCoder {
         message.attachments[kept] = std::move(*owned);
     }
 
-    static XPCRawMessage decodeEnvelope(const Data& payload, Data* owned)
+    static std::optional<XPCRawMessage> decodeEnvelope(const Data& payload, Data* owned, std::string& refusal)
     {
-        if (payload.size() < 4)
-            refuseMessage("The frame is too short");
+        if (payload.size() < 4) {
+            refusal = "The frame is too short";
+            return std::nullopt;
+        }
         std::size_t envelopeSize
             = payload[0] | (payload[1] << 8) | (payload[2] << 16) | (static_cast<std::size_t>(payload[3]) << 24);
-        if (envelopeSize > payload.size() - 4)
-            refuseMessage("The frame's message is longer than the frame");
+        if (envelopeSize > payload.size() - 4) {
+            refusal = "The frame's message is longer than the frame";
+            return std::nullopt;
+        }
         std::vector<std::size_t> lengths;
-        auto message = parseEnvelope(payload.data() + 4, envelopeSize, payload.size() - 4 - envelopeSize, lengths);
+        auto message
+            = parseEnvelope(payload.data() + 4, envelopeSize, payload.size() - 4 - envelopeSize, lengths, refusal);
         // The message is sound: now fill the attachments.
-        fillAttachments(message, lengths, payload, 4 + envelopeSize, owned);
+        if (message)
+            fillAttachments(*message, lengths, payload, 4 + envelopeSize, owned);
         return message;
     }
 
-    XPCRawMessage decodeEnvelope(const Data& payload)
+    static XPCRawMessage orRefuse(std::optional<XPCRawMessage> message, const std::string& refusal)
     {
-        return decodeEnvelope(payload, nullptr);
+        if (!message)
+            refuseMessage(refusal);
+        return std::move(*message);
     }
 
-    XPCRawMessage decodeEnvelope(Data&& payload)
+    std::optional<XPCRawMessage> decodeEnvelope(const Data& payload, std::string& refusal)
     {
-        return decodeEnvelope(payload, &payload);
+        return decodeEnvelope(payload, nullptr, refusal);
     }
 
-    XPCRawMessage decodeEnvelopeLast(Data&& payload)
+    std::optional<XPCRawMessage> decodeEnvelope(Data&& payload, std::string& refusal)
     {
-        if (payload.size() < 4)
-            refuseMessage("The frame is too short");
+        return decodeEnvelope(payload, &payload, refusal);
+    }
+
+    std::optional<XPCRawMessage> decodeEnvelopeLast(Data&& payload, std::string& refusal)
+    {
+        if (payload.size() < 4) {
+            refusal = "The frame is too short";
+            return std::nullopt;
+        }
         const auto* tail = payload.data() + payload.size() - 4;
         std::uint32_t envelopeSize
             = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (static_cast<std::uint32_t>(tail[3]) << 24);
         payload.resize(payload.size() - 4);
         if (envelopeSize == 0xffffffffu)
-            return decodeEnvelope(std::move(payload)); // kept as it came
-        if (envelopeSize > payload.size())
-            refuseMessage("The frame's message is longer than the frame");
+            return decodeEnvelope(std::move(payload), refusal); // kept as it came
+        if (envelopeSize > payload.size()) {
+            refusal = "The frame's message is longer than the frame";
+            return std::nullopt;
+        }
         const std::size_t attachedSize = payload.size() - envelopeSize;
         std::vector<std::size_t> lengths;
-        auto message = parseEnvelope(payload.data() + attachedSize, envelopeSize, attachedSize, lengths);
-        fillAttachments(message, lengths, payload, 0, &payload);
+        auto message = parseEnvelope(payload.data() + attachedSize, envelopeSize, attachedSize, lengths, refusal);
+        if (message)
+            fillAttachments(*message, lengths, payload, 0, &payload);
         return message;
+    }
+
+    XPCRawMessage decodeEnvelope(const Data& payload)
+    {
+        std::string refusal;
+        return orRefuse(decodeEnvelope(payload, refusal), refusal);
+    }
+
+    XPCRawMessage decodeEnvelope(Data&& payload)
+    {
+        std::string refusal;
+        return orRefuse(decodeEnvelope(std::move(payload), refusal), refusal);
+    }
+
+    XPCRawMessage decodeEnvelopeLast(Data&& payload)
+    {
+        std::string refusal;
+        return orRefuse(decodeEnvelopeLast(std::move(payload), refusal), refusal);
+    }
+
+    static std::string countRefusal(const XPCRawMessage& message, const std::vector<XPCArgument>& declared)
+    {
+        return "Expected " + std::to_string(declared.size()) + " arguments, got "
+            + std::to_string(message.argumentCount);
+    }
+
+    std::optional<std::vector<XPCArgumentValue>> decodeArguments(
+        XPCRawMessage& message, const std::vector<XPCArgument>& declared, std::string& refusal)
+    {
+        if (message.argumentCount != declared.size()) {
+            refusal = countRefusal(message, declared);
+            return std::nullopt;
+        }
+        // The envelope's decoding stepped over every argument already: each has its tag and length.
+        XPCEnvelopeReader reader(message.encodedArguments.data(), message.encodedArguments.size(), &refusal);
+        for (std::size_t i = 0; i < declared.size() && reader.left() > 0; ++i) {
+            if (!detail::tagFits(*reader.position(), declared[i])) {
+                refusal = detail::kindRefusal(i, declared[i]);
+                return std::nullopt;
+            }
+            detail::skipArgument(reader, i);
+        }
+        if (reader.refused())
+            return std::nullopt;
+        return decodeArguments(message, declared);
     }
 
     std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared)
     {
         if (message.argumentCount != declared.size())
-            refuseMessage("Expected " + std::to_string(declared.size()) + " arguments, got "
-                + std::to_string(message.argumentCount));
+            refuseMessage(countRefusal(message, declared));
         std::vector<std::optional<Data>> attachments;
         attachments.reserve(message.attachments.size());
         for (auto& attachment : message.attachments)

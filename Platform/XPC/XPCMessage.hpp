@@ -107,11 +107,21 @@ namespace XPCMessageCoder {
     // The same for a payload put together with its envelope last (XPCFrameReader::Envelope::last): the
     // largest attachment keeps the payload's buffer, the first without moving a byte.
     XPCRawMessage decodeEnvelopeLast(Data&& payload);
+    // The three without an exception: nothing when the payload is not a message, the reason in `refusal`.
+    // For the connection's reading thread, to which a peer can send such frames as fast as it writes.
+    std::optional<XPCRawMessage> decodeEnvelope(const Data& payload, std::string& refusal);
+    std::optional<XPCRawMessage> decodeEnvelope(Data&& payload, std::string& refusal);
+    std::optional<XPCRawMessage> decodeEnvelopeLast(Data&& payload, std::string& refusal);
     // Checks and decodes arguments against their declaration: the count before anything is read, then each
     // argument's kind before its value is built, UTF-8 text, allowed classes, attachments (each used once),
     // and what the arguments' lists cost together (the message's budget). Throws platform::Error
     // (XPCErrorDomain) describing the first fault.
     std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared);
+    // The same for the connection's reading thread: a count or an argument's kind that does not match is
+    // refused without an exception, the reason in `refusal`; a fault inside a list argument or a text
+    // still throws, once reading has begun.
+    std::optional<std::vector<XPCArgumentValue>> decodeArguments(
+        XPCRawMessage& message, const std::vector<XPCArgument>& declared, std::string& refusal);
 } // namespace XPCMessageCoder
 
 } // namespace platform

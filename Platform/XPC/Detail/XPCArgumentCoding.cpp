@@ -60,7 +60,7 @@ namespace {
 
     [[noreturn]] void refuseKind(std::size_t index, const XPCArgument& declared)
     {
-        refuseMessage(argumentName(index) + " is not of kind " + description(declared.kind));
+        refuseMessage(kindRefusal(index, declared));
     }
 
     [[noreturn]] void refuseOverBudget(std::size_t index)
@@ -158,6 +158,30 @@ void writeArgument(XPCEnvelopeWriter& writer, const XPCArgumentValue& argument, 
     }
 }
 
+std::string kindRefusal(std::size_t index, const XPCArgument& declared)
+{
+    return argumentName(index) + " is not of kind " + description(declared.kind);
+}
+
+bool tagFits(std::uint8_t tag, const XPCArgument& declared)
+{
+    switch (declared.kind) {
+    case XPCArgumentKind::double_:
+        return tag == kRealTag;
+    case XPCArgumentKind::int64:
+        return tag == kIntegerTag;
+    case XPCArgumentKind::boolean:
+        return tag == kTrueTag || tag == kFalseTag;
+    case XPCArgumentKind::string:
+        return tag == kTextTag;
+    case XPCArgumentKind::optionalData:
+    case XPCArgumentKind::mediaTime:
+    case XPCArgumentKind::object:
+        return tag == kPropertyListTag;
+    }
+    return false;
+}
+
 void skipArgument(XPCEnvelopeReader& reader, std::size_t index)
 {
     switch (reader.byte()) {
@@ -173,7 +197,8 @@ void skipArgument(XPCEnvelopeReader& reader, std::size_t index)
         reader.take(reader.u32());
         return;
     default:
-        refuseMessage(argumentName(index) + " is of no known kind");
+        if (!reader.refused())
+            reader.refuse(argumentName(index) + " is of no known kind");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 // One argument in the envelope: a tag, then the value. Numbers, booleans and text go as themselves;
@@ -23,7 +24,13 @@ struct XPCAttachment {
 void writeArgument(
     XPCEnvelopeWriter& writer, const XPCArgumentValue& argument, std::vector<XPCAttachment>& attachments);
 
-// Steps over argument `index`, checking only its tag and length.
+// Why argument `index` is refused for not being of the kind `declared` says.
+std::string kindRefusal(std::size_t index, const XPCArgument& declared);
+// Whether an argument's tag is one of the kind `declared` says: checked for every argument before any
+// is read, so that the commonest refusal costs no exception.
+bool tagFits(std::uint8_t tag, const XPCArgument& declared);
+
+// Steps over argument `index`, checking only its tag and length; a fault is the reader's refusal.
 void skipArgument(XPCEnvelopeReader& reader, std::size_t index);
 
 // Reads argument `index` as `declared` says, spending from the message's `budget`: a value of another

@@ -60,23 +60,35 @@ private:
     Data m_bytes;
 };
 
-// Reads an envelope's fields; running out of bytes refuses the frame.
+// Reads an envelope's fields; running out of bytes refuses the frame. Made with a place for the reason,
+// a refusal is noted there instead of thrown (a peer can send frames that are not messages as fast as
+// it writes, and throwing costs several times what a message's decoding does): from then on nothing is
+// read, fields read as zeros and empty text, and refused() is true.
 class XPCEnvelopeReader {
 public:
-    XPCEnvelopeReader(const std::uint8_t* bytes, std::size_t count)
+    XPCEnvelopeReader(const std::uint8_t* bytes, std::size_t count, std::string* refusal = nullptr)
         : m_bytes(bytes)
         , m_left(count)
+        , m_refusal(refusal)
     {
     }
     std::size_t left() const { return m_left; }
     const std::uint8_t* position() const { return m_bytes; }
-    std::uint8_t byte() { return *take(1); }
+    bool refused() const { return m_refused; }
+    std::uint8_t byte()
+    {
+        auto* bytes = take(1);
+        return bytes ? *bytes : 0;
+    }
     std::uint32_t u32() { return static_cast<std::uint32_t>(little(4)); }
     std::uint64_t u64() { return little(8); }
+    // Null only once refused.
     const std::uint8_t* take(std::size_t count)
     {
-        if (count > m_left)
-            refuseMessage("The frame is not a message");
+        if (count > m_left) {
+            refuse("The frame is not a message");
+            return nullptr;
+        }
         auto* bytes = m_bytes;
         m_bytes += count;
         m_left -= count;
@@ -86,7 +98,17 @@ public:
     {
         auto size = u32();
         auto* bytes = take(size);
-        return std::string(reinterpret_cast<const char*>(bytes), size);
+        return bytes ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string();
+    }
+    // Throws, or notes the first reason and reads nothing more.
+    void refuse(const std::string& why)
+    {
+        if (!m_refusal)
+            refuseMessage(why);
+        if (!m_refused)
+            *m_refusal = why;
+        m_refused = true;
+        m_left = 0;
     }
 
 private:
@@ -94,12 +116,14 @@ private:
     {
         auto* bytes = take(static_cast<std::size_t>(count));
         std::uint64_t value = 0;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; bytes && i < count; ++i)
             value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
         return value;
     }
     const std::uint8_t* m_bytes;
     std::size_t m_left;
+    std::string* m_refusal;
+    bool m_refused = false;
 };
 
 } // namespace platform::detail

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 using namespace platform;
@@ -264,8 +265,29 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
     // The same payloads are sound with the fault taken out.
     EXPECT_NO_THROW(XPCMessageCoder::decodeEnvelope(E::ofCall("x", {}).payload()));
     EXPECT_NO_THROW(XPCMessageCoder::decodeEnvelope(E {}.byte(E::end).u64(0).text("").arguments({}).u32(0).payload()));
-    for (auto& c : envelopes)
-        EXPECT_THROW(XPCMessageCoder::decodeEnvelope(c.payload), Error) << c.name;
+    for (auto& c : envelopes) {
+        std::string thrown;
+        try {
+            XPCMessageCoder::decodeEnvelope(c.payload);
+        } catch (const Error& error) {
+            thrown = error.localizedDescription();
+        }
+        EXPECT_FALSE(thrown.empty()) << c.name;
+        // The connection's forms refuse with the same reason and no exception, the envelope as sent and
+        // last (a payload too short for its envelope comes as it was sent, behind four 0xff bytes).
+        auto kept = c.payload;
+        kept.insert(kept.end(), 4, 0xff);
+        std::string asSent, inOwnBuffer, last;
+        std::optional<XPCRawMessage> decoded;
+        EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeEnvelope(c.payload, asSent)) << c.name;
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeEnvelope(Data(c.payload), inOwnBuffer)) << c.name;
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(kept), last)) << c.name;
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_EQ(std::vector<std::string>({ asSent, inOwnBuffer, last }), std::vector<std::string>(3, thrown))
+            << c.name;
+    }
     // Found by the fuzzer: a binary list whose dictionary has a key that is not text, as an argument.
     Data nonTextKey { 0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd4, 0x01, 0x20, 0x21, 0x23, 0x02, 0x0d, 0x22,
         0x24, 0x59, 0x61, 0x72, 0x67, 0x75, 0x6d, 0x65, 0x6e, 0x74, 0x73, 0xa7, 0x03, 0x04, 0x05, 0x06, 0x08, 0x09,
@@ -335,9 +357,32 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
     auto sound = XPCMessageCoder::decodeEnvelope(withList(PropertyList::write(time("flags", 1))));
     EXPECT_EQ(
         std::get<CMTime>(XPCMessageCoder::decodeArguments(sound, { { K::mediaTime } })[0]), (CMTime { 1, 600, 1, 0 }));
+    // A count or a kind that does not match is refused by the connection's form with no exception; a
+    // fault inside a value is thrown there too, once reading has begun. Each with the same reason.
+    const std::set<std::string> refusedBeforeReading { "too few", "too many", "double for integer",
+        "integer for double", "integer in a list", "text for a flag", "object that is text" };
     for (auto& c : arguments) {
         auto message = XPCMessageCoder::decodeEnvelope(c.payload);
-        EXPECT_THROW(XPCMessageCoder::decodeArguments(message, c.declared), Error) << c.name;
+        auto again = message;
+        std::string thrown, refusal;
+        try {
+            XPCMessageCoder::decodeArguments(message, c.declared);
+        } catch (const Error& error) {
+            thrown = error.localizedDescription();
+        }
+        EXPECT_FALSE(thrown.empty()) << c.name;
+        if (refusedBeforeReading.count(c.name)) {
+            std::optional<std::vector<XPCArgumentValue>> decoded;
+            EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeArguments(again, c.declared, refusal)) << c.name;
+            EXPECT_FALSE(decoded) << c.name;
+        } else {
+            try {
+                XPCMessageCoder::decodeArguments(again, c.declared, refusal);
+            } catch (const Error& error) {
+                refusal = error.localizedDescription();
+            }
+        }
+        EXPECT_EQ(refusal, thrown) << c.name;
     }
 }
 
