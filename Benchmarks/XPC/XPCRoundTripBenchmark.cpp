@@ -2,7 +2,6 @@
 // and a reply of 8 MB both ways. The raw ping-pong is the floor: the link's goal is twice that. Also
 // what a peer's frames that the link drops cost its threads, per frame: frames too short to be a
 // message and calls with an argument of another kind, beside calls of a selector that is not exported.
-#include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -130,14 +129,9 @@ void droppedFrames(benchmark::State& state, const Data& dropped)
 {
     constexpr int kBatch = 1000;
     Link link;
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-        return state.SkipWithError("no socket pair");
-    char byte = 'c';
-    iovec vector { &byte, 1 };
-    if (detail::sendWithFd(link.listener->endpoint()->descriptor(), &vector, 1, fds[1], 0) != 1)
+    int peer = bench::connectRawPeer(link.listener->endpoint()->descriptor());
+    if (peer < 0)
         return state.SkipWithError("cannot reach the listener");
-    close(fds[1]);
     Data batch;
     for (int i = 0; i < kBatch; ++i)
         batch.insert(batch.end(), dropped.begin(), dropped.end());
@@ -146,14 +140,13 @@ void droppedFrames(benchmark::State& state, const Data& dropped)
     Data reply(bench::frameBytes({ XPCMessage::Type::reply, "", 1, { 1.5, std::int64_t { 1 } } }).size());
     const double start = bench::processCPUSeconds();
     for (auto _ : state) {
-        if (!bench::writeAll(fds[0], batch.data(), batch.size())
-            || !bench::readExactly(fds[0], reply.data(), reply.size()))
+        if (!bench::writeAll(peer, batch.data(), batch.size()) || !bench::readExactly(peer, reply.data(), reply.size()))
             return state.SkipWithError("the link ended the connection");
     }
     if (state.iterations() > 0)
         state.counters["cpu_us_per_frame"]
             = (bench::processCPUSeconds() - start) / double(state.iterations() * kBatch) * 1e6;
-    close(fds[0]);
+    close(peer);
 }
 
 // Four bytes of zeros: a frame with no message in it.
