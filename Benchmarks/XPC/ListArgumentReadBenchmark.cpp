@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -190,6 +191,38 @@ const Data& sharedDictionary()
     return list;
 }
 
+// The shape the fuzzing found slowest to read for its size: an array of one reference to arrays of two
+// references to the next, 9 deep, ending at one dictionary of 255 keys "k0" to "k254", each holding `true`
+// (2^18 objects from under 3 kB). Written in the order of the keys' numbers, not of their text, so that
+// each member misses the end of the dictionary read so far and is placed by a search.
+const Data& sharedUnsortedDictionary()
+{
+    static const Data list = [] {
+        constexpr std::size_t levels = 9, dictionary = levels + 1, firstKey = dictionary + 1, keys = 255;
+        std::vector<Data> objects { { 0xA1 } };
+        appendReference(objects.back(), 1, 2);
+        for (std::size_t level = 1; level <= levels; ++level) {
+            objects.push_back({ 0xA2 });
+            appendReference(objects.back(), level + 1, 2);
+            appendReference(objects.back(), level + 1, 2);
+        }
+        objects.push_back({ 0xDF, 0x10, std::uint8_t(keys) });
+        for (std::size_t key = 0; key < keys; ++key)
+            appendReference(objects.back(), firstKey + key, 2);
+        for (std::size_t key = 0; key < keys; ++key)
+            appendReference(objects.back(), firstKey + keys, 2);
+        for (std::size_t key = 0; key < keys; ++key) {
+            auto name = "k" + std::to_string(key);
+            Data text { std::uint8_t(0x50 | name.size()) };
+            text.insert(text.end(), name.begin(), name.end());
+            objects.push_back(std::move(text));
+        }
+        objects.push_back({ 0x09 });
+        return test::binaryPropertyList(objects, 2);
+    }();
+    return list;
+}
+
 // The objects of an array of 4 references to an array of 255 references to an array of 255 references to
 // one text of `textSize` bytes (260,100 texts), from object `first` on.
 std::vector<Data> fanOutObjects(std::size_t first, std::size_t textSize)
@@ -310,6 +343,11 @@ void SharedDictionaryAtTheObjectsLimit(benchmark::State& state)
     readList(state, sharedDictionary());
 }
 
+void SharedUnsortedDictionaryAtTheObjectsLimit(benchmark::State& state)
+{
+    readList(state, sharedUnsortedDictionary());
+}
+
 void CallWithPlainObject(benchmark::State& state)
 {
     Sample sample;
@@ -346,6 +384,7 @@ BENCHMARK(SelfNestedArrayClaimingTheLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(SharedArraysAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(SharedTextsFanOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(SharedDictionaryAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedUnsortedDictionaryAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithPlainObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedTextsObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithLongSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);

@@ -84,6 +84,7 @@ namespace {
             bool isDictionary = false;
             ValueArray array;
             ValueDictionary dictionary;
+            ValueDictionary::iterator lastMember; // the member placed last, while there is one
             std::string key; // of the member being read
         };
 
@@ -345,9 +346,14 @@ namespace {
         static void attach(Container& container, Value value)
         {
             if (container.isDictionary) {
-                // Writers put the keys in order, so the end is where each goes: found without a search.
-                container.dictionary.insert_or_assign(
-                    container.dictionary.end(), std::move(container.key), std::move(value));
+                // Keys mostly come in runs in order (all of them, from most writers), so each is tried
+                // just after the last: placed without a search of the tree, which a dictionary read again
+                // for every reference to it would otherwise pay for each member.
+                auto& members = container.dictionary;
+                auto hint = members.empty() || container.lastMember == std::prev(members.end())
+                    ? members.end()
+                    : std::next(container.lastMember);
+                container.lastMember = members.insert_or_assign(hint, std::move(container.key), std::move(value));
             } else {
                 container.array.push_back(std::move(value));
             }
