@@ -8,6 +8,7 @@
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/XPCConnectionFaults.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
