@@ -1,5 +1,7 @@
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
+#include "Platform/XPC/Detail/XPCOutOfMemory.hpp"
+
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -8,9 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <optional>
-#include <stdexcept>
 
 namespace platform::detail {
 
@@ -238,22 +238,42 @@ void XPCChannel::serve(std::uint32_t events)
         return; // the serving thread takes these events before it lets go
     std::uint32_t all = 0;
     bool underWay = false;
-    for (;;) {
-        auto taken = m_pendingEvents.exchange(kServing, std::memory_order_acq_rel) & ~kServing;
-        all |= taken;
-        if (!m_ended)
-            handleEvents(taken);
-        // The reader belongs to the serving thread: look at it before letting go.
-        underWay = !m_ended && m_reader.bufferedBytes() > 0;
-        // A frame that goes on arriving while this thread serves: one-shot at once, or every arrival
-        // wakes another thread, whose events keep this one here until the frame is whole.
-        if (underWay && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
-            arm(true);
-        auto serving = kServing;
-        if (m_pendingEvents.compare_exchange_strong(serving, 0, std::memory_order_acq_rel))
-            break;
+    try {
+        for (;;) {
+            auto taken = m_pendingEvents.exchange(kServing, std::memory_order_acq_rel) & ~kServing;
+            all |= taken;
+            if (!m_ended)
+                handleEvents(taken);
+            // The reader belongs to the serving thread: look at it before letting go.
+            underWay = !m_ended && m_reader.bufferedBytes() > 0;
+            // A frame that goes on arriving while this thread serves: one-shot at once, or every arrival
+            // wakes another thread, whose events keep this one here until the frame is whole.
+            if (underWay && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
+                arm(true);
+            auto serving = kServing;
+            if (m_pendingEvents.compare_exchange_strong(serving, 0, std::memory_order_acq_rel))
+                break;
+        }
+    } catch (...) {
+        // What a handler lets out goes on to the loop, but never leaves the channel marked as served
+        // (no thread would serve it again) nor half read: it ends first, still as this thread's.
+        letGoAfterThrow();
+        throw;
     }
     rearm((all & XPCIOLoop::kOneShotDelivery) != 0, underWay);
+}
+
+void XPCChannel::letGoAfterThrow()
+{
+    if (!m_ended) {
+        try {
+            end(EndReason::failed);
+        } catch (...) {
+            m_pendingEvents.store(0, std::memory_order_release);
+            throw;
+        }
+    }
+    m_pendingEvents.store(0, std::memory_order_release);
 }
 
 void XPCChannel::rearm(bool disarmed, bool underWay)
@@ -309,25 +329,22 @@ void XPCChannel::handleEvents(std::uint32_t events)
             updateInterestLocked();
         }
     }
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
-        // A peer's frame may be more than this process can hold, or make its reader want more: the
-        // connection ends, the process and its other connections go on.
-        try {
-            readAvailable();
-        } catch (const std::bad_alloc&) {
-            endForWantOfMemory();
-        } catch (const std::length_error&) {
-            endForWantOfMemory();
-        }
-    }
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        readAvailable();
     if (auto reason = endRequested(); reason && !m_ended)
         end(*reason);
 }
 
 void XPCChannel::readAvailable()
 {
-    if (m_readBuffer.size() < kReadChunk)
-        m_readBuffer.resize(kReadChunk);
+    // A peer's frame may be more than this process can hold, or make its reader want more: the channel
+    // ends, the process and its other channels go on. Only the reading is covered: what the frame
+    // handler lets out is the handler's own, and leaves through serve.
+    if (!ranWithinMemory([&] {
+            if (m_readBuffer.size() < kReadChunk)
+                m_readBuffer.resize(kReadChunk);
+        }))
+        return endForWantOfMemory();
     for (int round = 0; round < kReadsPerEvent && !m_ended; ++round) {
         // A large frame under way is read straight into its own buffer, not through the chunk.
         const std::size_t missing = m_reader.remainingInFrame();
@@ -338,7 +355,8 @@ void XPCChannel::readAvailable()
         iovec vector { m_readBuffer.data(), m_readBuffer.size() };
         if (direct) {
             vector.iov_len = std::min(missing, kReadChunk);
-            vector.iov_base = m_reader.directSpace(vector.iov_len);
+            if (!ranWithinMemory([&] { vector.iov_base = m_reader.directSpace(vector.iov_len); }))
+                return endForWantOfMemory();
         }
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
         msghdr message {};
@@ -357,7 +375,8 @@ void XPCChannel::readAvailable()
             end(errno == ECONNRESET ? EndReason::peerClosed : EndReason::failed);
             return;
         }
-        takeReceivedFds(message, m_receivedFds);
+        if (!ranWithinMemory([&] { takeReceivedFds(message, m_receivedFds); }))
+            return endForWantOfMemory();
         if ((message.msg_flags & MSG_CTRUNC) || m_receivedFds.size() > kMaximumPendingFds) {
             xpcLogPaced(
                 XPCPeerLine::tooManyDescriptors, "XPC: " + m_label + " passed too many descriptors; closing it");
@@ -368,12 +387,22 @@ void XPCChannel::readAvailable()
             end(EndReason::peerClosed);
             return;
         }
-        if (!direct && !m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received))) {
+        bool appended = true;
+        if (!direct && !ranWithinMemory([&] {
+                appended = m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received));
+            }))
+            return endForWantOfMemory();
+        if (!appended) {
             xpcLogPaced(XPCPeerLine::frameTooLong,
                 "XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
                     + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
         }
-        while (auto payload = m_reader.nextFrame()) {
+        for (;;) {
+            std::optional<Data> payload;
+            if (!ranWithinMemory([&] { payload = m_reader.nextFrame(); }))
+                return endForWantOfMemory();
+            if (!payload)
+                break;
             if (m_ended)
                 return;
             std::vector<UniqueFd> fds;
@@ -413,8 +442,9 @@ bool XPCChannel::chargeBudget()
 
 void XPCChannel::endForWantOfMemory()
 {
-    xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to read a frame on " + m_label + "; closing it");
+    // Ended before the line is made: with memory truly short, making it may fail too.
     end(EndReason::brokenStream);
+    xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to read a frame on " + m_label + "; closing it");
 }
 
 void XPCChannel::end(EndReason reason)

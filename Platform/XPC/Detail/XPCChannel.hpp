@@ -101,6 +101,8 @@ private:
     void rearm(bool disarmed, bool frameUnderWay);
     // Sets the events watched for the mode, which also arms a one-shot registration.
     void arm(bool frameUnderWay);
+    // Ends the channel after a handler threw out of serve, and lets go of it.
+    void letGoAfterThrow();
     void requestEndLocked(EndReason reason);
     void readAvailable();
     // Writes what the socket takes. Called with m_mutex held. Returns false on a write error.

@@ -1,5 +1,6 @@
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 
+#include "Platform/XPC/Detail/XPCOutOfMemory.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 
 #include <sys/epoll.h>
@@ -12,12 +13,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace platform::detail {
 
@@ -133,21 +133,17 @@ struct XPCIOLoop::State {
                     handler = it->second;
             }
             if (handler)
-                runHandler(*handler, event.events);
+                runOrLeave([&] { (*handler)(event.events); });
         }
     }
 
-    // What a peer sent may be more than this process can hold: the handler is left, this thread and
-    // the process go on. Channels end on their own for it; this is for the rest (an accept, say).
-    static void runHandler(Handler& handler, std::uint32_t events)
+    // What a peer sent may be more than this process can hold: the handler or block is left, this
+    // thread and the process go on (and with them the posted blocks behind it). A channel ends before
+    // it lets such a failure go; this is for the rest too (an accept, say).
+    template <class Block> static void runOrLeave(Block&& block)
     {
-        try {
-            handler(events);
-        } catch (const std::bad_alloc&) {
+        if (!ranWithinMemory(std::forward<Block>(block)))
             xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
-        } catch (const std::length_error&) {
-            xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
-        }
     }
 
     // Posted blocks run one at a time, in order, whichever thread the wake-up reached.
@@ -172,7 +168,7 @@ struct XPCIOLoop::State {
                 blocks.swap(posted);
             }
             for (auto& block : blocks)
-                block();
+                runOrLeave(block);
         }
     }
 };
