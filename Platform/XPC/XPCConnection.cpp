@@ -2,14 +2,13 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCOutOfMemory.hpp"
 
 #include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace platform {
@@ -377,13 +376,7 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
     // it writes, and should cost this thread no more than any message it drops.
     std::optional<XPCRawMessage> decoded;
     std::string refusal;
-    try {
-        decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal);
-    } catch (const std::bad_alloc&) {
-        logDropped(
-            Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
-        return;
-    } catch (const std::length_error&) {
+    if (!detail::ranWithinMemory([&] { decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal); })) {
         logDropped(
             Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
         return;
@@ -399,10 +392,26 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
         m_peerEndReason = std::move(message.reason);
         return;
     }
-    if (message.type == XPCMessage::Type::call)
-        handleCall(message);
-    else
-        handleReply(message);
+    // Calls and replies run the application's handlers, here on a thread of the link or on a worker,
+    // whichever was free: what runs out of memory in them ends the connection either way, and its owner
+    // is told, rather than ending the process on a worker and only the channel here.
+    if (!detail::ranWithinMemory([&] {
+            if (message.type == XPCMessage::Type::call)
+                handleCall(message);
+            else
+                handleReply(message);
+        })) {
+        detail::xpcLogPaced(detail::XPCPeerLine::outOfMemory,
+            "XPC: not enough memory to handle a message on " + m_label + "; closing the connection");
+        std::shared_ptr<XPCChannel> channel;
+        {
+            std::lock_guard lock(m_mutex);
+            if (generation == m_generation)
+                channel = m_channel;
+        }
+        if (channel)
+            channel->close();
+    }
 }
 
 void XPCConnection::handleCall(XPCRawMessage& message)
@@ -429,13 +438,11 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     std::optional<std::vector<XPCArgumentValue>> decoded;
     std::string refusal;
     try {
-        decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal);
+        if (!detail::ranWithinMemory(
+                [&] { decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal); }))
+            return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     } catch (const Error& error) {
         return drop(Dropped::callWithWrongArguments, error.localizedDescription());
-    } catch (const std::bad_alloc&) {
-        return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
-    } catch (const std::length_error&) {
-        return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     }
     if (!decoded)
         return drop(Dropped::callWithWrongArguments, refusal);
@@ -511,18 +518,15 @@ void XPCConnection::handleReply(XPCRawMessage& message)
     }
     std::vector<XPCArgumentValue> arguments;
     try {
-        arguments = XPCMessageCoder::decodeArguments(message, pending.declared);
+        if (!detail::ranWithinMemory(
+                [&] { arguments = XPCMessageCoder::decodeArguments(message, pending.declared); })) {
+            logDropped(Dropped::replyWithWrongArguments,
+                "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
+            return;
+        }
     } catch (const Error& error) {
         logDropped(Dropped::replyWithWrongArguments,
             "XPC: dropped a reply on " + m_label + ": " + error.localizedDescription());
-        return;
-    } catch (const std::bad_alloc&) {
-        logDropped(Dropped::replyWithWrongArguments,
-            "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
-        return;
-    } catch (const std::length_error&) {
-        logDropped(Dropped::replyWithWrongArguments,
-            "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
         return;
     }
     pending.callback(std::move(arguments));

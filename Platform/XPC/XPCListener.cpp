@@ -1,6 +1,7 @@
 #include "Platform/XPC/XPCListener.hpp"
 
-#include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCIOLoop.hpp"
+#include "Platform/XPC/Detail/XPCSocket.hpp"
 
 #include <sys/epoll.h>
 #include <sys/socket.h>

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <latch>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -308,6 +309,26 @@ TEST(DispatchQueue, ABlockRunInPlaceHoldsItsQueue)
         queue->async(group, [] {});
         waitFor(group);
         EXPECT_EQ(order, (std::vector<int> { 1, 2 })) << allocating;
+    }
+}
+
+// A block run in place that throws lets its queue go: the exception reaches the caller, and what the
+// block queued, and what comes after, still runs.
+TEST(DispatchQueue, ABlockRunInPlaceThatThrowsLetsItsQueueGo)
+{
+    for (bool queuesFirst : { true, false }) {
+        auto queue = DispatchQueue::make("test.in-place-throws");
+        std::atomic<int> ran { 0 };
+        auto block = [&] {
+            if (queuesFirst)
+                queue->async([&] { ++ran; });
+            throw std::length_error("a fault in the block");
+        };
+        EXPECT_THROW(queue->runHereIfIdle(block), std::length_error) << queuesFirst;
+        DispatchGroup group;
+        queue->async(group, [&] { ++ran; });
+        waitFor(group);
+        EXPECT_EQ(ran.load(), queuesFirst ? 2 : 1);
     }
 }
 

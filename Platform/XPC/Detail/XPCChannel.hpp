@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Value.hpp"
-#include "Platform/Log/NeverDestroyed.hpp"
+#include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -15,38 +15,6 @@
 #include <vector>
 
 namespace platform::detail {
-
-class XPCChannel;
-
-// The threads that wait on every socket of the link (one epoll set). Each event runs its handler on
-// one of them; a handler that takes long holds back only its own socket, as a spare thread is kept
-// waiting for the others. A handler must serialise its own work when events may overlap.
-class XPCIOLoop {
-public:
-    using Handler = std::function<void(std::uint32_t events)>;
-    // Added to the events of a delivery from a one-shot registration, which its handler must arm again.
-    static constexpr std::uint32_t kOneShotDelivery = 1u << 29;
-
-    static XPCIOLoop& shared();
-
-    // Watches `fd`; returns the id that names the registration, or 0 (with errno set and the reason
-    // logged) when it cannot. Any thread.
-    std::uint64_t add(int fd, std::uint32_t events, Handler handler);
-    // Changes the events watched. Any thread.
-    void modify(std::uint64_t id, int fd, std::uint32_t events);
-    // Stops watching; the handler is released on a loop thread. Any thread.
-    void remove(std::uint64_t id, int fd);
-    // Runs a block on a loop thread; posted blocks run one at a time, in order.
-    void post(std::function<void()> block);
-    bool isLoopThread() const;
-
-    struct State;
-
-private:
-    friend class platform::NeverDestroyed<XPCIOLoop>;
-    XPCIOLoop();
-    State* m_state;
-};
 
 // Bytes that a group of channels may hold for frames still arriving, shared by the group: a peer
 // that starts large frames and finishes none cannot make the group hold more than `limit`. (What a
@@ -133,6 +101,8 @@ private:
     void rearm(bool disarmed, bool frameUnderWay);
     // Sets the events watched for the mode, which also arms a one-shot registration.
     void arm(bool frameUnderWay);
+    // Ends the channel after a handler threw out of serve, and lets go of it.
+    void letGoAfterThrow();
     void requestEndLocked(EndReason reason);
     void readAvailable();
     // Writes what the socket takes. Called with m_mutex held. Returns false on a write error.

@@ -8,6 +8,7 @@
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/XPCConnectionFaults.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -23,6 +24,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -738,33 +740,173 @@ TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
 
 // A frame that cannot be read for want of memory (a reader throwing std::bad_alloc or
 // std::length_error) ends its own channel, saying why; the process and the link's threads go on.
-TEST(XPCChannel, AFrameThatCannotBeReadForWantOfMemoryEndsOnlyItsChannel)
+// What a channel's handlers let out ends that channel and leaves its thread to the others: the channel
+// is not left marked as served, which no thread would serve or end again.
+TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
 {
     test::ScopedBackend clock(std::make_shared<test::HastyClock>());
     LogCapture log;
-    const std::function<void()> throwers[]
-        = { [] { throw std::bad_alloc(); }, [] { throw std::length_error("vector"); } };
-    for (const auto& thrower : throwers) {
+    struct Case {
+        const char* name;
+        bool frameThrows;
+        std::function<void()> thrower;
+    };
+    const Case cases[] = {
+        { "frame, bad_alloc", true, [] { throw std::bad_alloc(); } },
+        { "frame, length_error", true, [] { throw std::length_error("vector"); } },
+        { "end, length_error", false, [] { throw std::length_error("vector"); } },
+    };
+    for (const auto& item : cases) {
         int fds[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
         auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
-        auto ended = std::make_shared<std::atomic<int>>(-1);
-        channel->start({ [thrower](Data, std::vector<detail::UniqueFd>) { thrower(); },
-            [ended](detail::XPCChannel::EndReason reason) { *ended = static_cast<int>(reason); } });
+        auto ends = std::make_shared<std::atomic<int>>(0);
+        auto reason = std::make_shared<std::atomic<int>>(-1);
+        channel->start({ [item](Data, std::vector<detail::UniqueFd>) {
+                            if (item.frameThrows)
+                                item.thrower();
+                        },
+            [item, ends, reason](detail::XPCChannel::EndReason why) {
+                *reason = static_cast<int>(why);
+                ++*ends;
+                if (!item.frameThrows)
+                    item.thrower();
+            } });
         const Data frame { 1, 2, 3 };
         auto header = XPCFrame::header(frame.size());
         ASSERT_EQ(write(fds[0], header.data(), header.size()), 4);
         ASSERT_EQ(write(fds[0], frame.data(), frame.size()), 3);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return *ended >= 0; }));
-        EXPECT_EQ(*ended, static_cast<int>(detail::XPCChannel::EndReason::brokenStream));
+        if (!item.frameThrows)
+            channel->close();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return *ends > 0; })) << item.name;
+        EXPECT_EQ(*reason,
+            static_cast<int>(
+                item.frameThrows ? detail::XPCChannel::EndReason::failed : detail::XPCChannel::EndReason::closed))
+            << item.name;
         char byte;
-        EXPECT_EQ(recv(fds[0], &byte, 1, 0), 0); // the peer sees its connection end
+        EXPECT_EQ(recv(fds[0], &byte, 1, 0), 0) << item.name; // the peer sees its connection end
+        EXPECT_FALSE(channel->send(Data { 1 })) << item.name;
+        // Let go by the loop, and ended once.
+        std::weak_ptr<detail::XPCChannel> released = channel;
+        channel.reset();
+        EXPECT_TRUE(spinMainLoopUntil([&] { return released.expired(); })) << item.name;
+        EXPECT_EQ(*ends, 1) << item.name;
         close(fds[0]);
     }
     const auto messages = log.messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(),
-                  "XPC: not enough memory to read a frame on a test channel; closing it"),
-        2);
+    EXPECT_EQ(
+        std::count(messages.begin(), messages.end(), "XPC: not enough memory to serve a socket of the link; left it"),
+        3);
+    // Not the reader's fault: nothing says a frame could not be read.
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                  [](const std::string& line) { return line.find("to read a frame") != std::string::npos; }),
+        0);
+}
+
+namespace {
+
+// The listener's side of an endpoint, answered by hand: the test takes each connection's socket and
+// writes what it likes on it.
+struct RawListener {
+    int fds[2] = { -1, -1 };
+    std::shared_ptr<XPCEndpoint> endpoint;
+
+    RawListener()
+    {
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+        endpoint = XPCEndpoint::fromDescriptor(detail::UniqueFd(fds[1]));
+    }
+    ~RawListener() { close(fds[0]); }
+    // The socket of the next connection made to the endpoint.
+    detail::UniqueFd accept() const
+    {
+        char byte;
+        iovec vector { &byte, 1 };
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr message {};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        std::vector<detail::UniqueFd> received;
+        if (recvmsg(fds[0], &message, MSG_CMSG_CLOEXEC) == 1)
+            detail::takeReceivedFds(message, received);
+        return received.size() == 1 ? std::move(received[0]) : detail::UniqueFd();
+    }
+    // The reply id of the next frame on `fd`, a call.
+    static std::uint64_t readCallId(int fd)
+    {
+        std::array<std::uint8_t, 4> header {};
+        if (recv(fd, header.data(), 4, MSG_WAITALL) != 4)
+            return 0;
+        Data payload(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
+        if (payload.size() < 13
+            || recv(fd, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size())
+            || payload[4] != TestEnvelope::call)
+            return 0;
+        std::uint64_t id = 0;
+        for (int i = 0; i < 8; ++i)
+            id |= std::uint64_t(payload[5 + i]) << (8 * i);
+        return id;
+    }
+};
+
+} // namespace
+
+// A reply handler that runs out of memory ends its connection, whether the reply ran in place on the
+// link's thread or on a worker because the connection's queue was busy: the owner is told, the queue
+// goes on running blocks, and invalidation completes. Before, the first wedged the queue for good and
+// the second ended the process.
+TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWhereverItRuns)
+{
+    test::ScopedBackend clock(std::make_shared<test::HastyClock>());
+    for (bool onWorker : { false, true }) {
+        LogCapture log;
+        RawListener listener;
+        auto connection = XPCConnection::make(listener.endpoint);
+        connection->setRemoteObjectInterface(testInterface());
+        auto invalidated = std::make_shared<std::atomic<int>>(0);
+        connection->setInvalidationHandler([invalidated] { ++*invalidated; });
+        connection->resume();
+        auto peer = listener.accept();
+        ASSERT_TRUE(peer.isValid());
+
+        std::atomic<bool> replyRan { false };
+        std::atomic<bool> ranOnLinkThread { false };
+        connection->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [&](std::vector<XPCArgumentValue>) {
+            replyRan = true;
+            ranOnLinkThread = detail::XPCIOLoop::shared().isLoopThread();
+            throw std::length_error("a reply handler's fault");
+        });
+        const auto id = RawListener::readCallId(peer.get());
+        ASSERT_NE(id, 0u);
+        auto release = std::make_shared<std::latch>(1);
+        if (onWorker)
+            connection->queue()->async([release] { release->wait(); });
+        auto reply = TestEnvelope {}.byte(TestEnvelope::reply).u64(id).arguments({ 2 }).u32(0).payload();
+        auto header = XPCFrame::header(reply.size());
+        reply.insert(reply.begin(), header.begin(), header.end());
+        ASSERT_EQ(write(peer.get(), reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+        if (onWorker) {
+            // The link reads the reply, hands it to the busy queue, then reads the end and closes its
+            // side: once this side sees that, the reply waits on the queue.
+            shutdown(peer.get(), SHUT_WR);
+            char byte;
+            EXPECT_EQ(recv(peer.get(), &byte, 1, 0), 0);
+            EXPECT_FALSE(replyRan);
+            release->count_down();
+        }
+        ASSERT_TRUE(spinMainLoopUntil([&] { return invalidated->load() == 1; })) << onWorker;
+        EXPECT_TRUE(replyRan);
+        EXPECT_EQ(ranOnLinkThread.load(), !onWorker);
+        std::atomic<bool> laterRan { false };
+        connection->queue()->async([&] { laterRan = true; });
+        EXPECT_TRUE(spinMainLoopUntil([&] { return laterRan.load(); })) << onWorker;
+        connection->invalidate();
+        EXPECT_EQ(invalidated->load(), 1);
+        EXPECT_TRUE(log.contains("XPC: not enough memory to handle a message on ")) << onWorker;
+        EXPECT_FALSE(log.contains("to read a frame")) << onWorker;
+    }
 }
 
 TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
