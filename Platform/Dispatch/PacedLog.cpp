@@ -1,25 +1,9 @@
 #include "Platform/Dispatch/PacedLog.hpp"
 
-#include "Platform/Dispatch/DispatchQueue.hpp"
-#include "Platform/Log/NeverDestroyed.hpp"
-
 #include <mutex>
 #include <optional>
 
 namespace platform {
-
-void LogPacingTimer::after(LogThrottle::Duration delay, std::function<void()> block)
-{
-    // A count still held back at the program's end is not worth waiting for.
-    static NeverDestroyed<std::shared_ptr<DispatchQueue>> queue(DispatchQueue::make("com.muvola.log.pacing",
-        DispatchQoS::utility(), DispatchQueue::Attributes::serial, nullptr, ShutdownBehavior::skipOnShutdown));
-    (*queue)->asyncAfter(DispatchTime::now() + delay, std::move(block));
-}
-
-std::shared_ptr<LogPacingTimer> LogPacingTimer::makeDefault()
-{
-    return std::make_shared<LogPacingTimer>();
-}
 
 struct PacedLog::State {
     State(Writer writer, LogThrottle::Duration interval)
@@ -57,12 +41,14 @@ void PacedLog::write(std::string line)
 {
     std::optional<std::string> now;
     std::optional<LogThrottle::Duration> wake;
+    const auto pacing = LogPacing::current();
     {
         std::lock_guard lock(m_state->mutex);
-        now = m_state->throttle.admit(std::move(line));
+        const auto time = pacing->now();
+        now = m_state->throttle.admit(std::move(line), time);
         if (!now && !m_state->waking) {
             m_state->waking = true;
-            wake = m_state->throttle.heldBackDueIn();
+            wake = m_state->throttle.heldBackDueIn(time);
         }
     }
     if (now)
@@ -74,9 +60,10 @@ void PacedLog::write(std::string line)
 void PacedLog::flush()
 {
     std::optional<std::string> line;
+    const auto pacing = LogPacing::current();
     {
         std::lock_guard lock(m_state->mutex);
-        line = m_state->throttle.takeHeldBack();
+        line = m_state->throttle.takeHeldBack(pacing->now());
     }
     if (line)
         m_state->writer(*line);
@@ -84,19 +71,21 @@ void PacedLog::flush()
 
 void PacedLog::wakeLater(const std::shared_ptr<State>& state, LogThrottle::Duration delay)
 {
-    LogPacingTimer::current()->after(delay, [weak = std::weak_ptr<State>(state)] {
+    LogPacing::current()->after(delay, [weak = std::weak_ptr<State>(state)] {
         auto state = weak.lock();
         if (!state)
             return;
         std::optional<std::string> line;
         std::optional<LogThrottle::Duration> again;
+        const auto pacing = LogPacing::current();
         {
             std::lock_guard lock(state->mutex);
-            auto due = state->throttle.heldBackDueIn();
+            const auto time = pacing->now();
+            auto due = state->throttle.heldBackDueIn(time);
             if (due && *due > LogThrottle::Duration::zero())
                 again = due; // a line written meanwhile took the held-back count, and more came since
             else if (due)
-                line = state->throttle.takeHeldBack();
+                line = state->throttle.takeHeldBack(time);
             state->waking = again.has_value();
         }
         if (line)

@@ -34,8 +34,7 @@ std::vector<std::string> takeWritten()
 // cause, with their count, and a line that folds occurrences of differing lines says so.
 TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
 {
-    test::ScopedBackend clock(std::make_shared<test::SteppedClock>());
-    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
     // Each step: a line written ("" for none), the clock moved on, the timer fired or the log ended.
     enum class Step { write, advanceHalf, fire, end };
     struct Case {
@@ -65,7 +64,7 @@ TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        timer->fire();
+        pacing->fire();
         takeWritten();
         {
             PacedLog log(record);
@@ -75,10 +74,10 @@ TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
                     log.write(line);
                     break;
                 case Step::advanceHalf:
-                    clock->advance(500ms);
+                    pacing->advance(500ms);
                     break;
                 case Step::fire:
-                    timer->fire();
+                    pacing->fire();
                     break;
                 case Step::end:
                     log.flush();
@@ -93,17 +92,16 @@ TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
 // The timer is asked for the time left of the interval, and once only while it waits.
 TEST(PacedLog, TheTimerWaitsForWhatIsLeftOfTheInterval)
 {
-    test::ScopedBackend clock(std::make_shared<test::SteppedClock>());
-    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
     PacedLog log(record);
     log.write("a");
-    clock->advance(300ms);
+    pacing->advance(300ms);
     log.write("a");
     log.write("a");
-    EXPECT_EQ(timer->takeDelays(), std::vector<LogThrottle::Duration>({ LogThrottle::Duration(700ms) }));
-    clock->advance(200ms);
-    EXPECT_EQ(timer->fire(), 1u);
-    EXPECT_EQ(timer->takeDelays(), std::vector<LogThrottle::Duration>({ LogThrottle::Duration(500ms) }));
+    EXPECT_EQ(pacing->takeDelays(), std::vector<LogPacing::Duration>({ LogPacing::Duration(700ms) }));
+    pacing->advance(200ms);
+    EXPECT_EQ(pacing->fire(), 1u);
+    EXPECT_EQ(pacing->takeDelays(), std::vector<LogPacing::Duration>({ LogPacing::Duration(500ms) }));
     log.flush();
     takeWritten();
 }
