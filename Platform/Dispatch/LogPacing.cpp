@@ -7,7 +7,7 @@ namespace platform {
 
 void LogPacing::after(Duration delay, std::function<void()> block)
 {
-    // A count still held back at the program's end is not worth waiting for.
+    // The finish does not wait for a count held back: it writes it (PacedLog).
     static NeverDestroyed<std::shared_ptr<DispatchQueue>> queue(DispatchQueue::make("com.muvola.log.pacing",
         DispatchQoS::utility(), DispatchQueue::Attributes::serial, nullptr, ShutdownBehavior::skipOnShutdown));
     (*queue)->asyncAfter(DispatchTime::now() + delay, std::move(block));

@@ -18,7 +18,8 @@ public:
 
     virtual ~LogPacing() = default;
     virtual Clock::time_point now() const { return Clock::now(); }
-    // Runs `block` on some thread after `delay`; at the program's end it may not run at all.
+    // Runs `block` on some thread after `delay`. At the program's end a block not yet due never runs:
+    // the finish writes what the logs still hold back instead (PacedLog).
     virtual void after(Duration delay, std::function<void()> block);
     static std::shared_ptr<LogPacing> makeDefault();
 };

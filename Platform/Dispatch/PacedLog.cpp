@@ -1,9 +1,19 @@
 #include "Platform/Dispatch/PacedLog.hpp"
 
+#include "Platform/Dispatch/BackgroundWork.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
+
+#include <map>
 #include <mutex>
 #include <optional>
 
 namespace platform {
+
+struct PacedLog::Waiting {
+    std::mutex mutex;
+    // Each log once, from its first wait until it goes.
+    std::map<const State*, std::weak_ptr<State>> logs;
+};
 
 struct PacedLog::State {
     State(Writer writer, LogThrottle::Duration interval)
@@ -11,7 +21,16 @@ struct PacedLog::State {
         , throttle(interval)
     {
     }
+    ~State()
+    {
+        if (!listed)
+            return;
+        auto& waiting = PacedLog::waiting();
+        std::lock_guard lock(waiting.mutex);
+        waiting.logs.erase(this);
+    }
     const Writer writer;
+    bool listed = false; // among the waiting; under the mutex below
     std::mutex mutex;
     LogThrottle throttle;
     bool waking = false;
@@ -37,10 +56,45 @@ PacedLog::~PacedLog()
         flush();
 }
 
+PacedLog::Waiting& PacedLog::waiting()
+{
+    static NeverDestroyed<Waiting> instance;
+    static const bool told = [] {
+        onFinishBackgroundWork([] {
+            std::vector<std::shared_ptr<State>> logs;
+            {
+                std::lock_guard lock(waiting().mutex);
+                for (auto& [key, log] : waiting().logs) {
+                    if (auto state = log.lock())
+                        logs.push_back(std::move(state));
+                }
+            }
+            for (auto& state : logs)
+                writeHeldBack(*state);
+        });
+        return true;
+    }();
+    (void)told;
+    return *instance;
+}
+
+void PacedLog::writeHeldBack(State& state)
+{
+    std::optional<std::string> line;
+    const auto pacing = LogPacing::current();
+    {
+        std::lock_guard lock(state.mutex);
+        line = state.throttle.takeHeldBack(pacing->now());
+    }
+    if (line)
+        state.writer(*line);
+}
+
 void PacedLog::write(std::string line)
 {
     std::optional<std::string> now;
     std::optional<LogThrottle::Duration> wake;
+    bool list = false;
     const auto pacing = LogPacing::current();
     {
         std::lock_guard lock(m_state->mutex);
@@ -49,7 +103,13 @@ void PacedLog::write(std::string line)
         if (!now && !m_state->waking) {
             m_state->waking = true;
             wake = m_state->throttle.heldBackDueIn(time);
+            list = !std::exchange(m_state->listed, true);
         }
+    }
+    if (list) {
+        auto& waiting = PacedLog::waiting();
+        std::lock_guard lock(waiting.mutex);
+        waiting.logs.emplace(m_state.get(), m_state);
     }
     if (now)
         m_state->writer(*now);
@@ -59,14 +119,7 @@ void PacedLog::write(std::string line)
 
 void PacedLog::flush()
 {
-    std::optional<std::string> line;
-    const auto pacing = LogPacing::current();
-    {
-        std::lock_guard lock(m_state->mutex);
-        line = m_state->throttle.takeHeldBack(pacing->now());
-    }
-    if (line)
-        m_state->writer(*line);
+    writeHeldBack(*m_state);
 }
 
 void PacedLog::wakeLater(const std::shared_ptr<State>& state, LogThrottle::Duration delay)

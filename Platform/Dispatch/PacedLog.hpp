@@ -32,6 +32,10 @@ public:
 
 private:
     struct State;
+    struct Waiting;
+    // The logs whose timer waits, for the finish to write what they hold back: its queue skips then.
+    static Waiting& waiting();
+    static void writeHeldBack(State& state);
     static void wakeLater(const std::shared_ptr<State>& state, LogThrottle::Duration delay);
     std::shared_ptr<State> m_state;
 };

@@ -12,8 +12,11 @@
 namespace platform::test {
 
 // Pacing whose clock stands still until a test moves it on, and whose timer runs nothing until the
-// test fires what it was given.
+// test fires what it was given. What it still holds when it goes runs then: a log that outlives the
+// test (a process-wide one) would otherwise wait for its timer for good.
 struct HeldPacing : LogPacing {
+    ~HeldPacing() override { fire(); }
+
     Clock::time_point now() const override { return Clock::time_point(Duration(ticks.load())); }
     void advance(Duration by) { ticks += by.count(); }
 

@@ -1,9 +1,12 @@
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -104,4 +107,51 @@ TEST(PacedLog, TheTimerWaitsForWhatIsLeftOfTheInterval)
     EXPECT_EQ(pacing->takeDelays(), std::vector<LogPacing::Duration>({ LogPacing::Duration(500ms) }));
     log.flush();
     takeWritten();
+}
+
+// A log that outlives the pacing a test held (a process-wide one) is not left waiting for a timer that
+// went: what it held back is written when that pacing goes, and it is paced afresh afterwards.
+TEST(PacedLog, ALogThatOutlivesAHeldPacingIsNotLeftWaiting)
+{
+    PacedLog log(record);
+    takeWritten();
+    {
+        test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+        log.write("a");
+        log.write("a");
+    }
+    EXPECT_EQ(takeWritten(), std::vector<std::string>({ "a", "a" }));
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    log.write("b");
+    log.write("b");
+    EXPECT_EQ(pacing->takeDelays().size(), 1u);
+    log.flush();
+    takeWritten();
+}
+
+namespace {
+
+void writeToStandardError(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// A log that lives as long as the process, as the link's sockets' do, holds back a line and the program
+// finishes well within the interval.
+void finishHoldingALineBack()
+{
+    static PacedLog* log = new PacedLog(writeToStandardError);
+    log->write("dropped");
+    log->write("dropped");
+    finishBackgroundWork(0);
+    std::_Exit(0);
+}
+
+} // namespace
+
+// What a log still holds back when the program finishes is told then, not lost with its timer.
+TEST(PacedLogDeathTest, TheFinishWritesWhatIsHeldBack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(finishHoldingALineBack(), ::testing::ExitedWithCode(0), ::testing::MatchesRegex("dropped\ndropped\n"));
 }
