@@ -95,7 +95,7 @@ class MachXPCHostTest : public ::testing::Test {
 protected:
     void SetUp() override { useTemporaryRuntimeFolder(); }
     // Tests read the line of each refusal; their pace is a test of its own.
-    test::ScopedBackend<test::HastyClock> hastyClock { std::make_shared<test::HastyClock>() };
+    test::ScopedBackend<test::HastyPacing> hastyPacing { std::make_shared<test::HastyPacing>() };
 };
 
 } // namespace
@@ -738,8 +738,7 @@ TEST_F(MachXPCHostTest, ARegistrationOfAnotherVersionOfTheLinkIsRefusedWithTheRe
 // host goes.
 TEST_F(MachXPCHostTest, RefusedRegistrationsAreLoggedAboutOnceASecondWithACount)
 {
-    test::ScopedBackend clock(std::make_shared<test::SteppedClock>());
-    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
     LogCapture log;
     auto registrations = std::make_shared<Registrations>();
     auto host = publish("com.example.refusals", registrations);
@@ -759,8 +758,8 @@ TEST_F(MachXPCHostTest, RefusedRegistrationsAreLoggedAboutOnceASecondWithACount)
         + std::to_string(MachXPCHost::linkVersion + 1);
     refuse(5);
     EXPECT_EQ(log.count(line), 1u);
-    clock->advance(std::chrono::seconds(1));
-    timer->fire();
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
     EXPECT_EQ(log.count(line), 2u);
     EXPECT_EQ(log.count("(4 like it since the last such line)"), 1u);
     refuse(3);

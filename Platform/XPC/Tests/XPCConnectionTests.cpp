@@ -76,7 +76,7 @@ struct AcceptingDelegate : XPCListenerDelegate {
 class XPCConnectionTest : public ::testing::Test {
 protected:
     // Tests read the line of each message dropped; the pacing of those lines is a test of its own.
-    test::ScopedBackend<test::HastyClock> hastyClock { std::make_shared<test::HastyClock>() };
+    test::ScopedBackend<test::HastyPacing> hastyPacing { std::make_shared<test::HastyPacing>() };
 
     void SetUp() override
     {
@@ -341,8 +341,7 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
 // has passed, or at the connection's end.
 TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachKindWithACount)
 {
-    test::ScopedBackend stepped(std::make_shared<test::SteppedClock>());
-    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
     LogCapture log;
     int fd = rawConnect();
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
@@ -364,11 +363,11 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
     EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
     EXPECT_EQ(log.count("dropped an undecodable message"), 1u);
 
-    stepped->advance(std::chrono::milliseconds(999));
+    pacing->advance(std::chrono::milliseconds(999));
     ASSERT_TRUE(flood(1));
     EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
 
-    stepped->advance(std::chrono::milliseconds(1));
+    pacing->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(flood(1));
     EXPECT_EQ(log.count("dropped a call of launchMissiles"), 2u);
     EXPECT_EQ(log.count("dropped an undecodable message"), 2u);
@@ -385,8 +384,8 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
 
     ASSERT_TRUE(flood(3));
     EXPECT_EQ(log.count("(3 like it since the last such line)"), 0u);
-    stepped->advance(std::chrono::seconds(1));
-    timer->fire();
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
     EXPECT_EQ(log.count("(3 like it since the last such line)"), 2u);
     ASSERT_TRUE(flood(2));
     close(fd);
@@ -744,7 +743,7 @@ TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
 // is not left marked as served, which no thread would serve or end again.
 TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
 {
-    test::ScopedBackend clock(std::make_shared<test::HastyClock>());
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
     LogCapture log;
     struct Case {
         const char* name;
