@@ -6,6 +6,7 @@
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
+#include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -252,22 +253,6 @@ TEST_F(MachXPCHostTest, BadNamesAndForeignPeersAreRefused)
 // Peers that connect to the named host and then misbehave.
 namespace {
 
-int rawConnectToHost(const std::string& name)
-{
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    auto path = MachXPCHost::socketPath(name).string();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        const int code = errno;
-        close(fd);
-        errno = code;
-        return -1;
-    }
-    return fd;
-}
-
 // Whether the host has closed its end: a read finds the end of the stream (or a reset).
 bool closedByHost(int fd)
 {
@@ -419,7 +404,7 @@ TEST_F(MachXPCHostTest, SilentConnectionsAreClosedAfterTheTimeOutWhileARealRegis
     host->resume();
     std::vector<int> silent;
     for (int i = 0; i < 64; ++i)
-        silent.push_back(rawConnectToHost("com.example.silent"));
+        silent.push_back(test::connectToHost("com.example.silent"));
     ASSERT_EQ(std::count(silent.begin(), silent.end(), -1), 0);
 
     EXPECT_TRUE(registersWithin("com.example.silent", "main-application", 30));
@@ -518,7 +503,7 @@ TEST_F(MachXPCHostTest, UnfinishedFramesOfUnregisteredPeersKeepTheHostsMemorySma
     const Data chunk(1u << 20, 0);
     std::vector<int> peers;
     for (int i = 0; i < 8; ++i) {
-        int fd = rawConnectToHost("com.example.slow");
+        int fd = test::connectToHost("com.example.slow");
         ASSERT_GE(fd, 0);
         auto header = XPCFrame::header(announced);
         ASSERT_EQ(send(fd, header.data(), header.size(), MSG_NOSIGNAL), 4);
@@ -543,7 +528,7 @@ TEST_F(MachXPCHostTest, UnfinishedFramesOfUnregisteredPeersKeepTheHostsMemorySma
     std::vector<int> under;
     const Data almost(60u << 10, 0);
     for (int i = 0; i < 40; ++i) {
-        int fd = rawConnectToHost("com.example.slow");
+        int fd = test::connectToHost("com.example.slow");
         ASSERT_GE(fd, 0);
         auto header = XPCFrame::header(almost.size() + 1);
         send(fd, header.data(), header.size(), MSG_NOSIGNAL);

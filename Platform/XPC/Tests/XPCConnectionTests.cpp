@@ -5,6 +5,7 @@
 #include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
+#include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/XPCConnectionFaults.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
@@ -104,13 +105,9 @@ protected:
     // A raw stream into the listener, for writing bytes no proxy would write.
     int rawConnect()
     {
-        int fds[2];
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-        char byte = 'c';
-        iovec vector { &byte, 1 };
-        EXPECT_EQ(detail::sendWithFd(listener->endpoint()->descriptor(), &vector, 1, fds[1], 0), 1);
-        close(fds[1]);
-        return fds[0];
+        const int fd = test::connectRawPeer(listener->endpoint()->descriptor());
+        EXPECT_GE(fd, 0);
+        return fd;
     }
     static void writeFrame(int fd, const Data& payload)
     {
@@ -705,16 +702,12 @@ TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     // Both are queued before the connection reads anything: no later write wakes it.
-    const auto first = TestEnvelope::ofCall("note:", { "with a descriptor" }).payload();
-    auto header = XPCFrame::header(first.size());
-    iovec pieces[2] = { { header.data(), header.size() }, { const_cast<std::uint8_t*>(first.data()), first.size() } };
     const int passed = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(detail::sendWithFd(fds[0], pieces, 2, passed, 0), static_cast<ssize_t>(header.size() + first.size()));
+    ASSERT_TRUE(test::sendFrameWithDescriptor(
+        fds[0], TestEnvelope::ofCall("note:", { "with a descriptor" }).payload(), passed));
     close(passed);
     writeFrame(fds[0], TestEnvelope::ofCall("ping:", { 41 }, 1).payload());
-    char byte = 'c';
-    iovec vector { &byte, 1 };
-    ASSERT_EQ(detail::sendWithFd(listener->endpoint()->descriptor(), &vector, 1, fds[1], 0), 1);
+    ASSERT_TRUE(test::passToConnector(listener->endpoint()->descriptor(), fds[1]));
     close(fds[1]);
 
     timeval limit { 5, 0 };

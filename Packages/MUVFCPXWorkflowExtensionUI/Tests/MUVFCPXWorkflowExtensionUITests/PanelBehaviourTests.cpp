@@ -215,6 +215,19 @@ protected:
     std::shared_ptr<MUVXPC::ServiceClient>& client = session.client;
 };
 
+// A panel whose editor is not the process's host: what its fcp() gives is the editor it syncs.
+class PanelWithItsOwnEditor final : public MUVFCPBridgeViewController {
+public:
+    explicit PanelWithItsOwnEditor(std::shared_ptr<FCPXHost> editor)
+        : m_editor(std::move(editor))
+    {
+    }
+    std::shared_ptr<FCPXHost> fcp() const override { return m_editor; }
+
+private:
+    std::shared_ptr<FCPXHost> m_editor;
+};
+
 std::shared_ptr<Event> mouse(EventType type, const View& view, Point local)
 {
     return Event::mouseEvent(
@@ -386,6 +399,38 @@ TEST_F(PanelBehaviour, AtEachConnectionTheHostPlayheadGoesToTheStandingMainAppli
     EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == standing; }, 20))
         << timeline->playheadTime();
     EXPECT_EQ(model->timeline().playheadTime(), 12.5);
+}
+
+// The sync reads and moves the editor the panel's fcp() gives, not the process's host: a move of that
+// editor's playhead goes out in seconds from its own sequence start, and the main application's
+// playhead comes back to it alone.
+TEST_F(PanelBehaviour, TheSyncFollowsTheEditorThePanelGives)
+{
+    const auto processTimeline = FCPXTimeline::make(3600, 600, 2400);
+    setProExtensionHostSingleton(FCPXHost::make(processTimeline));
+    const auto ownTimeline = FCPXTimeline::make(7200, 600, 2400);
+    auto own = std::make_shared<PanelWithItsOwnEditor>(FCPXHost::make(ownTimeline));
+    auto ownWindow = presentPrincipalViewController(own);
+    ASSERT_TRUE(ownWindow);
+    startStandIn();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return own->clientConnected() && own->syncTimer(); }, 20));
+
+    auto mark = model->record().count();
+    ownTimeline->movePlayheadTo(CMTime::makeWithSeconds(7201.5, 2400));
+    auto call = model->record().waitForCall(move, 20, mark);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->arguments, std::vector<std::string> { "1.5" });
+
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->timeline().playheadTime() == 1.5; }));
+    model->timeline().movePlayheadTo(42.25);
+    EXPECT_TRUE(
+        spinMainLoopUntil([&] { return ownTimeline->playheadTime() == CMTime::makeWithSeconds(7242.25, 2400); }, 20))
+        << ownTimeline->playheadTime();
+    EXPECT_EQ(processTimeline->playheadTime(), CMTime::makeWithSeconds(3600, 2400));
+
+    client->invalidate();
+    own->setIsVisible(false);
+    ownWindow->panelWindow()->close();
 }
 
 // The editor's playhead moves and a playhead reply comes in before the editor's report of that move

@@ -182,8 +182,10 @@ void MUVFCPBridgeViewController::showStatusMessage(const std::string& message, c
 void MUVFCPBridgeViewController::requestRemoteTimelineUpdates()
 {
     Log::debug("Requesting timeline events from MUV...");
-    // The requests keep the panel until their replies (replies let go of it on the main thread: the
-    // link drops them on its own thread, maybe after the main thread has let go).
+    // Two holds on purpose: the duration's reply keeps the panel until it has run, while the summary's,
+    // which parses a document of any size on the link's queue first, holds it weakly and sets nothing
+    // once the panel is gone. The strong hold lets go of the panel on the main thread (the link drops a
+    // reply on its own thread, maybe after the main thread has let go).
     m_playheadSync->send([self = MainQueueReleased(self())](Remote& remote) {
         remote.muvRemoteTimelineDurationWithCompletionHandler([self](double seconds) {
             if (!std::isfinite(seconds)) {

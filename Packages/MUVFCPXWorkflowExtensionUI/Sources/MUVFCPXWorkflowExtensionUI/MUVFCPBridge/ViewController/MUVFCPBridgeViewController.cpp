@@ -142,7 +142,6 @@ void MUVFCPBridgeViewController::viewDidLoad()
                 self->timelineScrubberView->update(time);
         });
     }
-    setFcpTimescale(std::nullopt);
     setClientConnected(false);
     setTimelineSync(true);
     std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
@@ -362,6 +361,8 @@ void MUVFCPBridgeViewController::setIsVisible(bool visible)
         return;
     }
     auto host = fcp();
+    // The sync talks to the editor it observes, the one this panel's fcp() gives.
+    m_playheadSync->setEditor(host);
     if (auto timeline = host ? host->timeline() : nullptr)
         timeline->addTimelineObserver(m_playheadSync);
     startXPCHost();
@@ -421,6 +422,7 @@ void MUVFCPBridgeViewController::dispose()
     auto host = fcp();
     if (auto timeline = host ? host->timeline() : nullptr)
         timeline->removeTimelineObserver(m_playheadSync);
+    m_playheadSync->setEditor(nullptr);
     stopHostRetries();
     xpcHost()->dispose();
     m_playheadSync->releaseTimer();

@@ -19,6 +19,7 @@ using namespace platform;
 using MUVFCPXWorkflowExtension::movePlayhead;
 using MUVFCPXWorkflowExtension::openTimeline;
 using MUVFCPXWorkflowExtension::playheadTarget;
+using MUVFCPXWorkflowExtension::relativeSeconds;
 namespace Log = QRVKUtils::Log;
 
 std::shared_ptr<PlayheadSyncController> PlayheadSyncController::make(std::shared_ptr<MUVXPC::ServiceHost> host)
@@ -114,6 +115,11 @@ const PlayheadSync& PlayheadSyncController::state() const
 {
     assert(m_queue->isCurrent());
     return m_sync;
+}
+
+void PlayheadSyncController::setEditor(std::shared_ptr<FCPXHost> editor)
+{
+    enter([self = shared_from_this(), editor = std::move(editor)]() mutable { self->m_editor = std::move(editor); });
 }
 
 void PlayheadSyncController::playheadTimeChanged()
@@ -224,7 +230,7 @@ void PlayheadSyncController::sendPlayheadToRemote(const CMTime& time)
     auto timeline = hostTimeline();
     if (!timeline)
         return;
-    const double relative = (time - timeline->sequenceTimeRange().start).seconds();
+    const double relative = relativeSeconds(*timeline, time);
     if (!std::isfinite(relative)) {
         Log::error("Invalid playhead time:", time);
         return;
@@ -296,7 +302,7 @@ void PlayheadSyncController::applyPlayhead(
     // panel's own; when the editor's playhead could not move (no timeline, or its timescale not known
     // yet), the next tick moves it to where the main application stands. The move comes last, so that
     // the report it causes is likelier to find the queue idle and run in place.
-    const bool moved = target && movePlayhead(ProExtensionHostSingleton(), *target);
+    const bool moved = target && movePlayhead(m_editor, *target);
     m_sync.replyMoved(moved ? target : std::nullopt, playState);
 }
 
@@ -315,7 +321,7 @@ void PlayheadSyncController::applyScrub(const VURIV::TimelineScrubberView::Event
         if (auto proxy = remoteProxy())
             proxy->muvRemoteMovePlayheadTo(event.time);
     }
-    if (moving && !(target && movePlayhead(ProExtensionHostSingleton(), *target)))
+    if (moving && !(target && movePlayhead(m_editor, *target)))
         m_sync.hostPlayheadRead(hostPlayheadTime());
 }
 
@@ -339,8 +345,8 @@ void PlayheadSyncController::show(double time)
 
 std::shared_ptr<FCPXTimeline> PlayheadSyncController::hostTimeline() const
 {
-    // The process's host, the one the panel's fcp() answers.
-    return openTimeline(ProExtensionHostSingleton());
+    assert(m_queue->isCurrent());
+    return openTimeline(m_editor);
 }
 
 std::optional<CMTime> PlayheadSyncController::hostPlayheadTime() const

@@ -15,7 +15,8 @@
 
 namespace platform {
 class DispatchQueue;
-}
+class FCPXHost;
+} // namespace platform
 
 namespace QRVKTime {
 class TimerModel;
@@ -78,10 +79,14 @@ public:
     // many moves came in meanwhile.
     void attachScrubber(std::function<void(double)> show);
 
-    // On the queue only: what the sync knows (tests read it there, through queue()->sync).
+    // For tests only, on the queue (through queue()->sync): what the sync knows. Nothing of the panel
+    // reads it; behaviour goes through the operations below.
     const PlayheadSync& state() const;
 
     // Any thread; each runs on the queue.
+    // The editor the sync reads and moves: the host the panel's fcp() gave as the panel began to observe
+    // its timeline, or nothing once it stopped (the sync then leaves the editor alone).
+    void setEditor(std::shared_ptr<platform::FCPXHost> editor);
     // The editor's reports: a move of its playhead goes on to the main application.
     void playheadTimeChanged() override;
     // A new range or sequence may put the playhead elsewhere without a report.
@@ -127,8 +132,8 @@ private:
     // Has the main thread show `time`.
     void show(double time);
 
-    // The editor's open timeline, its playhead now, and where a move to `relativeTime` seconds from
-    // the sequence start puts it (nothing before its timescale is known).
+    // The editor's open timeline (asked afresh each time), its playhead now, and where a move to `relativeTime` seconds
+    // from the sequence start puts it (nothing before its timescale is known).
     std::shared_ptr<platform::FCPXTimeline> hostTimeline() const;
     std::optional<platform::CMTime> hostPlayheadTime() const;
     std::optional<platform::CMTime> hostTimeFor(double relativeTime) const;
@@ -136,6 +141,7 @@ private:
     const std::shared_ptr<platform::DispatchQueue> m_queue;
     const std::shared_ptr<MUVXPC::ServiceHost> m_serviceHost;
     // On the queue only.
+    std::shared_ptr<platform::FCPXHost> m_editor;
     PlayheadSync m_sync;
     bool m_hasScrubber = false;
     bool m_scrubbing = false;
