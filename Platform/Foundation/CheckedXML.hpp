@@ -38,8 +38,8 @@ struct CheckedXMLOptions {
 // text not in UTF-8, the text decoded, together at most 16 MiB + 16 × N. Ordinary documents take 3 to
 // 15 × N (a list of flags, one to a line, the most); text whose tree would hold more (elements each
 // with a character of text, say) is refused before the tree is built. A mass of empty elements takes
-// 17 × N, and so is refused from 16 MiB of them on. The check before the tree holds little besides the
-// names the text uses.
+// 17 × N, and is refused from about 13 MB of them on. The check before the tree, done with when the tree
+// is built, holds the parser's table of the names the text uses: under 6 × N.
 inline constexpr std::size_t checkedXMLExtraBytes = 16u << 20;
 inline constexpr std::size_t checkedXMLBytesPerInputByte = 16;
 

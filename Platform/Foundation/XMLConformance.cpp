@@ -64,8 +64,8 @@ namespace {
 
     constexpr const char* declaringRefusal = "The XML text declares a document type with its own definitions.";
 
-    // What the handler sees: the root's name, and how deep the elements go and how long the current text run is, so
-    // that a document beyond the limits stops the parse.
+    // What the handler sees: the root's name, how deep the elements go and how long the current text
+    // run is, so that a document beyond the limits stops the parse.
     struct Findings {
         bool sawRoot = false;
         std::string* rootName = nullptr;
