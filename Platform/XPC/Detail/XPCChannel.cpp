@@ -3,6 +3,7 @@
 #include "Platform/XPC/Detail/XPCOutOfMemory.hpp"
 
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -29,7 +30,12 @@ namespace {
     }
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
-    constexpr int kReadsPerEvent = 64;
+    // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
+    // socket that never drains then shares the threads rather than keeping one. The frames bound the
+    // handlers' time, the bytes a large frame's copying, the reads a run of short reads.
+    constexpr int kFramesPerTurn = 64;
+    constexpr int kReadsPerTurn = 64;
+    constexpr std::size_t kBytesPerTurn = 1024 * 1024;
     constexpr std::size_t kDirectReadThreshold = 64 * 1024;
     constexpr int kSendBufferSize = 1024 * 1024;
 } // namespace
@@ -238,6 +244,11 @@ void XPCChannel::serve(std::uint32_t events)
         return; // the serving thread takes these events before it lets go
     std::uint32_t all = 0;
     bool underWay = false;
+    bool turnSpent = false;
+    m_framesLeft = kFramesPerTurn;
+    m_readsLeft = kReadsPerTurn;
+    m_bytesLeft = kBytesPerTurn;
+    m_turnSpent = false;
     try {
         for (;;) {
             auto taken = m_pendingEvents.exchange(kServing, std::memory_order_acq_rel) & ~kServing;
@@ -250,8 +261,9 @@ void XPCChannel::serve(std::uint32_t events)
             // wakes another thread, whose events keep this one here until the frame is whole.
             if (underWay && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
                 arm(true);
-            auto serving = kServing;
-            if (m_pendingEvents.compare_exchange_strong(serving, 0, std::memory_order_acq_rel))
+            // Read before letting go: the channel's next turn may start on another thread at once.
+            turnSpent = m_turnSpent;
+            if (letGoUnlessEventsWait(turnSpent))
                 break;
         }
     } catch (...) {
@@ -260,7 +272,21 @@ void XPCChannel::serve(std::uint32_t events)
         letGoAfterThrow();
         throw;
     }
-    rearm((all & XPCIOLoop::kOneShotDelivery) != 0, underWay);
+    rearm((all & XPCIOLoop::kOneShotDelivery) != 0 || turnSpent, underWay);
+}
+
+bool XPCChannel::letGoUnlessEventsWait(bool turnSpent)
+{
+    auto current = m_pendingEvents.load(std::memory_order_acquire);
+    for (;;) {
+        const auto waiting = current & ~kServing;
+        // A requested end is always taken now. Other events are taken while the turn lasts; past it
+        // they are left to arming again, which reports what is still ready behind the other sockets.
+        if ((waiting & kEndRequested) || (waiting && !turnSpent && !m_ended))
+            return false;
+        if (m_pendingEvents.compare_exchange_weak(current, 0, std::memory_order_acq_rel))
+            return true;
+    }
 }
 
 void XPCChannel::letGoAfterThrow()
@@ -345,7 +371,26 @@ void XPCChannel::readAvailable()
                 m_readBuffer.resize(kReadChunk);
         }))
         return endForWantOfMemory();
-    for (int round = 0; round < kReadsPerEvent && !m_ended; ++round) {
+    for (;;) {
+        // Frames read in an earlier turn go first: the reader holds no more than one read beyond what
+        // it has handed out.
+        if (!handFrames())
+            return;
+        if (m_reader.isBroken()) {
+            end(EndReason::brokenStream);
+            return;
+        }
+        if (!chargeBudget()) {
+            xpcLogPaced(XPCPeerLine::unfinishedFramesOverBudget,
+                "XPC: " + m_label + " holds more bytes of unfinished frames than its budget allows; closing it");
+            end(EndReason::brokenStream);
+            return;
+        }
+        if (m_readsLeft == 0 || m_bytesLeft == 0 || m_framesLeft < 0) {
+            m_turnSpent = true;
+            return;
+        }
+        --m_readsLeft;
         // A large frame under way is read straight into its own buffer, not through the chunk.
         const std::size_t missing = m_reader.remainingInFrame();
         const bool direct = missing >= kDirectReadThreshold;
@@ -387,6 +432,7 @@ void XPCChannel::readAvailable()
             end(EndReason::peerClosed);
             return;
         }
+        m_bytesLeft -= std::min(m_bytesLeft, static_cast<std::size_t>(received));
         bool appended = true;
         if (!direct && !ranWithinMemory([&] {
                 appended = m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received));
@@ -397,36 +443,48 @@ void XPCChannel::readAvailable()
                 "XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
                     + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
         }
-        for (;;) {
-            std::optional<Data> payload;
-            if (!ranWithinMemory([&] { payload = m_reader.nextFrame(); }))
-                return endForWantOfMemory();
-            if (!payload)
-                break;
-            if (m_ended)
-                return;
-            std::vector<UniqueFd> fds;
-            fds.swap(m_receivedFds);
-            if (m_handlers.frame)
-                m_handlers.frame(std::move(*payload), std::move(fds));
-        }
-        if (m_reader.isBroken()) {
-            end(EndReason::brokenStream);
-            return;
-        }
-        if (!chargeBudget()) {
-            xpcLogPaced(XPCPeerLine::unfinishedFramesOverBudget,
-                "XPC: " + m_label + " holds more bytes of unfinished frames than its budget allows; closing it");
-            end(EndReason::brokenStream);
-            return;
-        }
         // Read on whatever this read gave: a stream socket's read stops short after bytes that carried
         // descriptors, and no new edge comes for what is queued behind them. Only the socket saying it
         // would block tells that it is drained.
     }
-    // Bytes left unread: this thread comes back for them rather than arming the channel for another.
-    if (!m_ended)
-        m_pendingEvents.fetch_or(EPOLLIN, std::memory_order_relaxed);
+}
+
+bool XPCChannel::handFrames()
+{
+    for (;;) {
+        // A channel whose end is requested takes no further frame: the end comes next.
+        if (m_ended || m_ending.load(std::memory_order_acquire))
+            return false;
+        // Past its turn, what is read waits while bytes wait on the socket too: their readiness brings
+        // the channel back, behind the other ready sockets. With none, nothing would; the rest is handed
+        // in this turn (at most one read's worth), asking the socket no more.
+        if (m_framesLeft == 0 && m_reader.bufferedBytes() > 0) {
+            if (bytesWaiting()) {
+                m_turnSpent = true;
+                return false;
+            }
+            m_framesLeft = -1;
+        }
+        std::optional<Data> payload;
+        if (!ranWithinMemory([&] { payload = m_reader.nextFrame(); })) {
+            endForWantOfMemory();
+            return false;
+        }
+        if (!payload)
+            return true;
+        if (m_framesLeft > 0)
+            --m_framesLeft;
+        std::vector<UniqueFd> fds;
+        fds.swap(m_receivedFds);
+        if (m_handlers.frame)
+            m_handlers.frame(std::move(*payload), std::move(fds));
+    }
+}
+
+bool XPCChannel::bytesWaiting() const
+{
+    int count = 0;
+    return ioctl(m_fd.get(), FIONREAD, &count) == 0 && count > 0;
 }
 
 bool XPCChannel::chargeBudget()

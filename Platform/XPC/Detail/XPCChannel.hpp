@@ -92,8 +92,9 @@ private:
     // Epoll reports neither bit: they mark the channel as served, and a requested end.
     static constexpr std::uint32_t kServing = 1u << 31;
     static constexpr std::uint32_t kEndRequested = 1u << 30;
-    // Runs the channel's events on the calling loop thread unless another thread serves it now; that
-    // thread then takes them before it lets go.
+    // Runs the channel's events on the calling loop thread, for one turn, unless another thread serves
+    // it now; that thread then takes them before it lets go, or, past its turn, leaves them to arming
+    // the channel again, which puts it behind the other ready sockets.
     void serve(std::uint32_t events);
     void handleEvents(std::uint32_t events);
     // Arms the registration for the next event, when it is one-shot or should change mode, and the
@@ -101,10 +102,16 @@ private:
     void rearm(bool disarmed, bool frameUnderWay);
     // Sets the events watched for the mode, which also arms a one-shot registration.
     void arm(bool frameUnderWay);
+    // Lets go of the channel unless events wait that this turn must take first.
+    bool letGoUnlessEventsWait(bool turnSpent);
     // Ends the channel after a handler threw out of serve, and lets go of it.
     void letGoAfterThrow();
     void requestEndLocked(EndReason reason);
     void readAvailable();
+    // Hands the frames the reader holds whole to the frame handler; false when the channel ends, its
+    // end is requested, or its turn is spent.
+    bool handFrames();
+    bool bytesWaiting() const;
     // Writes what the socket takes. Called with m_mutex held. Returns false on a write error.
     bool flushLocked();
     void updateInterestLocked();
@@ -139,6 +146,11 @@ private:
     std::vector<std::uint8_t> m_readBuffer;
     std::vector<UniqueFd> m_receivedFds;
     bool m_ended = false;
+    // What is left of the serving thread's turn, and whether it ran out with bytes maybe still unread.
+    int m_framesLeft = 0;
+    int m_readsLeft = 0;
+    std::size_t m_bytesLeft = 0;
+    bool m_turnSpent = false;
 };
 
 } // namespace platform::detail
