@@ -6,6 +6,7 @@
 
 #include "Platform/Media/CMTime.hpp"
 #include "Platform/ProExtension/FCPXTimeline.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -137,6 +138,8 @@ private:
     const std::shared_ptr<MUVXPC::ServiceHost> m_serviceHost;
     // On the queue only.
     PlayheadSync m_sync;
+    // The latest playhead request sent, for the link to forget once the sync gives it up.
+    platform::XPCPendingCall m_latestRequest;
     bool m_hasScrubber = false;
     bool m_scrubbing = false;
 
