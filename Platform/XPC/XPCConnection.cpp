@@ -53,39 +53,63 @@ XPCProxy::XPCProxy(std::shared_ptr<XPCConnection> connection, std::shared_ptr<co
 {
 }
 
-void XPCProxy::send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
-    std::function<void(std::vector<XPCArgumentValue>)> reply) const
+XPCPendingCall XPCProxy::send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
+    std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp) const
 {
     auto* method = m_interface->method(selector);
     if (!method) {
         xpcLogError("XPC: not sending " + selector + ": not in " + m_interface->protocolName());
-        return;
+        return {};
     }
-    m_connection->sendCall(*method, std::move(arguments), std::move(reply));
+    return m_connection->sendCall(*method, std::move(arguments), std::move(reply), std::move(givenUp));
+}
+
+void XPCPendingCall::forget() const
+{
+    if (auto connection = m_connection.lock())
+        connection->forgetReply(m_replyId);
+}
+
+void XPCConnection::forgetReply(std::uint64_t replyId)
+{
+    // Destroyed after the lock is let go, as its captures may call back in.
+    decltype(m_pendingReplies)::node_type forgotten;
+    std::lock_guard lock(m_mutex);
+    forgotten = m_pendingReplies.extract(replyId);
 }
 
 std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> endpoint)
 {
-    auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(std::move(endpoint), makeLabel("out")));
+    auto dropLog = endpoint ? endpoint->dropLog() : nullptr;
+    auto connection
+        = std::shared_ptr<XPCConnection>(new XPCConnection(std::move(endpoint), makeLabel("out"), std::move(dropLog)));
     std::lock_guard lock(connection->m_mutex);
     connection->openChannelLocked();
     return connection;
 }
 
-std::shared_ptr<XPCConnection> XPCConnection::accepted(UniqueFd socket)
+std::shared_ptr<XPCConnection> XPCConnection::accepted(UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog)
 {
-    auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(nullptr, makeLabel("in")));
+    auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(nullptr, makeLabel("in"), std::move(dropLog)));
     connection->m_channel = XPCChannel::makeForMessages(std::move(socket), connection->m_label);
     connection->m_generation = 1;
     return connection;
 }
 
-XPCConnection::XPCConnection(std::shared_ptr<XPCEndpoint> endpoint, std::string label)
+XPCConnection::XPCConnection(
+    std::shared_ptr<XPCEndpoint> endpoint, std::string label, std::shared_ptr<std::vector<PacedLog>> dropLog)
     : m_queue(DispatchQueue::make(label))
     , m_label(std::move(label))
     , m_endpoint(std::move(endpoint))
-    , m_dropLog(PacedLog::several(static_cast<std::size_t>(Dropped::count_), xpcLogError))
+    , m_dropLog(dropLog ? dropLog : makeDropLog())
+    , m_dropLogShared(dropLog != nullptr)
 {
+}
+
+std::shared_ptr<std::vector<PacedLog>> XPCConnection::makeDropLog()
+{
+    return std::make_shared<std::vector<PacedLog>>(
+        PacedLog::several(static_cast<std::size_t>(Dropped::count_), xpcLogError));
 }
 
 XPCConnection::~XPCConnection()
@@ -97,12 +121,15 @@ XPCConnection::~XPCConnection()
 
 void XPCConnection::logDropped(Dropped kind, std::string line)
 {
-    m_dropLog[static_cast<std::size_t>(kind)].write(std::move(line));
+    (*m_dropLog)[static_cast<std::size_t>(kind)].write(std::move(line));
 }
 
 void XPCConnection::flushDropLog()
 {
-    for (auto& log : m_dropLog)
+    // A shared log is not: a peer that ends connection after connection would have each end write.
+    if (m_dropLogShared)
+        return;
+    for (auto& log : *m_dropLog)
         log.flush();
 }
 
@@ -313,12 +340,12 @@ void XPCConnection::interruptTransport()
     });
 }
 
-void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
-    std::function<void(std::vector<XPCArgumentValue>)> reply)
+XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
+    std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp)
 {
     if (!argumentsMatch(arguments, method.arguments)) {
         xpcLogError("XPC: not sending " + method.selector + ": its arguments do not match the interface");
-        return;
+        return {};
     }
     XPCMessage message;
     message.type = XPCMessage::Type::call;
@@ -326,43 +353,53 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     message.arguments = std::move(arguments);
     std::vector<XPCBytes> payload;
     // Released after the lock is let go, as its captures may call back in.
-    decltype(m_pendingReplies)::node_type givenUp;
+    decltype(m_pendingReplies)::node_type oldest;
     std::unique_lock lock(m_mutex);
     if (m_invalidating)
-        return;
+        return {};
+    const auto replyId = method.reply ? m_nextReplyId++ : 0;
     if (method.reply) {
-        message.replyId = m_nextReplyId++;
+        message.replyId = replyId;
         if (!reply)
             reply = [](std::vector<XPCArgumentValue>) {};
-        m_pendingReplies.emplace(message.replyId, PendingReply { m_generation, *method.reply, std::move(reply) });
-        // Ids grow, so the first is the oldest.
-        if (m_pendingReplies.size() > maximumPendingReplies)
-            givenUp = m_pendingReplies.extract(m_pendingReplies.begin());
-    }
-    if (givenUp) {
-        logDropped(Dropped::unansweredCall,
-            "XPC: gave up waiting for the oldest reply on " + m_label + ": more than "
-                + std::to_string(maximumPendingReplies) + " calls unanswered");
+        m_pendingReplies.emplace(
+            replyId, PendingReply { m_generation, *method.reply, std::move(reply), std::move(givenUp) });
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {
         payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
     } catch (const Error& error) {
-        m_pendingReplies.erase(message.replyId);
+        auto node = m_pendingReplies.extract(replyId);
         lock.unlock();
         xpcLogError("XPC: cannot encode " + method.selector + ": " + error.localizedDescription());
-        return;
+        return {};
     }
     if (!m_channel || !m_channel->enqueue(std::move(payload))) {
-        auto node = m_pendingReplies.extract(message.replyId);
+        auto node = m_pendingReplies.extract(replyId);
         lock.unlock();
-        return;
+        return {};
     }
+    // Only a call that left gives up another's reply. Ids grow, so the first is the oldest.
+    if (m_pendingReplies.size() > maximumPendingReplies)
+        oldest = m_pendingReplies.extract(m_pendingReplies.begin());
     // Written outside the lock: the reply may come back before the write returns, and its thread
     // needs the lock.
     auto channel = m_channel;
     lock.unlock();
+    if (oldest) {
+        logDropped(Dropped::unansweredCall,
+            "XPC: gave up waiting for the oldest reply on " + m_label + ": more than "
+                + std::to_string(maximumPendingReplies) + " calls unanswered");
+        if (auto& tell = oldest.mapped().givenUp)
+            m_queue->async(std::move(tell));
+    }
     channel->flush();
+    XPCPendingCall call;
+    if (replyId != 0) {
+        call.m_connection = weak_from_this();
+        call.m_replyId = replyId;
+    }
+    return call;
 }
 
 void XPCConnection::handleFrame(Data payload, std::uint64_t generation)

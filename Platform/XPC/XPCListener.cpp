@@ -131,7 +131,7 @@ void XPCListener::readConnector()
         }
         if (!detail::checkPeerUser(fds[0].get(), "a connection to a listener"))
             continue;
-        auto connection = XPCConnection::accepted(std::move(fds[0]));
+        auto connection = XPCConnection::accepted(std::move(fds[0]), m_dropLog);
         std::weak_ptr<XPCListener> weakSelf = shared_from_this();
         m_queue->async([weakSelf, connection] {
             auto self = weakSelf.lock();

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <latch>
 #include <new>
 #include <stdexcept>
@@ -386,8 +387,14 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
     pacing->fire();
     EXPECT_EQ(log.count("(3 like it since the last such line)"), 2u);
     ASSERT_TRUE(flood(2));
+    // The connection's end writes nothing: its listener's other connections share its pace. The
+    // interval's end writes what it held back.
     close(fd);
-    ASSERT_TRUE(spinMainLoopUntil([&] { return log.count("(2 like it since the last such line)") == 2; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));
+    EXPECT_EQ(log.count("(2 like it since the last such line)"), 0u);
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
+    EXPECT_EQ(log.count("(2 like it since the last such line)"), 2u);
     EXPECT_EQ(log.count("dropped a call of launchMissiles"), 4u);
     EXPECT_EQ(log.count("dropped an undecodable message"), 4u);
 }
@@ -418,6 +425,148 @@ TEST_F(XPCConnectionTest, APeerThatNeverAnswersHoldsBoundedRepliesTheOldestGiven
     EXPECT_TRUE(spinMainLoopUntil([&] { return answer == 42; }));
     EXPECT_EQ(ran, 0);
     connection->invalidate();
+}
+
+namespace {
+
+// An object the encoder cannot archive: a call carrying it never leaves.
+struct Unencodable : XPCSecureCoding {
+    std::string className() const override { return "TestSettings"; }
+    void encode(XPCKeyedArchiver&) const override
+    {
+        throw Error::withDescription(XPCErrorDomain, 1, "cannot be archived");
+    }
+};
+
+std::vector<XPCArgumentValue> echoArguments(std::shared_ptr<XPCSecureCoding> object)
+{
+    return { 1.0, std::int64_t { 2 }, true, std::optional<Data>(), std::string("x"), CMTime { 1, 600, 1, 0 },
+        std::move(object) };
+}
+
+} // namespace
+
+// The oldest call waiting is given up only for a call that left, its sender told once on the
+// connection's queue and its reply never run, and the line that says so is written with the
+// connection free for the reading thread.
+TEST_F(XPCConnectionTest, TheOldestCallIsGivenUpOnlyForACallThatLeftAndItsSenderIsTold)
+{
+    LogCapture log;
+    auto connection = connect();
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    // Another thread asks the connection for its state as the line is written: it must not wait.
+    std::atomic<int> lineWrittenUnderTheLock { 0 };
+    const int observer = addLogObserver([&](const LogEntry& entry) {
+        if (entry.message.find("gave up waiting for the oldest reply") == std::string::npos)
+            return;
+        auto answered = std::make_shared<std::promise<void>>();
+        auto asked = answered->get_future();
+        std::thread([connection, answered] {
+            connection->isInvalidated();
+            answered->set_value();
+        }).detach();
+        if (asked.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+            ++lineWrittenUnderTheLock;
+    });
+    std::atomic<int> ran { 0 };
+    std::mutex toldMutex;
+    std::vector<std::size_t> told;
+    std::atomic<bool> toldOffQueue { false };
+    auto send = [&](std::size_t index) {
+        proxy->send(
+            "never", {}, [&ran](std::vector<XPCArgumentValue>) { ++ran; },
+            [&, index, queue = connection->queue()] {
+                if (!queue->isCurrent())
+                    toldOffQueue = true;
+                std::lock_guard lock(toldMutex);
+                told.push_back(index);
+            });
+    };
+    for (std::size_t i = 0; i < XPCConnection::maximumPendingReplies; ++i)
+        send(i);
+    // Refused before it leaves: it gives up nobody's reply.
+    proxy->send("echo:", echoArguments(std::make_shared<Unencodable>()));
+    EXPECT_TRUE(log.contains("cannot encode echo:"));
+    constexpr std::size_t extra = 3;
+    for (std::size_t i = 0; i < extra; ++i)
+        send(XPCConnection::maximumPendingReplies + i);
+    EXPECT_EQ(log.count("gave up waiting for the oldest reply"), extra);
+    auto marker = std::make_shared<std::atomic<bool>>(false);
+    connection->queue()->async([marker] { *marker = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return marker->load(); }));
+    {
+        std::lock_guard lock(toldMutex);
+        EXPECT_EQ(told, (std::vector<std::size_t> { 0, 1, 2 }));
+    }
+    EXPECT_FALSE(toldOffQueue);
+    removeLogObserver(observer);
+    EXPECT_EQ(lineWrittenUnderTheLock, 0);
+    EXPECT_EQ(ran, 0);
+    connection->invalidate();
+}
+
+// A sender that gives up each call it sent to a silent peer, and sends another, has the link forget
+// them: a call it still waits for is never given up however many follow, and its late reply runs,
+// while a forgotten call's reply does not.
+TEST_F(XPCConnectionTest, CallsTheirSenderGivesUpAreForgottenAndCountTowardNoBound)
+{
+    LogCapture log;
+    auto connection = connect();
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    std::atomic<bool> awaitedRan { false };
+    std::atomic<bool> awaitedGivenUp { false };
+    proxy->send(
+        "never", {}, [&](std::vector<XPCArgumentValue>) { awaitedRan = true; }, [&] { awaitedGivenUp = true; });
+    std::atomic<int> forgottenRan { 0 };
+    XPCPendingCall latest;
+    for (std::size_t i = 0; i < 3 * XPCConnection::maximumPendingReplies; ++i) {
+        latest.forget();
+        latest = proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++forgottenRan; });
+    }
+    latest.forget();
+    const auto calls = 3 * XPCConnection::maximumPendingReplies + 1;
+    ASSERT_TRUE(
+        spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == calls; }));
+    EXPECT_EQ(log.count("gave up waiting for the oldest reply"), 0u);
+
+    auto recorder = delegate->recorder(0);
+    std::vector<XPCReply> unanswered;
+    {
+        std::lock_guard lock(recorder->mutex);
+        unanswered = recorder->unanswered;
+    }
+    ASSERT_EQ(unanswered.size(), calls);
+    unanswered.back()({});
+    unanswered.front()({});
+    ASSERT_TRUE(spinMainLoopUntil([&] { return awaitedRan.load(); }));
+    EXPECT_FALSE(awaitedGivenUp);
+    EXPECT_EQ(forgottenRan, 0);
+    EXPECT_EQ(log.count("dropped a reply to an unknown call"), 1u);
+    connection->invalidate();
+}
+
+// Drops are paced across the connections of one listener: a peer that connects again and again, each
+// connection sending what is dropped and ending, writes a line a second of each kind, with its count,
+// not one for each connection.
+TEST_F(XPCConnectionTest, DropsArePacedAcrossTheConnectionsOfOneListener)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    LogCapture log;
+    const auto unknownCall = TestEnvelope::ofCall("launchMissiles", {}).payload();
+    constexpr int connections = 40;
+    for (int i = 0; i < connections; ++i) {
+        int fd = rawConnect();
+        writeFrame(fd, unknownCall);
+        close(fd);
+    }
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == connections; }));
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 2u);
+    EXPECT_EQ(log.count("(" + std::to_string(connections - 1) + " of its kind since the last such line"), 1u);
 }
 
 TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreServed)
@@ -880,7 +1029,7 @@ struct RawListener {
 // the second ended the process.
 TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWhereverItRuns)
 {
-    test::ScopedBackend clock(std::make_shared<test::HastyClock>());
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
     for (bool onWorker : { false, true }) {
         LogCapture log;
         RawListener listener;

@@ -40,6 +40,7 @@
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -631,6 +632,32 @@ TEST_F(PanelBehaviour, AMainApplicationThatStopsAnsweringIsNotAskedAtEveryTick)
     model->timeline().movePlayheadTo(42.25);
     EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == CMTime::makeWithSeconds(3642.25, 2400); }))
         << timeline->playheadTime();
+}
+
+// A main application that reads the panel's requests and answers none for longer than the link keeps
+// calls waiting: each request the sync gives up is forgotten by the link too, which then gives up no
+// caller's reply.
+TEST_F(PanelBehaviour, RequestsTheSyncGivesUpToASilentMainApplicationAreForgottenByTheLink)
+{
+    platform::test::LogCapture log;
+    connect(CMTime::make(1, 60));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->syncTimer() != nullptr; }));
+    const auto tick = panel->syncTimer()->eventHandler();
+    // The replies reach the panel through its connection's queue: held, none is answered.
+    std::promise<void> gate;
+    panel->xpcHost()->connection()->queue()->async([opened = gate.get_future().share()] { opened.wait(); });
+    const auto before = playheadRequests();
+    // The ticks of the time it takes to send more requests than the link keeps waiting, run at once.
+    constexpr auto ticks = (platform::XPCConnection::maximumPendingReplies + 16)
+        * MUVFCPXWorkflowExtensionUI::PlayheadSync::ticksBeforeGivingUp;
+    panel->playheadSync()->queue()->sync([&] {
+        for (std::size_t i = 0; i < ticks; ++i)
+            tick();
+    });
+    awaitEarlierCallsRecorded();
+    EXPECT_GT(playheadRequests() - before, static_cast<std::ptrdiff_t>(platform::XPCConnection::maximumPendingReplies));
+    EXPECT_EQ(log.count("gave up waiting for the oldest reply"), 0u);
+    gate.set_value();
 }
 
 // Sync turned off, the editor's playhead moved, sync turned on: the next reply brings the editor's

@@ -250,8 +250,12 @@ void PlayheadSyncController::syncTimerFired()
     auto proxy = remoteProxy();
     if (!proxy)
         return;
-    if (auto request = m_sync.tick())
+    if (auto request = m_sync.tick()) {
+        // A request still awaited is given up: the link forgets it too, so that requests a silent main
+        // application never answers do not fill the link's bound and cost another caller its reply.
+        m_latestRequest.forget();
         askForPlayhead(*proxy, *request);
+    }
 }
 
 void PlayheadSyncController::askForPlayhead()
@@ -265,9 +269,12 @@ void PlayheadSyncController::askForPlayhead()
 
 void PlayheadSyncController::askForPlayhead(MUVXPC::MUVRemoteModel& proxy, const PlayheadSync::Request& request)
 {
-    proxy.muvRemotePlayheadTimeWithCompletionHandler(
-        [self = shared_from_this(), request](
-            double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState, request); });
+    auto reply = [self = shared_from_this(), request](
+                     double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState, request); };
+    if (auto* linked = dynamic_cast<MUVXPC::MUVRemoteModelProxy*>(&proxy))
+        m_latestRequest = linked->askPlayheadTime(std::move(reply));
+    else
+        proxy.muvRemotePlayheadTimeWithCompletionHandler(std::move(reply));
 }
 
 void PlayheadSyncController::applyPlayhead(

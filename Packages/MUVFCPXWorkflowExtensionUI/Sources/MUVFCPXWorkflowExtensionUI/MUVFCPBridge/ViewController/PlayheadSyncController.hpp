@@ -6,6 +6,7 @@
 
 #include "Platform/Media/CMTime.hpp"
 #include "Platform/ProExtension/FCPXTimeline.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -143,6 +144,8 @@ private:
     // On the queue only.
     std::shared_ptr<platform::FCPXHost> m_editor;
     PlayheadSync m_sync;
+    // The latest playhead request sent, for the link to forget once the sync gives it up.
+    platform::XPCPendingCall m_latestRequest;
     bool m_hasScrubber = false;
     bool m_scrubbing = false;
 
