@@ -59,21 +59,6 @@ protected:
     test::LogCapture quiet;
 };
 
-// How many of two readings of the same place on the screen differ, by more than a shade.
-int differing(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
-{
-    if (a.size() != b.size())
-        return int(std::max(a.size(), b.size()));
-    int count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (int shift : { 0, 8, 16 })
-            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 24) {
-                ++count;
-                break;
-            }
-    return count;
-}
-
 } // namespace
 
 // A person drags a ready tile out of the panel to another program. The panel does not take its own
@@ -117,7 +102,7 @@ TEST_F(PanelDropRealInputTest, ATileDraggedOutToAnotherProgramLeavesThePanelAsIt
         // Once the panel has drawn whatever the drag made of it, the screen shows the tile's icon.
         shownAsBefore = hand.waitOnMain(
             [&] {
-                differingWhileOverOther = differing(iconShown(), before);
+                differingWhileOverOther = panelTests::differingShades(iconShown(), before);
                 return !panel->dragInState() && panel->dragInView->isHidden()
                     && differingWhileOverOther * 10 < int(before.size());
             },

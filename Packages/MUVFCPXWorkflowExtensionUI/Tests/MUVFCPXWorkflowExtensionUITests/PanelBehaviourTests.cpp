@@ -614,6 +614,28 @@ TEST_F(PanelBehaviour, TurningSyncOnBringsTheEditorsPlayheadToTheMainApplication
     EXPECT_EQ(model->timeline().playheadTime(), 12.5);
 }
 
+// With sync off a transport command still shows where it took the main application: its own request's
+// reply moves the scrubber, and the editor's playhead stays where the person left it.
+TEST_F(PanelBehaviour, WithSyncOffACommandsOwnReplyMovesTheScrubberAndNotTheEditor)
+{
+    connect(CMTime::make(60, 1));
+    const auto at = [](double relative) { return CMTime::makeWithSeconds(3600 + relative, 2400); };
+    model->timeline().movePlayheadTo(12.5);
+    panel->playheadSync()->updatePlayheadFromRemote();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == at(12.5); })) << timeline->playheadTime();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() == 12.5; }));
+    panel->setTimelineSync(false);
+    panel->seekToEnd(panel->seekToEndButton);
+    EXPECT_TRUE(spinMainLoopUntil([&] {
+        const double end = model->timeline().playheadTime();
+        return end > 12.5 && panel->timelineScrubberView->time() == end;
+    })) << "the scrubber stays at "
+        << panel->timelineScrubberView->time() << " while the main application stands at "
+        << model->timeline().playheadTime();
+    drainHostCallbacks();
+    EXPECT_EQ(timeline->playheadTime(), at(12.5));
+}
+
 TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
 {
     test::TestFolder folder;
