@@ -152,3 +152,62 @@ TEST_F(PanelPlaybackRealInputTest, ThePlayButtonShowsMUVPlayingAndAClickStopsIt)
     EXPECT_EQ(panelTests::differingShades(shown(button), dark), 0);
     keepShown("play-button-dark-after-the-click-stopped-muv");
 }
+
+// While a person holds one of the panel's own tiles dragged out over another program, MUV plays on:
+// the panel's scrubber and the editor's strip go on showing its playhead, read off the screen twice
+// during the drag, and the tile already reads as being dragged.
+TEST_F(PanelPlaybackRealInputTest, WhileATileIsDraggedOutTheScrubberAndTheStripGoOnShowingThePlayhead)
+{
+    auto& tile = *panel->reconformProjectView->controller();
+    tile.setData(std::string(reconformDocument));
+    ASSERT_EQ(tile.mode(), MUVFCPXWorkflowExtensionUI::DragOutActionViewController::Mode::draggable);
+    ASSERT_TRUE(real::settle());
+    const auto& icon = *tile.icon;
+    const auto& title = *tile.titleField;
+    const auto& scrubber = *panel->timelineScrubberView;
+    const auto& strip = *window->timelineView();
+    const auto readyTitle = shown(title);
+    ASSERT_FALSE(readyTitle.empty());
+
+    real::OwnDrag drag(*window->panelWindow());
+    ASSERT_TRUE(drag.started()) << drag.failure();
+    const auto from = real::screenPoint(icon);
+    struct Reading {
+        std::vector<unsigned> scrubber, strip, title;
+        double time = 0;
+    };
+    Reading first, second;
+    bool overOther = false, firstRead = false, secondRead = false;
+    drag.run([&](real::OwnDrag& hand) {
+        hand.pressAt(from);
+        hand.moveTo({ from.x + 20, from.y });
+        hand.moveTo(drag.otherProgramCentre());
+        overOther = hand.waitUntilOverOtherProgram();
+        auto read = [&](Reading& reading) {
+            return hand.waitOnMain(
+                [&] {
+                    reading = { shown(scrubber), shown(strip), shown(title), scrubber.time() };
+                    keepShown(&reading == &first ? "drag-held-first-reading" : "drag-held-second-reading");
+                    return true;
+                },
+                5);
+        };
+        firstRead = read(first);
+        // Held still over the other program, as a person deciding where to drop.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        secondRead = read(second);
+        hand.release();
+    });
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return drag.finished() && !tile.dragOutView->draggingSession(); }, 60));
+    ASSERT_TRUE(overOther) << "the drag never reached the other program";
+    ASSERT_TRUE(firstRead && secondRead) << "the main thread did not answer during the drag";
+    EXPECT_GT(second.time, first.time) << "the scrubber's time stood still during the drag";
+    EXPECT_GT(panelTests::differingShades(first.scrubber, second.scrubber), 0)
+        << "the scrubber on the screen stood still";
+    EXPECT_GT(panelTests::differingShades(first.strip, second.strip), 0)
+        << "the editor's strip on the screen stood still";
+    EXPECT_GT(panelTests::differingShades(first.title, readyTitle), 0)
+        << "the tile still read \"Ready\" during the drag";
+    EXPECT_EQ(tile.title(), "Drag to the timeline...");
+    EXPECT_EQ(model->count("share"), 0);
+}
