@@ -1,6 +1,6 @@
 // Drags of another program onto the panel on a real X server, with the keyboard left where a drag
 // leaves it: with the program the drag came from.
-#include "PanelFixture.hpp"
+#include "ShownPanelTest.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
@@ -34,16 +34,8 @@ constexpr const char* editorType = "com.apple.finalcutpro.xml";
 constexpr const char* document
     = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fcpxml version=\"1.10\"><event name=\"Peer\"/></fcpxml>\n";
 
-class PanelDropRealInputTest : public panelTests::PanelTest {
+class PanelDropRealInputTest : public panelTests::ShownPanelTest {
 protected:
-    void SetUp() override
-    {
-        MUV_REQUIRE_REAL_DISPLAY();
-        PanelTest::SetUp();
-        showPanel();
-        ASSERT_TRUE(real::waitForWindow(*window->panelWindow()));
-    }
-
     // Drags from another program over `zone` of the panel in `host`, which answers whether it takes
     // the drag there; the keyboard stays with that program.
     void dragOver(real::ForeignDrag& drag, platform::HostWindow& host, const View& zone)

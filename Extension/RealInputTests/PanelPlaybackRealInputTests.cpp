@@ -1,6 +1,6 @@
 // What the panel shows while MUV plays, on a real X server: its play state on the play button, its
 // playhead on the scrubber and the editor's strip, also while a tile of the panel is dragged out.
-#include "PanelFixture.hpp"
+#include "ShownPanelTest.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
 #include "MUVXPC/MUVRemoteModel.hpp"
@@ -74,15 +74,13 @@ private:
     std::atomic<double> m_stoppedAt { 0 };
 };
 
-class PanelPlaybackRealInputTest : public panelTests::PanelTest {
+class PanelPlaybackRealInputTest : public panelTests::ShownPanelTest {
 protected:
     void SetUp() override
     {
-        MUV_REQUIRE_REAL_DISPLAY();
-        PanelTest::SetUp();
-        showPanel();
-        ASSERT_TRUE(real::waitForWindow(*window->panelWindow()));
-        ASSERT_TRUE(real::waitForWindow(*window->timelineWindow()));
+        ShownPanelTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         model = std::make_shared<PlayingModel>();
         client = panelTests::connect(model);
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
@@ -92,7 +90,7 @@ protected:
     {
         if (client)
             client->invalidate();
-        PanelTest::TearDown();
+        ShownPanelTest::TearDown();
     }
 
     static std::vector<unsigned> shown(const View& view) { return real::screenPixels(view, view.bounds()); }
