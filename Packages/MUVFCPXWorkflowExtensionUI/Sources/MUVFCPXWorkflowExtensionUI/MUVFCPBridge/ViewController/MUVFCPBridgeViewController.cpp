@@ -142,6 +142,16 @@ void MUVFCPBridgeViewController::viewDidLoad()
                 self->timelineScrubberView->update(time);
         });
     }
+    // The play button shows whether the main application plays, as its replies say, so that a click
+    // on it does what it shows: stop while the main application plays, whoever started it.
+    m_playheadSync->attachPlayButton([weak = weakSelf()](bool playing) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->setRemoteIsPlaying(playing);
+        if (self->playButton)
+            self->playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
+    });
     setClientConnected(false);
     setTimelineSync(true);
     std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();

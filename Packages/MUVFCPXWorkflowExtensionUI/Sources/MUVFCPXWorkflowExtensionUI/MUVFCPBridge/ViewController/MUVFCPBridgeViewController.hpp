@@ -256,8 +256,8 @@ private:
     bool m_isEnabled = false;
     bool m_clientConnected = false;
     std::optional<std::string> m_hostUnavailableReason;
-    // The file that reason is about, where there is one: told in the tooltip, not on the status line.
-    std::string m_hostUnavailablePath;
+    // The reason in full, with the file it is about where there is one: the status line's tooltip.
+    std::string m_hostUnavailableToolTip;
     // A main application of another version was refused since the last connection.
     bool m_otherVersionRefused = false;
     // Lines that any process of the user can cause at will, by registering and going away: paced.

@@ -87,6 +87,16 @@ public:
     // it could not move (nothing): then the next reply with the same time tries again.
     void replyMoved(std::optional<platform::CMTime> hostTime, std::int64_t playState);
 
+    // Whether a reply to `request` was asked for before the latest local move.
+    bool isStale(const Request& request) const { return request.localMoves < m_localMoves; }
+
+    // The panel sent a command that plays, stops or moves the main application: replies to requests
+    // sent before it tell a play state the command may have changed.
+    void commandSent();
+    // A reply to `request` says the main application's play state: answers whether it plays, where
+    // that is to be shown (it counts, and differs from what was shown since the last command).
+    std::optional<bool> playStateArrived(const Request& request, std::int64_t playState);
+
     // The main application's time applied last, and its play state then.
     std::optional<double> lastSetRemoteTime() const { return m_lastSetRemoteTime; }
     std::int64_t lastRecordedRemotePlayState() const { return m_lastRecordedRemotePlayState; }
@@ -105,6 +115,9 @@ private:
     std::optional<platform::CMTime> m_hostPlayhead;
     std::uint64_t m_requests = 0;
     std::optional<std::uint64_t> m_awaited;
+    // Replies to requests numbered from here tell the play state; what they told last.
+    std::uint64_t m_playStateFrom = 0;
+    std::optional<bool> m_shownPlaying;
     int m_ticksWaited = 0;
 };
 

@@ -109,6 +109,12 @@ void PlayheadSyncController::attachScrubber(std::function<void(double)> show)
     enter([self = shared_from_this()] { self->m_hasScrubber = true; });
 }
 
+void PlayheadSyncController::attachPlayButton(std::function<void(bool)> show)
+{
+    assert(isMainThread());
+    m_showPlaying = std::move(show);
+}
+
 // MARK: - Any thread
 
 const PlayheadSync& PlayheadSyncController::state() const
@@ -173,7 +179,8 @@ void PlayheadSyncController::handleScrubberEvent(const VURIV::TimelineScrubberVi
 
 void PlayheadSyncController::playOrStop(bool play)
 {
-    enter([self = shared_from_this(), play] {
+    enter([self = shared_from_this(), play, command = ++m_commandsGiven] {
+        self->commandSent(command);
         // One read: the move sent and the place played from are the same.
         const auto time = self->hostPlayheadTime();
         self->reportHostPlayhead(time, PlayheadSync::Echo::sent);
@@ -183,7 +190,9 @@ void PlayheadSyncController::playOrStop(bool play)
                 proxy->muvRemotePlayAt(at);
             return;
         }
-        self->askForPlayhead();
+        self->askAfterCommand();
+        // That request leaves before the stop: its reply tells where MUV stopped, not that it did.
+        self->m_sync.commandSent();
         if (auto proxy = self->remoteProxy())
             proxy->muvRemoteStop();
     });
@@ -199,10 +208,11 @@ void PlayheadSyncController::send(Message message)
 
 void PlayheadSyncController::sendTransportCommand(Message command)
 {
-    enter([self = shared_from_this(), command = std::move(command)] {
+    enter([self = shared_from_this(), command = std::move(command), given = ++m_commandsGiven] {
+        self->commandSent(given);
         if (auto proxy = self->remoteProxy())
             command(*proxy);
-        self->askForPlayhead();
+        self->askAfterCommand();
     });
 }
 
@@ -267,6 +277,18 @@ void PlayheadSyncController::askForPlayhead()
         askForPlayhead(*proxy, m_sync.request());
 }
 
+void PlayheadSyncController::askAfterCommand()
+{
+    assert(m_queue->isCurrent());
+    // Sync or not, a person who clicked a command sees on the scrubber where it took the main
+    // application; with sync off the reply leaves the editor where it is.
+    if (auto proxy = remoteProxy()) {
+        const auto request = m_sync.request();
+        m_commandRequest = request.number;
+        askForPlayhead(*proxy, request);
+    }
+}
+
 void PlayheadSyncController::askForPlayhead(MUVXPC::MUVRemoteModel& proxy, const PlayheadSync::Request& request)
 {
     auto reply = [self = shared_from_this(), request](
@@ -283,9 +305,16 @@ void PlayheadSyncController::applyPlayhead(
     assert(m_queue->isCurrent());
     const auto asked = request.value_or(m_sync.current());
     m_sync.answered(asked);
-    // A reply that comes in after the sync was turned off moves nothing.
-    if (!isSyncing())
+    // The play button shows what the main application does, unless a command is still on its way.
+    if (auto playing = m_sync.playStateArrived(asked, playState); playing && m_commandsSent == m_commandsGiven)
+        showPlaying(*playing);
+    // With sync off a reply moves nothing of the editor; the one to a command's own request still
+    // shows where the command took the main application.
+    if (!isSyncing()) {
+        if (request && request->number == m_commandRequest && !m_sync.isStale(asked))
+            show(time);
         return;
+    }
     auto timeline = hostTimeline();
     const auto standing = timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
     const auto timescale = m_sync.hostTimescale();
@@ -345,6 +374,23 @@ void PlayheadSyncController::show(double time)
         self->m_showPending = false;
         if (self->m_show)
             self->m_show(self->m_shownTime);
+    });
+}
+
+void PlayheadSyncController::commandSent(std::uint64_t command)
+{
+    assert(m_queue->isCurrent());
+    m_commandsSent = command;
+    m_sync.commandSent();
+}
+
+void PlayheadSyncController::showPlaying(bool playing)
+{
+    // Dropped when a command was given after it was decided: the click that gave it stands.
+    DispatchQueue::main()->async([weak = weak_from_this(), playing, given = m_commandsSent] {
+        auto self = weak.lock();
+        if (self && self->m_commandsGiven == given && self->m_showPlaying)
+            self->m_showPlaying(playing);
     });
 }
 

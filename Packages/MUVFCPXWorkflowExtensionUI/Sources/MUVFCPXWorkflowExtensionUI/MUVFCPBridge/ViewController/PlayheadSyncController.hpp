@@ -79,6 +79,10 @@ public:
     // and `show` runs on the main thread with the main application's time to show, once for however
     // many moves came in meanwhile.
     void attachScrubber(std::function<void(double)> show);
+    // The panel has its play button: `show` runs on the main thread with whether the main application
+    // plays, as its replies say, when that changed; never with a reply that a play, stop or transport
+    // command given since may have made untrue.
+    void attachPlayButton(std::function<void(bool)> show);
 
     // For tests only, on the queue (through queue()->sync): what the sync knows. Nothing of the panel
     // reads it; behaviour goes through the operations below.
@@ -106,11 +110,12 @@ public:
     // The scrubber's events: its moves go to the main application and the editor's playhead.
     void handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event);
     // The play button, in one block: tells the main application where the editor's playhead stands,
-    // then plays it from there, or stops it and (sync on) asks where it stopped.
+    // then plays it from there, or stops it and asks where it stopped.
     void playOrStop(bool play);
     // Sends `message` to the main application, after the messages given before it.
     void send(Message message);
-    // Sends a seek or step command, then (sync on) asks where it took the main application.
+    // Sends a seek or step command, then asks where it took the main application: the reply moves the
+    // scrubber, sync on or off, and the editor's playhead only with sync on.
     void sendTransportCommand(Message command);
 
 private:
@@ -132,6 +137,12 @@ private:
     void applyScrub(const VURIV::TimelineScrubberView::Event& event);
     // Has the main thread show `time`.
     void show(double time);
+    // A play, stop or transport command given on `command`, the count of them given so far: replies
+    // asked for before it no longer tell the play state. Has the main thread show `playing`.
+    void commandSent(std::uint64_t command);
+    void showPlaying(bool playing);
+    // Asks for the main application's playhead after a command, sync on or off.
+    void askAfterCommand();
 
     // The editor's open timeline (asked afresh each time), its playhead now, and where a move to `relativeTime` seconds
     // from the sequence start puts it (nothing before its timescale is known).
@@ -156,9 +167,17 @@ private:
     std::atomic<double> m_shownTime { 0 };
     std::atomic<bool> m_showPending { false };
 
+    // Commands given (counted where given) and the latest the queue has sent: a play state decided
+    // with a command still on its way, or shown after another was given, would undo the click.
+    std::atomic<std::uint64_t> m_commandsGiven { 0 };
+    std::uint64_t m_commandsSent = 0; // on the queue only
+    // The request the latest command sent, by number: its reply is shown with sync off. On the queue.
+    std::uint64_t m_commandRequest = 0;
+
     // Main thread only.
     std::shared_ptr<QRVKTime::TimerModel> m_timer;
     std::function<void(double)> m_show;
+    std::function<void(bool)> m_showPlaying;
 };
 
 } // namespace MUVFCPXWorkflowExtensionUI
