@@ -5,10 +5,42 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 using platform::XMLDocumentModel;
 using platform::XMLElementModel;
+
+namespace {
+
+// A document of a table that is read, or refused.
+struct ReadOrRefused {
+    const char* name;
+    std::string text;
+    bool read;
+};
+
+// Each document is read, or refused by `parse` with a description holding `why`, and by
+// `rootElementName`.
+void expectReadOrRefused(std::span<const ReadOrRefused> cases, const std::string& why)
+{
+    for (const auto& item : cases) {
+        if (item.read) {
+            EXPECT_NO_THROW(XMLDocumentModel::parse(item.text)) << item.name;
+            continue;
+        }
+        try {
+            XMLDocumentModel::parse(item.text);
+            ADD_FAILURE() << "read: " << item.name;
+        } catch (const platform::Error& error) {
+            EXPECT_NE(error.localizedDescription().find(why), std::string::npos)
+                << item.name << ": " << error.localizedDescription();
+        }
+        EXPECT_THROW(XMLDocumentModel::rootElementName(item.text), platform::Error) << item.name;
+    }
+}
+
+} // namespace
 
 TEST(XMLDocumentModel, ParsesTreeWithTrimmedTextAttributesAndParents)
 {
@@ -76,12 +108,7 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
         return text;
     };
     const std::string limit(10'000'000, 'x');
-    struct Case {
-        const char* name;
-        std::string text;
-        bool read;
-    };
-    const Case cases[] = {
+    const ReadOrRefused cases[] = {
         { "256 levels", nested(256), true },
         { "257 levels", nested(257), false },
         { "100,000 levels", nested(100'000), false },
@@ -102,20 +129,7 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
         { "an attribute's name of 50,001", "<a " + std::string(50'001, 'n') + "=\"1\"/>", false },
         { "text beside CDATA at the limit", "<a>" + limit + "<![CDATA[" + limit + "]]></a>", true },
     };
-    for (const auto& item : cases) {
-        if (item.read) {
-            EXPECT_NO_THROW(XMLDocumentModel::parse(item.text)) << item.name;
-            continue;
-        }
-        try {
-            XMLDocumentModel::parse(item.text);
-            ADD_FAILURE() << "read: " << item.name;
-        } catch (const platform::Error& error) {
-            EXPECT_NE(error.localizedDescription().find("beyond what XML readers accept"), std::string::npos)
-                << item.name << ": " << error.localizedDescription();
-        }
-        EXPECT_THROW(XMLDocumentModel::rootElementName(item.text), platform::Error) << item.name;
-    }
+    expectReadOrRefused(cases, "beyond what XML readers accept");
 }
 
 // An element with more than 256 attributes is refused before the conforming parser reads it (its time
@@ -138,12 +152,7 @@ TEST(XMLDocumentModel, RefusesAnElementWithMoreAttributesThanAnyDocumentReadHere
         std::erase(text, quote);
         return text;
     };
-    struct Case {
-        const char* name;
-        std::string text;
-        bool read;
-    };
-    const Case cases[] = {
+    const ReadOrRefused cases[] = {
         { "256 attributes", "<r" + attributes(256) + "/>", true },
         { "257 attributes", "<r" + attributes(257) + "/>", false },
         { "257 on an inner element", "<r><c/><c" + attributes(257, "a", '\'') + "></c></r>", false },
@@ -169,19 +178,7 @@ TEST(XMLDocumentModel, RefusesAnElementWithMoreAttributesThanAnyDocumentReadHere
         { "in a value", "<r v='" + without(many, '\'') + "'/>", true },
         { "in a value quoted the other way", "<r v=\"" + without(attributes(300, "a", '\''), '"') + "\"/>", true },
     };
-    for (const auto& item : cases) {
-        if (item.read) {
-            EXPECT_NO_THROW(XMLDocumentModel::parse(item.text)) << item.name;
-            continue;
-        }
-        try {
-            XMLDocumentModel::parse(item.text);
-            ADD_FAILURE() << "read: " << item.name;
-        } catch (const platform::Error& error) {
-            EXPECT_NE(error.localizedDescription().find("an element with more than 256 attributes"), std::string::npos)
-                << item.name << ": " << error.localizedDescription();
-        }
-    }
+    expectReadOrRefused(cases, "an element with more than 256 attributes");
 }
 
 // A document type that declares anything is refused at its first declaration, before the parser reads
@@ -252,12 +249,7 @@ TEST(XMLDocumentModel, RefusesMoreThan256NamespaceDeclarationsInScope)
             text += "</e>";
         return text;
     };
-    struct Case {
-        const char* name;
-        std::string text;
-        bool read;
-    };
-    const Case cases[] = {
+    const ReadOrRefused cases[] = {
         { "256 on one element", "<e" + declarations(256) + "/>", true },
         { "255 and a default namespace", "<e" + declarations(255) + " xmlns=\"urn:d\"/>", true },
         { "200 and 57 on a child", "<e" + declarations(200) + "><c" + declarations(57, 200) + "/></e>", false },
@@ -273,20 +265,7 @@ TEST(XMLDocumentModel, RefusesMoreThan256NamespaceDeclarationsInScope)
                 + "/></e></r>",
             true },
     };
-    for (const auto& item : cases) {
-        if (item.read) {
-            EXPECT_NO_THROW(XMLDocumentModel::parse(item.text)) << item.name;
-            continue;
-        }
-        try {
-            XMLDocumentModel::parse(item.text);
-            ADD_FAILURE() << "read: " << item.name;
-        } catch (const platform::Error& error) {
-            EXPECT_NE(
-                error.localizedDescription().find("more than 256 namespace declarations in scope"), std::string::npos)
-                << item.name << ": " << error.localizedDescription();
-        }
-    }
+    expectReadOrRefused(cases, "more than 256 namespace declarations in scope");
 }
 
 TEST(XMLDocumentModel, RootElementNameRefusesWhatParseRefusesAndNamesTheSameRoot)
