@@ -826,3 +826,54 @@ TEST_F(MachXPCHostTest, AHostOfAnotherVersionOfTheLinkIsRefusedByTheClientWithTh
             << ::testing::PrintToString(log.messages());
     }
 }
+
+// A peer that registers again and again, each time sending on the connection made from its endpoint
+// what that connection drops: the drop lines are paced across the connections of the host's
+// endpoints, with their count, not afresh on each.
+TEST_F(MachXPCHostTest, DropsOnTheConnectionsMadeFromOneHostsEndpointsArePacedAcrossThem)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.drops", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    // Sends a call the host's owner does not take, and ends.
+    struct Caller : XPCListenerDelegate {
+        bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
+        {
+            connection->setRemoteObjectInterface(testInterface());
+            connection->resume();
+            connection->remoteObjectProxy()->send("note:", { std::string("unasked") });
+            connection->invalidate();
+            return true;
+        }
+    };
+    auto caller = std::make_shared<Caller>();
+    constexpr std::size_t rounds = 20;
+    auto ended = std::make_shared<std::atomic<std::size_t>>(0);
+    for (std::size_t i = 0; i < rounds; ++i) {
+        auto listener = XPCListener::anonymousListener();
+        listener->setDelegate(caller);
+        listener->resume();
+        auto result = registerWith("com.example.drops", "again", listener);
+        ASSERT_TRUE(spinMainLoopUntil([&] { return result->calls == 1 && registrations->count() == i + 1; }));
+        std::shared_ptr<XPCEndpoint> endpoint;
+        {
+            std::lock_guard lock(registrations->mutex);
+            endpoint = registrations->endpoints[i];
+        }
+        auto connection = XPCConnection::make(endpoint);
+        connection->setInvalidationHandler([ended] { ++*ended; });
+        connection->resume();
+        // The call comes before the end, which the invalidation follows.
+        ASSERT_TRUE(spinMainLoopUntil([&] { return *ended == i + 1; }));
+        listener->invalidate();
+    }
+    EXPECT_EQ(log.count("nothing is exported"), 1u);
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
+    EXPECT_EQ(log.count("nothing is exported"), 2u);
+    EXPECT_EQ(log.count("(" + std::to_string(rounds - 1) + " of its kind since the last such line"), 1u);
+    host->dispose();
+}
