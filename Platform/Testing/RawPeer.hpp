@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Value.hpp"
+#include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -9,35 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 #include <string>
 
 // An outside peer of the link, for tests and benchmarks that write bytes no connection of ours would:
-// it connects and passes descriptors as another program does, with its own sendmsg, so that nothing
-// here leans on the link's private sender.
+// it connects and passes descriptors as another program does. Descriptors go through the link's own
+// sender (the one place that writes SCM_RIGHTS), whose guest this header is.
 namespace platform::test {
-
-// Sends `count` pieces in one sendmsg with `passed` beside them (SCM_RIGHTS); what sendmsg answers.
-inline ssize_t sendWithDescriptor(int socket, const iovec* pieces, std::size_t count, int passed)
-{
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-    msghdr message {};
-    message.msg_iov = const_cast<iovec*>(pieces); // sendmsg does not write them
-    message.msg_iovlen = count;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    auto* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &passed, sizeof(int));
-    for (;;) {
-        const auto sent = sendmsg(socket, &message, MSG_NOSIGNAL);
-        if (sent >= 0 || errno != EINTR)
-            return sent;
-    }
-}
 
 // Sends `payload` as one whole frame with `passed` beside its first byte; false when not all of it went.
 inline bool sendFrameWithDescriptor(int socket, const Data& payload, int passed)
@@ -45,7 +24,8 @@ inline bool sendFrameWithDescriptor(int socket, const Data& payload, int passed)
     auto header = XPCFrame::header(payload.size());
     iovec pieces[2]
         = { { header.data(), header.size() }, { const_cast<std::uint8_t*>(payload.data()), payload.size() } };
-    return sendWithDescriptor(socket, pieces, 2, passed) == static_cast<ssize_t>(header.size() + payload.size());
+    return detail::sendWithFd(socket, pieces, 2, passed, MSG_NOSIGNAL)
+        == static_cast<ssize_t>(header.size() + payload.size());
 }
 
 // Hands `end` (one end of a socket pair) to a listener's connector, as a connecting peer does: one
@@ -54,7 +34,7 @@ inline bool passToConnector(int connector, int end)
 {
     char byte = 'c';
     iovec piece { &byte, 1 };
-    return sendWithDescriptor(connector, &piece, 1, end) == 1;
+    return detail::sendWithFd(connector, &piece, 1, end, MSG_NOSIGNAL) == 1;
 }
 
 // Connects to a link's listener through its connector; gives our end of the new stream, or -1.
