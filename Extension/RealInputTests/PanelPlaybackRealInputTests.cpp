@@ -59,6 +59,8 @@ public:
         m_playing = true;
     }
     bool playing() const { return m_playing; }
+    // As when someone presses play or stop in MUV itself.
+    void setPlaying(bool playing) { m_playing = playing; }
 
 private:
     double time() const
@@ -151,12 +153,15 @@ TEST_F(PanelPlaybackRealInputTest, ThePlayButtonShowsMUVPlayingAndAClickStopsIt)
     keepShown("play-button-dark-after-the-click-stopped-muv");
 }
 
-// While a person holds one of the panel's own tiles dragged out over another program, MUV plays on:
+// While a person holds one of the panel's own tiles dragged out over another program, MUV starts playing:
 // the panel's scrubber and the editor's strip go on showing its playhead, read off the screen twice
 // during the drag, and the tile already reads as being dragged.
 TEST_F(PanelPlaybackRealInputTest, WhileATileIsDraggedOutTheScrubberAndTheStripGoOnShowingThePlayhead)
 {
     auto& tile = *panel->reconformProjectView->controller();
+    // MUV stands still as the drag begins, so that the panel has nothing else to redraw then, and
+    // starts playing once the drag is under way.
+    model->setPlaying(false);
     tile.setData(std::string(reconformDocument));
     ASSERT_EQ(tile.mode(), MUVFCPXWorkflowExtensionUI::DragOutActionViewController::Mode::draggable);
     ASSERT_TRUE(real::settle());
@@ -175,12 +180,15 @@ TEST_F(PanelPlaybackRealInputTest, WhileATileIsDraggedOutTheScrubberAndTheStripG
         double time = 0;
     };
     Reading first, second;
-    bool overOther = false, firstRead = false, secondRead = false;
+    bool overOther = false, startedPlaying = false, firstRead = false, secondRead = false;
+    const double standing = scrubber.time();
     drag.run([&](real::OwnDrag& hand) {
         hand.pressAt(from);
         hand.moveTo({ from.x + 20, from.y });
         hand.moveTo(drag.otherProgramCentre());
         overOther = hand.waitUntilOverOtherProgram();
+        model->setPlaying(true);
+        startedPlaying = hand.waitOnMain([&] { return scrubber.time() != standing; }, 10);
         auto read = [&](Reading& reading) {
             return hand.waitOnMain(
                 [&] {
@@ -198,6 +206,7 @@ TEST_F(PanelPlaybackRealInputTest, WhileATileIsDraggedOutTheScrubberAndTheStripG
     });
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return drag.finished() && !tile.dragOutView->draggingSession(); }, 60));
     ASSERT_TRUE(overOther) << "the drag never reached the other program";
+    ASSERT_TRUE(startedPlaying) << "the panel never heard that MUV plays";
     ASSERT_TRUE(firstRead && secondRead) << "the main thread did not answer during the drag";
     EXPECT_GT(second.time, first.time) << "the scrubber's time stood still during the drag";
     EXPECT_GT(panelTests::differingShades(first.scrubber, second.scrubber), 0)

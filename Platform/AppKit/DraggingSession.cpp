@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Qt/AppKit/DragAndDrop.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
@@ -225,15 +226,13 @@ namespace {
         return session;
     }
 
-    // Qt's drag sessions: the drag runs in Qt's nested loop, started later so that
-    // beginDraggingSession has returned (and the source has kept its session) before it can end. It
-    // starts from the toolkit's loop rather than from a block of the main queue, so that the windows
-    // go on redrawing what the main queue's blocks and the run loop's timers change during the drag.
+    // Qt's drag sessions: the drag runs in Qt's nested loop, started from the main queue so that
+    // beginDraggingSession has returned (and the source has kept its session) before it can end.
     class QtDraggingBackend final : public DraggingBackend {
     public:
         void run(const std::shared_ptr<DraggingSession>& session) override
         {
-            qt::startFromToolkitLoop([session] {
+            DispatchQueue::main()->async([session] {
                 auto view = session->sourceView();
                 auto window = view ? view->window() : nullptr;
                 auto* surface = window ? window->surface() : nullptr;

@@ -10,6 +10,7 @@
 #include <latch>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -184,6 +185,25 @@ TEST(DispatchGroup, NotifyRunsOnceAllWorkHasLeft)
     group.notify(DispatchQueue::main(), [&] { seenByNotify = finished.load(); });
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return seenByNotify >= 0; }));
     EXPECT_EQ(seenByNotify, 20);
+}
+
+// A main-queue block that runs a nested loop (as a drag or a menu does) leaves the blocks queued
+// after it to that loop, in their order, whether they were queued before the loop began or during it.
+TEST(RunLoop, ANestedLoopRunsTheBlocksQueuedAfterTheBlockThatRunsIt)
+{
+    std::vector<std::string> order;
+    bool nestedSawAll = false;
+    DispatchQueue::main()->async([&] {
+        order.push_back("outer");
+        DispatchQueue::main()->async([&] { order.push_back("during"); });
+        nestedSawAll = RunLoop::main().runUntil([&] { return order.size() == 4; }, 10);
+        order.push_back("outer returns");
+    });
+    DispatchQueue::main()->async([&] { order.push_back("after 1"); });
+    DispatchQueue::main()->async([&] { order.push_back("after 2"); });
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return order.size() == 5; }));
+    EXPECT_TRUE(nestedSawAll);
+    EXPECT_EQ(order, (std::vector<std::string> { "outer", "after 1", "after 2", "during", "outer returns" }));
 }
 
 TEST(RunLoopTimer, RepeatingTimerFiresOnTheMainThreadUntilInvalidated)

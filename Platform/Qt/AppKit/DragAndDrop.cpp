@@ -12,7 +12,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -240,13 +239,6 @@ void installDropTarget(WindowSurface& surface, DropHandler handler)
     }
     widget->setAcceptDrops(true);
     widget->installEventFilter(new DropFilter(widget, std::move(handler)));
-}
-
-void startFromToolkitLoop(std::function<void()> start)
-{
-    // A timer of the application object's: its event comes from the loop itself, not from the
-    // delivery of posted events.
-    QTimer::singleShot(0, qApp, [start = std::move(start)] { start(); });
 }
 
 OperationMask execDrag(WindowSurface& surface, std::vector<OutgoingItem> items, OperationMask allowed)
