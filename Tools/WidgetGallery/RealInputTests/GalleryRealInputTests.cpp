@@ -140,6 +140,33 @@ TEST_F(GalleryRealInputTest, ReturnAndEscapeAnswerADialogSheet)
     }
 }
 
+// Every sheet of the dialogs window hangs within it, as the X server shows them: none reaches past
+// the window's bottom edge.
+TEST_F(GalleryRealInputTest, EachDialogSheetHangsWithinItsWindow)
+{
+    show("dialogs");
+    struct Case {
+        const char* opener;
+        const char* answer;
+    };
+    for (const auto& c : { Case { "showResponseOptions", "responseOptions 0" }, Case { "showError", "error 0" },
+             Case { "showAlert", "alert " } }) {
+        SCOPED_TRACE(c.opener);
+        auto opener = gallery->widget(c.opener);
+        ASSERT_TRUE(opener);
+        ASSERT_TRUE(openTheSheetOf(*opener));
+        const auto parent = real::serverWindow(*gallery->window());
+        const auto sheet = real::serverWindow(*gallery->window()->attachedSheet());
+        ASSERT_TRUE(parent && sheet);
+        EXPECT_LE(sheet->geometry.maxY(), parent->geometry.maxY())
+            << "sheet " << sheet->geometry.height() << " high, window " << parent->geometry.height();
+        EXPECT_GE(sheet->geometry.minX(), parent->geometry.minX());
+        EXPECT_LE(sheet->geometry.maxX(), parent->geometry.maxX());
+        ASSERT_TRUE(answerTheSheet("Escape"));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return !lastLineStartingWith(c.answer).empty(); }));
+    }
+}
+
 // The thumbnail strip's scroller hides while the strip is idle, so that it covers no thumbnail; the
 // wheel scrolls the strip and shows the scroller for a moment.
 TEST_F(GalleryRealInputTest, TheThumbnailStripShowsItsScrollerOnlyWhileScrolling)
