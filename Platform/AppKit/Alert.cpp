@@ -150,6 +150,9 @@ void Alert::layout()
     content->addSubview(m_messageField);
 
     panel->setContentView(content);
+    // The window's title names what it asks: a window manager that draws a title bar over an untitled
+    // window shows the program's name there, which says nothing of the question.
+    panel->setTitle(m_messageText);
     const Rect frame = panel->frame();
     panel->setFrame(panel->frameRectForContentRect({ frame.origin, { alertWidth, height } }), true);
 }

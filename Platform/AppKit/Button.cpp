@@ -387,6 +387,12 @@ void Button::clickDidFinish()
         setState(cell()->nextState());
 }
 
+bool Button::performKeyboardClick()
+{
+    performClick();
+    return true;
+}
+
 bool Button::performKeyEquivalent(const Event& event)
 {
     const auto& key = keyEquivalent();

@@ -180,6 +180,9 @@ public:
     // button without a key equivalent matches nothing.
     bool performKeyEquivalent(const Event& event) override;
     bool acceptsFirstResponder() const override { return false; }
+    // Tab reaches an enabled button and Space clicks it; a click leaves the keyboard where it was.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardClick() override;
     bool tracksMouse() const override { return true; }
 
 protected:

@@ -2,6 +2,8 @@
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Coder.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/Window.hpp"
 
 namespace platform {
 
@@ -134,6 +136,64 @@ void Control::performClick()
         return;
     clickDidFinish();
     sendOwnAction();
+}
+
+namespace {
+
+    constexpr std::uint16_t leftArrowKeyCode = 0x7B;
+    constexpr std::uint16_t rightArrowKeyCode = 0x7C;
+    constexpr std::uint16_t downArrowKeyCode = 0x7D;
+    constexpr std::uint16_t upArrowKeyCode = 0x7E;
+
+} // namespace
+
+void Control::keyDown(const Event& event)
+{
+    const auto others = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+    if (isEnabled() && (event.modifierFlags() & others).isEmpty()) {
+        if (event.charactersIgnoringModifiers() == " " && performKeyboardClick())
+            return;
+        switch (event.keyCode()) {
+        case leftArrowKeyCode:
+            if (performKeyboardStep(-1, false))
+                return;
+            break;
+        case rightArrowKeyCode:
+            if (performKeyboardStep(1, false))
+                return;
+            break;
+        case downArrowKeyCode:
+            if (performKeyboardStep(-1, true))
+                return;
+            break;
+        case upArrowKeyCode:
+            if (performKeyboardStep(1, true))
+                return;
+            break;
+        default:
+            break;
+        }
+    }
+    View::keyDown(event);
+}
+
+bool Control::performClickWithMouseEvents()
+{
+    auto window = this->window();
+    if (!window)
+        return true;
+    // The press may open a menu whose loop outlives every other holder of the control.
+    auto self = shared_from_this();
+    const Rect b = bounds();
+    const Point centre = convertPointToView({ b.midX(), b.midY() }, nullptr);
+    mouseDown(*Event::mouseEvent(EventType::leftMouseDown, centre, {}, Event::uptime(), window->windowNumber()));
+    mouseUp(*Event::mouseEvent(EventType::leftMouseUp, centre, {}, Event::uptime(), window->windowNumber()));
+    return true;
+}
+
+bool Control::performKeyboardStep(int, bool)
+{
+    return false;
 }
 
 void Control::sizeToFit()

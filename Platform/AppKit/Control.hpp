@@ -31,8 +31,15 @@ public:
 
     virtual bool isEnabled() const { return m_cell->isEnabled(); }
     virtual void setEnabled(bool enabled);
-    // A disabled control takes no keys, so Tab passes it by.
-    bool canBecomeKeyView() const override { return isEnabled() && View::canBecomeKeyView(); }
+    // A disabled control takes no keys, so Tab passes it by; nor does one that refuses first responder.
+    bool canBecomeKeyView() const override
+    {
+        return isEnabled() && !m_refusesFirstResponder && View::canBecomeKeyView();
+    }
+    // Set on a part of a larger control whose keys another part takes (a number field's arrows): Tab
+    // passes it by, so that the whole control is one stop, and the window does not give it the keyboard.
+    bool refusesFirstResponder() const { return m_refusesFirstResponder; }
+    void setRefusesFirstResponder(bool refuses) { m_refusesFirstResponder = refuses; }
     bool isHighlighted() const { return m_cell->isHighlighted(); }
     void setHighlighted(bool highlighted);
 
@@ -86,6 +93,15 @@ public:
     // A click as the user would make it: highlight, the click's effect, the action.
     virtual void performClick();
 
+    // Keys of a focused, enabled control: Space clicks it (performKeyboardClick) and the arrow keys
+    // step it (performKeyboardStep); a key it does not use goes on along the responder chain.
+    void keyDown(const Event& event) override;
+    // Space; answers whether the control used it. The default uses none.
+    virtual bool performKeyboardClick() { return false; }
+    // An arrow key: `step` is +1 for Up and Right, -1 for Down and Left; `vertical` tells Up and Down
+    // from the others. Answers whether the control used it; the default uses none.
+    virtual bool performKeyboardStep(int step, bool vertical);
+
     // Size that fits the content.
     virtual void sizeToFit();
 
@@ -106,6 +122,10 @@ public:
 
 protected:
     std::shared_ptr<ActionSender> selfSender();
+    // For controls whose click lives in their mouse handlers (a pop-up that opens on the press): a
+    // press and a release at the control's centre, as Space's click. Answers true; nothing happens
+    // outside a window.
+    bool performClickWithMouseEvents();
     // Sends the control's own action to its own target.
     bool sendOwnAction() { return sendAction(m_action, target()); }
     // Makes this control the cell's view, once the control is shared.
@@ -116,6 +136,7 @@ private:
     std::weak_ptr<Responder> m_target;
     std::string m_action;
     EventMask m_sendActionMask = EventMask::of(EventType::leftMouseUp);
+    bool m_refusesFirstResponder = false;
 };
 
 } // namespace platform

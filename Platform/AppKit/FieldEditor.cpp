@@ -25,6 +25,7 @@ public:
     // Escape is the cancel operation: a field that handles it decides; otherwise the text stays as
     // it is and editing goes on, as completion is not offered here.
     void lineEditorEscapePressed() override { m_field.editorCancelOperation(); }
+    bool lineEditorArrowPressed(bool up) override { return m_field.editorDoCommand(up ? "moveUp:" : "moveDown:"); }
     void lineEditorFocusChanged(bool focused, qt::FocusReason reason) override
     {
         if (auto window = m_editor.window())

@@ -169,8 +169,13 @@ void PopUpButton::selectItemAtIndex(int index)
 
 void PopUpButton::mouseDown(const Event&)
 {
+    performKeyboardClick();
+}
+
+bool PopUpButton::performKeyboardClick()
+{
     if (!isEnabled() || numberOfItems() == 0)
-        return;
+        return true;
     for (const auto& item : m_menu->items())
         item->setTarget(shared_from_this());
     // The menu is at least as wide as the button it drops from, for this showing only.
@@ -178,6 +183,7 @@ void PopUpButton::mouseDown(const Event&)
     m_menu->setMinimumWidth(std::max(ownMinimum, bounds().width()));
     m_menu->popUpMenuPositioningItem(selectedItem(), { 0, 0 }, this);
     m_menu->setMinimumWidth(ownMinimum);
+    return true;
 }
 
 void PopUpButton::itemChosen(const std::shared_ptr<ActionSender>& sender)

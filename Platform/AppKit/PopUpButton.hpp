@@ -58,6 +58,8 @@ public:
     void selectItemAtIndex(int index);
 
     void mouseDown(const Event& event) override;
+    // Space opens the menu, as a click does.
+    bool performKeyboardClick() override;
     bool respondsToAction(const std::string& selector) const override;
     bool performAction(const std::string& selector, const std::shared_ptr<ActionSender>& sender) override;
 

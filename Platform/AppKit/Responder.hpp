@@ -51,8 +51,12 @@ public:
     // pass it to their subviews; the default handles nothing.
     virtual bool performKeyEquivalent(const Event& event);
 
-    // Whether this responder takes key focus when asked.
+    // Whether this responder takes key focus when asked, a click on it included.
     virtual bool acceptsFirstResponder() const { return false; }
+    // Whether the keyboard may come to it by Tab or by the program, though a click leaves the keyboard
+    // where it was: as on this desktop, Tab reaches every control a person can click. What takes the
+    // keyboard on a click takes it this way too.
+    virtual bool acceptsKeyboardFocus() const { return acceptsFirstResponder(); }
     // Asked when becoming or leaving first responder; answering false refuses the change.
     virtual bool becomeFirstResponder() { return true; }
     virtual bool resignFirstResponder() { return true; }

@@ -251,6 +251,21 @@ void SegmentedControl::mouseDown(const Event& event)
     sendOwnAction();
 }
 
+bool SegmentedControl::performKeyboardStep(int step, bool vertical)
+{
+    if (vertical || segmentCount() == 0)
+        return false;
+    int index = m_selectedSegment >= 0 ? m_selectedSegment : step > 0 ? -1 : segmentCount();
+    for (index += step; index >= 0 && index < segmentCount(); index += step)
+        if (isEnabledForSegment(index)) {
+            choose(index);
+            sendOwnAction();
+            return true;
+        }
+    // At the end the key is still the control's: it does not go on to move something else.
+    return true;
+}
+
 void SegmentedControl::draw(const Rect&)
 {
     auto* context = GraphicsContext::current();

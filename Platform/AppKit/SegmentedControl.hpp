@@ -84,6 +84,10 @@ public:
     int trackedSegment() const { return m_trackedSegment; }
 
     void mouseDown(const Event& event) override;
+    // Tab reaches an enabled control; Left and Right choose the enabled segment beside the selected
+    // one and send the action, as a click on it does.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardStep(int step, bool vertical) override;
     void draw(const Rect& dirtyRect) override;
 
 private:

@@ -304,6 +304,23 @@ void Slider::mouseDown(const Event& event)
     trackingDidEnd();
 }
 
+bool Slider::performKeyboardStep(int step, bool)
+{
+    const double low = minValue();
+    const double high = maxValue();
+    const int ticks = numberOfTickMarks();
+    const double increment = ticks > 1 ? (high - low) / (ticks - 1) : (high - low) / 20;
+    double value = std::clamp(doubleValue() + step * increment, std::min(low, high), std::max(low, high));
+    if (ticks > 1 && allowsTickMarkValuesOnly())
+        value = sliderCell().closestTickMarkValueToValue(value);
+    if (value != doubleValue()) {
+        setDoubleValue(value);
+        setNeedsDisplay(true);
+        sendOwnAction();
+    }
+    return true;
+}
+
 void Slider::trackingDidEnd()
 {
     if (m_trackingEnded)

@@ -103,6 +103,10 @@ public:
     void setTrackingEndedHandler(std::function<void(Slider&)> handler) { m_trackingEnded = std::move(handler); }
 
     void mouseDown(const Event& event) override;
+    // Tab reaches an enabled slider; each arrow key moves it a step (to the next tick mark where it
+    // has them, else a twentieth of its range) and sends the action.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardStep(int step, bool vertical) override;
     // Not consulted (see View): the click that activates the window moves the slider anyway.
     bool acceptsFirstMouse(const Event*) const override { return true; }
     void viewDidMoveToSuperview() override;

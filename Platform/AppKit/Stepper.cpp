@@ -59,6 +59,15 @@ void Stepper::step(int direction)
     setNeedsDisplay(true);
 }
 
+bool Stepper::performKeyboardStep(int direction, bool vertical)
+{
+    if (!vertical)
+        return false;
+    step(direction);
+    sendOwnAction();
+    return true;
+}
+
 int Stepper::arrowAt(Point point) const
 {
     const Rect b = bounds();

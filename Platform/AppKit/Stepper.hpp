@@ -33,6 +33,9 @@ public:
     int pressedArrow() const { return m_pressed; }
 
     void mouseDown(const Event& event) override;
+    // Tab reaches an enabled stepper; Up and Down step it and send the action.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardStep(int step, bool vertical) override;
     void draw(const Rect& dirtyRect) override;
 
 private:

@@ -101,8 +101,13 @@ void TableRowView::drawSelection(const Rect&)
     auto* context = GraphicsContext::current();
     if (!context || m_highlightStyle == TableViewSelectionHighlightStyle::none)
         return;
-    context->setFillColor(m_emphasized ? Color::controlAccentColor() : Color::calibratedWhite(0.5, 0.35));
+    context->setFillColor(m_emphasized ? Color::controlAccentColor() : unemphasizedSelectionColor());
     context->fillRect(bounds());
+}
+
+Color TableRowView::unemphasizedSelectionColor()
+{
+    return Color::calibratedWhite(0.5, 0.35);
 }
 
 void TableRowView::draw(const Rect& dirtyRect)

@@ -46,6 +46,9 @@ public:
     virtual void drawBackground(const Rect& dirtyRect);
     virtual void drawSelection(const Rect& dirtyRect);
     void draw(const Rect& dirtyRect) override;
+    // The quiet grey of a selection whose table does not have the keyboard; it reads on the table's
+    // ground and its stripes in either appearance.
+    static Color unemphasizedSelectionColor();
 
     // The style the row's cells draw on: emphasized while the row is selected and emphasized. A row
     // that draws its own selection answers for the colour it draws.

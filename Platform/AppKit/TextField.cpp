@@ -407,6 +407,15 @@ void TextField::editorCancelOperation()
     performAction("cancelOperation:", nullptr);
 }
 
+bool TextField::editorDoCommand(const std::string& selector)
+{
+    auto delegate = m_delegate.lock();
+    if (!delegate)
+        return false;
+    auto self = shared_from_this();
+    return delegate->controlDoCommandBySelector(*this, selector);
+}
+
 void TextField::endEditing(TextMovement movement)
 {
     if (!m_editor || m_ending)

@@ -36,6 +36,9 @@ public:
     virtual void controlTextDidBeginEditing(const Notification&) { }
     virtual void controlTextDidChange(const Notification&) { }
     virtual void controlTextDidEndEditing(const Notification&) { }
+    // A key of the editing session by its command ("moveUp:", "moveDown:"); answer true when used, and
+    // the editor does nothing more with it.
+    virtual bool controlDoCommandBySelector(TextField&, const std::string&) { return false; }
 };
 
 // The cell of a text field: background, text colour, placeholder; subclasses move the text with
@@ -167,6 +170,9 @@ public:
     void editorDidEnd(TextMovement movement);
     // Escape in the editor: sends "cancelOperation:" to the field when it handles it.
     void editorCancelOperation();
+    // A key the editor offers the field ("moveUp:", "moveDown:"): the delegate's to use; answers
+    // whether it did.
+    bool editorDoCommand(const std::string& selector);
 
 private:
     void beginEditing();

@@ -861,7 +861,7 @@ void View::setNextKeyView(const std::shared_ptr<View>& view)
 
 bool View::canBecomeKeyView() const
 {
-    return window() && acceptsFirstResponder() && !isHiddenOrHasHiddenAncestor();
+    return window() && acceptsKeyboardFocus() && !isHiddenOrHasHiddenAncestor();
 }
 
 namespace {

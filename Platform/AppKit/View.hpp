@@ -258,7 +258,8 @@ public:
     std::shared_ptr<View> nextKeyView() const { return m_nextKeyView.lock(); }
     void setNextKeyView(const std::shared_ptr<View>& view);
     std::shared_ptr<View> previousKeyView() const { return m_previousKeyView.lock(); }
-    // Whether Tab may stop at the view: it takes first responder and is shown in a window.
+    // Whether Tab may stop at the view: it takes the keyboard (acceptsKeyboardFocus) and is shown in a
+    // window.
     virtual bool canBecomeKeyView() const;
     // The first view along the next (previous) key views that can become key view; where this view
     // has no next (previous) key view set, the one after (before) it in its window's loop by place.

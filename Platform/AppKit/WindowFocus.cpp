@@ -1,5 +1,6 @@
 #include "Platform/AppKit/Window.hpp"
 
+#include "Platform/AppKit/Control.hpp"
 #include "Platform/AppKit/View.hpp"
 
 namespace platform {
@@ -56,7 +57,9 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder)
     }
     if (current && current != self && !current->resignFirstResponder())
         return false;
-    if (target != self && (!target->acceptsFirstResponder() || !target->becomeFirstResponder())) {
+    auto* control = dynamic_cast<const Control*>(target.get());
+    const bool refuses = control && control->refusesFirstResponder();
+    if (target != self && (refuses || !target->acceptsKeyboardFocus() || !target->becomeFirstResponder())) {
         m_firstResponder = self;
         return false;
     }

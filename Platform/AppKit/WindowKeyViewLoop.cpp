@@ -1,6 +1,8 @@
 #include "Platform/AppKit/Window.hpp"
 
+#include "Platform/AppKit/ClipView.hpp"
 #include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
+#include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/Toolbar.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Graphics/Animation.hpp"
@@ -115,6 +117,10 @@ bool Window::selectKeyViewByKeyboard(const std::shared_ptr<View>& view)
 {
     if (!makeFirstResponder(view))
         return false;
+    // A stop scrolled out of sight comes into it, so that a person sees where the keyboard went.
+    if (auto scrollView = view->enclosingScrollView(); scrollView && scrollView->documentView() != view)
+        if (auto document = scrollView->documentView())
+            scrollView->contentView()->scrollRectToVisible(view->convertRectToView(view->bounds(), document.get()));
     // The keyboard came by Tab: the view shows that it has it.
     showFocusRing(view);
     return true;
@@ -170,21 +176,34 @@ void Window::placeFocusRing()
 {
     if (!m_focusRing)
         return;
-    auto view = m_focusRingView.lock();
-    auto superview = view ? view->superview() : nullptr;
-    if (!view || !superview || view->window().get() != this || view->isHiddenOrHasHiddenAncestor()) {
+    auto focused = m_focusRingView.lock();
+    if (!focused || focused->window().get() != this || focused->isHiddenOrHasHiddenAncestor()) {
         hideFocusRing();
         return;
     }
-    // Above the view, in its superview's layer, just outside its frame.
+    // Above every view, in the layer of the view tree's root, just outside what shows of the view: no
+    // ancestor's clip (a scroll view's, a rounded container's) cuts it off. A scroll view's document
+    // view (a table, a list) has it round the scroll view.
+    std::shared_ptr<View> ringed = focused;
+    if (auto scrollView = focused->enclosingScrollView(); scrollView && scrollView->documentView() == focused)
+        ringed = scrollView;
+    auto root = ringed;
+    while (auto up = root->superview())
+        root = up;
+    if (root == ringed) {
+        hideFocusRing();
+        return;
+    }
     Transaction::Scope transaction;
     Transaction::setDisableActions(true);
-    if (m_focusRing->superlayer() != superview->layer()) {
+    // Scrolled out of sight the view keeps its ring, shown again when it comes back.
+    const Rect shown = ringed->visibleRect();
+    m_focusRing->setHidden(!(shown.width() > 0 && shown.height() > 0));
+    if (m_focusRing->superlayer() != root->layer()) {
         m_focusRing->removeFromSuperlayer();
-        superview->layer()->insertSublayerAbove(m_focusRing, view->layer().get());
+        root->layer()->addSublayer(m_focusRing);
     }
-    const Rect frame = view->frame().insetBy(-focusRingWidth, -focusRingWidth);
-    m_focusRing->setFrame(frame);
+    m_focusRing->setFrame(ringed->convertRectToView(shown, root.get()).insetBy(-focusRingWidth, -focusRingWidth));
 }
 
 void Window::hideFocusRing()

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -18,8 +17,8 @@ using namespace platform;
 namespace real = platform::test::real;
 
 // It belongs to no window, so it opens in the middle of the screen, not in a corner; a window manager
-// names it after the program.
-TEST(AlertRealInput, AnApplicationModalAlertOpensCentredOnTheScreenUnderTheProgramsName)
+// titles it with its question, not the program's name.
+TEST(AlertRealInput, AnApplicationModalAlertOpensCentredOnTheScreenTitledWithItsQuestion)
 {
     MUV_REQUIRE_REAL_DISPLAY();
     Application::shared();
@@ -47,7 +46,7 @@ TEST(AlertRealInput, AnApplicationModalAlertOpensCentredOnTheScreenUnderTheProgr
     });
     EXPECT_EQ(alert->runModal().rawValue, 1001);
     ASSERT_TRUE(shownAt);
-    EXPECT_EQ(title, program_invocation_short_name);
+    EXPECT_EQ(title, "Replace the take?");
     SCOPED_TRACE(::testing::Message() << "shown at " << shownAt->minX() << "," << shownAt->minY() << " "
                                       << shownAt->width() << "x" << shownAt->height());
     // Across, in the middle; upright, wholly on the screen with its middle in the middle third.

@@ -189,13 +189,14 @@ TEST_F(FocusRealInputTest, AButtonThatTakesFocusTakesTheKeyboardFromTheField)
     expectTheFieldLostTheKeyboardUntilClicked();
 }
 
+// The next key view is the first button of the row below, a plain one: Tab reaches every button.
 TEST_F(FocusRealInputTest, TabGivesTheKeyboardToTheNextKeyViewAndAClickBringsItBack)
 {
     ASSERT_TRUE(real::clickAndSettle(*field));
     real::type("ab");
     real::key("Tab");
     ASSERT_TRUE(real::settle());
-    EXPECT_EQ(window->firstResponder(), focusButton);
+    EXPECT_EQ(window->firstResponder(), reload);
     expectTheFieldLostTheKeyboardUntilClicked();
 }
 

@@ -19,7 +19,7 @@ namespace platform::qt {
 namespace {
 
     // Keeps Return, Tab and Escape for the field: they end or leave the editing rather than going
-    // to the widget focus chain.
+    // to the widget focus chain. Up and Down go to the field first: a number field steps on them.
     class FieldLineEdit final : public QLineEdit {
     public:
         FieldLineEdit(QWidget* parent, LineEditorClient& client)
@@ -60,6 +60,12 @@ namespace {
                 case Qt::Key_Escape:
                     m_client.lineEditorEscapePressed();
                     return true;
+                case Qt::Key_Up:
+                case Qt::Key_Down:
+                    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+                        && m_client.lineEditorArrowPressed(key->key() == Qt::Key_Up))
+                        return true;
+                    break;
                 default:
                     break;
                 }

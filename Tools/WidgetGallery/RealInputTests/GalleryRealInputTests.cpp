@@ -140,6 +140,33 @@ TEST_F(GalleryRealInputTest, ReturnAndEscapeAnswerADialogSheet)
     }
 }
 
+// Every sheet of the dialogs window hangs within it, as the X server shows them: none reaches past
+// the window's bottom edge.
+TEST_F(GalleryRealInputTest, EachDialogSheetHangsWithinItsWindow)
+{
+    show("dialogs");
+    struct Case {
+        const char* opener;
+        const char* answer;
+    };
+    for (const auto& c : { Case { "showResponseOptions", "responseOptions 0" }, Case { "showError", "error 0" },
+             Case { "showAlert", "alert " } }) {
+        SCOPED_TRACE(c.opener);
+        auto opener = gallery->widget(c.opener);
+        ASSERT_TRUE(opener);
+        ASSERT_TRUE(openTheSheetOf(*opener));
+        const auto parent = real::serverWindow(*gallery->window());
+        const auto sheet = real::serverWindow(*gallery->window()->attachedSheet());
+        ASSERT_TRUE(parent && sheet);
+        EXPECT_LE(sheet->geometry.maxY(), parent->geometry.maxY())
+            << "sheet " << sheet->geometry.height() << " high, window " << parent->geometry.height();
+        EXPECT_GE(sheet->geometry.minX(), parent->geometry.minX());
+        EXPECT_LE(sheet->geometry.maxX(), parent->geometry.maxX());
+        ASSERT_TRUE(answerTheSheet("Escape"));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return !lastLineStartingWith(c.answer).empty(); }));
+    }
+}
+
 // The thumbnail strip's scroller hides while the strip is idle, so that it covers no thumbnail; the
 // wheel scrolls the strip and shows the scroller for a moment.
 TEST_F(GalleryRealInputTest, TheThumbnailStripShowsItsScrollerOnlyWhileScrolling)
@@ -263,8 +290,25 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
         std::vector<std::string> stops; // the widgets Tab reaches, in the loop's order
     };
     const Case cases[] = {
-        { "sliders", { "numberStepper" } },
+        { "buttons",
+            { "gradient", "gradientOn", "gradientOff", "gradientImage", "resettable", "resettable", "checkboxOn",
+                "checkboxOff", "hyperlink", "grid", "grid", "grid", "grid", "imageButton", "imageButtonOn",
+                "imageButtonDisclosure", "imageGradient", "layerState", "panelClose", "panelReset", "panelSwitch",
+                "panelSearch", "hudClose", "platformPush", "platformDefault", "optionKey", "transport", "switchOn",
+                "radioOn" } },
+        { "popups",
+            { "popUp", "pushBeside", "popUpMenu", "imageMenu", "actionView", "actionView", "gridSnap", "multipleSelect",
+                "viewPopUp", "popoverPopUp" } },
+        { "segmented", { "dragSegments", "segments", "layerSegments", "tabs", "selector", "selector", "selector" } },
+        { "sliders",
+            { "baseSlider", "baseSliderTicks", "muvSlider", "resettableSlider", "rangeSlider", "knob", "knobPan",
+                "stepper", "numberStepper", "kitSlider", "slider" } },
         { "text", {} },
+        { "views",
+            { "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails",
+                "thumbnails", "navigation" } },
+        { "tables", { "kitTable", "kitTableUnemphasized", "libraryTable" } },
+        { "dialogs", { "showResponseOptions", "showError", "showAlert", "showConfirm" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.family);
@@ -290,8 +334,17 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
         for (std::size_t i = 0; i < loop.size(); ++i) {
             const auto& stop = loop[i];
             SCOPED_TRACE(nameOf(stop));
-            // The band just outside the stop, where its ring goes, before and after Tab reaches it.
-            const Rect frame = stop->convertRectToView(stop->bounds(), nullptr);
+            real::key("Tab");
+            ASSERT_TRUE(real::settle());
+            ASSERT_EQ(window->firstResponder(), stop);
+            // The band just outside the stop, where its ring goes once Tab reaches it: a scrolled view's
+            // ring goes round its scroll view, whole, outside the clip.
+            std::shared_ptr<View> ringed = stop;
+            if (auto scroll = stop->enclosingScrollView(); scroll && scroll->documentView() == stop)
+                ringed = scroll;
+            // Tab brings a stop scrolled out of sight into it, whole.
+            EXPECT_EQ(ringed->visibleRect(), ringed->bounds());
+            const Rect frame = ringed->convertRectToView(ringed->bounds(), nullptr);
             const auto band = [&] {
                 const Rect around = frame.insetBy(-3, -3);
                 const auto a = real::screenPoint(*window, { around.minX(), around.minY() });
@@ -307,10 +360,6 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
                             edge.push_back(pixels.empty() ? 0 : pixels[std::size_t(y * width + x)]);
                 return edge;
             };
-            const auto before = band();
-            real::key("Tab");
-            ASSERT_TRUE(real::settle());
-            ASSERT_EQ(window->firstResponder(), stop);
             if (stop->focusRingType() == FocusRingType::none) {
                 auto field = std::dynamic_pointer_cast<TextField>(stop);
                 ASSERT_TRUE(field) << "no ring and no editor";
@@ -320,22 +369,19 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
             }
             EXPECT_EQ(window->focusRingView(), stop);
             std::vector<unsigned> after;
-            std::size_t changed = 0;
-            // The ring is on the screen once the window has drawn again.
+            std::size_t ring = 0;
+            // The ring is on the screen, in the accent's blue on the dark ground, once the window has drawn
+            // again.
             test::spinMainLoopUntil(
                 [&] {
                     after = band();
-                    changed = 0;
-                    for (std::size_t p = 0; p < std::min(before.size(), after.size()); ++p) {
-                        const int d = std::abs(int(before[p] & 0xff) - int(after[p] & 0xff))
-                            + std::abs(int(before[p] >> 16 & 0xff) - int(after[p] >> 16 & 0xff));
-                        changed += d > 60 ? 1 : 0;
-                    }
-                    return changed > after.size() / 2;
+                    ring = std::size_t(std::count_if(after.begin(), after.end(),
+                        [](unsigned p) { return int(p & 0xff) - int(p >> 16 & 0xff) > 100; }));
+                    return ring > after.size() / 2;
                 },
                 3);
             // Most of the band: a ring all round, not a stray pixel.
-            EXPECT_GT(changed, after.size() / 2) << changed << " of " << after.size() << " pixels";
+            EXPECT_GT(ring, after.size() / 2) << ring << " of " << after.size() << " pixels";
             // Tab in a text view is a character of its text: the loop goes on from there by other keys.
             if (std::dynamic_pointer_cast<TextView>(stop))
                 break;
@@ -445,14 +491,15 @@ TEST_F(GalleryRealInputTest, TheDetachedPanelsWindowResizesFromItsCorner)
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return (shown = real::inkInside(*title)).ink > 10; }, 5)) << shown;
 }
 
-// The number field hands the keyboard to its stepper when an edit ends, which takes none: Tab from the
-// field then went to no view at all, a stop that showed nothing and took no keys. The field is the
-// family's one stop, so Tab keeps the keyboard there, its text selected on the screen, ready for keys.
+// The number field hands the keyboard to its stepper when an edit ends; its arrows are the field's, no
+// stop of their own: Tab from the field goes to the next control, showing its ring, and Shift-Tab
+// comes back to the field, its text selected on the screen, ready for keys.
 TEST_F(GalleryRealInputTest, TabFromTheNumberFieldKeepsTheKeyboardWhereItShows)
 {
     show("sliders");
     auto number = gallery->widgetAs<VURIV::NumberFieldStepper>("numberStepper");
-    ASSERT_TRUE(number);
+    auto next = gallery->widget("kitSlider");
+    ASSERT_TRUE(number && next);
     auto field = number->textField();
     auto window = gallery->window();
     ASSERT_TRUE(real::clickAndSettle(*field));
@@ -461,7 +508,11 @@ TEST_F(GalleryRealInputTest, TabFromTheNumberFieldKeepsTheKeyboardWhereItShows)
         SCOPED_TRACE(round);
         real::key("Tab");
         ASSERT_TRUE(real::settle());
-        EXPECT_TRUE(window->firstResponder() == field) << "the keyboard went to a stop that shows nothing";
+        EXPECT_TRUE(window->firstResponder() == next) << "the keyboard went to a stop that shows nothing";
+        EXPECT_EQ(window->focusRingView(), next);
+        real::key("Tab", real::shift);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(window->firstResponder() == field);
         ASSERT_TRUE(field->currentEditor());
         EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
         // The whole text shows selected.

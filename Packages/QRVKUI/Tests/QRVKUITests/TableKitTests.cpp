@@ -327,6 +327,47 @@ TEST(FinderTagTableCellViewTest, DotsOverlapAtTheRightEdge)
 // A row's text reads on the selection the row draws: on the dark fill of an unemphasized selection
 // (the table without the keyboard) as on the emphasized one, the label's text is drawn light; a row
 // not selected keeps the label's own colour.
+// A selection whose table does not have the keyboard still reads against the rows, striped or not,
+// in either appearance: the default colour set's unemphasized fill is the ground itself.
+TEST_F(QVTableViewTest, TheDefaultUnemphasizedSelectionStandsOutFromTheRows)
+{
+    class KitRows : public Rows, public TableViewDelegate {
+    public:
+        std::shared_ptr<TableRowView> rowViewForRow(TableView&, int) override
+        {
+            return std::make_shared<QVTableRowView>(nullptr, 4.0);
+        }
+    };
+    auto kitRows = std::make_shared<KitRows>();
+    table->setDataSource(kitRows);
+    table->setDelegate(kitRows);
+    table->setUsesAlternatingRowBackgroundColors(true);
+    table->reloadData();
+    for (const char* name : { Appearance::darkAquaName, Appearance::aquaName }) {
+        SCOPED_TRACE(name);
+        window->setAppearance(Appearance::named(name));
+        for (int selected : { 1, 2 }) {
+            SCOPED_TRACE(selected);
+            table->selectRowIndexes(IndexSet { selected }, false);
+            ASSERT_NE(window->firstResponder(), table);
+            window->displayIfNeeded();
+            const auto picture = snapshot(*table);
+            // Lightness of a row's middle as a person sees it, laid over the content's ground.
+            Appearance::Scope look(Appearance::named(name));
+            const Color ground = Color::controlBackgroundColor().concrete();
+            auto lightness = [&](int row) {
+                const Rect rect = table->rectOfRow(row);
+                const auto c = picture.colorAt(int(rect.midX()), int(rect.midY()));
+                auto over = [&](double value, double under) { return value * c.alpha + under * (1 - c.alpha); };
+                return 0.299 * over(c.red, ground.redComponent()) + 0.587 * over(c.green, ground.greenComponent())
+                    + 0.114 * over(c.blue, ground.blueComponent());
+            };
+            for (int other : { 3, 4 })
+                EXPECT_GT(std::abs(lightness(selected) - lightness(other)), 0.08) << "against row " << other;
+        }
+    }
+}
+
 TEST(QVTableRowViewTest, RowTextsReadOnTheSelectionInEitherEmphasis)
 {
     Application::shared();

@@ -26,6 +26,11 @@ public:
     void lineEditorReturnPressed() override { log.push_back("return"); }
     void lineEditorTabPressed(bool) override { log.push_back("tab"); }
     void lineEditorEscapePressed() override { log.push_back("escape"); }
+    bool lineEditorArrowPressed(bool up) override
+    {
+        log.push_back(up ? "up" : "down");
+        return false;
+    }
     void lineEditorFocusChanged(bool focused, FocusReason reason) override
     {
         static const char* const names[]

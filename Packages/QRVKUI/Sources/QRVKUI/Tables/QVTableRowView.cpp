@@ -66,11 +66,19 @@ platform::BackgroundStyle QVTableRowView::interiorBackgroundStyle() const
     if (!isSelected() || selectionHighlightStyle() == platform::TableViewSelectionHighlightStyle::none)
         return platform::BackgroundStyle::normal;
     platform::Appearance::Scope look(effectiveAppearance());
-    const platform::Color fill = m_colors->get(ComponentColor::Key::background).forState(isEmphasized()).concrete();
+    const platform::Color fill = selectionFill(isEmphasized()).concrete();
     const double luminance = 0.299 * fill.redComponent() + 0.587 * fill.greenComponent() + 0.114 * fill.blueComponent();
     // A faint fill lets the row's ground show through: the texts keep their colours there.
     return fill.alphaComponent() >= 0.5 && luminance < 0.5 ? platform::BackgroundStyle::emphasized
                                                            : platform::BackgroundStyle::normal;
+}
+
+platform::Color QVTableRowView::selectionFill(bool emphasized) const
+{
+    const platform::Color fill = m_colors->get(ComponentColor::Key::background).forState(emphasized);
+    if (!emphasized && fill == platform::Color::controlBackgroundColor())
+        return platform::TableRowView::unemphasizedSelectionColor();
+    return fill;
 }
 
 void QVTableRowView::drawSelection(const platform::Rect&)
@@ -80,7 +88,7 @@ void QVTableRowView::drawSelection(const platform::Rect&)
         return;
     using Key = ComponentColor::Key;
     const bool emphasized = isEmphasized();
-    const platform::Color fill = m_colors->get(Key::background).forState(emphasized);
+    const platform::Color fill = selectionFill(emphasized);
     const platform::Color outline = m_colors->get(Key::stroke).forState(emphasized);
     const platform::Rect rowBounds = bounds();
     const double radius = m_cornerRadius * 2 > rowBounds.width() ? 0 : m_cornerRadius;

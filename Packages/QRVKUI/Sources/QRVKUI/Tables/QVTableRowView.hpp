@@ -38,6 +38,10 @@ public:
     platform::BackgroundStyle interiorBackgroundStyle() const override;
 
 private:
+    // The fill of the selection as drawn. The default set's unemphasized fill is the table's own
+    // ground, which no one could tell from the rows: the platform's unemphasized grey stands in.
+    platform::Color selectionFill(bool emphasized) const;
+
     double m_cornerRadius = 0;
     std::shared_ptr<ComponentColor> m_colors = std::make_shared<ComponentColor>();
     double m_lineWidth = 0;

@@ -199,6 +199,24 @@ void ImageButton::mouseDown(const platform::Event& event)
     sendAction();
 }
 
+bool ImageButton::performKeyboardClick()
+{
+    const bool toggling = isToggling(m_buttonType);
+    m_modifierFlags = ModifierFlags {};
+    if (toggling)
+        LayerControl::setState(state() == ControlStateValue::off ? ControlStateValue::on : ControlStateValue::off);
+    else
+        LayerControl::setState(ControlStateValue::on);
+    updateLayer();
+    sendAction();
+    if (!toggling) {
+        LayerControl::setState(ControlStateValue::off);
+        updateLayer();
+    }
+    m_modifierFlags.reset();
+    return true;
+}
+
 void ImageButton::mouseUp(const platform::Event&)
 {
     if (!isToggling(m_buttonType)) {

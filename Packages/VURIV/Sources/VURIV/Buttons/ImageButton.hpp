@@ -103,6 +103,10 @@ public:
     void mouseDragged(const platform::Event&) override { }
     void mouseUp(const platform::Event& event) override;
     void mouseExited(const platform::Event& event) override;
+    // Tab reaches an enabled button; Space does what a click does: a toggle flips, another button
+    // is pressed and let go, and the action goes out.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardClick() override;
 
 private:
     void initialize();

@@ -169,6 +169,10 @@ public:
     void mouseUp(const platform::Event& event) override;
     void mouseDragged(const platform::Event&) override { }
     bool performKeyEquivalent(const platform::Event& event) override;
+    // Tab reaches an enabled button; Space is a click made at once: a toggle flips, another button
+    // flashes, and the action goes out.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardClick() override;
 
     // Whether a click timer is pending.
     bool hasPendingClick() const;

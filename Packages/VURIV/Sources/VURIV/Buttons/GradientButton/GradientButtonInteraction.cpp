@@ -81,6 +81,17 @@ void GradientButton::mouseUp(const Event& event)
     });
 }
 
+bool GradientButton::performKeyboardClick()
+{
+    if (isToggling(m_buttonType))
+        setState(state() == ControlStateValue::off ? ControlStateValue::on : ControlStateValue::off);
+    else
+        flash();
+    m_modifierFlags = ModifierFlags {};
+    sendAction();
+    return true;
+}
+
 bool GradientButton::hasPendingClick() const
 {
     return m_eventTimer && m_eventTimer->isValid();

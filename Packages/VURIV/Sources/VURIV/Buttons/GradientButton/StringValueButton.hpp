@@ -36,6 +36,8 @@ public:
 
     // Ignored: a separator is never on.
     void setState(platform::ControlStateValue) override { }
+    // A line, not a button: Tab passes it by.
+    bool acceptsKeyboardFocus() const override { return false; }
     void setFrameSize(const platform::Size& size) override;
 
 private:

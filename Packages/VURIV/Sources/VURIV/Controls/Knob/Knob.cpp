@@ -58,8 +58,8 @@ Knob::Knob(const Coder& coder)
     auto bound = [&](const char* key) -> std::optional<float> {
         auto value = coder.decodeDouble(key);
         if (value && !std::isfinite(float(*value)))
-            coder.fail(std::string("property '") + key + "': " + Log::detail::describeDouble(*value)
-                + " is out of range");
+            coder.fail(
+                std::string("property '") + key + "': " + Log::detail::describeDouble(*value) + " is out of range");
         return value ? std::optional<float>(float(*value)) : std::nullopt;
     };
     if (auto value = bound("minimumValue"))
@@ -385,6 +385,17 @@ void Knob::mouseDown(const platform::Event& event)
     m_panOrigin = convertPointFromView(event.locationInWindow(), nullptr);
     m_manipulating = true;
     sendActionAsync();
+}
+
+bool Knob::performKeyboardStep(int step, bool)
+{
+    const float range = m_maximumValue - m_minimumValue;
+    const float increment = m_tickCount > 1 ? range / float(m_tickCount - 1) : range / 20;
+    const float before = value();
+    setValue(before + float(step) * increment);
+    if (value() != before)
+        sendActionAsync();
+    return true;
 }
 
 void Knob::mouseDragged(const platform::Event& event)

@@ -114,8 +114,9 @@ public:
     static double dragFactor(double travel, double distanceFromCentre, double maxChangeRegionWidthPercentage);
 
     bool acceptsFirstResponder() const override { return true; }
-    // A click makes it first responder, but it takes no keys: Tab passes it by.
-    bool canBecomeKeyView() const override { return false; }
+    // Up and Right turn it a step up, Down and Left down: to the next tick where it has ticks, else a
+    // twentieth of its range; the action goes out.
+    bool performKeyboardStep(int step, bool vertical) override;
     bool isFlipped() const override { return true; }
     // Not consulted (see View): the click that activates the window turns the knob anyway.
     bool acceptsFirstMouse(const platform::Event*) const override { return true; }

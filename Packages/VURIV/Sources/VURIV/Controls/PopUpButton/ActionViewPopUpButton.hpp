@@ -87,6 +87,9 @@ public:
     // One from an interface file takes its action button here, once it is shared.
     void awakeFromNib() override;
     void mouseDown(const platform::Event& event) override;
+    // Tab reaches an enabled button; Space opens what a click opens.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardClick() override { return performClickWithMouseEvents(); }
     void menuWillOpen(platform::Menu& menu) override;
     void menuDidClose(platform::Menu& menu) override;
 

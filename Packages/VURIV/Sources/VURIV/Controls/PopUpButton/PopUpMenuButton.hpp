@@ -170,6 +170,9 @@ public:
     void awakeFromNib() override;
     void setFrameSize(const platform::Size& size) override;
     void mouseDown(const platform::Event& event) override;
+    // Tab reaches an enabled button; Space opens what a click opens.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardClick() override { return performClickWithMouseEvents(); }
     void rightMouseDown(const platform::Event&) override { }
     void mouseDragged(const platform::Event&) override { }
 

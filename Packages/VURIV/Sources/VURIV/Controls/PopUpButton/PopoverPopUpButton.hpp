@@ -58,6 +58,8 @@ public:
     void handleResetButton();
 
     void mouseDown(const platform::Event& event) override;
+    // Space opens what a click opens.
+    bool performKeyboardClick() override { return performClickWithMouseEvents(); }
     void awakeFromNib() override;
     void setFrameSize(const platform::Size& size) override;
 

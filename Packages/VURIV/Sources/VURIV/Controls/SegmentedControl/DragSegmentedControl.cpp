@@ -106,6 +106,17 @@ void DragSegmentedControl::mouseDown(const platform::Event& event)
         m_eventHandler(Click { indexOfSelectedItem() });
 }
 
+bool DragSegmentedControl::performKeyboardStep(int step, bool vertical)
+{
+    auto self = shared_from_this();
+    const int before = indexOfSelectedItem();
+    if (!SegmentedControl::performKeyboardStep(step, vertical))
+        return false;
+    if (m_eventHandler && indexOfSelectedItem() != before)
+        m_eventHandler(Click { indexOfSelectedItem() });
+    return true;
+}
+
 DragOperation DragSegmentedControl::draggingEntered(DraggingInfo&)
 {
     return DragOperation::copy;

@@ -58,6 +58,8 @@ public:
 
     // The platform's tracking, then click or double-click with the selected index.
     void mouseDown(const platform::Event& event) override;
+    // The platform's step, then a click with the segment it chose.
+    bool performKeyboardStep(int step, bool vertical) override;
 
     platform::DragOperation draggingEntered(platform::DraggingInfo& info) override;
     // Selects the segment under the drag and reports it once per change of segment. A position

@@ -252,6 +252,22 @@ void SegmentedLayerControl::mouseDown(const platform::Event& event)
     sendAction(action(), target());
 }
 
+bool SegmentedLayerControl::performKeyboardStep(int step, bool vertical)
+{
+    const int count = int(m_segments.size());
+    if (vertical || count == 0)
+        return false;
+    const int from = m_selectedIndex.value_or(step > 0 ? -1 : count);
+    const int index = from + step;
+    // At either end the key is still the control's.
+    if (index < 0 || index >= count)
+        return true;
+    auto self = shared_from_this();
+    selectSegment(index);
+    sendAction(action(), target());
+    return true;
+}
+
 void SegmentedLayerControl::mouseMoved(const platform::Event& event)
 {
     if (auto hit = segmentIndex(event))

@@ -80,6 +80,10 @@ public:
     void setFrameSize(const platform::Size& size) override;
     void mouseDown(const platform::Event& event) override;
     void mouseMoved(const platform::Event& event) override;
+    // Tab reaches an enabled control; Left and Right select the segment beside the selected one and
+    // send the action, as a click on it does.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardStep(int step, bool vertical) override;
     void viewDidMoveToWindow() override;
 
 private:

@@ -22,6 +22,9 @@ namespace Log = QRVKUtils::Log;
 
 namespace {
 
+    // One arrow key's move of an end, as a fraction of the track.
+    constexpr double keyboardStep = 0.05;
+
     std::shared_ptr<QRVKUI::ActionCATextLayer> makeTextLayer()
     {
         return QRVKUI::ActionCATextLayer::basicTextLayer("", QRVKUtils::smallSystemFont(),
@@ -326,6 +329,17 @@ void RangeSlider::mouseDown(const platform::Event& event)
     place(m_adjust, f);
     if (m_showText)
         updateTexts();
+}
+
+bool RangeSlider::performKeyboardStep(int step, bool vertical)
+{
+    m_adjust = vertical ? Side::upper : Side::lower;
+    const double now = vertical ? m_value.upperBound : m_value.lowerBound;
+    place(m_adjust, std::clamp(now + step * keyboardStep, 0.0, 1.0));
+    if (m_showText)
+        updateTexts();
+    finish();
+    return true;
 }
 
 void RangeSlider::mouseDragged(const platform::Event& event)

@@ -67,8 +67,9 @@ public:
     void setEnabled(bool enabled) override;
     void setFrameSize(const platform::Size& size) override;
     bool acceptsFirstResponder() const override { return true; }
-    // A click makes it first responder, but it takes no keys: Tab passes it by.
-    bool canBecomeKeyView() const override { return false; }
+    // Left and Right move the lower end a twentieth of the track, Down and Up the upper end; the
+    // action goes out as at the end of a drag.
+    bool performKeyboardStep(int step, bool vertical) override;
     void mouseDown(const platform::Event& event) override;
     void mouseDragged(const platform::Event& event) override;
     void mouseUp(const platform::Event& event) override;

@@ -118,6 +118,8 @@ void NumberFieldStepper::initialize()
     m_stepper->setFrameSize({ 16, 20 });
     m_stepper->setValueWraps(false);
     m_stepper->setAutorepeat(true);
+    // The field takes the arrow keys: the whole control is one Tab stop.
+    m_stepper->setRefusesFirstResponder(true);
     showStepperValue();
 
     setState(ControlStateValue::off);
@@ -334,6 +336,18 @@ void NumberFieldStepper::requestFocus()
 {
     if (auto window = this->window())
         window->makeFirstResponder(m_textField);
+}
+
+bool NumberFieldStepper::controlDoCommandBySelector(TextField& field, const std::string& selector)
+{
+    const int direction = selector == "moveUp:" ? 1 : selector == "moveDown:" ? -1 : 0;
+    if (&field != m_textField.get() || direction == 0 || !isEnabled())
+        return false;
+    auto self = shared_from_this();
+    formatText();
+    setDoubleValue(m_stepper->steppedValue(direction));
+    sendActionToTarget();
+    return true;
 }
 
 void NumberFieldStepper::controlTextDidBeginEditing(const Notification&)

@@ -101,6 +101,9 @@ public:
 
     void controlTextDidBeginEditing(const platform::Notification&) override;
     void controlTextDidEndEditing(const platform::Notification&) override;
+    // Up and Down in the field step from what is typed, as the stepper's arrows do; the field keeps
+    // the keyboard for the next key.
+    bool controlDoCommandBySelector(platform::TextField& field, const std::string& selector) override;
 
     bool respondsToAction(const std::string& selector) const override;
     bool performAction(const std::string& selector, const std::shared_ptr<platform::ActionSender>& sender) override;

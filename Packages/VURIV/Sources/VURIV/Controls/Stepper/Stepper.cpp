@@ -222,23 +222,23 @@ void Stepper::sendActionToTarget()
     sendAction(action(), target);
 }
 
-void Stepper::up()
+double Stepper::steppedValue(int direction) const
 {
     const double value = doubleValue();
-    if (m_valueWraps && value + m_increment > upperBound())
-        setDoubleValue(lowerBound());
-    else
-        setDoubleValue(value + m_increment);
+    if (direction > 0)
+        return m_valueWraps && value + m_increment > upperBound() ? lowerBound() : value + m_increment;
+    return m_valueWraps && value - m_increment < lowerBound() ? upperBound() : value - m_increment;
+}
+
+void Stepper::up()
+{
+    setDoubleValue(steppedValue(+1));
     sendActionToTarget();
 }
 
 void Stepper::down()
 {
-    const double value = doubleValue();
-    if (m_valueWraps && value - m_increment < lowerBound())
-        setDoubleValue(upperBound());
-    else
-        setDoubleValue(value - m_increment);
+    setDoubleValue(steppedValue(-1));
     sendActionToTarget();
 }
 
@@ -268,6 +268,17 @@ void Stepper::mouseDown(const platform::Event& event)
     updateButton(event);
     if (m_autorepeat)
         startAutorepeat();
+}
+
+bool Stepper::performKeyboardStep(int step, bool vertical)
+{
+    if (!vertical)
+        return false;
+    if (step > 0)
+        up();
+    else
+        down();
+    return true;
 }
 
 void Stepper::mouseUp(const platform::Event&)

@@ -63,6 +63,8 @@ public:
     // a log line and the value stays.
     void setObjectValue(platform::Value value) override;
 
+    // The value a step up (+1) or down (-1) would give, before the range clamps it.
+    double steppedValue(int direction) const;
     // One step up or down; the end of the range wraps to the other end when valueWraps is set.
     virtual void up();
     virtual void down();
@@ -76,6 +78,9 @@ public:
     void mouseDown(const platform::Event& event) override;
     void mouseUp(const platform::Event& event) override;
     void mouseDragged(const platform::Event&) override { }
+    // Tab reaches an enabled stepper; Up and Down step it as its arrows do.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool performKeyboardStep(int step, bool vertical) override;
     // Leaving the window ends a hold whose mouse-up would never come here.
     void viewWillMoveToWindow(const std::shared_ptr<platform::Window>& window) override;
     void viewDidMoveToWindow() override;

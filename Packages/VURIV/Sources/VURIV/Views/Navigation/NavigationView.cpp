@@ -12,6 +12,8 @@
 #include "Platform/Graphics/TextLayer.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
+#include <algorithm>
+
 namespace VURIV {
 
 using namespace platform;
@@ -130,9 +132,35 @@ void NavigationView::handleMouseDown(const std::shared_ptr<ActionSender>& sender
     auto button = senderAs<NavigationViewButton>(sender);
     if (!button || std::dynamic_pointer_cast<NavigationViewSeparator>(button))
         return;
+    if (auto window = this->window(); window && isEnabled())
+        window->makeFirstResponder(shared_from_this());
     selectButton(button);
     if (m_eventHandler)
         m_eventHandler(button);
+}
+
+bool NavigationView::performKeyboardStep(int step, bool vertical)
+{
+    if (!vertical)
+        return false;
+    auto selected = std::find_if(m_buttons.begin(), m_buttons.end(),
+        [](const auto& button) { return button->state() == ControlStateValue::on; });
+    // Up is towards the first row.
+    const int direction = -step;
+    int index = selected != m_buttons.end() ? int(selected - m_buttons.begin())
+        : direction > 0                     ? -1
+                                            : int(m_buttons.size());
+    for (index += direction; index >= 0 && index < int(m_buttons.size()); index += direction) {
+        const auto& button = m_buttons[std::size_t(index)];
+        if (std::dynamic_pointer_cast<NavigationViewSeparator>(button) || !button->isEnabled())
+            continue;
+        auto self = shared_from_this();
+        selectButton(button);
+        if (m_eventHandler)
+            m_eventHandler(button);
+        break;
+    }
+    return true;
 }
 
 void NavigationView::selectButton(const std::shared_ptr<NavigationViewButton>& button)

@@ -68,8 +68,14 @@ public:
     // Turns on the row at the index; other indexes do nothing. No event.
     virtual void select(int index);
 
-    // The rows' action: selects the sender and tells the event handler (separators are ignored).
+    // The rows' action: selects the sender and tells the event handler (separators are ignored). The
+    // list takes the keyboard, as a clicked list does.
     void handleMouseDown(const std::shared_ptr<platform::ActionSender>& sender);
+
+    // A list takes the keyboard (Tab or a click on a row); Up and Down select the row above or below
+    // the selected one and tell the event handler, as a click on it does.
+    bool acceptsFirstResponder() const override { return isEnabled(); }
+    bool performKeyboardStep(int step, bool vertical) override;
 
     bool respondsToAction(const std::string& selector) const override;
     bool performAction(const std::string& selector, const std::shared_ptr<platform::ActionSender>& sender) override;

@@ -1,0 +1,173 @@
+// The gallery's controls used without the mouse, as a person on this desktop uses them: Tab reaches
+// each control, Space clicks it and the arrow keys step it, with real key events through the X server.
+#include "GalleryWindowTest.hpp"
+
+#include "WidgetGallery/Gallery.hpp"
+
+#include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+
+#include "Platform/AppKit/FieldEditor.hpp"
+#include "Platform/AppKit/TextField.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace platform;
+namespace real = platform::test::real;
+
+namespace {
+
+class GalleryKeyboardTest : public GalleryWindowTest {
+protected:
+    // The view that Tab stops at for a widget: the widget, or the control inside it that takes the
+    // keyboard (a number field's text field, a close button inside its view).
+    bool isStopOf(const std::shared_ptr<Responder>& responder, const View& widget) const
+    {
+        auto view = std::dynamic_pointer_cast<View>(responder);
+        return view && (view.get() == &widget || view->isDescendantOf(&widget));
+    }
+    // Presses Tab, as a person does, until the widget has the keyboard; at most once round the loop.
+    ::testing::AssertionResult tabTo(const std::string& name)
+    {
+        auto widget = gallery->widget(name);
+        if (!widget)
+            return ::testing::AssertionFailure() << "no widget " << name;
+        auto window = gallery->window();
+        const std::size_t stops = window->keyViewLoop().size();
+        for (std::size_t i = 0; i <= stops; ++i) {
+            if (isStopOf(window->firstResponder(), *widget))
+                return ::testing::AssertionSuccess();
+            real::key("Tab");
+            if (!real::settle())
+                return ::testing::AssertionFailure() << "the display did not settle";
+        }
+        return ::testing::AssertionFailure() << "Tab never reached " << name << " in " << stops << " stops";
+    }
+    // Whether a line starting with `start` came after the first `before` lines, within the wait.
+    bool reportedSince(std::size_t before, const std::string& start)
+    {
+        return test::spinMainLoopUntil([&] {
+            const auto& lines = gallery->log().lines();
+            return std::any_of(lines.begin() + std::ptrdiff_t(std::min(before, lines.size())), lines.end(),
+                [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+        });
+    }
+};
+
+} // namespace
+
+// Each family's controls by keyboard alone: reached by Tab, then Space or an arrow key does what a
+// click on it does, and the gallery reports it.
+TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
+{
+    struct Step {
+        const char* widget;
+        const char* key;
+        const char* reported; // the start of the line it brings
+    };
+    struct Case {
+        const char* family;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "buttons",
+            {
+                { "gradientOff", "space", "gradientOff 1" },
+                { "gradientImage", "space", "gradientImage " },
+                { "resettable", "space", "resettable 1" },
+                { "checkboxOff", "space", "checkboxOff 1" },
+                { "hyperlink", "space", "hyperlink " },
+                { "grid", "space", "grid Bars" },
+                { "imageButton", "space", "imageButton 1" },
+                { "layerState", "space", "layerState 1" },
+                { "panelSwitch", "space", "panelSwitch " },
+                { "hudClose", "space", "hudClose close" },
+                { "platformPush", "space", "platformPush " },
+                { "switchOn", "space", "switchOn 0" },
+            } },
+        { "segmented",
+            {
+                { "dragSegments", "Left", "dragSegments click 0" },
+                { "segments", "Right", "segments 1" },
+                { "layerSegments", "Right", "layerSegments " },
+                { "tabs", "Right", "tabs Blue" },
+                { "selector", "space", "selector " },
+            } },
+        { "sliders",
+            {
+                { "baseSlider", "Right", "baseSlider 67%" },
+                { "muvSlider", "Up", "muvSlider " },
+                { "rangeSlider", "Right", "rangeSlider " },
+                { "knob", "Down", "knob 0.65" },
+                { "stepper", "Up", "stepper " },
+                { "numberStepper", "Up", "numberStepper 3.5" },
+                { "kitSlider", "Left", "kitSlider " },
+                { "slider", "Right", "slider 0.3" },
+            } },
+        { "views", { { "navigation", "Up", "navigation Library" }, { "navigation", "Down", "navigation Tags" } } },
+        { "tables", { { "libraryTable", "Down", "libraryTable " } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        show(c.family);
+        for (const auto& step : c.steps) {
+            SCOPED_TRACE(step.widget);
+            ASSERT_TRUE(tabTo(step.widget));
+            const auto before = gallery->log().lines().size();
+            real::key(step.key);
+            ASSERT_TRUE(real::settle());
+            EXPECT_TRUE(reportedSince(before, step.reported))
+                << step.key << ": " << ::testing::PrintToString(gallery->log().lines());
+        }
+    }
+}
+
+// A list and a number field take the arrow keys once a click gave them the keyboard: the list moves
+// its selection past its separator, the field steps what was typed and keeps the keyboard.
+TEST_F(GalleryKeyboardTest, AClickedListAndANumberFieldTakeTheArrowKeys)
+{
+    show("views");
+    auto navigation = gallery->widget("navigation");
+    ASSERT_TRUE(navigation);
+    const Rect b = navigation->bounds();
+    // The first row, "Library".
+    real::click(real::screenPoint(*navigation, { b.midX(), navigation->isFlipped() ? b.minY() + 15 : b.maxY() - 15 }));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return gallery->log().contains("navigation Library"); }));
+    struct Move {
+        const char* key;
+        const char* reported;
+    };
+    for (const auto& move : { Move { "Down", "navigation Tags" }, Move { "Down", "navigation Recent" },
+             Move { "Up", "navigation Tags" } }) {
+        SCOPED_TRACE(move.reported);
+        const auto before = gallery->log().lines().size();
+        real::key(move.key);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, move.reported)) << ::testing::PrintToString(gallery->log().lines());
+    }
+
+    show("sliders");
+    auto number = gallery->widgetAs<VURIV::NumberFieldStepper>("numberStepper");
+    ASSERT_TRUE(number);
+    auto field = number->textField();
+    ASSERT_TRUE(real::clickAndSettle(*field));
+    ASSERT_TRUE(gallery->window()->firstResponder() == field);
+    // What is typed is where the step starts.
+    real::key("a", real::control);
+    real::type("7");
+    for (const auto& move :
+        { Move { "Up", "numberStepper 8" }, Move { "Up", "numberStepper 9" }, Move { "Down", "numberStepper 8" } }) {
+        SCOPED_TRACE(move.reported);
+        const auto before = gallery->log().lines().size();
+        real::key(move.key);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, move.reported)) << ::testing::PrintToString(gallery->log().lines());
+        EXPECT_TRUE(gallery->window()->firstResponder() == field);
+    }
+    EXPECT_EQ(field->stringValue(), "8");
+    ASSERT_TRUE(field->currentEditor());
+    EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+}
