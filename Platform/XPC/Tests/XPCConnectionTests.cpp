@@ -1037,10 +1037,10 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
             mostDuringACall = std::max(mostDuringACall, after[i] - before[i]);
     }
     // A call crosses the link twice (the call, then its reply), each time behind at most a turn or two
-    // of every full socket, a turn being at most 64 frames here; a socket that kept its thread would be
-    // served all the while the call waits.
+    // of every full socket, a turn being at most 64 frames and the rest of one read (here about 64
+    // more); a socket that kept its thread would be served all the while the call waits.
     std::printf("most calls of one full socket while a call waited: %zu\n", mostDuringACall);
-    EXPECT_LE(mostDuringACall, 8u * 64);
+    EXPECT_LE(mostDuringACall, 8u * 128);
     connection->invalidate();
     listener->invalidate();
     std::lock_guard lock(delegate->mutex);
