@@ -1154,9 +1154,11 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
     };
     ASSERT_TRUE(ping(0));
 
-    // Calls that need no reply, written as fast as each socket takes them.
+    // Calls that need no reply, written as fast as each socket takes them; of about 4 KiB, so that one
+    // read holds no more of them than a turn takes (a turn hands the rest of a read when the socket
+    // has nothing more waiting).
     Data block;
-    auto frame = TestEnvelope::ofCall("note:", { "x" }).payload();
+    auto frame = TestEnvelope::ofCall("note:", { std::string(4000, 'x') }).payload();
     auto header = XPCFrame::header(frame.size());
     frame.insert(frame.begin(), header.begin(), header.end());
     while (block.size() < 256 * 1024)
@@ -1166,7 +1168,7 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
     ASSERT_TRUE(spinMainLoopUntil([&] {
         auto counts = callCounts();
         return counts.size() == fullSockets + 1
-            && std::all_of(counts.begin() + 1, counts.end(), [](std::size_t count) { return count > 1000; });
+            && std::all_of(counts.begin() + 1, counts.end(), [](std::size_t count) { return count > 200; });
     }));
 
     std::size_t mostDuringACall = 0;
@@ -1176,10 +1178,10 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
             mostDuringACall = std::max(mostDuringACall, after[i] - before[i]);
     }
     // A call crosses the link twice (the call, then its reply), each time behind at most a turn or two
-    // of every full socket, a turn being 64 frames; a socket that kept its thread would be served all
-    // the while the call waits.
+    // of every full socket, a turn being at most 64 frames and the rest of one read (here about 64
+    // more); a socket that kept its thread would be served all the while the call waits.
     std::printf("most calls of one full socket while a call waited: %zu\n", mostDuringACall);
-    EXPECT_LE(mostDuringACall, 8u * 64);
+    EXPECT_LE(mostDuringACall, 8u * 128);
     connection->invalidate();
     listener->invalidate();
     std::lock_guard lock(delegate->mutex);
