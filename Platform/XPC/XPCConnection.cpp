@@ -76,6 +76,11 @@ void XPCConnection::forgetReply(std::uint64_t replyId)
     decltype(m_pendingReplies)::node_type forgotten;
     std::lock_guard lock(m_mutex);
     forgotten = m_pendingReplies.extract(replyId);
+    if (!forgotten)
+        return;
+    m_forgottenReplies.insert(replyId);
+    if (m_forgottenReplies.size() > maximumPendingReplies)
+        m_forgottenReplies.erase(m_forgottenReplies.begin());
 }
 
 std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> endpoint)
@@ -547,6 +552,8 @@ void XPCConnection::handleReply(XPCRawMessage& message)
         std::lock_guard lock(m_mutex);
         auto it = m_pendingReplies.find(message.replyId);
         if (it == m_pendingReplies.end()) {
+            if (m_forgottenReplies.erase(message.replyId))
+                return;
             logDropped(Dropped::replyToAnUnknownCall, "XPC: dropped a reply to an unknown call on " + m_label);
             return;
         }

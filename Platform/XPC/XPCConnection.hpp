@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
 class XPCPendingCall {
 public:
     // The link forgets the call: its callbacks are destroyed unrun, a reply that comes later is dropped
-    // as one to an unknown call, and it no longer counts toward the calls waiting. Any thread; nothing
+    // unsaid, and it no longer counts toward the calls waiting. Any thread; nothing
     // once its reply or its give-up ran, or for a call that did not leave.
     void forget() const;
 
@@ -193,6 +194,8 @@ private:
     std::function<void()> m_interruptionHandler;
     std::function<void()> m_invalidationHandler;
     std::map<std::uint64_t, PendingReply> m_pendingReplies;
+    // Calls their senders forgot, the latest maximumPendingReplies: a late reply to one is no peer's fault.
+    std::set<std::uint64_t> m_forgottenReplies;
     std::uint64_t m_nextReplyId = 1;
     std::optional<std::string> m_peerEndReason;
     const std::shared_ptr<std::vector<PacedLog>> m_dropLog;

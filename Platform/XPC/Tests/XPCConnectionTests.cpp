@@ -508,7 +508,7 @@ TEST_F(XPCConnectionTest, TheOldestCallIsGivenUpOnlyForACallThatLeftAndItsSender
 
 // A sender that gives up each call it sent to a silent peer, and sends another, has the link forget
 // them: a call it still waits for is never given up however many follow, and its late reply runs,
-// while a forgotten call's reply does not.
+// while a forgotten call's reply does not, nor is it logged as a peer's fault.
 TEST_F(XPCConnectionTest, CallsTheirSenderGivesUpAreForgottenAndCountTowardNoBound)
 {
     LogCapture log;
@@ -543,7 +543,7 @@ TEST_F(XPCConnectionTest, CallsTheirSenderGivesUpAreForgottenAndCountTowardNoBou
     ASSERT_TRUE(spinMainLoopUntil([&] { return awaitedRan.load(); }));
     EXPECT_FALSE(awaitedGivenUp);
     EXPECT_EQ(forgottenRan, 0);
-    EXPECT_EQ(log.count("dropped a reply to an unknown call"), 1u);
+    EXPECT_EQ(log.count("dropped a reply to an unknown call"), 0u);
     connection->invalidate();
 }
 

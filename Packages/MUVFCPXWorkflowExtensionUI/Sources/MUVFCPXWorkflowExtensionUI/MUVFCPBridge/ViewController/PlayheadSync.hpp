@@ -29,7 +29,8 @@ std::optional<double> syncTimerInterval(const platform::CMTime& frameDuration);
 //
 // One request is awaited at a time: a tick that finds one waiting sends none, so a main application
 // that stops answering (its link still reading) is not sent a request a tick. One unanswered for
-// `ticksBeforeGivingUp` ticks is given up and a new one goes (the link bounds what it keeps waiting).
+// `ticksBeforeGivingUp` ticks is given up, the link forgetting it too (PlayheadSyncController), and a new
+// one goes: requests left unanswered never fill the calls the link keeps waiting.
 class PlayheadSync {
 public:
     static constexpr int ticksBeforeGivingUp = 20;
