@@ -842,8 +842,6 @@ TEST_F(XPCConnectionTest, InvalidationWhileACallAndAReplyAreRunningWaitsForThem)
     EXPECT_EQ(recorder->calls, (std::vector<std::string> { "ping:", "ping:", "note:" }));
 }
 
-// A peer's last frame and its end reach the socket together: both must be read, though only one
-// event announces them.
 // A read stops short after bytes that passed a descriptor, with what follows still queued and no new
 // edge to come for it: a call right behind such a frame is read and answered all the same.
 TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
@@ -1189,6 +1187,8 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
         accepted->invalidate();
 }
 
+// A peer's last frame and its end reach the socket together: both must be read, though only one
+// event announces them.
 TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
 {
     int fd = rawConnect();
