@@ -11,6 +11,7 @@
 
 #include "MUVXPC/MUVRemoteModel.hpp"
 
+#include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 
@@ -73,7 +74,7 @@ class FullSocket {
 public:
     FullSocket(const XPCEndpoint& endpoint, const Data& block)
     {
-        m_fd = bench::connectRawPeer(endpoint.descriptor());
+        m_fd = platform::test::connectRawPeer(endpoint.descriptor());
         if (m_fd < 0)
             return;
         m_writer = std::thread([this, &block] {
