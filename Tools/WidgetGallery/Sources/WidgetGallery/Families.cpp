@@ -13,7 +13,7 @@ const std::vector<Family>& families()
         { "text", "Text fields and views", { 980, 440 }, buildText },
         { "views", "Views", { 900, 560 }, buildViews },
         { "tables", "Tables", { 560, 340 }, buildTables },
-        { "dialogs", "Dialogs", { 620, 220 }, buildDialogs },
+        { "dialogs", "Dialogs", { 620, 380 }, buildDialogs },
         { "panels", "Portable panels", { 560, 300 }, buildPanels },
     };
     return all;
