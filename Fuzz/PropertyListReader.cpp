@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 using namespace platform;
 
@@ -89,6 +90,25 @@ void writeSeeds(const std::filesystem::path& folder)
         auto text = nestedXML(depth);
         write("xml-" + std::to_string(depth), Data(text.begin(), text.end()));
     }
+    // Shapes that cost the most for their size: attributes declared with defaults, namespaces deep in
+    // scope, a comment opened by "<!-->".
+    std::string declared = "<!DOCTYPE plist [<!ATTLIST true";
+    for (int i = 0; i < 300; ++i)
+        declared += " a" + std::to_string(i) + " CDATA \"v\"";
+    declared += ">]><plist version=\"1.0\"><array><true/><true/></array></plist>";
+    std::string scoped = "<plist version=\"1.0\">";
+    for (int level = 0; level < 20; ++level) {
+        scoped += "<array";
+        for (int i = 0; i < 20; ++i)
+            scoped += " xmlns:p" + std::to_string(level) + "_" + std::to_string(i) + "=\"u\"";
+        scoped += ">";
+    }
+    scoped += "<p0_0:true p0_0:b=\"\"/>";
+    for (int level = 0; level < 20; ++level)
+        scoped += "</array>";
+    scoped += "<!--><array a='1'/>--></plist>";
+    for (const auto& [name, text] : { std::pair { "xml-declared-defaults", declared }, { "xml-namespaces", scoped } })
+        write(name, Data(text.begin(), text.end()));
     Value every(ValueDictionary { { "flag", Value(true) }, { "small", Value(-3) },
         { "huge", Value(18446744073709551615ull) }, { "ratio", Value(0.1) }, { "text", Value("Grüße") },
         { "bytes", Value(Data { 0, 255 }) }, { "when", Value(Date { -63113903999.75 }) },

@@ -2,6 +2,7 @@
 // and a reply of 8 MB both ways. The raw ping-pong is the floor: the link's goal is twice that. Also
 // what a peer's frames that the link drops cost its threads, per frame: frames too short to be a
 // message and calls with an argument of another kind, beside calls of a selector that is not exported.
+#include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -129,7 +130,7 @@ void droppedFrames(benchmark::State& state, const Data& dropped)
 {
     constexpr int kBatch = 1000;
     Link link;
-    int peer = bench::connectRawPeer(link.listener->endpoint()->descriptor());
+    int peer = test::connectRawPeer(link.listener->endpoint()->descriptor());
     if (peer < 0)
         return state.SkipWithError("cannot reach the listener");
     Data batch;

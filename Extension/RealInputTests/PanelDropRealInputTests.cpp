@@ -1,6 +1,6 @@
 // Drags of another program onto the panel on a real X server, with the keyboard left where a drag
 // leaves it: with the program the drag came from.
-#include "PanelFixture.hpp"
+#include "ShownPanelTest.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
@@ -34,16 +34,8 @@ constexpr const char* editorType = "com.apple.finalcutpro.xml";
 constexpr const char* document
     = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fcpxml version=\"1.10\"><event name=\"Peer\"/></fcpxml>\n";
 
-class PanelDropRealInputTest : public panelTests::PanelTest {
+class PanelDropRealInputTest : public panelTests::ShownPanelTest {
 protected:
-    void SetUp() override
-    {
-        MUV_REQUIRE_REAL_DISPLAY();
-        PanelTest::SetUp();
-        showPanel();
-        ASSERT_TRUE(real::waitForWindow(*window->panelWindow()));
-    }
-
     // Drags from another program over `zone` of the panel in `host`, which answers whether it takes
     // the drag there; the keyboard stays with that program.
     void dragOver(real::ForeignDrag& drag, platform::HostWindow& host, const View& zone)
@@ -58,21 +50,6 @@ protected:
 
     test::LogCapture quiet;
 };
-
-// How many of two readings of the same place on the screen differ, by more than a shade.
-int differing(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
-{
-    if (a.size() != b.size())
-        return int(std::max(a.size(), b.size()));
-    int count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (int shift : { 0, 8, 16 })
-            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 24) {
-                ++count;
-                break;
-            }
-    return count;
-}
 
 } // namespace
 
@@ -117,7 +94,7 @@ TEST_F(PanelDropRealInputTest, ATileDraggedOutToAnotherProgramLeavesThePanelAsIt
         // Once the panel has drawn whatever the drag made of it, the screen shows the tile's icon.
         shownAsBefore = hand.waitOnMain(
             [&] {
-                differingWhileOverOther = differing(iconShown(), before);
+                differingWhileOverOther = panelTests::differingShades(iconShown(), before);
                 return !panel->dragInState() && panel->dragInView->isHidden()
                     && differingWhileOverOther * 10 < int(before.size());
             },

@@ -208,6 +208,20 @@ std::shared_ptr<MUVXPC::ServiceClient> connect(
     return client;
 }
 
+int differingShades(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
+{
+    if (a.size() != b.size())
+        return int(std::max(a.size(), b.size()));
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int shift : { 0, 8, 16 })
+            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 24) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
 std::vector<std::shared_ptr<Control>> controls(const MUVFCPBridgeViewController& panel)
 {
     return { panel.timelineSyncButton, panel.seekToStartButton, panel.seekToEndButton, panel.previousMarkerButton,
@@ -236,20 +250,41 @@ std::vector<Marker> markers(const MUVFCPBridgeViewController& panel)
     return result;
 }
 
+namespace {
+
+    std::string keepPicture(const qt::Bitmap& picture, const std::string& name)
+    {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::canonical("/proc/self/exe").parent_path() / "Artefacts";
+        fs::create_directories(folder);
+        const fs::path path = folder / (name + ".png");
+        if (auto data = picture.encode(qt::Bitmap::FileFormat::png)) {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(data->data()), std::streamsize(data->size()));
+        }
+        return path.string();
+    }
+
+} // namespace
+
 std::string keepScreenshot(Window& window, const std::string& name)
 {
-    namespace fs = std::filesystem;
     auto rep = window.renderContent();
-    if (!rep)
+    return rep ? keepPicture(rep->bitmap(), name) : std::string();
+}
+
+std::string keepScreenPixels(const std::vector<unsigned>& pixels, int width, const std::string& name)
+{
+    if (width <= 0 || pixels.empty() || pixels.size() % std::size_t(width))
         return {};
-    const fs::path folder = fs::canonical("/proc/self/exe").parent_path() / "Artefacts";
-    fs::create_directories(folder);
-    const fs::path path = folder / (name + ".png");
-    if (auto data = rep->bitmap().encode(qt::Bitmap::FileFormat::png)) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data->data()), std::streamsize(data->size()));
+    const int height = int(pixels.size() / std::size_t(width));
+    qt::Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(picture.mutableBits() + std::ptrdiff_t(y) * picture.bytesPerRow());
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xff000000u | pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
     }
-    return path.string();
+    return keepPicture(picture, name);
 }
 
 } // namespace panelTests

@@ -97,8 +97,14 @@ struct Marker {
 };
 std::vector<Marker> markers(const MUVFCPXWorkflowExtensionUI::MUVFCPBridgeViewController& panel);
 
+// How many of two readings of the same place on the screen differ, by more than a shade; the larger
+// size where their sizes differ.
+int differingShades(const std::vector<unsigned>& a, const std::vector<unsigned>& b);
+
 // Keeps the window's content as a person would see it, as <test folder>/Artefacts/<name>.png; answers
 // the path.
 std::string keepScreenshot(platform::Window& window, const std::string& name);
+// The same for pixels read off the screen (0xRRGGBB, row by row, `width` a row).
+std::string keepScreenPixels(const std::vector<unsigned>& pixels, int width, const std::string& name);
 
 } // namespace panelTests

@@ -490,7 +490,7 @@ TEST_F(PanelTest, TheScrubbersPlayedPartShowsAgainstTheHostsArea)
 TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)
 {
     showPanel();
-    // viewDidLoad forgets any timescale: nothing moves until the host's is known.
+    // The panel never sets the base's timescale (its sync keeps its own): nothing moves until one is.
     panel->moveFCPPlayhead(1.5);
     EXPECT_EQ(timeline->playheadTime().seconds(), 3600);
     panel->setFcpTimescale(timeline->playheadTime().timescale);

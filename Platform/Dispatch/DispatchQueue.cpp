@@ -92,13 +92,22 @@ namespace {
         // A bounded batch per drain keeps a busy queue from starving others on the same target.
         static constexpr int kBatch = 16;
 
-        // Runs a block on the calling thread for a queue this thread has marked as draining.
+        // Runs a block on the calling thread for a queue this thread has marked as draining. The claim
+        // goes whatever the block does: one that throws must not leave the queue taking blocks it never runs.
         void runClaimed(void (*run)(void*), void* context)
         {
-            {
+            try {
                 CurrentQueueScope scope(this);
                 run(context);
+            } catch (...) {
+                letGoOfClaim();
+                throw;
             }
+            letGoOfClaim();
+        }
+
+        void letGoOfClaim()
+        {
             {
                 std::lock_guard lock(m_mutex);
                 if (m_blocks.empty()) {

@@ -1,25 +1,19 @@
 #include "Platform/Dispatch/PacedLog.hpp"
 
-#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Log/NeverDestroyed.hpp"
 
+#include <map>
 #include <mutex>
 #include <optional>
 
 namespace platform {
 
-void LogPacingTimer::after(LogThrottle::Duration delay, std::function<void()> block)
-{
-    // A count still held back at the program's end is not worth waiting for.
-    static NeverDestroyed<std::shared_ptr<DispatchQueue>> queue(DispatchQueue::make("com.muvola.log.pacing",
-        DispatchQoS::utility(), DispatchQueue::Attributes::serial, nullptr, ShutdownBehavior::skipOnShutdown));
-    (*queue)->asyncAfter(DispatchTime::now() + delay, std::move(block));
-}
-
-std::shared_ptr<LogPacingTimer> LogPacingTimer::makeDefault()
-{
-    return std::make_shared<LogPacingTimer>();
-}
+struct PacedLog::Waiting {
+    std::mutex mutex;
+    // Each log once, from its first wait until it goes.
+    std::map<const State*, std::weak_ptr<State>> logs;
+};
 
 struct PacedLog::State {
     State(Writer writer, LogThrottle::Duration interval)
@@ -27,7 +21,16 @@ struct PacedLog::State {
         , throttle(interval)
     {
     }
+    ~State()
+    {
+        if (!listed)
+            return;
+        auto& waiting = PacedLog::waiting();
+        std::lock_guard lock(waiting.mutex);
+        waiting.logs.erase(this);
+    }
     const Writer writer;
+    bool listed = false; // among the waiting; under the mutex below
     std::mutex mutex;
     LogThrottle throttle;
     bool waking = false;
@@ -53,17 +56,60 @@ PacedLog::~PacedLog()
         flush();
 }
 
+PacedLog::Waiting& PacedLog::waiting()
+{
+    static NeverDestroyed<Waiting> instance;
+    static const bool told = [] {
+        onFinishBackgroundWork([] {
+            std::vector<std::shared_ptr<State>> logs;
+            {
+                std::lock_guard lock(waiting().mutex);
+                for (auto& [key, log] : waiting().logs) {
+                    if (auto state = log.lock())
+                        logs.push_back(std::move(state));
+                }
+            }
+            for (auto& state : logs)
+                writeHeldBack(*state);
+        });
+        return true;
+    }();
+    (void)told;
+    return *instance;
+}
+
+void PacedLog::writeHeldBack(State& state)
+{
+    std::optional<std::string> line;
+    const auto pacing = LogPacing::current();
+    {
+        std::lock_guard lock(state.mutex);
+        line = state.throttle.takeHeldBack(pacing->now());
+    }
+    if (line)
+        state.writer(*line);
+}
+
 void PacedLog::write(std::string line)
 {
     std::optional<std::string> now;
     std::optional<LogThrottle::Duration> wake;
+    bool list = false;
+    const auto pacing = LogPacing::current();
     {
         std::lock_guard lock(m_state->mutex);
-        now = m_state->throttle.admit(std::move(line));
+        const auto time = pacing->now();
+        now = m_state->throttle.admit(std::move(line), time);
         if (!now && !m_state->waking) {
             m_state->waking = true;
-            wake = m_state->throttle.heldBackDueIn();
+            wake = m_state->throttle.heldBackDueIn(time);
+            list = !std::exchange(m_state->listed, true);
         }
+    }
+    if (list) {
+        auto& waiting = PacedLog::waiting();
+        std::lock_guard lock(waiting.mutex);
+        waiting.logs.emplace(m_state.get(), m_state);
     }
     if (now)
         m_state->writer(*now);
@@ -73,30 +119,26 @@ void PacedLog::write(std::string line)
 
 void PacedLog::flush()
 {
-    std::optional<std::string> line;
-    {
-        std::lock_guard lock(m_state->mutex);
-        line = m_state->throttle.takeHeldBack();
-    }
-    if (line)
-        m_state->writer(*line);
+    writeHeldBack(*m_state);
 }
 
 void PacedLog::wakeLater(const std::shared_ptr<State>& state, LogThrottle::Duration delay)
 {
-    LogPacingTimer::current()->after(delay, [weak = std::weak_ptr<State>(state)] {
+    LogPacing::current()->after(delay, [weak = std::weak_ptr<State>(state)] {
         auto state = weak.lock();
         if (!state)
             return;
         std::optional<std::string> line;
         std::optional<LogThrottle::Duration> again;
+        const auto pacing = LogPacing::current();
         {
             std::lock_guard lock(state->mutex);
-            auto due = state->throttle.heldBackDueIn();
+            const auto time = pacing->now();
+            auto due = state->throttle.heldBackDueIn(time);
             if (due && *due > LogThrottle::Duration::zero())
                 again = due; // a line written meanwhile took the held-back count, and more came since
             else if (due)
-                line = state->throttle.takeHeldBack();
+                line = state->throttle.takeHeldBack(time);
             state->waking = again.has_value();
         }
         if (line)

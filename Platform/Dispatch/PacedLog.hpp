@@ -1,29 +1,17 @@
 #pragma once
 
-#include "Platform/Log/InstalledBackend.hpp"
-#include "Platform/Log/LogThrottle.hpp"
+#include "Platform/Dispatch/LogThrottle.hpp"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// Wakes a PacedLog once the interval of what it holds back has passed: a dispatch timer, unless a test
-// installs another.
-class LogPacingTimer : public InstalledBackend<LogPacingTimer> {
-public:
-    virtual ~LogPacingTimer() = default;
-    // Runs `block` on some thread after `delay`; at the program's end it may not run at all.
-    virtual void after(LogThrottle::Duration delay, std::function<void()> block);
-    static std::shared_ptr<LogPacingTimer> makeDefault();
-};
-
 // A log line that someone outside can cause at will, written through a LogThrottle: about one an
 // interval, each saying how many occurrences it speaks for. What is held back is written once the
-// interval has passed, or at flush() (the end of what causes them: a connection's, say), so that the
-// end of a flood is counted too. Any thread.
+// interval has passed (LogPacing's timer), or at flush() (the end of what causes them: a connection's, say), so that
+// the end of a flood is counted too. Any thread.
 class PacedLog {
 public:
     // Writes a line. It must hold nothing of the owner: a timer may run it after the owner is gone.
@@ -44,6 +32,10 @@ public:
 
 private:
     struct State;
+    struct Waiting;
+    // The logs whose timer waits, for the finish to write what they hold back: its queue skips then.
+    static Waiting& waiting();
+    static void writeHeldBack(State& state);
     static void wakeLater(const std::shared_ptr<State>& state, LogThrottle::Duration delay);
     std::shared_ptr<State> m_state;
 };

@@ -46,12 +46,23 @@ void RunLoop::perform(std::function<void()> block)
 bool RunLoop::drain()
 {
     bool ran = false;
-    std::deque<std::function<void()>> blocks;
+    // The blocks queued by now, taken one at a time: a block that runs a nested loop (a drag, a menu,
+    // a modal session) leaves the ones queued after it to that loop's drains, in their order, rather
+    // than holding them until it returns. Blocks queued meanwhile wait for the next drain.
+    std::size_t queued = 0;
     {
         std::lock_guard lock(m_state->mutex);
-        blocks.swap(m_state->blocks);
+        queued = m_state->blocks.size();
     }
-    for (auto& block : blocks) {
+    for (; queued > 0; --queued) {
+        std::function<void()> block;
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (m_state->blocks.empty())
+                break;
+            block = std::move(m_state->blocks.front());
+            m_state->blocks.pop_front();
+        }
         block();
         ran = true;
     }

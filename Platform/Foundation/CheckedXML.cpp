@@ -1,10 +1,14 @@
 #include "Platform/Foundation/CheckedXML.hpp"
 
+#include "Platform/Foundation/Detail/XMLMarkupCounts.hpp"
 #include "Platform/Foundation/Detail/XMLTextDecoding.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/XMLConformance.hpp"
 
 #include <pugixml.hpp>
+
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -35,6 +39,27 @@ namespace {
 
 } // namespace
 
+// What pugixml's tree of text of `textSize` bytes holds, from what the text holds: its copy of the
+// text (names and values are read in place there), and a node of a header word and seven links for
+// each element, text node, CDATA section and whatever else is kept, a record of a header word and
+// four links for each attribute. Nodes and records fill pages of 32 KiB, whose headers and unfilled
+// ends are within a 64th of them; the document, its declaration's attributes and its type are few.
+std::size_t detail::checkedXMLTreeBytes(
+    const XMLMarkupCounts& counts, std::size_t textSize, const CheckedXMLOptions& options)
+{
+    constexpr std::size_t nodeBytes = 8 * sizeof(void*);
+    constexpr std::size_t attributeBytes = 5 * sizeof(void*);
+    std::size_t nodes = counts.elements + counts.textRuns + counts.cdataSections + 2;
+    if (options.keepBlankText)
+        nodes += counts.blankTextRuns;
+    if (options.keepComments)
+        nodes += counts.comments;
+    if (options.keepDeclaration || options.keepProcessingInstructions)
+        nodes += counts.processingInstructions;
+    const std::size_t records = nodes * nodeBytes + (counts.attributes + 4) * attributeBytes;
+    return textSize + 1 + records + records / 64 + 64 * 1024;
+}
+
 void readCheckedXML(std::string_view text, pugi::xml_document& document, const CheckedXMLOptions& options)
 {
     // The codes are pugixml's statuses, which the document model's errors have always carried.
@@ -43,10 +68,21 @@ void readCheckedXML(std::string_view text, pugi::xml_document& document, const C
     detail::XMLTextDecoding decoded(text);
     if (auto problem = decoded.problem())
         throw refusal(pugi::status_bad_start_element, *problem);
-    // pugixml alone would read some malformed texts as other documents.
-    if (auto problem = detail::utf8ConformanceProblem(decoded.utf8(), options.maximumDepth))
-        throw refusal(pugi::status_bad_start_element, *problem);
     const auto utf8 = decoded.utf8();
+    // Checked before the tree takes any of it; text decoded from another encoding is already held.
+    const bool inPlace = utf8.data() >= text.data() && utf8.data() <= text.data() + text.size();
+    const std::size_t decodedCopy = inPlace ? 0 : utf8.size();
+    auto admit = [&](const detail::XMLMarkupCounts& counts) -> std::optional<std::string> {
+        if (counts.elements > options.maximumElements)
+            return "The XML text has more than " + std::to_string(options.maximumElements) + " elements.";
+        const std::size_t allowed = checkedXMLExtraBytes + checkedXMLBytesPerInputByte * text.size();
+        if (decodedCopy + detail::checkedXMLTreeBytes(counts, utf8.size(), options) > allowed)
+            return std::string("The XML text holds more markup than its size allows a reader to hold.");
+        return std::nullopt;
+    };
+    // pugixml alone would read some malformed texts as other documents.
+    if (auto problem = detail::utf8ConformanceProblem(utf8, options.maximumDepth, nullptr, admit))
+        throw refusal(pugi::status_bad_start_element, *problem);
     auto result = document.load_buffer(utf8.data(), utf8.size(), parseFlags(options), pugi::encoding_utf8);
     if (!result) {
         throw refusal(result.status,

@@ -28,7 +28,11 @@ public:
     // The bound: reading binary lists of N bytes in all against `forInput(N)` holds at most
     // 16 MiB + 8 × N bytes in the values it builds (and, for a moment, the UTF-16 units of a text being
     // converted), and besides them only the reader's stack of open containers: under 200 KB at the
-    // depth limit. (XML shares no objects: what it holds grows with its text.)
+    // depth limit. It refuses lists that share objects more than their size pays for, which no writer
+    // of ours makes: 200,000 one-byte references to one 30-byte text would hold 24 MB against 18.4 MB.
+    // An XML list shares no objects; its tree is refused before it is built when it would hold more
+    // than 16 MiB + 16 × N (CheckedXML.hpp) or more elements than twice the objects' limit (each object
+    // and its key), and the objects' limit holds as the values are made.
     struct ReadBudget {
         std::size_t objects = 0;
         std::size_t bytes = 0;

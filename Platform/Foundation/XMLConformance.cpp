@@ -1,5 +1,6 @@
 #include "Platform/Foundation/XMLConformance.hpp"
 
+#include "Platform/Foundation/Detail/XMLMarkupCounts.hpp"
 #include "Platform/Foundation/Detail/XMLTextDecoding.hpp"
 
 #include <libxml/SAX2.h>
@@ -56,81 +57,16 @@ namespace {
     // number, and no format read here gives an element more than a few dozen.
     constexpr std::size_t maximumAttributes = 256;
 
-    // Whether an element of `text` has more than `limit` attributes, in one pass that tells markup
-    // apart as the parser does (comments, CDATA sections, processing instructions, the document type
-    // and quoted values hold no attributes). Text that is not well-formed is only counted: the parser
-    // refuses it after.
-    bool hasElementWithMoreAttributesThan(std::string_view text, std::size_t limit)
-    {
-        std::size_t at = 0;
-        const std::size_t size = text.size();
-        auto startsHere = [&](std::string_view what) { return text.substr(at, what.size()) == what; };
-        auto skipPast = [&](std::string_view end) {
-            const auto found = text.find(end, at);
-            at = found == std::string_view::npos ? size : found + end.size();
-        };
-        auto skipQuoted = [&] {
-            const auto found = text.find(text[at], at + 1);
-            at = found == std::string_view::npos ? size : found + 1;
-        };
-        auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-        while ((at = text.find('<', at)) != std::string_view::npos) {
-            ++at;
-            if (startsHere("!--")) {
-                skipPast("-->");
-            } else if (startsHere("![CDATA[")) {
-                skipPast("]]>");
-            } else if (startsHere("?")) {
-                skipPast("?>");
-            } else if (startsHere("!")) {
-                // The document type: its literals, and an internal subset with declarations, comments
-                // and processing instructions of its own.
-                int subsets = 0;
-                while (at < size) {
-                    if (text[at] == '"' || text[at] == '\'') {
-                        skipQuoted();
-                    } else if (startsHere("<!--")) {
-                        skipPast("-->");
-                    } else if (startsHere("<?")) {
-                        skipPast("?>");
-                    } else {
-                        const char c = text[at++];
-                        subsets += c == '[' ? 1 : c == ']' ? -1 : 0;
-                        if (c == '>' && subsets <= 0)
-                            break;
-                    }
-                }
-            } else if (startsHere("/")) {
-                skipPast(">");
-            } else {
-                // A start tag: its name, then names each followed by "=" and a quoted value.
-                std::size_t attributes = 0;
-                while (at < size && !isBlank(text[at]) && text[at] != '>' && text[at] != '/')
-                    ++at;
-                while (at < size && text[at] != '>') {
-                    const char c = text[at];
-                    if (c == '"' || c == '\'') {
-                        skipQuoted();
-                    } else if (isBlank(c) || c == '=' || c == '/') {
-                        ++at;
-                    } else {
-                        if (++attributes > limit)
-                            return true;
-                        while (at < size && !isBlank(text[at]) && text[at] != '=' && text[at] != '>' && text[at] != '/'
-                            && text[at] != '"' && text[at] != '\'')
-                            ++at;
-                    }
-                }
-            }
-        }
-        return false;
-    }
+    // Namespace declarations in scope at one element: libxml2 looks each prefixed name up among them
+    // all. One on every element at the depth limit is allowed; the formats read here declare a handful.
+    constexpr std::size_t maximumNamespacesInScope = 256;
+    static_assert(maximumNamespacesInScope <= detail::XMLMarkupCounts::namespacesInScopeCounted);
 
-    // What the handler sees: whether the document type declares anything itself, the root's name,
-    // and how deep the elements go and how long the current text run is, so that a document beyond
-    // the limits stops the parse.
+    constexpr const char* declaringRefusal = "The XML text declares a document type with its own definitions.";
+
+    // What the handler sees: the root's name, how deep the elements go and how long the current text
+    // run is, so that a document beyond the limits stops the parse.
     struct Findings {
-        bool declares = false;
         bool sawRoot = false;
         std::string* rootName = nullptr;
         int maximumDepth = 0;
@@ -200,19 +136,21 @@ namespace {
     {
         xmlSAXHandler handler {};
         handler.initialized = XML_SAX2_MAGIC;
+        // The counting pass refuses a declaring document before the parse; were one to get past it, the
+        // parse stops at its first declaration, before a declared default is added to any element.
         handler.entityDecl = [](void* c, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
-            findings(c).declares = true;
+            refuse(c, declaringRefusal);
         };
-        handler.elementDecl = [](void* c, const xmlChar*, int, xmlElementContentPtr) { findings(c).declares = true; };
+        handler.elementDecl = [](void* c, const xmlChar*, int, xmlElementContentPtr) { refuse(c, declaringRefusal); };
         handler.attributeDecl
             = [](void* c, const xmlChar*, const xmlChar*, int, int, const xmlChar*, xmlEnumerationPtr tree) {
                   xmlFreeEnumeration(tree);
-                  findings(c).declares = true;
+                  refuse(c, declaringRefusal);
               };
         handler.notationDecl
-            = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) { findings(c).declares = true; };
+            = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) { refuse(c, declaringRefusal); };
         handler.unparsedEntityDecl = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
-            findings(c).declares = true;
+            refuse(c, declaringRefusal);
         };
         handler.startElementNs = [](void* c, const xmlChar* name, const xmlChar* prefix, const xmlChar*, int,
                                      const xmlChar**, int attributeCount, int, const xmlChar** attributes) {
@@ -278,16 +216,28 @@ std::optional<std::string> xmlConformanceProblem(std::string_view text, std::str
     return detail::utf8ConformanceProblem(decoded.utf8(), 256, rootName);
 }
 
-std::optional<std::string> detail::utf8ConformanceProblem(
-    std::string_view text, int maximumDepth, std::string* rootName)
+std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text, int maximumDepth,
+    std::string* rootName, const std::function<std::optional<std::string>(const XMLMarkupCounts&)>& admit)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
     if (text.size() > std::size_t(INT_MAX))
         return "The XML text is too large.";
-    if (hasElementWithMoreAttributesThan(text, maximumAttributes))
+    // What makes the parser's time grow faster than the text, or a reader's memory, is refused
+    // before the parser reads any of it.
+    const auto counts = XMLMarkupCounts::of(text);
+    if (counts.mostAttributes > maximumAttributes)
         return "The XML text has an element with more than " + std::to_string(maximumAttributes)
             + " attributes, more than any document read here has.";
+    if (counts.declares)
+        return declaringRefusal;
+    if (counts.mostNamespacesInScope > maximumNamespacesInScope)
+        return "The XML text has more than " + std::to_string(maximumNamespacesInScope)
+            + " namespace declarations in scope, more than any document read here has.";
+    if (admit) {
+        if (auto problem = admit(counts))
+            return problem;
+    }
     static const xmlSAXHandler handler = checkingHandler();
     std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
         xmlCreatePushParserCtxt(const_cast<xmlSAXHandler*>(&handler), nullptr, nullptr, 0, nullptr));
@@ -322,8 +272,6 @@ std::optional<std::string> detail::utf8ConformanceProblem(
             message += " (line " + std::to_string(error->line) + ")";
         return "The XML text is not well-formed: " + message + ".";
     }
-    if (found.declares)
-        return "The XML text declares a document type with its own definitions.";
     return std::nullopt;
 }
 

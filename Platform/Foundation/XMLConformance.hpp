@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,27 +10,34 @@ namespace platform {
 // Checks XML text with a conforming parser before the lenient document models read it, so text that
 // is not well-formed (two roots, a repeated attribute, an undefined entity, a raw "<" in a value) is
 // refused instead of being read as some other document. A document type may name the root and an
-// outside definition, which is never fetched; one that declares anything itself is refused, since
-// what it declares would change the document, and so is a reference to an entity other than the
-// predefined ones (an outside definition could declare it, but is never read). Nothing is loaded from
-// the network or from files.
+// outside definition, which is never fetched; one that declares anything itself is refused at its
+// first declaration, before the parser reads any of it, since what it declares would change the
+// document (declared defaults would add attributes to every element), and so is a reference to an
+// entity other than the predefined ones (an outside definition could declare it, but is never read).
+// Nothing is loaded from the network or from files.
 // The text is decoded as a conforming reader decodes it (byte-order mark, declared encoding; see
 // Detail/XMLTextDecoding.hpp): a declaration that contradicts the bytes, or bytes not valid in the
 // encoding, refuse it. Elements nested deeper than 256 levels, text nodes, CDATA sections, attribute
 // values, comments and processing instructions longer than 10,000,000 bytes, and names longer than
 // 50,000 characters are refused, as a conforming reader at its default limits refuses them; so is an
-// element with more than 256 attributes, before the parser reads it (its time would grow with the
-// square of their number; no format read here has more than a few dozen).
+// element with more than 256 attributes, and an element with more than 256 namespace declarations in
+// scope (its own and its ancestors'), before the parser reads them (its time would grow with the
+// square of their number, or with the declarations times the prefixed names; no format read here has
+// more than a few dozen attributes or declares more than a handful of namespaces).
 // Answers why the text is refused, or nothing when it may be read; `rootName`, when given, receives
 // the root element's name as written (its prefix included). Any thread.
 std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName = nullptr);
 
 namespace detail {
+    struct XMLMarkupCounts;
+
     // The same check of text decoded already: UTF-8 without a byte-order mark, whatever its
     // declaration names; elements may nest `maximumDepth` levels (at most 2,048), for text of a format
-    // whose readers allow more than 256.
-    std::optional<std::string> utf8ConformanceProblem(
-        std::string_view text, int maximumDepth = 256, std::string* rootName = nullptr);
+    // whose readers allow more than 256. `admit`, when given, sees what the text holds before the
+    // parser reads it, and answers why it is refused or nothing (a reader's own limits).
+    std::optional<std::string> utf8ConformanceProblem(std::string_view text, int maximumDepth = 256,
+        std::string* rootName = nullptr,
+        const std::function<std::optional<std::string>(const XMLMarkupCounts&)>& admit = {});
 }
 
 } // namespace platform

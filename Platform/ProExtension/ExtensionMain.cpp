@@ -35,6 +35,12 @@ namespace {
         NSLog(message);
     }
 
+    std::shared_ptr<HostWindow> makeHostWindow(const std::shared_ptr<ViewController>& controller)
+    {
+        auto host = ProExtensionHostSingleton();
+        return HostWindow::make(controller->view(), host ? host->timeline() : nullptr);
+    }
+
 } // namespace
 
 std::optional<std::string> principalViewControllerClassName(const Bundle& bundle)
@@ -68,8 +74,7 @@ std::shared_ptr<ViewController> makePrincipalViewController(const Bundle& bundle
 
 std::shared_ptr<HostWindow> presentPrincipalViewController(const std::shared_ptr<ViewController>& controller)
 {
-    auto host = ProExtensionHostSingleton();
-    auto window = HostWindow::make(controller->view(), host ? host->timeline() : nullptr);
+    auto window = makeHostWindow(controller);
     window->show();
     return window;
 }
@@ -127,29 +132,15 @@ int ProExtensionMain(int argc, char** argv)
     auto options = ExtensionMainOptions::parse(argc, argv);
     if (!options)
         return 2;
-    auto application = Application::shared();
-    // Stopped by a signal, the extension ends as when its window closes: the loop stops (once it runs)
-    // and the teardown below runs.
-    stopOnTerminationSignals([application] { application->stop(); });
-    auto controller = makePrincipalViewController(*Bundle::main());
-    if (!controller)
-        return 1;
-    auto window = presentPrincipalViewController(controller);
-    // Closing the host's panel window ends the extension, as the host ending its session would.
-    auto observer = NotificationCenter::defaultCenter()->addObserver(WindowNotification::willClose,
-        window->panelWindow().get(), nullptr, [application](const Notification&) { application->stop(); });
-    int status = 0;
-    if (options->screenshotPath) {
-        // A picture of the panel as it stands after the delay (time for a peer to connect), then quit.
-        DispatchQueue::main()->asyncAfter(DispatchTime::now() + options->screenshotDelay, [&] {
-            if (!writeScreenshot(*window, *options->screenshotPath))
-                status = 1;
-            application->stop();
-        });
-    }
+    // The window once shown, and whether an end has begun: held by value by the ends, one of which may
+    // run from inside the toolkit's loop at any time while this function runs.
+    auto window = std::make_shared<std::shared_ptr<HostWindow>>();
+    auto ending = std::make_shared<bool>(false);
     // Every end's teardown.
-    auto end = [&window](int exitStatus) {
-        window->close();
+    auto end = [window, ending](int exitStatus) {
+        *ending = true;
+        if (*window)
+            (*window)->close();
         // A picture may still be loading, a timer due: their work must not run under the static
         // objects' destruction.
         finishBackgroundWork(exitStatus);
@@ -157,8 +148,36 @@ int ProExtensionMain(int argc, char** argv)
     };
     // Its display gone, the extension ends as when its window closes, but says that it did not end
     // well (a session manager restarts it). Found inside a turn of the toolkit's loop, which cannot be
-    // left, the same teardown runs there.
-    qt::setDisplayLostEnd([end] { std::exit(end(displayLostExitStatus)); });
+    // left, the same teardown runs there, from the making of the application object on. Found there
+    // again once an end runs below on this thread, the process ends at once: that end cannot go on
+    // from here, and the toolkit would end the process under it.
+    qt::DisplayLostEnd lostEnd([end, ending] {
+        if (*ending)
+            std::_Exit(displayLostExitStatus);
+        std::exit(end(displayLostExitStatus));
+    });
+    auto application = Application::shared();
+    // Stopped by a signal, the extension ends as when its window closes: the loop stops (once it runs)
+    // and the teardown below runs.
+    stopOnTerminationSignals([application] { application->stop(); });
+    auto controller = makePrincipalViewController(*Bundle::main());
+    if (!controller)
+        return 1;
+    // Known to the ends before it shows: showing it starts the panel, whose teardown its closing is.
+    *window = makeHostWindow(controller);
+    (*window)->show();
+    // Closing the host's panel window ends the extension, as the host ending its session would.
+    auto observer = NotificationCenter::defaultCenter()->addObserver(WindowNotification::willClose,
+        (*window)->panelWindow().get(), nullptr, [application](const Notification&) { application->stop(); });
+    int status = 0;
+    if (options->screenshotPath) {
+        // A picture of the panel as it stands after the delay (time for a peer to connect), then quit.
+        DispatchQueue::main()->asyncAfter(DispatchTime::now() + options->screenshotDelay, [&] {
+            if (!writeScreenshot(**window, *options->screenshotPath))
+                status = 1;
+            application->stop();
+        });
+    }
     application->run();
     if (qt::displayWasLost())
         status = displayLostExitStatus;

@@ -22,8 +22,10 @@ std::shared_ptr<HostWindow> HostWindow::make(
     if (panelView)
         host->m_panelWindow->setContentView(panelView);
 
+    // A panel of the panel's window: a window manager is told that it belongs to it (a transient for
+    // it), so that the strip comes up whenever the panel does, whoever raises it.
     host->m_timelineWindow
-        = Window::make(Rect { Point { 200, 300 - timelineHeight }, Size { size.width, timelineHeight } },
+        = Panel::make(Rect { Point { 200, 300 - timelineHeight }, Size { size.width, timelineHeight } },
             StyleMask { StyleMask::borderless });
     host->m_timelineView
         = HostTimelineView::make(Rect { Point {}, Size { size.width, timelineHeight } }, std::move(timeline));

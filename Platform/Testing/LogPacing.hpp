@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Platform/Dispatch/PacedLog.hpp"
-#include "Platform/Log/LogThrottle.hpp"
+#include "Platform/Dispatch/LogPacing.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -12,29 +11,16 @@
 
 namespace platform::test {
 
-// A pacing clock that stands still until a test moves it on.
-struct SteppedClock : LogPacingClock {
-    std::atomic<std::chrono::steady_clock::rep> ticks { 0 };
-    std::chrono::steady_clock::time_point now() const override
-    {
-        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticks.load()));
-    }
-    void advance(std::chrono::steady_clock::duration by) { ticks += by.count(); }
-};
+// Pacing whose clock stands still until a test moves it on, and whose timer runs nothing until the
+// test fires what it was given. What it still holds when it goes runs then: a log that outlives the
+// test (a process-wide one) would otherwise wait for its timer for good.
+struct HeldPacing : LogPacing {
+    ~HeldPacing() override { fire(); }
 
-// A pacing clock that moves a second on at every look: no line is held back.
-struct HastyClock : LogPacingClock {
-    mutable std::atomic<std::chrono::steady_clock::rep> ticks { 0 };
-    std::chrono::steady_clock::time_point now() const override
-    {
-        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(
-            ticks += std::chrono::steady_clock::duration(std::chrono::seconds(1)).count()));
-    }
-};
+    Clock::time_point now() const override { return Clock::time_point(Duration(ticks.load())); }
+    void advance(Duration by) { ticks += by.count(); }
 
-// A pacing timer that runs nothing until a test fires what it was given.
-struct HeldPacingTimer : LogPacingTimer {
-    void after(LogThrottle::Duration delay, std::function<void()> block) override
+    void after(Duration delay, std::function<void()> block) override
     {
         std::lock_guard lock(mutex);
         delays.push_back(delay);
@@ -52,15 +38,25 @@ struct HeldPacingTimer : LogPacingTimer {
             block();
         return taken.size();
     }
-    std::vector<LogThrottle::Duration> takeDelays()
+    std::vector<Duration> takeDelays()
     {
         std::lock_guard lock(mutex);
         return std::exchange(delays, {});
     }
 
+    std::atomic<Duration::rep> ticks { 0 };
     std::mutex mutex;
-    std::vector<LogThrottle::Duration> delays;
+    std::vector<Duration> delays;
     std::vector<std::function<void()>> blocks;
+};
+
+// Pacing whose clock moves a second on at every look: no line is held back.
+struct HastyPacing : LogPacing {
+    mutable std::atomic<Duration::rep> ticks { 0 };
+    Clock::time_point now() const override
+    {
+        return Clock::time_point(Duration(ticks += Duration(std::chrono::seconds(1)).count()));
+    }
 };
 
 } // namespace platform::test

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -42,32 +41,12 @@ inline std::optional<Value> registerAsAnotherBuild(const std::string& hostName, 
     ValueDictionary registration { { "type", "register" }, { "identifier", identifier } };
     if (version)
         registration.emplace("version", *version);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const auto path = MachXPCHost::socketPath(hostName).string();
-    std::memcpy(address.sun_path, path.c_str(), std::min(path.size() + 1, sizeof address.sun_path - 1));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
+    const int fd = connectToHost(hostName);
+    if (fd < 0)
         return std::nullopt;
-    }
-    Data payload = PropertyList::write(Value(std::move(registration)), format);
-    auto header = XPCFrame::header(payload.size());
-    iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
-    int passed = endpoint.descriptor();
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-    msghdr message {};
-    message.msg_iov = vectors;
-    message.msg_iovlen = 2;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    auto* cmsg = CMSG_FIRSTHDR(&message);
-    cmsg->cmsg_level = SOL_SOCKET;
-    cmsg->cmsg_type = SCM_RIGHTS;
-    cmsg->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(cmsg), &passed, sizeof(int));
+    const Data payload = PropertyList::write(Value(std::move(registration)), format);
     std::optional<Value> answer;
-    if (sendmsg(fd, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(header.size() + payload.size()))
+    if (sendFrameWithDescriptor(fd, payload, endpoint.descriptor()))
         answer = readOneFrame(fd);
     close(fd);
     return answer;

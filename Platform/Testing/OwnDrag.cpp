@@ -6,7 +6,6 @@
 #include <xcb/xcb.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,9 +27,9 @@ struct OwnDrag::State {
     xcb_connection_t* connection = nullptr;
     xcb_window_t window = XCB_WINDOW_NONE;
     xcb_atom_t position = XCB_ATOM_NONE;
-    // The hand's own connection for XTest.
+    // The hand's own connection, for its pointer.
     Display* display = nullptr;
-    ScreenPoint pointer;
+    Pointer pointer { nullptr };
     std::thread thread;
     std::atomic<bool> finished { false };
 };
@@ -50,6 +49,7 @@ OwnDrag::OwnDrag(const Window& window)
         s.failure = "no connection to the X server";
         return;
     }
+    s.pointer = Pointer(s.display);
     auto* screen = xcb_setup_roots_iterator(xcb_get_setup(s.connection)).data;
     // Right of our window, else left of it, 40 pixels apart, at its top.
     constexpr double side = 200, gap = 40;
@@ -120,31 +120,19 @@ bool OwnDrag::finished() const
 
 void OwnDrag::pressAt(ScreenPoint point)
 {
-    auto& s = *m_state;
-    XTestFakeMotionEvent(s.display, -1, point.x, point.y, CurrentTime);
-    XTestFakeButtonEvent(s.display, 1, True, CurrentTime);
-    XSync(s.display, False);
-    s.pointer = point;
+    m_state->pointer.moveTo(point);
+    m_state->pointer.press();
 }
 
 void OwnDrag::moveTo(ScreenPoint point)
 {
-    auto& s = *m_state;
-    constexpr int steps = 20;
-    for (int n = 1; n <= steps; ++n) {
-        XTestFakeMotionEvent(s.display, -1, s.pointer.x + (point.x - s.pointer.x) * n / steps,
-            s.pointer.y + (point.y - s.pointer.y) * n / steps, CurrentTime);
-        XSync(s.display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    s.pointer = point;
+    // At a hand's pace: the drag's loop on the main thread takes each move as it comes.
+    m_state->pointer.glide(point, 20, std::chrono::milliseconds(20));
 }
 
 void OwnDrag::release()
 {
-    auto& s = *m_state;
-    XTestFakeButtonEvent(s.display, 1, False, CurrentTime);
-    XSync(s.display, False);
+    m_state->pointer.release();
 }
 
 bool OwnDrag::waitOnMain(const std::function<bool()>& condition, double timeoutSeconds)

@@ -32,6 +32,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 namespace platform::test {
 
@@ -277,28 +278,76 @@ namespace real {
         return settle(timeoutSeconds);
     }
 
+    Pointer::Pointer(Display* display)
+        : m_display(display)
+    {
+    }
+
+    void Pointer::moveTo(ScreenPoint point)
+    {
+        if (!m_display)
+            return;
+        XTestFakeMotionEvent(m_display, -1, point.x, point.y, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void Pointer::glide(ScreenPoint point, int steps, std::chrono::milliseconds pause)
+    {
+        if (!m_display)
+            return;
+        ::Window root = 0, child = 0;
+        ScreenPoint from;
+        int x = 0, y = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &from.x, &from.y, &x, &y, &mask))
+            from = point;
+        steps = std::max(1, steps);
+        for (int i = 1; i <= steps; ++i) {
+            if (i > 1 && pause.count() > 0)
+                std::this_thread::sleep_for(pause);
+            moveTo({ from.x + (point.x - from.x) * i / steps, from.y + (point.y - from.y) * i / steps });
+        }
+    }
+
+    void Pointer::press(int button)
+    {
+        if (!m_display)
+            return;
+        XTestFakeButtonEvent(m_display, xButton(button), True, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void Pointer::release(int button)
+    {
+        if (!m_display)
+            return;
+        XTestFakeButtonEvent(m_display, xButton(button), False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    Pointer& pointer()
+    {
+        // Made once the display is there; until then, one that does nothing.
+        static Pointer none(nullptr);
+        static std::optional<Pointer> harness;
+        if (!harness && display())
+            harness.emplace(display());
+        return harness ? *harness : none;
+    }
+
     void moveTo(ScreenPoint point)
     {
-        if (auto* d = display()) {
-            XTestFakeMotionEvent(d, -1, point.x, point.y, CurrentTime);
-            flush();
-        }
+        pointer().moveTo(point);
     }
 
     void press(int button)
     {
-        if (auto* d = display()) {
-            XTestFakeButtonEvent(d, xButton(button), True, CurrentTime);
-            flush();
-        }
+        pointer().press(button);
     }
 
     void release(int button)
     {
-        if (auto* d = display()) {
-            XTestFakeButtonEvent(d, xButton(button), False, CurrentTime);
-            flush();
-        }
+        pointer().release(button);
     }
 
     void click(ScreenPoint point, int button)
@@ -322,12 +371,11 @@ namespace real {
 
     void drag(ScreenPoint from, ScreenPoint to, int steps)
     {
-        moveTo(from);
-        press(1);
-        steps = std::max(1, steps);
-        for (int i = 1; i <= steps; ++i)
-            moveTo({ from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps });
-        release(1);
+        auto& hand = pointer();
+        hand.moveTo(from);
+        hand.press();
+        hand.glide(to, steps);
+        hand.release();
     }
 
     void scroll(ScreenPoint point, int notches)
@@ -567,14 +615,53 @@ namespace real {
         XSync(d, False);
     }
 
-    WindowManagerClaim::~WindowManagerClaim()
+    void WindowManagerClaim::endLeavingItsName()
     {
         auto* d = display();
         if (!d || !m_window)
             return;
-        XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
         XDestroyWindow(d, m_window);
         XSync(d, False);
+        m_window = 0;
+    }
+
+    WindowManagerClaim::~WindowManagerClaim()
+    {
+        auto* d = display();
+        if (!d)
+            return;
+        XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+        if (m_window)
+            XDestroyWindow(d, m_window);
+        XSync(d, False);
+    }
+
+    struct ToolkitXErrors::Filter final : QAbstractNativeEventFilter {
+        int errors = 0;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            if (type == "xcb_generic_event_t" && static_cast<xcb_generic_event_t*>(message)->response_type == 0)
+                ++errors;
+            return false;
+        }
+    };
+
+    ToolkitXErrors::ToolkitXErrors()
+        : m_filter(std::make_unique<Filter>())
+    {
+        if (auto* application = QCoreApplication::instance())
+            application->installNativeEventFilter(m_filter.get());
+    }
+
+    ToolkitXErrors::~ToolkitXErrors()
+    {
+        if (auto* application = QCoreApplication::instance())
+            application->removeNativeEventFilter(m_filter.get());
+    }
+
+    int ToolkitXErrors::count() const
+    {
+        return m_filter->errors;
     }
 
     PointerPicture pointerPicture()

@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Xlib's connection (Display).
+struct _XDisplay;
 
 namespace platform {
 class View;
@@ -58,6 +63,27 @@ namespace real {
     // person's window manager would: where a test that types or clicks starts.
     bool showAndFocus(Window& window, double timeoutSeconds = 20);
 
+    // The pointer as a hand moves it, through XTest on an X connection of its user's: the harness's
+    // own (pointer() below), or one that a thread of its own opened (a drag's hand, OwnDrag). Each
+    // call returns once the server has taken its events. One thread at a time.
+    class Pointer {
+    public:
+        explicit Pointer(::_XDisplay* display);
+
+        void moveTo(ScreenPoint point);
+        // Moves from where the pointer is to `point` in `steps` even moves, `pause` apart: a hand's
+        // pace, for a loop that takes the moves as they come (a drag's).
+        void glide(ScreenPoint point, int steps = 10, std::chrono::milliseconds pause = {});
+        void press(int button = 1);
+        void release(int button = 1);
+
+    private:
+        ::_XDisplay* m_display;
+    };
+    // The harness's pointer, on its own connection. Main thread only.
+    Pointer& pointer();
+
+    // pointer()'s.
     void moveTo(ScreenPoint point);
     void press(int button = 1);
     void release(int button = 1);
@@ -65,7 +91,7 @@ namespace real {
     void doubleClick(ScreenPoint point);
     // Clicks the view's centre and settles (below): false when the toolkit did not get to handle it.
     bool clickAndSettle(const View& view);
-    // Presses at `from`, moves to `to` in `steps` moves, releases.
+    // Presses at `from`, glides to `to` in `steps` moves, releases.
     void drag(ScreenPoint from, ScreenPoint to, int steps = 10);
     // Wheel notches at a point: positive scrolls down (content moves up), negative up.
     void scroll(ScreenPoint point, int notches);
@@ -116,11 +142,28 @@ namespace real {
     public:
         explicit WindowManagerClaim(bool stale = false);
         ~WindowManagerClaim();
+        // The manager ends without a word, as one that crashed: its window goes, the root still
+        // names it.
+        void endLeavingItsName();
         WindowManagerClaim(const WindowManagerClaim&) = delete;
         WindowManagerClaim& operator=(const WindowManagerClaim&) = delete;
 
     private:
         unsigned long m_window = 0;
+    };
+    // Counts the X errors that reach the toolkit's event stream while it lives: those of requests
+    // whose answers its readers left unread. Read after settle().
+    class ToolkitXErrors {
+    public:
+        ToolkitXErrors();
+        ~ToolkitXErrors();
+        ToolkitXErrors(const ToolkitXErrors&) = delete;
+        ToolkitXErrors& operator=(const ToolkitXErrors&) = delete;
+        int count() const;
+
+    private:
+        struct Filter;
+        std::unique_ptr<Filter> m_filter;
     };
     // The pointer's picture as the X server shows it now: 0xAARRGGBB row by row, with its size; empty
     // where it cannot be read.

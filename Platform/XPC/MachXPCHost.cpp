@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCIOLoop.hpp"
 
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -324,6 +325,7 @@ void MachXPCHost::handleRegistrationFrame(
     auto endpoint = XPCEndpoint::fromDescriptor(std::move(fds[0]));
     if (!endpoint)
         return refuse(Line::notAListener, "its endpoint is not a listener's");
+    endpoint->shareDropLog(m_connectionDropLog);
     // Checked last: only a registration that is whole otherwise comes from another build, not from
     // a peer writing nonsense, and only that is told to the owner.
     auto* version = message.find("version");

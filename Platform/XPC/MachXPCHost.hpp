@@ -131,6 +131,9 @@ private:
     };
     void log(Line kind, std::string line);
     std::vector<PacedLog> m_lines;
+    // Shared by the connections made from the endpoints it receives: a peer that registers again and
+    // again has its drops paced across them.
+    const std::shared_ptr<std::vector<PacedLog>> m_connectionDropLog = XPCConnection::makeDropLog();
     std::shared_ptr<detail::XPCUnfinishedFrameBudget> m_unfinishedFrames;
     std::deque<Registration> m_pending;
     OtherVersionHandler m_otherVersionHandler;

@@ -2,14 +2,13 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCOutOfMemory.hpp"
 
 #include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace platform {
@@ -54,39 +53,68 @@ XPCProxy::XPCProxy(std::shared_ptr<XPCConnection> connection, std::shared_ptr<co
 {
 }
 
-void XPCProxy::send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
-    std::function<void(std::vector<XPCArgumentValue>)> reply) const
+XPCPendingCall XPCProxy::send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
+    std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp) const
 {
     auto* method = m_interface->method(selector);
     if (!method) {
         xpcLogError("XPC: not sending " + selector + ": not in " + m_interface->protocolName());
-        return;
+        return {};
     }
-    m_connection->sendCall(*method, std::move(arguments), std::move(reply));
+    return m_connection->sendCall(*method, std::move(arguments), std::move(reply), std::move(givenUp));
+}
+
+void XPCPendingCall::forget() const
+{
+    if (auto connection = m_connection.lock())
+        connection->forgetReply(m_replyId);
+}
+
+void XPCConnection::forgetReply(std::uint64_t replyId)
+{
+    // Destroyed after the lock is let go, as its captures may call back in.
+    decltype(m_pendingReplies)::node_type forgotten;
+    std::lock_guard lock(m_mutex);
+    forgotten = m_pendingReplies.extract(replyId);
+    if (!forgotten)
+        return;
+    m_forgottenReplies.insert(replyId);
+    if (m_forgottenReplies.size() > maximumPendingReplies)
+        m_forgottenReplies.erase(m_forgottenReplies.begin());
 }
 
 std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> endpoint)
 {
-    auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(std::move(endpoint), makeLabel("out")));
+    auto dropLog = endpoint ? endpoint->dropLog() : nullptr;
+    auto connection
+        = std::shared_ptr<XPCConnection>(new XPCConnection(std::move(endpoint), makeLabel("out"), std::move(dropLog)));
     std::lock_guard lock(connection->m_mutex);
     connection->openChannelLocked();
     return connection;
 }
 
-std::shared_ptr<XPCConnection> XPCConnection::accepted(UniqueFd socket)
+std::shared_ptr<XPCConnection> XPCConnection::accepted(UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog)
 {
-    auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(nullptr, makeLabel("in")));
+    auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(nullptr, makeLabel("in"), std::move(dropLog)));
     connection->m_channel = XPCChannel::makeForMessages(std::move(socket), connection->m_label);
     connection->m_generation = 1;
     return connection;
 }
 
-XPCConnection::XPCConnection(std::shared_ptr<XPCEndpoint> endpoint, std::string label)
+XPCConnection::XPCConnection(
+    std::shared_ptr<XPCEndpoint> endpoint, std::string label, std::shared_ptr<std::vector<PacedLog>> dropLog)
     : m_queue(DispatchQueue::make(label))
     , m_label(std::move(label))
     , m_endpoint(std::move(endpoint))
-    , m_dropLog(PacedLog::several(static_cast<std::size_t>(Dropped::count_), xpcLogError))
+    , m_dropLog(dropLog ? dropLog : makeDropLog())
+    , m_dropLogShared(dropLog != nullptr)
 {
+}
+
+std::shared_ptr<std::vector<PacedLog>> XPCConnection::makeDropLog()
+{
+    return std::make_shared<std::vector<PacedLog>>(
+        PacedLog::several(static_cast<std::size_t>(Dropped::count_), xpcLogError));
 }
 
 XPCConnection::~XPCConnection()
@@ -98,12 +126,15 @@ XPCConnection::~XPCConnection()
 
 void XPCConnection::logDropped(Dropped kind, std::string line)
 {
-    m_dropLog[static_cast<std::size_t>(kind)].write(std::move(line));
+    (*m_dropLog)[static_cast<std::size_t>(kind)].write(std::move(line));
 }
 
 void XPCConnection::flushDropLog()
 {
-    for (auto& log : m_dropLog)
+    // A shared log is not: a peer that ends connection after connection would have each end write.
+    if (m_dropLogShared)
+        return;
+    for (auto& log : *m_dropLog)
         log.flush();
 }
 
@@ -314,12 +345,12 @@ void XPCConnection::interruptTransport()
     });
 }
 
-void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
-    std::function<void(std::vector<XPCArgumentValue>)> reply)
+XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
+    std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp)
 {
     if (!argumentsMatch(arguments, method.arguments)) {
         xpcLogError("XPC: not sending " + method.selector + ": its arguments do not match the interface");
-        return;
+        return {};
     }
     XPCMessage message;
     message.type = XPCMessage::Type::call;
@@ -327,43 +358,53 @@ void XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentVal
     message.arguments = std::move(arguments);
     std::vector<XPCBytes> payload;
     // Released after the lock is let go, as its captures may call back in.
-    decltype(m_pendingReplies)::node_type givenUp;
+    decltype(m_pendingReplies)::node_type oldest;
     std::unique_lock lock(m_mutex);
     if (m_invalidating)
-        return;
+        return {};
+    const auto replyId = method.reply ? m_nextReplyId++ : 0;
     if (method.reply) {
-        message.replyId = m_nextReplyId++;
+        message.replyId = replyId;
         if (!reply)
             reply = [](std::vector<XPCArgumentValue>) {};
-        m_pendingReplies.emplace(message.replyId, PendingReply { m_generation, *method.reply, std::move(reply) });
-        // Ids grow, so the first is the oldest.
-        if (m_pendingReplies.size() > maximumPendingReplies)
-            givenUp = m_pendingReplies.extract(m_pendingReplies.begin());
-    }
-    if (givenUp) {
-        logDropped(Dropped::unansweredCall,
-            "XPC: gave up waiting for the oldest reply on " + m_label + ": more than "
-                + std::to_string(maximumPendingReplies) + " calls unanswered");
+        m_pendingReplies.emplace(
+            replyId, PendingReply { m_generation, *method.reply, std::move(reply), std::move(givenUp) });
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {
         payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
     } catch (const Error& error) {
-        m_pendingReplies.erase(message.replyId);
+        auto node = m_pendingReplies.extract(replyId);
         lock.unlock();
         xpcLogError("XPC: cannot encode " + method.selector + ": " + error.localizedDescription());
-        return;
+        return {};
     }
     if (!m_channel || !m_channel->enqueue(std::move(payload))) {
-        auto node = m_pendingReplies.extract(message.replyId);
+        auto node = m_pendingReplies.extract(replyId);
         lock.unlock();
-        return;
+        return {};
     }
+    // Only a call that left gives up another's reply. Ids grow, so the first is the oldest.
+    if (m_pendingReplies.size() > maximumPendingReplies)
+        oldest = m_pendingReplies.extract(m_pendingReplies.begin());
     // Written outside the lock: the reply may come back before the write returns, and its thread
     // needs the lock.
     auto channel = m_channel;
     lock.unlock();
+    if (oldest) {
+        logDropped(Dropped::unansweredCall,
+            "XPC: gave up waiting for the oldest reply on " + m_label + ": more than "
+                + std::to_string(maximumPendingReplies) + " calls unanswered");
+        if (auto& tell = oldest.mapped().givenUp)
+            m_queue->async(std::move(tell));
+    }
     channel->flush();
+    XPCPendingCall call;
+    if (replyId != 0) {
+        call.m_connection = weak_from_this();
+        call.m_replyId = replyId;
+    }
+    return call;
 }
 
 void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
@@ -377,13 +418,7 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
     // it writes, and should cost this thread no more than any message it drops.
     std::optional<XPCRawMessage> decoded;
     std::string refusal;
-    try {
-        decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal);
-    } catch (const std::bad_alloc&) {
-        logDropped(
-            Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
-        return;
-    } catch (const std::length_error&) {
+    if (!detail::ranWithinMemory([&] { decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal); })) {
         logDropped(
             Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
         return;
@@ -399,10 +434,26 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
         m_peerEndReason = std::move(message.reason);
         return;
     }
-    if (message.type == XPCMessage::Type::call)
-        handleCall(message);
-    else
-        handleReply(message);
+    // Calls and replies run the application's handlers, here on a thread of the link or on a worker,
+    // whichever was free: what runs out of memory in them ends the connection either way, and its owner
+    // is told, rather than ending the process on a worker and only the channel here.
+    if (!detail::ranWithinMemory([&] {
+            if (message.type == XPCMessage::Type::call)
+                handleCall(message);
+            else
+                handleReply(message);
+        })) {
+        detail::xpcLogPaced(detail::XPCPeerLine::outOfMemory,
+            "XPC: not enough memory to handle a message on " + m_label + "; closing the connection");
+        std::shared_ptr<XPCChannel> channel;
+        {
+            std::lock_guard lock(m_mutex);
+            if (generation == m_generation)
+                channel = m_channel;
+        }
+        if (channel)
+            channel->close();
+    }
 }
 
 void XPCConnection::handleCall(XPCRawMessage& message)
@@ -429,13 +480,11 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     std::optional<std::vector<XPCArgumentValue>> decoded;
     std::string refusal;
     try {
-        decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal);
+        if (!detail::ranWithinMemory(
+                [&] { decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal); }))
+            return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     } catch (const Error& error) {
         return drop(Dropped::callWithWrongArguments, error.localizedDescription());
-    } catch (const std::bad_alloc&) {
-        return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
-    } catch (const std::length_error&) {
-        return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     }
     if (!decoded)
         return drop(Dropped::callWithWrongArguments, refusal);
@@ -503,6 +552,8 @@ void XPCConnection::handleReply(XPCRawMessage& message)
         std::lock_guard lock(m_mutex);
         auto it = m_pendingReplies.find(message.replyId);
         if (it == m_pendingReplies.end()) {
+            if (m_forgottenReplies.erase(message.replyId))
+                return;
             logDropped(Dropped::replyToAnUnknownCall, "XPC: dropped a reply to an unknown call on " + m_label);
             return;
         }
@@ -511,18 +562,15 @@ void XPCConnection::handleReply(XPCRawMessage& message)
     }
     std::vector<XPCArgumentValue> arguments;
     try {
-        arguments = XPCMessageCoder::decodeArguments(message, pending.declared);
+        if (!detail::ranWithinMemory(
+                [&] { arguments = XPCMessageCoder::decodeArguments(message, pending.declared); })) {
+            logDropped(Dropped::replyWithWrongArguments,
+                "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
+            return;
+        }
     } catch (const Error& error) {
         logDropped(Dropped::replyWithWrongArguments,
             "XPC: dropped a reply on " + m_label + ": " + error.localizedDescription());
-        return;
-    } catch (const std::bad_alloc&) {
-        logDropped(Dropped::replyWithWrongArguments,
-            "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
-        return;
-    } catch (const std::length_error&) {
-        logDropped(Dropped::replyWithWrongArguments,
-            "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
         return;
     }
     pending.callback(std::move(arguments));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ public:
     virtual void handleCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments, XPCReply reply) = 0;
 };
 
+// A call sent with a reply, which its sender may give up (XPCProxy::send).
+class XPCPendingCall {
+public:
+    // The link forgets the call: its callbacks are destroyed unrun, a reply that comes later is dropped
+    // unsaid, and it no longer counts toward the calls waiting. Any thread; nothing
+    // once its reply or its give-up ran, or for a call that did not leave.
+    void forget() const;
+
+private:
+    friend class XPCConnection;
+    std::weak_ptr<XPCConnection> m_connection;
+    std::uint64_t m_replyId = 0;
+};
+
 // Sends calls of a connection's remote interface.
 class XPCProxy {
 public:
@@ -45,12 +60,14 @@ public:
     const XPCInterface& interface() const { return *m_interface; }
     XPCConnection& connection() const { return *m_connection; }
 
-    // Sends a call without waiting. `reply` runs once, on the connection's queue, when the answer comes;
-    // it never runs when the connection ends first, or when it is the oldest of more than
-    // XPCConnection::maximumPendingReplies calls waiting, and is then destroyed. A call that does not
-    // match the interface is dropped with a log line.
-    void send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
-        std::function<void(std::vector<XPCArgumentValue>)> reply = nullptr) const;
+    // Sends a call without waiting. `reply` runs once, on the connection's queue, when the answer comes.
+    // When the call is the oldest of more than XPCConnection::maximumPendingReplies waiting, the link
+    // gives it up: `givenUp` runs once on that queue instead. Neither runs when the connection ends
+    // first or the sender forgets the call; both are then destroyed. A call that does not match the
+    // interface is dropped with a log line.
+    XPCPendingCall send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
+        std::function<void(std::vector<XPCArgumentValue>)> reply = nullptr,
+        std::function<void()> givenUp = nullptr) const;
 
 private:
     std::shared_ptr<XPCConnection> m_connection;
@@ -96,18 +113,26 @@ public:
     std::optional<std::string> peerEndReason() const;
 
     // A peer that reads calls but never answers them would otherwise grow the replies waiting without
-    // end: past this many, the oldest is given up (its callback destroyed unrun) and a paced line says so.
+    // end: past this many, the oldest is given up (its sender told, XPCProxy::send) and a paced line
+    // says so.
     static constexpr std::size_t maximumPendingReplies = 1024;
+
+    // The paced lines of what peers send that connections drop, for several connections to share (those
+    // of one listener, or made from the endpoints one host received): a peer's lines are then paced
+    // across its connections, not afresh on each. What they hold back is written once the interval
+    // passes, or when the last of their connections and owner goes.
+    static std::shared_ptr<std::vector<PacedLog>> makeDropLog();
 
     // The serial queue of this connection's calls, replies and handlers.
     const std::shared_ptr<DispatchQueue>& queue() const { return m_queue; }
 
     // Used by XPCProxy.
-    void sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
-        std::function<void(std::vector<XPCArgumentValue>)> reply);
+    XPCPendingCall sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
+        std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp = nullptr);
 
 private:
     friend class XPCListener;
+    friend class XPCPendingCall;
     friend class test::XPCConnectionFaults;
 
     // A transport reset: replies pending are dropped, the interruption handler runs, and the connection
@@ -117,11 +142,15 @@ private:
         std::uint64_t generation = 0;
         std::vector<XPCArgument> declared;
         std::function<void(std::vector<XPCArgumentValue>)> callback;
+        std::function<void()> givenUp;
     };
+    void forgetReply(std::uint64_t replyId);
 
-    XPCConnection(std::shared_ptr<XPCEndpoint> endpoint, std::string label);
-    // An accepted connection over a received socket.
-    static std::shared_ptr<XPCConnection> accepted(detail::UniqueFd socket);
+    XPCConnection(
+        std::shared_ptr<XPCEndpoint> endpoint, std::string label, std::shared_ptr<std::vector<PacedLog>> dropLog);
+    // An accepted connection over a received socket, pacing its drops in its listener's `dropLog`.
+    static std::shared_ptr<XPCConnection> accepted(
+        detail::UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog);
 
     bool openChannelLocked();
     void startChannelLocked();
@@ -148,7 +177,7 @@ private:
         count_
     };
     void logDropped(Dropped kind, std::string line);
-    // Writes the drops held back: at the end of the peer's stream.
+    // Writes the drops held back: at the end of the peer's stream, when the log is the connection's own.
     void flushDropLog();
 
     std::shared_ptr<DispatchQueue> m_queue;
@@ -165,9 +194,12 @@ private:
     std::function<void()> m_interruptionHandler;
     std::function<void()> m_invalidationHandler;
     std::map<std::uint64_t, PendingReply> m_pendingReplies;
+    // Calls their senders forgot, the latest maximumPendingReplies: a late reply to one is no peer's fault.
+    std::set<std::uint64_t> m_forgottenReplies;
     std::uint64_t m_nextReplyId = 1;
     std::optional<std::string> m_peerEndReason;
-    std::vector<PacedLog> m_dropLog;
+    const std::shared_ptr<std::vector<PacedLog>> m_dropLog;
+    const bool m_dropLogShared;
     bool m_resumed = false;
     bool m_invalidating = false;
     bool m_invalidated = false;

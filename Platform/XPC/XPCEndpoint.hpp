@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -24,8 +26,16 @@ public:
     {
     }
 
+    // The paced lines of what peers send that connections drop (XPCConnection::makeDropLog), for the
+    // connections made from this endpoint to share with those of the host that received it: a peer
+    // that registers again and again then starts no fresh pace. Nothing: each connection paces its own.
+    // Set before the endpoint is handed on.
+    void shareDropLog(std::shared_ptr<std::vector<PacedLog>> log) { m_dropLog = std::move(log); }
+    const std::shared_ptr<std::vector<PacedLog>>& dropLog() const { return m_dropLog; }
+
 private:
     detail::UniqueFd m_fd;
+    std::shared_ptr<std::vector<PacedLog>> m_dropLog;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "Platform/XPC/XPCListener.hpp"
 
-#include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCIOLoop.hpp"
+#include "Platform/XPC/Detail/XPCSocket.hpp"
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -130,7 +131,7 @@ void XPCListener::readConnector()
         }
         if (!detail::checkPeerUser(fds[0].get(), "a connection to a listener"))
             continue;
-        auto connection = XPCConnection::accepted(std::move(fds[0]));
+        auto connection = XPCConnection::accepted(std::move(fds[0]), m_dropLog);
         std::weak_ptr<XPCListener> weakSelf = shared_from_this();
         m_queue->async([weakSelf, connection] {
             auto self = weakSelf.lock();

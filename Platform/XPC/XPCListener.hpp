@@ -47,6 +47,8 @@ private:
     std::shared_ptr<XPCEndpoint> m_endpoint;
     mutable std::mutex m_mutex;
     std::weak_ptr<XPCListenerDelegate> m_delegate;
+    // Shared by the connections it receives: a peer's drops are paced across them.
+    const std::shared_ptr<std::vector<PacedLog>> m_dropLog = XPCConnection::makeDropLog();
     std::uint64_t m_loopId = 0;
     bool m_resumed = false;
     bool m_invalidated = false;

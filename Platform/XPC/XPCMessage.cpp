@@ -184,7 +184,9 @@ namespace XPCMessageCoder {
     }
 
     // Fills the attachments from `bytes` (the payload from `offset` on), copying all but the largest; that
-    // one keeps the payload's buffer when it is `owned`, moved down in place unless it starts the buffer.
+    // one keeps the payload's buffer when it is `owned` and the attachment is at least half of it (else the
+    // data would hold the rest, a long envelope say, for as long as it lives), moved down in place unless
+    // it starts the buffer.
     static void fillAttachments(XPCRawMessage& message, const std::vector<std::size_t>& lengths, const Data& payload,
         std::size_t offset, Data* owned)
     {
@@ -195,6 +197,8 @@ namespace XPCMessageCoder {
                     && (kept == lengths.size() || lengths[i] > lengths[kept]))
                     kept = i;
             }
+            if (kept != lengths.size() && lengths[kept] < owned->capacity() / 2)
+                kept = lengths.size();
         }
         std::size_t keptOffset = 0;
         for (std::size_t i = 0; i < lengths.size(); ++i) {

@@ -63,3 +63,20 @@ TEST(WindowStackRealInputTest, AWindowManagerIsKnownByItsCheckWindow)
     }
     EXPECT_FALSE(Window::windowManagerRuns());
 }
+
+// A manager that ends without a word leaves the root naming its window, now gone: none runs from then
+// on, and the server's error for the gone window is read by the check, never left to reach the
+// toolkit at each activation.
+TEST(WindowStackRealInputTest, AManagerThatEndedLeavingItsNameRunsNoMore)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    real::ToolkitXErrors errors;
+    real::WindowManagerClaim claim;
+    EXPECT_TRUE(Window::windowManagerRuns());
+    claim.endLeavingItsName();
+    EXPECT_FALSE(Window::windowManagerRuns());
+    EXPECT_FALSE(Window::windowManagerRuns());
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(errors.count(), 0);
+}

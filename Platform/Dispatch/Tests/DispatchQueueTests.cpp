@@ -9,6 +9,8 @@
 #include <chrono>
 #include <latch>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -185,6 +187,25 @@ TEST(DispatchGroup, NotifyRunsOnceAllWorkHasLeft)
     EXPECT_EQ(seenByNotify, 20);
 }
 
+// A main-queue block that runs a nested loop (as a drag or a menu does) leaves the blocks queued
+// after it to that loop, in their order, whether they were queued before the loop began or during it.
+TEST(RunLoop, ANestedLoopRunsTheBlocksQueuedAfterTheBlockThatRunsIt)
+{
+    std::vector<std::string> order;
+    bool nestedSawAll = false;
+    DispatchQueue::main()->async([&] {
+        order.push_back("outer");
+        DispatchQueue::main()->async([&] { order.push_back("during"); });
+        nestedSawAll = RunLoop::main().runUntil([&] { return order.size() == 4; }, 10);
+        order.push_back("outer returns");
+    });
+    DispatchQueue::main()->async([&] { order.push_back("after 1"); });
+    DispatchQueue::main()->async([&] { order.push_back("after 2"); });
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return order.size() == 5; }));
+    EXPECT_TRUE(nestedSawAll);
+    EXPECT_EQ(order, (std::vector<std::string> { "outer", "after 1", "after 2", "during", "outer returns" }));
+}
+
 TEST(RunLoopTimer, RepeatingTimerFiresOnTheMainThreadUntilInvalidated)
 {
     int fired = 0;
@@ -308,6 +329,26 @@ TEST(DispatchQueue, ABlockRunInPlaceHoldsItsQueue)
         queue->async(group, [] {});
         waitFor(group);
         EXPECT_EQ(order, (std::vector<int> { 1, 2 })) << allocating;
+    }
+}
+
+// A block run in place that throws lets its queue go: the exception reaches the caller, and what the
+// block queued, and what comes after, still runs.
+TEST(DispatchQueue, ABlockRunInPlaceThatThrowsLetsItsQueueGo)
+{
+    for (bool queuesFirst : { true, false }) {
+        auto queue = DispatchQueue::make("test.in-place-throws");
+        std::atomic<int> ran { 0 };
+        auto block = [&] {
+            if (queuesFirst)
+                queue->async([&] { ++ran; });
+            throw std::length_error("a fault in the block");
+        };
+        EXPECT_THROW(queue->runHereIfIdle(block), std::length_error) << queuesFirst;
+        DispatchGroup group;
+        queue->async(group, [&] { ++ran; });
+        waitFor(group);
+        EXPECT_EQ(ran.load(), queuesFirst ? 2 : 1);
     }
 }
 

@@ -1,9 +1,12 @@
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,8 +37,7 @@ std::vector<std::string> takeWritten()
 // cause, with their count, and a line that folds occurrences of differing lines says so.
 TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
 {
-    test::ScopedBackend clock(std::make_shared<test::SteppedClock>());
-    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
     // Each step: a line written ("" for none), the clock moved on, the timer fired or the log ended.
     enum class Step { write, advanceHalf, fire, end };
     struct Case {
@@ -65,7 +67,7 @@ TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        timer->fire();
+        pacing->fire();
         takeWritten();
         {
             PacedLog log(record);
@@ -75,10 +77,10 @@ TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
                     log.write(line);
                     break;
                 case Step::advanceHalf:
-                    clock->advance(500ms);
+                    pacing->advance(500ms);
                     break;
                 case Step::fire:
-                    timer->fire();
+                    pacing->fire();
                     break;
                 case Step::end:
                     log.flush();
@@ -93,17 +95,63 @@ TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
 // The timer is asked for the time left of the interval, and once only while it waits.
 TEST(PacedLog, TheTimerWaitsForWhatIsLeftOfTheInterval)
 {
-    test::ScopedBackend clock(std::make_shared<test::SteppedClock>());
-    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
     PacedLog log(record);
     log.write("a");
-    clock->advance(300ms);
+    pacing->advance(300ms);
     log.write("a");
     log.write("a");
-    EXPECT_EQ(timer->takeDelays(), std::vector<LogThrottle::Duration>({ LogThrottle::Duration(700ms) }));
-    clock->advance(200ms);
-    EXPECT_EQ(timer->fire(), 1u);
-    EXPECT_EQ(timer->takeDelays(), std::vector<LogThrottle::Duration>({ LogThrottle::Duration(500ms) }));
+    EXPECT_EQ(pacing->takeDelays(), std::vector<LogPacing::Duration>({ LogPacing::Duration(700ms) }));
+    pacing->advance(200ms);
+    EXPECT_EQ(pacing->fire(), 1u);
+    EXPECT_EQ(pacing->takeDelays(), std::vector<LogPacing::Duration>({ LogPacing::Duration(500ms) }));
     log.flush();
     takeWritten();
+}
+
+// A log that outlives the pacing a test held (a process-wide one) is not left waiting for a timer that
+// went: what it held back is written when that pacing goes, and it is paced afresh afterwards.
+TEST(PacedLog, ALogThatOutlivesAHeldPacingIsNotLeftWaiting)
+{
+    PacedLog log(record);
+    takeWritten();
+    {
+        test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+        log.write("a");
+        log.write("a");
+    }
+    EXPECT_EQ(takeWritten(), std::vector<std::string>({ "a", "a" }));
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    log.write("b");
+    log.write("b");
+    EXPECT_EQ(pacing->takeDelays().size(), 1u);
+    log.flush();
+    takeWritten();
+}
+
+namespace {
+
+void writeToStandardError(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// A log that lives as long as the process, as the link's sockets' do, holds back a line and the program
+// finishes well within the interval.
+void finishHoldingALineBack()
+{
+    static PacedLog* log = new PacedLog(writeToStandardError);
+    log->write("dropped");
+    log->write("dropped");
+    finishBackgroundWork(0);
+    std::_Exit(0);
+}
+
+} // namespace
+
+// What a log still holds back when the program finishes is told then, not lost with its timer.
+TEST(PacedLogDeathTest, TheFinishWritesWhatIsHeldBack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(finishHoldingALineBack(), ::testing::ExitedWithCode(0), ::testing::MatchesRegex("dropped\ndropped\n"));
 }

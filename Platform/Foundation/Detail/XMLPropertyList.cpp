@@ -382,6 +382,10 @@ Value read(const std::uint8_t* bytes, std::size_t size)
     reading.maximumDepth = PropertyListLimits::maximumDepth + 2;
     // Character data made only of blanks is kept: such a string is a value.
     reading.keepBlankText = true;
+    // Each object is an element, and so is each dictionary member's key and the <plist> around them: a
+    // list past the objects' limit by more than that is refused before its tree is built. The limit
+    // itself is kept as the values are made.
+    reading.maximumElements = 2 * PropertyListLimits::maximumObjects + 1;
     try {
         readCheckedXML(std::string_view(reinterpret_cast<const char*>(bytes), size), document, reading);
     } catch (const Error&) {

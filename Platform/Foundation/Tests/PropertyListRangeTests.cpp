@@ -352,6 +352,33 @@ TEST(PropertyListRange, TextThatWouldNotBeUTF8AndUIDsOver64BitsAreRefused)
     }
 }
 
+// Keys in any order make the same dictionary, and of a key repeated the last value is kept: whether
+// each member goes just after the one placed before it or elsewhere.
+TEST(PropertyListRange, ABinaryDictionaryKeepsTheLastOfRepeatedKeysInAnyOrder)
+{
+    // A dictionary of `keys` (one-letter texts) each with the integer of its position.
+    auto dictionary = [](std::string_view keys) {
+        std::vector<Data> objects { Data { std::uint8_t(0xD0 | keys.size()) } };
+        for (std::size_t i = 0; i < 2 * keys.size(); ++i)
+            objects[0].push_back(std::uint8_t(1 + i));
+        for (char key : keys)
+            objects.push_back({ 0x51, std::uint8_t(key) });
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            objects.push_back({ 0x10, std::uint8_t(i) });
+        return test::binaryPropertyList(objects);
+    };
+    auto expected = [](std::string_view keys) {
+        ValueDictionary members;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            members.insert_or_assign(std::string(1, keys[i]), Value(static_cast<long long>(i)));
+        return Value(members);
+    };
+    for (std::string_view keys :
+        { "abcde", "edcba", "aab", "abab", "bab", "acbd", "dbacb", "ecdcba", "abca", "cabcab", "aaaa" }) {
+        EXPECT_EQ(PropertyList::read(dictionary(keys)), expected(keys)) << keys;
+    }
+}
+
 // Arrays and dictionaries nested as deep as the limit allows are written and read back in both
 // formats; one level more is refused by both writers and both readers.
 TEST(PropertyListRange, BothFormatsReadBackWhatTheyWriteNestedToTheLimitAndRefuseOneLevelMore)

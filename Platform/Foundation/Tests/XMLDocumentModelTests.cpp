@@ -5,10 +5,42 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 using platform::XMLDocumentModel;
 using platform::XMLElementModel;
+
+namespace {
+
+// A document of a table that is read, or refused.
+struct ReadOrRefused {
+    const char* name;
+    std::string text;
+    bool read;
+};
+
+// Each document is read, or refused by `parse` with a description holding `why`, and by
+// `rootElementName`.
+void expectReadOrRefused(std::span<const ReadOrRefused> cases, const std::string& why)
+{
+    for (const auto& item : cases) {
+        if (item.read) {
+            EXPECT_NO_THROW(XMLDocumentModel::parse(item.text)) << item.name;
+            continue;
+        }
+        try {
+            XMLDocumentModel::parse(item.text);
+            ADD_FAILURE() << "read: " << item.name;
+        } catch (const platform::Error& error) {
+            EXPECT_NE(error.localizedDescription().find(why), std::string::npos)
+                << item.name << ": " << error.localizedDescription();
+        }
+        EXPECT_THROW(XMLDocumentModel::rootElementName(item.text), platform::Error) << item.name;
+    }
+}
+
+} // namespace
 
 TEST(XMLDocumentModel, ParsesTreeWithTrimmedTextAttributesAndParents)
 {
@@ -76,12 +108,7 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
         return text;
     };
     const std::string limit(10'000'000, 'x');
-    struct Case {
-        const char* name;
-        std::string text;
-        bool read;
-    };
-    const Case cases[] = {
+    const ReadOrRefused cases[] = {
         { "256 levels", nested(256), true },
         { "257 levels", nested(257), false },
         { "100,000 levels", nested(100'000), false },
@@ -102,20 +129,7 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
         { "an attribute's name of 50,001", "<a " + std::string(50'001, 'n') + "=\"1\"/>", false },
         { "text beside CDATA at the limit", "<a>" + limit + "<![CDATA[" + limit + "]]></a>", true },
     };
-    for (const auto& item : cases) {
-        if (item.read) {
-            EXPECT_NO_THROW(XMLDocumentModel::parse(item.text)) << item.name;
-            continue;
-        }
-        try {
-            XMLDocumentModel::parse(item.text);
-            ADD_FAILURE() << "read: " << item.name;
-        } catch (const platform::Error& error) {
-            EXPECT_NE(error.localizedDescription().find("beyond what XML readers accept"), std::string::npos)
-                << item.name << ": " << error.localizedDescription();
-        }
-        EXPECT_THROW(XMLDocumentModel::rootElementName(item.text), platform::Error) << item.name;
-    }
+    expectReadOrRefused(cases, "beyond what XML readers accept");
 }
 
 // An element with more than 256 attributes is refused before the conforming parser reads it (its time
@@ -138,12 +152,7 @@ TEST(XMLDocumentModel, RefusesAnElementWithMoreAttributesThanAnyDocumentReadHere
         std::erase(text, quote);
         return text;
     };
-    struct Case {
-        const char* name;
-        std::string text;
-        bool read;
-    };
-    const Case cases[] = {
+    const ReadOrRefused cases[] = {
         { "256 attributes", "<r" + attributes(256) + "/>", true },
         { "257 attributes", "<r" + attributes(257) + "/>", false },
         { "257 on an inner element", "<r><c/><c" + attributes(257, "a", '\'') + "></c></r>", false },
@@ -160,25 +169,103 @@ TEST(XMLDocumentModel, RefusesAnElementWithMoreAttributesThanAnyDocumentReadHere
                 + "</r>",
             true },
         { "in a comment", "<r><!-- <c" + many + "/> --></r>", true },
+        { "in a comment opened by \"<!-->\"", "<r><!--><c" + many + "/> --></r>", true },
+        { "in a comment opened by \"<!--->\"", "<r><!---><c" + many + "/> --></r>", true },
+        { "after a comment opened by \"<!-->\"", "<r><!-- x --><c" + many + "/></r>", false },
         { "in a CDATA section", "<r><![CDATA[<c" + many + "/>]]></r>", true },
         { "in a processing instruction", "<?p <c" + many + "/> ?><r/>", true },
         { "in the document type", "<!DOCTYPE r [<!-- <c" + many + "> --><?p" + many + "?>]><r/>", true },
         { "in a value", "<r v='" + without(many, '\'') + "'/>", true },
         { "in a value quoted the other way", "<r v=\"" + without(attributes(300, "a", '\''), '"') + "\"/>", true },
     };
-    for (const auto& item : cases) {
-        if (item.read) {
-            EXPECT_NO_THROW(XMLDocumentModel::parse(item.text)) << item.name;
-            continue;
-        }
-        try {
-            XMLDocumentModel::parse(item.text);
-            ADD_FAILURE() << "read: " << item.name;
-        } catch (const platform::Error& error) {
-            EXPECT_NE(error.localizedDescription().find("an element with more than 256 attributes"), std::string::npos)
-                << item.name << ": " << error.localizedDescription();
+    expectReadOrRefused(cases, "an element with more than 256 attributes");
+}
+
+// A document type that declares anything is refused at its first declaration, before the parser reads
+// it (declared defaults would be added to every element, at a cost that grows with their square): what
+// comes after it is never read, so a fault there is not what is reported. Comments and processing
+// instructions in the document type, and its literals, declare nothing.
+TEST(XMLDocumentModel, RefusesADeclaringDocumentTypeAtItsFirstDeclaration)
+{
+    auto defaults = [](int declared, int elements) {
+        std::string text = "<!DOCTYPE r [<!ATTLIST r";
+        for (int i = 0; i < declared; ++i)
+            text += " a" + std::to_string(i) + " CDATA \"v\"";
+        text += ">]><r>";
+        for (int i = 0; i < elements; ++i)
+            text += "<r/>";
+        return text + "</r>";
+    };
+    const std::string declaring[] = {
+        "<!DOCTYPE r [<!ATTLIST r a CDATA \"v\">]><r><open></r>",
+        "<!DOCTYPE r [<!ELEMENT r ANY>]><r a=\"1\" a=\"2\"/>",
+        "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
+        "<!DOCTYPE r [<!ENTITY % p \"x\">]><r/><r/>",
+        "<!DOCTYPE r SYSTEM \"r.dtd\" [<!NOTATION n SYSTEM \"n\">]><r>&undefined;</r>",
+        "<!DOCTYPE r [<!-- c --><?p x?><!ATTLIST r a CDATA \"v\">]><r/>",
+        "<!DOCTYPE r [<!--><!ELEMENT x ANY>--><!ELEMENT r ANY>]><r/>",
+        defaults(300, 2000),
+    };
+    for (const auto& text : declaring) {
+        SCOPED_TRACE(text.substr(0, 80));
+        for (auto read : { +[](const std::string& t) { XMLDocumentModel::parse(t); },
+                 +[](const std::string& t) { XMLDocumentModel::rootElementName(t); } }) {
+            try {
+                read(text);
+                ADD_FAILURE() << "read";
+            } catch (const platform::Error& error) {
+                EXPECT_EQ(
+                    error.localizedDescription(), "The XML text declares a document type with its own definitions.");
+            }
         }
     }
+    for (const char* text : { "<!DOCTYPE r [<!-- <!ATTLIST r a CDATA \"v\"> --><?p <!ELEMENT r ANY>?>]><r/>",
+             "<!DOCTYPE r [<!--><!ATTLIST r a CDATA \"v\">-->]><r/>", "<!DOCTYPE r [<!---><!ENTITY e \"x\">-->]><r/>",
+             "<!DOCTYPE r SYSTEM \"<!ATTLIST r a CDATA 'v'>\"><r/>", "<!DOCTYPE r [ ]><r/>" }) {
+        EXPECT_NO_THROW(XMLDocumentModel::parse(text)) << text;
+        EXPECT_NO_THROW(XMLDocumentModel::rootElementName(text)) << text;
+    }
+}
+
+// At most 256 namespace declarations are in scope at any element, however they are spread over it and
+// its ancestors: each prefixed name would be looked up among them all. Those of elements already
+// closed are out of scope.
+TEST(XMLDocumentModel, RefusesMoreThan256NamespaceDeclarationsInScope)
+{
+    // ` xmlns:pF="urn:F" …`, `count` of them from the `first`.
+    auto declarations = [](int count, int first = 0) {
+        std::string text;
+        for (int i = first; i < first + count; ++i)
+            text += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+        return text;
+    };
+    // `levels` elements each with `each` in its start tag, around `inner`.
+    auto nested = [](int levels, const std::string& each, const std::string& inner) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "<e" + each + ">";
+        text += inner;
+        for (int i = 0; i < levels; ++i)
+            text += "</e>";
+        return text;
+    };
+    const ReadOrRefused cases[] = {
+        { "256 on one element", "<e" + declarations(256) + "/>", true },
+        { "255 and a default namespace", "<e" + declarations(255) + " xmlns=\"urn:d\"/>", true },
+        { "200 and 57 on a child", "<e" + declarations(200) + "><c" + declarations(57, 200) + "/></e>", false },
+        { "one on each of 256 levels", nested(255, " xmlns:p0=\"urn:x\"", "<p0:t xmlns=\"urn:y\" p0:a=\"\"/>"), true },
+        { "two on each of 129 levels", nested(129, " xmlns:p0=\"urn:x\" xmlns=\"urn:y\"", "<p0:t/>"), false },
+        { "200 on each of many siblings",
+            "<r><e" + declarations(200) + "/><e" + declarations(200) + "></e><e" + declarations(200) + "><c/></e></r>",
+            true },
+        { "200 on a closed element, 100 after",
+            "<r><e" + declarations(200) + "><c/></e><e" + declarations(100, 200) + "/></r>", true },
+        { "in comments and values",
+            "<r><!-- <e" + declarations(200) + "> --><e v='" + declarations(200) + "'><c" + declarations(100)
+                + "/></e></r>",
+            true },
+    };
+    expectReadOrRefused(cases, "more than 256 namespace declarations in scope");
 }
 
 TEST(XMLDocumentModel, RootElementNameRefusesWhatParseRefusesAndNamesTheSameRoot)

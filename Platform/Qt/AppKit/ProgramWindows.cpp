@@ -115,20 +115,39 @@ bool windowManagerRuns()
     auto* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return true;
-    const auto check = detail::internAtom(connection, "_NET_SUPPORTING_WM_CHECK", true);
+    // Asked at each activation of a window. The atom, once the server has one, stays; the window the
+    // root named last time is asked again beside the root, in the same round trip, since a manager
+    // that ends may leave the root naming it while it is gone.
+    static xcb_atom_t check = XCB_ATOM_NONE;
+    static xcb_window_t lastNamed = XCB_WINDOW_NONE;
+    if (check == XCB_ATOM_NONE)
+        check = detail::internAtom(connection, "_NET_SUPPORTING_WM_CHECK", true);
     if (check == XCB_ATOM_NONE)
         return false;
-    const auto checkWindow = [&](xcb_window_t window) -> xcb_window_t {
-        const auto cookie = xcb_get_property(connection, false, window, check, XCB_ATOM_WINDOW, 0, 1);
-        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    const auto ask = [&](xcb_window_t window) {
+        return xcb_get_property(connection, false, window, check, XCB_ATOM_WINDOW, 0, 1);
+    };
+    const auto named = [&](xcb_get_property_cookie_t cookie) -> xcb_window_t {
+        // A window that is gone answers with an error, read here: left to the toolkit's event
+        // stream, it would reach the toolkit at every activation.
+        xcb_generic_error_t* error = nullptr;
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, &error));
+        XcbReply<xcb_generic_error_t> failed(error);
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
             return XCB_WINDOW_NONE;
         return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
     };
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto askedRoot = ask(root);
+    const auto askedLast = lastNamed != XCB_WINDOW_NONE ? std::optional(ask(lastNamed)) : std::nullopt;
+    const xcb_window_t current = named(askedRoot);
+    xcb_window_t itself = askedLast ? named(*askedLast) : XCB_WINDOW_NONE;
+    if (current != lastNamed) {
+        lastNamed = current;
+        itself = current != XCB_WINDOW_NONE ? named(ask(current)) : XCB_WINDOW_NONE;
+    }
     // A manager that ended leaves the root's property behind; its window, which names itself, goes.
-    const xcb_window_t named = checkWindow(root);
-    return named != XCB_WINDOW_NONE && checkWindow(named) == named;
+    return current != XCB_WINDOW_NONE && itself == current;
 }
 
 } // namespace platform::qt

@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Log/OSLog.hpp"
+#include "Platform/Qt/AppKit/Detail/DisplayWatch.hpp"
 #include "Platform/Qt/AppKit/Detail/QtRunLoopDriver.hpp"
 #include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
@@ -13,6 +14,9 @@ namespace platform::qt {
 
 bool ensureApplication()
 {
+    // Making the application object talks to the display, which may go away meanwhile.
+    if (isMainThread() && !QCoreApplication::instance())
+        DisplayWatch::watchToolkitMessages();
     if (!ensureGuiApplication())
         return false;
     if (isMainThread())
@@ -41,12 +45,18 @@ bool isWidgetApplication()
 
 bool displayWasLost()
 {
-    return QtRunLoopDriver::displayLost();
+    return DisplayWatch::lost();
 }
 
-void setDisplayLostEnd(std::function<void()> end)
+DisplayLostEnd::DisplayLostEnd(std::function<void()> end)
 {
-    QtRunLoopDriver::setDisplayLostEnd(std::move(end));
+    DisplayWatch::watchToolkitMessages();
+    DisplayWatch::setEnd(std::move(end));
+}
+
+DisplayLostEnd::~DisplayLostEnd()
+{
+    DisplayWatch::setEnd(nullptr);
 }
 
 bool applicationIsActive()

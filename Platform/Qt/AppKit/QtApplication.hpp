@@ -23,9 +23,17 @@ bool displayWasLost();
 
 // Ends the program when the toolkit finds the display gone inside a turn of its own loop, which cannot
 // be left and after which it would end the process at once: `end` runs there on the main thread, does
-// the program's usual teardown and exits. Without one, the toolkit ends the process. Main thread only,
-// once the application object exists.
-void setDisplayLostEnd(std::function<void()> end);
+// the program's usual teardown and exits. Found there again while an end already runs below, it runs
+// again, and must then end the process at once. Installed for the object's life, from before the
+// application object is made where start-up is to be covered; without one the toolkit ends the
+// process. Main thread only.
+class DisplayLostEnd {
+public:
+    explicit DisplayLostEnd(std::function<void()> end);
+    ~DisplayLostEnd();
+    DisplayLostEnd(const DisplayLostEnd&) = delete;
+    DisplayLostEnd& operator=(const DisplayLostEnd&) = delete;
+};
 
 // Whether a window of this process has the window system's keyboard focus (false when the user
 // switched to another program). Main thread only.

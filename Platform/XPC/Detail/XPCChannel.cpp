@@ -1,9 +1,9 @@
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
-#include "Platform/Log/NeverDestroyed.hpp"
+#include "Platform/XPC/Detail/XPCOutOfMemory.hpp"
 
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -11,261 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <optional>
-#include <stdexcept>
-#include <system_error>
-#include <thread>
-#include <unordered_map>
 
 namespace platform::detail {
-
-namespace {
-    thread_local bool t_isLoopThread = false;
-
-    // The id, and whether the registration is one-shot: its handler must then arm it again.
-    std::uint64_t registrationData(std::uint64_t id, std::uint32_t events)
-    {
-        return (id << 1) | ((events & EPOLLONESHOT) ? 1u : 0u);
-    }
-} // namespace
-
-// Several threads wait on one epoll set; the kernel wakes one of them for each event. A handler may
-// run a connection's block and so take long: whenever the last waiting thread takes an event, another
-// is started (up to a cap), so one slow block never holds back the other sockets.
-struct XPCIOLoop::State {
-    static constexpr int kMaximumThreads = 16;
-
-    // Both -1 until the loop opens: it is opened on first use, and again at the next registration
-    // when the process had no descriptor to spare. `openMutex` orders the openings.
-    std::atomic<int> epollFd { -1 };
-    std::atomic<int> wakeFd { -1 };
-    std::mutex openMutex;
-    std::mutex mutex;
-    std::unordered_map<std::uint64_t, std::shared_ptr<Handler>> handlers;
-    std::deque<std::function<void()>> posted;
-    bool runningPosted = false;
-    std::uint64_t nextId = 1;
-    int threads = 0;
-    std::atomic<int> waiting { 0 };
-
-    // Whether the loop runs; opens it when it does not, logging why it cannot.
-    bool open()
-    {
-        if (epollFd.load(std::memory_order_acquire) >= 0)
-            return true;
-        std::lock_guard lock(openMutex);
-        if (epollFd.load(std::memory_order_acquire) >= 0)
-            return true;
-        int epoll = epoll_create1(EPOLL_CLOEXEC);
-        if (epoll < 0) {
-            const int code = errno;
-            xpcLogError(std::string("XPC: cannot start the IO loop: ") + std::strerror(code));
-            errno = code;
-            return false;
-        }
-        int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        epoll_event event {};
-        // Edge-triggered: a post wakes one thread, not every waiting one.
-        event.events = EPOLLIN | EPOLLET;
-        event.data.u64 = 0;
-        if (wake < 0 || epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &event) != 0) {
-            const int code = errno;
-            xpcLogError(std::string("XPC: cannot start the IO loop: ") + std::strerror(code));
-            if (wake >= 0)
-                ::close(wake);
-            ::close(epoll);
-            errno = code;
-            return false;
-        }
-        wakeFd.store(wake, std::memory_order_release);
-        epollFd.store(epoll, std::memory_order_release);
-        addThread();
-        // Blocks posted while the loop could not open and not yet run.
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = write(wake, &one, sizeof one);
-        return true;
-    }
-
-    void addThread()
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (threads >= kMaximumThreads)
-                return;
-            ++threads;
-        }
-        std::thread([this] { run(); }).detach();
-    }
-
-    void run()
-    {
-        t_isLoopThread = true;
-        const int epollFd = this->epollFd.load(std::memory_order_acquire);
-        for (;;) {
-            // One event at a time: a slow handler must not hold back events taken with its own.
-            epoll_event event;
-            waiting.fetch_add(1, std::memory_order_relaxed);
-            int count = epoll_wait(epollFd, &event, 1, -1);
-            if (waiting.fetch_sub(1, std::memory_order_relaxed) == 1 && count > 0)
-                addThread();
-            if (count < 0) {
-                if (errno == EINTR)
-                    continue;
-                xpcLogError(std::string("XPC: the IO loop failed: ") + std::strerror(errno));
-                return;
-            }
-            if (count == 0)
-                continue;
-            auto id = event.data.u64 >> 1;
-            if (event.data.u64 & 1)
-                event.events |= kOneShotDelivery;
-            if (id == 0) {
-                runPosted();
-                continue;
-            }
-            std::shared_ptr<Handler> handler;
-            {
-                std::lock_guard lock(mutex);
-                auto it = handlers.find(id);
-                if (it != handlers.end())
-                    handler = it->second;
-            }
-            if (handler)
-                runHandler(*handler, event.events);
-        }
-    }
-
-    // What a peer sent may be more than this process can hold: the handler is left, this thread and
-    // the process go on. Channels end on their own for it; this is for the rest (an accept, say).
-    static void runHandler(Handler& handler, std::uint32_t events)
-    {
-        try {
-            handler(events);
-        } catch (const std::bad_alloc&) {
-            xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
-        } catch (const std::length_error&) {
-            xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
-        }
-    }
-
-    // Posted blocks run one at a time, in order, whichever thread the wake-up reached.
-    void runPosted()
-    {
-        std::uint64_t value;
-        while (read(wakeFd.load(std::memory_order_acquire), &value, sizeof value) > 0) { }
-        {
-            std::lock_guard lock(mutex);
-            if (runningPosted)
-                return; // the thread running them takes these too
-            runningPosted = true;
-        }
-        for (;;) {
-            std::deque<std::function<void()>> blocks;
-            {
-                std::lock_guard lock(mutex);
-                if (posted.empty()) {
-                    runningPosted = false;
-                    return;
-                }
-                blocks.swap(posted);
-            }
-            for (auto& block : blocks)
-                block();
-        }
-    }
-};
-
-XPCIOLoop& XPCIOLoop::shared()
-{
-    static NeverDestroyed<XPCIOLoop> loop;
-    return *loop;
-}
-
-XPCIOLoop::XPCIOLoop()
-    : m_state(new State)
-{
-    m_state->open();
-}
-
-std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
-{
-    if (!m_state->open())
-        return 0;
-    std::uint64_t id;
-    {
-        std::lock_guard lock(m_state->mutex);
-        id = m_state->nextId++;
-        m_state->handlers.emplace(id, std::make_shared<Handler>(std::move(handler)));
-    }
-    epoll_event event {};
-    event.events = events;
-    event.data.u64 = registrationData(id, events);
-    if (epoll_ctl(m_state->epollFd.load(std::memory_order_acquire), EPOLL_CTL_ADD, fd, &event) != 0) {
-        const int code = errno;
-        xpcLogError(std::string("XPC: cannot watch a socket: ") + std::strerror(code));
-        {
-            std::lock_guard lock(m_state->mutex);
-            m_state->handlers.erase(id);
-        }
-        errno = code;
-        return 0;
-    }
-    return id;
-}
-
-void XPCIOLoop::modify(std::uint64_t id, int fd, std::uint32_t events)
-{
-    epoll_event event {};
-    event.events = events;
-    event.data.u64 = registrationData(id, events);
-    epoll_ctl(m_state->epollFd.load(std::memory_order_acquire), EPOLL_CTL_MOD, fd, &event);
-}
-
-void XPCIOLoop::remove(std::uint64_t id, int fd)
-{
-    epoll_ctl(m_state->epollFd.load(std::memory_order_acquire), EPOLL_CTL_DEL, fd, nullptr);
-    std::shared_ptr<Handler> handler;
-    {
-        std::lock_guard lock(m_state->mutex);
-        auto it = m_state->handlers.find(id);
-        if (it == m_state->handlers.end())
-            return;
-        handler = std::move(it->second);
-        m_state->handlers.erase(it);
-    }
-    // The handler may hold the last reference to its owner: release it on a loop thread. A thread
-    // handling an event now holds its own reference until it is done.
-    post([handler = std::move(handler)]() mutable { handler.reset(); });
-}
-
-void XPCIOLoop::post(std::function<void()> block)
-{
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->posted.push_back(std::move(block));
-    }
-    if (int wake = m_state->wakeFd.load(std::memory_order_acquire); wake >= 0) {
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = write(wake, &one, sizeof one);
-        return;
-    }
-    // No loop to wake (it could not open): a thread of its own runs the blocks, so that a channel
-    // whose registration failed still ends and its connection hears of it.
-    try {
-        std::thread([state = m_state] {
-            t_isLoopThread = true;
-            state->runPosted();
-        }).detach();
-    } catch (const std::system_error& error) {
-        xpcLogError(std::string("XPC: cannot run a posted block: ") + error.what());
-    }
-}
-
-bool XPCIOLoop::isLoopThread() const
-{
-    return t_isLoopThread;
-}
 
 namespace {
     // Between frames a channel is watched edge-triggered: a small frame wakes one thread, and arming
@@ -282,7 +30,12 @@ namespace {
     }
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
-    constexpr int kReadsPerEvent = 64;
+    // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
+    // socket that never drains then shares the threads rather than keeping one. The frames bound the
+    // handlers' time, the bytes a large frame's copying, the reads a run of short reads.
+    constexpr int kFramesPerTurn = 64;
+    constexpr int kReadsPerTurn = 64;
+    constexpr std::size_t kBytesPerTurn = 1024 * 1024;
     constexpr std::size_t kDirectReadThreshold = 64 * 1024;
     constexpr int kSendBufferSize = 1024 * 1024;
 } // namespace
@@ -491,22 +244,62 @@ void XPCChannel::serve(std::uint32_t events)
         return; // the serving thread takes these events before it lets go
     std::uint32_t all = 0;
     bool underWay = false;
-    for (;;) {
-        auto taken = m_pendingEvents.exchange(kServing, std::memory_order_acq_rel) & ~kServing;
-        all |= taken;
-        if (!m_ended)
-            handleEvents(taken);
-        // The reader belongs to the serving thread: look at it before letting go.
-        underWay = !m_ended && m_reader.bufferedBytes() > 0;
-        // A frame that goes on arriving while this thread serves: one-shot at once, or every arrival
-        // wakes another thread, whose events keep this one here until the frame is whole.
-        if (underWay && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
-            arm(true);
-        auto serving = kServing;
-        if (m_pendingEvents.compare_exchange_strong(serving, 0, std::memory_order_acq_rel))
-            break;
+    bool turnSpent = false;
+    m_framesLeft = kFramesPerTurn;
+    m_readsLeft = kReadsPerTurn;
+    m_bytesLeft = kBytesPerTurn;
+    m_turnSpent = false;
+    try {
+        for (;;) {
+            auto taken = m_pendingEvents.exchange(kServing, std::memory_order_acq_rel) & ~kServing;
+            all |= taken;
+            if (!m_ended)
+                handleEvents(taken);
+            // The reader belongs to the serving thread: look at it before letting go.
+            underWay = !m_ended && m_reader.bufferedBytes() > 0;
+            // A frame that goes on arriving while this thread serves: one-shot at once, or every arrival
+            // wakes another thread, whose events keep this one here until the frame is whole.
+            if (underWay && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
+                arm(true);
+            // Read before letting go: the channel's next turn may start on another thread at once.
+            turnSpent = m_turnSpent;
+            if (letGoUnlessEventsWait(turnSpent))
+                break;
+        }
+    } catch (...) {
+        // What a handler lets out goes on to the loop, but never leaves the channel marked as served
+        // (no thread would serve it again) nor half read: it ends first, still as this thread's.
+        letGoAfterThrow();
+        throw;
     }
-    rearm((all & XPCIOLoop::kOneShotDelivery) != 0, underWay);
+    rearm((all & XPCIOLoop::kOneShotDelivery) != 0 || turnSpent, underWay);
+}
+
+bool XPCChannel::letGoUnlessEventsWait(bool turnSpent)
+{
+    auto current = m_pendingEvents.load(std::memory_order_acquire);
+    for (;;) {
+        const auto waiting = current & ~kServing;
+        // A requested end is always taken now. Other events are taken while the turn lasts; past it
+        // they are left to arming again, which reports what is still ready behind the other sockets.
+        if ((waiting & kEndRequested) || (waiting && !turnSpent && !m_ended))
+            return false;
+        if (m_pendingEvents.compare_exchange_weak(current, 0, std::memory_order_acq_rel))
+            return true;
+    }
+}
+
+void XPCChannel::letGoAfterThrow()
+{
+    if (!m_ended) {
+        try {
+            end(EndReason::failed);
+        } catch (...) {
+            m_pendingEvents.store(0, std::memory_order_release);
+            throw;
+        }
+    }
+    m_pendingEvents.store(0, std::memory_order_release);
 }
 
 void XPCChannel::rearm(bool disarmed, bool underWay)
@@ -562,26 +355,42 @@ void XPCChannel::handleEvents(std::uint32_t events)
             updateInterestLocked();
         }
     }
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
-        // A peer's frame may be more than this process can hold, or make its reader want more: the
-        // connection ends, the process and its other connections go on.
-        try {
-            readAvailable();
-        } catch (const std::bad_alloc&) {
-            endForWantOfMemory();
-        } catch (const std::length_error&) {
-            endForWantOfMemory();
-        }
-    }
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        readAvailable();
     if (auto reason = endRequested(); reason && !m_ended)
         end(*reason);
 }
 
 void XPCChannel::readAvailable()
 {
-    if (m_readBuffer.size() < kReadChunk)
-        m_readBuffer.resize(kReadChunk);
-    for (int round = 0; round < kReadsPerEvent && !m_ended; ++round) {
+    // A peer's frame may be more than this process can hold, or make its reader want more: the channel
+    // ends, the process and its other channels go on. Only the reading is covered: what the frame
+    // handler lets out is the handler's own, and leaves through serve.
+    if (!ranWithinMemory([&] {
+            if (m_readBuffer.size() < kReadChunk)
+                m_readBuffer.resize(kReadChunk);
+        }))
+        return endForWantOfMemory();
+    for (;;) {
+        // Frames read in an earlier turn go first: the reader holds no more than one read beyond what
+        // it has handed out.
+        if (!handFrames())
+            return;
+        if (m_reader.isBroken()) {
+            end(EndReason::brokenStream);
+            return;
+        }
+        if (!chargeBudget()) {
+            xpcLogPaced(XPCPeerLine::unfinishedFramesOverBudget,
+                "XPC: " + m_label + " holds more bytes of unfinished frames than its budget allows; closing it");
+            end(EndReason::brokenStream);
+            return;
+        }
+        if (m_readsLeft == 0 || m_bytesLeft == 0 || m_framesLeft < 0) {
+            m_turnSpent = true;
+            return;
+        }
+        --m_readsLeft;
         // A large frame under way is read straight into its own buffer, not through the chunk.
         const std::size_t missing = m_reader.remainingInFrame();
         const bool direct = missing >= kDirectReadThreshold;
@@ -591,7 +400,8 @@ void XPCChannel::readAvailable()
         iovec vector { m_readBuffer.data(), m_readBuffer.size() };
         if (direct) {
             vector.iov_len = std::min(missing, kReadChunk);
-            vector.iov_base = m_reader.directSpace(vector.iov_len);
+            if (!ranWithinMemory([&] { vector.iov_base = m_reader.directSpace(vector.iov_len); }))
+                return endForWantOfMemory();
         }
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
         msghdr message {};
@@ -610,7 +420,8 @@ void XPCChannel::readAvailable()
             end(errno == ECONNRESET ? EndReason::peerClosed : EndReason::failed);
             return;
         }
-        takeReceivedFds(message, m_receivedFds);
+        if (!ranWithinMemory([&] { takeReceivedFds(message, m_receivedFds); }))
+            return endForWantOfMemory();
         if ((message.msg_flags & MSG_CTRUNC) || m_receivedFds.size() > kMaximumPendingFds) {
             xpcLogPaced(
                 XPCPeerLine::tooManyDescriptors, "XPC: " + m_label + " passed too many descriptors; closing it");
@@ -621,36 +432,59 @@ void XPCChannel::readAvailable()
             end(EndReason::peerClosed);
             return;
         }
-        if (!direct && !m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received))) {
+        m_bytesLeft -= std::min(m_bytesLeft, static_cast<std::size_t>(received));
+        bool appended = true;
+        if (!direct && !ranWithinMemory([&] {
+                appended = m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received));
+            }))
+            return endForWantOfMemory();
+        if (!appended) {
             xpcLogPaced(XPCPeerLine::frameTooLong,
                 "XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
                     + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
-        }
-        while (auto payload = m_reader.nextFrame()) {
-            if (m_ended)
-                return;
-            std::vector<UniqueFd> fds;
-            fds.swap(m_receivedFds);
-            if (m_handlers.frame)
-                m_handlers.frame(std::move(*payload), std::move(fds));
-        }
-        if (m_reader.isBroken()) {
-            end(EndReason::brokenStream);
-            return;
-        }
-        if (!chargeBudget()) {
-            xpcLogPaced(XPCPeerLine::unfinishedFramesOverBudget,
-                "XPC: " + m_label + " holds more bytes of unfinished frames than its budget allows; closing it");
-            end(EndReason::brokenStream);
-            return;
         }
         // Read on whatever this read gave: a stream socket's read stops short after bytes that carried
         // descriptors, and no new edge comes for what is queued behind them. Only the socket saying it
         // would block tells that it is drained.
     }
-    // Bytes left unread: this thread comes back for them rather than arming the channel for another.
-    if (!m_ended)
-        m_pendingEvents.fetch_or(EPOLLIN, std::memory_order_relaxed);
+}
+
+bool XPCChannel::handFrames()
+{
+    for (;;) {
+        // A channel whose end is requested takes no further frame: the end comes next.
+        if (m_ended || m_ending.load(std::memory_order_acquire))
+            return false;
+        // Past its turn, what is read waits while bytes wait on the socket too: their readiness brings
+        // the channel back, behind the other ready sockets. With none, nothing would; the rest is handed
+        // in this turn (at most one read's worth), asking the socket no more.
+        if (m_framesLeft == 0 && m_reader.bufferedBytes() > 0) {
+            if (bytesWaiting()) {
+                m_turnSpent = true;
+                return false;
+            }
+            m_framesLeft = -1;
+        }
+        std::optional<Data> payload;
+        if (!ranWithinMemory([&] { payload = m_reader.nextFrame(); })) {
+            endForWantOfMemory();
+            return false;
+        }
+        if (!payload)
+            return true;
+        if (m_framesLeft > 0)
+            --m_framesLeft;
+        std::vector<UniqueFd> fds;
+        fds.swap(m_receivedFds);
+        if (m_handlers.frame)
+            m_handlers.frame(std::move(*payload), std::move(fds));
+    }
+}
+
+bool XPCChannel::bytesWaiting() const
+{
+    int count = 0;
+    return ioctl(m_fd.get(), FIONREAD, &count) == 0 && count > 0;
 }
 
 bool XPCChannel::chargeBudget()
@@ -666,8 +500,9 @@ bool XPCChannel::chargeBudget()
 
 void XPCChannel::endForWantOfMemory()
 {
-    xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to read a frame on " + m_label + "; closing it");
+    // Ended before the line is made: with memory truly short, making it may fail too.
     end(EndReason::brokenStream);
+    xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to read a frame on " + m_label + "; closing it");
 }
 
 void XPCChannel::end(EndReason reason)

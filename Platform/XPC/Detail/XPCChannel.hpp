@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Value.hpp"
-#include "Platform/Log/NeverDestroyed.hpp"
+#include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -15,38 +15,6 @@
 #include <vector>
 
 namespace platform::detail {
-
-class XPCChannel;
-
-// The threads that wait on every socket of the link (one epoll set). Each event runs its handler on
-// one of them; a handler that takes long holds back only its own socket, as a spare thread is kept
-// waiting for the others. A handler must serialise its own work when events may overlap.
-class XPCIOLoop {
-public:
-    using Handler = std::function<void(std::uint32_t events)>;
-    // Added to the events of a delivery from a one-shot registration, which its handler must arm again.
-    static constexpr std::uint32_t kOneShotDelivery = 1u << 29;
-
-    static XPCIOLoop& shared();
-
-    // Watches `fd`; returns the id that names the registration, or 0 (with errno set and the reason
-    // logged) when it cannot. Any thread.
-    std::uint64_t add(int fd, std::uint32_t events, Handler handler);
-    // Changes the events watched. Any thread.
-    void modify(std::uint64_t id, int fd, std::uint32_t events);
-    // Stops watching; the handler is released on a loop thread. Any thread.
-    void remove(std::uint64_t id, int fd);
-    // Runs a block on a loop thread; posted blocks run one at a time, in order.
-    void post(std::function<void()> block);
-    bool isLoopThread() const;
-
-    struct State;
-
-private:
-    friend class platform::NeverDestroyed<XPCIOLoop>;
-    XPCIOLoop();
-    State* m_state;
-};
 
 // Bytes that a group of channels may hold for frames still arriving, shared by the group: a peer
 // that starts large frames and finishes none cannot make the group hold more than `limit`. (What a
@@ -124,8 +92,9 @@ private:
     // Epoll reports neither bit: they mark the channel as served, and a requested end.
     static constexpr std::uint32_t kServing = 1u << 31;
     static constexpr std::uint32_t kEndRequested = 1u << 30;
-    // Runs the channel's events on the calling loop thread unless another thread serves it now; that
-    // thread then takes them before it lets go.
+    // Runs the channel's events on the calling loop thread, for one turn, unless another thread serves
+    // it now; that thread then takes them before it lets go, or, past its turn, leaves them to arming
+    // the channel again, which puts it behind the other ready sockets.
     void serve(std::uint32_t events);
     void handleEvents(std::uint32_t events);
     // Arms the registration for the next event, when it is one-shot or should change mode, and the
@@ -133,8 +102,16 @@ private:
     void rearm(bool disarmed, bool frameUnderWay);
     // Sets the events watched for the mode, which also arms a one-shot registration.
     void arm(bool frameUnderWay);
+    // Lets go of the channel unless events wait that this turn must take first.
+    bool letGoUnlessEventsWait(bool turnSpent);
+    // Ends the channel after a handler threw out of serve, and lets go of it.
+    void letGoAfterThrow();
     void requestEndLocked(EndReason reason);
     void readAvailable();
+    // Hands the frames the reader holds whole to the frame handler; false when the channel ends, its
+    // end is requested, or its turn is spent.
+    bool handFrames();
+    bool bytesWaiting() const;
     // Writes what the socket takes. Called with m_mutex held. Returns false on a write error.
     bool flushLocked();
     void updateInterestLocked();
@@ -169,6 +146,11 @@ private:
     std::vector<std::uint8_t> m_readBuffer;
     std::vector<UniqueFd> m_receivedFds;
     bool m_ended = false;
+    // What is left of the serving thread's turn, and whether it ran out with bytes maybe still unread.
+    int m_framesLeft = 0;
+    int m_readsLeft = 0;
+    std::size_t m_bytesLeft = 0;
+    bool m_turnSpent = false;
 };
 
 } // namespace platform::detail

@@ -6,6 +6,7 @@
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
+#include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -95,7 +96,7 @@ class MachXPCHostTest : public ::testing::Test {
 protected:
     void SetUp() override { useTemporaryRuntimeFolder(); }
     // Tests read the line of each refusal; their pace is a test of its own.
-    test::ScopedBackend<test::HastyClock> hastyClock { std::make_shared<test::HastyClock>() };
+    test::ScopedBackend<test::HastyPacing> hastyPacing { std::make_shared<test::HastyPacing>() };
 };
 
 } // namespace
@@ -252,22 +253,6 @@ TEST_F(MachXPCHostTest, BadNamesAndForeignPeersAreRefused)
 // Peers that connect to the named host and then misbehave.
 namespace {
 
-int rawConnectToHost(const std::string& name)
-{
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    auto path = MachXPCHost::socketPath(name).string();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        const int code = errno;
-        close(fd);
-        errno = code;
-        return -1;
-    }
-    return fd;
-}
-
 // Whether the host has closed its end: a read finds the end of the stream (or a reset).
 bool closedByHost(int fd)
 {
@@ -419,7 +404,7 @@ TEST_F(MachXPCHostTest, SilentConnectionsAreClosedAfterTheTimeOutWhileARealRegis
     host->resume();
     std::vector<int> silent;
     for (int i = 0; i < 64; ++i)
-        silent.push_back(rawConnectToHost("com.example.silent"));
+        silent.push_back(test::connectToHost("com.example.silent"));
     ASSERT_EQ(std::count(silent.begin(), silent.end(), -1), 0);
 
     EXPECT_TRUE(registersWithin("com.example.silent", "main-application", 30));
@@ -518,7 +503,7 @@ TEST_F(MachXPCHostTest, UnfinishedFramesOfUnregisteredPeersKeepTheHostsMemorySma
     const Data chunk(1u << 20, 0);
     std::vector<int> peers;
     for (int i = 0; i < 8; ++i) {
-        int fd = rawConnectToHost("com.example.slow");
+        int fd = test::connectToHost("com.example.slow");
         ASSERT_GE(fd, 0);
         auto header = XPCFrame::header(announced);
         ASSERT_EQ(send(fd, header.data(), header.size(), MSG_NOSIGNAL), 4);
@@ -543,7 +528,7 @@ TEST_F(MachXPCHostTest, UnfinishedFramesOfUnregisteredPeersKeepTheHostsMemorySma
     std::vector<int> under;
     const Data almost(60u << 10, 0);
     for (int i = 0; i < 40; ++i) {
-        int fd = rawConnectToHost("com.example.slow");
+        int fd = test::connectToHost("com.example.slow");
         ASSERT_GE(fd, 0);
         auto header = XPCFrame::header(almost.size() + 1);
         send(fd, header.data(), header.size(), MSG_NOSIGNAL);
@@ -738,8 +723,7 @@ TEST_F(MachXPCHostTest, ARegistrationOfAnotherVersionOfTheLinkIsRefusedWithTheRe
 // host goes.
 TEST_F(MachXPCHostTest, RefusedRegistrationsAreLoggedAboutOnceASecondWithACount)
 {
-    test::ScopedBackend clock(std::make_shared<test::SteppedClock>());
-    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
     LogCapture log;
     auto registrations = std::make_shared<Registrations>();
     auto host = publish("com.example.refusals", registrations);
@@ -759,8 +743,8 @@ TEST_F(MachXPCHostTest, RefusedRegistrationsAreLoggedAboutOnceASecondWithACount)
         + std::to_string(MachXPCHost::linkVersion + 1);
     refuse(5);
     EXPECT_EQ(log.count(line), 1u);
-    clock->advance(std::chrono::seconds(1));
-    timer->fire();
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
     EXPECT_EQ(log.count(line), 2u);
     EXPECT_EQ(log.count("(4 like it since the last such line)"), 1u);
     refuse(3);
@@ -841,4 +825,55 @@ TEST_F(MachXPCHostTest, AHostOfAnotherVersionOfTheLinkIsRefusedByTheClientWithTh
             std::string("XPC: registration of ") + c.identifier + " with " + name + " failed: " + c.logged))
             << ::testing::PrintToString(log.messages());
     }
+}
+
+// A peer that registers again and again, each time sending on the connection made from its endpoint
+// what that connection drops: the drop lines are paced across the connections of the host's
+// endpoints, with their count, not afresh on each.
+TEST_F(MachXPCHostTest, DropsOnTheConnectionsMadeFromOneHostsEndpointsArePacedAcrossThem)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.drops", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    // Sends a call the host's owner does not take, and ends.
+    struct Caller : XPCListenerDelegate {
+        bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
+        {
+            connection->setRemoteObjectInterface(testInterface());
+            connection->resume();
+            connection->remoteObjectProxy()->send("note:", { std::string("unasked") });
+            connection->invalidate();
+            return true;
+        }
+    };
+    auto caller = std::make_shared<Caller>();
+    constexpr std::size_t rounds = 20;
+    auto ended = std::make_shared<std::atomic<std::size_t>>(0);
+    for (std::size_t i = 0; i < rounds; ++i) {
+        auto listener = XPCListener::anonymousListener();
+        listener->setDelegate(caller);
+        listener->resume();
+        auto result = registerWith("com.example.drops", "again", listener);
+        ASSERT_TRUE(spinMainLoopUntil([&] { return result->calls == 1 && registrations->count() == i + 1; }));
+        std::shared_ptr<XPCEndpoint> endpoint;
+        {
+            std::lock_guard lock(registrations->mutex);
+            endpoint = registrations->endpoints[i];
+        }
+        auto connection = XPCConnection::make(endpoint);
+        connection->setInvalidationHandler([ended] { ++*ended; });
+        connection->resume();
+        // The call comes before the end, which the invalidation follows.
+        ASSERT_TRUE(spinMainLoopUntil([&] { return *ended == i + 1; }));
+        listener->invalidate();
+    }
+    EXPECT_EQ(log.count("nothing is exported"), 1u);
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
+    EXPECT_EQ(log.count("nothing is exported"), 2u);
+    EXPECT_EQ(log.count("(" + std::to_string(rounds - 1) + " of its kind since the last such line"), 1u);
+    host->dispose();
 }

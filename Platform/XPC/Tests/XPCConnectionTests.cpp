@@ -5,9 +5,11 @@
 #include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
+#include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/XPCConnectionFaults.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -21,8 +23,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <latch>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -74,7 +79,7 @@ struct AcceptingDelegate : XPCListenerDelegate {
 class XPCConnectionTest : public ::testing::Test {
 protected:
     // Tests read the line of each message dropped; the pacing of those lines is a test of its own.
-    test::ScopedBackend<test::HastyClock> hastyClock { std::make_shared<test::HastyClock>() };
+    test::ScopedBackend<test::HastyPacing> hastyPacing { std::make_shared<test::HastyPacing>() };
 
     void SetUp() override
     {
@@ -102,13 +107,9 @@ protected:
     // A raw stream into the listener, for writing bytes no proxy would write.
     int rawConnect()
     {
-        int fds[2];
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-        char byte = 'c';
-        iovec vector { &byte, 1 };
-        EXPECT_EQ(detail::sendWithFd(listener->endpoint()->descriptor(), &vector, 1, fds[1], 0), 1);
-        close(fds[1]);
-        return fds[0];
+        const int fd = test::connectRawPeer(listener->endpoint()->descriptor());
+        EXPECT_GE(fd, 0);
+        return fd;
     }
     static void writeFrame(int fd, const Data& payload)
     {
@@ -339,8 +340,7 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
 // has passed, or at the connection's end.
 TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachKindWithACount)
 {
-    test::ScopedBackend stepped(std::make_shared<test::SteppedClock>());
-    test::ScopedBackend timer(std::make_shared<test::HeldPacingTimer>());
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
     LogCapture log;
     int fd = rawConnect();
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->recorder(0) != nullptr; }));
@@ -362,11 +362,11 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
     EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
     EXPECT_EQ(log.count("dropped an undecodable message"), 1u);
 
-    stepped->advance(std::chrono::milliseconds(999));
+    pacing->advance(std::chrono::milliseconds(999));
     ASSERT_TRUE(flood(1));
     EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
 
-    stepped->advance(std::chrono::milliseconds(1));
+    pacing->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(flood(1));
     EXPECT_EQ(log.count("dropped a call of launchMissiles"), 2u);
     EXPECT_EQ(log.count("dropped an undecodable message"), 2u);
@@ -383,12 +383,18 @@ TEST_F(XPCConnectionTest, AFloodOfDroppedMessagesIsLoggedAboutOnceASecondOfEachK
 
     ASSERT_TRUE(flood(3));
     EXPECT_EQ(log.count("(3 like it since the last such line)"), 0u);
-    stepped->advance(std::chrono::seconds(1));
-    timer->fire();
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
     EXPECT_EQ(log.count("(3 like it since the last such line)"), 2u);
     ASSERT_TRUE(flood(2));
+    // The connection's end writes nothing: its listener's other connections share its pace. The
+    // interval's end writes what it held back.
     close(fd);
-    ASSERT_TRUE(spinMainLoopUntil([&] { return log.count("(2 like it since the last such line)") == 2; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));
+    EXPECT_EQ(log.count("(2 like it since the last such line)"), 0u);
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
+    EXPECT_EQ(log.count("(2 like it since the last such line)"), 2u);
     EXPECT_EQ(log.count("dropped a call of launchMissiles"), 4u);
     EXPECT_EQ(log.count("dropped an undecodable message"), 4u);
 }
@@ -419,6 +425,148 @@ TEST_F(XPCConnectionTest, APeerThatNeverAnswersHoldsBoundedRepliesTheOldestGiven
     EXPECT_TRUE(spinMainLoopUntil([&] { return answer == 42; }));
     EXPECT_EQ(ran, 0);
     connection->invalidate();
+}
+
+namespace {
+
+// An object the encoder cannot archive: a call carrying it never leaves.
+struct Unencodable : XPCSecureCoding {
+    std::string className() const override { return "TestSettings"; }
+    void encode(XPCKeyedArchiver&) const override
+    {
+        throw Error::withDescription(XPCErrorDomain, 1, "cannot be archived");
+    }
+};
+
+std::vector<XPCArgumentValue> echoArguments(std::shared_ptr<XPCSecureCoding> object)
+{
+    return { 1.0, std::int64_t { 2 }, true, std::optional<Data>(), std::string("x"), CMTime { 1, 600, 1, 0 },
+        std::move(object) };
+}
+
+} // namespace
+
+// The oldest call waiting is given up only for a call that left, its sender told once on the
+// connection's queue and its reply never run, and the line that says so is written with the
+// connection free for the reading thread.
+TEST_F(XPCConnectionTest, TheOldestCallIsGivenUpOnlyForACallThatLeftAndItsSenderIsTold)
+{
+    LogCapture log;
+    auto connection = connect();
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    // Another thread asks the connection for its state as the line is written: it must not wait.
+    std::atomic<int> lineWrittenUnderTheLock { 0 };
+    const int observer = addLogObserver([&](const LogEntry& entry) {
+        if (entry.message.find("gave up waiting for the oldest reply") == std::string::npos)
+            return;
+        auto answered = std::make_shared<std::promise<void>>();
+        auto asked = answered->get_future();
+        std::thread([connection, answered] {
+            connection->isInvalidated();
+            answered->set_value();
+        }).detach();
+        if (asked.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+            ++lineWrittenUnderTheLock;
+    });
+    std::atomic<int> ran { 0 };
+    std::mutex toldMutex;
+    std::vector<std::size_t> told;
+    std::atomic<bool> toldOffQueue { false };
+    auto send = [&](std::size_t index) {
+        proxy->send(
+            "never", {}, [&ran](std::vector<XPCArgumentValue>) { ++ran; },
+            [&, index, queue = connection->queue()] {
+                if (!queue->isCurrent())
+                    toldOffQueue = true;
+                std::lock_guard lock(toldMutex);
+                told.push_back(index);
+            });
+    };
+    for (std::size_t i = 0; i < XPCConnection::maximumPendingReplies; ++i)
+        send(i);
+    // Refused before it leaves: it gives up nobody's reply.
+    proxy->send("echo:", echoArguments(std::make_shared<Unencodable>()));
+    EXPECT_TRUE(log.contains("cannot encode echo:"));
+    constexpr std::size_t extra = 3;
+    for (std::size_t i = 0; i < extra; ++i)
+        send(XPCConnection::maximumPendingReplies + i);
+    EXPECT_EQ(log.count("gave up waiting for the oldest reply"), extra);
+    auto marker = std::make_shared<std::atomic<bool>>(false);
+    connection->queue()->async([marker] { *marker = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return marker->load(); }));
+    {
+        std::lock_guard lock(toldMutex);
+        EXPECT_EQ(told, (std::vector<std::size_t> { 0, 1, 2 }));
+    }
+    EXPECT_FALSE(toldOffQueue);
+    removeLogObserver(observer);
+    EXPECT_EQ(lineWrittenUnderTheLock, 0);
+    EXPECT_EQ(ran, 0);
+    connection->invalidate();
+}
+
+// A sender that gives up each call it sent to a silent peer, and sends another, has the link forget
+// them: a call it still waits for is never given up however many follow, and its late reply runs,
+// while a forgotten call's reply does not, nor is it logged as a peer's fault.
+TEST_F(XPCConnectionTest, CallsTheirSenderGivesUpAreForgottenAndCountTowardNoBound)
+{
+    LogCapture log;
+    auto connection = connect();
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    std::atomic<bool> awaitedRan { false };
+    std::atomic<bool> awaitedGivenUp { false };
+    proxy->send(
+        "never", {}, [&](std::vector<XPCArgumentValue>) { awaitedRan = true; }, [&] { awaitedGivenUp = true; });
+    std::atomic<int> forgottenRan { 0 };
+    XPCPendingCall latest;
+    for (std::size_t i = 0; i < 3 * XPCConnection::maximumPendingReplies; ++i) {
+        latest.forget();
+        latest = proxy->send("never", {}, [&](std::vector<XPCArgumentValue>) { ++forgottenRan; });
+    }
+    latest.forget();
+    const auto calls = 3 * XPCConnection::maximumPendingReplies + 1;
+    ASSERT_TRUE(
+        spinMainLoopUntil([&] { return delegate->recorder(0) && delegate->recorder(0)->callCount() == calls; }));
+    EXPECT_EQ(log.count("gave up waiting for the oldest reply"), 0u);
+
+    auto recorder = delegate->recorder(0);
+    std::vector<XPCReply> unanswered;
+    {
+        std::lock_guard lock(recorder->mutex);
+        unanswered = recorder->unanswered;
+    }
+    ASSERT_EQ(unanswered.size(), calls);
+    unanswered.back()({});
+    unanswered.front()({});
+    ASSERT_TRUE(spinMainLoopUntil([&] { return awaitedRan.load(); }));
+    EXPECT_FALSE(awaitedGivenUp);
+    EXPECT_EQ(forgottenRan, 0);
+    EXPECT_EQ(log.count("dropped a reply to an unknown call"), 0u);
+    connection->invalidate();
+}
+
+// Drops are paced across the connections of one listener: a peer that connects again and again, each
+// connection sending what is dropped and ending, writes a line a second of each kind, with its count,
+// not one for each connection.
+TEST_F(XPCConnectionTest, DropsArePacedAcrossTheConnectionsOfOneListener)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    LogCapture log;
+    const auto unknownCall = TestEnvelope::ofCall("launchMissiles", {}).payload();
+    constexpr int connections = 40;
+    for (int i = 0; i < connections; ++i) {
+        int fd = rawConnect();
+        writeFrame(fd, unknownCall);
+        close(fd);
+    }
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == connections; }));
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 1u);
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
+    EXPECT_EQ(log.count("dropped a call of launchMissiles"), 2u);
+    EXPECT_EQ(log.count("(" + std::to_string(connections - 1) + " of its kind since the last such line"), 1u);
 }
 
 TEST_F(XPCConnectionTest, DeeplyNestedFramesAreRefusedWhileOtherConnectionsAreServed)
@@ -694,8 +842,6 @@ TEST_F(XPCConnectionTest, InvalidationWhileACallAndAReplyAreRunningWaitsForThem)
     EXPECT_EQ(recorder->calls, (std::vector<std::string> { "ping:", "ping:", "note:" }));
 }
 
-// A peer's last frame and its end reach the socket together: both must be read, though only one
-// event announces them.
 // A read stops short after bytes that passed a descriptor, with what follows still queued and no new
 // edge to come for it: a call right behind such a frame is read and answered all the same.
 TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
@@ -704,16 +850,12 @@ TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     // Both are queued before the connection reads anything: no later write wakes it.
-    const auto first = TestEnvelope::ofCall("note:", { "with a descriptor" }).payload();
-    auto header = XPCFrame::header(first.size());
-    iovec pieces[2] = { { header.data(), header.size() }, { const_cast<std::uint8_t*>(first.data()), first.size() } };
     const int passed = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(detail::sendWithFd(fds[0], pieces, 2, passed, 0), static_cast<ssize_t>(header.size() + first.size()));
+    ASSERT_TRUE(test::sendFrameWithDescriptor(
+        fds[0], TestEnvelope::ofCall("note:", { "with a descriptor" }).payload(), passed));
     close(passed);
     writeFrame(fds[0], TestEnvelope::ofCall("ping:", { 41 }, 1).payload());
-    char byte = 'c';
-    iovec vector { &byte, 1 };
-    ASSERT_EQ(detail::sendWithFd(listener->endpoint()->descriptor(), &vector, 1, fds[1], 0), 1);
+    ASSERT_TRUE(test::passToConnector(listener->endpoint()->descriptor(), fds[1]));
     close(fds[1]);
 
     timeval limit { 5, 0 };
@@ -738,35 +880,315 @@ TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
 
 // A frame that cannot be read for want of memory (a reader throwing std::bad_alloc or
 // std::length_error) ends its own channel, saying why; the process and the link's threads go on.
-TEST(XPCChannel, AFrameThatCannotBeReadForWantOfMemoryEndsOnlyItsChannel)
+// A channel whose end is asked for takes no further frame, though more came in the same read: a peer
+// refused on its first frame gets no more of the reader's time.
+TEST(XPCChannel, AChannelWhoseEndIsRequestedTakesNoFurtherFrame)
 {
-    test::ScopedBackend clock(std::make_shared<test::HastyClock>());
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
+    auto frames = std::make_shared<std::atomic<int>>(0);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    Data many;
+    for (int i = 0; i < 1000; ++i) {
+        auto header = XPCFrame::header(3);
+        many.insert(many.end(), header.begin(), header.end());
+        many.insert(many.end(), { 1, 2, 3 });
+    }
+    ASSERT_EQ(write(fds[0], many.data(), many.size()), static_cast<ssize_t>(many.size()));
+    std::weak_ptr<detail::XPCChannel> weak = channel;
+    channel->start({ [frames, weak](Data, std::vector<detail::UniqueFd>) {
+                        ++*frames;
+                        if (auto channel = weak.lock())
+                            channel->close();
+                    },
+        [ended](detail::XPCChannel::EndReason) { *ended = true; } });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return ended->load(); }));
+    EXPECT_EQ(*frames, 1);
+    close(fds[0]);
+}
+
+// What a channel's handlers let out ends that channel and leaves its thread to the others: the channel
+// is not left marked as served, which no thread would serve or end again.
+TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
     LogCapture log;
-    const std::function<void()> throwers[]
-        = { [] { throw std::bad_alloc(); }, [] { throw std::length_error("vector"); } };
-    for (const auto& thrower : throwers) {
+    struct Case {
+        const char* name;
+        bool frameThrows;
+        std::function<void()> thrower;
+    };
+    const Case cases[] = {
+        { "frame, bad_alloc", true, [] { throw std::bad_alloc(); } },
+        { "frame, length_error", true, [] { throw std::length_error("vector"); } },
+        { "end, length_error", false, [] { throw std::length_error("vector"); } },
+    };
+    for (const auto& item : cases) {
         int fds[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
         auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
-        auto ended = std::make_shared<std::atomic<int>>(-1);
-        channel->start({ [thrower](Data, std::vector<detail::UniqueFd>) { thrower(); },
-            [ended](detail::XPCChannel::EndReason reason) { *ended = static_cast<int>(reason); } });
+        auto ends = std::make_shared<std::atomic<int>>(0);
+        auto reason = std::make_shared<std::atomic<int>>(-1);
+        channel->start({ [item](Data, std::vector<detail::UniqueFd>) {
+                            if (item.frameThrows)
+                                item.thrower();
+                        },
+            [item, ends, reason](detail::XPCChannel::EndReason why) {
+                *reason = static_cast<int>(why);
+                ++*ends;
+                if (!item.frameThrows)
+                    item.thrower();
+            } });
         const Data frame { 1, 2, 3 };
         auto header = XPCFrame::header(frame.size());
         ASSERT_EQ(write(fds[0], header.data(), header.size()), 4);
         ASSERT_EQ(write(fds[0], frame.data(), frame.size()), 3);
-        ASSERT_TRUE(spinMainLoopUntil([&] { return *ended >= 0; }));
-        EXPECT_EQ(*ended, static_cast<int>(detail::XPCChannel::EndReason::brokenStream));
+        if (!item.frameThrows)
+            channel->close();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return *ends > 0; })) << item.name;
+        EXPECT_EQ(*reason,
+            static_cast<int>(
+                item.frameThrows ? detail::XPCChannel::EndReason::failed : detail::XPCChannel::EndReason::closed))
+            << item.name;
         char byte;
-        EXPECT_EQ(recv(fds[0], &byte, 1, 0), 0); // the peer sees its connection end
+        EXPECT_EQ(recv(fds[0], &byte, 1, 0), 0) << item.name; // the peer sees its connection end
+        EXPECT_FALSE(channel->send(Data { 1 })) << item.name;
+        // Let go by the loop, and ended once.
+        std::weak_ptr<detail::XPCChannel> released = channel;
+        channel.reset();
+        EXPECT_TRUE(spinMainLoopUntil([&] { return released.expired(); })) << item.name;
+        EXPECT_EQ(*ends, 1) << item.name;
         close(fds[0]);
     }
     const auto messages = log.messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(),
-                  "XPC: not enough memory to read a frame on a test channel; closing it"),
-        2);
+    EXPECT_EQ(
+        std::count(messages.begin(), messages.end(), "XPC: not enough memory to serve a socket of the link; left it"),
+        3);
+    // Not the reader's fault: nothing says a frame could not be read.
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                  [](const std::string& line) { return line.find("to read a frame") != std::string::npos; }),
+        0);
 }
 
+namespace {
+
+// The listener's side of an endpoint, answered by hand: the test takes each connection's socket and
+// writes what it likes on it.
+struct RawListener {
+    int fds[2] = { -1, -1 };
+    std::shared_ptr<XPCEndpoint> endpoint;
+
+    RawListener()
+    {
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+        endpoint = XPCEndpoint::fromDescriptor(detail::UniqueFd(fds[1]));
+    }
+    ~RawListener() { close(fds[0]); }
+    // The socket of the next connection made to the endpoint.
+    detail::UniqueFd accept() const
+    {
+        char byte;
+        iovec vector { &byte, 1 };
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr message {};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        std::vector<detail::UniqueFd> received;
+        if (recvmsg(fds[0], &message, MSG_CMSG_CLOEXEC) == 1)
+            detail::takeReceivedFds(message, received);
+        return received.size() == 1 ? std::move(received[0]) : detail::UniqueFd();
+    }
+    // The reply id of the next frame on `fd`, a call.
+    static std::uint64_t readCallId(int fd)
+    {
+        std::array<std::uint8_t, 4> header {};
+        if (recv(fd, header.data(), 4, MSG_WAITALL) != 4)
+            return 0;
+        Data payload(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
+        if (payload.size() < 13
+            || recv(fd, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size())
+            || payload[4] != TestEnvelope::call)
+            return 0;
+        std::uint64_t id = 0;
+        for (int i = 0; i < 8; ++i)
+            id |= std::uint64_t(payload[5 + i]) << (8 * i);
+        return id;
+    }
+};
+
+} // namespace
+
+// A reply handler that runs out of memory ends its connection, whether the reply ran in place on the
+// link's thread or on a worker because the connection's queue was busy: the owner is told, the queue
+// goes on running blocks, and invalidation completes. Before, the first wedged the queue for good and
+// the second ended the process.
+TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWhereverItRuns)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    for (bool onWorker : { false, true }) {
+        LogCapture log;
+        RawListener listener;
+        auto connection = XPCConnection::make(listener.endpoint);
+        connection->setRemoteObjectInterface(testInterface());
+        auto invalidated = std::make_shared<std::atomic<int>>(0);
+        connection->setInvalidationHandler([invalidated] { ++*invalidated; });
+        connection->resume();
+        auto peer = listener.accept();
+        ASSERT_TRUE(peer.isValid());
+
+        std::atomic<bool> replyRan { false };
+        std::atomic<bool> ranOnLinkThread { false };
+        connection->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [&](std::vector<XPCArgumentValue>) {
+            replyRan = true;
+            ranOnLinkThread = detail::XPCIOLoop::shared().isLoopThread();
+            throw std::length_error("a reply handler's fault");
+        });
+        const auto id = RawListener::readCallId(peer.get());
+        ASSERT_NE(id, 0u);
+        auto release = std::make_shared<std::latch>(1);
+        if (onWorker)
+            connection->queue()->async([release] { release->wait(); });
+        auto reply = TestEnvelope {}.byte(TestEnvelope::reply).u64(id).arguments({ 2 }).u32(0).payload();
+        auto header = XPCFrame::header(reply.size());
+        reply.insert(reply.begin(), header.begin(), header.end());
+        ASSERT_EQ(write(peer.get(), reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+        if (onWorker) {
+            // The link reads the reply, hands it to the busy queue, then reads the end and closes its
+            // side: once this side sees that, the reply waits on the queue.
+            shutdown(peer.get(), SHUT_WR);
+            char byte;
+            EXPECT_EQ(recv(peer.get(), &byte, 1, 0), 0);
+            EXPECT_FALSE(replyRan);
+            release->count_down();
+        }
+        ASSERT_TRUE(spinMainLoopUntil([&] { return invalidated->load() == 1; })) << onWorker;
+        EXPECT_TRUE(replyRan);
+        EXPECT_EQ(ranOnLinkThread.load(), !onWorker);
+        std::atomic<bool> laterRan { false };
+        connection->queue()->async([&] { laterRan = true; });
+        EXPECT_TRUE(spinMainLoopUntil([&] { return laterRan.load(); })) << onWorker;
+        connection->invalidate();
+        EXPECT_EQ(invalidated->load(), 1);
+        EXPECT_TRUE(log.contains("XPC: not enough memory to handle a message on ")) << onWorker;
+        EXPECT_FALSE(log.contains("to read a frame")) << onWorker;
+    }
+}
+
+namespace {
+
+// Raw connections to a listener, each writing `block` again and again until the end of the test.
+class FloodingPeers {
+public:
+    FloodingPeers(const XPCEndpoint& endpoint, std::size_t count, const Data& block)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            int fds[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+                continue;
+            char byte = 'c';
+            iovec vector { &byte, 1 };
+            detail::sendWithFd(endpoint.descriptor(), &vector, 1, fds[1], 0);
+            close(fds[1]);
+            m_fds.push_back(fds[0]);
+            m_writers.emplace_back([this, &block, fd = fds[0]] {
+                while (!m_stop && send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) { }
+            });
+        }
+    }
+    ~FloodingPeers()
+    {
+        m_stop = true;
+        for (int fd : m_fds)
+            shutdown(fd, SHUT_RDWR);
+        for (auto& writer : m_writers)
+            writer.join();
+        for (int fd : m_fds)
+            close(fd);
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::vector<int> m_fds;
+    std::vector<std::thread> m_writers;
+};
+
+} // namespace
+
+// Connections whose sockets never drain take turns on the link's threads with every other: more of
+// them than the link has threads still leave a valid connection answered, and while one of its calls
+// waits each of them is served at most a few turns. The bound is a count of the calls they make, not a
+// time: it holds on a loaded machine and does not grow with their number.
+TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
+{
+    auto listener = XPCListener::anonymousListener();
+    auto delegate = std::make_shared<AcceptingDelegate>();
+    listener->setDelegate(delegate);
+    listener->resume();
+    auto connection = XPCConnection::make(listener->endpoint());
+    connection->setRemoteObjectInterface(testInterface());
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    auto callCounts = [&] {
+        std::vector<std::size_t> counts;
+        for (std::size_t i = 0;; ++i) {
+            auto recorder = delegate->recorder(i);
+            if (!recorder)
+                return counts;
+            counts.push_back(recorder->callCount());
+        }
+    };
+    std::atomic<std::int64_t> answer { 0 };
+    std::vector<std::size_t> before, after;
+    auto ping = [&](std::int64_t n) {
+        before = callCounts();
+        proxy->send("ping:", { n }, [&](std::vector<XPCArgumentValue> reply) {
+            after = callCounts(); // here, as the reply comes: the main loop's own pace is no part of it
+            answer = std::get<std::int64_t>(reply[0]);
+        });
+        return spinMainLoopUntil([&] { return answer == n + 1; });
+    };
+    ASSERT_TRUE(ping(0));
+
+    // Calls that need no reply, written as fast as each socket takes them; of about 4 KiB, so that one
+    // read holds no more of them than a turn takes (a turn hands the rest of a read when the socket
+    // has nothing more waiting).
+    Data block;
+    auto frame = TestEnvelope::ofCall("note:", { std::string(4000, 'x') }).payload();
+    auto header = XPCFrame::header(frame.size());
+    frame.insert(frame.begin(), header.begin(), header.end());
+    while (block.size() < 256 * 1024)
+        block.insert(block.end(), frame.begin(), frame.end());
+    constexpr std::size_t fullSockets = 24; // more than the link's threads
+    FloodingPeers peers(*listener->endpoint(), fullSockets, block);
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        auto counts = callCounts();
+        return counts.size() == fullSockets + 1
+            && std::all_of(counts.begin() + 1, counts.end(), [](std::size_t count) { return count > 200; });
+    }));
+
+    std::size_t mostDuringACall = 0;
+    for (std::int64_t n = 1; n <= 20; ++n) {
+        ASSERT_TRUE(ping(n)) << n;
+        for (std::size_t i = 1; i < std::min(before.size(), after.size()); ++i)
+            mostDuringACall = std::max(mostDuringACall, after[i] - before[i]);
+    }
+    // A call crosses the link twice (the call, then its reply), each time behind at most a turn or two
+    // of every full socket, a turn being at most 64 frames and the rest of one read (here about 64
+    // more); a socket that kept its thread would be served all the while the call waits.
+    std::printf("most calls of one full socket while a call waited: %zu\n", mostDuringACall);
+    EXPECT_LE(mostDuringACall, 8u * 128);
+    connection->invalidate();
+    listener->invalidate();
+    std::lock_guard lock(delegate->mutex);
+    for (auto& accepted : delegate->connections)
+        accepted->invalidate();
+}
+
+// A peer's last frame and its end reach the socket together: both must be read, though only one
+// event announces them.
 TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
 {
     int fd = rawConnect();

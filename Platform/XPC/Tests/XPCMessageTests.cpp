@@ -79,6 +79,23 @@ TEST(XPCMessage, AttachmentsTravelAsMovedPieces)
     EXPECT_EQ(std::get<std::optional<Data>>(decoded[1]), second);
 }
 
+// Large data read from a frame holds no more than twice itself: it keeps the frame's buffer only when it
+// is most of the frame, and is copied out of one whose envelope is long.
+TEST(XPCMessage, DataReadFromAnAttachmentHoldsLittleMoreThanItself)
+{
+    const Data attached(XPCMessageCoder::attachmentThreshold, 3);
+    for (std::size_t text : { std::size_t(0), std::size_t(1) << 20 }) {
+        XPCMessage message { XPCMessage::Type::reply, "", 5,
+            { std::optional<Data>(attached), std::string(text, 'x') } };
+        auto raw = XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(message));
+        std::vector<XPCArgument> declared { { XPCArgumentKind::optionalData }, { XPCArgumentKind::string } };
+        auto arguments = XPCMessageCoder::decodeArguments(raw, declared);
+        auto& data = std::get<std::optional<Data>>(arguments[0]);
+        ASSERT_EQ(data, attached) << text;
+        EXPECT_LE(data->capacity(), 2 * data->size()) << text;
+    }
+}
+
 // Shared data goes out as the sender's own buffer, however often it is sent; small shared data goes
 // inside the envelope, and a null buffer stands for absent data. All of it arrives as plain data.
 TEST(XPCMessage, SharedDataIsSentFromTheSendersBuffer)

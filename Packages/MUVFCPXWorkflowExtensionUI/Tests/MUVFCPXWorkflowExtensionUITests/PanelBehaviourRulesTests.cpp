@@ -3,6 +3,7 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSync.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/TriggerKeys.hpp"
 
+#include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/MUVRemoteResponse.hpp"
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 
@@ -142,6 +143,68 @@ TEST(PlayheadSyncRules, SyncTurnedOnLetsTheNextReplyBringTheEditorToTheMainAppli
     EXPECT_EQ(sync.replyArrived(sync.current(), 5, at(20), at(5)), PlayheadSync::Reply::unchanged);
     sync.syncTurnedOn();
     EXPECT_EQ(sync.replyArrived(sync.current(), 5, at(20), at(5)), PlayheadSync::Reply::move);
+}
+
+// The play button shows the main application's play state as its replies give it, whoever started or
+// stopped it; but a reply to a request sent before the panel's own play, stop or transport command
+// may tell a state the command changed, and is not shown; the command's own request is.
+TEST(PlayheadSyncRules, RepliesTellThePlayStateOnceChangedButNotFromBeforeTheLatestCommand)
+{
+    enum class Step { request, command, replyPlaying, replyStopped, replyScrubbing, linkStarts };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::optional<bool>> shown; // what each reply shows, in order
+    };
+    const Case cases[] = {
+        { "played from the main application", { Step::request, Step::replyPlaying, Step::request, Step::replyPlaying },
+            { true, std::nullopt } },
+        { "stopped there, then scrubbing",
+            { Step::request, Step::replyPlaying, Step::request, Step::replyStopped, Step::request,
+                Step::replyScrubbing },
+            { true, false, std::nullopt } },
+        { "a reply asked before the panel's command",
+            { Step::request, Step::command, Step::replyStopped, Step::request, Step::replyPlaying },
+            { std::nullopt, true } },
+        { "the same state again after a command is shown again",
+            { Step::request, Step::replyPlaying, Step::command, Step::request, Step::replyPlaying }, { true, true } },
+        { "a new link shows the first reply",
+            { Step::request, Step::replyStopped, Step::linkStarts, Step::request, Step::replyStopped },
+            { false, false } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayheadSync sync;
+        std::optional<PlayheadSync::Request> asked;
+        std::vector<std::optional<bool>> shown;
+        const auto reply = [&](MUVXPC::MUVRemotePlayState state) {
+            sync.answered(*asked);
+            shown.push_back(sync.playStateArrived(*asked, MUVXPC::rawValue(state)));
+        };
+        for (const auto step : c.steps) {
+            switch (step) {
+            case Step::request:
+                asked = sync.request();
+                break;
+            case Step::command:
+                sync.commandSent();
+                break;
+            case Step::replyPlaying:
+                reply(MUVXPC::MUVRemotePlayState::playing);
+                break;
+            case Step::replyStopped:
+                reply(MUVXPC::MUVRemotePlayState::stopped);
+                break;
+            case Step::replyScrubbing:
+                reply(MUVXPC::MUVRemotePlayState::scrubbing);
+                break;
+            case Step::linkStarts:
+                sync.linkStarted(std::nullopt);
+                break;
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 // Ticks while a playhead request is unanswered send none, so a main application that stops answering

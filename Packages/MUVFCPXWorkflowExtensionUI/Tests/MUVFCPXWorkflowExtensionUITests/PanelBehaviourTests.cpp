@@ -40,6 +40,7 @@
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "Platform/Testing/TestFolder.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -215,10 +216,30 @@ protected:
     std::shared_ptr<MUVXPC::ServiceClient>& client = session.client;
 };
 
+// A panel whose editor is not the process's host: what its fcp() gives is the editor it syncs.
+class PanelWithItsOwnEditor final : public MUVFCPBridgeViewController {
+public:
+    explicit PanelWithItsOwnEditor(std::shared_ptr<FCPXHost> editor)
+        : m_editor(std::move(editor))
+    {
+    }
+    std::shared_ptr<FCPXHost> fcp() const override { return m_editor; }
+
+private:
+    std::shared_ptr<FCPXHost> m_editor;
+};
+
 std::shared_ptr<Event> mouse(EventType type, const View& view, Point local)
 {
     return Event::mouseEvent(
         type, view.convertPointToView(local, nullptr), ModifierFlags {}, 0, view.window()->windowNumber());
+}
+
+// A message as a person reads it, whatever lines the bubble broke it into.
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
 Point centreInWindow(const View& view)
@@ -386,6 +407,38 @@ TEST_F(PanelBehaviour, AtEachConnectionTheHostPlayheadGoesToTheStandingMainAppli
     EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == standing; }, 20))
         << timeline->playheadTime();
     EXPECT_EQ(model->timeline().playheadTime(), 12.5);
+}
+
+// The sync reads and moves the editor the panel's fcp() gives, not the process's host: a move of that
+// editor's playhead goes out in seconds from its own sequence start, and the main application's
+// playhead comes back to it alone.
+TEST_F(PanelBehaviour, TheSyncFollowsTheEditorThePanelGives)
+{
+    const auto processTimeline = FCPXTimeline::make(3600, 600, 2400);
+    setProExtensionHostSingleton(FCPXHost::make(processTimeline));
+    const auto ownTimeline = FCPXTimeline::make(7200, 600, 2400);
+    auto own = std::make_shared<PanelWithItsOwnEditor>(FCPXHost::make(ownTimeline));
+    auto ownWindow = presentPrincipalViewController(own);
+    ASSERT_TRUE(ownWindow);
+    startStandIn();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return own->clientConnected() && own->syncTimer(); }, 20));
+
+    auto mark = model->record().count();
+    ownTimeline->movePlayheadTo(CMTime::makeWithSeconds(7201.5, 2400));
+    auto call = model->record().waitForCall(move, 20, mark);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->arguments, std::vector<std::string> { "1.5" });
+
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->timeline().playheadTime() == 1.5; }));
+    model->timeline().movePlayheadTo(42.25);
+    EXPECT_TRUE(
+        spinMainLoopUntil([&] { return ownTimeline->playheadTime() == CMTime::makeWithSeconds(7242.25, 2400); }, 20))
+        << ownTimeline->playheadTime();
+    EXPECT_EQ(processTimeline->playheadTime(), CMTime::makeWithSeconds(3600, 2400));
+
+    client->invalidate();
+    own->setIsVisible(false);
+    ownWindow->panelWindow()->close();
 }
 
 // The editor's playhead moves and a playhead reply comes in before the editor's report of that move
@@ -588,6 +641,32 @@ TEST_F(PanelBehaviour, AMainApplicationThatStopsAnsweringIsNotAskedAtEveryTick)
         << timeline->playheadTime();
 }
 
+// A main application that reads the panel's requests and answers none for longer than the link keeps
+// calls waiting: each request the sync gives up is forgotten by the link too, which then gives up no
+// caller's reply.
+TEST_F(PanelBehaviour, RequestsTheSyncGivesUpToASilentMainApplicationAreForgottenByTheLink)
+{
+    platform::test::LogCapture log;
+    connect(CMTime::make(1, 60));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->syncTimer() != nullptr; }));
+    const auto tick = panel->syncTimer()->eventHandler();
+    // The replies reach the panel through its connection's queue: held, none is answered.
+    std::promise<void> gate;
+    panel->xpcHost()->connection()->queue()->async([opened = gate.get_future().share()] { opened.wait(); });
+    const auto before = playheadRequests();
+    // The ticks of the time it takes to send more requests than the link keeps waiting, run at once.
+    constexpr auto ticks = (platform::XPCConnection::maximumPendingReplies + 16)
+        * MUVFCPXWorkflowExtensionUI::PlayheadSync::ticksBeforeGivingUp;
+    panel->playheadSync()->queue()->sync([&] {
+        for (std::size_t i = 0; i < ticks; ++i)
+            tick();
+    });
+    awaitEarlierCallsRecorded();
+    EXPECT_GT(playheadRequests() - before, static_cast<std::ptrdiff_t>(platform::XPCConnection::maximumPendingReplies));
+    EXPECT_EQ(log.count("gave up waiting for the oldest reply"), 0u);
+    gate.set_value();
+}
+
 // Sync turned off, the editor's playhead moved, sync turned on: the next reply brings the editor's
 // playhead to the main application's, which has not moved.
 TEST_F(PanelBehaviour, TurningSyncOnBringsTheEditorsPlayheadToTheMainApplications)
@@ -605,6 +684,28 @@ TEST_F(PanelBehaviour, TurningSyncOnBringsTheEditorsPlayheadToTheMainApplication
     panel->playheadSync()->updatePlayheadFromRemote();
     EXPECT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == at(12.5); })) << timeline->playheadTime();
     EXPECT_EQ(model->timeline().playheadTime(), 12.5);
+}
+
+// With sync off a transport command still shows where it took the main application: its own request's
+// reply moves the scrubber, and the editor's playhead stays where the person left it.
+TEST_F(PanelBehaviour, WithSyncOffACommandsOwnReplyMovesTheScrubberAndNotTheEditor)
+{
+    connect(CMTime::make(60, 1));
+    const auto at = [](double relative) { return CMTime::makeWithSeconds(3600 + relative, 2400); };
+    model->timeline().movePlayheadTo(12.5);
+    panel->playheadSync()->updatePlayheadFromRemote();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == at(12.5); })) << timeline->playheadTime();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() == 12.5; }));
+    panel->setTimelineSync(false);
+    panel->seekToEnd(panel->seekToEndButton);
+    EXPECT_TRUE(spinMainLoopUntil([&] {
+        const double end = model->timeline().playheadTime();
+        return end > 12.5 && panel->timelineScrubberView->time() == end;
+    })) << "the scrubber stays at "
+        << panel->timelineScrubberView->time() << " while the main application stands at "
+        << model->timeline().playheadTime();
+    drainHostCallbacks();
+    EXPECT_EQ(timeline->playheadTime(), at(12.5));
 }
 
 TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
@@ -627,9 +728,11 @@ TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
     EXPECT_EQ(panel->statusField->stringValue(), "MUV is connected");
 
     // Where nothing opens the address (the opener fails, or there is none), the status line says so
-    // for a while, the address in its tooltip; then the connection's state comes back.
+    // for a while, the address in its tooltip; then the connection's state comes back. The log notes
+    // it beside the status line, as news: nothing of the panel failed.
     for (const char* opener : { "#!/bin/sh\nexit 4\n", static_cast<const char*>(nullptr) }) {
         SCOPED_TRACE(opener ? "failing" : "none");
+        test::LogCapture log;
         std::filesystem::remove(folder / "bin/xdg-open");
         if (opener) {
             folder.write("bin/xdg-open", opener);
@@ -640,6 +743,9 @@ TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
         EXPECT_TRUE(spinMainLoopUntil(
             [&] { return panel->statusField->stringValue() == MUVFCPBridgeViewController::cannotOpenMUVStatus; }));
         EXPECT_NE(panel->statusField->toolTip().find(url), std::string::npos) << panel->statusField->toolTip();
+        EXPECT_EQ(log.count(url), 1u);
+        for (const auto& entry : log.entries())
+            EXPECT_NE(entry.type, LogType::error) << entry.message;
         EXPECT_TRUE(spinMainLoopUntil([&] { return panel->statusField->stringValue() == "MUV is connected"; },
             MUVFCPBridgeViewController::statusMessageSeconds + 5));
         EXPECT_EQ(panel->statusField->toolTip(), "");
@@ -881,7 +987,8 @@ TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefuse
     const Case cases[] = {
         { "a failed transfer", std::nullopt, "Could not read the dropped XML" },
         { "an empty transfer", 0, "Could not read the dropped XML" },
-        { "more than the link carries", XPCFrame::maximumPayloadSize + 1, "The dropped XML is too large" },
+        { "more than the link carries", XPCFrame::maximumPayloadSize + 1,
+            "The dropped XML is too large (at most 127.9 MiB)" },
     };
     auto drop = [&](const std::optional<platform::Data>& data) {
         auto pasteboard = Pasteboard::withUniqueName();
@@ -908,7 +1015,7 @@ TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefuse
         EXPECT_FALSE(panel->dragInState());
         auto& message = *VURIV::StatusDialog::shared();
         EXPECT_TRUE(message.isShown());
-        EXPECT_EQ(message.textField()->stringValue(), c.message);
+        EXPECT_EQ(oneLine(message.textField()->stringValue()), c.message);
         VURIV::StatusDialog::close();
     }
     // Nothing of them reached the main application, not even the frame-rate request a send starts
@@ -939,7 +1046,7 @@ TEST_F(PanelBehaviour, ADropReadInTheBackgroundEndsWithItsReasonOrIsCancelled)
         { "stalled", PasteboardReadFailure::stalled, "The XML source stopped sending" },
         { "gone", PasteboardReadFailure::sourceGone, "The XML source went away" },
         { "refused", PasteboardReadFailure::refused, "The XML source refused the drop" },
-        { "too large", PasteboardReadFailure::tooLarge, "The dropped XML is too large" },
+        { "too large", PasteboardReadFailure::tooLarge, "The dropped XML is too large (at most 127.9 MiB)" },
         { "cancelled", PasteboardReadFailure::cancelled, nullptr },
         { "read", std::nullopt, nullptr },
     };
@@ -981,7 +1088,7 @@ TEST_F(PanelBehaviour, ADropReadInTheBackgroundEndsWithItsReasonOrIsCancelled)
         auto& message = *VURIV::StatusDialog::shared();
         EXPECT_EQ(message.isShown(), c.message != nullptr);
         if (c.message)
-            EXPECT_EQ(message.textField()->stringValue(), c.message);
+            EXPECT_EQ(oneLine(message.textField()->stringValue()), c.message);
         VURIV::StatusDialog::close();
         if (!c.failure) {
             ASSERT_TRUE(
@@ -1109,7 +1216,7 @@ TEST_F(PanelBehaviour, EveryLabelShowsItsWholeTextInEveryState)
         tile->controller()->setMode(Mode::idle);
     }
     // What the panel says over itself when a drop cannot be sent.
-    for (const char* refusal : { "The dropped XML is too large", "The XML source stopped sending",
+    for (const char* refusal : { "The dropped XML is too large (at most 127.9 MiB)", "The XML source stopped sending",
              "The XML source went away", "The XML source refused the drop", "Could not read the dropped XML" }) {
         VURIV::StatusDialog::showQuickInformation(refusal, 3.0, nullptr, panel->view(), nullptr);
         expectWhole(refusal);
@@ -1160,19 +1267,21 @@ TEST_F(PanelBehaviour, ASecondPanelSaysWhyItIsNotConnectedAndConnectsOnceTheFirs
     VURIV::StatusDialog::close();
 
     // Tries go on every few seconds (a marker put off past three of them runs after at least the first
-    // retry); the reason is in the log once.
+    // retry); the reason is in the log once, as news: waiting is what a second panel is made to do.
     auto passed = std::make_shared<std::atomic<bool>>(false);
     DispatchQueue::main()->asyncAfter(
         DispatchTime::now() + 3 * MUVFCPBridgeViewController::hostRetryInterval + 0.5, [passed] { *passed = true; });
     ASSERT_TRUE(spinMainLoopUntil([&] { return passed->load(); }, 30));
     EXPECT_TRUE(second->hostUnavailableReason());
-    std::vector<std::string> errors;
-    for (const auto& entry : log.entries())
+    std::vector<std::string> errors, waits;
+    for (const auto& entry : log.entries()) {
         if (entry.type == LogType::error)
             errors.push_back(entry.message);
-    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-    EXPECT_NE(errors.front().find("Error starting host:"), std::string::npos) << errors.front();
-    EXPECT_NE(errors.front().find("a running host holds the name"), std::string::npos) << errors.front();
+        else if (entry.message.find("a running host holds the name") != std::string::npos)
+            waits.push_back(entry.message);
+    }
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(waits.size(), 1u) << ::testing::PrintToString(waits);
 
     // The first panel leaves its window: the second publishes the name and a main application connects.
     panel->setIsVisible(false);
@@ -1232,7 +1341,9 @@ TEST_F(PanelBehaviour, APanelWhoseRuntimeFolderIsNotPrivateSaysWhyWholeAndWhereI
     const std::string reason = "Cannot link: the runtime folder is not private to this user";
     EXPECT_EQ(panel->hostUnavailableReason(), reason);
     EXPECT_EQ(panel->statusField->stringValue(), reason);
-    EXPECT_NE(panel->statusField->toolTip().find(where), std::string::npos) << panel->statusField->toolTip();
+    EXPECT_EQ(panel->statusField->toolTip(),
+        "MUV cannot connect to this panel: the runtime folder is not private to this user (" + where
+            + "). It will as soon as it can.");
     EXPECT_TRUE(log.contains(where));
     for (const auto& label : test::labelsCutShort(*panel->view()))
         ADD_FAILURE() << label;

@@ -271,10 +271,16 @@ void MUVRemoteModelProxy::muvRemoteMovePlayheadTo(double seconds)
 
 void MUVRemoteModelProxy::muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply)
 {
-    m_proxy->send("muvRemotePlayheadTimeWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
-        if (reply)
-            reply(std::get<double>(values[0]), std::get<std::int64_t>(values[1]));
-    });
+    askPlayheadTime(std::move(reply));
+}
+
+platform::XPCPendingCall MUVRemoteModelProxy::askPlayheadTime(std::function<void(double, std::int64_t)> reply)
+{
+    return m_proxy->send(
+        "muvRemotePlayheadTimeWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
+            if (reply)
+                reply(std::get<double>(values[0]), std::get<std::int64_t>(values[1]));
+        });
 }
 
 void MUVRemoteModelProxy::muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply)
@@ -334,65 +340,76 @@ void MUVRemoteModelProxy::muvRemoteSeekToNextMarker()
 }
 
 namespace {
-    std::function<void(Arguments)> unwrapData(std::function<void(std::optional<Data>)> reply)
+    // Sends a call answered with one value. A call the link gives up is answered with `failed`, as a
+    // call that failed is: its caller is not left waiting.
+    template <class Value>
+    void sendForValue(platform::XPCProxy& proxy, const std::string& selector, Arguments arguments,
+        std::function<void(Value)> reply, Value failed)
     {
-        return [reply = std::move(reply)](Arguments values) {
-            if (reply)
-                reply(std::move(std::get<std::optional<Data>>(values[0])));
-        };
+        auto shared = std::make_shared<std::function<void(Value)>>(std::move(reply));
+        proxy.send(
+            selector, std::move(arguments),
+            [shared](Arguments values) {
+                if (*shared)
+                    (*shared)(std::move(std::get<Value>(values[0])));
+            },
+            [shared, failed = std::move(failed)] {
+                if (*shared)
+                    (*shared)(failed);
+            });
+    }
+
+    void sendForData(platform::XPCProxy& proxy, const std::string& selector, Arguments arguments,
+        std::function<void(std::optional<Data>)> reply)
+    {
+        sendForValue<std::optional<Data>>(proxy, selector, std::move(arguments), std::move(reply), std::nullopt);
     }
 } // namespace
 
 void MUVRemoteModelProxy::muvRemoteShareDescriptionWithData(
     Data data, std::int64_t options, std::function<void(std::optional<Data>)> reply)
 {
-    m_proxy->send("muvRemoteShareDescriptionWithData:options:completionHandler:",
-        { std::optional<Data>(std::move(data)), options }, unwrapData(std::move(reply)));
+    sendForData(*m_proxy, "muvRemoteShareDescriptionWithData:options:completionHandler:",
+        { std::optional<Data>(std::move(data)), options }, std::move(reply));
 }
 
 void MUVRemoteModelProxy::muvRemoteShareDescriptionWithSharedData(
     std::shared_ptr<const Data> data, std::int64_t options, std::function<void(std::optional<Data>)> reply)
 {
     // Sent from the caller's buffer, uncopied.
-    m_proxy->send("muvRemoteShareDescriptionWithData:options:completionHandler:",
-        { platform::XPCSharedData(std::move(data)), options }, unwrapData(std::move(reply)));
+    sendForData(*m_proxy, "muvRemoteShareDescriptionWithData:options:completionHandler:",
+        { platform::XPCSharedData(std::move(data)), options }, std::move(reply));
 }
 
 void MUVRemoteModelProxy::muvRemoteCreateAudioFrom(std::string text, std::function<void(bool)> reply)
 {
-    m_proxy->send("muvRemoteCreateAudioFrom:completionHandler:", { std::move(text) },
-        [reply = std::move(reply)](Arguments values) {
-            if (reply)
-                reply(std::get<bool>(values[0]));
-        });
+    sendForValue<bool>(
+        *m_proxy, "muvRemoteCreateAudioFrom:completionHandler:", { std::move(text) }, std::move(reply), false);
 }
 
 void MUVRemoteModelProxy::muvRemoteCreateTriggerFrom(std::string text, std::function<void(bool)> reply)
 {
-    m_proxy->send("muvRemoteCreateTriggerFrom:completionHandler:", { std::move(text) },
-        [reply = std::move(reply)](Arguments values) {
-            if (reply)
-                reply(std::get<bool>(values[0]));
-        });
+    sendForValue<bool>(
+        *m_proxy, "muvRemoteCreateTriggerFrom:completionHandler:", { std::move(text) }, std::move(reply), false);
 }
 
 void MUVRemoteModelProxy::muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data>)> reply)
 {
-    m_proxy->send("muvRemoteImportProjectWithCompletionHandler:", {}, unwrapData(std::move(reply)));
+    sendForData(*m_proxy, "muvRemoteImportProjectWithCompletionHandler:", {}, std::move(reply));
 }
 
 void MUVRemoteModelProxy::muvRemoteImportReconformAudioWithExportSettings(
     Settings settings, std::function<void(std::optional<Data>)> reply)
 {
-    m_proxy->send("muvRemoteImportReconformAudioWithExportSettings:completionHandler:",
-        { std::shared_ptr<platform::XPCSecureCoding>(std::move(settings)) }, unwrapData(std::move(reply)));
+    sendForData(*m_proxy, "muvRemoteImportReconformAudioWithExportSettings:completionHandler:",
+        { std::shared_ptr<platform::XPCSecureCoding>(std::move(settings)) }, std::move(reply));
 }
 
 void MUVRemoteModelProxy::muvRemoteBounceAudioWithExportSettings(
     Settings settings, std::function<void(std::optional<Data>)> reply)
 {
-    m_proxy->send("muvRemoteBounceAudioWithExportSettings:completionHandler:",
-        { std::shared_ptr<platform::XPCSecureCoding>(std::move(settings)) }, unwrapData(std::move(reply)));
+    sendForData(*m_proxy, "muvRemoteBounceAudioWithExportSettings:completionHandler:",
+        { std::shared_ptr<platform::XPCSecureCoding>(std::move(settings)) }, std::move(reply));
 }
 
 void MUVRemoteModelProxy::muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply)
@@ -421,7 +438,7 @@ void MUVRemoteModelProxy::muvRemoteClearSelection()
 void MUVRemoteModelProxy::muvRemoteRequestTimelineSummaryWithCompletionHandler(
     std::function<void(std::optional<Data>)> reply)
 {
-    m_proxy->send("muvRemoteRequestTimelineSummaryWithCompletionHandler:", {}, unwrapData(std::move(reply)));
+    sendForData(*m_proxy, "muvRemoteRequestTimelineSummaryWithCompletionHandler:", {}, std::move(reply));
 }
 
 } // namespace MUVXPC

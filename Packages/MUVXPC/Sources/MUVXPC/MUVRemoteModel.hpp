@@ -48,6 +48,8 @@ public:
     void muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t)> reply) override;
     void muvRemoteMovePlayheadTo(double seconds) override;
     void muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply) override;
+    // The same, for a sender that may give the request up: it then forgets it, and the link with it.
+    platform::XPCPendingCall askPlayheadTime(std::function<void(double, std::int64_t)> reply);
     void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply) override;
     void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply) override;
     void muvRemotePlayAt(double seconds) override;

@@ -2,6 +2,9 @@
 
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 
+#include <new>
+#include <stdexcept>
+
 namespace MUVXPC::MUVRemoteResponse {
 
 std::optional<platform::Data> create(
@@ -34,6 +37,12 @@ std::optional<Properties> parse(const platform::Data& response)
             std::string_view(reinterpret_cast<const char*>(response.data()), response.size()))
                    .rootElement();
     } catch (const platform::Error&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        // The response comes from the other process: one this process cannot hold is refused like one
+        // that is not XML, here in the reply's handler on the link's thread.
+        return std::nullopt;
+    } catch (const std::length_error&) {
         return std::nullopt;
     }
     if (!root)

@@ -25,7 +25,8 @@ namespace MUVRemoteResponse {
         const std::optional<platform::Error>& error, const std::optional<Properties>& properties);
 
     // Reads an envelope. Gives nothing for data that is not a well-formed document in its declared
-    // encoding (or is over the size limit, or declares anything in a document type); throws platform::Error ("MUVXPC",
+    // encoding (or is over the size limit, declares anything in a document type, or is more than this process can
+    // hold); throws platform::Error ("MUVXPC",
     // 1, the text) when the first "error" child has text; otherwise gives the attributes of the first "properties"
     // child, or none.
     std::optional<Properties> parse(const platform::Data& response);

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 using namespace MUVXPC;
 using platform::Data;
@@ -94,6 +96,43 @@ TEST(MUVRemoteModelProxy, ASharedDocumentIsSentFromTheCallersBytes)
     listener->invalidate();
     EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return document.use_count() == 1; }));
     EXPECT_EQ(*document, Data(256 * 1024, 'x'));
+}
+
+// A call the link gives up, as the oldest of more than it keeps waiting, is answered as a failed one:
+// the tile that made it says so instead of waiting for good. Each is told once.
+TEST(MUVRemoteModelProxy, ACallTheLinkGivesUpIsAnsweredAsAFailedOne)
+{
+    // Nothing flows before the connection resumes: every call waits for its reply.
+    auto listener = platform::XPCListener::anonymousListener();
+    auto connection = platform::XPCConnection::make(listener->endpoint());
+    MUVRemoteModelProxy model(std::make_shared<platform::XPCProxy>(connection, MUVRemoteModelInterface()));
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    auto answer = [&](std::string what) {
+        std::lock_guard lock(mutex);
+        answers.push_back(std::move(what));
+    };
+    auto data = [&](const char* call) {
+        return [&, call](std::optional<Data> reply) { answer(std::string(call) + (reply ? ": data" : ": failed")); };
+    };
+    model.muvRemoteImportProjectWithCompletionHandler(data("import"));
+    model.muvRemoteCreateAudioFrom("text", [&](bool ok) { answer(ok ? "audio: made" : "audio: failed"); });
+    model.muvRemoteRequestTimelineSummaryWithCompletionHandler(data("summary"));
+    for (std::size_t i = 3; i < platform::XPCConnection::maximumPendingReplies + 3; ++i)
+        model.muvRemoteTimelineDurationWithCompletionHandler([&](double) { answer("duration"); });
+    EXPECT_TRUE(platform::test::spinMainLoopUntil([&] {
+        std::lock_guard lock(mutex);
+        return answers.size() == 3;
+    }));
+    const auto queued = std::make_shared<std::atomic<bool>>(false);
+    connection->queue()->async([queued] { *queued = true; });
+    EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return queued->load(); }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(answers, (std::vector<std::string> { "import: failed", "audio: failed", "summary: failed" }));
+    }
+    connection->invalidate();
+    listener->invalidate();
 }
 
 TEST(MUVRemoteModelExportedObject, ADataReplyGoesOnInTheModelsBuffer)

@@ -65,8 +65,8 @@ class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { useTemporaryRuntimeFolder(); }
     // Tests read each registration's line; their pace is the named host's tests' concern.
-    platform::test::ScopedBackend<platform::test::HastyClock> hastyClock {
-        std::make_shared<platform::test::HastyClock>()
+    platform::test::ScopedBackend<platform::test::HastyPacing> hastyPacing {
+        std::make_shared<platform::test::HastyPacing>()
     };
 };
 
@@ -216,8 +216,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
 // such registrations are paced, and those held back told with their count when the host goes.
 TEST_F(ServiceTest, TheLinesOfRegistrationsThatTakeTheLinkOverArePacedWithACount)
 {
-    platform::test::ScopedBackend clock(std::make_shared<platform::test::SteppedClock>());
-    platform::test::ScopedBackend timer(std::make_shared<platform::test::HeldPacingTimer>());
+    platform::test::ScopedBackend pacing(std::make_shared<platform::test::HeldPacing>());
     LogCapture log;
     auto host = ServiceHost::make("com.example.paced");
     auto counters = watch(host);

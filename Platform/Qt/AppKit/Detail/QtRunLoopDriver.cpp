@@ -1,30 +1,20 @@
 #include "Platform/Qt/AppKit/Detail/QtRunLoopDriver.hpp"
 
-#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
-#include "Platform/Log/OSLog.hpp"
-#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
+#include "Platform/Qt/AppKit/Detail/DisplayWatch.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
-#include <glib.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
-// Last: Xlib's macros would rename the toolkit's names.
-#include <X11/Xlib.h>
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <functional>
-#include <string>
 
 namespace platform::qt {
 
@@ -36,18 +26,6 @@ namespace {
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
         return int(std::clamp<long long>(ms, 0, INT_MAX / 2));
     }
-
-    std::atomic<bool> displayWentAway { false };
-
-    // Xlib, on a call that finds the connection broken, would end the process after its handler; the
-    // call fails instead, and the main thread's watch ends the program.
-    int noteBrokenDisplay(Display*)
-    {
-        displayWentAway = true;
-        return 0;
-    }
-
-    void stayAfterBrokenDisplay(Display*, void*) { }
 
 } // namespace
 
@@ -77,50 +55,18 @@ struct QtRunLoopDriver::Impl {
         std::function<void()> m_onWake;
     };
 
-    // Looks at the toolkit's X connection before each turn of the main thread's GLib loop, which the
-    // toolkit's event loop runs on. Its priority is above the toolkit's sources, and a ready source
-    // keeps those of lower priority from being looked at: once the connection is seen broken, the
-    // toolkit's own X source, which would end the process, is not dispatched again.
-    struct DisplayWatch {
-        GSource source;
-        xcb_connection_t* connection;
-        Impl* driver;
-
-        static gboolean broken(GSource* source)
-        {
-            return xcb_connection_has_error(reinterpret_cast<DisplayWatch*>(source)->connection) != 0;
-        }
-        static gboolean prepare(GSource* source, gint* timeout)
-        {
-            *timeout = -1;
-            return broken(source);
-        }
-        static gboolean dispatch(GSource* source, GSourceFunc, gpointer)
-        {
-            auto* watch = reinterpret_cast<DisplayWatch*>(source);
-            watch->driver->displayLost(xcb_connection_has_error(watch->connection));
-            return G_SOURCE_CONTINUE;
-        }
-    };
-
     WakeReceiver context { [this] { service(); } }; // owns the wakes and the timer; lives on the main thread
     QTimer timer;
     std::atomic<bool> pending { false };
     bool lostHandled = false;
-    std::function<void()> endInsideToolkit;
-
-    static inline Impl* installed = nullptr; // the process's driver, which lives as long as the process
-    static inline QtMessageHandler toolkitMessageHandler = nullptr;
 
     Impl()
     {
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, &context, [this] { service(); });
-        if (!installed) {
-            installed = this;
-            watchDisplay();
-        }
+        // The first driver is the process's, which lives as long as the process.
+        DisplayWatch::watchConnection([this] { leaveLoops(); });
     }
 
     void service()
@@ -138,68 +84,15 @@ struct QtRunLoopDriver::Impl {
             timer.stop();
     }
 
-    void watchDisplay()
+    // Main thread, the display gone: every loop is left and the run loop waits on its own from now on,
+    // since a turn of the toolkit's loop would end the process.
+    void leaveLoops()
     {
-        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        if (!x11 || !x11->connection())
-            return;
-        static GSourceFuncs functions { DisplayWatch::prepare, DisplayWatch::broken, DisplayWatch::dispatch, nullptr,
-            nullptr, nullptr };
-        auto* watch = reinterpret_cast<DisplayWatch*>(g_source_new(&functions, sizeof(DisplayWatch)));
-        watch->connection = x11->connection();
-        watch->driver = this;
-        g_source_set_priority(&watch->source, G_PRIORITY_HIGH);
-        g_source_attach(&watch->source, g_main_context_default());
-        // Gone before the application object, whose connection it reads; left when the display went
-        // away, since a turn of the toolkit's loop would then end the process.
-        onFinishBackgroundWork([watch] {
-            if (!displayWentAway)
-                g_source_destroy(&watch->source);
-        });
-        if (auto* display = x11->display()) {
-            XSetIOErrorHandler(noteBrokenDisplay);
-            XSetIOErrorExitHandler(display, stayAfterBrokenDisplay, nullptr);
-        }
-        toolkitMessageHandler = qInstallMessageHandler(readToolkitMessage);
-    }
-
-    // Main thread: every loop is left and the run loop waits on its own from now on, since a turn of
-    // the toolkit's loop would end the process.
-    void displayLost(int error)
-    {
-        displayWentAway = true;
-        if (lostHandled)
-            return;
         lostHandled = true;
-        osLog(OSLog { "com.muvola.platform", "AppKit" }, LogType::error,
-            "The display server went away (the X connection broke, error " + std::to_string(error)
-                + "): the program ends");
         timer.stop();
-        keepApplicationAtFinish();
         RunLoop::main().setDriver(nullptr);
         RunLoop::main().stop();
         QCoreApplication::exit(1);
-    }
-
-    // The toolkit says this just before it ends the process itself: its X source found the connection
-    // broken in a turn of its loop that began before the watch could see it.
-    static void readToolkitMessage(QtMsgType type, const QMessageLogContext& where, const QString& message)
-    {
-        if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
-            displayWentAway = true;
-            if (!isMainThread()) {
-                // The main thread's watch ends the program; this thread must not end it under it.
-                for (;;)
-                    pause();
-            }
-            if (installed && installed->endInsideToolkit) {
-                installed->displayLost(1);
-                // Does not return: the toolkit's loop, which this runs in, cannot be left.
-                installed->endInsideToolkit();
-            }
-        }
-        if (toolkitMessageHandler)
-            toolkitMessageHandler(type, where, message);
     }
 };
 
@@ -209,17 +102,6 @@ QtRunLoopDriver::QtRunLoopDriver()
 }
 
 QtRunLoopDriver::~QtRunLoopDriver() = default;
-
-bool QtRunLoopDriver::displayLost()
-{
-    return displayWentAway;
-}
-
-void QtRunLoopDriver::setDisplayLostEnd(std::function<void()> end)
-{
-    if (Impl::installed)
-        Impl::installed->endInsideToolkit = std::move(end);
-}
 
 void QtRunLoopDriver::wake()
 {

@@ -61,7 +61,7 @@ std::optional<double> FCPExtensionViewController::fcpRelativeTime() const
     auto timeline = openTimeline(fcp());
     if (!timeline)
         return std::nullopt;
-    return (timeline->playheadTime() - timeline->sequenceTimeRange().start).seconds();
+    return relativeSeconds(*timeline, timeline->playheadTime());
 }
 
 double FCPExtensionViewController::fcpPlayheadTime() const

@@ -18,17 +18,17 @@ class DragTargetView;
 
 namespace MUVFCPXWorkflowExtension {
 
-// The base of the panel's controllers: the one place that talks to the video editor's side. It finds
-// the host, reads the open timeline's playhead, sequence range and duration in seconds, moves the
-// host's playhead to a time relative to the sequence start, and gives a drop-target root view its
-// dark look and the editor's pasteboard types.
+// The base of the panel's controllers. It finds the video editor's host (fcp()), reads the open
+// timeline's playhead, sequence range and duration in seconds, moves the host's playhead to a time
+// relative to the sequence start, and gives a drop-target root view its dark look and the editor's
+// pasteboard types.
 //
 // The getters and moveFCPPlayhead may be called from any thread; they ask the host afresh each time
 // (HostPlayhead.hpp). The rest is main thread only.
 //
-// The panel does not move the playhead through here: its playhead sync keeps the editor's timescale
-// and moves the playhead on its own queue (MUVFCPXWorkflowExtensionUI::PlayheadSyncController), with
-// the same helpers, so the panel leaves fcpTimescale unset and moveFCPPlayhead unused.
+// The panel's playhead sync (MUVFCPXWorkflowExtensionUI::PlayheadSyncController) also talks to the
+// editor, on its own queue: to the host the panel's fcp() gives, through the same helpers. It keeps the
+// editor's timescale itself, so the panel leaves fcpTimescale unset and moveFCPPlayhead unused.
 class FCPExtensionViewController : public platform::ViewController {
 public:
     FCPExtensionViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle);

@@ -13,6 +13,11 @@ std::shared_ptr<platform::FCPXTimeline> openTimeline(const std::shared_ptr<platf
     return host ? host->timeline() : nullptr;
 }
 
+double relativeSeconds(const platform::FCPXTimeline& timeline, const CMTime& time)
+{
+    return (time - timeline.sequenceTimeRange().start).seconds();
+}
+
 CMTime playheadTarget(const platform::FCPXTimeline& timeline, double relativeTime, std::int32_t timescale)
 {
     return CMTime::makeWithSeconds(timeline.sequenceTimeRange().start.seconds() + relativeTime, timescale);

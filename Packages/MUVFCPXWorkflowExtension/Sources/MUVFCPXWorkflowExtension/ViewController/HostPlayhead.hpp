@@ -9,11 +9,16 @@
 
 namespace MUVFCPXWorkflowExtension {
 
-// The one way the editor's playhead is placed and read in seconds, for the base controller's
-// moveFCPPlayhead and the panel's playhead sync alike. Any thread: each asks the host afresh.
+// The one way the editor's playhead is placed and read in seconds, for the base controller
+// (moveFCPPlayhead, fcpRelativeTime) and the panel's playhead sync alike; both find the host through
+// the controller's fcp(). Any thread: each asks the host afresh.
 
 // The open timeline of `host`; nothing without a host or a timeline.
 std::shared_ptr<platform::FCPXTimeline> openTimeline(const std::shared_ptr<platform::FCPXHost>& host);
+
+// `time` in seconds from the start of the timeline's sequence, as it stands now; not finite when
+// `time` is not a valid time.
+double relativeSeconds(const platform::FCPXTimeline& timeline, const platform::CMTime& time);
 
 // Where `relativeTime` seconds from the start of the timeline's sequence lies, at `timescale`.
 platform::CMTime playheadTarget(const platform::FCPXTimeline& timeline, double relativeTime, std::int32_t timescale);

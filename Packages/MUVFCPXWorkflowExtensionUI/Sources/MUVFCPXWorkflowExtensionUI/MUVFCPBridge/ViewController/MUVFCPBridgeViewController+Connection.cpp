@@ -82,7 +82,7 @@ void MUVFCPBridgeViewController::startXPCHost()
         Log::debug("☎️ MUVFCPBridgeViewController: published the host after all");
         stopHostRetries();
         m_hostUnavailableReason.reset();
-        m_hostUnavailablePath.clear();
+        m_hostUnavailableToolTip.clear();
         showConnectionStatus();
     }
 }
@@ -101,14 +101,23 @@ void MUVFCPBridgeViewController::hostCouldNotStart(const Error& error)
     const std::string path = text(NSFilePathErrorKey);
     // Whether MUV runs and is linked to the panel that holds the name is not known here: only that
     // the other panel has the link.
-    const std::string shown
-        = MUVXPC::ServiceHost::isNameHeld(error) ? "Another panel has the link to MUV" : "Cannot link: " + detail;
+    const bool nameHeld = MUVXPC::ServiceHost::isNameHeld(error);
+    const std::string shown = nameHeld ? "Another panel has the link to MUV" : "Cannot link: " + detail;
+    // The tooltip gives the reason once, in full, with the file it is about.
+    const std::string toolTip
+        = "MUV cannot connect to this panel: " + (nameHeld ? std::string("another panel has the link") : detail)
+        + (path.empty() ? std::string() : " (" + path + ")") + ". It will as soon as it can.";
     // Said (and logged) once per cause, not at every try.
-    if (shown != m_hostUnavailableReason || path != m_hostUnavailablePath) {
-        Log::error("Error starting host:",
-            error.localizedDescription() + ": " + detail + (path.empty() ? std::string() : " (" + path + ")"));
+    if (shown != m_hostUnavailableReason || toolTip != m_hostUnavailableToolTip) {
+        const std::string line
+            = error.localizedDescription() + ": " + detail + (path.empty() ? std::string() : " (" + path + ")");
+        // Waiting for the other panel to close is how two panels share the name: news, not a fault.
+        if (nameHeld)
+            Log::default_("Waiting for the host's name:", line);
+        else
+            Log::error("Error starting host:", line);
         m_hostUnavailableReason = shown;
-        m_hostUnavailablePath = path;
+        m_hostUnavailableToolTip = toolTip;
         showConnectionStatus();
     }
     stopHostRetries();
@@ -150,9 +159,7 @@ void MUVFCPBridgeViewController::showConnectionStatus()
     std::string toolTip;
     if (!m_clientConnected && m_hostUnavailableReason) {
         status = *m_hostUnavailableReason;
-        toolTip = "MUV cannot connect to this panel: " + *m_hostUnavailableReason
-            + (m_hostUnavailablePath.empty() ? std::string() : " (" + m_hostUnavailablePath + ")")
-            + ". It will as soon as it can.";
+        toolTip = m_hostUnavailableToolTip;
     } else if (!m_clientConnected && m_otherVersionRefused) {
         status = otherVersionStatus;
         toolTip = "MUV and this panel are of different versions and cannot work together. Install the same "
@@ -182,8 +189,10 @@ void MUVFCPBridgeViewController::showStatusMessage(const std::string& message, c
 void MUVFCPBridgeViewController::requestRemoteTimelineUpdates()
 {
     Log::debug("Requesting timeline events from MUV...");
-    // The requests keep the panel until their replies (replies let go of it on the main thread: the
-    // link drops them on its own thread, maybe after the main thread has let go).
+    // Two holds on purpose: the duration's reply keeps the panel until it has run, while the summary's,
+    // which parses a document of any size on the link's queue first, holds it weakly and sets nothing
+    // once the panel is gone. The strong hold lets go of the panel on the main thread (the link drops a
+    // reply on its own thread, maybe after the main thread has let go).
     m_playheadSync->send([self = MainQueueReleased(self())](Remote& remote) {
         remote.muvRemoteTimelineDurationWithCompletionHandler([self](double seconds) {
             if (!std::isfinite(seconds)) {

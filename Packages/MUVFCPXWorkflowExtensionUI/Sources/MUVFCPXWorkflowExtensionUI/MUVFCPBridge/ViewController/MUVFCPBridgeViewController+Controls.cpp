@@ -23,8 +23,9 @@ void MUVFCPBridgeViewController::handleMUVRemoteStatusButton(const std::shared_p
 {
     const auto& url = MUVInterchange::MUVURLCommand::Preset::openfinalCutProExtension();
     // A button that does nothing a person can see says why: no program here opens MUV's address.
+    // Nothing failed that should not have (MUV may not be installed): an info line beside the status.
     auto failed = [weak = weakSelf(), url] {
-        Log::error("Failed to open", url);
+        Log::default_("No program opens", url);
         if (auto self = weak.lock())
             self->showStatusMessage(cannotOpenMUVStatus, "No program here opens " + url.absoluteString() + ".");
     };

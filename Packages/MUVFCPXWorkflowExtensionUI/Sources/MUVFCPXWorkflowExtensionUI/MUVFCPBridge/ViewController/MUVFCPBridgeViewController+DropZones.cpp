@@ -50,8 +50,12 @@ namespace {
     std::string refusalText(PasteboardReadFailure failure)
     {
         switch (failure) {
-        case PasteboardReadFailure::tooLarge:
-            return "The dropped XML is too large";
+        case PasteboardReadFailure::tooLarge: {
+            // How large a drop may be, rounded down so that a drop of the size said is taken.
+            const auto tenths = maximumDropSize * 10 / (1024 * 1024);
+            return "The dropped XML is too large (at most " + std::to_string(tenths / 10) + "."
+                + std::to_string(tenths % 10) + " MiB)";
+        }
         case PasteboardReadFailure::stalled:
             return "The XML source stopped sending";
         case PasteboardReadFailure::sourceGone:

@@ -142,7 +142,16 @@ void MUVFCPBridgeViewController::viewDidLoad()
                 self->timelineScrubberView->update(time);
         });
     }
-    setFcpTimescale(std::nullopt);
+    // The play button shows whether the main application plays, as its replies say, so that a click
+    // on it does what it shows: stop while the main application plays, whoever started it.
+    m_playheadSync->attachPlayButton([weak = weakSelf()](bool playing) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->setRemoteIsPlaying(playing);
+        if (self->playButton)
+            self->playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
+    });
     setClientConnected(false);
     setTimelineSync(true);
     std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
@@ -362,6 +371,8 @@ void MUVFCPBridgeViewController::setIsVisible(bool visible)
         return;
     }
     auto host = fcp();
+    // The sync talks to the editor it observes, the one this panel's fcp() gives.
+    m_playheadSync->setEditor(host);
     if (auto timeline = host ? host->timeline() : nullptr)
         timeline->addTimelineObserver(m_playheadSync);
     startXPCHost();
@@ -421,6 +432,7 @@ void MUVFCPBridgeViewController::dispose()
     auto host = fcp();
     if (auto timeline = host ? host->timeline() : nullptr)
         timeline->removeTimelineObserver(m_playheadSync);
+    m_playheadSync->setEditor(nullptr);
     stopHostRetries();
     xpcHost()->dispose();
     m_playheadSync->releaseTimer();

@@ -127,6 +127,7 @@ public:
     void handleCancelDropReadButton(const std::shared_ptr<platform::ActionSender>& sender);
 
     // State. Each setter runs its whole effect on every assignment (isVisible only on a change).
+    // For tests and the panel harness only: the sync timer, to see its pace and state.
     const std::shared_ptr<QRVKTime::TimerModel>& syncTimer() const { return m_playheadSync->timer(); }
     // The link's host, made with the panel and never replaced; the sync holds it and sends through it.
     const std::shared_ptr<MUVXPC::ServiceHost>& xpcHost() const { return m_playheadSync->serviceHost(); }
@@ -177,7 +178,8 @@ public:
 
     // Playhead sync, with the sender of the panel's messages: the timer, the editor's reports, the
     // replies, the scrubber's events and the play button run there (PlayheadSyncController, whose
-    // methods carry the names of the sync's operations).
+    // methods carry the names of the sync's operations). For tests only, to reach its queue and state:
+    // the panel itself uses its member.
     const std::shared_ptr<PlayheadSyncController>& playheadSync() const { return m_playheadSync; }
 
     // Transport and selection commands.
@@ -254,8 +256,8 @@ private:
     bool m_isEnabled = false;
     bool m_clientConnected = false;
     std::optional<std::string> m_hostUnavailableReason;
-    // The file that reason is about, where there is one: told in the tooltip, not on the status line.
-    std::string m_hostUnavailablePath;
+    // The reason in full, with the file it is about where there is one: the status line's tooltip.
+    std::string m_hostUnavailableToolTip;
     // A main application of another version was refused since the last connection.
     bool m_otherVersionRefused = false;
     // Lines that any process of the user can cause at will, by registering and going away: paced.

@@ -1,5 +1,7 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSync.hpp"
 
+#include "MUVXPC/MUVRemoteModel.hpp"
+
 namespace MUVFCPXWorkflowExtensionUI {
 
 using platform::CMTime;
@@ -17,6 +19,7 @@ void PlayheadSync::linkStarted(std::optional<CMTime> hostPlayhead)
     m_lastSetRemoteTime = std::nullopt;
     m_awaited = std::nullopt;
     m_hostPlayhead = hostPlayhead;
+    m_shownPlaying = std::nullopt;
     if (hostPlayhead && hostPlayhead->timescale > 0)
         m_hostTimescale = hostPlayhead->timescale;
 }
@@ -57,10 +60,28 @@ void PlayheadSync::answered(const Request& request)
         m_awaited = std::nullopt;
 }
 
+void PlayheadSync::commandSent()
+{
+    m_playStateFrom = m_requests + 1;
+    m_shownPlaying = std::nullopt;
+}
+
+std::optional<bool> PlayheadSync::playStateArrived(const Request& request, std::int64_t playState)
+{
+    if (request.number < m_playStateFrom)
+        return std::nullopt;
+    // Scrubbing in the main application is not playing.
+    const bool playing = MUVXPC::playStateFromRawValue(playState) == MUVXPC::MUVRemotePlayState::playing;
+    if (m_shownPlaying == playing)
+        return std::nullopt;
+    m_shownPlaying = playing;
+    return playing;
+}
+
 PlayheadSync::Reply PlayheadSync::replyArrived(
     const Request& request, double time, std::optional<CMTime> standing, std::optional<CMTime> target)
 {
-    if (request.localMoves < m_localMoves)
+    if (isStale(request))
         return Reply::stale;
     // The user moved the editor's playhead and the report that sends the move on has not come yet:
     // applied, this reply would take the playhead back and the report would read the panel's move.

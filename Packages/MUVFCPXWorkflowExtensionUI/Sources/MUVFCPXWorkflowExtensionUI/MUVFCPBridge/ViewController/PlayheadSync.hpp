@@ -29,7 +29,8 @@ std::optional<double> syncTimerInterval(const platform::CMTime& frameDuration);
 //
 // One request is awaited at a time: a tick that finds one waiting sends none, so a main application
 // that stops answering (its link still reading) is not sent a request a tick. One unanswered for
-// `ticksBeforeGivingUp` ticks is given up and a new one goes (the link bounds what it keeps waiting).
+// `ticksBeforeGivingUp` ticks is given up, the link forgetting it too (PlayheadSyncController), and a new
+// one goes: requests left unanswered never fill the calls the link keeps waiting.
 class PlayheadSync {
 public:
     static constexpr int ticksBeforeGivingUp = 20;
@@ -87,6 +88,16 @@ public:
     // it could not move (nothing): then the next reply with the same time tries again.
     void replyMoved(std::optional<platform::CMTime> hostTime, std::int64_t playState);
 
+    // Whether a reply to `request` was asked for before the latest local move.
+    bool isStale(const Request& request) const { return request.localMoves < m_localMoves; }
+
+    // The panel sent a command that plays, stops or moves the main application: replies to requests
+    // sent before it tell a play state the command may have changed.
+    void commandSent();
+    // A reply to `request` says the main application's play state: answers whether it plays, where
+    // that is to be shown (it counts, and differs from what was shown since the last command).
+    std::optional<bool> playStateArrived(const Request& request, std::int64_t playState);
+
     // The main application's time applied last, and its play state then.
     std::optional<double> lastSetRemoteTime() const { return m_lastSetRemoteTime; }
     std::int64_t lastRecordedRemotePlayState() const { return m_lastRecordedRemotePlayState; }
@@ -105,6 +116,9 @@ private:
     std::optional<platform::CMTime> m_hostPlayhead;
     std::uint64_t m_requests = 0;
     std::optional<std::uint64_t> m_awaited;
+    // Replies to requests numbered from here tell the play state; what they told last.
+    std::uint64_t m_playStateFrom = 0;
+    std::optional<bool> m_shownPlaying;
     int m_ticksWaited = 0;
 };
 

@@ -19,6 +19,7 @@ using namespace platform;
 using MUVFCPXWorkflowExtension::movePlayhead;
 using MUVFCPXWorkflowExtension::openTimeline;
 using MUVFCPXWorkflowExtension::playheadTarget;
+using MUVFCPXWorkflowExtension::relativeSeconds;
 namespace Log = QRVKUtils::Log;
 
 std::shared_ptr<PlayheadSyncController> PlayheadSyncController::make(std::shared_ptr<MUVXPC::ServiceHost> host)
@@ -108,12 +109,23 @@ void PlayheadSyncController::attachScrubber(std::function<void(double)> show)
     enter([self = shared_from_this()] { self->m_hasScrubber = true; });
 }
 
+void PlayheadSyncController::attachPlayButton(std::function<void(bool)> show)
+{
+    assert(isMainThread());
+    m_showPlaying = std::move(show);
+}
+
 // MARK: - Any thread
 
 const PlayheadSync& PlayheadSyncController::state() const
 {
     assert(m_queue->isCurrent());
     return m_sync;
+}
+
+void PlayheadSyncController::setEditor(std::shared_ptr<FCPXHost> editor)
+{
+    enter([self = shared_from_this(), editor = std::move(editor)]() mutable { self->m_editor = std::move(editor); });
 }
 
 void PlayheadSyncController::playheadTimeChanged()
@@ -167,7 +179,8 @@ void PlayheadSyncController::handleScrubberEvent(const VURIV::TimelineScrubberVi
 
 void PlayheadSyncController::playOrStop(bool play)
 {
-    enter([self = shared_from_this(), play] {
+    enter([self = shared_from_this(), play, command = ++m_commandsGiven] {
+        self->commandSent(command);
         // One read: the move sent and the place played from are the same.
         const auto time = self->hostPlayheadTime();
         self->reportHostPlayhead(time, PlayheadSync::Echo::sent);
@@ -177,7 +190,9 @@ void PlayheadSyncController::playOrStop(bool play)
                 proxy->muvRemotePlayAt(at);
             return;
         }
-        self->askForPlayhead();
+        self->askAfterCommand();
+        // That request leaves before the stop: its reply tells where MUV stopped, not that it did.
+        self->m_sync.commandSent();
         if (auto proxy = self->remoteProxy())
             proxy->muvRemoteStop();
     });
@@ -193,10 +208,11 @@ void PlayheadSyncController::send(Message message)
 
 void PlayheadSyncController::sendTransportCommand(Message command)
 {
-    enter([self = shared_from_this(), command = std::move(command)] {
+    enter([self = shared_from_this(), command = std::move(command), given = ++m_commandsGiven] {
+        self->commandSent(given);
         if (auto proxy = self->remoteProxy())
             command(*proxy);
-        self->askForPlayhead();
+        self->askAfterCommand();
     });
 }
 
@@ -224,7 +240,7 @@ void PlayheadSyncController::sendPlayheadToRemote(const CMTime& time)
     auto timeline = hostTimeline();
     if (!timeline)
         return;
-    const double relative = (time - timeline->sequenceTimeRange().start).seconds();
+    const double relative = relativeSeconds(*timeline, time);
     if (!std::isfinite(relative)) {
         Log::error("Invalid playhead time:", time);
         return;
@@ -244,8 +260,12 @@ void PlayheadSyncController::syncTimerFired()
     auto proxy = remoteProxy();
     if (!proxy)
         return;
-    if (auto request = m_sync.tick())
+    if (auto request = m_sync.tick()) {
+        // A request still awaited is given up: the link forgets it too, so that requests a silent main
+        // application never answers do not fill the link's bound and cost another caller its reply.
+        m_latestRequest.forget();
         askForPlayhead(*proxy, *request);
+    }
 }
 
 void PlayheadSyncController::askForPlayhead()
@@ -257,11 +277,26 @@ void PlayheadSyncController::askForPlayhead()
         askForPlayhead(*proxy, m_sync.request());
 }
 
+void PlayheadSyncController::askAfterCommand()
+{
+    assert(m_queue->isCurrent());
+    // Sync or not, a person who clicked a command sees on the scrubber where it took the main
+    // application; with sync off the reply leaves the editor where it is.
+    if (auto proxy = remoteProxy()) {
+        const auto request = m_sync.request();
+        m_commandRequest = request.number;
+        askForPlayhead(*proxy, request);
+    }
+}
+
 void PlayheadSyncController::askForPlayhead(MUVXPC::MUVRemoteModel& proxy, const PlayheadSync::Request& request)
 {
-    proxy.muvRemotePlayheadTimeWithCompletionHandler(
-        [self = shared_from_this(), request](
-            double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState, request); });
+    auto reply = [self = shared_from_this(), request](
+                     double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState, request); };
+    if (auto* linked = dynamic_cast<MUVXPC::MUVRemoteModelProxy*>(&proxy))
+        m_latestRequest = linked->askPlayheadTime(std::move(reply));
+    else
+        proxy.muvRemotePlayheadTimeWithCompletionHandler(std::move(reply));
 }
 
 void PlayheadSyncController::applyPlayhead(
@@ -270,9 +305,16 @@ void PlayheadSyncController::applyPlayhead(
     assert(m_queue->isCurrent());
     const auto asked = request.value_or(m_sync.current());
     m_sync.answered(asked);
-    // A reply that comes in after the sync was turned off moves nothing.
-    if (!isSyncing())
+    // The play button shows what the main application does, unless a command is still on its way.
+    if (auto playing = m_sync.playStateArrived(asked, playState); playing && m_commandsSent == m_commandsGiven)
+        showPlaying(*playing);
+    // With sync off a reply moves nothing of the editor; the one to a command's own request still
+    // shows where the command took the main application.
+    if (!isSyncing()) {
+        if (request && request->number == m_commandRequest && !m_sync.isStale(asked))
+            show(time);
         return;
+    }
     auto timeline = hostTimeline();
     const auto standing = timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
     const auto timescale = m_sync.hostTimescale();
@@ -296,7 +338,7 @@ void PlayheadSyncController::applyPlayhead(
     // panel's own; when the editor's playhead could not move (no timeline, or its timescale not known
     // yet), the next tick moves it to where the main application stands. The move comes last, so that
     // the report it causes is likelier to find the queue idle and run in place.
-    const bool moved = target && movePlayhead(ProExtensionHostSingleton(), *target);
+    const bool moved = target && movePlayhead(m_editor, *target);
     m_sync.replyMoved(moved ? target : std::nullopt, playState);
 }
 
@@ -315,7 +357,7 @@ void PlayheadSyncController::applyScrub(const VURIV::TimelineScrubberView::Event
         if (auto proxy = remoteProxy())
             proxy->muvRemoteMovePlayheadTo(event.time);
     }
-    if (moving && !(target && movePlayhead(ProExtensionHostSingleton(), *target)))
+    if (moving && !(target && movePlayhead(m_editor, *target)))
         m_sync.hostPlayheadRead(hostPlayheadTime());
 }
 
@@ -335,12 +377,29 @@ void PlayheadSyncController::show(double time)
     });
 }
 
+void PlayheadSyncController::commandSent(std::uint64_t command)
+{
+    assert(m_queue->isCurrent());
+    m_commandsSent = command;
+    m_sync.commandSent();
+}
+
+void PlayheadSyncController::showPlaying(bool playing)
+{
+    // Dropped when a command was given after it was decided: the click that gave it stands.
+    DispatchQueue::main()->async([weak = weak_from_this(), playing, given = m_commandsSent] {
+        auto self = weak.lock();
+        if (self && self->m_commandsGiven == given && self->m_showPlaying)
+            self->m_showPlaying(playing);
+    });
+}
+
 // MARK: - The editor
 
 std::shared_ptr<FCPXTimeline> PlayheadSyncController::hostTimeline() const
 {
-    // The process's host, the one the panel's fcp() answers.
-    return openTimeline(ProExtensionHostSingleton());
+    assert(m_queue->isCurrent());
+    return openTimeline(m_editor);
 }
 
 std::optional<CMTime> PlayheadSyncController::hostPlayheadTime() const

@@ -6,6 +6,7 @@
 
 #include "Platform/Media/CMTime.hpp"
 #include "Platform/ProExtension/FCPXTimeline.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +16,8 @@
 
 namespace platform {
 class DispatchQueue;
-}
+class FCPXHost;
+} // namespace platform
 
 namespace QRVKTime {
 class TimerModel;
@@ -77,11 +79,19 @@ public:
     // and `show` runs on the main thread with the main application's time to show, once for however
     // many moves came in meanwhile.
     void attachScrubber(std::function<void(double)> show);
+    // The panel has its play button: `show` runs on the main thread with whether the main application
+    // plays, as its replies say, when that changed; never with a reply that a play, stop or transport
+    // command given since may have made untrue.
+    void attachPlayButton(std::function<void(bool)> show);
 
-    // On the queue only: what the sync knows (tests read it there, through queue()->sync).
+    // For tests only, on the queue (through queue()->sync): what the sync knows. Nothing of the panel
+    // reads it; behaviour goes through the operations below.
     const PlayheadSync& state() const;
 
     // Any thread; each runs on the queue.
+    // The editor the sync reads and moves: the host the panel's fcp() gave as the panel began to observe
+    // its timeline, or nothing once it stopped (the sync then leaves the editor alone).
+    void setEditor(std::shared_ptr<platform::FCPXHost> editor);
     // The editor's reports: a move of its playhead goes on to the main application.
     void playheadTimeChanged() override;
     // A new range or sequence may put the playhead elsewhere without a report.
@@ -100,11 +110,12 @@ public:
     // The scrubber's events: its moves go to the main application and the editor's playhead.
     void handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event);
     // The play button, in one block: tells the main application where the editor's playhead stands,
-    // then plays it from there, or stops it and (sync on) asks where it stopped.
+    // then plays it from there, or stops it and asks where it stopped.
     void playOrStop(bool play);
     // Sends `message` to the main application, after the messages given before it.
     void send(Message message);
-    // Sends a seek or step command, then (sync on) asks where it took the main application.
+    // Sends a seek or step command, then asks where it took the main application: the reply moves the
+    // scrubber, sync on or off, and the editor's playhead only with sync on.
     void sendTransportCommand(Message command);
 
 private:
@@ -126,9 +137,15 @@ private:
     void applyScrub(const VURIV::TimelineScrubberView::Event& event);
     // Has the main thread show `time`.
     void show(double time);
+    // A play, stop or transport command given on `command`, the count of them given so far: replies
+    // asked for before it no longer tell the play state. Has the main thread show `playing`.
+    void commandSent(std::uint64_t command);
+    void showPlaying(bool playing);
+    // Asks for the main application's playhead after a command, sync on or off.
+    void askAfterCommand();
 
-    // The editor's open timeline, its playhead now, and where a move to `relativeTime` seconds from
-    // the sequence start puts it (nothing before its timescale is known).
+    // The editor's open timeline (asked afresh each time), its playhead now, and where a move to `relativeTime` seconds
+    // from the sequence start puts it (nothing before its timescale is known).
     std::shared_ptr<platform::FCPXTimeline> hostTimeline() const;
     std::optional<platform::CMTime> hostPlayheadTime() const;
     std::optional<platform::CMTime> hostTimeFor(double relativeTime) const;
@@ -136,7 +153,10 @@ private:
     const std::shared_ptr<platform::DispatchQueue> m_queue;
     const std::shared_ptr<MUVXPC::ServiceHost> m_serviceHost;
     // On the queue only.
+    std::shared_ptr<platform::FCPXHost> m_editor;
     PlayheadSync m_sync;
+    // The latest playhead request sent, for the link to forget once the sync gives it up.
+    platform::XPCPendingCall m_latestRequest;
     bool m_hasScrubber = false;
     bool m_scrubbing = false;
 
@@ -147,9 +167,17 @@ private:
     std::atomic<double> m_shownTime { 0 };
     std::atomic<bool> m_showPending { false };
 
+    // Commands given (counted where given) and the latest the queue has sent: a play state decided
+    // with a command still on its way, or shown after another was given, would undo the click.
+    std::atomic<std::uint64_t> m_commandsGiven { 0 };
+    std::uint64_t m_commandsSent = 0; // on the queue only
+    // The request the latest command sent, by number: its reply is shown with sync off. On the queue.
+    std::uint64_t m_commandRequest = 0;
+
     // Main thread only.
     std::shared_ptr<QRVKTime::TimerModel> m_timer;
     std::function<void(double)> m_show;
+    std::function<void(bool)> m_showPlaying;
 };
 
 } // namespace MUVFCPXWorkflowExtensionUI

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 namespace MUVFCPXWorkflowExtensionUI::TimelineSummary {
 
@@ -52,6 +54,14 @@ std::optional<XMLDocumentModel> parse(const Data& data)
         // The document model never reads a document type, so no entity is defined or expanded.
         return XMLDocumentModel::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     } catch (const Error&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        // The summary comes from the other process: one this process cannot hold is refused like one
+        // that is not XML, here in the reply's handler on the link's thread.
+        QRVKUtils::Log::error("Timeline summary: not enough memory to read it");
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        QRVKUtils::Log::error("Timeline summary: not enough memory to read it");
         return std::nullopt;
     }
 }

@@ -26,7 +26,8 @@ std::optional<double> number(const std::string& text);
 // black.
 platform::Color color(const std::string& text);
 
-// The summary parsed (no document type, no entities); nothing when it is too large or not XML.
+// The summary parsed (no document type, no entities); nothing when it is too large, not XML, or more
+// than this process can hold.
 std::optional<platform::XMLDocumentModel> parse(const platform::Data& data);
 
 // The root's "region" children that carry all four attributes and numbers where numbers belong, in

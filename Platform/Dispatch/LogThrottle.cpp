@@ -1,4 +1,4 @@
-#include "Platform/Log/LogThrottle.hpp"
+#include "Platform/Dispatch/LogThrottle.hpp"
 
 #include <utility>
 
@@ -9,9 +9,8 @@ LogThrottle::LogThrottle(Duration interval)
 {
 }
 
-std::optional<std::string> LogThrottle::admit(std::string line)
+std::optional<std::string> LogThrottle::admit(std::string line, TimePoint now)
 {
-    const auto now = LogPacingClock::current()->now();
     // A clock that went back (another one installed) holds nothing back.
     if (m_lastLine && now >= *m_lastLine && now - *m_lastLine < m_interval) {
         if (m_heldBack++ == 0)
@@ -33,11 +32,11 @@ std::optional<std::string> LogThrottle::admit(std::string line)
     return line;
 }
 
-std::optional<std::string> LogThrottle::takeHeldBack()
+std::optional<std::string> LogThrottle::takeHeldBack(TimePoint now)
 {
     if (m_heldBack == 0)
         return std::nullopt;
-    m_lastLine = LogPacingClock::current()->now();
+    m_lastLine = now;
     auto line = std::exchange(m_firstHeldBack, {});
     if (m_heldBack > 1)
         line += " (" + std::to_string(m_heldBack)
@@ -48,11 +47,11 @@ std::optional<std::string> LogThrottle::takeHeldBack()
     return line;
 }
 
-std::optional<LogThrottle::Duration> LogThrottle::heldBackDueIn() const
+std::optional<LogThrottle::Duration> LogThrottle::heldBackDueIn(TimePoint now) const
 {
     if (m_heldBack == 0)
         return std::nullopt;
-    const auto since = LogPacingClock::current()->now() - *m_lastLine;
+    const auto since = now - *m_lastLine;
     return since >= m_interval || since < Duration::zero() ? Duration::zero() : m_interval - since;
 }
 

@@ -1,0 +1,198 @@
+// A valid connection's calls to the main application's stand-in while other connections keep their
+// sockets full: each of N raw peers writes small frames the stand-in drops, again and again, so that
+// its socket never drains. The playhead request, sent every 10 ms on a connection of its own, is timed
+// to its reply; its median and 99th percentile are set beside the same calls with no full socket,
+// measured in the same run.
+#include "PanelBenchmarkMain.hpp"
+#include "RawSocketPingPong.hpp"
+#include "SocketIO.hpp"
+#include "StandInProcess.hpp"
+#include "Waiter.hpp"
+
+#include "MUVXPC/MUVRemoteModel.hpp"
+
+#include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
+
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* hostName = "com.muvola.bench.full-sockets";
+constexpr const char* playheadSelector = "muvRemotePlayheadTimeWithCompletionHandler:";
+
+// The stand-in's listener, as its registration hands it over.
+class RegisteredStandIn {
+public:
+    RegisteredStandIn()
+    {
+        m_host = MachXPCHost::initWithName(hostName, [this](const std::string&, std::shared_ptr<XPCEndpoint> endpoint) {
+            std::lock_guard lock(m_mutex);
+            m_endpoint = std::move(endpoint);
+            m_registered.notify_all();
+            return true;
+        });
+        if (m_host)
+            m_host->resume();
+    }
+    ~RegisteredStandIn()
+    {
+        if (m_host)
+            m_host->dispose();
+    }
+    std::shared_ptr<XPCEndpoint> endpoint(double seconds)
+    {
+        std::unique_lock lock(m_mutex);
+        m_registered.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_endpoint != nullptr; });
+        return m_endpoint;
+    }
+
+private:
+    std::shared_ptr<MachXPCHost> m_host;
+    std::mutex m_mutex;
+    std::condition_variable m_registered;
+    std::shared_ptr<XPCEndpoint> m_endpoint;
+};
+
+// A raw connection to a listener that writes `block` until stopped.
+class FullSocket {
+public:
+    FullSocket(const XPCEndpoint& endpoint, const Data& block)
+    {
+        m_fd = bench::connectRawPeer(endpoint.descriptor());
+        if (m_fd < 0)
+            return;
+        m_writer = std::thread([this, &block] {
+            while (!m_stop.load(std::memory_order_relaxed)) {
+                if (send(m_fd, block.data(), block.size(), MSG_NOSIGNAL) <= 0)
+                    return;
+            }
+        });
+    }
+    ~FullSocket()
+    {
+        m_stop = true;
+        if (m_fd >= 0)
+            shutdown(m_fd, SHUT_RDWR);
+        if (m_writer.joinable())
+            m_writer.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+    std::atomic<bool> m_stop { false };
+    std::thread m_writer;
+};
+
+struct Delays {
+    double median = 0;
+    double p99 = 0;
+    std::size_t unanswered = 0;
+};
+
+// Sends the playhead request every 10 ms for `seconds`, one at a time, each timed to its reply (a
+// reply not there in 3 s counts as unanswered).
+Delays timePlayheadRequests(XPCProxy& proxy, double seconds)
+{
+    std::vector<double> delays;
+    Delays result;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        auto waiter = std::make_shared<Waiter>();
+        const auto start = Clock::now();
+        proxy.send(playheadSelector, {}, [answered, waiter](std::vector<XPCArgumentValue>) {
+            *answered = true;
+            waiter->signal();
+        });
+        std::thread timeout([answered, waiter] {
+            const auto limit = Clock::now() + std::chrono::seconds(3);
+            while (!*answered && Clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!*answered)
+                waiter->signal();
+        });
+        waiter->wait();
+        timeout.join();
+        if (*answered)
+            delays.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        else
+            ++result.unanswered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (delays.empty())
+        return result;
+    std::sort(delays.begin(), delays.end());
+    result.median = delays[delays.size() / 2];
+    result.p99 = delays[std::min(delays.size() - 1, delays.size() * 99 / 100)];
+    return result;
+}
+
+void validCallsBesideFullSockets(benchmark::State& state)
+{
+    const auto fullSockets = static_cast<std::size_t>(state.range(0));
+    RegisteredStandIn host;
+    StandInProcess standIn(hostName, 10);
+    auto endpoint = host.endpoint(10);
+    if (!standIn.started() || !endpoint) {
+        state.SkipWithError("the stand-in did not register");
+        return;
+    }
+    auto connection = XPCConnection::make(endpoint);
+    connection->setRemoteObjectInterface(MUVXPC::MUVRemoteModelInterface());
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    // Replies to no call: each costs the stand-in a read, a decode and a drop.
+    Data block;
+    const auto frame = bench::frameBytes({ XPCMessage::Type::reply, "", 77, {} });
+    while (block.size() < 1024 * 1024)
+        block.insert(block.end(), frame.begin(), frame.end());
+
+    const Delays idle = timePlayheadRequests(*proxy, 2);
+    Delays loaded;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<FullSocket>> sockets;
+        for (std::size_t i = 0; i < fullSockets; ++i)
+            sockets.push_back(std::make_unique<FullSocket>(*endpoint, block));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        loaded = timePlayheadRequests(*proxy, 8);
+        state.SetIterationTime(loaded.median);
+    }
+    state.counters["median_ms"] = loaded.median * 1e3;
+    state.counters["p99_ms"] = loaded.p99 * 1e3;
+    state.counters["unanswered"] = double(loaded.unanswered);
+    state.counters["idle_median_ms"] = idle.median * 1e3;
+    state.counters["idle_p99_ms"] = idle.p99 * 1e3;
+    state.counters["vs_idle"] = idle.median > 0 ? loaded.median / idle.median : 0;
+    connection->invalidate();
+}
+BENCHMARK(validCallsBesideFullSockets)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(24)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runPanelBenchmarks(argc, argv, "com.muvola.bench.full-sockets");
+}

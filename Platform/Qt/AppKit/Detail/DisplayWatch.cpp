@@ -1,0 +1,188 @@
+#include "Platform/Qt/AppKit/Detail/DisplayWatch.hpp"
+
+#include "Platform/Dispatch/BackgroundWork.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
+#include "Platform/Log/OSLog.hpp"
+#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
+
+#include <QGuiApplication>
+#include <QString>
+
+#include <glib.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+// Last: Xlib's macros would rename the toolkit's names.
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <string>
+#include <utility>
+
+namespace platform::qt {
+
+namespace {
+
+    struct State {
+        // Set by whichever way sees the break first, on any thread.
+        std::atomic<bool> wentAway { false };
+        // The rest: main thread only.
+        bool said = false;
+        bool readingMessages = false;
+        bool watchingConnection = false;
+        xcb_connection_t* connection = nullptr;
+        std::function<void()> leaveLoops;
+        std::function<void()> end;
+        QtMessageHandler toolkitMessageHandler = nullptr;
+    };
+
+    // Reached from Xlib's handlers on any thread and from the toolkit's warnings during the static
+    // objects' destruction.
+    State& state()
+    {
+        static NeverDestroyed<State> instance;
+        return *instance;
+    }
+
+    // The one place every way leads to. Main thread.
+    void foundLost(int error)
+    {
+        auto& s = state();
+        s.wentAway = true;
+        if (std::exchange(s.said, true))
+            return;
+        osLog(OSLog { "com.muvola.platform", "AppKit" }, LogType::error,
+            "The display server went away (the X connection broke, error " + std::to_string(error)
+                + "): the program ends");
+        // Its teardown would still talk to the display (the drawing context's).
+        keepApplicationAtFinish();
+        if (s.leaveLoops)
+            s.leaveLoops();
+    }
+
+    int connectionError()
+    {
+        auto* connection = state().connection;
+        const int error = connection ? xcb_connection_has_error(connection) : 0;
+        return error ? error : XCB_CONN_ERROR;
+    }
+
+    // Looked at before each turn of the main thread's GLib loop, which the toolkit's event loop runs
+    // on. Its priority is above the toolkit's sources, and a ready source keeps those of lower priority
+    // from being looked at: once the connection is seen broken, the toolkit's own X source, which would
+    // end the process, is not dispatched again.
+    struct ConnectionWatch {
+        GSource source;
+        xcb_connection_t* connection;
+
+        static gboolean broken(GSource* source)
+        {
+            return xcb_connection_has_error(reinterpret_cast<ConnectionWatch*>(source)->connection) != 0;
+        }
+        static gboolean prepare(GSource* source, gint* timeout)
+        {
+            *timeout = -1;
+            return broken(source);
+        }
+        static gboolean dispatch(GSource* source, GSourceFunc, gpointer)
+        {
+            foundLost(xcb_connection_has_error(reinterpret_cast<ConnectionWatch*>(source)->connection));
+            return G_SOURCE_CONTINUE;
+        }
+    };
+
+    void stayAfterBrokenDisplay(Display*, void*) { }
+
+    // Found inside code that cannot go on from here. Another thread waits for good: the main thread
+    // ends the program, and this one must not end it under it.
+    void foundInside()
+    {
+        auto& s = state();
+        s.wentAway = true;
+        if (!isMainThread()) {
+            for (;;)
+                pause();
+        }
+        foundLost(connectionError());
+        if (auto end = s.end) {
+            // Does not return.
+            end();
+        }
+    }
+
+    // An Xlib call found the connection broken. Xlib ends the process after this handler, but for the
+    // exit handler above, which returns; the call then fails, and so do the calls after it, some by
+    // crashing on the request they are refused. The first to find the break does not go on: the
+    // program ends there. Found after the watch, the program already ends through its usual finish,
+    // and the call fails.
+    int noteBrokenDisplay(Display*)
+    {
+        if (!isMainThread() || !state().said)
+            foundInside();
+        return 0;
+    }
+
+    // The toolkit writes this just before it ends the process itself.
+    void readToolkitMessage(QtMsgType type, const QMessageLogContext& where, const QString& message)
+    {
+        auto& s = state();
+        if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")))
+            foundInside();
+        if (s.toolkitMessageHandler)
+            s.toolkitMessageHandler(type, where, message);
+    }
+
+} // namespace
+
+void DisplayWatch::watchToolkitMessages()
+{
+    auto& s = state();
+    if (std::exchange(s.readingMessages, true))
+        return;
+    s.toolkitMessageHandler = qInstallMessageHandler(readToolkitMessage);
+}
+
+void DisplayWatch::watchConnection(std::function<void()> leaveLoops)
+{
+    auto& s = state();
+    if (std::exchange(s.watchingConnection, true))
+        return;
+    s.leaveLoops = std::move(leaveLoops);
+    // Where the application object was made first (for fonts), its warnings from now on.
+    watchToolkitMessages();
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return;
+    s.connection = x11->connection();
+    static GSourceFuncs functions { ConnectionWatch::prepare, ConnectionWatch::broken, ConnectionWatch::dispatch,
+        nullptr, nullptr, nullptr };
+    auto* watch = reinterpret_cast<ConnectionWatch*>(g_source_new(&functions, sizeof(ConnectionWatch)));
+    watch->connection = x11->connection();
+    g_source_set_priority(&watch->source, G_PRIORITY_HIGH);
+    g_source_attach(&watch->source, g_main_context_default());
+    // The context holds it from here; destroying it there frees it.
+    g_source_unref(&watch->source);
+    // Gone before the application object, whose connection it reads; left when the display went
+    // away, since a turn of the toolkit's loop would then end the process.
+    onFinishBackgroundWork([watch] {
+        if (!state().wentAway)
+            g_source_destroy(&watch->source);
+    });
+    if (auto* display = x11->display()) {
+        // In place of the toolkit's own, which ends the process.
+        XSetIOErrorHandler(noteBrokenDisplay);
+        XSetIOErrorExitHandler(display, stayAfterBrokenDisplay, nullptr);
+    }
+}
+
+bool DisplayWatch::lost()
+{
+    return state().wentAway;
+}
+
+void DisplayWatch::setEnd(std::function<void()> end)
+{
+    state().end = std::move(end);
+}
+
+} // namespace platform::qt

@@ -1,0 +1,93 @@
+// The display server going away under a running program, found each way it can be: the program hears
+// of it in one line and ends through its own end, never through the toolkit's exit. Each case runs in
+// a process of its own, whose display is stopped for good.
+#include "Platform/Qt/AppKit/QtApplication.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+enum class Finder {
+    // The main loop waits when the server goes.
+    mainLoop,
+    // An Xlib call finds the connection broken first.
+    xlibCall,
+    // An Xlib call finds it once the main loop has.
+    xlibCallAfterTheMainLoop,
+    // The toolkit's own loop, which runs without GLib, finds it.
+    toolkitLoopWithoutGLib,
+};
+
+constexpr int endStatus = 3;
+constexpr int returnedStatus = 4;
+
+// The child's part: a program with a window shown loses its display. It says what it saw on standard
+// error and ends, through the installed end (endStatus) or on its own (returnedStatus).
+[[noreturn]] void loseTheDisplay(Finder finder)
+{
+    if (finder == Finder::toolkitLoopWithoutGLib)
+        setenv("QT_NO_GLIB", "1", 1);
+    test::LogCapture log;
+    const auto isSaid = [&] { return log.contains("The display server went away"); };
+    const auto said = [&] { return isSaid() ? "said" : "unsaid"; };
+    qt::DisplayLostEnd end([&] {
+        std::fprintf(stderr, "the end ran, the loss %s\n", said());
+        std::_Exit(endStatus);
+    });
+    if (!qt::ensureApplication())
+        std::_Exit(1);
+    QWindow window;
+    window.resize(100, 100);
+    window.show();
+    test::spinMainLoopUntil([&] { return window.isExposed(); }, 20);
+    test::RealDisplay::stop();
+    const auto callXlib = [] {
+        XSync(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display(), False);
+        std::fprintf(stderr, "the call returned\n");
+    };
+    if (finder == Finder::xlibCall)
+        callXlib();
+    test::spinMainLoopUntil(isSaid, 30);
+    if (finder == Finder::xlibCallAfterTheMainLoop)
+        callXlib();
+    std::fprintf(stderr, "returned, the loss %s %s\n", qt::displayWasLost() ? "seen" : "unseen", said());
+    std::_Exit(returnedStatus);
+}
+
+TEST(DisplayLostRealInputTest, EachWayOfFindingTheLossEndsTheProgramItself)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        Finder finder;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        { Finder::mainLoop, returnedStatus, "returned, the loss seen said" },
+        // The call would not go on: Xlib refuses its requests from then on, and some of its calls crash.
+        { Finder::xlibCall, endStatus, "the end ran, the loss said" },
+        { Finder::xlibCallAfterTheMainLoop, returnedStatus, "the call returned\n(.|\n)*returned, the loss seen said" },
+        // Only the toolkit's warning tells of it there; its text is what is matched.
+        { Finder::toolkitLoopWithoutGLib, endStatus, "the end ran, the loss said" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.finder));
+        EXPECT_EXIT(loseTheDisplay(c.finder), ::testing::ExitedWithCode(c.status), c.output);
+    }
+}
+
+} // namespace

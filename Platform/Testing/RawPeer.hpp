@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Platform/Foundation/Value.hpp"
+#include "Platform/XPC/Detail/XPCSocket.hpp"
+#include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+// An outside peer of the link, for tests and benchmarks that write bytes no connection of ours would:
+// it connects and passes descriptors as another program does. Descriptors go through the link's own
+// sender (the one place that writes SCM_RIGHTS), whose guest this header is.
+namespace platform::test {
+
+// Sends `payload` as one whole frame with `passed` beside its first byte; false when not all of it went.
+inline bool sendFrameWithDescriptor(int socket, const Data& payload, int passed)
+{
+    auto header = XPCFrame::header(payload.size());
+    iovec pieces[2]
+        = { { header.data(), header.size() }, { const_cast<std::uint8_t*>(payload.data()), payload.size() } };
+    return detail::sendWithFd(socket, pieces, 2, passed, MSG_NOSIGNAL)
+        == static_cast<ssize_t>(header.size() + payload.size());
+}
+
+// Hands `end` (one end of a socket pair) to a listener's connector, as a connecting peer does: one
+// byte with the descriptor beside it. The caller still owns `end` and closes its copy.
+inline bool passToConnector(int connector, int end)
+{
+    char byte = 'c';
+    iovec piece { &byte, 1 };
+    return detail::sendWithFd(connector, &piece, 1, end, MSG_NOSIGNAL) == 1;
+}
+
+// Connects to a link's listener through its connector; gives our end of the new stream, or -1.
+inline int connectRawPeer(int connector)
+{
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return -1;
+    const bool passed = passToConnector(connector, fds[1]);
+    close(fds[1]);
+    if (!passed) {
+        close(fds[0]);
+        return -1;
+    }
+    return fds[0];
+}
+
+// Connects to the named host's socket; gives the stream, or -1 with errno saying why.
+inline int connectToHost(const std::string& hostName)
+{
+    const auto path = MachXPCHost::socketPath(hostName).string();
+    sockaddr_un address {};
+    if (path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int code = errno;
+        close(fd);
+        errno = code;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace platform::test

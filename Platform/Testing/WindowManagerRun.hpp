@@ -1,0 +1,50 @@
+#pragma once
+
+// A window manager on the real display (RealInput.hpp) for the tests of what one does to a program's
+// windows (raising, stacking), and a window of another program that it manages. Main thread only.
+
+#include "Platform/Graphics/Geometry.hpp"
+
+#include <memory>
+#include <string>
+
+namespace platform::test::real {
+
+// Runs openbox on the real display while the object lives, with its own settings as installed; stopped
+// at the end, which gives the windows it managed back to the root. Start it before the windows it is
+// to manage are shown.
+class RunningWindowManager {
+public:
+    RunningWindowManager();
+    ~RunningWindowManager();
+    RunningWindowManager(const RunningWindowManager&) = delete;
+    RunningWindowManager& operator=(const RunningWindowManager&) = delete;
+
+    // Whether it manages the display; why not where it does not (not installed, would not start).
+    bool started() const;
+    const std::string& failure() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// A window of another program (a connection of its own), filled with one colour and managed like any
+// program's: the window manager frames it and puts it in front when it is shown. `frame` is where its
+// content goes on the screen, in pixels from the screen's top left.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow(const Rect& frame, unsigned rgb);
+    ~OtherProgramWindow();
+    OtherProgramWindow(const OtherProgramWindow&) = delete;
+    OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+    bool shown() const;
+    const std::string& failure() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace platform::test::real

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Platform/Log/NeverDestroyed.hpp"
+
+#include <cstdint>
+#include <functional>
+
+namespace platform::detail {
+
+// The threads that wait on every socket of the link (one epoll set). Each event runs its handler on
+// one of them; a handler that takes long holds back only its own socket, as a spare thread is kept
+// waiting for the others. A handler must serialise its own work when events may overlap.
+class XPCIOLoop {
+public:
+    using Handler = std::function<void(std::uint32_t events)>;
+    // Added to the events of a delivery from a one-shot registration, which its handler must arm again.
+    static constexpr std::uint32_t kOneShotDelivery = 1u << 29;
+
+    static XPCIOLoop& shared();
+
+    // Watches `fd`; returns the id that names the registration, or 0 (with errno set and the reason
+    // logged) when it cannot. Any thread.
+    std::uint64_t add(int fd, std::uint32_t events, Handler handler);
+    // Changes the events watched. Any thread.
+    void modify(std::uint64_t id, int fd, std::uint32_t events);
+    // Stops watching; the handler is released on a loop thread. Any thread.
+    void remove(std::uint64_t id, int fd);
+    // Runs a block on a loop thread; posted blocks run one at a time, in order.
+    void post(std::function<void()> block);
+    bool isLoopThread() const;
+
+    struct State;
+
+private:
+    friend class platform::NeverDestroyed<XPCIOLoop>;
+    XPCIOLoop();
+    State* m_state;
+};
+
+} // namespace platform::detail
