@@ -140,30 +140,43 @@ TEST_F(GalleryRealInputTest, ReturnAndEscapeAnswerADialogSheet)
     }
 }
 
-// Every sheet of the dialogs window hangs within it, as the X server shows them: none reaches past
-// the window's bottom edge.
-TEST_F(GalleryRealInputTest, EachDialogSheetHangsWithinItsWindow)
+// Each sheet hangs within its window, its buttons over the window and not past its bottom edge, and
+// the screen shows it as its picture has it.
+TEST_F(GalleryRealInputTest, EachSheetHangsWithinItsWindowAndShows)
 {
     show("dialogs");
-    struct Case {
-        const char* opener;
-        const char* answer;
-    };
-    for (const auto& c : { Case { "showResponseOptions", "responseOptions 0" }, Case { "showError", "error 0" },
-             Case { "showAlert", "alert " } }) {
-        SCOPED_TRACE(c.opener);
-        auto opener = gallery->widget(c.opener);
+    const auto window = gallery->window();
+    for (const char* name : { "showResponseOptions", "showError", "showAlert" }) {
+        SCOPED_TRACE(name);
+        auto opener = gallery->widget(name);
         ASSERT_TRUE(opener);
         ASSERT_TRUE(openTheSheetOf(*opener));
-        const auto parent = real::serverWindow(*gallery->window());
-        const auto sheet = real::serverWindow(*gallery->window()->attachedSheet());
-        ASSERT_TRUE(parent && sheet);
-        EXPECT_LE(sheet->geometry.maxY(), parent->geometry.maxY())
-            << "sheet " << sheet->geometry.height() << " high, window " << parent->geometry.height();
-        EXPECT_GE(sheet->geometry.minX(), parent->geometry.minX());
-        EXPECT_LE(sheet->geometry.maxX(), parent->geometry.maxX());
+        const auto sheet = window->attachedSheet();
+        const auto shownWindow = real::serverWindow(*window);
+        const auto shownSheet = real::serverWindow(*sheet);
+        ASSERT_TRUE(shownWindow && shownSheet);
+        EXPECT_TRUE(shownWindow->geometry.contains(shownSheet->geometry))
+            << "sheet " << shownSheet->geometry << " in window " << shownWindow->geometry;
+        const auto& content = *sheet->contentView();
+        // Pixels the screen shows as the picture has them, give or take a rounding.
+        auto shownAsDrawn = [&] {
+            const auto shown = real::screenPixels(content, content.bounds());
+            const auto drawn = real::picturePixels(content, content.bounds());
+            if (shown.empty() || shown.size() != drawn.size())
+                return 0.0;
+            std::size_t same = 0;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                int most = 0;
+                for (int shift : { 0, 8, 16 })
+                    most = std::max(most, std::abs(int(shown[i] >> shift & 0xff) - int(drawn[i] >> shift & 0xff)));
+                same += most <= 8;
+            }
+            return double(same) / double(shown.size());
+        };
+        double share = 0;
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return (share = shownAsDrawn()) > 0.9; }))
+            << share * 100 << "% of the sheet shows as drawn";
         ASSERT_TRUE(answerTheSheet("Escape"));
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return !lastLineStartingWith(c.answer).empty(); }));
     }
 }
 
