@@ -50,11 +50,13 @@ struct HeldPacing : LogPacing {
     std::vector<std::function<void()>> blocks;
 };
 
-// Pacing whose clock moves a second on at every look: no line is held back.
+// Pacing whose clock moves a second on at every look: no line is held back. Every hasty pacing of the
+// program shares one clock, far past any real time and never going back, so that a process-wide log
+// that wrote under an earlier one is not caught within its interval by a later one's count of looks.
 struct HastyPacing : LogPacing {
-    mutable std::atomic<Duration::rep> ticks { 0 };
     Clock::time_point now() const override
     {
+        static std::atomic<Duration::rep> ticks { Duration(std::chrono::hours(24 * 365 * 30)).count() };
         return Clock::time_point(Duration(ticks += Duration(std::chrono::seconds(1)).count()));
     }
 };

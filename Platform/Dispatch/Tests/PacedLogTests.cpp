@@ -109,6 +109,21 @@ TEST(PacedLog, TheTimerWaitsForWhatIsLeftOfTheInterval)
     takeWritten();
 }
 
+// A log that outlives the hasty pacing of one test (a process-wide one) holds nothing back under the next
+// test's, however many looks each clock had before the line.
+TEST(PacedLog, ALogThatOutlivesAHastyPacingHoldsNothingBackUnderTheNext)
+{
+    PacedLog log(record);
+    takeWritten();
+    for (const char* line : { "a", "b" }) {
+        test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+        pacing->now();
+        pacing->now();
+        log.write(line);
+    }
+    EXPECT_EQ(takeWritten(), std::vector<std::string>({ "a", "b" }));
+}
+
 // A log that outlives the pacing a test held (a process-wide one) is not left waiting for a timer that
 // went: what it held back is written when that pacing goes, and it is paced afresh afterwards.
 TEST(PacedLog, ALogThatOutlivesAHeldPacingIsNotLeftWaiting)

@@ -522,9 +522,7 @@ TEST_F(MachXPCHostTest, UnfinishedFramesOfUnregisteredPeersKeepTheHostsMemorySma
     for (auto& writer : writers)
         writer.join();
     EXPECT_LT(residentMegabytes() - before, 100) << "a generous bound: the peers offered 960 MB";
-    // The line is paced process-wide, with the frames other tests refused: it may come at the interval's end.
-    EXPECT_TRUE(
-        spinMainLoopUntil([&] { return log.contains("refused a frame of " + std::to_string(announced) + " bytes"); }));
+    EXPECT_TRUE(log.contains("refused a frame of " + std::to_string(announced) + " bytes"));
 
     // Peers that stay under the frame cap share one small budget: with forty of them, some are closed.
     std::vector<int> under;

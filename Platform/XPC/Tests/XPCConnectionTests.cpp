@@ -324,8 +324,7 @@ TEST_F(XPCConnectionTest, HostileFramesAreDroppedAndLoggedWhileTheConnectionKeep
     std::uint8_t oversized[] = { 0xff, 0xff, 0xff, 0xff };
     ASSERT_EQ(write(fd, oversized, 4), 4);
     ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->invalidations() == 1; }));
-    // The line is paced process-wide, with the frames other tests refused: it may come at the interval's end.
-    EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains("refused a frame of 4294967295 bytes"); }));
+    EXPECT_TRUE(log.contains("refused a frame of 4294967295 bytes"));
     close(fd);
 
     auto connection = connect();
