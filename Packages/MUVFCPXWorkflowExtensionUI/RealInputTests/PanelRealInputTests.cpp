@@ -199,9 +199,15 @@ TEST(PanelRealInput, TheScrubbersPlayheadShowsAtBothEndsAndGoesWithMUV)
             return atEnd ? x >= bounds.width() - 5 : x <= 0;
         }));
         ASSERT_TRUE(real::settle());
-        const auto reading = read();
-        ASSERT_FALSE(reading.white.empty()) << "no playhead on the screen";
         const int width = int(real::screenPixels(scrubber, { bounds.minX(), bounds.midY(), bounds.width(), 1 }).size());
+        // The toolkit's paint reaches the server on its own connection, which the marker of the settle
+        // step does not wait for: the screen is read until it shows the line at its edge, or the wait ends.
+        Reading reading;
+        test::spinMainLoopUntil([&] {
+            reading = read();
+            return !reading.white.empty() && (atEnd ? reading.white.back() >= width - 2 : reading.white.front() <= 1);
+        });
+        ASSERT_FALSE(reading.white.empty()) << "no playhead on the screen";
         // The whole 4-point line, at the edge it belongs to.
         EXPECT_GE(reading.white.size(), 3u);
         if (atEnd)
