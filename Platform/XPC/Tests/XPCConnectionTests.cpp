@@ -57,11 +57,14 @@ struct AcceptingDelegate : XPCListenerDelegate {
         connection->setExportedInterface(testInterface());
         connection->setExportedObject(recorder);
         connection->setInvalidationHandler([count = invalidationCount] { ++*count; });
+        {
+            // Recorded before it resumes: a test that sees an answer finds the recorder that gave it.
+            std::lock_guard lock(mutex);
+            connections.push_back(connection);
+            recorders.push_back(recorder);
+        }
         if (resumeConnections)
             connection->resume();
-        std::lock_guard lock(mutex);
-        connections.push_back(connection);
-        recorders.push_back(recorder);
         return true;
     }
     std::shared_ptr<Recorder> recorder(std::size_t index)
