@@ -57,6 +57,7 @@
 #include <future>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -706,6 +707,50 @@ TEST_F(PanelBehaviour, WithSyncOffACommandsOwnReplyMovesTheScrubberAndNotTheEdit
         << model->timeline().playheadTime();
     drainHostCallbacks();
     EXPECT_EQ(timeline->playheadTime(), at(12.5));
+}
+
+// A reply decided before the user scrubs, whose time reaches the main thread after the scrub, leaves
+// the scrubber where the user left it: shown, it would take the playhead back until the next reply.
+TEST_F(PanelBehaviour, AReplyDecidedBeforeAScrubDoesNotTakeTheScrubberBack)
+{
+    connect(CMTime::make(60, 1));
+    auto& scrubber = *panel->timelineScrubberView;
+    model->timeline().movePlayheadTo(150);
+    panel->playheadSync()->updatePlayheadFromRemote();
+    // The reply is decided on the sync queue and its time posted to the main thread, which has not
+    // run since.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (syncState().lastSetRemoteTime() != 150 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(syncState().lastSetRemoteTime(), 150);
+    const double width = scrubber.bounds().width();
+    scrubber.mouseDown(*mouse(EventType::leftMouseDown, scrubber, { width * 0.9, 2 }));
+    scrubber.mouseUp(*mouse(EventType::leftMouseUp, scrubber, { width * 0.9, 2 }));
+    const double scrubbedTo = scrubber.time();
+    ASSERT_GT(scrubbedTo, 250);
+    test::spinMainLoopUntilQueuedWorkRan();
+    drainHostCallbacks();
+    test::spinMainLoopUntilQueuedWorkRan();
+    EXPECT_EQ(scrubber.time(), scrubbedTo);
+    // The next reply tells where the scrub took the main application, and shows it.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return model->timeline().playheadTime() == scrubbedTo; }));
+    panel->playheadSync()->updatePlayheadFromRemote();
+    drainHostCallbacks();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return syncState().lastSetRemoteTime() == scrubbedTo; }));
+    test::spinMainLoopUntilQueuedWorkRan();
+    EXPECT_EQ(scrubber.time(), scrubbedTo);
+
+    // A reply that the queue decides with the user's scrub still on its way to it.
+    auto gate = holdSyncQueue();
+    panel->playheadSync()->updateFCPPlayhead(40, 0, std::nullopt);
+    scrubber.mouseDown(*mouse(EventType::leftMouseDown, scrubber, { width * 0.7, 2 }));
+    scrubber.mouseUp(*mouse(EventType::leftMouseUp, scrubber, { width * 0.7, 2 }));
+    const double scrubbedAgain = scrubber.time();
+    gate.set_value();
+    drainHostCallbacks();
+    EXPECT_EQ(syncState().lastSetRemoteTime(), 40);
+    test::spinMainLoopUntilQueuedWorkRan();
+    EXPECT_EQ(scrubber.time(), scrubbedAgain);
 }
 
 TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)

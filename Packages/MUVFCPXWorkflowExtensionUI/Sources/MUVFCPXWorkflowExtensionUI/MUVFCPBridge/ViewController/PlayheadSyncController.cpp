@@ -174,7 +174,10 @@ void PlayheadSyncController::updateFCPPlayhead(
 
 void PlayheadSyncController::handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event)
 {
-    enter([self = shared_from_this(), event] { self->applyScrub(event); });
+    enter([self = shared_from_this(), event, given = ++m_scrubEventsGiven] {
+        self->m_scrubEventsTaken = given;
+        self->applyScrub(event);
+    });
 }
 
 void PlayheadSyncController::playOrStop(bool play)
@@ -363,7 +366,11 @@ void PlayheadSyncController::applyScrub(const VURIV::TimelineScrubberView::Event
 
 void PlayheadSyncController::show(double time)
 {
+    assert(m_queue->isCurrent());
+    // The time before its count, which the main thread reads first: the time it then reads was decided
+    // with that count or a later one, so one that passes its check was decided after the latest scrub.
     m_shownTime = time;
+    m_shownAfterScrubEvents = m_scrubEventsTaken;
     // One post at a time: the main thread wakes once for however many moves came in meanwhile.
     if (m_showPending.exchange(true))
         return;
@@ -372,8 +379,10 @@ void PlayheadSyncController::show(double time)
         if (!self)
             return;
         self->m_showPending = false;
-        if (self->m_show)
-            self->m_show(self->m_shownTime);
+        const std::uint64_t after = self->m_shownAfterScrubEvents;
+        const double time = self->m_shownTime;
+        if (self->m_show && after == self->m_scrubEventsGiven)
+            self->m_show(time);
     });
 }
 

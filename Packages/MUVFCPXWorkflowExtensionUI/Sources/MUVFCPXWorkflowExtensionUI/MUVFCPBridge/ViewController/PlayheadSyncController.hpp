@@ -166,6 +166,13 @@ private:
     // The time to show, and whether a post to show it is on its way.
     std::atomic<double> m_shownTime { 0 };
     std::atomic<bool> m_showPending { false };
+    // The scrubber's events given (counted on the main thread, where the user gives them), the latest
+    // the queue has taken, and that one when the time to show was decided. A time decided before a
+    // scrub was given, or while one was on its way to the queue, is not shown: it would take the
+    // scrubber back from where the user left it until the next reply.
+    std::atomic<std::uint64_t> m_scrubEventsGiven { 0 };
+    std::uint64_t m_scrubEventsTaken = 0; // on the queue only
+    std::atomic<std::uint64_t> m_shownAfterScrubEvents { 0 };
 
     // Commands given (counted where given) and the latest the queue has sent: a play state decided
     // with a command still on its way, or shown after another was given, would undo the click.
