@@ -9,6 +9,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -95,6 +96,15 @@ namespace {
     {
         if (auto* d = display())
             XSync(d, False);
+    }
+
+    // A paint the toolkit made goes to the server on the toolkit's own connection, perhaps still in
+    // its output buffer: a reply there comes only after the server has drawn every request before it.
+    void toolkitRoundTrip()
+    {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (auto* connection = x11 ? x11->connection() : nullptr)
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 
     ::Window xWindow(const Window& window)
@@ -831,8 +841,19 @@ namespace real {
         XSendEvent(d, event.xclient.window, False, NoEventMask, &event);
         flush();
         const unsigned long awaited = sent;
-        return spinMainLoopUntil([&] { return filter->seen >= awaited; }, timeoutSeconds)
-            && spinMainLoopUntilQueuedWorkRan(timeoutSeconds);
+        if (!spinMainLoopUntil([&] { return filter->seen >= awaited; }, timeoutSeconds))
+            return false;
+        // The queued work, the work it queues in turn (a changed layer asks for its window's redraw in
+        // a block of its own, and a redraw may lay out again) and the paints they ask for, which are
+        // posted events; then the pixels are made sure of on the server, so that one read of the screen
+        // shows them. Generations, not "until idle": an animating window is never idle.
+        for (int generation = 0; generation < 3; ++generation) {
+            if (!spinMainLoopUntilQueuedWorkRan(timeoutSeconds))
+                return false;
+            QCoreApplication::sendPostedEvents();
+        }
+        toolkitRoundTrip();
+        return true;
     }
 
 } // namespace real

@@ -201,8 +201,9 @@ namespace real {
     // past any window manager.
     void resizeFromOutside(const Window& window, int width, int height);
 
-    // Waits until the toolkit has handled every event sent so far and the main queue's work that it
-    // queued has run. False when that took longer than the time-out.
+    // Waits until the toolkit has handled every event sent so far, the main queue's work that it
+    // queued has run and what that work changed is painted on the server, so that the screen read
+    // once shows it. False when that took longer than the time-out.
     bool settle(double timeoutSeconds = 20);
 
 } // namespace real

@@ -200,13 +200,7 @@ TEST(PanelRealInput, TheScrubbersPlayheadShowsAtBothEndsAndGoesWithMUV)
         }));
         ASSERT_TRUE(real::settle());
         const int width = int(real::screenPixels(scrubber, { bounds.minX(), bounds.midY(), bounds.width(), 1 }).size());
-        // The toolkit's paint reaches the server on its own connection, which the marker of the settle
-        // step does not wait for: the screen is read until it shows the line at its edge, or the wait ends.
-        Reading reading;
-        test::spinMainLoopUntil([&] {
-            reading = read();
-            return !reading.white.empty() && (atEnd ? reading.white.back() >= width - 2 : reading.white.front() <= 1);
-        });
+        const Reading reading = read();
         ASSERT_FALSE(reading.white.empty()) << "no playhead on the screen";
         // The whole 4-point line, at the edge it belongs to.
         EXPECT_GE(reading.white.size(), 3u);
