@@ -1,5 +1,6 @@
 // The gallery's controls used without the mouse, as a person on this desktop uses them: Tab reaches
-// each control, Space clicks it and the arrow keys step it, with real key events through the X server.
+// each control, Space clicks it and the arrow keys step it, with real key events through the X server,
+// and its focus ring shows whole.
 #include "GalleryWindowTest.hpp"
 
 #include "WidgetGallery/Gallery.hpp"
@@ -8,6 +9,7 @@
 
 #include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
 
@@ -107,7 +109,14 @@ TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
                 { "kitSlider", "Left", "kitSlider " },
                 { "slider", "Right", "slider 0.3" },
             } },
-        { "views", { { "navigation", "Up", "navigation Library" }, { "navigation", "Down", "navigation Tags" } } },
+        { "views",
+            {
+                { "scrubber", "Right", "scrubber 56" },
+                { "scrubber", "End", "scrubber 120" },
+                { "scrubber", "Home", "scrubber 0" },
+                { "navigation", "Up", "navigation Library" },
+                { "navigation", "Down", "navigation Tags" },
+            } },
         { "tables", { { "libraryTable", "Down", "libraryTable " } } },
     };
     for (const auto& c : cases) {
@@ -122,6 +131,62 @@ TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
             EXPECT_TRUE(reportedSince(before, step.reported))
                 << step.key << ": " << ::testing::PrintToString(gallery->log().lines());
         }
+    }
+}
+
+// The scrubber's focus ring read back from the screen along each of its four sides, in the gallery's
+// dark look and in the light one: whole round the strip, nothing of it clipped.
+TEST_F(GalleryKeyboardTest, TheScrubbersFocusRingShowsWholeInTheDarkAndTheLightLook)
+{
+    for (bool light : { false, true }) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        show("views");
+        auto window = gallery->window();
+        if (light) {
+            window->setAppearance(Appearance::named(Appearance::aquaName));
+            window->setBackgroundColor(Color::controlBackgroundColor());
+        }
+        ASSERT_TRUE(tabTo("scrubber"));
+        auto scrubber = gallery->widget("scrubber");
+        ASSERT_EQ(window->focusRingView(), scrubber);
+        // The 3-point band just outside the strip, where the ring goes, at the screen's pixels.
+        const Rect around = scrubber->convertRectToView(scrubber->bounds(), nullptr).insetBy(-3, -3);
+        const auto a = real::screenPoint(*window, { around.minX(), around.minY() });
+        const auto b = real::screenPoint(*window, { around.maxX(), around.maxY() });
+        const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+        const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+        // Each side's places, clear of the rounded corners, where none of the three pixels across the
+        // band shows the accent's blue.
+        struct Side {
+            const char* name;
+            std::vector<int> bare;
+        };
+        std::vector<Side> sides;
+        auto read = [&] {
+            const auto pixels = real::screenPixels(left, top, width, height);
+            const auto ring = [&](int x, int y) {
+                const unsigned p = pixels.empty() ? 0 : pixels[std::size_t(y * width + x)];
+                return int(p & 0xff) - int(p >> 16 & 0xff) > 100;
+            };
+            sides = { { "top", {} }, { "bottom", {} }, { "left", {} }, { "right", {} } };
+            for (int x = 6; x < width - 6; ++x) {
+                if (!(ring(x, 0) || ring(x, 1) || ring(x, 2)))
+                    sides[0].bare.push_back(x);
+                if (!(ring(x, height - 1) || ring(x, height - 2) || ring(x, height - 3)))
+                    sides[1].bare.push_back(x);
+            }
+            for (int y = 6; y < height - 6; ++y) {
+                if (!(ring(0, y) || ring(1, y) || ring(2, y)))
+                    sides[2].bare.push_back(y);
+                if (!(ring(width - 1, y) || ring(width - 2, y) || ring(width - 3, y)))
+                    sides[3].bare.push_back(y);
+            }
+            return std::all_of(sides.begin(), sides.end(), [](const Side& side) { return side.bare.empty(); });
+        };
+        // The window draws the ring with its next frame.
+        test::spinMainLoopUntil(read, 3);
+        for (const auto& side : sides)
+            EXPECT_TRUE(side.bare.empty()) << side.name << " bare at " << ::testing::PrintToString(side.bare);
     }
 }
 
