@@ -116,6 +116,13 @@ namespace {
         return Rect(x, y, width, height);
     }
 
+    // The key of an X key symbol name ("Right"), 0 where the server has none.
+    KeyCode keyCodeNamed(Display* d, const std::string& keysymName)
+    {
+        const KeySym symbol = XStringToKeysym(keysymName.c_str());
+        return symbol == NoSymbol ? 0 : XKeysymToKeycode(d, symbol);
+    }
+
     void pressModifiers(unsigned modifiers, bool down)
     {
         auto* d = display();
@@ -391,10 +398,7 @@ namespace real {
     void key(const std::string& keysymName, unsigned modifiers)
     {
         auto* d = display();
-        if (!d)
-            return;
-        const KeySym symbol = XStringToKeysym(keysymName.c_str());
-        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(d, symbol);
+        const KeyCode code = d ? keyCodeNamed(d, keysymName) : 0;
         if (!code)
             return;
         pressModifiers(modifiers, true);
@@ -402,6 +406,24 @@ namespace real {
         XTestFakeKeyEvent(d, code, False, CurrentTime);
         pressModifiers(modifiers, false);
         flush();
+    }
+
+    void holdKey(const std::string& keysymName)
+    {
+        auto* d = display();
+        if (const KeyCode code = d ? keyCodeNamed(d, keysymName) : 0) {
+            XTestFakeKeyEvent(d, code, True, CurrentTime);
+            flush();
+        }
+    }
+
+    void releaseKey(const std::string& keysymName)
+    {
+        auto* d = display();
+        if (const KeyCode code = d ? keyCodeNamed(d, keysymName) : 0) {
+            XTestFakeKeyEvent(d, code, False, CurrentTime);
+            flush();
+        }
     }
 
     void type(const std::string& text)

@@ -98,6 +98,9 @@ namespace real {
 
     // A key by its X key symbol name ("Return", "Escape", "Tab", "a", "F5"), with modifiers held.
     void key(const std::string& keysymName, unsigned modifiers = 0);
+    // A key held down until released, as a person holds it: the server repeats it meanwhile.
+    void holdKey(const std::string& keysymName);
+    void releaseKey(const std::string& keysymName);
     // Types printable ASCII text, with Shift where a character needs it.
     void type(const std::string& text);
 
