@@ -227,7 +227,7 @@ TEST(PanelRealInput, DraggingTheScrubberMovesTheEditorsPlayheadAndSendsEachPosit
     test::spinMainLoopUntilQueuedWorkRan();
 }
 
-// The scrubber by keyboard alone: Tab reaches it, and Right and End each move the editor's playhead
+// The scrubber by keyboard alone: Tab reaches it and rings it, and Right and End each move the editor's playhead
 // and send the position to the main application, as a short scrub does (its start and its move each
 // send it), with nothing else sent; the strip shows the line where the keys left it, and Home brings
 // it back to the start.
@@ -250,6 +250,15 @@ TEST(PanelRealInput, TabReachesTheScrubberAndItsKeysMoveTheEditorsPlayheadAndSen
     }
     ASSERT_EQ(window.firstResponder(), scrubber) << "Tab never reached the scrubber in " << stops << " stops";
     EXPECT_EQ(window.focusRingView(), scrubber);
+    // Its ring shows whole round it, in the panel's dark look, once the window has drawn again.
+    std::string gaps;
+    test::spinMainLoopUntil(
+        [&] {
+            gaps = real::focusRingGaps(*scrubber);
+            return gaps.empty();
+        },
+        3);
+    EXPECT_EQ(gaps, "");
     const auto mark = session.model->record().count();
 
     struct Press {

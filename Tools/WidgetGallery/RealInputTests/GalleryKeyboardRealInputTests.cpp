@@ -150,44 +150,15 @@ TEST_F(GalleryKeyboardTest, TheScrubbersFocusRingShowsWholeInTheDarkAndTheLightL
         ASSERT_TRUE(tabTo("scrubber"));
         auto scrubber = gallery->widget("scrubber");
         ASSERT_EQ(window->focusRingView(), scrubber);
-        // The 3-point band just outside the strip, where the ring goes, at the screen's pixels.
-        const Rect around = scrubber->convertRectToView(scrubber->bounds(), nullptr).insetBy(-3, -3);
-        const auto a = real::screenPoint(*window, { around.minX(), around.minY() });
-        const auto b = real::screenPoint(*window, { around.maxX(), around.maxY() });
-        const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-        const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
-        // Each side's places, clear of the rounded corners, where none of the three pixels across the
-        // band shows the accent's blue.
-        struct Side {
-            const char* name;
-            std::vector<int> bare;
-        };
-        std::vector<Side> sides;
-        auto read = [&] {
-            const auto pixels = real::screenPixels(left, top, width, height);
-            const auto ring = [&](int x, int y) {
-                const unsigned p = pixels.empty() ? 0 : pixels[std::size_t(y * width + x)];
-                return int(p & 0xff) - int(p >> 16 & 0xff) > 100;
-            };
-            sides = { { "top", {} }, { "bottom", {} }, { "left", {} }, { "right", {} } };
-            for (int x = 6; x < width - 6; ++x) {
-                if (!(ring(x, 0) || ring(x, 1) || ring(x, 2)))
-                    sides[0].bare.push_back(x);
-                if (!(ring(x, height - 1) || ring(x, height - 2) || ring(x, height - 3)))
-                    sides[1].bare.push_back(x);
-            }
-            for (int y = 6; y < height - 6; ++y) {
-                if (!(ring(0, y) || ring(1, y) || ring(2, y)))
-                    sides[2].bare.push_back(y);
-                if (!(ring(width - 1, y) || ring(width - 2, y) || ring(width - 3, y)))
-                    sides[3].bare.push_back(y);
-            }
-            return std::all_of(sides.begin(), sides.end(), [](const Side& side) { return side.bare.empty(); });
-        };
         // The window draws the ring with its next frame.
-        test::spinMainLoopUntil(read, 3);
-        for (const auto& side : sides)
-            EXPECT_TRUE(side.bare.empty()) << side.name << " bare at " << ::testing::PrintToString(side.bare);
+        std::string gaps;
+        test::spinMainLoopUntil(
+            [&] {
+                gaps = real::focusRingGaps(*scrubber);
+                return gaps.empty();
+            },
+            3);
+        EXPECT_EQ(gaps, "");
     }
 }
 
