@@ -87,16 +87,21 @@ void expectLineAtAnEdge(const VURIV::TimelineScrubberView& scrubber, const char*
         EXPECT_LE(reading.white.front(), 1) << ::testing::PrintToString(reading.white);
 }
 
-// Connects a stand-in whose timeline never ticks meanwhile and shows the panel with the keyboard, once
-// the connection's own requests (two of them for the frame rate) are in.
+// Shows the panel with the keyboard and, once it has readied its play button (a moment after it
+// loaded, so that nothing takes the keyboard from under a test's keys later), connects a stand-in whose
+// timeline never ticks meanwhile; done when the connection's own requests (two of them for the frame
+// rate) are in.
 ::testing::AssertionResult connectWithoutTicks(PanelHarness::ConnectedPanel& session)
 {
+    if (!session.show() || !real::showAndFocus(*session.window->panelWindow()))
+        return ::testing::AssertionFailure() << "the panel's window did not show";
+    auto window = session.window->panelWindow();
+    if (!test::spinMainLoopUntil([&] { return window->firstResponder() == session.panel->playButton; }, 20))
+        return ::testing::AssertionFailure() << "the panel did not ready its play button";
     MainApplicationStandIn::StandInConfiguration configuration;
     configuration.frameDuration = CMTime::make(60, 1);
-    if (!session.connect(configuration, 20))
+    if (!session.connectShown(configuration, 20) || !real::settle())
         return ::testing::AssertionFailure() << "the panel did not connect";
-    if (!real::showAndFocus(*session.window->panelWindow()) || !real::settle())
-        return ::testing::AssertionFailure() << "the panel's window did not show";
     auto& record = session.model->record();
     if (!test::spinMainLoopUntil([&] {
             const auto calls = record.calls();
