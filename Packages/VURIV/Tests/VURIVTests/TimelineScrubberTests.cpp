@@ -6,6 +6,7 @@
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
 #include "Platform/Testing/DifferingPixels.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -552,6 +553,33 @@ TEST(TimelineScrubberView, UpdateFromAnotherThreadNeverOverridesTheUsersDrag)
     // The last reply lands after the drags, and its redraw reaches the main thread.
     EXPECT_DOUBLE_EQ(view->time(), 100);
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 500; }));
+}
+
+// Moves from another thread that come faster than the main thread takes them are drawn once, at the
+// latest time: each move's own redraw would fill the main queue as fast as the other thread can call,
+// and a main thread draining it would never catch up.
+TEST(TimelineScrubberView, MovesFromAnotherThreadAreDrawnOnceAtTheLatestTime)
+{
+    auto view = scrubber(600, 120);
+    // After each move, a block that notes where the line stands once the main thread gets to it, then
+    // puts it aside: only a redraw between two such blocks brings it back.
+    auto& line = *view->scrubberLayer()->playheadLayer();
+    std::vector<double> seen;
+    std::thread([&] {
+        for (int i = 1; i <= 1000; ++i) {
+            view->update(i * 0.1);
+            DispatchQueue::main()->async([&] {
+                seen.push_back(playheadX(*view));
+                QRVKUtils::setFrameOrigin(line, { -50, line.frame().minY() });
+            });
+        }
+    }).join();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return seen.size() == 1000; }));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 500.0), 1);
+
+    // A move after that redraw is drawn again.
+    std::thread([&] { view->update(20); }).join();
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 100; }));
 }
 
 TEST(TimelineScrubberView, ScreenshotShowsBarPlayheadLoopBandAndMarkers)

@@ -163,10 +163,18 @@ void TimelineScrubberView::update(double time)
         updatePlayhead();
         return;
     }
+    // One post at a time: however often another thread moves the playhead before the main thread gets
+    // to it, the main thread draws it once, at the latest time, and its queue does not grow meanwhile.
+    if (m_redrawPosted.exchange(true))
+        return;
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<TimelineScrubberView>(shared_from_this()));
     DispatchQueue::main()->async([weakSelf] {
-        if (auto self = weakSelf.lock())
-            self->updatePlayhead();
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        // Cleared before the time is read: a time stored after the read posts again.
+        self->m_redrawPosted = false;
+        self->updatePlayhead();
     });
 }
 

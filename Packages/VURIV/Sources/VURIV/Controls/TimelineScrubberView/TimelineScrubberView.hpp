@@ -5,6 +5,7 @@
 #include "QRVKTime/VisualMusicalTime.hpp"
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,7 +72,8 @@ public:
 
     // Moves the playhead from outside (a remote reply): ignored while the user drags, refused (logged)
     // when not finite; otherwise stores the time at once and redraws on the main thread: at once when
-    // called there, else in a block posted to it. Any thread.
+    // called there, else in a block posted to it, one at a time however many calls come meanwhile.
+    // Any thread.
     void update(double time);
 
     // The scale in use: points per second of timeline.
@@ -116,6 +118,8 @@ private:
     mutable std::mutex m_timeMutex;
     double m_time = 0;
     bool m_isDragging = false;
+    // Whether a redraw posted to the main thread by update(time) has yet to run.
+    std::atomic<bool> m_redrawPosted = false;
 };
 
 } // namespace VURIV
