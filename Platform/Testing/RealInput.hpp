@@ -188,8 +188,9 @@ namespace real {
     // Where the window's focus ring round the view is missing on the screen: for each side of the band
     // just outside the view that the ring covers (3 points), how many places along it, clear of the
     // rounded corners, have no pixel across the band in the accent's blue. Empty when the ring shows
-    // whole; "top: 12 bare from 40" and the like otherwise.
-    std::string focusRingGaps(const View& view);
+    // whole; "top: 12 bare from 40" and the like otherwise. The window draws the ring with its next
+    // frame: the screen is read until it shows whole or the wait ends.
+    std::string focusRingGaps(const View& view, double timeoutSeconds = 3);
     // How pixels read to a person: their ground (the median lightness, 0 black to 1 white) and how
     // many of them stand far from it (the marks of text).
     struct InkReading {

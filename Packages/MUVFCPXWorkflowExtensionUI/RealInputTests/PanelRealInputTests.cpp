@@ -256,14 +256,7 @@ TEST(PanelRealInput, TabReachesTheScrubberAndItsKeysMoveTheEditorsPlayheadAndSen
     ASSERT_EQ(window.firstResponder(), scrubber) << "Tab never reached the scrubber in " << stops << " stops";
     EXPECT_EQ(window.focusRingView(), scrubber);
     // Its ring shows whole round it, in the panel's dark look, once the window has drawn again.
-    std::string gaps;
-    test::spinMainLoopUntil(
-        [&] {
-            gaps = real::focusRingGaps(*scrubber);
-            return gaps.empty();
-        },
-        3);
-    EXPECT_EQ(gaps, "");
+    EXPECT_EQ(real::focusRingGaps(*scrubber), "");
     const auto mark = session.model->record().count();
 
     struct Press {

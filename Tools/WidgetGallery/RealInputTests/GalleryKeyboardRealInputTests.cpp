@@ -150,15 +150,7 @@ TEST_F(GalleryKeyboardTest, TheScrubbersFocusRingShowsWholeInTheDarkAndTheLightL
         ASSERT_TRUE(tabTo("scrubber"));
         auto scrubber = gallery->widget("scrubber");
         ASSERT_EQ(window->focusRingView(), scrubber);
-        // The window draws the ring with its next frame.
-        std::string gaps;
-        test::spinMainLoopUntil(
-            [&] {
-                gaps = real::focusRingGaps(*scrubber);
-                return gaps.empty();
-            },
-            3);
-        EXPECT_EQ(gaps, "");
+        EXPECT_EQ(real::focusRingGaps(*scrubber), "");
     }
 }
 
