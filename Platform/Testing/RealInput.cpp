@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -124,6 +125,13 @@ namespace {
         if (!XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child))
             return std::nullopt;
         return Rect(x, y, width, height);
+    }
+
+    // The key of an X key symbol name ("Right"), 0 where the server has none.
+    KeyCode keyCodeNamed(Display* d, const std::string& keysymName)
+    {
+        const KeySym symbol = XStringToKeysym(keysymName.c_str());
+        return symbol == NoSymbol ? 0 : XKeysymToKeycode(d, symbol);
     }
 
     void pressModifiers(unsigned modifiers, bool down)
@@ -401,10 +409,7 @@ namespace real {
     void key(const std::string& keysymName, unsigned modifiers)
     {
         auto* d = display();
-        if (!d)
-            return;
-        const KeySym symbol = XStringToKeysym(keysymName.c_str());
-        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(d, symbol);
+        const KeyCode code = d ? keyCodeNamed(d, keysymName) : 0;
         if (!code)
             return;
         pressModifiers(modifiers, true);
@@ -412,6 +417,24 @@ namespace real {
         XTestFakeKeyEvent(d, code, False, CurrentTime);
         pressModifiers(modifiers, false);
         flush();
+    }
+
+    void holdKey(const std::string& keysymName)
+    {
+        auto* d = display();
+        if (const KeyCode code = d ? keyCodeNamed(d, keysymName) : 0) {
+            XTestFakeKeyEvent(d, code, True, CurrentTime);
+            flush();
+        }
+    }
+
+    void releaseKey(const std::string& keysymName)
+    {
+        auto* d = display();
+        if (const KeyCode code = d ? keyCodeNamed(d, keysymName) : 0) {
+            XTestFakeKeyEvent(d, code, False, CurrentTime);
+            flush();
+        }
     }
 
     void type(const std::string& text)
@@ -729,6 +752,68 @@ namespace real {
         const auto a = screenPoint(view, { rectInView.minX(), rectInView.minY() });
         const auto b = screenPoint(view, { rectInView.maxX(), rectInView.maxY() });
         return screenPixels(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+
+    namespace {
+        std::string readFocusRingGaps(const View& view)
+        {
+            constexpr double ringWidth = 3;
+            const Rect around = view.bounds().insetBy(-ringWidth, -ringWidth);
+            const auto a = screenPoint(view, { around.minX(), around.minY() });
+            const auto b = screenPoint(view, { around.maxX(), around.maxY() });
+            const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+            const auto pixels = screenPixels(std::min(a.x, b.x), std::min(a.y, b.y), width, height);
+            if (width == 0 || pixels.size() != std::size_t(width * height))
+                return "the band round the view cannot be read";
+            const int across = std::max(1, int(std::lround(ringWidth * width / around.width())));
+            const int corner = 2 * across;
+            const auto blue = [&](int x, int y) {
+                const unsigned p = pixels[std::size_t(y * width + x)];
+                return int(p & 0xff) - int(p >> 16 & 0xff) > 100;
+            };
+            // Whether a pixel across the band, from its outer edge at (x, y) inwards by (dx, dy), is blue.
+            const auto covered = [&](int x, int y, int dx, int dy) {
+                for (int i = 0; i < across; ++i)
+                    if (blue(x + i * dx, y + i * dy))
+                        return true;
+                return false;
+            };
+            struct Side {
+                const char* name;
+                int length;
+                std::function<bool(int)> covered;
+            };
+            const Side sides[] = {
+                { "top", width, [&](int x) { return covered(x, 0, 0, 1); } },
+                { "bottom", width, [&](int x) { return covered(x, height - 1, 0, -1); } },
+                { "left", height, [&](int y) { return covered(0, y, 1, 0); } },
+                { "right", height, [&](int y) { return covered(width - 1, y, -1, 0); } },
+            };
+            std::ostringstream gaps;
+            for (const auto& side : sides) {
+                int bare = 0, first = -1;
+                for (int at = corner; at < side.length - corner; ++at)
+                    if (!side.covered(at)) {
+                        first = first < 0 ? at : first;
+                        ++bare;
+                    }
+                if (bare)
+                    gaps << (gaps.tellp() > 0 ? "; " : "") << side.name << ": " << bare << " bare from " << first;
+            }
+            return gaps.str();
+        }
+    } // namespace
+
+    std::string focusRingGaps(const View& view, double timeoutSeconds)
+    {
+        std::string gaps;
+        test::spinMainLoopUntil(
+            [&] {
+                gaps = readFocusRingGaps(view);
+                return gaps.empty();
+            },
+            timeoutSeconds);
+        return gaps;
     }
 
     std::vector<unsigned> picturePixels(const View& view, const Rect& rectInView)

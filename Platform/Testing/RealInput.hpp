@@ -98,6 +98,9 @@ namespace real {
 
     // A key by its X key symbol name ("Return", "Escape", "Tab", "a", "F5"), with modifiers held.
     void key(const std::string& keysymName, unsigned modifiers = 0);
+    // A key held down until released, as a person holds it: the server repeats it meanwhile.
+    void holdKey(const std::string& keysymName);
+    void releaseKey(const std::string& keysymName);
     // Types printable ASCII text, with Shift where a character needs it.
     void type(const std::string& text);
 
@@ -182,6 +185,12 @@ namespace real {
     // each at the screen's pixels.
     std::vector<unsigned> screenPixels(const View& view, const Rect& rectInView);
     std::vector<unsigned> picturePixels(const View& view, const Rect& rectInView);
+    // Where the window's focus ring round the view is missing on the screen: for each side of the band
+    // just outside the view that the ring covers (3 points), how many places along it, clear of the
+    // rounded corners, have no pixel across the band in the accent's blue. Empty when the ring shows
+    // whole; "top: 12 bare from 40" and the like otherwise. The window draws the ring with its next
+    // frame: the screen is read until it shows whole or the wait ends.
+    std::string focusRingGaps(const View& view, double timeoutSeconds = 3);
     // How pixels read to a person: their ground (the median lightness, 0 black to 1 white) and how
     // many of them stand far from it (the marks of text).
     struct InkReading {

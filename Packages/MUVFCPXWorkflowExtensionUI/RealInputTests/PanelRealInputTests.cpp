@@ -24,6 +24,119 @@
 using namespace platform;
 namespace real = platform::test::real;
 
+namespace {
+
+// The white columns the screen shows in the scrubber's middle rows, and the columns whose colour is not
+// the strip's colour at its right end (the bar before the line, the line, the regions' markers).
+struct StripReading {
+    std::vector<int> white;
+    int unlikeTheEnd = 0;
+};
+
+StripReading readStrip(const VURIV::TimelineScrubberView& scrubber)
+{
+    const Rect bounds = scrubber.bounds();
+    const Rect band(bounds.minX(), bounds.midY() - 2, bounds.width(), 4);
+    const auto pixels = real::screenPixels(scrubber, band);
+    const auto a = real::screenPoint(scrubber, { band.minX(), band.minY() });
+    const auto b = real::screenPoint(scrubber, { band.maxX(), band.maxY() });
+    const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+    StripReading reading;
+    if (pixels.size() != std::size_t(width * height) || height == 0)
+        return reading;
+    for (int x = 0; x < width; ++x) {
+        bool white = true;
+        for (int y = 0; y < height; ++y) {
+            const unsigned pixel = pixels[std::size_t(y * width + x)];
+            white = white && (pixel >> 16 & 0xff) > 0xd0 && (pixel >> 8 & 0xff) > 0xd0 && (pixel & 0xff) > 0xd0;
+        }
+        if (white)
+            reading.white.push_back(x);
+    }
+    // Clear of the rounded corners.
+    const unsigned end = pixels[std::size_t(height / 2 * width + width - 6)];
+    for (int x = 6; x < width - 6; ++x)
+        reading.unlikeTheEnd += pixels[std::size_t(height / 2 * width + x)] != end ? 1 : 0;
+    return reading;
+}
+
+// The scrubber's whole 4-point line on the screen, at the strip's end or at its start.
+void expectLineAtAnEdge(const VURIV::TimelineScrubberView& scrubber, const char* step, bool atEnd)
+{
+    SCOPED_TRACE(step);
+    const Rect bounds = scrubber.bounds();
+    // The time is kept at once, the line laid out on the main queue after it, then drawn.
+    ASSERT_TRUE(test::spinMainLoopUntil([&] {
+        const double x = scrubber.scrubberLayer()->playheadLayer()->frame().minX();
+        return atEnd ? x >= bounds.width() - 5 : x <= 0;
+    }));
+    ASSERT_TRUE(real::settle());
+    const int width = int(real::screenPixels(scrubber, { bounds.minX(), bounds.midY(), bounds.width(), 1 }).size());
+    const StripReading reading = readStrip(scrubber);
+    ASSERT_FALSE(reading.white.empty()) << "no playhead on the screen";
+    EXPECT_GE(reading.white.size(), 3u);
+    if (atEnd)
+        EXPECT_GE(reading.white.back(), width - 2) << ::testing::PrintToString(reading.white);
+    else
+        EXPECT_LE(reading.white.front(), 1) << ::testing::PrintToString(reading.white);
+}
+
+// Shows the panel with the keyboard and, once it has readied its play button (a moment after it
+// loaded, so that nothing takes the keyboard from under a test's keys later), connects a stand-in whose
+// timeline never ticks meanwhile; done when the connection's own requests (two of them for the frame
+// rate) are in.
+::testing::AssertionResult connectWithoutTicks(PanelHarness::ConnectedPanel& session)
+{
+    if (!session.show() || !real::showAndFocus(*session.window->panelWindow()))
+        return ::testing::AssertionFailure() << "the panel's window did not show";
+    auto window = session.window->panelWindow();
+    if (!test::spinMainLoopUntil([&] { return window->firstResponder() == session.panel->playButton; }, 20))
+        return ::testing::AssertionFailure() << "the panel did not ready its play button";
+    MainApplicationStandIn::StandInConfiguration configuration;
+    configuration.frameDuration = CMTime::make(60, 1);
+    if (!session.connectShown(configuration, 20) || !real::settle())
+        return ::testing::AssertionFailure() << "the panel did not connect";
+    auto& record = session.model->record();
+    if (!test::spinMainLoopUntil([&] {
+            const auto calls = record.calls();
+            return std::count_if(calls.begin(), calls.end(), [](const auto& call) {
+                return call.selector == "muvRemoteTimelineFPSWithCompletionHandler:";
+            }) >= 2;
+        }))
+        return ::testing::AssertionFailure() << "the connection's requests did not come";
+    return ::testing::AssertionSuccess();
+}
+
+// Lets the sync queue take what the scrubber gave it, the editor report its moves and the queue take
+// those reports.
+void settleSync(PanelHarness::ConnectedPanel& session)
+{
+    const auto sync = session.panel->playheadSync()->queue();
+    sync->sync([] {});
+    session.timeline->notificationQueue()->sync([] {});
+    sync->sync([] {});
+}
+
+// The calls sent to the main application since the record held `mark` calls, each as its selector and
+// last argument. Everything sent so far is recorded once a reload's requests, sent after it, are.
+std::vector<std::string> sentSince(PanelHarness::ConnectedPanel& session, std::size_t mark)
+{
+    auto& record = session.model->record();
+    const auto reload = record.count();
+    session.panel->handleTimelineReloadButton(session.panel->reloadTimelineButton);
+    EXPECT_TRUE(record.waitForCall("muvRemoteTimelineFPSWithCompletionHandler:", 20, reload));
+    const auto calls = record.calls();
+    std::vector<std::string> sent;
+    for (auto call = calls.begin() + std::ptrdiff_t(std::min(mark, calls.size())); call != calls.end(); ++call) {
+        if (call->selector == "muvRemoteTimelineDurationWithCompletionHandler:")
+            break;
+        sent.push_back(call->selector + (call->arguments.empty() ? "" : " " + call->arguments.back()));
+    }
+    return sent;
+}
+
+} // namespace
+
 // The version text of the extension's bundle shows whole, in a release build and in a debug one
 // (whose text is longer): every column of it is drawn, none cut at the field's ends.
 TEST(PanelRealInput, TheVersionTextShowsWholeInEveryBuildFlavour)
@@ -91,52 +204,79 @@ TEST(PanelRealInput, DraggingTheScrubberMovesTheEditorsPlayheadAndSendsEachPosit
     static test::TestFolder folder;
     PanelHarness::prepareProcess(folder.path(), "com.muvola.test.scrub");
     PanelHarness::ConnectedPanel session;
-    MainApplicationStandIn::StandInConfiguration configuration;
-    configuration.frameDuration = CMTime::make(60, 1); // no tick meanwhile
-    ASSERT_TRUE(session.connect(configuration, 20));
-    auto& window = *session.window->panelWindow();
-    ASSERT_TRUE(real::showAndFocus(window));
-    ASSERT_TRUE(real::settle());
+    ASSERT_TRUE(connectWithoutTicks(session));
     auto& scrubber = *session.panel->timelineScrubberView;
-    auto& record = session.model->record();
-    // The connection's own requests (two of them for the frame rate) are in before the drag.
-    ASSERT_TRUE(test::spinMainLoopUntil([&] {
-        const auto calls = record.calls();
-        return std::count_if(calls.begin(), calls.end(), [](const auto& call) {
-            return call.selector == "muvRemoteTimelineFPSWithCompletionHandler:";
-        }) >= 2;
-    }));
-    const auto mark = record.count();
+    const auto mark = session.model->record().count();
 
     const Rect bounds = scrubber.bounds();
     real::drag(real::screenPoint(scrubber, { bounds.width() * 0.25, bounds.midY() }),
         real::screenPoint(scrubber, { bounds.width() * 0.5, bounds.midY() }));
     ASSERT_TRUE(real::settle());
-    // What the drag gave the sync queue, the editor's reports of its moves and what they gave it.
-    const auto sync = session.panel->playheadSync()->queue();
-    sync->sync([] {});
-    session.timeline->notificationQueue()->sync([] {});
-    sync->sync([] {});
+    settleSync(session);
     const double at = scrubber.time();
     EXPECT_GT(at, 0);
     EXPECT_EQ(session.timeline->playheadTime(),
         CMTime::makeWithSeconds(PanelHarness::ConnectedPanel::sequenceStart + at, 2400));
-    // Everything sent so far is recorded once a reload's requests, sent after it, are.
-    const auto reload = record.count();
-    session.panel->handleTimelineReloadButton(session.panel->reloadTimelineButton);
-    ASSERT_TRUE(record.waitForCall("muvRemoteTimelineFPSWithCompletionHandler:", 20, reload));
-    const auto calls = record.calls();
-    ASSERT_GE(calls.size(), mark);
-    std::vector<std::string> sent;
-    for (auto call = calls.begin() + std::ptrdiff_t(mark); call != calls.end(); ++call) {
-        if (call->selector == "muvRemoteTimelineDurationWithCompletionHandler:")
-            break;
-        sent.push_back(call->selector + (call->arguments.empty() ? "" : " " + call->arguments.back()));
-    }
+    const auto sent = sentSince(session, mark);
     ASSERT_GE(sent.size(), 2u) << ::testing::PrintToString(sent);
     for (const auto& call : sent)
         EXPECT_EQ(call.rfind("muvRemoteMovePlayheadTo: ", 0), 0u) << ::testing::PrintToString(sent);
     EXPECT_EQ(sent.back(), "muvRemoteMovePlayheadTo: " + MainApplicationStandIn::decimalText(at));
+    session.close();
+    test::spinMainLoopUntilQueuedWorkRan();
+}
+
+// The scrubber by keyboard alone: Tab reaches it and rings it, and Right and End each move the editor's playhead
+// and send the position to the main application, as a short scrub does (its start and its move each
+// send it), with nothing else sent; the strip shows the line where the keys left it, and Home brings
+// it back to the start.
+TEST(PanelRealInput, TabReachesTheScrubberAndItsKeysMoveTheEditorsPlayheadAndSendEachPosition)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    static test::TestFolder folder;
+    PanelHarness::prepareProcess(folder.path(), "com.muvola.test.scrub-keys");
+    PanelHarness::ConnectedPanel session;
+    ASSERT_TRUE(connectWithoutTicks(session));
+    auto& window = *session.window->panelWindow();
+    const auto scrubber = session.panel->timelineScrubberView;
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber->duration() == 300; }, 10));
+    // Tab as a person presses it, until the strip has the keyboard: at most once round the loop.
+    const std::size_t stops = window.keyViewLoop().size();
+    for (std::size_t i = 0; i <= stops && window.firstResponder() != scrubber; ++i) {
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+    }
+    ASSERT_EQ(window.firstResponder(), scrubber) << "Tab never reached the scrubber in " << stops << " stops";
+    EXPECT_EQ(window.focusRingView(), scrubber);
+    // Its ring shows whole round it, in the panel's dark look, once the window has drawn again.
+    EXPECT_EQ(real::focusRingGaps(*scrubber), "");
+    const auto mark = session.model->record().count();
+
+    struct Press {
+        const char* key;
+        double to;
+    };
+    std::vector<std::string> expected;
+    for (const auto& press : { Press { "Right", scrubber->time() + 1 }, Press { "End", 300 } }) {
+        SCOPED_TRACE(press.key);
+        real::key(press.key);
+        ASSERT_TRUE(real::settle());
+        EXPECT_DOUBLE_EQ(scrubber->time(), press.to);
+        settleSync(session);
+        EXPECT_EQ(session.timeline->playheadTime(),
+            CMTime::makeWithSeconds(PanelHarness::ConnectedPanel::sequenceStart + press.to, 2400));
+        expected.insert(expected.end(), 2, "muvRemoteMovePlayheadTo: " + MainApplicationStandIn::decimalText(press.to));
+    }
+    expectLineAtAnEdge(*scrubber, "after End", true);
+    EXPECT_EQ(sentSince(session, mark), expected);
+
+    real::key("Home");
+    ASSERT_TRUE(real::settle());
+    expectLineAtAnEdge(*scrubber, "after Home", false);
+    settleSync(session);
+    EXPECT_EQ(
+        session.timeline->playheadTime(), CMTime::makeWithSeconds(PanelHarness::ConnectedPanel::sequenceStart, 2400));
     session.close();
     test::spinMainLoopUntilQueuedWorkRan();
 }
@@ -161,67 +301,18 @@ TEST(PanelRealInput, TheScrubbersPlayheadShowsAtBothEndsAndGoesWithMUV)
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber.duration() == configuration.duration; }, 10));
     const Rect bounds = scrubber.bounds();
 
-    // The white columns the screen shows in the strip's middle rows, and the columns whose colour is not
-    // the strip's colour at its right end (the bar before the line, the line, the regions' markers).
-    struct Reading {
-        std::vector<int> white;
-        int unlikeTheEnd = 0;
-    };
-    auto read = [&] {
-        const Rect band(bounds.minX(), bounds.midY() - 2, bounds.width(), 4);
-        const auto pixels = real::screenPixels(scrubber, band);
-        const auto a = real::screenPoint(scrubber, { band.minX(), band.minY() });
-        const auto b = real::screenPoint(scrubber, { band.maxX(), band.maxY() });
-        const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
-        Reading reading;
-        if (pixels.size() != std::size_t(width * height) || height == 0)
-            return reading;
-        for (int x = 0; x < width; ++x) {
-            bool white = true;
-            for (int y = 0; y < height; ++y) {
-                const unsigned pixel = pixels[std::size_t(y * width + x)];
-                white = white && (pixel >> 16 & 0xff) > 0xd0 && (pixel >> 8 & 0xff) > 0xd0 && (pixel & 0xff) > 0xd0;
-            }
-            if (white)
-                reading.white.push_back(x);
-        }
-        // Clear of the rounded corners.
-        const unsigned end = pixels[std::size_t(height / 2 * width + width - 6)];
-        for (int x = 6; x < width - 6; ++x)
-            reading.unlikeTheEnd += pixels[std::size_t(height / 2 * width + x)] != end ? 1 : 0;
-        return reading;
-    };
-    auto lineAt = [&](const char* step, bool atEnd) {
-        SCOPED_TRACE(step);
-        // The time is kept at once, the line laid out on the main queue after it, then drawn.
-        ASSERT_TRUE(test::spinMainLoopUntil([&] {
-            const double x = scrubber.scrubberLayer()->playheadLayer()->frame().minX();
-            return atEnd ? x >= bounds.width() - 5 : x <= 0;
-        }));
-        ASSERT_TRUE(real::settle());
-        const int width = int(real::screenPixels(scrubber, { bounds.minX(), bounds.midY(), bounds.width(), 1 }).size());
-        const Reading reading = read();
-        ASSERT_FALSE(reading.white.empty()) << "no playhead on the screen";
-        // The whole 4-point line, at the edge it belongs to.
-        EXPECT_GE(reading.white.size(), 3u);
-        if (atEnd)
-            EXPECT_GE(reading.white.back(), width - 2) << ::testing::PrintToString(reading.white);
-        else
-            EXPECT_LE(reading.white.front(), 1) << ::testing::PrintToString(reading.white);
-    };
-
     ASSERT_TRUE(real::clickAndSettle(*session.panel->seekToEndButton));
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber.time() == configuration.duration; }, 10));
-    lineAt("after ⏭", true);
+    expectLineAtAnEdge(scrubber, "after ⏭", true);
 
     ASSERT_TRUE(real::clickAndSettle(*session.panel->seekToStartButton));
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber.time() == 0; }, 10));
-    lineAt("after ⏮", false);
+    expectLineAtAnEdge(scrubber, "after ⏮", false);
 
     real::drag(real::screenPoint(scrubber, { bounds.width() * 0.5, bounds.midY() }),
         real::screenPoint(scrubber, { bounds.maxX() + 40, bounds.midY() }));
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber.time() == configuration.duration; }, 10));
-    lineAt("after a drag past the end", true);
+    expectLineAtAnEdge(scrubber, "after a drag past the end", true);
 
     // Half way, where the bar covers half the strip, MUV goes.
     real::drag(real::screenPoint(scrubber, { bounds.width() * 0.4, bounds.midY() }),
@@ -231,11 +322,11 @@ TEST(PanelRealInput, TheScrubbersPlayheadShowsAtBothEndsAndGoesWithMUV)
         return !scrubber.isDragging() && x > bounds.width() * 0.3 && x < bounds.width() * 0.7;
     }));
     ASSERT_TRUE(real::settle());
-    ASSERT_FALSE(read().white.empty()) << "no playhead before MUV goes";
+    ASSERT_FALSE(readStrip(scrubber).white.empty()) << "no playhead before MUV goes";
     session.client->invalidate();
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return !session.panel->clientConnected(); }, 20));
     ASSERT_TRUE(real::settle());
-    const auto gone = read();
+    const auto gone = readStrip(scrubber);
     EXPECT_TRUE(gone.white.empty()) << "a playhead without MUV: " << ::testing::PrintToString(gone.white);
     EXPECT_EQ(gone.unlikeTheEnd, 0) << "a bar without MUV";
     session.close();

@@ -1,13 +1,16 @@
 // The gallery's controls used without the mouse, as a person on this desktop uses them: Tab reaches
-// each control, Space clicks it and the arrow keys step it, with real key events through the X server.
+// each control, Space clicks it and the arrow keys step it, with real key events through the X server,
+// and its focus ring shows whole.
 #include "GalleryWindowTest.hpp"
 
 #include "WidgetGallery/Gallery.hpp"
 
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
 #include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
 
@@ -107,7 +110,14 @@ TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
                 { "kitSlider", "Left", "kitSlider " },
                 { "slider", "Right", "slider 0.3" },
             } },
-        { "views", { { "navigation", "Up", "navigation Library" }, { "navigation", "Down", "navigation Tags" } } },
+        { "views",
+            {
+                { "scrubber", "Right", "scrubber 56" },
+                { "scrubber", "End", "scrubber 120" },
+                { "scrubber", "Home", "scrubber 0" },
+                { "navigation", "Up", "navigation Library" },
+                { "navigation", "Down", "navigation Tags" },
+            } },
         { "tables", { { "libraryTable", "Down", "libraryTable " } } },
     };
     for (const auto& c : cases) {
@@ -123,6 +133,80 @@ TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
                 << step.key << ": " << ::testing::PrintToString(gallery->log().lines());
         }
     }
+}
+
+// The scrubber's focus ring read back from the screen along each of its four sides, in the gallery's
+// dark look and in the light one: whole round the strip, nothing of it clipped.
+TEST_F(GalleryKeyboardTest, TheScrubbersFocusRingShowsWholeInTheDarkAndTheLightLook)
+{
+    for (bool light : { false, true }) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        show("views");
+        auto window = gallery->window();
+        if (light) {
+            window->setAppearance(Appearance::named(Appearance::aquaName));
+            window->setBackgroundColor(Color::controlBackgroundColor());
+        }
+        ASSERT_TRUE(tabTo("scrubber"));
+        auto scrubber = gallery->widget("scrubber");
+        ASSERT_EQ(window->focusRingView(), scrubber);
+        EXPECT_EQ(real::focusRingGaps(*scrubber), "");
+    }
+}
+
+// The scrubber's keys as a hand gives them: a held Right steps on a second at a time while the server
+// repeats it, each step reported once, and stops where it was let go; Home and End pressed while the
+// pointer drags the playhead move nothing, and the drag ends where the pointer left it.
+TEST_F(GalleryKeyboardTest, TheScrubbersHeldKeyStepsOnAndKeysDuringADragMoveNothing)
+{
+    show("views");
+    auto scrubber = gallery->widgetAs<VURIV::TimelineScrubberView>("scrubber");
+    ASSERT_TRUE(scrubber);
+    ASSERT_TRUE(tabTo("scrubber"));
+    auto scrubberLines = [&](std::size_t since) {
+        std::vector<std::string> found;
+        const auto& lines = gallery->log().lines();
+        for (auto line = lines.begin() + std::ptrdiff_t(std::min(since, lines.size())); line != lines.end(); ++line)
+            if (line->rfind("scrubber ", 0) == 0)
+                found.push_back(*line);
+        return found;
+    };
+
+    const int from = int(scrubber->time());
+    auto before = gallery->log().lines().size();
+    real::holdKey("Right");
+    const bool repeated = test::spinMainLoopUntil([&] { return scrubber->time() >= from + 4; }, 10);
+    real::releaseKey("Right");
+    ASSERT_TRUE(real::settle());
+    ASSERT_TRUE(repeated) << "the held key moved the playhead to " << scrubber->time();
+    const int held = int(scrubber->time());
+    std::vector<std::string> expected;
+    for (int t = from + 1; t <= held; ++t)
+        expected.push_back("scrubber " + std::to_string(t));
+    EXPECT_EQ(scrubberLines(before), expected);
+    EXPECT_EQ(scrubber->time(), held);
+
+    const Rect b = scrubber->bounds();
+    before = gallery->log().lines().size();
+    real::moveTo(real::screenPoint(*scrubber, { b.width() * 0.25, b.midY() }));
+    real::press();
+    real::pointer().glide(real::screenPoint(*scrubber, { b.width() * 0.5, b.midY() }), 5);
+    ASSERT_TRUE(real::settle());
+    ASSERT_TRUE(scrubber->isDragging());
+    ASSERT_EQ(gallery->window()->firstResponder(), scrubber);
+    const double dragged = scrubber->time();
+    for (const char* key : { "End", "Home", "Left" }) {
+        real::key(key);
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(scrubber->time(), dragged) << key;
+    }
+    real::pointer().glide(real::screenPoint(*scrubber, { b.width() * 0.75, b.midY() }), 5);
+    real::release();
+    ASSERT_TRUE(real::settle());
+    EXPECT_FALSE(scrubber->isDragging());
+    EXPECT_NEAR(scrubber->time(), 90, 1);
+    const auto lines = scrubberLines(before);
+    EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
 }
 
 // A list and a number field take the arrow keys once a click gave them the keyboard: the list moves

@@ -318,8 +318,8 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
                 "stepper", "numberStepper", "kitSlider", "slider" } },
         { "text", {} },
         { "views",
-            { "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails",
-                "thumbnails", "navigation" } },
+            { "scrubber", "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails",
+                "thumbnails", "thumbnails", "navigation" } },
         { "tables", { "kitTable", "kitTableUnemphasized", "libraryTable" } },
         { "dialogs", { "showResponseOptions", "showError", "showAlert", "showConfirm" } },
     };

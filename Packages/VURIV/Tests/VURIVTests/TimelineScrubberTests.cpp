@@ -2,9 +2,11 @@
 
 #include "Snapshot.hpp"
 
+#include "QRVKKeyboard/Keyboard/Key.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
 #include "Platform/Testing/DifferingPixels.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -40,6 +42,21 @@ std::shared_ptr<TimelineScrubberView> scrubber(double width, std::optional<doubl
         view->setDuration(*duration);
     return view;
 }
+
+using QRVKKeyboard::Keyboard::Key;
+
+std::shared_ptr<platform::Event> key(Key code, ModifierFlags flags = {}, bool repeat = false)
+{
+    return platform::Event::keyEvent(
+        EventType::keyDown, {}, flags, 0, 0, "", "", repeat, std::uint16_t(QRVKKeyboard::Keyboard::rawValue(code)));
+}
+
+// Where the keys go that the strip passes on.
+class KeysPassedOn : public Responder {
+public:
+    std::vector<std::uint16_t> codes;
+    void keyDown(const platform::Event& event) override { codes.push_back(event.keyCode()); }
+};
 
 double playheadX(const TimelineScrubberView& view)
 {
@@ -361,6 +378,106 @@ TEST(TimelineScrubberView, ScrubbingReportsStartedUpdatedCompletedAndDisabledVie
     EXPECT_DOUBLE_EQ(view->time(), 50);
 }
 
+// Each key a short scrub at the new time: started, updated, completed, within 0 to the duration.
+TEST(TimelineScrubberView, KeysMoveThePlayheadWithinTheTimelineAsAShortScrub)
+{
+    struct Case {
+        const char* name;
+        double duration;
+        double from;
+        Key key;
+        ModifierFlags flags;
+        double to;
+        bool reported;
+    };
+    const Case cases[] = {
+        { "Right", 120, 30, Key::rightArrow, {}, 31, true },
+        { "Left", 120, 30, Key::leftArrow, {}, 29, true },
+        { "Shift-Right: a tenth", 120, 30, Key::rightArrow, ModifierFlags::shift, 42, true },
+        { "Shift-Left: a tenth", 120, 30, Key::leftArrow, ModifierFlags::shift, 18, true },
+        { "Home", 120, 30, Key::home, {}, 0, true },
+        { "End", 120, 30, Key::end, {}, 120, true },
+        { "Right to the end", 120, 119.5, Key::rightArrow, {}, 120, true },
+        { "Right at the end", 120, 120, Key::rightArrow, {}, 120, false },
+        { "Left to the start", 120, 0.5, Key::leftArrow, {}, 0, true },
+        { "Shift-Left at the start", 120, 0, Key::leftArrow, ModifierFlags::shift, 0, false },
+        { "Home at the start", 120, 0, Key::home, {}, 0, false },
+        { "Left from past the end", 120, 150, Key::leftArrow, {}, 120, true },
+        { "Shift on a short timeline: a second", 5, 2, Key::rightArrow, ModifierFlags::shift, 3, true },
+        { "End of an odd length", 7.3, 2, Key::end, {}, 7.3, true },
+        { "Right past an odd end", 7.3, 6.8, Key::rightArrow, {}, 7.3, true },
+        { "no timeline", 0, 0, Key::rightArrow, {}, 0, false },
+        { "no timeline, a playhead left behind", 0, 3, Key::leftArrow, {}, 0, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = scrubber(600, c.duration);
+        view->update(c.from);
+        std::vector<TimelineScrubberView::Event> events;
+        view->setEventHandler([&](const auto& event) { events.push_back(event); });
+        view->keyDown(*key(c.key, c.flags));
+        EXPECT_DOUBLE_EQ(view->time(), c.to);
+        EXPECT_FALSE(view->isDragging());
+        if (c.reported)
+            EXPECT_EQ(events,
+                (std::vector<TimelineScrubberView::Event> {
+                    { Kind::started, c.to }, { Kind::updated, c.to }, { Kind::completed, c.to } }));
+        else
+            EXPECT_TRUE(events.empty());
+    }
+
+    // A held key's repeats step on, each a scrub of its own; the line follows (5 points a second).
+    auto view = scrubber(600, 120);
+    std::vector<TimelineScrubberView::Event> events;
+    view->setEventHandler([&](const auto& event) { events.push_back(event); });
+    view->keyDown(*key(Key::rightArrow));
+    for (int i = 0; i < 3; ++i)
+        view->keyDown(*key(Key::rightArrow, {}, true));
+    EXPECT_DOUBLE_EQ(view->time(), 4);
+    EXPECT_EQ(events.size(), 12u);
+    EXPECT_EQ(events.back(), (TimelineScrubberView::Event { Kind::completed, 4 }));
+    EXPECT_DOUBLE_EQ(playheadX(*view), 20);
+}
+
+// Tab reaches the strip while it is enabled; the keys it does not use, and every key while disabled,
+// go on along the responder chain; its keys during a drag are its own but move nothing.
+TEST(TimelineScrubberView, KeysItDoesNotUseGoOnAndADragOwnsThePlayhead)
+{
+    auto view = scrubber(600, 120);
+    auto next = std::make_shared<KeysPassedOn>();
+    view->setNextResponder(next);
+    std::vector<TimelineScrubberView::Event> events;
+    view->setEventHandler([&](const auto& event) { events.push_back(event); });
+    EXPECT_TRUE(view->acceptsKeyboardFocus());
+
+    for (const auto& passed : { key(Key::tab), key(Key::tab, ModifierFlags::shift), key(Key::upArrow),
+             key(Key::downArrow), key(Key::space), key(Key::rightArrow, ModifierFlags::command),
+             key(Key::leftArrow, ModifierFlags::option), key(Key::home, ModifierFlags::control) })
+        view->keyDown(*passed);
+    EXPECT_EQ(next->codes.size(), 8u);
+    EXPECT_TRUE(events.empty());
+    EXPECT_DOUBLE_EQ(view->time(), 0);
+
+    view->mouseDown(*mouse(EventType::leftMouseDown, 100));
+    view->keyDown(*key(Key::rightArrow));
+    view->keyDown(*key(Key::end));
+    EXPECT_DOUBLE_EQ(view->time(), 20);
+    EXPECT_TRUE(view->isDragging());
+    view->mouseUp(*mouse(EventType::leftMouseUp, 150));
+    EXPECT_EQ(events, (std::vector<TimelineScrubberView::Event> { { Kind::started, 20 }, { Kind::completed, 30 } }));
+    EXPECT_EQ(next->codes.size(), 8u);
+
+    next->codes.clear();
+    events.clear();
+    view->setEnabled(false);
+    EXPECT_FALSE(view->acceptsKeyboardFocus());
+    view->keyDown(*key(Key::rightArrow));
+    view->keyDown(*key(Key::end));
+    EXPECT_EQ(next->codes.size(), 2u);
+    EXPECT_TRUE(events.empty());
+    EXPECT_DOUBLE_EQ(view->time(), 30);
+}
+
 TEST(TimelineScrubberView, UpdateIsIgnoredWhileDraggingAndRefusesNonFiniteTimes)
 {
     auto view = scrubber(600, 120);
@@ -436,6 +553,33 @@ TEST(TimelineScrubberView, UpdateFromAnotherThreadNeverOverridesTheUsersDrag)
     // The last reply lands after the drags, and its redraw reaches the main thread.
     EXPECT_DOUBLE_EQ(view->time(), 100);
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 500; }));
+}
+
+// Moves from another thread that come faster than the main thread takes them are drawn once, at the
+// latest time: each move's own redraw would fill the main queue as fast as the other thread can call,
+// and a main thread draining it would never catch up.
+TEST(TimelineScrubberView, MovesFromAnotherThreadAreDrawnOnceAtTheLatestTime)
+{
+    auto view = scrubber(600, 120);
+    // After each move, a block that notes where the line stands once the main thread gets to it, then
+    // puts it aside: only a redraw between two such blocks brings it back.
+    auto& line = *view->scrubberLayer()->playheadLayer();
+    std::vector<double> seen;
+    std::thread([&] {
+        for (int i = 1; i <= 1000; ++i) {
+            view->update(i * 0.1);
+            DispatchQueue::main()->async([&] {
+                seen.push_back(playheadX(*view));
+                QRVKUtils::setFrameOrigin(line, { -50, line.frame().minY() });
+            });
+        }
+    }).join();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return seen.size() == 1000; }));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 500.0), 1);
+
+    // A move after that redraw is drawn again.
+    std::thread([&] { view->update(20); }).join();
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 100; }));
 }
 
 TEST(TimelineScrubberView, ScreenshotShowsBarPlayheadLoopBandAndMarkers)

@@ -36,7 +36,12 @@ bool ConnectedPanel::show()
 
 bool ConnectedPanel::connect(MainApplicationStandIn::StandInConfiguration configuration, double timeoutSeconds)
 {
-    if (!show())
+    return show() && connectShown(std::move(configuration), timeoutSeconds);
+}
+
+bool ConnectedPanel::connectShown(MainApplicationStandIn::StandInConfiguration configuration, double timeoutSeconds)
+{
+    if (!panel)
         return false;
     configuration.sequenceStart = sequenceStart;
     model = std::make_shared<MainApplicationStandIn::StandInModel>(std::move(configuration));

@@ -33,6 +33,9 @@ public:
     // the editor's). False when the panel has not connected with its sync timer running within
     // `timeoutSeconds`.
     bool connect(MainApplicationStandIn::StandInConfiguration configuration, double timeoutSeconds = 5);
+    // The same for the panel shown now (show()), without showing it again: for a test that lets the
+    // panel settle before its stand-in comes. False, too, when no panel is shown.
+    bool connectShown(MainApplicationStandIn::StandInConfiguration configuration, double timeoutSeconds = 5);
     // Shows the panel without a stand-in; false when it has no window.
     bool show();
     // Disconnects the stand-in, takes the panel out of its window, runs the teardown that queues and

@@ -4,6 +4,7 @@
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "QRVKKeyboard/Keyboard/Key.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
@@ -162,10 +163,18 @@ void TimelineScrubberView::update(double time)
         updatePlayhead();
         return;
     }
+    // One post at a time: however often another thread moves the playhead before the main thread gets
+    // to it, the main thread draws it once, at the latest time, and its queue does not grow meanwhile.
+    if (m_redrawPosted.exchange(true))
+        return;
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<TimelineScrubberView>(shared_from_this()));
     DispatchQueue::main()->async([weakSelf] {
-        if (auto self = weakSelf.lock())
-            self->updatePlayhead();
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        // Cleared before the time is read: a time stored after the read posts again.
+        self->m_redrawPosted = false;
+        self->updatePlayhead();
     });
 }
 
@@ -240,34 +249,81 @@ double TimelineScrubberView::timeAt(const platform::Event& event) const
     return std::fmin(t, m_duration);
 }
 
-void TimelineScrubberView::scrub(const platform::Event& event, Event::Kind kind)
+void TimelineScrubberView::scrub(double time, Event::Kind kind)
 {
     if (!isEnabled())
         return;
-    const double t = timeAt(event);
     {
         std::lock_guard lock(m_timeMutex);
         m_isDragging = kind != Event::Kind::completed;
-        m_time = t;
+        m_time = time;
     }
     updatePlayhead();
     if (m_eventHandler)
-        m_eventHandler(Event { kind, t });
+        m_eventHandler(Event { kind, time });
 }
 
 void TimelineScrubberView::mouseDown(const platform::Event& event)
 {
-    scrub(event, Event::Kind::started);
+    scrub(timeAt(event), Event::Kind::started);
 }
 
 void TimelineScrubberView::mouseDragged(const platform::Event& event)
 {
-    scrub(event, Event::Kind::updated);
+    scrub(timeAt(event), Event::Kind::updated);
 }
 
 void TimelineScrubberView::mouseUp(const platform::Event& event)
 {
-    scrub(event, Event::Kind::completed);
+    scrub(timeAt(event), Event::Kind::completed);
+}
+
+std::optional<double> TimelineScrubberView::keyboardTarget(const platform::Event& event) const
+{
+    using QRVKKeyboard::Keyboard::Key;
+    const auto key = QRVKKeyboard::Keyboard::keyFromKeyCode(event.keyCode());
+    const auto chords = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+    if (!key || !(event.modifierFlags() & chords).isEmpty())
+        return std::nullopt;
+    // A tenth of the timeline with Shift: ten presses cross it, whatever its length.
+    const double step
+        = event.modifierFlags().contains(ModifierFlags::shift) ? std::max(keyboardStep, m_duration / 10) : keyboardStep;
+    double target = 0;
+    switch (*key) {
+    case Key::leftArrow:
+        target = time() - step;
+        break;
+    case Key::rightArrow:
+        target = time() + step;
+        break;
+    case Key::home:
+        target = 0;
+        break;
+    case Key::end:
+        target = m_duration;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // A playhead that a remote reply left past the end comes back inside with the first key.
+    return std::clamp(target, 0.0, m_duration);
+}
+
+void TimelineScrubberView::keyDown(const platform::Event& event)
+{
+    const auto target = isEnabled() ? keyboardTarget(event) : std::nullopt;
+    if (!target) {
+        LayerControl::keyDown(event);
+        return;
+    }
+    // The drag owns the playhead until the button goes up; the key is still the strip's.
+    if (isDragging())
+        return;
+    // A held key at either end would send the same move again at every repeat.
+    if (*target == time())
+        return;
+    for (auto kind : { Event::Kind::started, Event::Kind::updated, Event::Kind::completed })
+        scrub(*target, kind);
 }
 
 } // namespace VURIV

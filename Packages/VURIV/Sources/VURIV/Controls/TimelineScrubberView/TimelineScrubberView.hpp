@@ -5,6 +5,7 @@
 #include "QRVKTime/VisualMusicalTime.hpp"
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,7 @@ namespace VURIV {
 
 // The panel's strip-shaped timeline: maps a timeline of `duration` seconds onto its width, shows the
 // playhead with the bar before it (the line kept whole inside the strip at both ends), a loop band and
-// one marker per event, and lets the user scrub.
+// one marker per event, and lets the user scrub, with the mouse or the keyboard.
 //
 // Main thread only, except `time()`, `isDragging()` and `update(time)`, which any thread may call:
 // the time and the dragging flag sit behind a small lock that is never held while drawing, so no
@@ -71,7 +72,8 @@ public:
 
     // Moves the playhead from outside (a remote reply): ignored while the user drags, refused (logged)
     // when not finite; otherwise stores the time at once and redraws on the main thread: at once when
-    // called there, else in a block posted to it. Any thread.
+    // called there, else in a block posted to it, one at a time however many calls come meanwhile.
+    // Any thread.
     void update(double time);
 
     // The scale in use: points per second of timeline.
@@ -83,6 +85,15 @@ public:
     void mouseDown(const platform::Event& event) override;
     void mouseDragged(const platform::Event& event) override;
     void mouseUp(const platform::Event& event) override;
+    // Tab reaches an enabled strip. Left and Right move the playhead `keyboardStep` seconds, with Shift
+    // a tenth of the timeline (never less than the plain step); Home and End to its start and end;
+    // always within 0 to the duration. Each press (a held key's repeats too) reports started, updated
+    // and completed at the new time, as a short scrub does; one that leaves the playhead where it
+    // stands reports nothing. While the mouse drags, these keys do nothing; other keys, and every key
+    // of a disabled strip, go on along the responder chain.
+    bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    void keyDown(const platform::Event& event) override;
+    static constexpr double keyboardStep = 1;
 
     void updatePlayhead();
     void updateLoopPoints();
@@ -90,8 +101,10 @@ public:
 
 private:
     void initialize();
-    void scrub(const platform::Event& event, Event::Kind kind);
+    void scrub(double time, Event::Kind kind);
     double timeAt(const platform::Event& event) const;
+    // Where a key would take the playhead; nothing for a key the strip does not use.
+    std::optional<double> keyboardTarget(const platform::Event& event) const;
 
     EventHandler m_eventHandler;
     std::shared_ptr<TimelineScrubberLayer> m_scrubberLayer;
@@ -105,6 +118,8 @@ private:
     mutable std::mutex m_timeMutex;
     double m_time = 0;
     bool m_isDragging = false;
+    // Whether a redraw posted to the main thread by update(time) has yet to run.
+    std::atomic<bool> m_redrawPosted = false;
 };
 
 } // namespace VURIV
