@@ -255,3 +255,23 @@ TEST_F(GalleryKeyboardTest, TheKeyedDividerMovesOnTheScreenWithItsRingWhole)
         EXPECT_TRUE(ringShowsWholeRound(*split, split->rectOfDivider(0)));
     }
 }
+
+// The selection strip's keys keep the selection within the strip: at its end Right moves nothing and
+// reports nothing, and Left comes back.
+TEST_F(GalleryKeyboardTest, TheSelectionStripKeepsItsSelectionWithinIt)
+{
+    show("views");
+    ASSERT_TRUE(tabTo("selectionStrip"));
+    // From 40-120 on the 200-point strip, eight steps reach its end; two more go nowhere.
+    for (int i = 0; i < 10; ++i)
+        real::key("Right");
+    ASSERT_TRUE(real::settle());
+    ASSERT_TRUE(reportedSince(0, "selection 120-200"));
+    const auto& lines = gallery->log().lines();
+    EXPECT_EQ(lines.back(), "selection 120-200");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "selection 120-200"), 1);
+    const auto before = lines.size();
+    real::key("Left");
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(reportedSince(before, "selection 110-190")) << ::testing::PrintToString(gallery->log().lines());
+}

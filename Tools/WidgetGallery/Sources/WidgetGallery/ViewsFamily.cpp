@@ -84,18 +84,23 @@ namespace {
             const int direction = event.keyCode() == leftKey ? -1 : event.keyCode() == rightKey ? 1 : 0;
             if (!selection || !(event.modifierFlags() & chord).isEmpty()) {
                 LayerView::keyDown(event);
-            } else if (event.charactersIgnoringModifiers() == " ") {
-                m_log.note(span(selection->frame()));
-            } else if (direction != 0) {
-                const Rect marked = selection->frame();
-                const double x = std::clamp(marked.minX() + direction * step, 0.0, bounds().width() - marked.width());
-                if (x != marked.minX()) {
-                    selection->setOriginRef(Point { x, marked.minY() });
-                    m_log.note(span(selection->frame()));
-                }
-            } else {
-                LayerView::keyDown(event);
+                return;
             }
+            if (event.charactersIgnoringModifiers() == " ") {
+                m_log.note(span(selection->frame()));
+                return;
+            }
+            if (direction == 0) {
+                LayerView::keyDown(event);
+                return;
+            }
+            // At an end the key is still the strip's, and nothing moved to report.
+            const Rect marked = selection->frame();
+            const double x = std::clamp(marked.minX() + direction * step, 0.0, bounds().width() - marked.width());
+            if (x == marked.minX())
+                return;
+            selection->setOriginRef(Point { x, marked.minY() });
+            m_log.note(span(selection->frame()));
         }
 
     private:
