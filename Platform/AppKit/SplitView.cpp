@@ -1,13 +1,30 @@
 #include "Platform/AppKit/SplitView.hpp"
 
+#include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Cursor.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
+
+namespace {
+
+    // The key codes the split view takes. Its own names: the unity build puts other units' beside these.
+    enum SplitViewKey : std::uint16_t {
+        splitTabKey = 0x30,
+        splitHomeKey = 0x73,
+        splitEndKey = 0x77,
+        splitLeftKey = 0x7B,
+        splitRightKey = 0x7C,
+        splitDownKey = 0x7D,
+        splitUpKey = 0x7E,
+    };
+
+} // namespace
 
 SplitView::SplitView()
     : SplitView(Rect())
@@ -192,6 +209,7 @@ void SplitView::resizeSubviewsWithOldSize(Size)
 void SplitView::didResize()
 {
     setNeedsDisplay(true);
+    noteFocusRingMaskChanged();
     if (auto window = this->window())
         window->invalidateCursorRectsForView(*this);
     if (auto delegate = this->delegate())
@@ -245,6 +263,67 @@ void SplitView::mouseUp(const Event& event)
         return;
     }
     m_draggedDivider = -1;
+}
+
+int SplitView::keyedDivider() const
+{
+    const int count = dividerCount();
+    return count == 0 ? -1 : std::min(m_keyedDivider, count - 1);
+}
+
+Rect SplitView::focusRingMaskBounds() const
+{
+    const int divider = keyedDivider();
+    return divider < 0 ? bounds() : rectOfDivider(divider);
+}
+
+bool SplitView::becomeFirstResponder()
+{
+    // Coming back by Shift-Tab, the keyboard starts where going on by Tab would have left it.
+    auto event = Application::shared()->currentEvent();
+    const bool shiftTab = event && event->type() == EventType::keyDown && event->keyCode() == splitTabKey
+        && event->modifierFlags().contains(ModifierFlags::shift);
+    m_keyedDivider = shiftTab ? std::max(0, dividerCount() - 1) : 0;
+    return true;
+}
+
+bool SplitView::keyAnotherDivider(int step)
+{
+    const int next = keyedDivider() + step;
+    if (next < 0 || next >= dividerCount())
+        return false;
+    m_keyedDivider = next;
+    noteFocusRingMaskChanged();
+    return true;
+}
+
+void SplitView::keyDown(const Event& event)
+{
+    const int divider = keyedDivider();
+    const auto others = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+    // A key a pane left on the chain is not the divider's: the keys move it while the split view
+    // itself has the keyboard.
+    auto window = this->window();
+    const bool keyed = window && window->firstResponder().get() == this;
+    if (!keyed || divider < 0 || !(event.modifierFlags() & others).isEmpty()) {
+        View::keyDown(event);
+        return;
+    }
+    const double position = positionOfDivider(divider);
+    // The keys across the split axis are not the divider's.
+    const std::uint16_t back = m_vertical ? splitLeftKey : splitUpKey;
+    const std::uint16_t forth = m_vertical ? splitRightKey : splitDownKey;
+    const std::uint16_t key = event.keyCode();
+    if (key == back)
+        setPosition(position - keyboardStep, divider);
+    else if (key == forth)
+        setPosition(position + keyboardStep, divider);
+    else if (key == splitHomeKey)
+        setPosition(minPossiblePositionOfDivider(divider), divider);
+    else if (key == splitEndKey)
+        setPosition(maxPossiblePositionOfDivider(divider), divider);
+    else if (key != splitTabKey || !keyAnotherDivider(event.modifierFlags().contains(ModifierFlags::shift) ? -1 : 1))
+        View::keyDown(event);
 }
 
 void SplitView::resetCursorRects()

@@ -3,6 +3,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Graphics/Color.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,21 @@ public:
     void mouseUp(const Event& event) override;
     void resetCursorRects() override;
 
+    // The keyboard, as paned views take it on this desktop. With a divider the split view is a Tab
+    // stop (a click leaves the keyboard where it was) whose focus ring marks the keyed divider. The
+    // arrow keys along the split axis move it by keyboardStep points, Home and End to its limits, all
+    // through setPosition, so that the limits and the delegate hold as for a drag. With several
+    // dividers, Tab (Shift-Tab) goes on to the next (previous) divider before it leaves the split
+    // view. Other keys go on along the responder chain.
+    static constexpr double keyboardStep = 10;
+    bool acceptsKeyboardFocus() const override { return subviews().size() > 1; }
+    bool becomeFirstResponder() override;
+    void keyDown(const Event& event) override;
+    // The divider the keys move: the first when the keyboard came by Tab or the program, the last when
+    // it came by Shift-Tab; -1 without dividers.
+    int keyedDivider() const;
+    Rect focusRingMaskBounds() const override;
+
 private:
     double along(Point point) const { return m_vertical ? point.x : point.y; }
     double startOf(const View& view) const { return m_vertical ? view.frame().minX() : view.frame().minY(); }
@@ -84,6 +100,9 @@ private:
     double axisLength() const { return m_vertical ? bounds().width() : bounds().height(); }
     void place(View& view, double start, double length) const;
     int dividerAtPoint(Point point) const;
+    int dividerCount() const { return std::max(0, static_cast<int>(subviews().size()) - 1); }
+    // Keys the divider `step` away from the keyed one; answers false past the first or the last.
+    bool keyAnotherDivider(int step);
     void didResize();
 
     bool m_vertical = false;
@@ -91,6 +110,7 @@ private:
     std::weak_ptr<SplitViewDelegate> m_delegate;
     int m_draggedDivider = -1;
     double m_grabOffset = 0;
+    int m_keyedDivider = 0;
 };
 
 } // namespace platform

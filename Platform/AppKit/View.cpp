@@ -541,6 +541,12 @@ void View::setNeedsDisplay(bool needs)
     }
 }
 
+void View::noteFocusRingMaskChanged()
+{
+    if (auto w = window(); w && w->focusRingView().get() == this)
+        w->placeFocusRing();
+}
+
 void View::setNeedsDisplayInRect(const Rect&)
 {
     setNeedsDisplay(true);

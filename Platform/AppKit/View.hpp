@@ -269,6 +269,11 @@ public:
 
     FocusRingType focusRingType() const { return m_focusRingType; }
     void setFocusRingType(FocusRingType type) { m_focusRingType = type; }
+    // What the window's focus ring goes round, in the view's coordinates: its bounds, unless the keys
+    // work on a part of it (a split view's divider).
+    virtual Rect focusRingMaskBounds() const { return bounds(); }
+    // The part the ring goes round moved: the window's ring, if it is this view's, follows at once.
+    void noteFocusRingMaskChanged();
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     const std::string& identifier() const { return m_identifier; }

@@ -197,7 +197,8 @@ void Window::placeFocusRing()
     Transaction::Scope transaction;
     Transaction::setDisableActions(true);
     // Scrolled out of sight the view keeps its ring, shown again when it comes back.
-    const Rect shown = ringed->visibleRect();
+    const Rect mask = ringed == focused ? focused->focusRingMaskBounds() : ringed->bounds();
+    const Rect shown = ringed->visibleRect().intersection(mask).value_or(Rect());
     m_focusRing->setHidden(!(shown.width() > 0 && shown.height() > 0));
     if (m_focusRing->superlayer() != root->layer()) {
         m_focusRing->removeFromSuperlayer();

@@ -9,6 +9,7 @@
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
 #include "Platform/AppKit/FieldEditor.hpp"
+#include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -48,6 +51,48 @@ protected:
                 return ::testing::AssertionFailure() << "the display did not settle";
         }
         return ::testing::AssertionFailure() << "Tab never reached " << name << " in " << stops << " stops";
+    }
+    // Whether the focus ring shows whole on the screen round `rect` (a view's coordinates): on each side
+    // of the band just outside it, most pixels in the ring's blue. Waits for the screen to show it.
+    static ::testing::AssertionResult ringShowsWholeRound(const View& view, const Rect& rect)
+    {
+        const Rect around = rect.insetBy(-3, -3);
+        const auto a = real::screenPoint(view, { around.minX(), around.minY() });
+        const auto b = real::screenPoint(view, { around.maxX(), around.maxY() });
+        const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+        const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+        std::array<int, 4> ring {}, all {}; // left, right, top, bottom
+        const auto read = [&] {
+            ring = {};
+            all = {};
+            const auto pixels = real::screenPixels(left, top, width, height);
+            if (pixels.size() != std::size_t(width * height))
+                return false;
+            // Each side without the corners, which the ring rounds.
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const bool acrossX = x >= 3 && x < width - 3, acrossY = y >= 3 && y < height - 3;
+                    const int side = acrossY && x < 3 ? 0
+                        : acrossY && x >= width - 3   ? 1
+                        : acrossX && y < 3            ? 2
+                        : acrossX && y >= height - 3  ? 3
+                                                      : -1;
+                    if (side < 0)
+                        continue;
+                    const unsigned p = pixels[std::size_t(y * width + x)];
+                    ++all[std::size_t(side)];
+                    ring[std::size_t(side)] += int(p & 0xff) - int(p >> 16 & 0xff) > 100;
+                }
+            for (std::size_t side = 0; side < ring.size(); ++side)
+                if (all[side] == 0 || ring[side] * 4 <= all[side] * 3)
+                    return false;
+            return true;
+        };
+        if (test::spinMainLoopUntil(read, 3))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "ring pixels on the left, right, top and bottom: " << ring[0] << "/" << all[0] << ", " << ring[1] << "/"
+            << all[1] << ", " << ring[2] << "/" << all[2] << ", " << ring[3] << "/" << all[3];
     }
     // Whether a line starting with `start` came after the first `before` lines, within the wait.
     bool reportedSince(std::size_t before, const std::string& start)
@@ -115,8 +160,11 @@ TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
                 { "scrubber", "Right", "scrubber 56" },
                 { "scrubber", "End", "scrubber 120" },
                 { "scrubber", "Home", "scrubber 0" },
+                { "selectionStrip", "space", "selection 40-120" },
+                { "selectionStrip", "Right", "selection 50-130" },
                 { "navigation", "Up", "navigation Library" },
                 { "navigation", "Down", "navigation Tags" },
+                { "split", "Left", "split " },
             } },
         { "tables", { { "libraryTable", "Down", "libraryTable " } } },
     };
@@ -254,4 +302,55 @@ TEST_F(GalleryKeyboardTest, AClickedListAndANumberFieldTakeTheArrowKeys)
     EXPECT_EQ(field->stringValue(), "8");
     ASSERT_TRUE(field->currentEditor());
     EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+}
+
+// A keyed divider moves on the screen as a dragged one does, and its ring, round the divider above the
+// panes and past the split view's edges, shows whole in the gallery's dark look and in the light one.
+TEST_F(GalleryKeyboardTest, TheKeyedDividerMovesOnTheScreenWithItsRingWhole)
+{
+    for (const bool dark : { true, false }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        show("views");
+        if (!dark)
+            gallery->window()->setAppearance(Appearance::named(Appearance::aquaName));
+        auto split = gallery->widgetAs<SplitView>("split");
+        ASSERT_TRUE(split);
+        ASSERT_TRUE(tabTo("split"));
+        EXPECT_TRUE(ringShowsWholeRound(*split, split->rectOfDivider(0)));
+        // Between the divider's place and where Left takes it: the first pane's ground, the bluer one,
+        // until the key; the second's, the redder one, after it.
+        const double from = split->positionOfDivider(0);
+        const auto between = real::screenPoint(*split, { from - SplitView::keyboardStep / 2, split->bounds().midY() });
+        const auto pane = [&] {
+            const auto pixel = real::screenPixels(between.x, between.y, 1, 1);
+            const int blueOverRed = pixel.empty() ? 0 : int(pixel[0] & 0xff) - int(pixel[0] >> 16 & 0xff);
+            return blueOverRed > 15 ? 1 : blueOverRed < -15 ? 2 : 0;
+        };
+        EXPECT_EQ(pane(), 1);
+        real::key("Left");
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(split->positionOfDivider(0), from - SplitView::keyboardStep);
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return pane() == 2; }, 3)) << pane();
+        EXPECT_TRUE(ringShowsWholeRound(*split, split->rectOfDivider(0)));
+    }
+}
+
+// The selection strip's keys keep the selection within the strip: at its end Right moves nothing and
+// reports nothing, and Left comes back.
+TEST_F(GalleryKeyboardTest, TheSelectionStripKeepsItsSelectionWithinIt)
+{
+    show("views");
+    ASSERT_TRUE(tabTo("selectionStrip"));
+    // From 40-120 on the 200-point strip, eight steps reach its end; two more go nowhere.
+    for (int i = 0; i < 10; ++i)
+        real::key("Right");
+    ASSERT_TRUE(real::settle());
+    ASSERT_TRUE(reportedSince(0, "selection 120-200"));
+    const auto& lines = gallery->log().lines();
+    EXPECT_EQ(lines.back(), "selection 120-200");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "selection 120-200"), 1);
+    const auto before = lines.size();
+    real::key("Left");
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(reportedSince(before, "selection 110-190")) << ::testing::PrintToString(gallery->log().lines());
 }

@@ -318,8 +318,8 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
                 "stepper", "numberStepper", "kitSlider", "slider" } },
         { "text", {} },
         { "views",
-            { "scrubber", "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails",
-                "thumbnails", "thumbnails", "navigation" } },
+            { "scrubber", "selectionStrip", "thumbnails", "thumbnails", "thumbnails", "thumbnails", "thumbnails",
+                "thumbnails", "thumbnails", "thumbnails", "navigation", "split" } },
         { "tables", { "kitTable", "kitTableUnemphasized", "libraryTable" } },
         { "dialogs", { "showResponseOptions", "showError", "showAlert", "showConfirm" } },
     };
@@ -351,13 +351,13 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
             ASSERT_TRUE(real::settle());
             ASSERT_EQ(window->firstResponder(), stop);
             // The band just outside the stop, where its ring goes once Tab reaches it: a scrolled view's
-            // ring goes round its scroll view, whole, outside the clip.
+            // ring goes round its scroll view, whole, outside the clip; a split view's round its divider.
             std::shared_ptr<View> ringed = stop;
             if (auto scroll = stop->enclosingScrollView(); scroll && scroll->documentView() == stop)
                 ringed = scroll;
             // Tab brings a stop scrolled out of sight into it, whole.
             EXPECT_EQ(ringed->visibleRect(), ringed->bounds());
-            const Rect frame = ringed->convertRectToView(ringed->bounds(), nullptr);
+            const Rect frame = ringed->convertRectToView(ringed->focusRingMaskBounds(), nullptr);
             const auto band = [&] {
                 const Rect around = frame.insetBy(-3, -3);
                 const auto a = real::screenPoint(*window, { around.minX(), around.minY() });

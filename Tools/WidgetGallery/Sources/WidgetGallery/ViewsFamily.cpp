@@ -1,7 +1,8 @@
 // The views family: focus containers, status views, navigation, the radar chart, split and centring
 // scroll views, the thumbnail strip, the timeline scrubber and the selection view. Each that a person can
-// use reports it: the scrubber where a scrub ends, the selection a click on it, the navigation its choice,
-// the split view where its divider was left, the strip where it came to rest.
+// use reports it: the scrubber where a scrub ends; the selection a click on it, Space on its strip, and
+// where Left and Right moved it along the strip; the navigation its choice; the split view where a drag
+// or an arrow key left its divider; the thumbnail strip where it came to rest.
 #include "WidgetGallery/Families.hpp"
 
 #include "VURIV/Controls/ThumbnailSelector/ThumbnailSelectorView.hpp"
@@ -24,6 +25,7 @@
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -50,19 +52,62 @@ namespace {
         return text.str();
     }
 
-    // A strip that tells where it was clicked, in its own coordinates.
-    class ClickedStrip : public QRVKUI::LayerView {
+    std::string span(const Rect& frame)
+    {
+        return "selection " + rounded(frame.minX()) + "-" + rounded(frame.maxX());
+    }
+
+    // The gallery's owner of a selection marker, which takes no input itself: a click on the strip tells
+    // whether it fell on the selection; with the keyboard, Space tells what a click on the selection
+    // does and Left and Right move the selection along the strip by `step` points, within it.
+    class SelectionStrip : public QRVKUI::LayerView {
     public:
-        using LayerView::LayerView;
-        std::function<void(Point)> clicked;
+        SelectionStrip(const Rect& frame, ActionLog& log)
+            : LayerView(frame)
+            , m_log(log)
+        {
+        }
+        static constexpr double step = 10;
+        std::shared_ptr<TimelineSelectionView> selection;
+
+        bool acceptsKeyboardFocus() const override { return true; }
         void mouseDown(const platform::Event& event) override
         {
-            if (clicked)
-                clicked(convertPointFromView(event.locationInWindow(), nullptr));
+            const Point at = convertPointFromView(event.locationInWindow(), nullptr);
+            const Rect marked = selection ? selection->frame() : Rect();
+            m_log.note(marked.minX() <= at.x && at.x < marked.maxX() ? span(marked) : std::string("selection none"));
         }
+        void keyDown(const platform::Event& event) override
+        {
+            constexpr std::uint16_t leftKey = 0x7B, rightKey = 0x7C;
+            const auto chord = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+            const int direction = event.keyCode() == leftKey ? -1 : event.keyCode() == rightKey ? 1 : 0;
+            if (!selection || !(event.modifierFlags() & chord).isEmpty()) {
+                LayerView::keyDown(event);
+                return;
+            }
+            if (event.charactersIgnoringModifiers() == " ") {
+                m_log.note(span(selection->frame()));
+                return;
+            }
+            if (direction == 0) {
+                LayerView::keyDown(event);
+                return;
+            }
+            // At an end the key is still the strip's, and nothing moved to report.
+            const Rect marked = selection->frame();
+            const double x = std::clamp(marked.minX() + direction * step, 0.0, bounds().width() - marked.width());
+            if (x == marked.minX())
+                return;
+            selection->setOriginRef(Point { x, marked.minY() });
+            m_log.note(span(selection->frame()));
+        }
+
+    private:
+        ActionLog& m_log;
     };
 
-    // A split view that reports where its divider ended up once a drag of it ends.
+    // A split view that reports where its divider ended up once a drag of it ends, or a key moved it.
     class ReportingSplitView : public MUVSplitView {
     public:
         ReportingSplitView(ActionLog& log)
@@ -78,11 +123,22 @@ namespace {
         void mouseUp(const platform::Event& event) override
         {
             MUVSplitView::mouseUp(event);
+            reportIfMoved();
+        }
+        void keyDown(const platform::Event& event) override
+        {
+            m_before = positionOfDivider(0);
+            MUVSplitView::keyDown(event);
+            reportIfMoved();
+        }
+
+    private:
+        void reportIfMoved()
+        {
             if (positionOfDivider(0) != m_before)
                 m_log.note("split " + rounded(positionOfDivider(0)));
         }
 
-    private:
         ActionLog& m_log;
         double m_before = 0;
     };
@@ -144,20 +200,14 @@ void buildViews(Sheet& sheet)
         if (event.kind == TimelineScrubberView::Event::Kind::completed)
             log.note("scrubber " + rounded(event.time));
     });
-    auto strip = sheet.add("selectionStrip", std::make_shared<ClickedStrip>(Rect(0, 0, 200, 40)), "selection");
+    auto strip
+        = sheet.add("selectionStrip", std::make_shared<SelectionStrip>(Rect(0, 0, 200, 40), sheet.log()), "selection");
     strip->setBackgroundColor(Color::sRGB(0.2, 0.2, 0.2));
-    auto selection = std::make_shared<TimelineSelectionView>();
-    strip->addSubview(selection);
-    selection->setOriginRef(Point { 40, 5 });
-    selection->setFrameSize({ 80, 30 });
-    sheet.name("selection", selection);
-    strip->clicked = [&log = sheet.log(), weak = std::weak_ptr(selection)](Point at) {
-        auto marked = weak.lock();
-        const Rect span = marked ? marked->frame() : Rect();
-        log.note(span.minX() <= at.x && at.x < span.maxX()
-                ? "selection " + rounded(span.minX()) + "-" + rounded(span.maxX())
-                : std::string("selection none"));
-    };
+    strip->selection = std::make_shared<TimelineSelectionView>();
+    strip->addSubview(strip->selection);
+    strip->selection->setOriginRef(Point { 40, 5 });
+    strip->selection->setFrameSize({ 80, 30 });
+    sheet.name("selection", strip->selection);
 
     sheet.newRow("Thumbnails (the scroller shows only while the strip scrolls)");
     auto thumbnails = sheet.add("thumbnails", ThumbnailSelectorView::make({ 0, 0, 300, 72 }), "thumbnail strip");
