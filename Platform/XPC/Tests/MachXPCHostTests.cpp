@@ -119,8 +119,9 @@ TEST_F(MachXPCHostTest, RegistrationReachesTheHandlerWithAWorkingEndpoint)
         {
             connection->setExportedInterface(testInterface());
             connection->setExportedObject(std::make_shared<Recorder>());
-            connection->resume();
+            // Counted before it resumes: a test that sees an answer finds it counted.
             ++accepted;
+            connection->resume();
             return true;
         }
     };
