@@ -3,6 +3,7 @@
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Window.hpp"
 
 namespace platform {
@@ -138,15 +139,6 @@ void Control::performClick()
     sendOwnAction();
 }
 
-namespace {
-
-    constexpr std::uint16_t leftArrowKeyCode = 0x7B;
-    constexpr std::uint16_t rightArrowKeyCode = 0x7C;
-    constexpr std::uint16_t downArrowKeyCode = 0x7D;
-    constexpr std::uint16_t upArrowKeyCode = 0x7E;
-
-} // namespace
-
 void Control::keyDown(const Event& event)
 {
     const auto others = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
@@ -154,19 +146,19 @@ void Control::keyDown(const Event& event)
         if (event.charactersIgnoringModifiers() == " " && performKeyboardClick())
             return;
         switch (event.keyCode()) {
-        case leftArrowKeyCode:
+        case keyCode::leftArrow:
             if (performKeyboardStep(-1, false))
                 return;
             break;
-        case rightArrowKeyCode:
+        case keyCode::rightArrow:
             if (performKeyboardStep(1, false))
                 return;
             break;
-        case downArrowKeyCode:
+        case keyCode::downArrow:
             if (performKeyboardStep(-1, true))
                 return;
             break;
-        case upArrowKeyCode:
+        case keyCode::upArrow:
             if (performKeyboardStep(1, true))
                 return;
             break;

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Popover.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Coder.hpp"
@@ -16,8 +17,6 @@
 namespace platform {
 
 namespace {
-
-    constexpr std::uint16_t escapeKeyCode = 0x35;
 
     // The popovers on screen, in the order they were shown. Main thread only.
     std::vector<std::weak_ptr<Popover>>& shownPopovers()
@@ -245,7 +244,7 @@ bool Popover::escapeSeen(const Event& event)
     const auto chordFlags
         = ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
     auto window = event.window();
-    if (event.keyCode() != escapeKeyCode || !(event.modifierFlags() & chordFlags).isEmpty() || !window
+    if (event.keyCode() != keyCode::escape || !(event.modifierFlags() & chordFlags).isEmpty() || !window
         || !takesEscapeIn(*window))
         return false;
     // Only the latest popover shown there goes: Escape closes one at a time.

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/SplitView.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Coder.hpp"
@@ -10,21 +11,6 @@
 #include <cstdint>
 
 namespace platform {
-
-namespace {
-
-    // The key codes the split view takes. Its own names: the unity build puts other units' beside these.
-    enum SplitViewKey : std::uint16_t {
-        splitTabKey = 0x30,
-        splitHomeKey = 0x73,
-        splitEndKey = 0x77,
-        splitLeftKey = 0x7B,
-        splitRightKey = 0x7C,
-        splitDownKey = 0x7D,
-        splitUpKey = 0x7E,
-    };
-
-} // namespace
 
 SplitView::SplitView()
     : SplitView(Rect())
@@ -281,7 +267,7 @@ bool SplitView::becomeFirstResponder()
 {
     // Coming back by Shift-Tab, the keyboard starts where going on by Tab would have left it.
     auto event = Application::shared()->currentEvent();
-    const bool shiftTab = event && event->type() == EventType::keyDown && event->keyCode() == splitTabKey
+    const bool shiftTab = event && event->type() == EventType::keyDown && event->keyCode() == keyCode::tab
         && event->modifierFlags().contains(ModifierFlags::shift);
     m_keyedDivider = shiftTab ? std::max(0, dividerCount() - 1) : 0;
     return true;
@@ -311,18 +297,18 @@ void SplitView::keyDown(const Event& event)
     }
     const double position = positionOfDivider(divider);
     // The keys across the split axis are not the divider's.
-    const std::uint16_t back = m_vertical ? splitLeftKey : splitUpKey;
-    const std::uint16_t forth = m_vertical ? splitRightKey : splitDownKey;
+    const std::uint16_t back = m_vertical ? keyCode::leftArrow : keyCode::upArrow;
+    const std::uint16_t forth = m_vertical ? keyCode::rightArrow : keyCode::downArrow;
     const std::uint16_t key = event.keyCode();
     if (key == back)
         setPosition(position - keyboardStep, divider);
     else if (key == forth)
         setPosition(position + keyboardStep, divider);
-    else if (key == splitHomeKey)
+    else if (key == keyCode::home)
         setPosition(minPossiblePositionOfDivider(divider), divider);
-    else if (key == splitEndKey)
+    else if (key == keyCode::end)
         setPosition(maxPossiblePositionOfDivider(divider), divider);
-    else if (key != splitTabKey || !keyAnotherDivider(event.modifierFlags().contains(ModifierFlags::shift) ? -1 : 1))
+    else if (key != keyCode::tab || !keyAnotherDivider(event.modifierFlags().contains(ModifierFlags::shift) ? -1 : 1))
         View::keyDown(event);
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/TableView.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 
 #include "Platform/AppKit/Action.hpp"
 #include "Platform/AppKit/ClipView.hpp"
@@ -26,8 +27,6 @@ namespace {
         return log;
     }
 
-    constexpr std::uint16_t downArrowKeyCode = 125;
-    constexpr std::uint16_t upArrowKeyCode = 126;
     // Views of rows that went out of sight wait here for rows that come into sight; more than this
     // many of one kind are let go.
     constexpr std::size_t reusePoolLimit = 256;
@@ -727,11 +726,11 @@ void TableView::keyDown(const Event& event)
     }
     const bool extend = event.modifierFlags().contains(ModifierFlags::shift);
     const auto& characters = event.charactersIgnoringModifiers();
-    if (event.keyCode() == downArrowKeyCode || characters == "\xEF\x9C\x81") {
+    if (event.keyCode() == keyCode::downArrow || characters == "\xEF\x9C\x81") {
         moveSelection(1, extend);
         return;
     }
-    if (event.keyCode() == upArrowKeyCode || characters == "\xEF\x9C\x80") {
+    if (event.keyCode() == keyCode::upArrow || characters == "\xEF\x9C\x80") {
         moveSelection(-1, extend);
         return;
     }

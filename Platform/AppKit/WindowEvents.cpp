@@ -1,3 +1,4 @@
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Window.hpp"
 
 #include "Platform/AppKit/Application.hpp"
@@ -418,10 +419,9 @@ void Window::keyDown(const Event& event)
 {
     if (performKeyEquivalent(event) || performKeyViewLoopKey(event))
         return;
-    constexpr std::uint16_t escapeKeyCode = 0x35;
     const auto chordFlags
         = ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
-    if (event.keyCode() == escapeKeyCode && (event.modifierFlags() & chordFlags).isEmpty() && sendCancelOperation())
+    if (event.keyCode() == keyCode::escape && (event.modifierFlags() & chordFlags).isEmpty() && sendCancelOperation())
         return;
     forward(event, &Responder::keyDown, "keyDown:");
 }

@@ -1,3 +1,4 @@
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Window.hpp"
 
 #include "Platform/AppKit/ClipView.hpp"
@@ -15,7 +16,6 @@ namespace platform {
 
 namespace {
 
-    constexpr std::uint16_t tabKeyCode = 0x30;
     constexpr double focusRingWidth = 3;
 
     void collectKeyViews(
@@ -220,7 +220,7 @@ void Window::hideFocusRing()
 bool Window::performKeyViewLoopKey(const Event& event)
 {
     const auto others = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
-    if (event.keyCode() != tabKeyCode || !(event.modifierFlags() & others).isEmpty())
+    if (event.keyCode() != keyCode::tab || !(event.modifierFlags() & others).isEmpty())
         return false;
     selectKeyView(!event.modifierFlags().contains(ModifierFlags::shift));
     return true;

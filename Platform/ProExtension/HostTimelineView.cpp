@@ -1,4 +1,5 @@
 #include "Platform/ProExtension/HostTimelineView.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -14,7 +15,6 @@ namespace platform {
 
 namespace {
 
-    constexpr std::uint16_t kSpaceKeyCode = 49;
     constexpr double kLabelWidth = 72;
     constexpr double kInset = 8;
 
@@ -155,7 +155,7 @@ void HostTimelineView::mouseDragged(const Event& event)
 
 void HostTimelineView::keyDown(const Event& event)
 {
-    if (event.keyCode() != kSpaceKeyCode || !m_timeline) {
+    if (event.keyCode() != keyCode::space || !m_timeline) {
         View::keyDown(event);
         return;
     }

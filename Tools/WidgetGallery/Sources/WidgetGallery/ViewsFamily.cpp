@@ -22,6 +22,7 @@
 
 #include "Platform/AppKit/ClipView.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 
@@ -79,9 +80,10 @@ namespace {
         }
         void keyDown(const platform::Event& event) override
         {
-            constexpr std::uint16_t leftKey = 0x7B, rightKey = 0x7C;
             const auto chord = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
-            const int direction = event.keyCode() == leftKey ? -1 : event.keyCode() == rightKey ? 1 : 0;
+            const int direction = event.keyCode() == keyCode::leftArrow ? -1
+                : event.keyCode() == keyCode::rightArrow                ? 1
+                                                                        : 0;
             if (!selection || !(event.modifierFlags() & chord).isEmpty()) {
                 LayerView::keyDown(event);
                 return;
