@@ -758,7 +758,7 @@ namespace real {
         std::string readFocusRingGaps(const View& view)
         {
             constexpr double ringWidth = 3;
-            const Rect around = view.bounds().insetBy(-ringWidth, -ringWidth);
+            const Rect around = view.focusRingMaskBounds().insetBy(-ringWidth, -ringWidth);
             const auto a = screenPoint(view, { around.minX(), around.minY() });
             const auto b = screenPoint(view, { around.maxX(), around.maxY() });
             const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
@@ -804,16 +804,11 @@ namespace real {
         }
     } // namespace
 
-    std::string focusRingGaps(const View& view, double timeoutSeconds)
+    std::string focusRingGaps(const View& view)
     {
-        std::string gaps;
-        test::spinMainLoopUntil(
-            [&] {
-                gaps = readFocusRingGaps(view);
-                return gaps.empty();
-            },
-            timeoutSeconds);
-        return gaps;
+        if (!settle())
+            return "the display did not settle";
+        return readFocusRingGaps(view);
     }
 
     std::vector<unsigned> picturePixels(const View& view, const Rect& rectInView)

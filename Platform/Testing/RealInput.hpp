@@ -185,12 +185,12 @@ namespace real {
     // each at the screen's pixels.
     std::vector<unsigned> screenPixels(const View& view, const Rect& rectInView);
     std::vector<unsigned> picturePixels(const View& view, const Rect& rectInView);
-    // Where the window's focus ring round the view is missing on the screen: for each side of the band
-    // just outside the view that the ring covers (3 points), how many places along it, clear of the
-    // rounded corners, have no pixel across the band in the accent's blue. Empty when the ring shows
-    // whole; "top: 12 bare from 40" and the like otherwise. The window draws the ring with its next
-    // frame: the screen is read until it shows whole or the wait ends.
-    std::string focusRingGaps(const View& view, double timeoutSeconds = 3);
+    // Where the window's focus ring round the view is missing on the screen, read once after settle():
+    // for each side of the band just outside the view (or the part of it the ring marks, such as a
+    // split view's divider: its focusRingMaskBounds) that the ring covers (3 points), how many places
+    // along it, clear of the rounded corners, have no pixel across the band in the accent's blue. Empty
+    // when the ring shows whole; "top: 12 bare from 40" and the like otherwise.
+    std::string focusRingGaps(const View& view);
     // How pixels read to a person: their ground (the median lightness, 0 black to 1 white) and how
     // many of them stand far from it (the marks of text).
     struct InkReading {

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 using namespace platform;
@@ -51,48 +50,6 @@ protected:
                 return ::testing::AssertionFailure() << "the display did not settle";
         }
         return ::testing::AssertionFailure() << "Tab never reached " << name << " in " << stops << " stops";
-    }
-    // Whether the focus ring shows whole on the screen round `rect` (a view's coordinates): on each side
-    // of the band just outside it, most pixels in the ring's blue. Waits for the screen to show it.
-    static ::testing::AssertionResult ringShowsWholeRound(const View& view, const Rect& rect)
-    {
-        const Rect around = rect.insetBy(-3, -3);
-        const auto a = real::screenPoint(view, { around.minX(), around.minY() });
-        const auto b = real::screenPoint(view, { around.maxX(), around.maxY() });
-        const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-        const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
-        std::array<int, 4> ring {}, all {}; // left, right, top, bottom
-        const auto read = [&] {
-            ring = {};
-            all = {};
-            const auto pixels = real::screenPixels(left, top, width, height);
-            if (pixels.size() != std::size_t(width * height))
-                return false;
-            // Each side without the corners, which the ring rounds.
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const bool acrossX = x >= 3 && x < width - 3, acrossY = y >= 3 && y < height - 3;
-                    const int side = acrossY && x < 3 ? 0
-                        : acrossY && x >= width - 3   ? 1
-                        : acrossX && y < 3            ? 2
-                        : acrossX && y >= height - 3  ? 3
-                                                      : -1;
-                    if (side < 0)
-                        continue;
-                    const unsigned p = pixels[std::size_t(y * width + x)];
-                    ++all[std::size_t(side)];
-                    ring[std::size_t(side)] += int(p & 0xff) - int(p >> 16 & 0xff) > 100;
-                }
-            for (std::size_t side = 0; side < ring.size(); ++side)
-                if (all[side] == 0 || ring[side] * 4 <= all[side] * 3)
-                    return false;
-            return true;
-        };
-        if (test::spinMainLoopUntil(read, 3))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-            << "ring pixels on the left, right, top and bottom: " << ring[0] << "/" << all[0] << ", " << ring[1] << "/"
-            << all[1] << ", " << ring[2] << "/" << all[2] << ", " << ring[3] << "/" << all[3];
     }
     // Whether a line starting with `start` came after the first `before` lines, within the wait.
     bool reportedSince(std::size_t before, const std::string& start)
@@ -316,7 +273,7 @@ TEST_F(GalleryKeyboardTest, TheKeyedDividerMovesOnTheScreenWithItsRingWhole)
         auto split = gallery->widgetAs<SplitView>("split");
         ASSERT_TRUE(split);
         ASSERT_TRUE(tabTo("split"));
-        EXPECT_TRUE(ringShowsWholeRound(*split, split->rectOfDivider(0)));
+        EXPECT_EQ(real::focusRingGaps(*split), "");
         // Between the divider's place and where Left takes it: the first pane's ground, the bluer one,
         // until the key; the second's, the redder one, after it.
         const double from = split->positionOfDivider(0);
@@ -330,8 +287,8 @@ TEST_F(GalleryKeyboardTest, TheKeyedDividerMovesOnTheScreenWithItsRingWhole)
         real::key("Left");
         ASSERT_TRUE(real::settle());
         EXPECT_EQ(split->positionOfDivider(0), from - SplitView::keyboardStep);
-        EXPECT_TRUE(test::spinMainLoopUntil([&] { return pane() == 2; }, 3)) << pane();
-        EXPECT_TRUE(ringShowsWholeRound(*split, split->rectOfDivider(0)));
+        EXPECT_EQ(pane(), 2);
+        EXPECT_EQ(real::focusRingGaps(*split), "");
     }
 }
 

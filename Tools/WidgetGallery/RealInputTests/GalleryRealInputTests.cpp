@@ -381,18 +381,10 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
                 continue;
             }
             EXPECT_EQ(window->focusRingView(), stop);
-            std::vector<unsigned> after;
-            std::size_t ring = 0;
-            // The ring is on the screen, in the accent's blue on the dark ground, once the window has drawn
-            // again.
-            test::spinMainLoopUntil(
-                [&] {
-                    after = band();
-                    ring = std::size_t(std::count_if(after.begin(), after.end(),
-                        [](unsigned p) { return int(p & 0xff) - int(p >> 16 & 0xff) > 100; }));
-                    return ring > after.size() / 2;
-                },
-                3);
+            // The ring is on the screen, in the accent's blue on the dark ground, once settled.
+            const std::vector<unsigned> after = band();
+            const auto ring = std::size_t(std::count_if(
+                after.begin(), after.end(), [](unsigned p) { return int(p & 0xff) - int(p >> 16 & 0xff) > 100; }));
             // Most of the band: a ring all round, not a stray pixel.
             EXPECT_GT(ring, after.size() / 2) << ring << " of " << after.size() << " pixels";
             // Tab in a text view is a character of its text: the loop goes on from there by other keys.
