@@ -141,8 +141,7 @@ void Control::performClick()
 
 void Control::keyDown(const Event& event)
 {
-    const auto others = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
-    if (isEnabled() && (event.modifierFlags() & others).isEmpty()) {
+    if (isEnabled() && !event.isShortcutChord()) {
         if (event.charactersIgnoringModifiers() == " " && performKeyboardClick())
             return;
         switch (event.keyCode()) {

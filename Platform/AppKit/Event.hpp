@@ -124,6 +124,11 @@ public:
     Point locationInWindow() const { return m_location; }
     // Modifier keys held, device-independent bits only.
     ModifierFlags modifierFlags() const { return m_flags; }
+    // Control, Option or Command held: the key is part of a shortcut, not a key a view takes itself.
+    bool isShortcutChord() const
+    {
+        return !(m_flags & (ModifierFlags::control | ModifierFlags::option | ModifierFlags::command)).isEmpty();
+    }
     // Seconds since system start-up.
     double timestamp() const { return m_timestamp; }
     int windowNumber() const { return m_windowNumber; }

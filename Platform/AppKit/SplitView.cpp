@@ -286,12 +286,11 @@ bool SplitView::keyAnotherDivider(int step)
 void SplitView::keyDown(const Event& event)
 {
     const int divider = keyedDivider();
-    const auto others = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
     // A key a pane left on the chain is not the divider's: the keys move it while the split view
     // itself has the keyboard.
     auto window = this->window();
     const bool keyed = window && window->firstResponder().get() == this;
-    if (!keyed || divider < 0 || !(event.modifierFlags() & others).isEmpty()) {
+    if (!keyed || divider < 0 || event.isShortcutChord()) {
         View::keyDown(event);
         return;
     }

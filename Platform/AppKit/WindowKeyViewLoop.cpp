@@ -219,8 +219,7 @@ void Window::hideFocusRing()
 
 bool Window::performKeyViewLoopKey(const Event& event)
 {
-    const auto others = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
-    if (event.keyCode() != keyCode::tab || !(event.modifierFlags() & others).isEmpty())
+    if (event.keyCode() != keyCode::tab || event.isShortcutChord())
         return false;
     selectKeyView(!event.modifierFlags().contains(ModifierFlags::shift));
     return true;

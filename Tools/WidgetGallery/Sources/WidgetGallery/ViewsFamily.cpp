@@ -80,11 +80,10 @@ namespace {
         }
         void keyDown(const platform::Event& event) override
         {
-            const auto chord = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
             const int direction = event.keyCode() == keyCode::leftArrow ? -1
                 : event.keyCode() == keyCode::rightArrow                ? 1
                                                                         : 0;
-            if (!selection || !(event.modifierFlags() & chord).isEmpty()) {
+            if (!selection || event.isShortcutChord()) {
                 LayerView::keyDown(event);
                 return;
             }

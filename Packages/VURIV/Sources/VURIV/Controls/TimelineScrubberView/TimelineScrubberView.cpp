@@ -282,8 +282,7 @@ std::optional<double> TimelineScrubberView::keyboardTarget(const platform::Event
 {
     using QRVKKeyboard::Keyboard::Key;
     const auto key = QRVKKeyboard::Keyboard::keyFromKeyCode(event.keyCode());
-    const auto chords = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
-    if (!key || !(event.modifierFlags() & chords).isEmpty())
+    if (!key || event.isShortcutChord())
         return std::nullopt;
     // A tenth of the timeline with Shift: ten presses cross it, whatever its length.
     const double step
