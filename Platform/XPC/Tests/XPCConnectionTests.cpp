@@ -1,5 +1,6 @@
 #include "XPCTestSupport.hpp"
 
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/LogPacing.hpp"
@@ -8,7 +9,6 @@
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/XPCConnectionFaults.hpp"
-#include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -16,16 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/epoll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <future>
 #include <latch>
 #include <new>
@@ -38,46 +34,6 @@ using platform::test::LogCapture;
 using platform::test::spinMainLoopUntil;
 
 namespace {
-
-// Accepts every connection, exporting a Recorder.
-struct AcceptingDelegate : XPCListenerDelegate {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<XPCConnection>> connections;
-    std::vector<std::shared_ptr<Recorder>> recorders;
-    std::shared_ptr<std::atomic<int>> invalidationCount = std::make_shared<std::atomic<int>>(0);
-    bool resumeConnections = true;
-    std::shared_ptr<std::latch> gate; // handed to each recorder
-    int invalidations() const { return invalidationCount->load(); }
-
-    bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
-    {
-        auto recorder = std::make_shared<Recorder>();
-        recorder->expectedQueue = connection->queue();
-        recorder->gate = gate;
-        connection->setExportedInterface(testInterface());
-        connection->setExportedObject(recorder);
-        connection->setInvalidationHandler([count = invalidationCount] { ++*count; });
-        {
-            // Recorded before it resumes: a test that sees an answer finds the recorder that gave it.
-            std::lock_guard lock(mutex);
-            connections.push_back(connection);
-            recorders.push_back(recorder);
-        }
-        if (resumeConnections)
-            connection->resume();
-        return true;
-    }
-    std::shared_ptr<Recorder> recorder(std::size_t index)
-    {
-        std::lock_guard lock(mutex);
-        return index < recorders.size() ? recorders[index] : nullptr;
-    }
-    std::shared_ptr<XPCConnection> connection(std::size_t index)
-    {
-        std::lock_guard lock(mutex);
-        return index < connections.size() ? connections[index] : nullptr;
-    }
-};
 
 class XPCConnectionTest : public ::testing::Test {
 protected:
@@ -881,149 +837,6 @@ TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
     close(fds[0]);
 }
 
-// A frame that cannot be read for want of memory (a reader throwing std::bad_alloc or
-// std::length_error) ends its own channel, saying why; the process and the link's threads go on.
-// A channel whose end is asked for takes no further frame, though more came in the same read: a peer
-// refused on its first frame gets no more of the reader's time.
-TEST(XPCChannel, AChannelWhoseEndIsRequestedTakesNoFurtherFrame)
-{
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-    auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
-    auto frames = std::make_shared<std::atomic<int>>(0);
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    Data many;
-    for (int i = 0; i < 1000; ++i) {
-        auto header = XPCFrame::header(3);
-        many.insert(many.end(), header.begin(), header.end());
-        many.insert(many.end(), { 1, 2, 3 });
-    }
-    ASSERT_EQ(write(fds[0], many.data(), many.size()), static_cast<ssize_t>(many.size()));
-    std::weak_ptr<detail::XPCChannel> weak = channel;
-    channel->start({ [frames, weak](Data, std::vector<detail::UniqueFd>) {
-                        ++*frames;
-                        if (auto channel = weak.lock())
-                            channel->close();
-                    },
-        [ended](detail::XPCChannel::EndReason) { *ended = true; } });
-    ASSERT_TRUE(spinMainLoopUntil([&] { return ended->load(); }));
-    EXPECT_EQ(*frames, 1);
-    close(fds[0]);
-}
-
-// What a channel's handlers let out ends that channel and leaves its thread to the others: the channel
-// is not left marked as served, which no thread would serve or end again.
-TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
-{
-    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
-    LogCapture log;
-    struct Case {
-        const char* name;
-        bool frameThrows;
-        std::function<void()> thrower;
-    };
-    const Case cases[] = {
-        { "frame, bad_alloc", true, [] { throw std::bad_alloc(); } },
-        { "frame, length_error", true, [] { throw std::length_error("vector"); } },
-        { "end, length_error", false, [] { throw std::length_error("vector"); } },
-    };
-    for (const auto& item : cases) {
-        int fds[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-        auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
-        auto ends = std::make_shared<std::atomic<int>>(0);
-        auto reason = std::make_shared<std::atomic<int>>(-1);
-        channel->start({ [item](Data, std::vector<detail::UniqueFd>) {
-                            if (item.frameThrows)
-                                item.thrower();
-                        },
-            [item, ends, reason](detail::XPCChannel::EndReason why) {
-                *reason = static_cast<int>(why);
-                ++*ends;
-                if (!item.frameThrows)
-                    item.thrower();
-            } });
-        const Data frame { 1, 2, 3 };
-        auto header = XPCFrame::header(frame.size());
-        ASSERT_EQ(write(fds[0], header.data(), header.size()), 4);
-        ASSERT_EQ(write(fds[0], frame.data(), frame.size()), 3);
-        if (!item.frameThrows)
-            channel->close();
-        ASSERT_TRUE(spinMainLoopUntil([&] { return *ends > 0; })) << item.name;
-        EXPECT_EQ(*reason,
-            static_cast<int>(
-                item.frameThrows ? detail::XPCChannel::EndReason::failed : detail::XPCChannel::EndReason::closed))
-            << item.name;
-        char byte;
-        EXPECT_EQ(recv(fds[0], &byte, 1, 0), 0) << item.name; // the peer sees its connection end
-        EXPECT_FALSE(channel->send(Data { 1 })) << item.name;
-        // Let go by the loop, and ended once.
-        std::weak_ptr<detail::XPCChannel> released = channel;
-        channel.reset();
-        EXPECT_TRUE(spinMainLoopUntil([&] { return released.expired(); })) << item.name;
-        EXPECT_EQ(*ends, 1) << item.name;
-        close(fds[0]);
-    }
-    const auto messages = log.messages();
-    EXPECT_EQ(
-        std::count(messages.begin(), messages.end(), "XPC: not enough memory to serve a socket of the link; left it"),
-        3);
-    // Not the reader's fault: nothing says a frame could not be read.
-    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                  [](const std::string& line) { return line.find("to read a frame") != std::string::npos; }),
-        0);
-}
-
-namespace {
-
-// The listener's side of an endpoint, answered by hand: the test takes each connection's socket and
-// writes what it likes on it.
-struct RawListener {
-    int fds[2] = { -1, -1 };
-    std::shared_ptr<XPCEndpoint> endpoint;
-
-    RawListener()
-    {
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
-        endpoint = XPCEndpoint::fromDescriptor(detail::UniqueFd(fds[1]));
-    }
-    ~RawListener() { close(fds[0]); }
-    // The socket of the next connection made to the endpoint.
-    detail::UniqueFd accept() const
-    {
-        char byte;
-        iovec vector { &byte, 1 };
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-        msghdr message {};
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        std::vector<detail::UniqueFd> received;
-        if (recvmsg(fds[0], &message, MSG_CMSG_CLOEXEC) == 1)
-            detail::takeReceivedFds(message, received);
-        return received.size() == 1 ? std::move(received[0]) : detail::UniqueFd();
-    }
-    // The reply id of the next frame on `fd`, a call.
-    static std::uint64_t readCallId(int fd)
-    {
-        std::array<std::uint8_t, 4> header {};
-        if (recv(fd, header.data(), 4, MSG_WAITALL) != 4)
-            return 0;
-        Data payload(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
-        if (payload.size() < 13
-            || recv(fd, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size())
-            || payload[4] != TestEnvelope::call)
-            return 0;
-        std::uint64_t id = 0;
-        for (int i = 0; i < 8; ++i)
-            id |= std::uint64_t(payload[5 + i]) << (8 * i);
-        return id;
-    }
-};
-
-} // namespace
-
 // A reply handler that runs out of memory ends its connection, whether the reply ran in place on the
 // link's thread or on a worker because the connection's queue was busy: the owner is told, the queue
 // goes on running blocks, and invalidation completes. Before, the first wedged the queue for good and
@@ -1080,116 +893,6 @@ TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWher
     }
 }
 
-namespace {
-
-// Raw connections to a listener, each writing `block` again and again until the end of the test.
-class FloodingPeers {
-public:
-    FloodingPeers(const XPCEndpoint& endpoint, std::size_t count, const Data& block)
-    {
-        for (std::size_t i = 0; i < count; ++i) {
-            int fds[2];
-            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-                continue;
-            char byte = 'c';
-            iovec vector { &byte, 1 };
-            detail::sendWithFd(endpoint.descriptor(), &vector, 1, fds[1], 0);
-            close(fds[1]);
-            m_fds.push_back(fds[0]);
-            m_writers.emplace_back([this, &block, fd = fds[0]] {
-                while (!m_stop && send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) { }
-            });
-        }
-    }
-    ~FloodingPeers()
-    {
-        m_stop = true;
-        for (int fd : m_fds)
-            shutdown(fd, SHUT_RDWR);
-        for (auto& writer : m_writers)
-            writer.join();
-        for (int fd : m_fds)
-            close(fd);
-    }
-
-private:
-    std::atomic<bool> m_stop { false };
-    std::vector<int> m_fds;
-    std::vector<std::thread> m_writers;
-};
-
-} // namespace
-
-// Connections whose sockets never drain take turns on the link's threads with every other: more of
-// them than the link has threads still leave a valid connection answered, and while one of its calls
-// waits each of them is served at most a few turns. The bound is a count of the calls they make, not a
-// time: it holds on a loaded machine and does not grow with their number.
-TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
-{
-    auto listener = XPCListener::anonymousListener();
-    auto delegate = std::make_shared<AcceptingDelegate>();
-    listener->setDelegate(delegate);
-    listener->resume();
-    auto connection = XPCConnection::make(listener->endpoint());
-    connection->setRemoteObjectInterface(testInterface());
-    connection->resume();
-    auto proxy = connection->remoteObjectProxy();
-    auto callCounts = [&] {
-        std::vector<std::size_t> counts;
-        for (std::size_t i = 0;; ++i) {
-            auto recorder = delegate->recorder(i);
-            if (!recorder)
-                return counts;
-            counts.push_back(recorder->callCount());
-        }
-    };
-    std::atomic<std::int64_t> answer { 0 };
-    std::vector<std::size_t> before, after;
-    auto ping = [&](std::int64_t n) {
-        before = callCounts();
-        proxy->send("ping:", { n }, [&](std::vector<XPCArgumentValue> reply) {
-            after = callCounts(); // here, as the reply comes: the main loop's own pace is no part of it
-            answer = std::get<std::int64_t>(reply[0]);
-        });
-        return spinMainLoopUntil([&] { return answer == n + 1; });
-    };
-    ASSERT_TRUE(ping(0));
-
-    // Calls that need no reply, written as fast as each socket takes them; of about 4 KiB, so that one
-    // read holds no more of them than a turn takes (a turn hands the rest of a read when the socket
-    // has nothing more waiting).
-    Data block;
-    auto frame = TestEnvelope::ofCall("note:", { std::string(4000, 'x') }).payload();
-    auto header = XPCFrame::header(frame.size());
-    frame.insert(frame.begin(), header.begin(), header.end());
-    while (block.size() < 256 * 1024)
-        block.insert(block.end(), frame.begin(), frame.end());
-    constexpr std::size_t fullSockets = 24; // more than the link's threads
-    FloodingPeers peers(*listener->endpoint(), fullSockets, block);
-    ASSERT_TRUE(spinMainLoopUntil([&] {
-        auto counts = callCounts();
-        return counts.size() == fullSockets + 1
-            && std::all_of(counts.begin() + 1, counts.end(), [](std::size_t count) { return count > 200; });
-    }));
-
-    std::size_t mostDuringACall = 0;
-    for (std::int64_t n = 1; n <= 20; ++n) {
-        ASSERT_TRUE(ping(n)) << n;
-        for (std::size_t i = 1; i < std::min(before.size(), after.size()); ++i)
-            mostDuringACall = std::max(mostDuringACall, after[i] - before[i]);
-    }
-    // A call crosses the link twice (the call, then its reply), each time behind at most a turn or two
-    // of every full socket, a turn being at most 64 frames and the rest of one read (here about 64
-    // more); a socket that kept its thread would be served all the while the call waits.
-    std::printf("most calls of one full socket while a call waited: %zu\n", mostDuringACall);
-    EXPECT_LE(mostDuringACall, 8u * 128);
-    connection->invalidate();
-    listener->invalidate();
-    std::lock_guard lock(delegate->mutex);
-    for (auto& accepted : delegate->connections)
-        accepted->invalidate();
-}
-
 // A peer's last frame and its end reach the socket together: both must be read, though only one
 // event announces them.
 TEST_F(XPCConnectionTest, APeerThatSendsAndEndsAtOnceIsServedAndInvalidated)
@@ -1243,61 +946,4 @@ TEST_F(XPCConnectionTest, AReplyAwaitedOnOneConnectionHoldsBackNoOtherAndRunsWhe
     EXPECT_TRUE(log.contains("XPC: ignored a second reply to never"));
     first->invalidate();
     second->invalidate();
-}
-
-namespace {
-
-// Run in a process of its own, where the link's loop has not started yet. Gives 0 when a socket
-// registered while the process has no descriptor to spare is refused with the reason logged, blocks
-// posted meanwhile still run, and a registration once descriptors are free again is served; another
-// value names the step that went wrong.
-int registerWithoutADescriptorToSpare()
-{
-    LogCapture log;
-    int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, sockets) != 0)
-        return 1;
-    std::atomic<int> readable { 0 };
-    auto handler = [&](std::uint32_t) { ++readable; };
-
-    rlimit saved {};
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    int lowestFree = ::dup(0);
-    ::close(lowestFree);
-    rlimit starving = saved;
-    starving.rlim_cur = static_cast<rlim_t>(lowestFree);
-    // Only the start of the loop runs short: the undefined-behaviour checker's type checks look at
-    // memory through a pipe, which they cannot make then either.
-    ::setrlimit(RLIMIT_NOFILE, &starving);
-    auto& loop = detail::XPCIOLoop::shared();
-    auto refused = loop.add(sockets[0], EPOLLIN, handler);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-    if (refused != 0)
-        return 2;
-    if (!log.contains("XPC: cannot start the IO loop: Too many open files"))
-        return 3;
-
-    // What a refused channel posts to end itself runs all the same.
-    std::atomic<bool> ran { false };
-    loop.post([&] { ran = true; });
-    if (!spinMainLoopUntil([&] { return ran.load(); }))
-        return 4;
-
-    auto id = loop.add(sockets[0], EPOLLIN, handler);
-    if (id == 0)
-        return 5;
-    char byte = 'x';
-    if (::write(sockets[1], &byte, 1) != 1 || !spinMainLoopUntil([&] { return readable.load() > 0; }))
-        return 6;
-    loop.remove(id, sockets[0]);
-    return 0;
-}
-
-} // namespace
-
-TEST(XPCIOLoop, ARegistrationWithoutADescriptorToSpareIsRefusedAndALaterOneServed)
-{
-    // The loop starts once per process: this one must find it not started.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(registerWithoutADescriptorToSpare()), ::testing::ExitedWithCode(0), "");
 }

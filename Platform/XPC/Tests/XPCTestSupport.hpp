@@ -1,14 +1,22 @@
 #pragma once
 
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCCoder.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
+#include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include "Platform/Testing/BinaryPropertyLists.hpp"
 #include "Platform/Testing/TestEnvelope.hpp"
 
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -128,5 +136,91 @@ struct Recorder : XPCExportedObject {
 using platform::test::lengthPrefixed;
 using platform::test::nestedBinaryArrays;
 using platform::test::TestEnvelope;
+
+// Accepts every connection, exporting a Recorder.
+struct AcceptingDelegate : XPCListenerDelegate {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<XPCConnection>> connections;
+    std::vector<std::shared_ptr<Recorder>> recorders;
+    std::shared_ptr<std::atomic<int>> invalidationCount = std::make_shared<std::atomic<int>>(0);
+    bool resumeConnections = true;
+    std::shared_ptr<std::latch> gate; // handed to each recorder
+    int invalidations() const { return invalidationCount->load(); }
+
+    bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
+    {
+        auto recorder = std::make_shared<Recorder>();
+        recorder->expectedQueue = connection->queue();
+        recorder->gate = gate;
+        connection->setExportedInterface(testInterface());
+        connection->setExportedObject(recorder);
+        connection->setInvalidationHandler([count = invalidationCount] { ++*count; });
+        {
+            // Recorded before it resumes: a test that sees an answer finds the recorder that gave it.
+            std::lock_guard lock(mutex);
+            connections.push_back(connection);
+            recorders.push_back(recorder);
+        }
+        if (resumeConnections)
+            connection->resume();
+        return true;
+    }
+    std::shared_ptr<Recorder> recorder(std::size_t index)
+    {
+        std::lock_guard lock(mutex);
+        return index < recorders.size() ? recorders[index] : nullptr;
+    }
+    std::shared_ptr<XPCConnection> connection(std::size_t index)
+    {
+        std::lock_guard lock(mutex);
+        return index < connections.size() ? connections[index] : nullptr;
+    }
+};
+
+// The listener's side of an endpoint, answered by hand: the test takes each connection's socket and
+// writes what it likes on it.
+struct RawListener {
+    int fds[2] = { -1, -1 };
+    std::shared_ptr<XPCEndpoint> endpoint;
+
+    RawListener()
+    {
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+        endpoint = XPCEndpoint::fromDescriptor(detail::UniqueFd(fds[1]));
+    }
+    ~RawListener() { close(fds[0]); }
+    // The socket of the next connection made to the endpoint.
+    detail::UniqueFd accept() const
+    {
+        char byte;
+        iovec vector { &byte, 1 };
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr message {};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        std::vector<detail::UniqueFd> received;
+        if (recvmsg(fds[0], &message, MSG_CMSG_CLOEXEC) == 1)
+            detail::takeReceivedFds(message, received);
+        return received.size() == 1 ? std::move(received[0]) : detail::UniqueFd();
+    }
+    // The reply id of the next frame on `fd`, a call.
+    static std::uint64_t readCallId(int fd)
+    {
+        std::array<std::uint8_t, 4> header {};
+        if (recv(fd, header.data(), 4, MSG_WAITALL) != 4)
+            return 0;
+        Data payload(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
+        if (payload.size() < 13
+            || recv(fd, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size())
+            || payload[4] != TestEnvelope::call)
+            return 0;
+        std::uint64_t id = 0;
+        for (int i = 0; i < 8; ++i)
+            id |= std::uint64_t(payload[5 + i]) << (8 * i);
+        return id;
+    }
+};
 
 } // namespace xpctest

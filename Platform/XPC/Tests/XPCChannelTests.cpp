@@ -1,0 +1,115 @@
+#include "XPCTestSupport.hpp"
+
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/XPC/Detail/XPCChannel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+using namespace platform;
+using namespace xpctest;
+using platform::test::LogCapture;
+using platform::test::spinMainLoopUntil;
+
+// A frame that cannot be read for want of memory (a reader throwing std::bad_alloc or
+// std::length_error) ends its own channel, saying why; the process and the link's threads go on.
+// A channel whose end is asked for takes no further frame, though more came in the same read: a peer
+// refused on its first frame gets no more of the reader's time.
+TEST(XPCChannel, AChannelWhoseEndIsRequestedTakesNoFurtherFrame)
+{
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
+    auto frames = std::make_shared<std::atomic<int>>(0);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    Data many;
+    for (int i = 0; i < 1000; ++i) {
+        auto header = XPCFrame::header(3);
+        many.insert(many.end(), header.begin(), header.end());
+        many.insert(many.end(), { 1, 2, 3 });
+    }
+    ASSERT_EQ(write(fds[0], many.data(), many.size()), static_cast<ssize_t>(many.size()));
+    std::weak_ptr<detail::XPCChannel> weak = channel;
+    channel->start({ [frames, weak](Data, std::vector<detail::UniqueFd>) {
+                        ++*frames;
+                        if (auto channel = weak.lock())
+                            channel->close();
+                    },
+        [ended](detail::XPCChannel::EndReason) { *ended = true; } });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return ended->load(); }));
+    EXPECT_EQ(*frames, 1);
+    close(fds[0]);
+}
+
+// What a channel's handlers let out ends that channel and leaves its thread to the others: the channel
+// is not left marked as served, which no thread would serve or end again.
+TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    LogCapture log;
+    struct Case {
+        const char* name;
+        bool frameThrows;
+        std::function<void()> thrower;
+    };
+    const Case cases[] = {
+        { "frame, bad_alloc", true, [] { throw std::bad_alloc(); } },
+        { "frame, length_error", true, [] { throw std::length_error("vector"); } },
+        { "end, length_error", false, [] { throw std::length_error("vector"); } },
+    };
+    for (const auto& item : cases) {
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
+        auto ends = std::make_shared<std::atomic<int>>(0);
+        auto reason = std::make_shared<std::atomic<int>>(-1);
+        channel->start({ [item](Data, std::vector<detail::UniqueFd>) {
+                            if (item.frameThrows)
+                                item.thrower();
+                        },
+            [item, ends, reason](detail::XPCChannel::EndReason why) {
+                *reason = static_cast<int>(why);
+                ++*ends;
+                if (!item.frameThrows)
+                    item.thrower();
+            } });
+        const Data frame { 1, 2, 3 };
+        auto header = XPCFrame::header(frame.size());
+        ASSERT_EQ(write(fds[0], header.data(), header.size()), 4);
+        ASSERT_EQ(write(fds[0], frame.data(), frame.size()), 3);
+        if (!item.frameThrows)
+            channel->close();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return *ends > 0; })) << item.name;
+        EXPECT_EQ(*reason,
+            static_cast<int>(
+                item.frameThrows ? detail::XPCChannel::EndReason::failed : detail::XPCChannel::EndReason::closed))
+            << item.name;
+        char byte;
+        EXPECT_EQ(recv(fds[0], &byte, 1, 0), 0) << item.name; // the peer sees its connection end
+        EXPECT_FALSE(channel->send(Data { 1 })) << item.name;
+        // Let go by the loop, and ended once.
+        std::weak_ptr<detail::XPCChannel> released = channel;
+        channel.reset();
+        EXPECT_TRUE(spinMainLoopUntil([&] { return released.expired(); })) << item.name;
+        EXPECT_EQ(*ends, 1) << item.name;
+        close(fds[0]);
+    }
+    const auto messages = log.messages();
+    EXPECT_EQ(
+        std::count(messages.begin(), messages.end(), "XPC: not enough memory to serve a socket of the link; left it"),
+        3);
+    // Not the reader's fault: nothing says a frame could not be read.
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                  [](const std::string& line) { return line.find("to read a frame") != std::string::npos; }),
+        0);
+}

@@ -1,0 +1,127 @@
+#include "XPCTestSupport.hpp"
+
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/XPC/XPCListener.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+using namespace platform;
+using namespace xpctest;
+using platform::test::spinMainLoopUntil;
+
+namespace {
+
+// Raw connections to a listener, each writing `block` again and again until the end of the test.
+class FloodingPeers {
+public:
+    FloodingPeers(const XPCEndpoint& endpoint, std::size_t count, const Data& block)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            int fds[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+                continue;
+            char byte = 'c';
+            iovec vector { &byte, 1 };
+            detail::sendWithFd(endpoint.descriptor(), &vector, 1, fds[1], 0);
+            close(fds[1]);
+            m_fds.push_back(fds[0]);
+            m_writers.emplace_back([this, &block, fd = fds[0]] {
+                while (!m_stop && send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) { }
+            });
+        }
+    }
+    ~FloodingPeers()
+    {
+        m_stop = true;
+        for (int fd : m_fds)
+            shutdown(fd, SHUT_RDWR);
+        for (auto& writer : m_writers)
+            writer.join();
+        for (int fd : m_fds)
+            close(fd);
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::vector<int> m_fds;
+    std::vector<std::thread> m_writers;
+};
+
+} // namespace
+
+// Connections whose sockets never drain take turns on the link's threads with every other: more of
+// them than the link has threads still leave a valid connection answered, and while one of its calls
+// waits each of them is served at most a few turns. The bound is a count of the calls they make, not a
+// time: it holds on a loaded machine and does not grow with their number.
+TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
+{
+    auto listener = XPCListener::anonymousListener();
+    auto delegate = std::make_shared<AcceptingDelegate>();
+    listener->setDelegate(delegate);
+    listener->resume();
+    auto connection = XPCConnection::make(listener->endpoint());
+    connection->setRemoteObjectInterface(testInterface());
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    auto callCounts = [&] {
+        std::vector<std::size_t> counts;
+        for (std::size_t i = 0;; ++i) {
+            auto recorder = delegate->recorder(i);
+            if (!recorder)
+                return counts;
+            counts.push_back(recorder->callCount());
+        }
+    };
+    std::atomic<std::int64_t> answer { 0 };
+    std::vector<std::size_t> before, after;
+    auto ping = [&](std::int64_t n) {
+        before = callCounts();
+        proxy->send("ping:", { n }, [&](std::vector<XPCArgumentValue> reply) {
+            after = callCounts(); // here, as the reply comes: the main loop's own pace is no part of it
+            answer = std::get<std::int64_t>(reply[0]);
+        });
+        return spinMainLoopUntil([&] { return answer == n + 1; });
+    };
+    ASSERT_TRUE(ping(0));
+
+    // Calls that need no reply, written as fast as each socket takes them; of about 4 KiB, so that one
+    // read holds no more of them than a turn takes (a turn hands the rest of a read when the socket
+    // has nothing more waiting).
+    Data block;
+    auto frame = TestEnvelope::ofCall("note:", { std::string(4000, 'x') }).payload();
+    auto header = XPCFrame::header(frame.size());
+    frame.insert(frame.begin(), header.begin(), header.end());
+    while (block.size() < 256 * 1024)
+        block.insert(block.end(), frame.begin(), frame.end());
+    constexpr std::size_t fullSockets = 24; // more than the link's threads
+    FloodingPeers peers(*listener->endpoint(), fullSockets, block);
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        auto counts = callCounts();
+        return counts.size() == fullSockets + 1
+            && std::all_of(counts.begin() + 1, counts.end(), [](std::size_t count) { return count > 200; });
+    }));
+
+    std::size_t mostDuringACall = 0;
+    for (std::int64_t n = 1; n <= 20; ++n) {
+        ASSERT_TRUE(ping(n)) << n;
+        for (std::size_t i = 1; i < std::min(before.size(), after.size()); ++i)
+            mostDuringACall = std::max(mostDuringACall, after[i] - before[i]);
+    }
+    // A call crosses the link twice (the call, then its reply), each time behind at most a turn or two
+    // of every full socket, a turn being at most 64 frames and the rest of one read (here about 64
+    // more); a socket that kept its thread would be served all the while the call waits.
+    std::printf("most calls of one full socket while a call waited: %zu\n", mostDuringACall);
+    EXPECT_LE(mostDuringACall, 8u * 128);
+    connection->invalidate();
+    listener->invalidate();
+    std::lock_guard lock(delegate->mutex);
+    for (auto& accepted : delegate->connections)
+        accepted->invalidate();
+}
