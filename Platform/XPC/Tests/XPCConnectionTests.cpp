@@ -889,7 +889,7 @@ TEST(XPCChannel, AChannelWhoseEndIsRequestedTakesNoFurtherFrame)
 {
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-    auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
+    auto channel = detail::XPCChannel::make(UniqueFd(fds[1]), "a test channel");
     auto frames = std::make_shared<std::atomic<int>>(0);
     auto ended = std::make_shared<std::atomic<bool>>(false);
     Data many;
@@ -900,7 +900,7 @@ TEST(XPCChannel, AChannelWhoseEndIsRequestedTakesNoFurtherFrame)
     }
     ASSERT_EQ(write(fds[0], many.data(), many.size()), static_cast<ssize_t>(many.size()));
     std::weak_ptr<detail::XPCChannel> weak = channel;
-    channel->start({ [frames, weak](Data, std::vector<detail::UniqueFd>) {
+    channel->start({ [frames, weak](Data, std::vector<UniqueFd>) {
                         ++*frames;
                         if (auto channel = weak.lock())
                             channel->close();
@@ -930,10 +930,10 @@ TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
     for (const auto& item : cases) {
         int fds[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-        auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
+        auto channel = detail::XPCChannel::make(UniqueFd(fds[1]), "a test channel");
         auto ends = std::make_shared<std::atomic<int>>(0);
         auto reason = std::make_shared<std::atomic<int>>(-1);
-        channel->start({ [item](Data, std::vector<detail::UniqueFd>) {
+        channel->start({ [item](Data, std::vector<UniqueFd>) {
                             if (item.frameThrows)
                                 item.thrower();
                         },
@@ -985,11 +985,11 @@ struct RawListener {
     RawListener()
     {
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
-        endpoint = XPCEndpoint::fromDescriptor(detail::UniqueFd(fds[1]));
+        endpoint = XPCEndpoint::fromDescriptor(UniqueFd(fds[1]));
     }
     ~RawListener() { close(fds[0]); }
     // The socket of the next connection made to the endpoint.
-    detail::UniqueFd accept() const
+    UniqueFd accept() const
     {
         char byte;
         iovec vector { &byte, 1 };
@@ -999,10 +999,10 @@ struct RawListener {
         message.msg_iovlen = 1;
         message.msg_control = control;
         message.msg_controllen = sizeof control;
-        std::vector<detail::UniqueFd> received;
+        std::vector<UniqueFd> received;
         if (recvmsg(fds[0], &message, MSG_CMSG_CLOEXEC) == 1)
             detail::takeReceivedFds(message, received);
-        return received.size() == 1 ? std::move(received[0]) : detail::UniqueFd();
+        return received.size() == 1 ? std::move(received[0]) : UniqueFd();
     }
     // The reply id of the next frame on `fd`, a call.
     static std::uint64_t readCallId(int fd)
