@@ -22,7 +22,6 @@
 
 namespace platform {
 
-using detail::UniqueFd;
 using detail::XPCChannel;
 using detail::xpcLogError;
 

@@ -186,11 +186,11 @@ struct RawListener {
     RawListener()
     {
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
-        endpoint = XPCEndpoint::fromDescriptor(detail::UniqueFd(fds[1]));
+        endpoint = XPCEndpoint::fromDescriptor(UniqueFd(fds[1]));
     }
     ~RawListener() { close(fds[0]); }
     // The socket of the next connection made to the endpoint.
-    detail::UniqueFd accept() const
+    UniqueFd accept() const
     {
         char byte;
         iovec vector { &byte, 1 };
@@ -200,10 +200,10 @@ struct RawListener {
         message.msg_iovlen = 1;
         message.msg_control = control;
         message.msg_controllen = sizeof control;
-        std::vector<detail::UniqueFd> received;
+        std::vector<UniqueFd> received;
         if (recvmsg(fds[0], &message, MSG_CMSG_CLOEXEC) == 1)
             detail::takeReceivedFds(message, received);
-        return received.size() == 1 ? std::move(received[0]) : detail::UniqueFd();
+        return received.size() == 1 ? std::move(received[0]) : UniqueFd();
     }
     // The reply id of the next frame on `fd`, a call.
     static std::uint64_t readCallId(int fd)
