@@ -757,7 +757,7 @@ TEST_F(MachXPCHostTest, ChurnOnTheHostSocketHoldsAtMostItsBoundOfDescriptors)
     std::atomic<std::size_t> connections { 0 };
     const auto frame = XPCFrame::header(400);
     std::vector<std::thread> churners;
-    constexpr std::size_t churnerCount = 8;
+    constexpr std::size_t churnerCount = 16;
     for (std::size_t i = 0; i < churnerCount; ++i)
         churners.emplace_back([&] {
             while (!stop) {
@@ -780,7 +780,7 @@ TEST_F(MachXPCHostTest, ChurnOnTheHostSocketHoldsAtMostItsBoundOfDescriptors)
         churner.join();
     // Open and closing connections, one churner's socket each, the directory read.
     EXPECT_LE(peak, before + 2 * MachXPCHost::maximumConnectionsInProgress + churnerCount + 2)
-        << connections << " connections";
+        << "peak " << peak << connections << " connections";
     EXPECT_GT(connections, 2 * MachXPCHost::maximumConnectionsInProgress);
     auto result = registerWith("com.example.churn", "client");
     EXPECT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }));

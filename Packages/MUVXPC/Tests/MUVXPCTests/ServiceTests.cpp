@@ -458,13 +458,20 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
           });
     auto counters = watch(host);
     host->start();
-    // A first link and its end: what the sanitizers meet first they meet with descriptors to spare.
-    auto first = ServiceClient::make("first", name, std::make_shared<ScriptedModel>());
-    auto linked = registerAndWait(*first);
-    ASSERT_TRUE(linked && linked->taken());
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }));
-    first->invalidate();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1; }));
+    // A link, another that replaces it, and their ends: what the sanitizers meet first they meet with
+    // descriptors to spare (their type checks need a pipe).
+    std::vector<std::shared_ptr<ServiceClient>> earlier;
+    for (const auto* identifier : { "first", "second" }) {
+        earlier.push_back(ServiceClient::make(identifier, name, std::make_shared<ScriptedModel>()));
+        auto linked = registerAndWait(*earlier.back());
+        ASSERT_TRUE(linked && linked->taken());
+    }
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2; }));
+    for (auto& each : earlier)
+        each->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !host->isConnected(); }));
+    spinMainLoopUntilQueuedWorkRan();
+    const int connectedBefore = counters->connected;
 
     auto client = ServiceClient::make("client", name, std::make_shared<ScriptedModel>());
     *starve = true;
@@ -475,7 +482,7 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
     EXPECT_FALSE(client->isConnected());
     spinMainLoopUntilQueuedWorkRan();
     EXPECT_FALSE(host->isConnected());
-    EXPECT_EQ(counters->connected, 1);
+    EXPECT_EQ(counters->connected, connectedBefore);
 
     auto again = registerAndWait(*client);
     ASSERT_TRUE(again);
