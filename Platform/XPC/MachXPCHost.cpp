@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -27,7 +28,8 @@ using detail::xpcLogError;
 
 namespace {
 
-    constexpr std::size_t kMaximumClients = 64;
+    // Connections closed whose descriptors may not be given back yet.
+    constexpr std::size_t kMaximumClosing = MachXPCHost::maximumConnectionsInProgress;
     constexpr std::size_t kMaximumIdentifierLength = 1024;
     constexpr std::size_t kMaximumAnswerSize = 64 * 1024;
     // A registration is a short dictionary (an identifier of at most 1024 bytes) and one descriptor.
@@ -165,10 +167,12 @@ std::shared_ptr<MachXPCHost> MachXPCHost::publish(
     // Watched before it is published: clients would otherwise queue where nobody accepts them.
     std::weak_ptr<MachXPCHost> weakHost = host;
     std::lock_guard lock(host->m_mutex);
-    host->m_loopId = detail::XPCIOLoop::shared().add(host->m_socket.get(), EPOLLIN, [weakHost](std::uint32_t) {
-        if (auto self = weakHost.lock())
-            self->acceptClients();
-    });
+    // One-shot: one thread takes a turn of accepts, then arms it again (armListenerLocked).
+    host->m_loopId
+        = detail::XPCIOLoop::shared().add(host->m_socket.get(), EPOLLIN | EPOLLONESHOT, [weakHost](std::uint32_t) {
+              if (auto self = weakHost.lock())
+                  self->acceptClients();
+          });
     if (host->m_loopId == 0)
         throw withdraw(errno ? errno : EIO); // the loop said why
     if (rename(unpublished.c_str(), host->m_path.c_str()) != 0) {
@@ -184,40 +188,98 @@ MachXPCHost::~MachXPCHost()
     dispose();
 }
 
+void MachXPCHost::armListenerLocked(double delay)
+{
+    if (m_disposed || m_loopId == 0)
+        return;
+    if (delay <= 0) {
+        detail::XPCIOLoop::shared().modify(m_loopId, m_socket.get(), EPOLLIN | EPOLLONESHOT);
+        return;
+    }
+    m_queue->asyncAfter(DispatchTime::now() + delay, [weakSelf = weak_from_this()] {
+        if (auto self = weakSelf.lock()) {
+            std::lock_guard lock(self->m_mutex);
+            self->armListenerLocked();
+        }
+    });
+}
+
+bool MachXPCHost::roomToAcceptLocked()
+{
+    if (m_closing.size() < kMaximumClosing)
+        return true;
+    std::erase_if(m_closing, [](const std::weak_ptr<XPCChannel>& channel) { return channel.expired(); });
+    return m_closing.size() < kMaximumClosing;
+}
+
 void MachXPCHost::acceptClients()
 {
-    for (;;) {
-        UniqueFd client;
-        {
-            // dispose() closes the listening socket under the lock, possibly while this runs on the I/O
-            // thread: accepting under it as well keeps the descriptor (and its number) from going away
-            // meanwhile. The socket never blocks.
-            std::lock_guard lock(m_mutex);
-            if (m_disposed || !m_socket.isValid())
-                return;
-            client = UniqueFd(accept4(m_socket.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        }
-        if (!client.isValid())
-            return;
-        if (!detail::checkPeerUser(client.get(), "a registration with host " + m_name))
-            continue;
-        const pid_t process = detail::peerProcessID(client.get());
-        std::shared_ptr<XPCChannel> evicted;
+    try {
+        takeAcceptTurn();
+    } catch (...) {
+        // Short of memory, say: the listener, one-shot, must not be left unarmed.
         std::lock_guard lock(m_mutex);
-        if (m_disposed)
+        armListenerLocked(acceptPause);
+        throw;
+    }
+}
+
+void MachXPCHost::takeAcceptTurn()
+{
+    std::unique_lock lock(m_mutex);
+    for (int turn = 0;; ++turn) {
+        if (m_disposed || !m_socket.isValid())
             return;
+        // Past its turn the socket waits behind the other ready ones; arming again reports it at once
+        // if connections still wait.
+        if (turn == acceptsPerTurn)
+            return armListenerLocked();
+        // Connections closed but not let go yet hold descriptors too: wait for them.
+        if (!roomToAcceptLocked())
+            return armListenerLocked(acceptPause / 10);
+        // Accepted under the lock: dispose() closes the listening socket under it, and its number must
+        // not go away meanwhile. The socket never blocks.
+        UniqueFd client(accept4(m_socket.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!client.isValid()) {
+            const int code = errno;
+            if (code == EAGAIN || code == EWOULDBLOCK)
+                return armListenerLocked();
+            if (code == ECONNABORTED || code == EINTR || code == EPROTO)
+                continue;
+            // No descriptor (or memory) to spare: the connection stays queued, and the socket, still
+            // ready, would be reported again at once; wait for some to be given back.
+            log(Line::noDescriptor,
+                "XPC: host " + m_name + " cannot accept a connection: " + std::strerror(code) + "; pausing");
+            return armListenerLocked(acceptPause);
+        }
+        lock.unlock();
+        const bool sameUser = detail::checkPeerUser(client.get(), "a registration with host " + m_name);
+        const pid_t process = sameUser ? detail::peerProcessID(client.get()) : 0;
+        lock.lock();
+        if (!sameUser || m_disposed)
+            continue;
+        std::shared_ptr<XPCChannel> evicted;
         // A full host makes room rather than refusing: a peer that keeps re-opening silent
         // connections must not lock the real application out. The eviction falls on the process
         // that holds the most, so a newcomer's connection is the last to go.
-        if (m_clients.size() >= kMaximumClients && !(evicted = evictSilentClientLocked())) {
+        if (m_clients.size() >= maximumConnectionsInProgress && !(evicted = evictSilentClientLocked())) {
             log(Line::full, "XPC: host " + m_name + " has too many registrations in progress; refused one");
             continue;
         }
         auto channel = XPCChannel::make(
             std::move(client), "registration with " + m_name, kMaximumRegistrationSize, m_unfinishedFrames);
-        m_clients.emplace(channel, Client { process, ++m_acceptedCount, false });
+        const auto deadline = std::chrono::steady_clock::now()
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(m_registrationTimeout));
+        m_clients.emplace(channel, Client { process, ++m_acceptedCount, false, deadline });
+        // The service waits this long for an answer: a connection still open then is of no use.
+        scheduleCloseLateLocked(deadline);
         std::weak_ptr<MachXPCHost> weakSelf = shared_from_this();
         std::weak_ptr<XPCChannel> weakChannel = channel;
+        lock.unlock();
+        // Closed at once: it gives its descriptor back as soon as the loop lets go of it.
+        if (evicted)
+            evicted->close();
         channel->start({
             [weakSelf, weakChannel](Data payload, std::vector<UniqueFd> fds) {
                 auto self = weakSelf.lock();
@@ -232,17 +294,7 @@ void MachXPCHost::acceptClients()
                     self->forgetChannel(channel);
             },
         });
-        // The service waits this long for an answer: a connection still open then is of no use.
-        m_queue->asyncAfter(DispatchTime::now() + m_registrationTimeout, [weakSelf, weakChannel] {
-            auto self = weakSelf.lock();
-            auto channel = weakChannel.lock();
-            if (self && channel)
-                self->closeIfStillOpen(channel);
-        });
-        if (evicted) {
-            // Closing ends the channel, whose end handler takes m_mutex: close it from the queue.
-            m_queue->async([evicted] { evicted->close(); });
-        }
+        lock.lock();
     }
 }
 
@@ -270,30 +322,67 @@ std::shared_ptr<XPCChannel> MachXPCHost::evictSilentClientLocked()
         "XPC: host " + m_name + " is full of silent connections; closed the oldest of process "
             + std::to_string(chosen->process) + ", which held " + std::to_string(held[chosen->process]));
     m_clients.erase(victim);
+    m_closing.push_back(victim);
     return victim;
 }
 
-void MachXPCHost::closeIfStillOpen(const std::shared_ptr<XPCChannel>& channel)
+void MachXPCHost::scheduleCloseLateLocked(std::chrono::steady_clock::time_point when)
 {
+    // One wait at a time, for the earliest: connections are closed in the order they came.
+    if (m_closeLateScheduled)
+        return;
+    m_closeLateScheduled = true;
+    const double seconds = std::chrono::duration<double>(when - std::chrono::steady_clock::now()).count();
+    m_queue->asyncAfter(DispatchTime::now() + std::max(seconds, 0.0), [weakSelf = weak_from_this()] {
+        if (auto self = weakSelf.lock())
+            self->closeLate();
+    });
+}
+
+void MachXPCHost::closeLate()
+{
+    std::vector<std::shared_ptr<XPCChannel>> late;
     {
         std::lock_guard lock(m_mutex);
-        auto found = m_clients.find(channel);
-        if (found == m_clients.end())
+        m_closeLateScheduled = false;
+        if (m_disposed)
             return;
-        // A registration waiting for a suspended host keeps its connection for the answer.
-        for (auto& registration : m_pending)
-            if (registration.channel == channel)
-                return;
-        if (!found->second.registered)
-            log(Line::late, "XPC: host " + m_name + " closed a connection that sent no registration in time");
+        const auto now = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> next;
+        for (auto it = m_clients.begin(); it != m_clients.end();) {
+            auto& [channel, client] = *it;
+            if (!client.deadline || *client.deadline > now) {
+                if (client.deadline && (!next || *client.deadline < *next))
+                    next = client.deadline;
+                ++it;
+                continue;
+            }
+            // A registration waiting for a suspended host keeps its connection for the answer.
+            const bool waiting = std::any_of(m_pending.begin(), m_pending.end(),
+                [&](const Registration& registration) { return registration.channel == channel; });
+            if (waiting) {
+                client.deadline.reset();
+                ++it;
+                continue;
+            }
+            if (!client.registered)
+                log(Line::late, "XPC: host " + m_name + " closed a connection that sent no registration in time");
+            late.push_back(channel);
+            m_closing.push_back(channel);
+            it = m_clients.erase(it);
+        }
+        if (next)
+            scheduleCloseLateLocked(*next);
     }
-    channel->close();
+    for (auto& channel : late)
+        channel->close();
 }
 
 void MachXPCHost::forgetChannel(const std::shared_ptr<XPCChannel>& channel)
 {
     std::lock_guard lock(m_mutex);
-    m_clients.erase(channel);
+    if (m_clients.erase(channel) != 0 && !m_disposed)
+        m_closing.push_back(channel);
 }
 
 void MachXPCHost::handleRegistrationFrame(
@@ -374,11 +463,12 @@ void MachXPCHost::deliverPending()
             m_pending.pop_front();
             handler = m_handler;
         }
-        // A registration the handler did not take (its host is going away) is refused: answered as
-        // taken, the client would believe itself linked to a host that never connects to it.
-        const bool taken = handler && handler(registration.identifier, registration.endpoint);
-        registration.channel->send(registrationAnswer(taken));
-        if (!taken)
+        // A registration the handler did not take (its host is going away, or it could not connect
+        // back) is refused with the reason: answered as taken, the client would believe itself linked
+        // to a host that never connects to it.
+        const Answer answer = handler ? handler(registration.identifier, registration.endpoint) : Answer(false);
+        registration.channel->send(registrationAnswer(answer.taken, answer.reason));
+        if (!answer.taken)
             registration.channel->close();
     }
 }
@@ -432,6 +522,7 @@ void MachXPCHost::dispose()
         m_socket.reset();
         m_lock.reset();
         m_pending.clear();
+        m_closing.clear();
         clients.swap(m_clients);
     }
     for (auto& [client, registered] : clients)
@@ -457,12 +548,23 @@ std::string MachXPCHost::debugDescription() const
 void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
     const std::string& hostName, std::function<void(bool)> completionHandler)
 {
+    registerListener(std::move(listener), identifier, hostName,
+        [identifier, hostName, completionHandler = std::move(completionHandler)](const Result& result) {
+            if (!result.taken())
+                xpcLogError("XPC: registration of " + identifier + " with " + hostName + " failed: " + result.reason);
+            if (completionHandler)
+                completionHandler(result.taken());
+        });
+}
+
+void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
+    const std::string& hostName, std::function<void(const Result&)> completionHandler)
+{
     auto work = [listener = std::move(listener), identifier, hostName,
                     completionHandler = std::move(completionHandler)] {
-        auto attempt = [&]() -> bool {
-            auto fail = [&](const std::string& why) {
-                xpcLogError("XPC: registration of " + identifier + " with " + hostName + " failed: " + why);
-                return false;
+        auto attempt = [&]() -> Result {
+            auto fail = [](std::string why, Result::Kind kind = Result::Kind::failed) {
+                return Result { kind, std::move(why) };
             };
             if (!listener || listener->isInvalidated() || !listener->endpoint())
                 return fail("the listener is invalid");
@@ -476,8 +578,16 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
                 return fail(error.localizedDescription());
             }
             UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            if (!fd.isValid() || connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-                return fail(std::string("no host answers: ") + std::strerror(errno));
+            if (!fd.isValid())
+                return fail(std::string("cannot make a socket: ") + std::strerror(errno));
+            if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                const int code = errno;
+                // A socket that refuses connections was left by a host that died: no host, as
+                // when there is no socket at all.
+                const bool noHost = code == ENOENT || code == ECONNREFUSED;
+                return fail(std::string("no host answers: ") + std::strerror(code),
+                    noHost ? Result::Kind::noHost : Result::Kind::failed);
+            }
             if (!detail::checkPeerUser(fd.get(), "host " + hostName))
                 return fail("the host runs as another user");
             const double timeout = MachXPCHost::defaultRegistrationTimeout;
@@ -526,14 +636,15 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
                             + std::to_string(MachXPCHost::linkVersion) + "; both ends must come from the same build");
                     auto* result = value.find("result");
                     if (result && result->boolValue().value_or(false))
-                        return true;
+                        return Result { Result::Kind::taken, {} };
                     auto* reason = value.find("reason");
                     return fail(std::string("the host refused it")
-                        + (reason && reason->stringValue() ? ": " + *reason->stringValue() : ""));
+                            + (reason && reason->stringValue() ? ": " + *reason->stringValue() : ""),
+                        Result::Kind::refused);
                 }
             }
         };
-        bool result = attempt();
+        const Result result = attempt();
         if (completionHandler)
             completionHandler(result);
     };

@@ -7,6 +7,7 @@
 #include "Platform/XPC/XPCListener.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -27,18 +28,44 @@ namespace detail {
 // A host published under a name in the user's runtime folder. Clients register an anonymous
 // listener's endpoint with it (MachXPCService); the host's handler then receives the client's
 // identifier and endpoint, once per registration, on the host's own queue, and says whether it took
-// it: the client is told so, and only a registration taken is answered as a success.
+// it: the client is told so, and only a registration taken is answered as a success. A handler takes
+// one only once its connection to the client stands; one it cannot connect to it refuses with the
+// reason, which the client is told, so that it registers again rather than wait for a connection that
+// never comes.
 // - Registrations wait while the host is suspended (it starts suspended).
 // - Only peers of this user are accepted; others are refused and logged.
 // - A connection that has not registered may send only a small frame, must send it within the
 //   registration time-out (else it is closed and logged), and all such connections together hold at
 //   most a small budget of unfinished frames: silent or slow peers cannot lock the host out.
+// - What connections in progress hold is bounded, as any process of the user can open the socket at
+//   will: at most maximumConnectionsInProgress open (a full host closes the oldest silent connection
+//   of the process that holds the most to make room) and as many again closed whose descriptors are
+//   not given back yet (past that, accepting waits for them); each reads into a buffer sized to what
+//   has arrived. Accepts are taken at most acceptsPerTurn at a time, then behind the link's other
+//   ready sockets, on the link's IO threads (no thread of their own); a host out of descriptors
+//   pauses accepting for acceptPause seconds rather than try again at once.
 // - A registration carries the version of the link its program speaks; one of another version (or
 //   none: a build from before versions) is refused with the reason, and the host's owner is told.
 // - After `dispose()` returns no handler runs and the name is free again.
 class MachXPCHost : public std::enable_shared_from_this<MachXPCHost> {
 public:
-    using ConnectionHandler = std::function<bool(const std::string& identifier, std::shared_ptr<XPCEndpoint> endpoint)>;
+    // A handler's answer to a registration: taken, or refused with the reason the client is told.
+    struct Answer {
+        Answer(bool taken)
+            : taken(taken)
+        {
+        }
+        static Answer refused(std::string reason)
+        {
+            Answer answer(false);
+            answer.reason = std::move(reason);
+            return answer;
+        }
+        bool taken = false;
+        std::string reason;
+    };
+    using ConnectionHandler
+        = std::function<Answer(const std::string& identifier, std::shared_ptr<XPCEndpoint> endpoint)>;
     // Told of a registration refused as it came from a build of another version of the link: a main
     // application and a panel of different builds, one updated while the other ran.
     using OtherVersionHandler = std::function<void(const std::string& identifier)>;
@@ -60,6 +87,9 @@ public:
         const std::string& name, ConnectionHandler handler, double registrationTimeout = defaultRegistrationTimeout);
     // How long a connection may wait to register, and a registration for the host's answer.
     static constexpr double defaultRegistrationTimeout = 5;
+    static constexpr std::size_t maximumConnectionsInProgress = 64;
+    static constexpr int acceptsPerTurn = 16;
+    static constexpr double acceptPause = 0.1;
     static constexpr int nameHeldCode = EADDRINUSE;
     ~MachXPCHost();
 
@@ -87,11 +117,18 @@ private:
 
     MachXPCHost(std::string name, ConnectionHandler handler, double registrationTimeout);
     void acceptClients();
+    void takeAcceptTurn();
+    // Watches the listening socket for its next turn, now or after `delay` seconds. With m_mutex held.
+    void armListenerLocked(double delay = 0);
+    // Whether the connections closed and not yet let go leave room for another. With m_mutex held.
+    bool roomToAcceptLocked();
+    // Closes the connections whose time to register has passed, and waits for the next such time.
+    void closeLate();
+    void scheduleCloseLateLocked(std::chrono::steady_clock::time_point when);
     void handleRegistrationFrame(
         const std::shared_ptr<detail::XPCChannel>& channel, const Data& payload, std::vector<UniqueFd> fds);
     void deliverPending();
     void forgetChannel(const std::shared_ptr<detail::XPCChannel>& channel);
-    void closeIfStillOpen(const std::shared_ptr<detail::XPCChannel>& channel);
 
     std::string m_name;
     std::filesystem::path m_path;
@@ -109,12 +146,17 @@ private:
         pid_t process = 0;
         std::uint64_t accepted = 0;
         bool registered = false;
+        // When it is closed if still open; none once its registration waited for a suspended host.
+        std::optional<std::chrono::steady_clock::time_point> deadline;
     };
     // Makes room for one more connection: closes the oldest silent one of the process that holds
     // the most. Called with m_mutex held; returns the channel to close once it is released.
     std::shared_ptr<detail::XPCChannel> evictSilentClientLocked();
 
     std::map<std::shared_ptr<detail::XPCChannel>, Client> m_clients;
+    // Connections closed whose channels may still hold their descriptors.
+    std::vector<std::weak_ptr<detail::XPCChannel>> m_closing;
+    bool m_closeLateScheduled = false;
     std::uint64_t m_acceptedCount = 0;
     // The host's lines that a peer can cause at will by connecting: each kind paced.
     enum class Line {
@@ -127,6 +169,7 @@ private:
         late,
         full,
         eviction,
+        noDescriptor,
         count_
     };
     void log(Line kind, std::string line);
@@ -148,9 +191,29 @@ private:
 // Registers listeners with named hosts.
 class MachXPCService {
 public:
+    // How a registration ended.
+    struct Result {
+        enum class Kind {
+            taken,
+            // The host answered no (it could not connect back, say): worth registering again.
+            refused,
+            // No host listens under the name: no socket, or one left by a host that died. Not a fault:
+            // the host comes when its program starts.
+            noHost,
+            failed,
+        };
+        Kind kind = Kind::failed;
+        // Why it was not taken: the host's reason for a refusal, else this end's.
+        std::string reason;
+        bool taken() const { return kind == Kind::taken; }
+    };
+
     // Registers `listener`'s endpoint under `identifier` with the host named `hostName`. The completion
-    // runs once, on a queue of the service, with whether the host took the registration; an answer
-    // is waited for MachXPCHost::defaultRegistrationTimeout.
+    // runs once, on a queue of the service, with how it ended, and logs nothing: its caller says what
+    // it must; an answer is waited for MachXPCHost::defaultRegistrationTimeout.
+    static void registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
+        const std::string& hostName, std::function<void(const Result&)> completionHandler);
+    // The same, with whether the host took it; what failed is logged as an error.
     static void registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
         const std::string& hostName, std::function<void(bool)> completionHandler);
 };

@@ -142,10 +142,13 @@ bool XPCConnection::openChannelLocked()
     int fds[2];
     ++m_generation;
     if (!m_endpoint || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        xpcLogError("XPC: cannot make a socket for " + m_label + ": " + std::strerror(errno));
+        const std::string why = m_endpoint ? std::strerror(errno) : "no endpoint";
+        m_unreachableReason = "cannot make a socket: " + why;
+        xpcLogError("XPC: cannot make a socket for " + m_label + ": " + why);
         m_channel.reset();
         return false;
     }
+    m_unreachableReason.reset();
     m_channel = XPCChannel::makeForMessages(UniqueFd(fds[0]), m_label);
     m_pendingPeerEnd = UniqueFd(fds[1]);
     return true;
@@ -179,7 +182,9 @@ void XPCConnection::startChannelLocked()
     // Started first, so that a failure here ends the channel through its handlers.
     if (m_pendingPeerEnd.isValid()) {
         if (!sendToConnector(m_endpoint->descriptor(), m_pendingPeerEnd.get())) {
-            xpcLogError("XPC: cannot reach the listener of " + m_label + ": " + std::strerror(errno));
+            const std::string why = std::strerror(errno);
+            m_unreachableReason = "cannot reach the listener: " + why;
+            xpcLogError("XPC: cannot reach the listener of " + m_label + ": " + why);
             m_channel->close();
         }
         m_pendingPeerEnd.reset();
@@ -297,6 +302,12 @@ std::optional<std::string> XPCConnection::peerEndReason() const
 {
     std::lock_guard lock(m_mutex);
     return m_peerEndReason;
+}
+
+std::optional<std::string> XPCConnection::unreachableReason() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unreachableReason;
 }
 
 bool XPCConnection::isInvalidated() const

@@ -109,6 +109,10 @@ public:
     // that cannot read it in time sees a plain end.
     void invalidate(const std::string& reasonForPeer);
     bool isInvalidated() const;
+    // Why a connection made from an endpoint cannot reach its listener, when it cannot: no socket to
+    // spare (from its making), or the listener takes no more (from resume()). Such a connection ends as
+    // a broken one does; its maker can tell its peer why meanwhile.
+    std::optional<std::string> unreachableReason() const;
     // The reason the peer gave when it ended the connection; nothing when it gave none (yet).
     std::optional<std::string> peerEndReason() const;
 
@@ -198,6 +202,7 @@ private:
     std::set<std::uint64_t> m_forgottenReplies;
     std::uint64_t m_nextReplyId = 1;
     std::optional<std::string> m_peerEndReason;
+    std::optional<std::string> m_unreachableReason;
     const std::shared_ptr<std::vector<PacedLog>> m_dropLog;
     const bool m_dropLogShared;
     bool m_resumed = false;

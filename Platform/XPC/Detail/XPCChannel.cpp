@@ -28,6 +28,9 @@ namespace {
     {
         return writes ? kBusyEvents | EPOLLOUT : frameUnderWay ? kBusyEvents : kIdleEvents;
     }
+    // The read buffer starts small and doubles while reads fill it, up to the chunk: a peer that
+    // sends a few bytes and goes costs a few bytes, not a chunk.
+    constexpr std::size_t kFirstReadChunk = 4 * 1024;
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
     // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
@@ -367,8 +370,8 @@ void XPCChannel::readAvailable()
     // ends, the process and its other channels go on. Only the reading is covered: what the frame
     // handler lets out is the handler's own, and leaves through serve.
     if (!ranWithinMemory([&] {
-            if (m_readBuffer.size() < kReadChunk)
-                m_readBuffer.resize(kReadChunk);
+            if (m_readBuffer.empty())
+                m_readBuffer.resize(kFirstReadChunk);
         }))
         return endForWantOfMemory();
     for (;;) {
@@ -436,6 +439,9 @@ void XPCChannel::readAvailable()
         bool appended = true;
         if (!direct && !ranWithinMemory([&] {
                 appended = m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received));
+                // Filled: more is on its way.
+                if (static_cast<std::size_t>(received) == m_readBuffer.size() && m_readBuffer.size() < kReadChunk)
+                    m_readBuffer = std::vector<std::uint8_t>(std::min(m_readBuffer.size() * 2, kReadChunk));
             }))
             return endForWantOfMemory();
         if (!appended) {
@@ -522,6 +528,8 @@ void XPCChannel::end(EndReason reason)
     // Closing here wakes the peer at once; the descriptor number is not reused before removal above.
     ::shutdown(m_fd.get(), SHUT_RDWR);
     m_receivedFds.clear();
+    // Given back now: the channel itself may be let go a little later.
+    m_readBuffer = {};
     auto handlers = std::move(m_handlers);
     m_handlers = {};
     if (handlers.ended)

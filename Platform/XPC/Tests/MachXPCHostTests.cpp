@@ -8,6 +8,7 @@
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
+#include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -36,6 +37,7 @@
 #include <fstream>
 #include <latch>
 #include <map>
+#include <optional>
 #include <thread>
 
 using namespace platform;
@@ -202,6 +204,62 @@ TEST_F(MachXPCHostTest, ARegistrationTheHandlerDoesNotTakeIsAnsweredAsRefused)
     auto taken = registerWith("com.example.not-taken", "taken");
     ASSERT_TRUE(spinMainLoopUntil([&] { return taken->calls == 1; }));
     EXPECT_TRUE(taken->value);
+    host->dispose();
+}
+
+// A client tells a host that is not there (no socket, or a socket a host that died left, which refuses
+// connections) from one that refused it, which says why: the first it waits for quietly, the second it
+// registers with again.
+TEST_F(MachXPCHostTest, NoHostIsToldApartFromARefusalWithItsReason)
+{
+    using Kind = MachXPCService::Result::Kind;
+    struct Answer {
+        std::mutex mutex;
+        std::optional<MachXPCService::Result> result;
+    };
+    auto registerAndWait = [](const std::string& host) {
+        auto answer = std::make_shared<Answer>();
+        MachXPCService::registerListener(
+            XPCListener::anonymousListener(), "client", host, [answer](const MachXPCService::Result& result) {
+                std::lock_guard lock(answer->mutex);
+                answer->result = result;
+            });
+        EXPECT_TRUE(spinMainLoopUntil([&] {
+            std::lock_guard lock(answer->mutex);
+            return answer->result.has_value();
+        }));
+        std::lock_guard lock(answer->mutex);
+        return answer->result.value_or(MachXPCService::Result {});
+    };
+    // A host that died: its socket stays, bound to nothing.
+    const auto deadPath = MachXPCHost::socketPath("com.example.died");
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, deadPath.c_str());
+    const int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(dead);
+    auto host = MachXPCHost::publish("com.example.refusing",
+        [](const std::string&, auto) { return MachXPCHost::Answer::refused("no socket to spare"); });
+    host->resume();
+
+    LogCapture log;
+    struct Case {
+        std::string host;
+        Kind kind;
+        std::string reason;
+    };
+    for (const auto& [name, kind, reason] : std::vector<Case> {
+             { "com.example.never-published", Kind::noHost, std::strerror(ENOENT) },
+             { "com.example.died", Kind::noHost, std::strerror(ECONNREFUSED) },
+             { "com.example.refusing", Kind::refused, "the host refused it: no socket to spare" },
+         }) {
+        const auto result = registerAndWait(name);
+        EXPECT_EQ(result.kind, kind) << name;
+        EXPECT_NE(result.reason.find(reason), std::string::npos) << name << ": " << result.reason;
+    }
+    // The caller says what it must.
+    EXPECT_TRUE(log.messages().empty());
     host->dispose();
 }
 
@@ -634,6 +692,101 @@ int publishWhereTheLoopCannotWatch()
 }
 
 } // namespace
+
+namespace {
+
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// A host out of descriptors cannot accept the connection waiting, and its socket stays ready: it pauses
+// rather than try again at once (a core spent for as long as the want lasts), and accepts once some
+// are given back.
+TEST_F(MachXPCHostTest, AHostOutOfDescriptorsPausesAcceptingAndAcceptsOnceSomeAreFree)
+{
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.no-descriptor", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    // What the sanitizers meet first they meet with descriptors to spare (their type checks need a
+    // pipe): a registration, a channel's end and the timer of a later try.
+    auto first = registerWith("com.example.no-descriptor", "first");
+    std::atomic<bool> timed { false };
+    DispatchQueue::global()->asyncAfter(DispatchTime::now() + 0.01, [&] { timed = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->calls == 1 && timed; }));
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    ::close(pair[1]);
+    detail::XPCChannel::make(detail::UniqueFd(pair[0]), "warm-up").reset();
+    LogCapture log;
+    auto saved = allowOnly(1);
+    const int waiting = test::connectToHost("com.example.no-descriptor");
+    spinMainLoopUntil([] { return false; }, 0.5);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_GE(waiting, 0);
+    const auto messages = log.messages();
+    const auto tries = std::count_if(messages.begin(), messages.end(), [](const std::string& line) {
+        return line.find("cannot accept a connection: Too many open files") != std::string::npos;
+    });
+    EXPECT_GE(tries, 1);
+    EXPECT_LE(tries, 10);
+    auto result = registerWith("com.example.no-descriptor", "client");
+    EXPECT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }));
+    EXPECT_TRUE(result->value);
+    ::close(waiting);
+    host->dispose();
+}
+
+// Any process of the user can connect to the host and close mid-frame as fast as it can: the host's
+// descriptors for connections in progress stay within their bound (those open, and as many closed and
+// not yet given back), however many it has accepted.
+TEST_F(MachXPCHostTest, ChurnOnTheHostSocketHoldsAtMostItsBoundOfDescriptors)
+{
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.churn", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    const auto before = openDescriptors();
+    std::atomic<bool> stop { false };
+    std::atomic<std::size_t> connections { 0 };
+    const auto frame = XPCFrame::header(400);
+    std::vector<std::thread> churners;
+    constexpr std::size_t churnerCount = 16;
+    for (std::size_t i = 0; i < churnerCount; ++i)
+        churners.emplace_back([&] {
+            while (!stop) {
+                const int fd = test::connectToHost("com.example.churn");
+                if (fd < 0)
+                    continue;
+                [[maybe_unused]] auto sent = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                ::close(fd);
+                ++connections;
+            }
+        });
+    std::size_t peak = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        peak = std::max(peak, openDescriptors());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop = true;
+    for (auto& churner : churners)
+        churner.join();
+    // Open and closing connections, one churner's socket each, the directory read.
+    EXPECT_LE(peak, before + 2 * MachXPCHost::maximumConnectionsInProgress + churnerCount + 2)
+        << "peak " << peak << connections << " connections";
+    EXPECT_GT(connections, 2 * MachXPCHost::maximumConnectionsInProgress);
+    auto result = registerWith("com.example.churn", "client");
+    EXPECT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }));
+    EXPECT_TRUE(result->value);
+    host->dispose();
+}
 
 // A host or listener the link's loop cannot watch would take connections nobody answers: each fails,
 // saying why, and works when tried again.

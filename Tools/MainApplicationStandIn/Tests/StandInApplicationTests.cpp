@@ -16,8 +16,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
 
 using namespace MainApplicationStandIn;
@@ -105,6 +110,47 @@ TEST(StandInApplication, RegistersAsSoonAsThePanelPublishesItsHost)
     application->start();
     ASSERT_TRUE(
         spinMainLoopUntil([&] { return log.contains("Waiting for the panel's host " + options.hostName); }, 10));
+
+    auto counters = std::make_shared<HostCounters>();
+    auto host = startHost(options.hostName, counters);
+    EXPECT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }, 10));
+    application->stop();
+    host->dispose();
+}
+
+// A panel that was killed leaves its host's socket, which refuses connections: no host, waited for as
+// quietly as a missing one (one line, then tries that say nothing), until a panel publishes again.
+TEST(StandInApplication, WaitsQuietlyOnTheSocketOfAPanelThatDied)
+{
+    platform::test::LogCapture log;
+    platform::test::PrivateRuntimeFolder runtime;
+    StandInOptions options;
+    options.hostName = "com.muvola.test.StandInApplication.died";
+    options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    const auto path = platform::MachXPCHost::socketPath(options.hostName);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    const int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(dead);
+
+    auto application = StandInApplication::make(options, 0.02);
+    application->start();
+    ASSERT_TRUE(
+        spinMainLoopUntil([&] { return log.contains("Waiting for the panel's host " + options.hostName); }, 10));
+    // Some fifty tries, each saying nothing.
+    spinMainLoopUntil([] { return false; }, 0.5);
+    const auto said = log.messages().size();
+    spinMainLoopUntil([] { return false; }, 1);
+    auto messages = log.messages();
+    EXPECT_EQ(messages.size(), said);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Waiting for the panel's host " + options.hostName), 1);
+    auto entries = log.entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                  [](const auto& entry) { return entry.type == platform::LogType::error; }),
+        0);
+    EXPECT_FALSE(log.contains("Client connected: false"));
 
     auto counters = std::make_shared<HostCounters>();
     auto host = startHost(options.hostName, counters);

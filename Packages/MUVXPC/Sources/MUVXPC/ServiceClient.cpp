@@ -28,6 +28,7 @@ ServiceClient::ServiceClient(std::string identifier, std::string hostName, std::
     , m_resumedLog(writeClientLine)
     , m_tookBackLog(writeClientLine)
     , m_replacedLog(writeClientLine)
+    , m_refusedLog(writeClientLine)
     , m_delegate(std::move(delegate))
 {
 }
@@ -122,6 +123,36 @@ void ServiceClient::setCurrentListener(std::shared_ptr<platform::XPCListener> li
 
 void ServiceClient::start(std::function<void(bool)> completionHandler)
 {
+    start([completionHandler = std::move(completionHandler)](const platform::MachXPCService::Result& result) {
+        if (completionHandler)
+            completionHandler(result.taken());
+    });
+}
+
+void ServiceClient::logRegistration(const platform::MachXPCService::Result& result)
+{
+    using Kind = platform::MachXPCService::Result::Kind;
+    bool sayNoHost = false;
+    {
+        std::lock_guard lock(m_mutex);
+        sayNoHost = result.kind == Kind::noHost && !m_foundNoHost;
+        m_foundNoHost = result.kind == Kind::noHost;
+    }
+    if (result.kind == Kind::noHost) {
+        if (sayNoHost)
+            NSLog("☎️🧑🦰 No host " + m_hostName + " yet (" + result.reason + "); waiting for it");
+        return;
+    }
+    if (result.taken()) {
+        NSLog("☎️🧑🦰 Client connected: true");
+        return;
+    }
+    // Paced: a host short of descriptors refuses every try until it has one to spare.
+    m_refusedLog.write("☎️🧑🦰 Client connected: false: " + result.reason);
+}
+
+void ServiceClient::start(std::function<void(const platform::MachXPCService::Result&)> completionHandler)
+{
     if (isConnected()) {
         NSLog("☎️🧑🦰 Client is already connected");
         return;
@@ -140,12 +171,15 @@ void ServiceClient::start(std::function<void(bool)> completionHandler)
 
     std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
     platform::MachXPCService::registerListener(listener, m_identifier, m_hostName,
-        [weakSelf, registration, completionHandler = std::move(completionHandler)](bool result) {
+        [weakSelf, registration, completionHandler = std::move(completionHandler)](
+            const platform::MachXPCService::Result& answer) {
             auto self = weakSelf.lock();
             if (!self)
                 return;
-            NSLog(std::string("☎️🧑🦰 Client connected: ") + (result ? "true" : "false"));
-            result = self->registrationAnswered(registration, result);
+            self->logRegistration(answer);
+            auto result = answer;
+            if (!self->registrationAnswered(registration, answer.taken()) && result.taken())
+                result = { platform::MachXPCService::Result::Kind::failed, "the link ended before it was answered" };
             // Checked again on the main thread: a client released before the answer reaches it stays silent.
             if (completionHandler)
                 platform::DispatchQueue::main()->async([weakSelf, completionHandler, result] {

@@ -49,8 +49,12 @@ public:
     void setCurrentListener(std::shared_ptr<platform::XPCListener> listener);
 
     // Registers with the host; `completionHandler` runs on the main thread with the result, except when
-    // the client is already connected or has been released.
+    // the client is already connected or has been released. A registration that finds no host (none
+    // published, or a socket left by one that died) is said once, as news, until one answers.
     void start(std::function<void(bool)> completionHandler = nullptr);
+    // The same, telling how the registration ended: a caller waits for a host that is not there
+    // quietly, and registers again after a refusal.
+    void start(std::function<void(const platform::MachXPCService::Result&)> completionHandler);
     // listener(_:shouldAcceptNewConnection:)
     bool shouldAcceptNewConnection(
         platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection) override;
@@ -60,6 +64,7 @@ private:
     ServiceClient(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate);
     // Sets the connected state from a registration's answer; gives what it set.
     bool registrationAnswered(std::uint64_t registration, bool result);
+    void logRegistration(const platform::MachXPCService::Result& result);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
 
     const std::string m_hostName;
@@ -68,6 +73,9 @@ private:
     platform::PacedLog m_resumedLog;
     platform::PacedLog m_tookBackLog;
     platform::PacedLog m_replacedLog;
+    platform::PacedLog m_refusedLog;
+    // Whether the latest registration found no host: said once until another outcome.
+    bool m_foundNoHost = false;
     mutable std::mutex m_mutex;
     std::shared_ptr<MUVRemoteModel> m_delegate;
     bool m_isConnected = false;

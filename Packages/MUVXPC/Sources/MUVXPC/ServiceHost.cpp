@@ -20,6 +20,7 @@ ServiceHost::ServiceHost(std::string identifier, NamedHostMaker makeNamedHost)
     , m_makeNamedHost(std::move(makeNamedHost))
     , m_replacedLog(writeLine)
     , m_connectedLog(writeLine)
+    , m_unreachableLog(writeLine)
 {
 }
 
@@ -122,7 +123,8 @@ void ServiceHost::start()
             named = m_makeNamedHost(m_identifier,
                 [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
                     auto self = weakSelf.lock();
-                    return self && self->connectToClient(identifier, std::move(endpoint));
+                    return self ? self->connectToClient(identifier, std::move(endpoint))
+                                : platform::MachXPCHost::Answer(false);
                 });
         } catch (const platform::Error& error) {
             platform::ValueDictionary info {
@@ -165,14 +167,29 @@ bool ServiceHost::isNameHeld(const platform::Error& startError)
     return code && code->integerValue() == platform::MachXPCHost::nameHeldCode;
 }
 
-bool ServiceHost::connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
+platform::MachXPCHost::Answer ServiceHost::connectToClient(
+    const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
 {
     return connectTo({ identifier, std::move(endpoint) }, nullptr);
 }
 
-bool ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink)
+platform::MachXPCHost::Answer ServiceHost::connectTo(
+    Client client, const std::shared_ptr<platform::XPCConnection>& endedLink)
 {
+    const bool takingBack = endedLink != nullptr;
+    // Paced: a peer can register again and again while this process has no descriptor to spare.
+    auto unreachable = [&](const std::string& why) {
+        m_unreachableLog.write(
+            "☎️ Could not connect to client " + client.identifier + " on " + m_identifier + ": " + why);
+        return platform::MachXPCHost::Answer::refused("the host could not connect to its listener: " + why);
+    };
     auto connection = platform::XPCConnection::make(client.endpoint);
+    // A registration the link cannot be made for is refused before it replaces anything, and its client
+    // registers again. (A client taking the link back is not answered: its end passes the link on.)
+    if (auto why = connection->unreachableReason(); why && !takingBack) {
+        connection->invalidate();
+        return unreachable(*why);
+    }
     connection->setRemoteObjectInterface(MUVRemoteModelInterface());
     connection->setExportedInterface(MUVRemoteModelInterface());
     std::shared_ptr<MUVRemoteModel> proxy;
@@ -185,7 +202,6 @@ bool ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCCo
     auto self = shared_from_this();
     connection->setInterruptionHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
     connection->setInvalidationHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
-    const bool takingBack = endedLink != nullptr;
     std::shared_ptr<platform::XPCConnection> replaced;
     std::optional<std::string> replacedIdentifier;
     // Whether the replaced link was still live: one that had ended (its client gone, as when the main
@@ -237,6 +253,9 @@ bool ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCCo
         + (takingBack ? " took the link back on " : " connected to ") + m_identifier);
     runOnMain(&ServiceHost::m_connectionHandler);
     connection->resume();
+    // The listener took no more: the connection ends through its handlers, as a broken link does.
+    if (auto why = connection->unreachableReason())
+        return unreachable(*why);
     return true;
 }
 
@@ -337,6 +356,7 @@ void ServiceHost::dispose()
         named->dispose();
     m_replacedLog.flush();
     m_connectedLog.flush();
+    m_unreachableLog.flush();
     std::shared_ptr<platform::XPCConnection> current;
     {
         std::lock_guard lock(m_mutex);

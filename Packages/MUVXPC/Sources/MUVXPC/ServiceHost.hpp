@@ -69,9 +69,11 @@ public:
     // its NSFilePathErrorKey), and isNameHeld() tells whether another host holds the name.
     void start();
     static bool isNameHeld(const platform::Error& startError);
-    // The named host's callback, on its queue: whether the registration was taken (a host being
-    // disposed takes none).
-    bool connectToClient(const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint);
+    // The named host's callback, on its queue: whether the registration was taken, which it is only
+    // once the connection to the client stands (a host being disposed takes none; one that cannot
+    // connect says why).
+    platform::MachXPCHost::Answer connectToClient(
+        const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint);
     void resume();
     void suspend();
     void invalidate();
@@ -85,7 +87,7 @@ private:
     };
     // Connects to a registering client, or (`endedLink` set) to a replaced one taking the link back
     // from the connection that just ended, unless another client linked meanwhile.
-    bool connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink);
+    platform::MachXPCHost::Answer connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
     // The latest replaced client still listening, taken off the list. Called with m_mutex held.
     std::optional<Client> takeReplacedClientLocked();
@@ -96,6 +98,7 @@ private:
     // The lines of registrations: a peer can cause them at will.
     platform::PacedLog m_replacedLog;
     platform::PacedLog m_connectedLog;
+    platform::PacedLog m_unreachableLog;
     mutable std::mutex m_mutex;
     std::shared_ptr<MUVRemoteModel> m_remoteClientProxy;
     std::optional<std::string> m_remoteClientIdentifier;

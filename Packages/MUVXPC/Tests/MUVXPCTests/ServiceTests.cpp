@@ -15,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 using namespace muvxpctest;
@@ -397,4 +401,93 @@ TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
     host->dispose();
     host.reset(); // the last reference goes once the ended connection lets its callbacks go
     EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains("* { ☎️🗑 ServiceHost com.example.nodelegate }"); }));
+}
+
+namespace {
+
+// While it lives the process can make no new descriptor.
+class NoDescriptorToSpare {
+public:
+    NoDescriptorToSpare()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit starving = m_saved;
+        starving.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &starving);
+    }
+    ~NoDescriptorToSpare() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    NoDescriptorToSpare(const NoDescriptorToSpare&) = delete;
+    NoDescriptorToSpare& operator=(const NoDescriptorToSpare&) = delete;
+
+private:
+    rlimit m_saved {};
+};
+
+using Registration = platform::MachXPCService::Result;
+
+std::optional<Registration> registerAndWait(ServiceClient& client)
+{
+    auto answer = std::make_shared<std::optional<Registration>>();
+    client.start([answer](const Registration& result) { *answer = result; });
+    if (!spinMainLoopUntil([&] { return answer->has_value(); }))
+        return std::nullopt;
+    return *answer;
+}
+
+} // namespace
+
+// A registration the host takes but cannot make the connection for (no descriptor to spare) would
+// leave both ends waiting for good, the client told it is linked: it is refused with the reason, the
+// live state untouched, and the client's next registration links.
+TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReasonAndTheNextOneLinks)
+{
+    LogCapture log;
+    const std::string name = "com.example.no-descriptor";
+    auto starve = std::make_shared<std::atomic<bool>>(false);
+    auto host
+        = ServiceHost::make(name, [starve](const std::string& name, platform::MachXPCHost::ConnectionHandler handler) {
+              return platform::MachXPCHost::publish(name,
+                  [starve, handler](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+                      std::optional<NoDescriptorToSpare> starving;
+                      if (starve->exchange(false))
+                          starving.emplace();
+                      return handler(identifier, std::move(endpoint));
+                  });
+          });
+    auto counters = watch(host);
+    host->start();
+    // A link, another that replaces it, and their ends: what the sanitizers meet first they meet with
+    // descriptors to spare (their type checks need a pipe).
+    std::vector<std::shared_ptr<ServiceClient>> earlier;
+    for (const auto* identifier : { "first", "second" }) {
+        earlier.push_back(ServiceClient::make(identifier, name, std::make_shared<ScriptedModel>()));
+        auto linked = registerAndWait(*earlier.back());
+        ASSERT_TRUE(linked && linked->taken());
+    }
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2; }));
+    for (auto& each : earlier)
+        each->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !host->isConnected(); }));
+    spinMainLoopUntilQueuedWorkRan();
+    const int connectedBefore = counters->connected;
+
+    auto client = ServiceClient::make("client", name, std::make_shared<ScriptedModel>());
+    *starve = true;
+    auto refused = registerAndWait(*client);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind, Registration::Kind::refused);
+    EXPECT_NE(refused->reason.find("Too many open files"), std::string::npos) << refused->reason;
+    EXPECT_FALSE(client->isConnected());
+    spinMainLoopUntilQueuedWorkRan();
+    EXPECT_FALSE(host->isConnected());
+    EXPECT_EQ(counters->connected, connectedBefore);
+
+    auto again = registerAndWait(*client);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->taken()) << again->reason;
+    EXPECT_TRUE(spinMainLoopUntil([&] { return host->isConnected() && client->isConnected(); }));
+    client->invalidate();
+    host->dispose();
 }

@@ -151,28 +151,35 @@ void StandInApplication::registerWithHost()
         return;
     // Until the panel publishes its host there is nothing to register with: wait for it quietly
     // rather than report a failed registration twice a second.
-    if (!hostIsPublished()) {
-        if (!m_waitingForHost)
-            m_model->log().write(platform::LogType::info, "Waiting for the panel's host " + m_options.hostName);
-        m_waitingForHost = true;
-        watchForHost();
-        scheduleRegistration();
-        return;
-    }
-    m_waitingForHost = false;
+    if (!hostIsPublished())
+        return waitForHost();
+    // Not watched while a registration is under way: the folder's changes would start another.
     stopWatchingForHost();
     ++m_registrationRound;
     std::weak_ptr<StandInApplication> weak = weak_from_this();
-    m_client->start([weak](bool registered) {
+    m_client->start([weak](const platform::MachXPCService::Result& result) {
         auto self = weak.lock();
         if (!self || !self->m_running)
             return;
-        if (registered)
+        // A socket that refuses connections was left by a panel that died: as good as none.
+        if (result.kind == platform::MachXPCService::Result::Kind::noHost)
+            return self->waitForHost();
+        self->m_waitingForHost = false;
+        if (result.taken())
             self->m_model->log().write(platform::LogType::info,
                 "Registered with " + self->m_options.hostName + " as " + self->m_options.identifier);
         else
-            self->scheduleRegistration();
+            self->scheduleRegistration(); // refused (the panel could not connect back, say): again
     });
+}
+
+void StandInApplication::waitForHost()
+{
+    if (!m_waitingForHost)
+        m_model->log().write(platform::LogType::info, "Waiting for the panel's host " + m_options.hostName);
+    m_waitingForHost = true;
+    watchForHost();
+    scheduleRegistration();
 }
 
 bool StandInApplication::hostIsPublished() const

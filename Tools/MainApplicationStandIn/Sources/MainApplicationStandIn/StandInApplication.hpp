@@ -52,6 +52,9 @@ private:
     StandInApplication(const StandInOptions& options, double retrySeconds);
     void registerWithHost();
     void scheduleRegistration();
+    // No host to register with (no socket, or one a panel that died left): said once, then tries
+    // again quietly, and at once when the host's socket appears.
+    void waitForHost();
     void watchForHost();
     void stopWatchingForHost();
     // Whether the panel's named host has its socket in place.

@@ -1,0 +1,389 @@
+// The panel's side of the link against local processes that misuse its public host socket, with the
+// main application's stand-in linked over the real link:
+// - churn: threads pinned to two cores connect to the host socket, write part of a registration and
+//   close, as fast as they can, under the desktop's usual limit of 1,024 descriptors. Reported: the
+//   playhead calls a second the link answers (one awaited at a time, on a 30 Hz tick, as the panel's
+//   sync sends them) beside the same calls before the churn, and this process's peak descriptors,
+//   resident memory and threads while it lasts.
+// - a registration met with no descriptor to spare: the stand-in registers while this process can make
+//   two more descriptors, then the limit is raised again; reported: the calls a second after that.
+#include "MUVXPC/ServiceHost.hpp"
+
+#include "Platform/Testing/RawPeer.hpp"
+#include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+using namespace platform;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* hostName = "com.muvola.bench.host-churn";
+constexpr rlim_t desktopDescriptorLimit = 1024;
+
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (auto* entry = readdir(folder))
+            count += entry->d_name[0] != '.';
+        closedir(folder);
+        --count; // the folder's own
+    }
+    return count;
+}
+
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::size_t threadCount()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoul(line.substr(8));
+    return 0;
+}
+
+// Sets this process's soft descriptor limit for the life of the object.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min(limit, m_saved.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    rlimit m_saved {};
+};
+
+// A limit that lets this process make `more` descriptors beyond those it holds.
+rlim_t limitAllowing(int more)
+{
+    std::vector<int> probes;
+    for (int i = 0; i < more; ++i)
+        probes.push_back(dup(0));
+    const int highest = *std::max_element(probes.begin(), probes.end());
+    for (int fd : probes)
+        close(fd);
+    return rlim_t(highest + 1);
+}
+
+// The stand-in's program under the desktop's limit, whatever this process's is now.
+class LimitedStandIn {
+public:
+    LimitedStandIn()
+    {
+        const std::string script = "ulimit -S -n " + std::to_string(desktopDescriptorLimit) + " && exec \"$0\" \"$@\"";
+        std::vector<std::string> arguments { "/bin/sh", "-c", script, MUV_STANDIN_EXECUTABLE, "--host", hostName,
+            "--regions", "10", "--fixtures", MUV_STANDIN_FIXTURES };
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+    }
+    ~LimitedStandIn()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    LimitedStandIn(const LimitedStandIn&) = delete;
+    LimitedStandIn& operator=(const LimitedStandIn&) = delete;
+    bool started() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The panel's playhead requests: on a 30 Hz tick, one awaited at a time, one unanswered for 20 ticks
+// forgotten. Counts the replies.
+class PlayheadTicker {
+public:
+    explicit PlayheadTicker(std::shared_ptr<MUVXPC::ServiceHost> host)
+        : m_host(std::move(host))
+        , m_thread([this] { run(); })
+    {
+    }
+    ~PlayheadTicker()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::size_t answered() const { return m_state->answered.load(); }
+
+private:
+    struct State {
+        std::atomic<std::size_t> answered { 0 };
+        std::atomic<std::uint64_t> awaited { 0 };
+    };
+    void run()
+    {
+        std::uint64_t round = 0;
+        int waitedTicks = 0;
+        auto next = Clock::now();
+        while (!m_stop) {
+            next += std::chrono::microseconds(33'333);
+            std::this_thread::sleep_until(next);
+            if (m_state->awaited.load() != 0 && ++waitedTicks < 20)
+                continue;
+            auto proxy = m_host->isConnected() ? m_host->remoteClientProxy() : nullptr;
+            if (!proxy)
+                continue;
+            waitedTicks = 0;
+            const auto id = ++round;
+            m_state->awaited = id;
+            proxy->muvRemotePlayheadTimeWithCompletionHandler([state = m_state, id](double, std::int64_t) {
+                auto expected = id;
+                if (state->awaited.compare_exchange_strong(expected, 0))
+                    ++state->answered;
+            });
+        }
+    }
+
+    std::shared_ptr<MUVXPC::ServiceHost> m_host;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// This process's peaks while it lasts, sampled every 20 ms.
+class Sampler {
+public:
+    Sampler()
+        : m_thread([this] {
+            while (!m_stop) {
+                m_descriptors = std::max(m_descriptors.load(), openDescriptors());
+                m_resident = std::max(m_resident.load(), residentMegabytes());
+                m_threads = std::max(m_threads.load(), threadCount());
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    {
+    }
+    ~Sampler() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::size_t descriptors() const { return m_descriptors; }
+    double resident() const { return m_resident; }
+    std::size_t threads() const { return m_threads; }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::atomic<std::size_t> m_descriptors { 0 };
+    std::atomic<double> m_resident { 0 };
+    std::atomic<std::size_t> m_threads { 0 };
+    std::thread m_thread;
+};
+
+// Connect, write part of a registration frame, close; again and again, pinned to two cores.
+class Churn {
+public:
+    explicit Churn(std::size_t threads)
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        sched_getaffinity(0, sizeof allowed, &allowed);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &two);
+                ++taken;
+            }
+        auto frame = XPCFrame::header(400);
+        m_part.assign(frame.begin(), frame.end());
+        m_part.resize(m_part.size() + 100, 'r');
+        for (std::size_t i = 0; i < threads; ++i) {
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                    const int fd = test::connectToHost(hostName);
+                    if (fd < 0) {
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    [[maybe_unused]] auto sent = send(fd, m_part.data(), m_part.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                    close(fd);
+                    ++m_connections;
+                }
+            });
+            pthread_setaffinity_np(m_threads.back().native_handle(), sizeof two, &two);
+        }
+    }
+    ~Churn() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        for (auto& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    std::size_t connections() const { return m_connections; }
+
+private:
+    std::vector<std::uint8_t> m_part;
+    std::atomic<bool> m_stop { false };
+    std::atomic<std::size_t> m_connections { 0 };
+    std::vector<std::thread> m_threads;
+};
+
+std::shared_ptr<MUVXPC::ServiceHost> startHost()
+{
+    auto host = MUVXPC::ServiceHost::make(hostName);
+    try {
+        host->start();
+    } catch (const Error&) {
+        return nullptr;
+    }
+    return host;
+}
+
+bool waitUntilLinked(const MUVXPC::ServiceHost& host, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (host.isConnected() && host.remoteClientProxy())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+double callsPerSecond(const PlayheadTicker& ticker, double seconds)
+{
+    const auto before = ticker.answered();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return double(ticker.answered() - before) / seconds;
+}
+
+void callsBesideHostChurn(benchmark::State& state)
+{
+    const auto churners = static_cast<std::size_t>(state.range(0));
+    auto host = startHost();
+    LimitedStandIn standIn;
+    if (!host || !standIn.started() || !waitUntilLinked(*host, 10)) {
+        state.SkipWithError("the stand-in did not link");
+        return;
+    }
+    PlayheadTicker ticker(host);
+    const double idle = callsPerSecond(ticker, 3);
+    const auto descriptorsBefore = openDescriptors();
+    const double residentBefore = residentMegabytes();
+    const auto threadsBefore = threadCount();
+    double loaded = 0;
+    std::size_t connections = 0;
+    Sampler sampler;
+    for (auto _ : state) {
+        DescriptorLimit limit(desktopDescriptorLimit);
+        Churn churn(churners);
+        loaded = callsPerSecond(ticker, 10);
+        churn.stop();
+        connections = churn.connections();
+        state.SetIterationTime(loaded > 0 ? 1 / loaded : 1);
+    }
+    sampler.stop();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    state.counters["calls_per_s"] = loaded;
+    state.counters["idle_calls_per_s"] = idle;
+    state.counters["connections"] = double(connections);
+    state.counters["peak_fds"] = double(sampler.descriptors());
+    state.counters["fds_before"] = double(descriptorsBefore);
+    state.counters["fds_after_2s"] = double(openDescriptors());
+    state.counters["peak_rss_MB"] = sampler.resident();
+    state.counters["rss_before_MB"] = residentBefore;
+    state.counters["rss_after_2s_MB"] = residentMegabytes();
+    state.counters["peak_threads"] = double(sampler.threads());
+    state.counters["threads_before"] = double(threadsBefore);
+    state.counters["threads_after_2s"] = double(threadCount());
+    host->dispose();
+}
+BENCHMARK(callsBesideHostChurn)->Arg(16)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void callsAfterDescriptorsFreeAgain(benchmark::State& state)
+{
+    auto host = startHost();
+    if (!host) {
+        state.SkipWithError("no host");
+        return;
+    }
+    PlayheadTicker ticker(host);
+    double after = 0;
+    bool linkedWhileShort = false;
+    for (auto _ : state) {
+        std::unique_ptr<LimitedStandIn> standIn;
+        {
+            DescriptorLimit limit(limitAllowing(2));
+            standIn = std::make_unique<LimitedStandIn>();
+            // Its registration comes while the limit holds.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            linkedWhileShort = host->isConnected();
+        }
+        after = callsPerSecond(ticker, 10);
+        state.SetIterationTime(after > 0 ? 1 / after : 1);
+    }
+    state.counters["calls_per_s_after"] = after;
+    state.counters["linked_while_short"] = linkedWhileShort;
+    host->dispose();
+}
+BENCHMARK(callsAfterDescriptorsFreeAgain)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The host's socket in a scratch runtime folder, removed at the end.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::string pattern = (std::filesystem::temp_directory_path() / "muv-host-churn-XXXXXX").string();
+    const std::filesystem::path folder = mkdtemp(pattern.data());
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}
