@@ -124,10 +124,9 @@ TEST_F(PanelPlaybackRealInputTest, ThePlayButtonShowsMUVPlayingAndAClickStopsIt)
     const auto& button = *panel->playButton;
     ASSERT_TRUE(real::settle());
     // The button as it looks stopped, and lit: drawn by the panel itself, for the screen to match.
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->remoteIsPlaying(); }, 10))
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return button.state() == ControlStateValue::on; }, 10))
         << "the panel never took MUV's play state from its replies";
     ASSERT_TRUE(real::settle());
-    EXPECT_EQ(button.state(), ControlStateValue::on);
     const auto lit = real::picturePixels(button, button.bounds());
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return panelTests::differingShades(shown(button), lit) == 0; }, 10))
         << "the screen does not show the button lit: " << panelTests::differingShades(shown(button), lit)
@@ -144,7 +143,6 @@ TEST_F(PanelPlaybackRealInputTest, ThePlayButtonShowsMUVPlayingAndAClickStopsIt)
     // Stopped, the button goes dark, and stays so as MUV's replies now say it stopped.
     ASSERT_TRUE(real::settle());
     EXPECT_EQ(button.state(), ControlStateValue::off);
-    EXPECT_FALSE(panel->remoteIsPlaying());
     const auto dark = real::picturePixels(button, button.bounds());
     EXPECT_GT(panelTests::differingShades(dark, lit), 0);
     test::spinMainLoop(0.5);

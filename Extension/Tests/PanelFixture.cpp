@@ -103,7 +103,7 @@ void RecordingModel::muvRemoteShareDescriptionWithData(
     Data, std::int64_t, std::function<void(std::optional<Data>)> reply)
 {
     note("share");
-    reply(std::nullopt);
+    reply(shareReply ? std::optional(Data(shareReply->begin(), shareReply->end())) : std::nullopt);
 }
 void RecordingModel::muvRemoteCreateAudioFrom(std::string text, std::function<void(bool)> reply)
 {

@@ -23,6 +23,8 @@ namespace panelTests {
 class RecordingModel : public MUVXPC::MUVRemoteModel {
 public:
     std::string summary = "<timeline/>";
+    // The share call's envelope; nothing: no envelope.
+    std::optional<std::string> shareReply;
 
     std::vector<std::string> calls() const;
     int count(const std::string& call) const;

@@ -218,6 +218,31 @@ TEST_F(PanelTest, ConnectingRequestsTheTimelineAndShowsTheRegionsDisconnectingRe
     ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }, 10));
 }
 
+// A summary or a share's envelope that its reader refuses is said once, with the reader's reason.
+TEST_F(PanelTest, RepliesTheirReaderRefusesAreSaidWithTheReason)
+{
+    test::LogCapture log;
+    showPanel();
+    auto model = std::make_shared<RecordingModel>();
+    model->summary = "regions";
+    model->shareReply = "<muvremote><properties";
+    auto client = connect(model);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    const std::string xml = "<fcpxml version=\"1.10\"/>";
+    EXPECT_TRUE(panel->handleDragEvent(std::make_shared<const Data>(xml.begin(), xml.end()), 0));
+    for (const std::string line : { "Timeline summary refused: ", "Share reply refused: " }) {
+        EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains(line); }, 10)) << line;
+        for (const auto& message : log.messages()) {
+            if (const auto at = message.find(line); at != std::string::npos) {
+                EXPECT_GT(message.size(), at + line.size()) << "no reason: " << message;
+            }
+        }
+        EXPECT_EQ(log.count(line), 1u) << line;
+    }
+    client->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !panel->clientConnected(); }, 10));
+}
+
 TEST_F(PanelTest, PreferencesLoadAsTrueWhenMissingAndAreSavedOnTeardown)
 {
     showPanel();
@@ -490,7 +515,8 @@ TEST_F(PanelTest, TheScrubbersPlayedPartShowsAgainstTheHostsArea)
 TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)
 {
     showPanel();
-    // The panel never sets the base's timescale (its sync keeps its own): nothing moves until one is.
+    // No main application linked and no move of the editor's reported: the timescale is not known yet,
+    // and nothing moves until it is.
     panel->moveFCPPlayhead(1.5);
     EXPECT_EQ(timeline->playheadTime().seconds(), 3600);
     panel->setFcpTimescale(timeline->playheadTime().timescale);

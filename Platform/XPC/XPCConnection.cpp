@@ -394,20 +394,32 @@ XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCA
         lock.unlock();
         return {};
     }
-    // Only a call that left gives up another's reply. Ids grow, so the first is the oldest.
-    if (m_pendingReplies.size() > maximumPendingReplies)
+    // Only a call that left gives up another's reply. Ids grow, so the first is the oldest. Its sender
+    // is told on the queue, queued before the lock is let go: an invalidate() after this call queues
+    // the end behind it, so the sender hears before the invalidation handler runs, never after.
+    if (m_pendingReplies.size() > maximumPendingReplies) {
         oldest = m_pendingReplies.extract(m_pendingReplies.begin());
+        if (auto& tell = oldest.mapped().givenUp) {
+            // A peer's end, queued from the channel's thread without this lock, may still come first:
+            // its sender is then not told, as for the calls that end drops.
+            m_queue->async([self = shared_from_this(), tell = std::move(tell)] {
+                {
+                    std::lock_guard lock(self->m_mutex);
+                    if (self->m_invalidated)
+                        return;
+                }
+                tell();
+            });
+        }
+    }
     // Written outside the lock: the reply may come back before the write returns, and its thread
     // needs the lock.
     auto channel = m_channel;
     lock.unlock();
-    if (oldest) {
+    if (oldest)
         logDropped(Dropped::unansweredCall,
             "XPC: gave up waiting for the oldest reply on " + m_label + ": more than "
                 + std::to_string(maximumPendingReplies) + " calls unanswered");
-        if (auto& tell = oldest.mapped().givenUp)
-            m_queue->async(std::move(tell));
-    }
     channel->flush();
     XPCPendingCall call;
     if (replyId != 0) {

@@ -136,7 +136,6 @@ TEST(PlayheadSyncRules, SyncTurnedOnLetsTheNextReplyBringTheEditorToTheMainAppli
     const auto at = [](double seconds) { return CMTime::makeWithSeconds(3600 + seconds, 2400); };
     PlayheadSync sync;
     sync.linkStarted(at(0));
-    EXPECT_EQ(sync.hostTimescale(), 2400);
     ASSERT_EQ(sync.replyArrived(sync.current(), 5, at(0), at(5)), PlayheadSync::Reply::move);
     sync.replyMoved(at(5), 0);
     EXPECT_TRUE(sync.hostReported(at(20), PlayheadSync::Echo::skipped));

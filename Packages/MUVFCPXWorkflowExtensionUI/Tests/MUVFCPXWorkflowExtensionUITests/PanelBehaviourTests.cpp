@@ -5,6 +5,7 @@
 
 #include "MUVUtils/Extensions/AppKit/PasteboardTypes.hpp"
 #include "MUVXPC/MUVRemoteExportSettings.hpp"
+#include "MUVXPC/MUVRemoteModel.hpp"
 #include "MUVXPC/ServiceClient.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 #include "MainApplicationStandIn/StandInModel.hpp"
@@ -259,7 +260,8 @@ TEST_F(PanelBehaviour, HostPlayheadMovesSendSecondsFromTheSequenceStartOnlyWhile
     auto call = model->record().waitForCall(move, 20, mark);
     ASSERT_TRUE(call);
     EXPECT_EQ(call->arguments, std::vector<std::string> { "1.5" });
-    EXPECT_EQ(syncState().hostTimescale(), 2400);
+    // The sync keeps the editor's timescale where the panel's base keeps it.
+    EXPECT_EQ(panel->fcpTimescale(), 2400);
 
     panel->setTimelineSync(false);
     mark = model->record().count();
@@ -581,9 +583,8 @@ TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
     EXPECT_EQ(scrubber.loopStart(), 12.5);
     panel->playButton->setState(ControlStateValue::on);
     panel->handlePlayButton(panel->playButton);
-    EXPECT_TRUE(panel->remoteIsPlaying());
+    EXPECT_EQ(panel->playButton->state(), ControlStateValue::on);
     panel->seekToStart(panel->seekToStartButton);
-    EXPECT_FALSE(panel->remoteIsPlaying());
     EXPECT_EQ(panel->playButton->state(), ControlStateValue::off);
     panel->replaceButton->setState(ControlStateValue::on);
     panel->handleReplaceButton(panel->replaceButton);
@@ -666,6 +667,76 @@ TEST_F(PanelBehaviour, RequestsTheSyncGivesUpToASilentMainApplicationAreForgotte
     EXPECT_GT(playheadRequests() - before, static_cast<std::ptrdiff_t>(platform::XPCConnection::maximumPendingReplies));
     EXPECT_EQ(log.count("gave up waiting for the oldest reply"), 0u);
     gate.set_value();
+}
+
+// A person clicks a transport button more often than the link keeps calls waiting, against a main
+// application that reads the panel's requests and answers none: each command's request replaces the
+// one before, which the link then forgets, sync on or off, so it gives up no caller's reply.
+TEST_F(PanelBehaviour, CommandRequestsToASilentMainApplicationAreForgottenByTheLink)
+{
+    platform::test::LogCapture log;
+    connect(CMTime::make(1, 60));
+    constexpr auto clicks = platform::XPCConnection::maximumPendingReplies + 16;
+    for (const bool sync : { false, true }) {
+        log.clear();
+        panel->setTimelineSync(sync);
+        std::promise<void> gate;
+        panel->xpcHost()->connection()->queue()->async([opened = gate.get_future().share()] { opened.wait(); });
+        const auto before = playheadRequests();
+        for (std::size_t i = 0; i < clicks; ++i)
+            panel->stepForward(panel->stepForwardButton);
+        awaitEarlierCallsRecorded();
+        EXPECT_GE(playheadRequests() - before, static_cast<std::ptrdiff_t>(clicks)) << "sync " << sync;
+        EXPECT_EQ(log.count("gave up waiting for the oldest reply"), 0u) << "sync " << sync;
+        gate.set_value();
+    }
+}
+
+// A main application silent for longer than the link keeps calls waiting: the calls the link gives
+// up leave their controls as an answer would, the replace button off and no playhead request awaited
+// (the next tick asks at once).
+TEST_F(PanelBehaviour, CallsTheLinkGivesUpLeaveTheirControlsAsAnAnswerWould)
+{
+    platform::test::LogCapture log;
+    connect(CMTime::make(60, 1));
+    std::promise<void> gate;
+    panel->xpcHost()->connection()->queue()->async([opened = gate.get_future().share()] { opened.wait(); });
+    panel->playheadSync()->updatePlayheadFromRemote();
+    panel->replaceButton->setState(ControlStateValue::on);
+    panel->handleReplaceButton(panel->replaceButton);
+    // Calls that wait behind them: a reload asks for three replies.
+    for (std::size_t waiting = 0; waiting < platform::XPCConnection::maximumPendingReplies; waiting += 3)
+        panel->handleTimelineReloadButton(panel->reloadTimelineButton);
+    drainSyncQueue();
+    EXPECT_TRUE(log.contains("gave up waiting for the oldest reply"));
+    // Their answers, which come in with the ones given up, find nothing to answer.
+    gate.set_value();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return panel->replaceButton->state() == ControlStateValue::off; }));
+    EXPECT_TRUE(spinMainLoopUntil([&] { return !syncState().awaitedRequest(); }));
+}
+
+// MUV plays at the panel's click, and a reply saying so is decided while the main thread is busy; the
+// person clicks Stop before the main thread shows that reply: the click stands, the button stays off.
+TEST_F(PanelBehaviour, AReplyDecidedBeforeAStopClickDoesNotLightThePlayButtonAgain)
+{
+    connect(CMTime::make(60, 1));
+    panel->playButton->setState(ControlStateValue::on);
+    panel->handlePlayButton(panel->playButton);
+    ASSERT_TRUE(
+        spinMainLoopUntil([&] { return model->timeline().playState() == MUVXPC::MUVRemotePlayState::playing; }));
+    // From here the main queue runs nothing until the click: the reply's decision waits there.
+    panel->playheadSync()->updatePlayheadFromRemote();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (syncState().awaitedRequest() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(syncState().awaitedRequest()) << "no reply came";
+    panel->playButton->setState(ControlStateValue::off);
+    panel->handlePlayButton(panel->playButton);
+    drainSyncQueue();
+    bool ran = false;
+    DispatchQueue::main()->async([&] { ran = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return ran; }));
+    EXPECT_EQ(panel->playButton->state(), ControlStateValue::off);
 }
 
 // Sync turned off, the editor's playhead moved, sync turned on: the next reply brings the editor's

@@ -258,10 +258,19 @@ void MUVRemoteModelExportedObject::handleCall(const XPCMethod& method, Arguments
 
 void MUVRemoteModelProxy::muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t)> reply)
 {
-    m_proxy->send("muvRemoteGetPlayStateWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
-        if (reply)
-            reply(std::get<std::int64_t>(values[0]));
-    });
+    muvRemoteGetPlayStateWithCompletionHandler(std::move(reply), nullptr);
+}
+
+void MUVRemoteModelProxy::muvRemoteGetPlayStateWithCompletionHandler(
+    std::function<void(std::int64_t)> reply, std::function<void()> givenUp)
+{
+    m_proxy->send(
+        "muvRemoteGetPlayStateWithCompletionHandler:", {},
+        [reply = std::move(reply)](Arguments values) {
+            if (reply)
+                reply(std::get<std::int64_t>(values[0]));
+        },
+        std::move(givenUp));
 }
 
 void MUVRemoteModelProxy::muvRemoteMovePlayheadTo(double seconds)
@@ -271,32 +280,53 @@ void MUVRemoteModelProxy::muvRemoteMovePlayheadTo(double seconds)
 
 void MUVRemoteModelProxy::muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply)
 {
-    askPlayheadTime(std::move(reply));
+    askPlayheadTime(std::move(reply), nullptr);
 }
 
-platform::XPCPendingCall MUVRemoteModelProxy::askPlayheadTime(std::function<void(double, std::int64_t)> reply)
+platform::XPCPendingCall MUVRemoteModelProxy::askPlayheadTime(
+    std::function<void(double, std::int64_t)> reply, std::function<void()> givenUp)
 {
     return m_proxy->send(
-        "muvRemotePlayheadTimeWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
+        "muvRemotePlayheadTimeWithCompletionHandler:", {},
+        [reply = std::move(reply)](Arguments values) {
             if (reply)
                 reply(std::get<double>(values[0]), std::get<std::int64_t>(values[1]));
-        });
+        },
+        std::move(givenUp));
 }
 
 void MUVRemoteModelProxy::muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply)
 {
-    m_proxy->send("muvRemoteTimelineDurationWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
-        if (reply)
-            reply(std::get<double>(values[0]));
-    });
+    muvRemoteTimelineDurationWithCompletionHandler(std::move(reply), nullptr);
+}
+
+void MUVRemoteModelProxy::muvRemoteTimelineDurationWithCompletionHandler(
+    std::function<void(double)> reply, std::function<void()> givenUp)
+{
+    m_proxy->send(
+        "muvRemoteTimelineDurationWithCompletionHandler:", {},
+        [reply = std::move(reply)](Arguments values) {
+            if (reply)
+                reply(std::get<double>(values[0]));
+        },
+        std::move(givenUp));
 }
 
 void MUVRemoteModelProxy::muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply)
 {
-    m_proxy->send("muvRemoteTimelineFPSWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
-        if (reply)
-            reply(std::get<platform::CMTime>(values[0]));
-    });
+    muvRemoteTimelineFPSWithCompletionHandler(std::move(reply), nullptr);
+}
+
+void MUVRemoteModelProxy::muvRemoteTimelineFPSWithCompletionHandler(
+    std::function<void(platform::CMTime)> reply, std::function<void()> givenUp)
+{
+    m_proxy->send(
+        "muvRemoteTimelineFPSWithCompletionHandler:", {},
+        [reply = std::move(reply)](Arguments values) {
+            if (reply)
+                reply(std::get<platform::CMTime>(values[0]));
+        },
+        std::move(givenUp));
 }
 
 void MUVRemoteModelProxy::muvRemotePlayAt(double seconds)
@@ -414,10 +444,19 @@ void MUVRemoteModelProxy::muvRemoteBounceAudioWithExportSettings(
 
 void MUVRemoteModelProxy::muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply)
 {
-    m_proxy->send("muvRemoteReplaceSelectedRegionsWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments) {
-        if (reply)
-            reply();
-    });
+    muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::move(reply), nullptr);
+}
+
+void MUVRemoteModelProxy::muvRemoteReplaceSelectedRegionsWithCompletionHandler(
+    std::function<void()> reply, std::function<void()> givenUp)
+{
+    m_proxy->send(
+        "muvRemoteReplaceSelectedRegionsWithCompletionHandler:", {},
+        [reply = std::move(reply)](Arguments) {
+            if (reply)
+                reply();
+        },
+        std::move(givenUp));
 }
 
 void MUVRemoteModelProxy::muvRemoteSetInPointAt(double seconds)

@@ -48,10 +48,22 @@ public:
     void muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t)> reply) override;
     void muvRemoteMovePlayheadTo(double seconds) override;
     void muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply) override;
-    // The same, for a sender that may give the request up: it then forgets it, and the link with it.
-    platform::XPCPendingCall askPlayheadTime(std::function<void(double, std::int64_t)> reply);
     void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply) override;
     void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply) override;
+    // The calls whose reply carries no value that could say it failed, for a sender that must hear
+    // when the link gives one up (XPCProxy::send): `givenUp` then runs in place of `reply`, once, on
+    // the connection's queue. The playhead request may also be given up by its sender, who then
+    // forgets it, and the link with it.
+    platform::XPCPendingCall askPlayheadTime(
+        std::function<void(double, std::int64_t)> reply, std::function<void()> givenUp);
+    void muvRemoteGetPlayStateWithCompletionHandler(
+        std::function<void(std::int64_t)> reply, std::function<void()> givenUp);
+    void muvRemoteTimelineDurationWithCompletionHandler(
+        std::function<void(double)> reply, std::function<void()> givenUp);
+    void muvRemoteTimelineFPSWithCompletionHandler(
+        std::function<void(platform::CMTime)> reply, std::function<void()> givenUp);
+    void muvRemoteReplaceSelectedRegionsWithCompletionHandler(
+        std::function<void()> reply, std::function<void()> givenUp);
     void muvRemotePlayAt(double seconds) override;
     void muvRemoteStop() override;
     void muvRemoteSeekToStart() override;

@@ -25,10 +25,17 @@ std::optional<platform::Data> create(
     return platform::Data(text.begin(), text.end());
 }
 
-std::optional<Properties> parse(const platform::Data& response)
+std::optional<Properties> parse(const platform::Data& response, std::string* refusal)
 {
-    if (response.empty() || response.size() > maximumSize)
+    const auto refuse = [refusal](std::string reason) -> std::optional<Properties> {
+        if (refusal)
+            *refusal = std::move(reason);
         return std::nullopt;
+    };
+    if (response.empty())
+        return refuse("empty");
+    if (response.size() > maximumSize)
+        return refuse(std::to_string(response.size()) + " bytes, more than " + std::to_string(maximumSize));
     // The model reads as every reader of outside XML does: decoded by its declared encoding, checked
     // by a conforming parser, no entity of a document type read or expanded, nothing fetched.
     std::optional<platform::XMLElementModel> root;
@@ -36,17 +43,17 @@ std::optional<Properties> parse(const platform::Data& response)
         root = platform::XMLDocumentModel::parse(
             std::string_view(reinterpret_cast<const char*>(response.data()), response.size()))
                    .rootElement();
-    } catch (const platform::Error&) {
-        return std::nullopt;
+    } catch (const platform::Error& error) {
+        return refuse(error.localizedDescription());
     } catch (const std::bad_alloc&) {
         // The response comes from the other process: one this process cannot hold is refused like one
         // that is not XML, here in the reply's handler on the link's thread.
-        return std::nullopt;
+        return refuse("not enough memory to read it");
     } catch (const std::length_error&) {
-        return std::nullopt;
+        return refuse("not enough memory to read it");
     }
     if (!root)
-        return std::nullopt;
+        return refuse("no root element");
     if (auto error = root->firstChild("error")) {
         auto text = error->stringValue();
         if (!text.empty())

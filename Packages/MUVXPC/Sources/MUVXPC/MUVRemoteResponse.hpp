@@ -26,10 +26,10 @@ namespace MUVRemoteResponse {
 
     // Reads an envelope. Gives nothing for data that is not a well-formed document in its declared
     // encoding (or is over the size limit, declares anything in a document type, or is more than this process can
-    // hold); throws platform::Error ("MUVXPC",
+    // hold), saying why in `refusal` when given; throws platform::Error ("MUVXPC",
     // 1, the text) when the first "error" child has text; otherwise gives the attributes of the first "properties"
     // child, or none.
-    std::optional<Properties> parse(const platform::Data& response);
+    std::optional<Properties> parse(const platform::Data& response, std::string* refusal = nullptr);
 
 } // namespace MUVRemoteResponse
 

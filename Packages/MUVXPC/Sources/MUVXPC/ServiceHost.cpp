@@ -34,7 +34,7 @@ ServiceHost::~ServiceHost()
     NSLog("* { ☎️🗑 ServiceHost " + m_identifier + " }");
 }
 
-std::shared_ptr<MUVRemoteModel> ServiceHost::remoteClientProxy() const
+std::shared_ptr<MUVRemoteModelProxy> ServiceHost::remoteClientProxy() const
 {
     std::lock_guard lock(m_mutex);
     return m_remoteClientProxy;
@@ -192,7 +192,7 @@ platform::MachXPCHost::Answer ServiceHost::connectTo(
     }
     connection->setRemoteObjectInterface(MUVRemoteModelInterface());
     connection->setExportedInterface(MUVRemoteModelInterface());
-    std::shared_ptr<MUVRemoteModel> proxy;
+    std::shared_ptr<MUVRemoteModelProxy> proxy;
     auto xpcProxy = connection->remoteObjectProxy();
     if (xpcProxy && xpcProxy->interface().protocolName() == MUVRemoteModelInterface()->protocolName())
         proxy = std::make_shared<MUVRemoteModelProxy>(std::move(xpcProxy));

@@ -48,7 +48,8 @@ public:
     ~ServiceHost();
 
     const std::string& identifier() const { return m_identifier; }
-    std::shared_ptr<MUVRemoteModel> remoteClientProxy() const;
+    // The linked client's object, as the link calls it (with the calls a sender may give up or forget).
+    std::shared_ptr<MUVRemoteModelProxy> remoteClientProxy() const;
     std::optional<std::string> remoteClientIdentifier() const;
     bool isConnected() const;
     std::shared_ptr<platform::MachXPCHost> host() const;
@@ -100,7 +101,7 @@ private:
     platform::PacedLog m_connectedLog;
     platform::PacedLog m_unreachableLog;
     mutable std::mutex m_mutex;
-    std::shared_ptr<MUVRemoteModel> m_remoteClientProxy;
+    std::shared_ptr<MUVRemoteModelProxy> m_remoteClientProxy;
     std::optional<std::string> m_remoteClientIdentifier;
     bool m_isConnected = false;
     std::shared_ptr<platform::MachXPCHost> m_host;

@@ -48,12 +48,12 @@ std::shared_ptr<platform::FCPXHost> FCPExtensionViewController::fcp() const
 
 std::optional<std::int32_t> FCPExtensionViewController::fcpTimescale() const
 {
-    return m_fcpTimescale.get();
+    return m_fcpTimescale->get();
 }
 
 void FCPExtensionViewController::setFcpTimescale(std::optional<std::int32_t> timescale)
 {
-    m_fcpTimescale.set(timescale);
+    m_fcpTimescale->set(timescale);
 }
 
 std::optional<double> FCPExtensionViewController::fcpRelativeTime() const

@@ -28,7 +28,7 @@ namespace MUVFCPXWorkflowExtension {
 //
 // The panel's playhead sync (MUVFCPXWorkflowExtensionUI::PlayheadSyncController) also talks to the
 // editor, on its own queue: to the host the panel's fcp() gives, through the same helpers. It keeps the
-// editor's timescale itself, so the panel leaves fcpTimescale unset and moveFCPPlayhead unused.
+// editor's timescale here, in the store the panel hands it (fcpTimescaleStore).
 class FCPExtensionViewController : public platform::ViewController {
 public:
     FCPExtensionViewController(std::string nibName, std::shared_ptr<platform::Bundle> bundle);
@@ -61,6 +61,10 @@ public:
     // never moves it before it is known. Any thread.
     virtual std::optional<std::int32_t> fcpTimescale() const;
     virtual void setFcpTimescale(std::optional<std::int32_t> timescale);
+    // Where it is kept, for the part of a subclass that keeps it on a thread of its own (the panel's
+    // sync): shared, so that part never holds the controller.
+    using TimescaleStore = platform::Guarded<std::optional<std::int32_t>>;
+    const std::shared_ptr<TimescaleStore>& fcpTimescaleStore() const { return m_fcpTimescale; }
 
     // Playhead seconds from the sequence start; nothing without a host or timeline.
     virtual std::optional<double> fcpRelativeTime() const;
@@ -80,7 +84,7 @@ public:
 
 private:
     std::shared_ptr<platform::RunLoopTimer> m_dragStateTimer;
-    platform::Guarded<std::optional<std::int32_t>> m_fcpTimescale;
+    const std::shared_ptr<TimescaleStore> m_fcpTimescale = std::make_shared<TimescaleStore>();
 };
 
 } // namespace MUVFCPXWorkflowExtension

@@ -74,8 +74,11 @@ std::optional<BounceReply> decodeBounceReply(const std::optional<platform::Data>
     std::optional<MUVXPC::MUVRemoteResponse::Properties> properties;
     std::optional<std::string> errorText;
     try {
+        std::string refusal;
         if (reply)
-            properties = MUVXPC::MUVRemoteResponse::parse(*reply);
+            properties = MUVXPC::MUVRemoteResponse::parse(*reply, &refusal);
+        if (reply && !properties)
+            errorText = refusal;
     } catch (const platform::Error& error) {
         errorText = error.localizedDescription();
     }

@@ -11,6 +11,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/MainQueueReleased.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 
 #include <cmath>
@@ -19,7 +20,7 @@ namespace MUVFCPXWorkflowExtensionUI {
 
 using namespace platform;
 namespace Log = QRVKUtils::Log;
-using Remote = MUVXPC::MUVRemoteModel;
+using Remote = MUVXPC::MUVRemoteModelProxy;
 
 void MUVFCPBridgeViewController::logLinkEnd(const std::string& line)
 {
@@ -29,6 +30,15 @@ void MUVFCPBridgeViewController::logLinkEnd(const std::string& line)
 void MUVFCPBridgeViewController::logOtherVersion(const std::string& line)
 {
     Log::error { line };
+}
+
+void MUVFCPBridgeViewController::logRefusedReply(RefusedReply reply, const std::string& why)
+{
+    // Reached from the link's thread, maybe as the process ends.
+    static NeverDestroyed<std::vector<PacedLog>> logs(
+        PacedLog::several(2, [](const std::string& line) { Log::error { line }; }));
+    const bool summary = reply == RefusedReply::timelineSummary;
+    (*logs)[summary ? 0 : 1].write(std::string(summary ? "Timeline summary" : "Share reply") + " refused: " + why);
 }
 
 void MUVFCPBridgeViewController::startXPCHost()
@@ -208,9 +218,12 @@ void MUVFCPBridgeViewController::requestRemoteTimelineUpdates()
             [weak = std::weak_ptr(self.get())](std::optional<Data> data) {
                 if (!data)
                     return;
-                auto document = TimelineSummary::parse(*data);
-                if (!document)
+                std::string refusal;
+                auto document = TimelineSummary::parse(*data, &refusal);
+                if (!document) {
+                    logRefusedReply(RefusedReply::timelineSummary, refusal);
                     return;
+                }
                 DispatchQueue::main()->async([weak, document = std::move(*document)] {
                     auto self = weak.lock();
                     if (!self)

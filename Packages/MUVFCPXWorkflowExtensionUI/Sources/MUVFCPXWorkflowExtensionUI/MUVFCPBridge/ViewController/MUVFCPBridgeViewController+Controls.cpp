@@ -17,7 +17,7 @@ namespace MUVFCPXWorkflowExtensionUI {
 
 using namespace platform;
 namespace Log = QRVKUtils::Log;
-using Remote = MUVXPC::MUVRemoteModel;
+using Remote = MUVXPC::MUVRemoteModelProxy;
 
 void MUVFCPBridgeViewController::handleMUVRemoteStatusButton(const std::shared_ptr<ActionSender>&)
 {
@@ -44,7 +44,6 @@ void MUVFCPBridgeViewController::handlePlayButton(const std::shared_ptr<ActionSe
         window->makeFirstResponder(responder);
     auto control = senderAs<Control>(sender);
     const bool playing = control && control->state() == ControlStateValue::on;
-    setRemoteIsPlaying(playing);
     if (playButton)
         playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
     // With sync on, the main application first hears where the host's playhead is, then plays from
@@ -56,7 +55,6 @@ void MUVFCPBridgeViewController::sendTransportCommand(const std::function<void(R
 {
     // The command, then with sync on the request for where it took the main application: one block.
     m_playheadSync->sendTransportCommand(command);
-    setRemoteIsPlaying(false);
     if (playButton)
         playButton->setState(ControlStateValue::off);
 }
@@ -101,14 +99,16 @@ void MUVFCPBridgeViewController::handleTimelineSync(const std::shared_ptr<Action
 
 void MUVFCPBridgeViewController::replaceSelectedRegions()
 {
-    // The request keeps the panel until its reply, and lets go of it on the main thread.
+    // The request keeps the panel until its reply, and lets go of it on the main thread. The reply, or
+    // the link giving the request up, turns the button off: lit, it says MUV is still at it.
     m_playheadSync->send([self = MainQueueReleased(self())](Remote& remote) {
-        remote.muvRemoteReplaceSelectedRegionsWithCompletionHandler([self] {
+        auto done = [self] {
             DispatchQueue::main()->async([self] {
                 if (self->replaceButton)
                     self->replaceButton->setState(ControlStateValue::off);
             });
-        });
+        };
+        remote.muvRemoteReplaceSelectedRegionsWithCompletionHandler(done, done);
     });
 }
 

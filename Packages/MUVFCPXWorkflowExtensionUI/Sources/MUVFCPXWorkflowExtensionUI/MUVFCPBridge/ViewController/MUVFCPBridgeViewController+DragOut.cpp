@@ -12,7 +12,7 @@
 namespace MUVFCPXWorkflowExtensionUI {
 
 using namespace platform;
-using Remote = MUVXPC::MUVRemoteModel;
+using Remote = MUVXPC::MUVRemoteModelProxy;
 
 namespace {
 

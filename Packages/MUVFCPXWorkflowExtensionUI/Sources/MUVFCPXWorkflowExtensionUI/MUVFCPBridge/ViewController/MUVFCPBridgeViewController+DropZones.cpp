@@ -295,8 +295,11 @@ bool MUVFCPBridgeViewController::handleDragEvent(std::shared_ptr<const Data> dat
             if (!reply)
                 return;
             try {
-                if (auto properties = MUVXPC::MUVRemoteResponse::parse(*reply))
+                std::string refusal;
+                if (auto properties = MUVXPC::MUVRemoteResponse::parse(*reply, &refusal))
                     Log::debug(describe(*properties));
+                else
+                    logRefusedReply(RefusedReply::share, refusal);
             } catch (const Error& error) {
                 Log::error(error.localizedDescription());
             }

@@ -79,7 +79,7 @@ namespace {
 
 MUVFCPBridgeViewController::MUVFCPBridgeViewController()
     : FCPExtensionViewController(nibName, moduleBundle())
-    , m_playheadSync(PlayheadSyncController::make(MUVXPC::ServiceHost::make(bundleID())))
+    , m_playheadSync(PlayheadSyncController::make(MUVXPC::ServiceHost::make(bundleID()), fcpTimescaleStore()))
     , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
 {
 }
@@ -91,7 +91,7 @@ MUVFCPBridgeViewController::MUVFCPBridgeViewController(std::string, std::shared_
 
 MUVFCPBridgeViewController::MUVFCPBridgeViewController(const Coder& coder)
     : FCPExtensionViewController(coder, nibName, moduleBundle())
-    , m_playheadSync(PlayheadSyncController::make(MUVXPC::ServiceHost::make(bundleID())))
+    , m_playheadSync(PlayheadSyncController::make(MUVXPC::ServiceHost::make(bundleID()), fcpTimescaleStore()))
     , m_audioSettings(std::make_shared<MUVXPC::MUVRemoteExportSettings>())
 {
 }
@@ -148,7 +148,6 @@ void MUVFCPBridgeViewController::viewDidLoad()
         auto self = weak.lock();
         if (!self)
             return;
-        self->setRemoteIsPlaying(playing);
         if (self->playButton)
             self->playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
     });

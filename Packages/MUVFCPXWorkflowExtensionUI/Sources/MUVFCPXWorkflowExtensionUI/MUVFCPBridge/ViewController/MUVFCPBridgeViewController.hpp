@@ -39,7 +39,6 @@ class TimerModel;
 
 namespace MUVXPC {
 class MUVRemoteExportSettings;
-class MUVRemoteModel;
 class ServiceHost;
 } // namespace MUVXPC
 
@@ -131,8 +130,6 @@ public:
     const std::shared_ptr<QRVKTime::TimerModel>& syncTimer() const { return m_playheadSync->timer(); }
     // The link's host, made with the panel and never replaced; the sync holds it and sends through it.
     const std::shared_ptr<MUVXPC::ServiceHost>& xpcHost() const { return m_playheadSync->serviceHost(); }
-    bool remoteIsPlaying() const { return m_remoteIsPlaying; }
-    void setRemoteIsPlaying(bool playing) { m_remoteIsPlaying = playing; }
     // Any thread may read it.
     bool timelineSync() const { return m_playheadSync->isSyncing(); }
     virtual void setTimelineSync(bool sync);
@@ -173,8 +170,13 @@ public:
     // What it shows for a while when the MUV button could not open MUV.
     static constexpr const char* cannotOpenMUVStatus = "Could not open MUV: no program here opens it";
     static constexpr double statusMessageSeconds = 6.0;
-    // Asks the main application for its timeline duration, region summary and frame rate.
+    // Asks the main application for its timeline duration, region summary and frame rate. A duration
+    // or frame rate the link gives up leaves the scrubber's and the sync timer's as they were.
     virtual void requestRemoteTimelineUpdates();
+    // A reply of the main application that its reader refused, said with the reader's reason, paced
+    // (each kind on its own): a main application may answer so every time. Any thread.
+    enum class RefusedReply { timelineSummary, share };
+    static void logRefusedReply(RefusedReply reply, const std::string& why);
 
     // Playhead sync, with the sender of the panel's messages: the timer, the editor's reports, the
     // replies, the scrubber's events and the play button run there (PlayheadSyncController, whose
@@ -185,7 +187,7 @@ public:
     // Transport and selection commands.
     // Sends a seek or step command, marks the main application stopped and, with sync on, fetches its
     // new playhead at once.
-    void sendTransportCommand(const std::function<void(MUVXPC::MUVRemoteModel&)>& command);
+    void sendTransportCommand(const PlayheadSyncController::Message& command);
     void setInPoint();
     void setOutPoint();
     void clearSelection();
@@ -252,7 +254,6 @@ private:
 
     // Made with the panel, with the link's host, and never replaced.
     const std::shared_ptr<PlayheadSyncController> m_playheadSync;
-    bool m_remoteIsPlaying = false;
     bool m_isEnabled = false;
     bool m_clientConnected = false;
     std::optional<std::string> m_hostUnavailableReason;

@@ -20,8 +20,6 @@ void PlayheadSync::linkStarted(std::optional<CMTime> hostPlayhead)
     m_awaited = std::nullopt;
     m_hostPlayhead = hostPlayhead;
     m_shownPlaying = std::nullopt;
-    if (hostPlayhead && hostPlayhead->timescale > 0)
-        m_hostTimescale = hostPlayhead->timescale;
 }
 
 bool PlayheadSync::hostReported(const CMTime& time, Echo echo)

@@ -41,8 +41,8 @@ public:
     };
 
     // The link to a main application starts: the editor's playhead stands at `hostPlayhead` (nothing
-    // without a timeline), whose timescale is kept; nothing of an earlier link is awaited, and the next
-    // reply brings the editor's playhead to the main application's.
+    // without a timeline); nothing of an earlier link is awaited, and the next reply brings the editor's
+    // playhead to the main application's.
     void linkStarted(std::optional<platform::CMTime> hostPlayhead);
     // Sync is turned on: the main application leads, as on a new link, so the next reply brings the
     // editor's playhead to it even where the main application has not moved since the last reply.
@@ -101,9 +101,6 @@ public:
     // The main application's time applied last, and its play state then.
     std::optional<double> lastSetRemoteTime() const { return m_lastSetRemoteTime; }
     std::int64_t lastRecordedRemotePlayState() const { return m_lastRecordedRemotePlayState; }
-    // The timescale of the editor's playhead, kept from its reports; a move waits for it.
-    std::optional<std::int32_t> hostTimescale() const { return m_hostTimescale; }
-    void setHostTimescale(std::int32_t timescale) { m_hostTimescale = timescale; }
     // The request awaited, by number.
     std::optional<std::uint64_t> awaitedRequest() const { return m_awaited; }
 
@@ -111,7 +108,6 @@ private:
     std::uint64_t m_localMoves = 0;
     std::optional<double> m_lastSetRemoteTime;
     std::int64_t m_lastRecordedRemotePlayState = 0;
-    std::optional<std::int32_t> m_hostTimescale;
     // Where the editor's playhead stands as far as the panel knows: last reported, read or put there.
     std::optional<platform::CMTime> m_hostPlayhead;
     std::uint64_t m_requests = 0;

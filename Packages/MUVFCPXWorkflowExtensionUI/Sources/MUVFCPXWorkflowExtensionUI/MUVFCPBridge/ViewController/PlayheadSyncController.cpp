@@ -22,14 +22,17 @@ using MUVFCPXWorkflowExtension::playheadTarget;
 using MUVFCPXWorkflowExtension::relativeSeconds;
 namespace Log = QRVKUtils::Log;
 
-std::shared_ptr<PlayheadSyncController> PlayheadSyncController::make(std::shared_ptr<MUVXPC::ServiceHost> host)
+std::shared_ptr<PlayheadSyncController> PlayheadSyncController::make(
+    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale)
 {
-    return std::shared_ptr<PlayheadSyncController>(new PlayheadSyncController(std::move(host)));
+    return std::shared_ptr<PlayheadSyncController>(new PlayheadSyncController(std::move(host), std::move(timescale)));
 }
 
-PlayheadSyncController::PlayheadSyncController(std::shared_ptr<MUVXPC::ServiceHost> host)
+PlayheadSyncController::PlayheadSyncController(
+    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale)
     : m_queue(DispatchQueue::make("com.muvola.MUVFCPBridge.playheadSync", DispatchQoS::default_()))
     , m_serviceHost(std::move(host))
+    , m_hostTimescale(std::move(timescale))
 {
 }
 
@@ -48,7 +51,7 @@ template <class Block> void PlayheadSyncController::enter(Block block)
     m_queue->async(std::move(block));
 }
 
-std::shared_ptr<MUVXPC::MUVRemoteModel> PlayheadSyncController::remoteProxy() const
+std::shared_ptr<MUVXPC::MUVRemoteModelProxy> PlayheadSyncController::remoteProxy() const
 {
     return m_serviceHost ? m_serviceHost->remoteClientProxy() : nullptr;
 }
@@ -154,7 +157,12 @@ void PlayheadSyncController::activeSequenceChanged()
 
 void PlayheadSyncController::linkStarted()
 {
-    enter([self = shared_from_this()] { self->m_sync.linkStarted(self->hostPlayheadTime()); });
+    enter([self = shared_from_this()] {
+        const auto time = self->hostPlayheadTime();
+        self->m_sync.linkStarted(time);
+        if (time && time->timescale > 0)
+            self->m_hostTimescale->set(time->timescale);
+    });
 }
 
 void PlayheadSyncController::updatePlayheadFromRemote()
@@ -226,9 +234,9 @@ void PlayheadSyncController::reportHostPlayhead(const std::optional<CMTime>& tim
     assert(m_queue->isCurrent());
     if (!m_hasScrubber || m_scrubbing || !time)
         return;
-    if (m_sync.hostTimescale() != time->timescale) {
+    if (m_hostTimescale->get() != time->timescale) {
         Log::debug("playheadTimeChanged, setting fcpTimescale");
-        m_sync.setHostTimescale(time->timescale);
+        m_hostTimescale->set(time->timescale);
     }
     // The editor reports the moves the panel makes for the main application's playhead too. Sending
     // that time back would pull a playing main application back to where it was a tick ago, so a
@@ -263,12 +271,8 @@ void PlayheadSyncController::syncTimerFired()
     auto proxy = remoteProxy();
     if (!proxy)
         return;
-    if (auto request = m_sync.tick()) {
-        // A request still awaited is given up: the link forgets it too, so that requests a silent main
-        // application never answers do not fill the link's bound and cost another caller its reply.
-        m_latestRequest.forget();
+    if (auto request = m_sync.tick())
         askForPlayhead(*proxy, *request);
-    }
 }
 
 void PlayheadSyncController::askForPlayhead()
@@ -292,14 +296,18 @@ void PlayheadSyncController::askAfterCommand()
     }
 }
 
-void PlayheadSyncController::askForPlayhead(MUVXPC::MUVRemoteModel& proxy, const PlayheadSync::Request& request)
+void PlayheadSyncController::askForPlayhead(MUVXPC::MUVRemoteModelProxy& proxy, const PlayheadSync::Request& request)
 {
     auto reply = [self = shared_from_this(), request](
                      double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState, request); };
-    if (auto* linked = dynamic_cast<MUVXPC::MUVRemoteModelProxy*>(&proxy))
-        m_latestRequest = linked->askPlayheadTime(std::move(reply));
-    else
-        proxy.muvRemotePlayheadTimeWithCompletionHandler(std::move(reply));
+    // The link giving the request up ends the wait for it, as a reply would: the next tick asks again.
+    auto givenUp
+        = [self = shared_from_this(), request] { self->enter([self, request] { self->m_sync.answered(request); }); };
+    // The request this one replaces (a tick's still awaited, or an earlier command's, sync on or off)
+    // is given up: the link forgets it too, so that requests a silent main application never answers
+    // do not fill the link's bound and cost another caller its reply.
+    m_latestRequest.forget();
+    m_latestRequest = proxy.askPlayheadTime(std::move(reply), std::move(givenUp));
 }
 
 void PlayheadSyncController::applyPlayhead(
@@ -320,7 +328,7 @@ void PlayheadSyncController::applyPlayhead(
     }
     auto timeline = hostTimeline();
     const auto standing = timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
-    const auto timescale = m_sync.hostTimescale();
+    const auto timescale = m_hostTimescale->get();
     const auto target
         = timeline && timescale ? std::optional(playheadTarget(*timeline, time, *timescale)) : std::nullopt;
     switch (m_sync.replyArrived(asked, time, standing, target)) {
@@ -420,7 +428,7 @@ std::optional<CMTime> PlayheadSyncController::hostPlayheadTime() const
 std::optional<CMTime> PlayheadSyncController::hostTimeFor(double relativeTime) const
 {
     auto timeline = hostTimeline();
-    const auto timescale = m_sync.hostTimescale();
+    const auto timescale = m_hostTimescale->get();
     if (!timeline || !timescale)
         return std::nullopt;
     return playheadTarget(*timeline, relativeTime, *timescale);

@@ -4,6 +4,7 @@
 
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
+#include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/Media/CMTime.hpp"
 #include "Platform/ProExtension/FCPXTimeline.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
@@ -24,7 +25,7 @@ class TimerModel;
 }
 
 namespace MUVXPC {
-class MUVRemoteModel;
+class MUVRemoteModelProxy;
 class ServiceHost;
 } // namespace MUVXPC
 
@@ -48,10 +49,17 @@ namespace MUVFCPXWorkflowExtensionUI {
 class PlayheadSyncController final : public platform::FCPXTimelineObserver,
                                      public std::enable_shared_from_this<PlayheadSyncController> {
 public:
-    using Message = std::function<void(MUVXPC::MUVRemoteModel&)>;
+    // A message, sent through the main application's object as the link calls it.
+    using Message = std::function<void(MUVXPC::MUVRemoteModelProxy&)>;
 
-    // Sends through `host`, the panel's end of the link, made with the panel and never replaced.
-    static std::shared_ptr<PlayheadSyncController> make(std::shared_ptr<MUVXPC::ServiceHost> host);
+    // The timescale of the editor's playhead, kept where the panel's base keeps it
+    // (FCPExtensionViewController::fcpTimescaleStore).
+    using TimescaleStore = platform::Guarded<std::optional<std::int32_t>>;
+
+    // Sends through `host`, the panel's end of the link, made with the panel and never replaced, and
+    // keeps the editor's timescale in `timescale` as its playhead moves (a move waits for it).
+    static std::shared_ptr<PlayheadSyncController> make(
+        std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale);
     ~PlayheadSyncController() override;
     PlayheadSyncController(const PlayheadSyncController&) = delete;
     PlayheadSyncController& operator=(const PlayheadSyncController&) = delete;
@@ -60,7 +68,7 @@ public:
     const std::shared_ptr<platform::DispatchQueue>& queue() const { return m_queue; }
     const std::shared_ptr<MUVXPC::ServiceHost>& serviceHost() const { return m_serviceHost; }
     // The main application's object while it is linked. Any thread.
-    std::shared_ptr<MUVXPC::MUVRemoteModel> remoteProxy() const;
+    std::shared_ptr<MUVXPC::MUVRemoteModelProxy> remoteProxy() const;
     // Whether sync is on. Any thread.
     bool isSyncing() const { return m_syncing; }
 
@@ -119,7 +127,7 @@ public:
     void sendTransportCommand(Message command);
 
 private:
-    explicit PlayheadSyncController(std::shared_ptr<MUVXPC::ServiceHost> host);
+    PlayheadSyncController(std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale);
 
     // Runs `block` on the queue: at once on it, in place when it is idle and the caller is not the main
     // thread, else later.
@@ -130,9 +138,9 @@ private:
     void sendPlayheadToRemote(const platform::CMTime& time);
     void syncTimerFired();
     // Asks for the main application's playhead while sync is on, whatever request is awaited; or
-    // through `proxy` with `request`.
+    // through `proxy` with `request`, giving up the request it replaces.
     void askForPlayhead();
-    void askForPlayhead(MUVXPC::MUVRemoteModel& proxy, const PlayheadSync::Request& request);
+    void askForPlayhead(MUVXPC::MUVRemoteModelProxy& proxy, const PlayheadSync::Request& request);
     void applyPlayhead(double time, std::int64_t playState, std::optional<PlayheadSync::Request> request);
     void applyScrub(const VURIV::TimelineScrubberView::Event& event);
     // Has the main thread show `time`.
@@ -152,10 +160,11 @@ private:
 
     const std::shared_ptr<platform::DispatchQueue> m_queue;
     const std::shared_ptr<MUVXPC::ServiceHost> m_serviceHost;
+    const std::shared_ptr<TimescaleStore> m_hostTimescale;
     // On the queue only.
     std::shared_ptr<platform::FCPXHost> m_editor;
     PlayheadSync m_sync;
-    // The latest playhead request sent, for the link to forget once the sync gives it up.
+    // The latest playhead request sent, for the link to forget once a newer one replaces it.
     platform::XPCPendingCall m_latestRequest;
     bool m_hasScrubber = false;
     bool m_scrubbing = false;

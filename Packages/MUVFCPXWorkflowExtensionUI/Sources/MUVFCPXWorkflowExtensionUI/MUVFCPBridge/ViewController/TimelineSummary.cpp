@@ -1,7 +1,5 @@
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/TimelineSummary.hpp"
 
-#include "QRVKUtils/Logging/Log.hpp"
-
 #include "Platform/Foundation/CLocaleNumber.hpp"
 #include "Platform/Foundation/Error.hpp"
 
@@ -44,25 +42,26 @@ Color color(const std::string& text)
     return Color::calibratedRGB(components[0], components[1], components[2], components[3]);
 }
 
-std::optional<XMLDocumentModel> parse(const Data& data)
+std::optional<XMLDocumentModel> parse(const Data& data, std::string* refusal)
 {
-    if (data.size() > maximumSize) {
-        QRVKUtils::Log::error("Timeline summary too large:", data.size());
+    const auto refuse = [refusal](std::string reason) -> std::optional<XMLDocumentModel> {
+        if (refusal)
+            *refusal = std::move(reason);
         return std::nullopt;
-    }
+    };
+    if (data.size() > maximumSize)
+        return refuse("too large: " + std::to_string(data.size()) + " bytes");
     try {
         // The document model never reads a document type, so no entity is defined or expanded.
         return XMLDocumentModel::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-    } catch (const Error&) {
-        return std::nullopt;
+    } catch (const Error& error) {
+        return refuse(error.localizedDescription());
     } catch (const std::bad_alloc&) {
         // The summary comes from the other process: one this process cannot hold is refused like one
         // that is not XML, here in the reply's handler on the link's thread.
-        QRVKUtils::Log::error("Timeline summary: not enough memory to read it");
-        return std::nullopt;
+        return refuse("not enough memory to read it");
     } catch (const std::length_error&) {
-        QRVKUtils::Log::error("Timeline summary: not enough memory to read it");
-        return std::nullopt;
+        return refuse("not enough memory to read it");
     }
 }
 

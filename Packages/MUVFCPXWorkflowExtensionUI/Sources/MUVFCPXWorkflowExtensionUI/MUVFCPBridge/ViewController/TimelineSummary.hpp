@@ -27,8 +27,8 @@ std::optional<double> number(const std::string& text);
 platform::Color color(const std::string& text);
 
 // The summary parsed (no document type, no entities); nothing when it is too large, not XML, or more
-// than this process can hold.
-std::optional<platform::XMLDocumentModel> parse(const platform::Data& data);
+// than this process can hold, saying why in `refusal` when given.
+std::optional<platform::XMLDocumentModel> parse(const platform::Data& data, std::string* refusal = nullptr);
 
 // The root's "region" children that carry all four attributes and numbers where numbers belong, in
 // document order.
