@@ -122,3 +122,29 @@ TEST_F(PanelKeyboardRealInputTest, TabAndShiftTabWalkThePanelsKeyViewsBackToTheS
         ASSERT_NO_FATAL_FAILURE(expectReturnSearches(word));
     }
 }
+
+// In trigger mode a blank plays or stops as the play button does, and the keyboard stays in the
+// field: the trigger key typed after it still goes out, and so does the next blank. (The recording
+// main application answers that it stands still, so each blank plays.)
+TEST_F(PanelKeyboardRealInputTest, ABlankInTriggerModePlaysAndTheKeyboardStaysInTheField)
+{
+    ASSERT_TRUE(real::clickAndSettle(*search->triggerModeButton));
+    ASSERT_TRUE(search->triggerMode());
+    expectSearchHasTheKeyboard("after the switch to trigger mode");
+    // Each key, then the triggers and the plays it should have sent so far.
+    const struct {
+        const char* key;
+        int triggers, plays;
+    } steps[] = { { "x", 1, 0 }, { "space", 1, 1 }, { "x", 2, 1 }, { "space", 2, 2 } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        real::key(step.key);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(test::spinMainLoopUntil(
+            [&] { return model->count("createTrigger x") == step.triggers && model->count("playAt") == step.plays; },
+            10))
+            << ::testing::PrintToString(model->calls());
+        expectSearchHasTheKeyboard(std::string("after ") + step.key);
+    }
+    EXPECT_EQ(model->count("stop"), 0);
+}

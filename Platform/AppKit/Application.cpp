@@ -98,8 +98,14 @@ void Application::windowDidOrderOut(const std::shared_ptr<Window>& window)
                 return *it;
         return nullptr;
     };
-    if (keyWindow() == window)
-        setKeyWindow(pickReplacement(false));
+    if (keyWindow() == window) {
+        auto replacement = pickReplacement(false);
+        setKeyWindow(replacement);
+        // Where no window manager gives the keyboard on, it would stay with the window that went, and
+        // so with no window at all: the window that takes the key role takes the keyboard too.
+        if (replacement && replacement->isVisible() && !Window::windowManagerRuns())
+            replacement->makeKeyWindow();
+    }
     if (mainWindow() == window)
         setMainWindow(pickReplacement(true));
 }

@@ -139,10 +139,32 @@ void Control::performClick()
     sendOwnAction();
 }
 
+namespace {
+
+    // The last key press that reached a control's keyboard click, and whether it clicked. A held key
+    // repeats only itself, so its repeats meet this press. Main thread only.
+    struct KeyboardClickPress {
+        std::uint16_t keyCode = 0;
+        bool clicked = false;
+    };
+    KeyboardClickPress lastKeyboardClickPress;
+
+} // namespace
+
+bool Control::performKeyboardClickOnce(const Event& event)
+{
+    if (event.isARepeat())
+        return lastKeyboardClickPress.clicked && lastKeyboardClickPress.keyCode == event.keyCode();
+    // Taken as used while the click runs: a dialog it opens sees the repeats as used too.
+    lastKeyboardClickPress = { event.keyCode(), true };
+    lastKeyboardClickPress.clicked = performKeyboardClick();
+    return lastKeyboardClickPress.clicked;
+}
+
 void Control::keyDown(const Event& event)
 {
     if (isEnabled() && !event.isShortcutChord()) {
-        if (event.charactersIgnoringModifiers() == " " && performKeyboardClick())
+        if (event.charactersIgnoringModifiers() == " " && performKeyboardClickOnce(event))
             return;
         switch (event.keyCode()) {
         case keyCode::leftArrow:

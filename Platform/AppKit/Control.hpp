@@ -98,6 +98,10 @@ public:
     void keyDown(const Event& event) override;
     // Space; answers whether the control used it. The default uses none.
     virtual bool performKeyboardClick() { return false; }
+    // The key press (Space, or Return where the window gives it) clicks the control once: its
+    // auto-repeat clicks nothing more, and is used up while the press that clicked lasts, whichever
+    // control has the keyboard by then. Answers whether the key was used.
+    bool performKeyboardClickOnce(const Event& event);
     // An arrow key: `step` is +1 for Up and Right, -1 for Down and Left; `vertical` tells Up and Down
     // from the others. Answers whether the control used it; the default uses none.
     virtual bool performKeyboardStep(int step, bool vertical);

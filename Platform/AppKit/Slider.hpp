@@ -106,6 +106,7 @@ public:
     // Tab reaches an enabled slider; each arrow key moves it a step (to the next tick mark where it
     // has them, else a twentieth of its range) and sends the action.
     bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool takesKeyboardOnClick() const override { return acceptsKeyboardFocus(); }
     bool performKeyboardStep(int step, bool vertical) override;
     // Not consulted (see View): the click that activates the window moves the slider anyway.
     bool acceptsFirstMouse(const Event*) const override { return true; }

@@ -430,6 +430,9 @@ void View::setHidden(bool hidden)
 {
     if (m_hidden == hidden)
         return;
+    if (hidden)
+        if (auto w = window())
+            w->viewWillHide(*this);
     m_hidden = hidden;
     m_layer->setHidden(hidden);
     if (hidden)

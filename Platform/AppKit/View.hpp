@@ -261,6 +261,10 @@ public:
     // Whether Tab may stop at the view: it takes the keyboard (acceptsKeyboardFocus) and is shown in a
     // window.
     virtual bool canBecomeKeyView() const;
+    // Whether a left click gives the view the keyboard: a view that accepts first responder, and a
+    // control whose value the keyboard steps (a slider), so that the arrows then move what was clicked.
+    // A button acts on its click and leaves the keyboard where it was, as a tool button does.
+    virtual bool takesKeyboardOnClick() const { return acceptsFirstResponder(); }
     // The first view along the next (previous) key views that can become key view; where this view
     // has no next (previous) key view set, the one after (before) it in its window's loop by place.
     // Nothing when there is none but this view.

@@ -407,6 +407,9 @@ public:
     // Called by the view tree.
     void viewGeometryDidChange(View& view);
     void viewWillLeaveWindow(View& view);
+    // The view is about to hide: where it holds the first responder, the keyboard moves on to the
+    // key view that followed it, with the ring where the ring was.
+    void viewWillHide(View& view);
 
     // The Qt surface showing the window (nullptr until first shown).
     qt::WindowSurface* surface() const;

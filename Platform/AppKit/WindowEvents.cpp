@@ -2,6 +2,7 @@
 #include "Platform/AppKit/Window.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Control.hpp"
 #include "Platform/AppKit/Cursor.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Menu.hpp"
@@ -104,6 +105,13 @@ void Window::sendEvent(const std::shared_ptr<Event>& eventPointer)
     case EventType::keyDown: {
         if (attachedSheet())
             return;
+        // Return presses the control that has the keyboard, as Space does, before the default button
+        // may answer it: the person chose that button by Tab, and its ring says so.
+        if ((event.keyCode() == keyCode::return_ || event.keyCode() == keyCode::keypadEnter)
+            && !event.isShortcutChord())
+            if (auto control = std::dynamic_pointer_cast<Control>(firstResponder());
+                control && control->isEnabled() && control->performKeyboardClickOnce(event))
+                return;
         if (performKeyEquivalent(event))
             return;
         if (auto menu = Application::shared()->mainMenu(); menu && menu->performKeyEquivalent(event))
@@ -178,7 +186,7 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
             return;
         }
         // The view's containers have a say: a table keeps the labels of unselected rows from it.
-        if (hit && type == EventType::leftMouseDown && hit->acceptsFirstResponder()
+        if (hit && type == EventType::leftMouseDown && hit->takesKeyboardOnClick()
             && hit->validateProposedFirstResponder(*hit, &event))
             makeFirstResponder(hit);
         m_mouseDownView = hit;

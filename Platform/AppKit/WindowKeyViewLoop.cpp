@@ -126,6 +126,23 @@ bool Window::selectKeyViewByKeyboard(const std::shared_ptr<View>& view)
     return true;
 }
 
+void Window::viewWillHide(View& view)
+{
+    auto focused = std::dynamic_pointer_cast<View>(firstResponder());
+    if (!focused || focused->window().get() != this || !focused->isDescendantOf(&view))
+        return;
+    // The first stop after the focused view that stays in sight; the loop is walked once at most.
+    auto next = focused->nextValidKeyView();
+    for (std::size_t steps = keyViewLoop().size(); next && next->isDescendantOf(&view) && steps > 0; --steps)
+        next = next->nextValidKeyView();
+    if (!next || next == focused || next->isDescendantOf(&view))
+        return;
+    if (focusRingView() == focused)
+        selectKeyViewByKeyboard(next);
+    else
+        makeFirstResponder(next);
+}
+
 void Window::selectNextKeyView()
 {
     selectKeyView(true);

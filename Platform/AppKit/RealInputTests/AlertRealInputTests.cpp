@@ -57,3 +57,57 @@ TEST(AlertRealInput, AnApplicationModalAlertOpensCentredOnTheScreenTitledWithIts
     EXPECT_LT(shownAt->midY(), visible.minY() + visible.height() * 2 / 3);
     test::spinMainLoopUntilQueuedWorkRan();
 }
+
+// Return presses the button that has the keyboard, its ring round it, as Space does; with no button
+// holding the keyboard the default button answers it. Escape is Cancel's either way. Answered, the
+// alert leaves the keyboard with the window that had it, though no window manager runs to give it.
+TEST(AlertRealInput, ReturnPressesTheButtonTheKeyboardIsOnElseTheDefaultButton)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    ASSERT_FALSE(Window::windowManagerRuns());
+    auto document = Window::make(Rect(100, 200, 300, 120), { StyleMask::titled });
+    ASSERT_TRUE(real::showAndFocus(*document));
+    const struct {
+        const char* name;
+        bool tabToCancel;
+        const char* key;
+        long answer;
+    } cases[] = {
+        { "Return on Cancel", true, "Return", 1001 },
+        { "Return with no button chosen", false, "Return", 1000 },
+        { "Escape on Cancel", true, "Escape", 1001 },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto alert = Alert::make();
+        alert->setMessageText("Replace the take?");
+        alert->addButtonWithTitle("Replace");
+        alert->addButtonWithTitle("Cancel");
+        std::string ringGaps = "not read";
+        // Runs inside the alert's modal loop.
+        DispatchQueue::main()->async([&] {
+            auto window = alert->window();
+            if (!real::waitForWindow(*window))
+                return;
+            real::focusWindow(*window);
+            real::settle();
+            auto cancel = alert->buttons()[1];
+            for (std::size_t tabs = 0; each.tabToCancel && window->firstResponder() != cancel && tabs < 4; ++tabs) {
+                real::key("Tab");
+                real::settle();
+            }
+            if (each.tabToCancel)
+                ringGaps = real::focusRingGaps(*cancel);
+            real::key(each.key);
+        });
+        EXPECT_EQ(alert->runModal().rawValue, each.answer);
+        if (each.tabToCancel)
+            EXPECT_EQ(ringGaps, "");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(real::hasInputFocus(*document));
+        EXPECT_TRUE(document->isKeyWindow());
+    }
+    document->close();
+    test::spinMainLoopUntilQueuedWorkRan();
+}

@@ -4,6 +4,7 @@
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Qt/AppKit/Detail/DisplayWatch.hpp"
+#include "Platform/Qt/AppKit/Detail/HeldKeyRepeat.hpp"
 #include "Platform/Qt/AppKit/Detail/QtRunLoopDriver.hpp"
 #include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
@@ -19,8 +20,10 @@ bool ensureApplication()
         DisplayWatch::watchToolkitMessages();
     if (!ensureGuiApplication())
         return false;
-    if (isMainThread())
+    if (isMainThread()) {
         installRunLoopDriver();
+        detail::askForDetectableKeyRepeat();
+    }
     return true;
 }
 

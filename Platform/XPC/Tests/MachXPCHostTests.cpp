@@ -723,7 +723,7 @@ TEST_F(MachXPCHostTest, AHostOutOfDescriptorsPausesAcceptingAndAcceptsOnceSomeAr
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     ::close(pair[1]);
-    detail::XPCChannel::make(detail::UniqueFd(pair[0]), "warm-up").reset();
+    detail::XPCChannel::make(UniqueFd(pair[0]), "warm-up").reset();
     LogCapture log;
     auto saved = allowOnly(1);
     const int waiting = test::connectToHost("com.example.no-descriptor");

@@ -311,3 +311,30 @@ TEST_F(GalleryKeyboardTest, TheSelectionStripKeepsItsSelectionWithinIt)
     ASSERT_TRUE(real::settle());
     EXPECT_TRUE(reportedSince(before, "selection 110-190")) << ::testing::PrintToString(gallery->log().lines());
 }
+
+// The selector's reset button hides once used: the keyboard and its ring go on to the stop that
+// followed it, so that walking the window with Tab and Space goes on instead of starting over.
+TEST_F(GalleryKeyboardTest, TheResetButtonHidingHandsTheKeyboardToTheNextStop)
+{
+    show("buttons");
+    auto window = gallery->window();
+    ASSERT_TRUE(tabTo("resettable"));
+    auto before = gallery->log().lines().size();
+    real::key("space");
+    ASSERT_TRUE(reportedSince(before, "resettable 1"));
+    ASSERT_TRUE(tabTo("resettableReset"));
+    const auto reset = gallery->widget("resettableReset");
+    const auto loop = window->keyViewLoop();
+    const auto at = std::find(loop.begin(), loop.end(), window->firstResponder());
+    ASSERT_NE(at, loop.end());
+    ASSERT_NE(at + 1, loop.end());
+    const auto next = *(at + 1);
+
+    before = gallery->log().lines().size();
+    real::key("space");
+    ASSERT_TRUE(reportedSince(before, "resettable reset"));
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(reset->isHiddenOrHasHiddenAncestor());
+    EXPECT_EQ(window->firstResponder(), next);
+    EXPECT_EQ(real::focusRingGaps(*next), "");
+}

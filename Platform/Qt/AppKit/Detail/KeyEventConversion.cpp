@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/Detail/KeyEventConversion.hpp"
 
+#include "Platform/Qt/AppKit/Detail/HeldKeyRepeat.hpp"
 #include "Platform/Qt/AppKit/Detail/KeyMapping.hpp"
 
 #include <QKeyEvent>
@@ -24,7 +25,7 @@ SurfaceEvent surfaceKeyEvent(const QKeyEvent& event, bool down)
     SurfaceEvent out;
     out.modifierFlags = modifierFlagsFromQt(int(event.modifiers()));
     out.timestamp = uptimeSeconds();
-    out.isARepeat = event.isAutoRepeat();
+    out.isARepeat = detail::repeatsHeldKey(event, down) || event.isAutoRepeat();
     out.keyCode = virtualKeyCodeFromQt(qtKey, keypad).value_or(0xFFFF);
     if (isModifierKey(qtKey)) {
         out.kind = SurfaceEvent::Kind::flagsChanged;

@@ -22,7 +22,8 @@ using namespace platform;
 void FocusButton::keyDown(const Event& event)
 {
     if (event.characters() == " " && isEnabled()) {
-        performClick();
+        // Once a press: a held blank's repeats would play and stop in turn.
+        performKeyboardClickOnce(event);
         return;
     }
     Button::keyDown(event);

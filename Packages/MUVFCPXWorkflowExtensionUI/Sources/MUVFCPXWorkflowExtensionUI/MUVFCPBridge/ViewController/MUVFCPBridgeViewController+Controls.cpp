@@ -43,7 +43,11 @@ void MUVFCPBridgeViewController::handlePlayButton(const std::shared_ptr<ActionSe
     if (auto responder = senderAs<Responder>(sender); responder && window)
         window->makeFirstResponder(responder);
     auto control = senderAs<Control>(sender);
-    const bool playing = control && control->state() == ControlStateValue::on;
+    playOrStop(control && control->state() == ControlStateValue::on);
+}
+
+void MUVFCPBridgeViewController::playOrStop(bool playing)
+{
     if (playButton)
         playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
     // With sync on, the main application first hears where the host's playhead is, then plays from
@@ -173,11 +177,10 @@ void MUVFCPBridgeViewController::actionTrigger(SearchActionViewController&, cons
 {
     switch (triggerAction(string)) {
     case TriggerAction::togglePlay:
-        if (playButton) {
-            playButton->setState(
-                playButton->state() == ControlStateValue::on ? ControlStateValue::off : ControlStateValue::on);
-            handlePlayButton(playButton);
-        }
+        // As the play button's click, but the keyboard stays in the field: the trigger keys typed next
+        // go where the person typed this one.
+        if (playButton)
+            playOrStop(playButton->state() != ControlStateValue::on);
         return;
     case TriggerAction::stepBack:
         sendTransportCommand([](Remote& remote) { remote.muvRemoteStepBack(); });

@@ -188,6 +188,9 @@ public:
     // Sends a seek or step command, marks the main application stopped and, with sync on, fetches its
     // new playhead at once.
     void sendTransportCommand(const PlayheadSyncController::Message& command);
+    // The play button's click, less its taking the keyboard: the button shows the new state, and
+    // the main application plays (with sync on, from the host's playhead) or stops.
+    void playOrStop(bool playing);
     void setInPoint();
     void setOutPoint();
     void clearSelection();

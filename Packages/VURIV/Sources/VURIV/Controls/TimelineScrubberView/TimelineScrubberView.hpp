@@ -92,6 +92,7 @@ public:
     // stands reports nothing. While the mouse drags, these keys do nothing; other keys, and every key
     // of a disabled strip, go on along the responder chain.
     bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
+    bool takesKeyboardOnClick() const override { return acceptsKeyboardFocus(); }
     void keyDown(const platform::Event& event) override;
     static constexpr double keyboardStep = 1;
 
