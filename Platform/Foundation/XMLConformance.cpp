@@ -254,15 +254,11 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
     xmlCtxtUseOptions(context.get(),
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
     xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
-    // In pieces: a refusal ends the parse before the rest is handed over.
-    constexpr std::size_t piece = 64 * 1024;
-    std::size_t offset = 0;
-    do {
-        const std::size_t length = std::min(piece, text.size() - offset);
-        const bool last = offset + length == text.size();
-        xmlParseChunk(context.get(), text.data() + offset, int(length), last ? 1 : 0);
-        offset += length;
-    } while (offset < text.size() && context->wellFormed && !found.refusal);
+    // In one piece, the last: handed in pieces, the parser scans again at each piece all it holds
+    // unconsumed (a start tag and its values, a comment), a time that grows with the square of its
+    // length. A refusal still stops the parse where it is. The parser holds a copy of the text while it
+    // reads, freed with it before the tree is built.
+    xmlParseChunk(context.get(), text.data(), int(text.size()), 1);
     if (found.refusal)
         return found.refusal;
     if (!context->wellFormed) {
