@@ -62,6 +62,12 @@ namespace {
     constexpr std::size_t maximumNamespacesInScope = 256;
     static_assert(maximumNamespacesInScope <= detail::XMLMarkupCounts::namespacesInScopeCounted);
 
+    // Different names (of elements, attributes, prefixes, targets and namespaces): libxml2 keeps each
+    // in its table of names, whose look-ups grow slower as it fills, a time that grows with the square
+    // of their number; the formats read here use a few hundred.
+    constexpr std::size_t maximumDifferentNames = 10'000;
+    static_assert(maximumDifferentNames <= detail::XMLMarkupCounts::differentNamesCounted);
+
     constexpr const char* declaringRefusal = "The XML text declares a document type with its own definitions.";
 
     // What the handler sees: the root's name, how deep the elements go and how long the current text
@@ -234,6 +240,9 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
     if (counts.mostNamespacesInScope > maximumNamespacesInScope)
         return "The XML text has more than " + std::to_string(maximumNamespacesInScope)
             + " namespace declarations in scope, more than any document read here has.";
+    if (counts.differentNames > maximumDifferentNames)
+        return "The XML text uses more than " + std::to_string(maximumDifferentNames)
+            + " different names, more than any document read here does.";
     if (admit) {
         if (auto problem = admit(counts))
             return problem;
