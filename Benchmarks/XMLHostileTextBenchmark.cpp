@@ -3,11 +3,11 @@
 // type, namespace declarations deep in scope above prefixed names (beyond the readers' limit, and at it),
 // and a mass of empty elements; and, read as the checked XML every reader goes through (or as a property
 // list), what the parser must hold whole before it can take it (blanks in a tag, long attribute values, a
-// long comment), names that are all different, and Latin-1 text that grows as it is decoded, at the edge
-// of the bound. Besides the time ("ms_per_MB" for the second group), each row reports the peak of the heap
-// while it reads ("peak_MB": every block of the program, pugixml's and libxml2's included) against the
-// bound the readers state for its size ("bound_MB", 16 MiB + 16 × the text; a property list holds its
-// values besides).
+// long comment), names that are all different (short, and of nearly the longest a reader takes), and
+// Latin-1 text that grows as it is decoded, at the edge of the bound. Besides the time ("ms_per_MB" for
+// the second group), each row reports the peak of the heap while it reads ("peak_MB": every block of the
+// program, pugixml's and libxml2's included) against the bound the readers state for its size ("bound_MB",
+// 16 MiB + 16 × the text; a property list holds its values besides).
 #include "Platform/Foundation/CheckedXML.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
@@ -281,7 +281,7 @@ void read(benchmark::State& state)
 }
 
 // The checked XML's shapes: what stays whole in the parser until its end, different names, decoded text.
-enum Held { tagBlanks, longValues, longComment, elementNames, attributeNames, listValues, latin1 };
+enum Held { tagBlanks, longValues, longComment, elementNames, attributeNames, listValues, latin1, longNames };
 
 // "e0", "e1" …: the name of `index` among names that are all different.
 std::string differentName(char first, std::size_t index)
@@ -365,6 +365,16 @@ const std::string& heldText(Held shape)
     case latin1:
         text = latin1AtTheEdge();
         break;
+    case longNames:
+        // Different names of nearly the longest a reader takes, 16 MiB of them: what the parser's table
+        // of names holds at most for the text's size.
+        text = "<r>";
+        for (std::size_t i = 0; text.size() < 16 * mebibyte; ++i) {
+            const auto name = differentName('n', i);
+            text += "<" + name + std::string(49'000 - name.size(), 'x') + "/>";
+        }
+        text += "</r>";
+        break;
     }
     return text;
 }
@@ -414,8 +424,8 @@ void readHeld(benchmark::State& state)
 // Each shape held whole by the parser, of different names or decoded (first argument), and the ordinary
 // text of its size (the second argument 1): the document model's kind, or a property list's for the list.
 BENCHMARK(readHeld)
-    ->ArgsProduct(
-        { { tagBlanks, longValues, longComment, elementNames, attributeNames, listValues, latin1 }, { 0, 1 } })
+    ->ArgsProduct({ { tagBlanks, longValues, longComment, elementNames, attributeNames, listValues, latin1, longNames },
+        { 0, 1 } })
     ->Unit(benchmark::kMillisecond);
 
 // Each hostile shape, read by the property-list reader (0) and the document model (1), and the ordinary
