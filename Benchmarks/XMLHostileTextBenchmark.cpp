@@ -1,10 +1,13 @@
 // Every XML reader on the text shaped to cost the most for its size, each beside an ordinary document of
 // about the same size (the baseline) in the same run: attributes declared with defaults in the document
-// type, namespace declarations deep in scope above prefixed names (beyond the readers' limit, and at
-// it), and a mass of empty elements. Besides the time, each row reports the peak of the heap while it
-// reads ("peak_MB": every block of the program, pugixml's and libxml2's included) against the bound the
-// readers state for its size ("bound_MB", 16 MiB + 16 × the text; a property list holds its values
-// besides).
+// type, namespace declarations deep in scope above prefixed names (beyond the readers' limit, and at it),
+// and a mass of empty elements; and, read as the checked XML every reader goes through (or as a property
+// list), what the parser must hold whole before it can take it (blanks in a tag, long attribute values, a
+// long comment), names that are all different (short, and of nearly the longest a reader takes), and
+// Latin-1 text that grows as it is decoded, at the edge of the bound. Besides the time ("ms_per_MB" for
+// the second group), each row reports the peak of the heap while it reads ("peak_MB": every block of the
+// program, pugixml's and libxml2's included) against the bound the readers state for its size ("bound_MB",
+// 16 MiB + 16 × the text; a property list holds its values besides).
 #include "Platform/Foundation/CheckedXML.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
@@ -14,6 +17,7 @@
 #include <malloc.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -169,8 +173,9 @@ std::string emptyElements(const char* element, std::size_t size)
 }
 
 // An ordinary property list of about `size` bytes, from the project's writer: a dictionary of records
-// with texts, numbers, dates and flags.
-std::string ordinaryPropertyList(std::size_t size)
+// with texts, numbers, dates and flags, and each with a note of `noteLength` characters (so that a large
+// list keeps within the objects a list may have).
+std::string ordinaryPropertyList(std::size_t size, std::size_t noteLength = 0)
 {
     platform::ValueArray records;
     std::size_t written = 0;
@@ -180,8 +185,10 @@ std::string ordinaryPropertyList(std::size_t size)
         record["start"] = platform::Value(static_cast<long long>(i) * 1001);
         record["rate"] = platform::Value(29.97);
         record["enabled"] = platform::Value(i % 2 == 0);
+        if (noteLength > 0)
+            record["note"] = platform::Value(std::string(noteLength, 'n'));
         records.push_back(platform::Value(std::move(record)));
-        written += 180;
+        written += 180 + noteLength;
     }
     return platform::PropertyList::writeXML(platform::Value(std::move(records)));
 }
@@ -273,7 +280,153 @@ void read(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input.size()));
 }
 
+// The checked XML's shapes: what stays whole in the parser until its end, different names, decoded text.
+enum Held { tagBlanks, longValues, longComment, elementNames, attributeNames, listValues, latin1, longNames };
+
+// "e0", "e1" …: the name of `index` among names that are all different.
+std::string differentName(char first, std::size_t index)
+{
+    return first + std::to_string(index);
+}
+
+// Latin-1 text of 16 MiB with one character that takes two bytes in UTF-8, then as many empty elements
+// as keep what a reader reckons it holds (CheckedXML.hpp: the decoded copy, and a tree of that copy,
+// a node of 64 bytes for each element and text node and its pages' 64th) just within the bound, then
+// text runs of 1 MiB each ended by a comment.
+std::string latin1AtTheEdge()
+{
+    constexpr std::size_t size = 16u << 20;
+    const std::string head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9";
+    const std::string tail = "</r>";
+    const std::size_t bound = platform::checkedXMLExtraBytes + platform::checkedXMLBytesPerInputByte * size;
+    auto runs = [&](std::size_t elements) {
+        return (size - head.size() - tail.size() - 4 * elements + (1u << 20) - 1) >> 20;
+    };
+    auto reckoned = [&](std::size_t elements) {
+        const std::size_t records = 64 * (elements + 1 + runs(elements) + 1 + 2) + 40 * 4;
+        return 2 * (size + 2) + records + records / 64 + 64 * 1024;
+    };
+    std::size_t elements = (size - head.size() - tail.size()) / 4;
+    while (elements > 0 && reckoned(elements) > bound)
+        elements -= 1000;
+    elements -= 3000;
+    std::string text = head;
+    text.reserve(size);
+    for (std::size_t i = 0; i < elements; ++i)
+        text += "<a/>";
+    for (std::size_t left = size - text.size() - tail.size(); left > 0;) {
+        const std::size_t take = std::min<std::size_t>(left, 1u << 20);
+        text.append(take >= 8 ? take - 7 : take, 'x');
+        if (take >= 8)
+            text += "<!---->";
+        left -= take;
+    }
+    return text + tail;
+}
+
+const std::string& heldText(Held shape)
+{
+    static std::map<Held, std::string> made;
+    auto& text = made[shape];
+    if (!text.empty())
+        return text;
+    constexpr std::size_t mebibyte = 1u << 20;
+    switch (shape) {
+    case tagBlanks:
+        text = "<r" + std::string(16 * mebibyte, ' ') + "/>";
+        break;
+    case longValues:
+        text = "<r a0=\"" + std::string(8'000'000, 'a') + "\" a1=\"" + std::string(8'000'000, 'a') + "\"/>";
+        break;
+    case longComment:
+        // Beyond the longest comment a reader takes: refused, after the parser has read it.
+        text = "<r><!--" + std::string(16 * mebibyte, 'a') + "--></r>";
+        break;
+    case elementNames:
+        text = "<r>";
+        for (std::size_t i = 0; i < 500'000; ++i)
+            text += "<" + differentName('e', i) + "/>";
+        text += "</r>";
+        break;
+    case attributeNames:
+        text = "<r>";
+        for (std::size_t i = 0; i < 500'000; i += 250) {
+            text += "<e";
+            for (std::size_t j = i; j < i + 250; ++j)
+                text += " " + differentName('a', j) + "=\"\"";
+            text += "/>";
+        }
+        text += "</r>";
+        break;
+    case listValues:
+        text = propertyList(
+            "<true a0=\"" + std::string(8 * mebibyte, 'a') + "\" a1=\"" + std::string(8 * mebibyte, 'a') + "\"/>");
+        break;
+    case latin1:
+        text = latin1AtTheEdge();
+        break;
+    case longNames:
+        // Different names of nearly the longest a reader takes, 16 MiB of them: what the parser's table
+        // of names holds at most for the text's size.
+        text = "<r>";
+        for (std::size_t i = 0; text.size() < 16 * mebibyte; ++i) {
+            const auto name = differentName('n', i);
+            text += "<" + name + std::string(49'000 - name.size(), 'x') + "/>";
+        }
+        text += "</r>";
+        break;
+    }
+    return text;
+}
+
+void readHeld(benchmark::State& state)
+{
+    const auto shape = Held(state.range(0));
+    const bool isBaseline = state.range(1) != 0;
+    const bool isList = shape == listValues;
+    static std::map<Held, std::string> baselines;
+    if (isBaseline && baselines[shape].empty()) {
+        const auto size = heldText(shape).size();
+        baselines[shape] = isList ? ordinaryPropertyList(size, 400) : ordinaryDocument(size);
+    }
+    const auto& input = isBaseline ? baselines[shape] : heldText(shape);
+    std::size_t worst = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        const auto before = g_live.load();
+        g_peak.store(before);
+        try {
+            if (isList) {
+                benchmark::DoNotOptimize(platform::PropertyList::read(std::string_view(input)));
+            } else {
+                pugi::xml_document document;
+                platform::readCheckedXML(input, document);
+                benchmark::DoNotOptimize(document.first_child());
+            }
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        worst = std::max(worst, g_peak.load() - before);
+    }
+    const double megabytes = double(input.size()) / 1e6;
+    state.counters["input_MB"] = megabytes;
+    state.counters["ms_per_MB"] = benchmark::Counter(
+        double(state.iterations()) * megabytes / 1e3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["peak_MB"] = double(worst) / 1e6;
+    state.counters["bound_MB"]
+        = double(platform::checkedXMLExtraBytes + platform::checkedXMLBytesPerInputByte * input.size()) / 1e6;
+    state.counters["refused"] = refused ? 1 : 0;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input.size()));
+}
+
 } // namespace
+
+// Each shape held whole by the parser, of different names or decoded (first argument), and the ordinary
+// text of its size (the second argument 1): the document model's kind, or a property list's for the list.
+BENCHMARK(readHeld)
+    ->ArgsProduct({ { tagBlanks, longValues, longComment, elementNames, attributeNames, listValues, latin1, longNames },
+        { 0, 1 } })
+    ->Unit(benchmark::kMillisecond);
 
 // Each hostile shape, read by the property-list reader (0) and the document model (1), and the ordinary
 // text of its size (the last argument 1).

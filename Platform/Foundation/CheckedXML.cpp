@@ -69,9 +69,9 @@ void readCheckedXML(std::string_view text, pugi::xml_document& document, const C
     if (auto problem = decoded.problem())
         throw refusal(pugi::status_bad_start_element, *problem);
     const auto utf8 = decoded.utf8();
-    // Checked before the tree takes any of it; text decoded from another encoding is already held.
-    const bool inPlace = utf8.data() >= text.data() && utf8.data() <= text.data() + text.size();
-    const std::size_t decodedCopy = inPlace ? 0 : utf8.size();
+    // Checked before the tree takes any of it; text decoded from another encoding is already held, at
+    // what its string holds.
+    const std::size_t decodedCopy = decoded.heldBytes();
     auto admit = [&](const detail::XMLMarkupCounts& counts) -> std::optional<std::string> {
         if (counts.elements > options.maximumElements)
             return "The XML text has more than " + std::to_string(options.maximumElements) + " elements.";

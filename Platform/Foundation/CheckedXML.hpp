@@ -35,11 +35,14 @@ struct CheckedXMLOptions {
 
 // What reading N bytes of XML may hold besides the text itself: its tree (pugixml's copy of the text,
 // a node of 64 bytes for each element and text node kept, a record of 40 for each attribute) and, for
-// text not in UTF-8, the text decoded, together at most 16 MiB + 16 × N. Ordinary documents take 3 to
-// 15 × N (a list of flags, one to a line, the most); text whose tree would hold more (elements each
-// with a character of text, say) is refused before the tree is built. A mass of empty elements takes
-// 17 × N, and is refused from about 13 MB of them on. The check before the tree, done with when the tree
-// is built, holds the parser's table of the names the text uses: under 6 × N.
+// text not in UTF-8, the text decoded (held at exactly its length), together at most 16 MiB + 16 × N.
+// Ordinary documents take 3 to 15 × N (a list of flags, one to a line, the most); text whose tree would
+// hold more (elements each with a character of text, say) is refused before the tree is built. A mass
+// of empty elements takes 17 × N, and is refused from about 13 MB of them on. The check before the
+// tree, done with when the tree is built, holds the parser's copy of the text, the one comment,
+// processing instruction or value it gathers whole, and its table of the different names (at most
+// 10,000), kept in pools that grow fourfold: 1 to 2 × N for most text, about 6 × N at most, for text
+// made almost wholly of different names of the longest kind.
 inline constexpr std::size_t checkedXMLExtraBytes = 16u << 20;
 inline constexpr std::size_t checkedXMLBytesPerInputByte = 16;
 

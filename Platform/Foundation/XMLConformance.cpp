@@ -62,6 +62,12 @@ namespace {
     constexpr std::size_t maximumNamespacesInScope = 256;
     static_assert(maximumNamespacesInScope <= detail::XMLMarkupCounts::namespacesInScopeCounted);
 
+    // Different names (of elements, attributes, prefixes, targets and namespaces): libxml2 keeps each
+    // in its table of names, whose look-ups grow slower as it fills, a time that grows with the square
+    // of their number; the formats read here use a few hundred.
+    constexpr std::size_t maximumDifferentNames = 10'000;
+    static_assert(maximumDifferentNames <= detail::XMLMarkupCounts::differentNamesCounted);
+
     constexpr const char* declaringRefusal = "The XML text declares a document type with its own definitions.";
 
     // What the handler sees: the root's name, how deep the elements go and how long the current text
@@ -234,6 +240,9 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
     if (counts.mostNamespacesInScope > maximumNamespacesInScope)
         return "The XML text has more than " + std::to_string(maximumNamespacesInScope)
             + " namespace declarations in scope, more than any document read here has.";
+    if (counts.differentNames > maximumDifferentNames)
+        return "The XML text uses more than " + std::to_string(maximumDifferentNames)
+            + " different names, more than any document read here does.";
     if (admit) {
         if (auto problem = admit(counts))
             return problem;
@@ -254,15 +263,11 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
     xmlCtxtUseOptions(context.get(),
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
     xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
-    // In pieces: a refusal ends the parse before the rest is handed over.
-    constexpr std::size_t piece = 64 * 1024;
-    std::size_t offset = 0;
-    do {
-        const std::size_t length = std::min(piece, text.size() - offset);
-        const bool last = offset + length == text.size();
-        xmlParseChunk(context.get(), text.data() + offset, int(length), last ? 1 : 0);
-        offset += length;
-    } while (offset < text.size() && context->wellFormed && !found.refusal);
+    // In one piece, the last: handed in pieces, the parser scans again at each piece all it holds
+    // unconsumed (a start tag and its values, a comment), a time that grows with the square of its
+    // length. A refusal still stops the parse where it is. The parser holds a copy of the text while it
+    // reads, freed with it before the tree is built.
+    xmlParseChunk(context.get(), text.data(), int(text.size()), 1);
     if (found.refusal)
         return found.refusal;
     if (!context->wellFormed) {

@@ -20,10 +20,12 @@ namespace platform {
 // encoding, refuse it. Elements nested deeper than 256 levels, text nodes, CDATA sections, attribute
 // values, comments and processing instructions longer than 10,000,000 bytes, and names longer than
 // 50,000 characters are refused, as a conforming reader at its default limits refuses them; so is an
-// element with more than 256 attributes, and an element with more than 256 namespace declarations in
-// scope (its own and its ancestors'), before the parser reads them (its time would grow with the
-// square of their number, or with the declarations times the prefixed names; no format read here has
-// more than a few dozen attributes or declares more than a handful of namespaces).
+// element with more than 256 attributes, an element with more than 256 namespace declarations in
+// scope (its own and its ancestors'), and text that uses more than 10,000 different names (of
+// elements, attributes, prefixes, processing instructions' targets and namespaces), before the parser
+// reads them (its time would grow with the square of their number, or with the declarations times the
+// prefixed names; no format read here has more than a few dozen attributes, declares more than a
+// handful of namespaces or uses more than a few hundred names).
 // Answers why the text is refused, or nothing when it may be read; `rootName`, when given, receives
 // the root element's name as written (its prefix included). Any thread.
 std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName = nullptr);

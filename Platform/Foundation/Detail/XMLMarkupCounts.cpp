@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Detail/XMLMarkupCounts.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,19 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
         const bool blank = std::all_of(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to), isSeparatingBlank);
         ++(blank ? counts.blankTextRuns : counts.textRuns);
     };
+    // The different names, as views of the text: no more than one past the count's limit of them.
+    std::unordered_set<std::string_view> names;
+    auto nameAll = [&](std::string_view name) {
+        if (!name.empty() && names.size() <= differentNamesCounted)
+            counts.differentNames += names.insert(name).second ? 1 : 0;
+    };
+    // A qualified name is its prefix and its local name, each a name of its own to the parser.
+    auto name = [&](std::string_view written) {
+        const auto colon = written.find(':');
+        nameAll(written.substr(0, colon));
+        if (colon != std::string_view::npos)
+            nameAll(written.substr(colon + 1));
+    };
     // The open elements that declare namespaces, each with its depth and how many it declares: only
     // those, so that what is held stays within the count's limit however deep the elements go.
     std::vector<std::pair<std::size_t, std::size_t>> declaring;
@@ -60,6 +74,11 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
             skipPast("]]>");
         } else if (startsHere("?")) {
             ++counts.processingInstructions;
+            const std::size_t target = at + 1;
+            std::size_t end = target;
+            while (end < size && !isSeparatingBlank(text[end]) && text.substr(end, 2) != "?>")
+                ++end;
+            nameAll(text.substr(target, end - target));
             skipPast("?>");
         } else if (startsHere("!")) {
             // The document type: its literals, and an internal subset, where anything but a comment or
@@ -95,12 +114,19 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
             ++counts.elements;
             std::size_t attributes = 0;
             std::size_t declarations = 0;
+            const std::size_t elementName = at;
             while (at < size && !isSeparatingBlank(text[at]) && text[at] != '>' && text[at] != '/')
                 ++at;
+            name(text.substr(elementName, at - elementName));
+            // After a namespace declaration's name, its value is a name to the parser too.
+            bool declaringValue = false;
             while (at < size && text[at] != '>') {
                 const char c = text[at];
                 if (c == '"' || c == '\'') {
+                    const std::size_t value = at + 1;
                     skipQuoted();
+                    if (std::exchange(declaringValue, false))
+                        nameAll(text.substr(value, at - 1 - value));
                 } else if (isSeparatingBlank(c) || c == '=' || c == '/') {
                     ++at;
                 } else {
@@ -109,7 +135,10 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
                     while (at < size && !isSeparatingBlank(text[at]) && text[at] != '=' && text[at] != '>' && text[at] != '/'
                         && text[at] != '"' && text[at] != '\'')
                         ++at;
-                    declarations += declaresANamespace(text.substr(start, at - start)) ? 1 : 0;
+                    const auto attribute = text.substr(start, at - start);
+                    declaringValue = declaresANamespace(attribute);
+                    declarations += declaringValue ? 1 : 0;
+                    name(attribute);
                 }
             }
             const bool empty = at < size && text[at - 1] == '/';

@@ -24,6 +24,9 @@ struct XMLMarkupCounts {
     // (its own and its ancestors').
     std::size_t mostAttributes = 0;
     std::size_t mostNamespacesInScope = 0;
+    // The different names written: of elements and attributes in start tags (a prefix and the name
+    // after it each count), of processing instructions' targets, and the namespace names declared.
+    std::size_t differentNames = 0;
     // The document type declares something (an element, attribute list, entity or notation); the pass
     // stops at the first declaration, and the other counts are then partial.
     bool declares = false;
@@ -31,6 +34,9 @@ struct XMLMarkupCounts {
     // The pass also stops once more namespace declarations than this are in scope (so that what it
     // holds of them stays small); `mostNamespacesInScope` then exceeds it and the rest is partial.
     static constexpr std::size_t namespacesInScopeCounted = 256;
+    // Different names are counted to one past this (so that what the pass holds of them stays small):
+    // `differentNames` then exceeds it.
+    static constexpr std::size_t differentNamesCounted = 10'000;
 
     static XMLMarkupCounts of(std::string_view text);
 };

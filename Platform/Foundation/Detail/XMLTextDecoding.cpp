@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 
 namespace platform::detail {
 
@@ -112,6 +113,28 @@ namespace {
         WideStart { "<\x00?\x00"sv, "UTF-16LE", 0 },
     };
 
+    // Converts `bytes` from the start, handing each step's UTF-8 to `take`; false at a byte sequence the
+    // encoding does not allow.
+    template <typename Take> bool convertInSteps(UConverter* from, UConverter* to, std::string_view bytes, Take take)
+    {
+        std::array<char, 64 * 1024> buffer;
+        std::array<UChar, 1024> pivot;
+        UChar* pivotSource = pivot.data();
+        UChar* pivotTarget = pivot.data();
+        const char* source = bytes.data();
+        bool reset = true;
+        for (;;) {
+            char* target = buffer.data();
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_convertEx(to, from, &target, buffer.data() + buffer.size(), &source, bytes.data() + bytes.size(),
+                pivot.data(), &pivotSource, &pivotTarget, pivot.data() + pivot.size(), reset, true, &status);
+            reset = false;
+            take(std::string_view(buffer.data(), std::size_t(target - buffer.data())));
+            if (status != U_BUFFER_OVERFLOW_ERROR)
+                return U_SUCCESS(status);
+        }
+    }
+
 } // namespace
 
 XMLTextDecoding::XMLTextDecoding(std::string_view text)
@@ -191,30 +214,16 @@ void XMLTextDecoding::convert(const char* encoding, std::string_view bytes)
         m_problem = "The XML text is in the encoding " + inQuotes(encoding) + ", which cannot be read here.";
         return;
     }
-    std::string out;
-    out.reserve(bytes.size());
-    std::array<char, 64 * 1024> buffer;
-    std::array<UChar, 1024> pivot;
-    UChar* pivotSource = pivot.data();
-    UChar* pivotTarget = pivot.data();
-    const char* source = bytes.data();
-    bool reset = true;
-    for (;;) {
-        char* target = buffer.data();
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_convertEx(to.get(), from.get(), &target, buffer.data() + buffer.size(), &source,
-            bytes.data() + bytes.size(), pivot.data(), &pivotSource, &pivotTarget, pivot.data() + pivot.size(), reset,
-            true, &status);
-        reset = false;
-        out.append(buffer.data(), std::size_t(target - buffer.data()));
-        if (status == U_BUFFER_OVERFLOW_ERROR)
-            continue;
-        if (U_FAILURE(status)) {
-            m_problem = "The XML text is not valid " + std::string(encoding) + " text.";
-            return;
-        }
-        break;
+    // Converted twice, first only to learn the length: the copy then holds what it is and no more (grown
+    // as it is written, it would hold up to twice that, or twice what it needs for wide text).
+    std::size_t length = 0;
+    if (!convertInSteps(from.get(), to.get(), bytes, [&](std::string_view step) { length += step.size(); })) {
+        m_problem = "The XML text is not valid " + std::string(encoding) + " text.";
+        return;
     }
+    std::string out;
+    out.reserve(length);
+    convertInSteps(from.get(), to.get(), bytes, [&](std::string_view step) { out.append(step); });
     m_converted = std::move(out);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ public:
     // The text as UTF-8 without a byte-order mark; its declaration, if any, still names the
     // encoding it was written in.
     std::string_view utf8() const { return m_converted ? std::string_view(*m_converted) : m_text; }
+    // What the decoded copy holds (what its string has taken, exactly its length when made here):
+    // nothing for text passed on unconverted.
+    std::size_t heldBytes() const { return m_converted ? m_converted->capacity() + 1 : 0; }
     // The encoding the declaration names, as written; empty without one.
     const std::string& declaredEncoding() const { return m_declaredEncoding; }
 

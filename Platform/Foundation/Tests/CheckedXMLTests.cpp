@@ -4,11 +4,14 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 #include <malloc.h>
 #include <pugixml.hpp>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace platform;
 
@@ -56,7 +59,49 @@ std::string repeated(const std::string& unit, std::size_t times)
     return text;
 }
 
+// Each piece of text handed to libxml2's push parser, and the line its parse had reached after it.
+struct Piece {
+    int size;
+    int line;
+};
+std::vector<Piece> g_pieces;
+
 } // namespace
+
+// The program's own xmlParseChunk, which the readers' calls reach first: notes each piece and hands it on.
+extern "C" int xmlParseChunk(xmlParserCtxtPtr context, const char* chunk, int size, int terminate)
+{
+    using Parse = int (*)(xmlParserCtxtPtr, const char*, int, int);
+    static const auto parse = reinterpret_cast<Parse>(dlsym(RTLD_NEXT, "xmlParseChunk"));
+    const int result = parse(context, chunk, size, terminate);
+    g_pieces.push_back({ size, context->input ? context->input->line : 0 });
+    return result;
+}
+
+// The parser is handed the text once, whole, whatever stays unconsumed in it until its end (handed in
+// pieces, it would scan again at each piece all it holds); a refusal still stops the parse where it is.
+TEST(CheckedXML, TheParserIsHandedTheTextWholeAndStopsWhereItIsRefused)
+{
+    const std::string held(300'000, 'a');
+    const std::string texts[] = {
+        "<r" + std::string(held.size(), ' ') + "/>",
+        "<r a=\"" + held + "\" b='" + held + "'/>",
+        "<r><!--" + held + "--></r>",
+        "<?p " + held + "?><r/>",
+    };
+    for (const auto& text : texts) {
+        g_pieces.clear();
+        pugi::xml_document document;
+        readCheckedXML(text, document);
+        ASSERT_EQ(g_pieces.size(), 1u) << text.substr(0, 8);
+        EXPECT_EQ(std::size_t(g_pieces[0].size), text.size()) << text.substr(0, 8);
+    }
+    g_pieces.clear();
+    pugi::xml_document document;
+    EXPECT_THROW(readCheckedXML("<r>\n&x;\n" + repeated("<a/>\n", 100'000) + "</r>", document), Error);
+    ASSERT_EQ(g_pieces.size(), 1u);
+    EXPECT_EQ(g_pieces[0].line, 2);
+}
 
 // The tree's memory, reckoned from the counts before it is built, is never less than what pugixml
 // takes for it, nor much more: whatever the text holds and whichever of it is kept.

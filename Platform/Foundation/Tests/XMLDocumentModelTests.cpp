@@ -7,6 +7,7 @@
 #include <fstream>
 #include <span>
 #include <sstream>
+#include <vector>
 
 using platform::XMLDocumentModel;
 using platform::XMLElementModel;
@@ -266,6 +267,45 @@ TEST(XMLDocumentModel, RefusesMoreThan256NamespaceDeclarationsInScope)
             true },
     };
     expectReadOrRefused(cases, "more than 256 namespace declarations in scope");
+}
+
+// Text that uses more than 10,000 different names is refused before the parser reads it (its table of
+// names grows slower to look up as it fills): element names, attribute names, prefixes, namespace names
+// and processing instructions' targets all count; names in comments and values do not.
+TEST(XMLDocumentModel, RefusesMoreDifferentNamesThanAnyDocumentReadHereUses)
+{
+    constexpr int limit = 10'000;
+    struct Kind {
+        const char* name;
+        // The names every text of the kind uses besides the one of each unit.
+        int fixed;
+        std::string (*unit)(int);
+    };
+    const Kind kinds[] = {
+        { "element names", 1, [](int i) { return "<e" + std::to_string(i) + "/>"; } },
+        { "attribute names", 2, [](int i) { return "<e a" + std::to_string(i) + "=\"\"/>"; } },
+        { "prefixes", 4,
+            [](int i) { return "<p" + std::to_string(i) + ":e xmlns:p" + std::to_string(i) + "=\"urn:u\"/>"; } },
+        { "namespace names", 3, [](int i) { return "<e xmlns=\"urn:u" + std::to_string(i) + "\"/>"; } },
+        { "targets", 1, [](int i) { return "<?t" + std::to_string(i) + " x?>"; } },
+    };
+    std::vector<ReadOrRefused> cases;
+    for (const auto& kind : kinds) {
+        for (const bool over : { false, true }) {
+            std::string text = "<r>";
+            for (int i = 0; i < limit - kind.fixed + (over ? 1 : 0); ++i)
+                text += kind.unit(i);
+            cases.push_back({ kind.name, text + "</r>", !over });
+        }
+    }
+    std::string unnamed = "<r><!--";
+    for (int i = 0; i < 2 * limit; ++i)
+        unnamed += "<e" + std::to_string(i) + "/>";
+    unnamed += "--><e v=\"";
+    for (int i = 0; i < 2 * limit; ++i)
+        unnamed += " a" + std::to_string(i) + "=''";
+    cases.push_back({ "in comments and values", unnamed + "\"/></r>", true });
+    expectReadOrRefused(cases, "more than 10000 different names");
 }
 
 TEST(XMLDocumentModel, RootElementNameRefusesWhatParseRefusesAndNamesTheSameRoot)

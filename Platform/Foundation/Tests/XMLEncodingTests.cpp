@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Detail/XMLTextDecoding.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/XMLConformance.hpp"
@@ -96,4 +97,23 @@ TEST(XMLDocumentModel, EveryReaderRefusesA16BitLabelOver8BitText)
     // Without the label the same text is read.
     const std::string unlabelled = "<plist version=\"1.0\"><string>" + cafe + "</string></plist>";
     EXPECT_EQ(platform::PropertyList::read(std::string_view(unlabelled)), platform::Value(cafe));
+}
+
+// Decoded text is held in a copy of exactly its length, whether decoding makes it longer (Latin-1 with
+// a character of two bytes in UTF-8) or shorter (UTF-16 of ASCII): what a reader reckons it holds.
+TEST(XMLTextDecoding, TheDecodedCopyHoldsExactlyItsText)
+{
+    const std::string body = "<r>" + std::string(200'000, 'x') + "</r>";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "Latin-1 that grows", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\xE9" + body },
+        { "UTF-16 of ASCII", "\xFF\xFE" + utf16("<?xml version=\"1.0\"?>" + body, true) },
+    };
+    for (const auto& item : cases) {
+        platform::detail::XMLTextDecoding decoded(item.text);
+        ASSERT_FALSE(decoded.problem()) << item.name;
+        EXPECT_EQ(decoded.heldBytes(), decoded.utf8().size() + 1) << item.name;
+    }
 }
