@@ -4,13 +4,12 @@
 
 #include "Platform/Foundation/CLocaleNumber.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <new>
-#include <stdexcept>
 
 namespace MUVFCPXWorkflowExtensionUI::TimelineSummary {
 
@@ -50,20 +49,22 @@ std::optional<XMLDocumentModel> parse(const Data& data)
         QRVKUtils::Log::error("Timeline summary too large:", data.size());
         return std::nullopt;
     }
+    std::optional<XMLDocumentModel> document;
     try {
-        // The document model never reads a document type, so no entity is defined or expanded.
-        return XMLDocumentModel::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        // The document model never reads a document type, so no entity is defined or expanded. The
+        // summary comes from the other process: one this process cannot hold is refused like one that
+        // is not XML, here in the reply's handler on the link's thread.
+        if (!ranWithinMemory([&] {
+                document = XMLDocumentModel::parse(
+                    std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            })) {
+            QRVKUtils::Log::error("Timeline summary: not enough memory to read it");
+            return std::nullopt;
+        }
     } catch (const Error&) {
         return std::nullopt;
-    } catch (const std::bad_alloc&) {
-        // The summary comes from the other process: one this process cannot hold is refused like one
-        // that is not XML, here in the reply's handler on the link's thread.
-        QRVKUtils::Log::error("Timeline summary: not enough memory to read it");
-        return std::nullopt;
-    } catch (const std::length_error&) {
-        QRVKUtils::Log::error("Timeline summary: not enough memory to read it");
-        return std::nullopt;
     }
+    return document;
 }
 
 std::vector<Region> regions(const XMLDocumentModel& document)
