@@ -198,6 +198,8 @@ endfunction()
 # "<Module>/...". Tests from Packages/<Module>/Tests/<Module>Tests, labelled <Module>.
 # A Resources folder becomes the bundle <Module>_<Module>.bundle in the build tree. Sources
 # matching EXCLUDE are left to a target of their own (the module's web views).
+# The module's test support, Sources/<Module>/Testing, is the library <Module>Testing, made only with
+# the tests and linked by them: the shipping library holds none of it.
 function(muv_add_module name)
   cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/Packages/${name})
@@ -205,6 +207,9 @@ function(muv_add_module name)
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
+  set(testing ${sources})
+  list(FILTER testing INCLUDE REGEX "^${dir}/Sources/${name}/Testing/")
+  list(FILTER sources EXCLUDE REGEX "^${dir}/Sources/${name}/Testing/")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${dir}/Sources)
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
@@ -212,7 +217,14 @@ function(muv_add_module name)
   if(EXISTS ${dir}/Resources)
     muv_add_resource_bundle(${name} ${dir}/Resources)
   endif()
-  _muv_add_test_executable(${name}Tests ${dir}/Tests/${name}Tests ${name} ${name})
+  set(support)
+  if(testing AND MUV_BUILD_TESTS)
+    add_library(${name}Testing STATIC ${testing})
+    target_compile_options(${name}Testing PRIVATE ${MUV_WARNINGS})
+    target_link_libraries(${name}Testing PUBLIC ${name})
+    set(support ${name}Testing)
+  endif()
+  _muv_add_test_executable(${name}Tests ${dir}/Tests/${name}Tests ${name} ${name} ${support})
 endfunction()
 
 # Copies a module's resources into ${CMAKE_BINARY_DIR}/Resources/<Module>_<Module>.bundle,

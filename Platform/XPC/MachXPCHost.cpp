@@ -23,7 +23,6 @@
 
 namespace platform {
 
-using detail::UniqueFd;
 using detail::XPCChannel;
 using detail::xpcLogError;
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
-#include "Platform/XPC/Detail/XPCSocket.hpp"
+#include "Platform/XPC/UniqueFd.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
@@ -88,7 +88,7 @@ private:
     MachXPCHost(std::string name, ConnectionHandler handler, double registrationTimeout);
     void acceptClients();
     void handleRegistrationFrame(
-        const std::shared_ptr<detail::XPCChannel>& channel, const Data& payload, std::vector<detail::UniqueFd> fds);
+        const std::shared_ptr<detail::XPCChannel>& channel, const Data& payload, std::vector<UniqueFd> fds);
     void deliverPending();
     void forgetChannel(const std::shared_ptr<detail::XPCChannel>& channel);
     void closeIfStillOpen(const std::shared_ptr<detail::XPCChannel>& channel);
@@ -100,8 +100,8 @@ private:
 
     mutable std::mutex m_mutex;
     ConnectionHandler m_handler;
-    detail::UniqueFd m_lock;
-    detail::UniqueFd m_socket;
+    UniqueFd m_lock;
+    UniqueFd m_socket;
     std::uint64_t m_loopId = 0;
     // An open registration connection: the process at its other end, when it was accepted, and
     // whether it has sent its registration.

@@ -13,7 +13,6 @@
 
 namespace platform {
 
-using detail::UniqueFd;
 using detail::XPCChannel;
 using detail::xpcLogError;
 

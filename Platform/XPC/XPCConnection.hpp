@@ -150,7 +150,7 @@ private:
         std::shared_ptr<XPCEndpoint> endpoint, std::string label, std::shared_ptr<std::vector<PacedLog>> dropLog);
     // An accepted connection over a received socket, pacing its drops in its listener's `dropLog`.
     static std::shared_ptr<XPCConnection> accepted(
-        detail::UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog);
+        UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog);
 
     bool openChannelLocked();
     void startChannelLocked();
@@ -186,7 +186,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::shared_ptr<detail::XPCChannel> m_channel;
-    detail::UniqueFd m_pendingPeerEnd;
+    UniqueFd m_pendingPeerEnd;
     std::uint64_t m_generation = 0;
     std::shared_ptr<const XPCInterface> m_exportedInterface;
     std::shared_ptr<XPCExportedObject> m_exportedObject;

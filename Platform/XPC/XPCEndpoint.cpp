@@ -6,7 +6,7 @@
 
 namespace platform {
 
-std::shared_ptr<XPCEndpoint> XPCEndpoint::fromDescriptor(detail::UniqueFd fd)
+std::shared_ptr<XPCEndpoint> XPCEndpoint::fromDescriptor(UniqueFd fd)
 {
     int type = 0, domain = 0;
     socklen_t length = sizeof type;
@@ -18,9 +18,9 @@ std::shared_ptr<XPCEndpoint> XPCEndpoint::fromDescriptor(detail::UniqueFd fd)
     return std::make_shared<XPCEndpoint>(std::move(fd));
 }
 
-detail::UniqueFd XPCEndpoint::duplicateDescriptor() const
+UniqueFd XPCEndpoint::duplicateDescriptor() const
 {
-    return detail::UniqueFd(fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
+    return UniqueFd(fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
 }
 
 bool XPCEndpoint::listenerIsGone() const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Dispatch/PacedLog.hpp"
-#include "Platform/XPC/Detail/XPCSocket.hpp"
+#include "Platform/XPC/UniqueFd.hpp"
 
 #include <memory>
 #include <vector>
@@ -13,15 +13,15 @@ namespace platform {
 class XPCEndpoint {
 public:
     // Takes ownership of a received descriptor. Gives nothing when it is not a connector socket.
-    static std::shared_ptr<XPCEndpoint> fromDescriptor(detail::UniqueFd fd);
+    static std::shared_ptr<XPCEndpoint> fromDescriptor(UniqueFd fd);
 
     int descriptor() const { return m_fd.get(); }
-    detail::UniqueFd duplicateDescriptor() const;
+    UniqueFd duplicateDescriptor() const;
     // Whether the listener behind it has gone (invalidated, or its process ended): a connection made
     // from it now would fail.
     bool listenerIsGone() const;
 
-    explicit XPCEndpoint(detail::UniqueFd fd)
+    explicit XPCEndpoint(UniqueFd fd)
         : m_fd(std::move(fd))
     {
     }
@@ -34,7 +34,7 @@ public:
     const std::shared_ptr<std::vector<PacedLog>>& dropLog() const { return m_dropLog; }
 
 private:
-    detail::UniqueFd m_fd;
+    UniqueFd m_fd;
     std::shared_ptr<std::vector<PacedLog>> m_dropLog;
 };
 

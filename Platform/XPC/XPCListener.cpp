@@ -11,7 +11,6 @@
 
 namespace platform {
 
-using detail::UniqueFd;
 using detail::xpcLogError;
 
 std::shared_ptr<XPCListener> XPCListener::anonymousListener()

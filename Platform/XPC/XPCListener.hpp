@@ -43,7 +43,7 @@ private:
 
     std::shared_ptr<DispatchQueue> m_queue;
     // Shared with a read under way, so that invalidating never closes it under that read.
-    std::shared_ptr<detail::UniqueFd> m_connector;
+    std::shared_ptr<UniqueFd> m_connector;
     std::shared_ptr<XPCEndpoint> m_endpoint;
     mutable std::mutex m_mutex;
     std::weak_ptr<XPCListenerDelegate> m_delegate;

@@ -37,13 +37,6 @@ namespace {
 
 } // namespace
 
-void UniqueFd::reset(int fd)
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = fd;
-}
-
 const OSLog& xpcLog()
 {
     static const OSLog log { "com.muvola.xpc", "link" };

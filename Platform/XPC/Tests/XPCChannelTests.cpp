@@ -29,7 +29,7 @@ TEST(XPCChannel, AChannelWhoseEndIsRequestedTakesNoFurtherFrame)
 {
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-    auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
+    auto channel = detail::XPCChannel::make(UniqueFd(fds[1]), "a test channel");
     auto frames = std::make_shared<std::atomic<int>>(0);
     auto ended = std::make_shared<std::atomic<bool>>(false);
     Data many;
@@ -40,7 +40,7 @@ TEST(XPCChannel, AChannelWhoseEndIsRequestedTakesNoFurtherFrame)
     }
     ASSERT_EQ(write(fds[0], many.data(), many.size()), static_cast<ssize_t>(many.size()));
     std::weak_ptr<detail::XPCChannel> weak = channel;
-    channel->start({ [frames, weak](Data, std::vector<detail::UniqueFd>) {
+    channel->start({ [frames, weak](Data, std::vector<UniqueFd>) {
                         ++*frames;
                         if (auto channel = weak.lock())
                             channel->close();
@@ -70,10 +70,10 @@ TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
     for (const auto& item : cases) {
         int fds[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-        auto channel = detail::XPCChannel::make(detail::UniqueFd(fds[1]), "a test channel");
+        auto channel = detail::XPCChannel::make(UniqueFd(fds[1]), "a test channel");
         auto ends = std::make_shared<std::atomic<int>>(0);
         auto reason = std::make_shared<std::atomic<int>>(-1);
-        channel->start({ [item](Data, std::vector<detail::UniqueFd>) {
+        channel->start({ [item](Data, std::vector<UniqueFd>) {
                             if (item.frameThrows)
                                 item.thrower();
                         },

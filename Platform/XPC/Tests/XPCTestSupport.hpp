@@ -186,14 +186,14 @@ struct RawListener {
     RawListener()
     {
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
-        endpoint = XPCEndpoint::fromDescriptor(detail::UniqueFd(fds[1]));
+        endpoint = XPCEndpoint::fromDescriptor(UniqueFd(fds[1]));
     }
     ~RawListener() { close(fds[0]); }
     // The socket of the next connection made to the endpoint.
-    detail::UniqueFd accept() const
+    UniqueFd accept() const
     {
         char byte;
-        std::vector<detail::UniqueFd> received;
+        std::vector<UniqueFd> received;
         if (detail::receiveWithFds(fds[0], &byte, 1, 0, 1, received) != 1 || received.size() != 1)
             return {};
         return std::move(received[0]);
