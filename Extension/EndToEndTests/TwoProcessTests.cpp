@@ -16,6 +16,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/PeersOfAnotherUser.hpp"
+#include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -24,10 +25,10 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/socket.h>
-#include <sys/un.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -137,26 +138,13 @@ protected:
     }
 
     // Connects to the panel's named host as a bare socket, as any local program could.
-    int connectToNamedHost()
+    static int connectToNamedHost()
     {
-        const auto path = MachXPCHost::socketPath(MUVFCPBridgeViewController::bundleID());
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+        const int fd = test::connectToHost(MUVFCPBridgeViewController::bundleID());
+        EXPECT_GE(fd, 0) << std::strerror(errno);
         return fd;
     }
 };
-
-void writeFrame(int fd, const Data& payload, std::optional<std::size_t> announced = std::nullopt)
-{
-    const auto header = XPCFrame::header(announced.value_or(payload.size()));
-    ASSERT_EQ(::write(fd, header.data(), header.size()), ssize_t(header.size()));
-    if (!payload.empty()) {
-        ASSERT_EQ(::write(fd, payload.data(), payload.size()), ssize_t(payload.size()));
-    }
-}
 
 // Registers an anonymous listener with the panel's named host from this process; gives the answer.
 std::optional<bool> registerWithPanel()
@@ -361,13 +349,13 @@ TEST_F(TwoProcessPanel, UndecodableFramesOnTheNamedHostsSocketAreDroppedAndTheLi
         SCOPED_TRACE(c.name);
         log.clear();
         const int fd = connectToNamedHost();
-        writeFrame(fd, c.payload);
+        ASSERT_TRUE(test::writeFrame(fd, c.payload));
         EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains(c.logged); }, patience));
         ::close(fd);
     }
     // A length prefix over the limit breaks the stream: the host closes it.
     const int fd = connectToNamedHost();
-    writeFrame(fd, {}, XPCFrame::maximumPayloadSize + 1);
+    ASSERT_TRUE(test::writeFrame(fd, {}, XPCFrame::maximumPayloadSize + 1));
     char byte;
     EXPECT_TRUE(spinMainLoopUntil([&] { return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0; }, patience));
     ::close(fd);

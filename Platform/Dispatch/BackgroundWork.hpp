@@ -15,6 +15,10 @@ struct RunningWork {
     pid_t thread = 0;
 };
 
+// How long the finish waits for work still running before it ends the process; other waits at the
+// program's end that must not outlast it use it too.
+inline constexpr std::chrono::seconds finishPatience { 5 };
+
 // Brings the threads behind the global queues and the timers to rest at the end of a program, before
 // its static objects are destroyed: a block still running then would use libraries whose objects are
 // being destroyed under it (the toolkit's image decoders, its plugin loaders). Blocks queued or
@@ -28,7 +32,7 @@ struct RunningWork {
 // Main thread only, once the main loop has stopped; call it just before returning from main.
 // First runs the handlers added with onFinishBackgroundWorkBegins; once the queues are at rest, those
 // added with onFinishBackgroundWork.
-void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience = std::chrono::seconds(5),
+void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience = finishPatience,
     const std::function<void(const std::vector<RunningWork>&)>& stillRunning = {});
 
 // Runs `handler` on the main thread in finishBackgroundWork, once the global queues are at rest: for

@@ -48,7 +48,8 @@ bool RunLoop::drain()
     bool ran = false;
     // The blocks queued by now, taken one at a time: a block that runs a nested loop (a drag, a menu,
     // a modal session) leaves the ones queued after it to that loop's drains, in their order, rather
-    // than holding them until it returns. Blocks queued meanwhile wait for the next drain.
+    // than holding them until it returns. A drain runs at most as many blocks as were queued when it
+    // began, so a block that queues itself again cannot hold it.
     std::size_t queued = 0;
     {
         std::lock_guard lock(m_state->mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ProExtension/HostWindow.hpp"
+#include "Platform/Qt/AppKit/QtApplication.hpp"
 
 #include <memory>
 #include <optional>
@@ -50,6 +51,6 @@ bool writeScreenshot(HostWindow& window, const std::string& path);
 int ProExtensionMain(int argc, char** argv);
 
 // The extension's exit status when its display server went away.
-inline constexpr int displayLostExitStatus = 3;
+inline constexpr int displayLostExitStatus = qt::displayLostExitStatus;
 
 } // namespace platform

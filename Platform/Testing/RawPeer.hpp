@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 // An outside peer of the link, for tests and benchmarks that write bytes no connection of ours would:
@@ -26,6 +27,24 @@ inline bool sendFrameWithDescriptor(int socket, const Data& payload, int passed)
         = { { header.data(), header.size() }, { const_cast<std::uint8_t*>(payload.data()), payload.size() } };
     return detail::sendWithFd(socket, pieces, 2, passed, MSG_NOSIGNAL)
         == static_cast<ssize_t>(header.size() + payload.size());
+}
+
+// Writes `payload` as one frame whose header announces `announced` bytes (by default the payload's
+// own length, another to write what the link refuses); false when not all of it went.
+inline bool writeFrame(int socket, const Data& payload, std::optional<std::size_t> announced = std::nullopt)
+{
+    auto header = XPCFrame::header(announced.value_or(payload.size()));
+    Data frame(header.begin(), header.end());
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    for (std::size_t sent = 0; sent < frame.size();) {
+        const auto written = send(socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        sent += static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 // Hands `end` (one end of a socket pair) to a listener's connector, as a connecting peer does: one

@@ -5,6 +5,7 @@
 // input and focus path as a person's would. Main thread only.
 
 #include "Platform/Graphics/Geometry.hpp"
+#include "Platform/Testing/RealPointer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Xlib's connection (Display).
-struct _XDisplay;
 
 namespace platform {
 class View;
@@ -44,12 +42,6 @@ public:
 
 namespace real {
 
-    // A point on the X screen, in pixels from its top-left corner.
-    struct ScreenPoint {
-        int x = 0;
-        int y = 0;
-    };
-
     enum Modifier : unsigned { shift = 1, control = 2, alt = 4, super = 8 };
 
     // The screen point of a point in a view's or a window's own coordinates.
@@ -63,23 +55,6 @@ namespace real {
     // person's window manager would: where a test that types or clicks starts.
     bool showAndFocus(Window& window, double timeoutSeconds = 20);
 
-    // The pointer as a hand moves it, through XTest on an X connection of its user's: the harness's
-    // own (pointer() below), or one that a thread of its own opened (a drag's hand, OwnDrag). Each
-    // call returns once the server has taken its events. One thread at a time.
-    class Pointer {
-    public:
-        explicit Pointer(::_XDisplay* display);
-
-        void moveTo(ScreenPoint point);
-        // Moves from where the pointer is to `point` in `steps` even moves, `pause` apart: a hand's
-        // pace, for a loop that takes the moves as they come (a drag's).
-        void glide(ScreenPoint point, int steps = 10, std::chrono::milliseconds pause = {});
-        void press(int button = 1);
-        void release(int button = 1);
-
-    private:
-        ::_XDisplay* m_display;
-    };
     // The harness's pointer, on its own connection. Main thread only.
     Pointer& pointer();
 

@@ -1,6 +1,7 @@
 #include "Platform/XPC/MachXPCHost.hpp"
 
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
@@ -395,13 +396,10 @@ void MachXPCHost::handleRegistrationFrame(
     };
     Value message;
     try {
-        message = readRegistrationMessage(payload);
+        if (!ranWithinMemory([&] { message = readRegistrationMessage(payload); }))
+            return refuse(Line::outOfMemory, "there is not enough memory to read it");
     } catch (const Error&) {
         return refuse(Line::notAList, "it is not a binary property list");
-    } catch (const std::bad_alloc&) {
-        return refuse(Line::outOfMemory, "there is not enough memory to read it");
-    } catch (const std::length_error&) {
-        return refuse(Line::outOfMemory, "there is not enough memory to read it");
     }
     auto* type = message.find("type");
     auto* identifier = message.find("identifier");
@@ -620,13 +618,10 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
                 if (auto answer = reader.nextFrame()) {
                     Value value;
                     try {
-                        value = readRegistrationMessage(*answer);
+                        if (!ranWithinMemory([&] { value = readRegistrationMessage(*answer); }))
+                            return fail("there is not enough memory to read the host's answer");
                     } catch (const Error&) {
                         return fail("the host's answer is not a binary property list");
-                    } catch (const std::bad_alloc&) {
-                        return fail("there is not enough memory to read the host's answer");
-                    } catch (const std::length_error&) {
-                        return fail("there is not enough memory to read the host's answer");
                     }
                     // A host of another build may even take it, and then every message between
                     // the two would be dropped.

@@ -1,8 +1,8 @@
 #include "Platform/XPC/XPCConnection.hpp"
 
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
-#include "Platform/XPC/Detail/XPCOutOfMemory.hpp"
 
 #include <sys/socket.h>
 
@@ -440,7 +440,7 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
     // it writes, and should cost this thread no more than any message it drops.
     std::optional<XPCRawMessage> decoded;
     std::string refusal;
-    if (!detail::ranWithinMemory([&] { decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal); })) {
+    if (!ranWithinMemory([&] { decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal); })) {
         logDropped(
             Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
         return;
@@ -459,7 +459,7 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
     // Calls and replies run the application's handlers, here on a thread of the link or on a worker,
     // whichever was free: what runs out of memory in them ends the connection either way, and its owner
     // is told, rather than ending the process on a worker and only the channel here.
-    if (!detail::ranWithinMemory([&] {
+    if (!ranWithinMemory([&] {
             if (message.type == XPCMessage::Type::call)
                 handleCall(message);
             else
@@ -502,8 +502,7 @@ void XPCConnection::handleCall(XPCRawMessage& message)
     std::optional<std::vector<XPCArgumentValue>> decoded;
     std::string refusal;
     try {
-        if (!detail::ranWithinMemory(
-                [&] { decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal); }))
+        if (!ranWithinMemory([&] { decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal); }))
             return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     } catch (const Error& error) {
         return drop(Dropped::callWithWrongArguments, error.localizedDescription());
@@ -584,8 +583,7 @@ void XPCConnection::handleReply(XPCRawMessage& message)
     }
     std::vector<XPCArgumentValue> arguments;
     try {
-        if (!detail::ranWithinMemory(
-                [&] { arguments = XPCMessageCoder::decodeArguments(message, pending.declared); })) {
+        if (!ranWithinMemory([&] { arguments = XPCMessageCoder::decodeArguments(message, pending.declared); })) {
             logDropped(Dropped::replyWithWrongArguments,
                 "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
             return;

@@ -102,20 +102,12 @@ void XPCListener::readConnector()
         return;
     for (int round = 0; round < 64; ++round) {
         char byte;
-        iovec vector { &byte, 1 };
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
-        msghdr message {};
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        auto received = recvmsg(connector->get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-        if (received < 0 && errno == EINTR)
-            continue;
+        std::vector<UniqueFd> fds;
+        auto received = detail::receiveWithFds(connector->get(), &byte, 1, MSG_DONTWAIT, 4, fds);
+        if (received < 0 && errno == ENOMEM)
+            continue; // that request's descriptors are closed: its peer sees its connection end
         if (received <= 0)
             return;
-        std::vector<UniqueFd> fds;
-        detail::takeReceivedFds(message, fds);
         if (fds.size() != 1) {
             detail::xpcLogPaced(detail::XPCPeerLine::malformedConnectionRequest,
                 "XPC: a listener received a malformed connection request; dropped it");

@@ -28,6 +28,7 @@
 //                                         program started; at most 2 minutes)
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 #include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
+#include "Platform/Testing/RealPointer.hpp"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -444,8 +445,7 @@ bool waitUntilTaken(Display* display, const std::string& path, int& x, int& y)
         }
         std::printf("pointer: moved to %d,%d for an answer there (the last: %d,%d)\n", nx, ny, last.x, last.y);
         std::fflush(stdout);
-        XTestFakeMotionEvent(display, -1, nx, ny, CurrentTime);
-        XSync(display, False);
+        platform::test::real::Pointer(display).moveTo({ nx, ny });
         x = nx, y = ny;
         while (readTargetAnswer(path).answers <= last.answers) {
             if (std::chrono::steady_clock::now() > deadline)
@@ -473,6 +473,7 @@ int pointer(int count, char** steps)
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor))
         return 3;
+    platform::test::real::Pointer hand(display);
     // The drags each source named by a begun: step had begun before any step ran.
     std::map<std::string, long> begunBefore;
     for (int i = 0; i < count; ++i)
@@ -483,20 +484,16 @@ int pointer(int count, char** steps)
         const std::string step = steps[i];
         int a = 0, b = 0;
         if (std::sscanf(step.c_str(), "move:%d,%d", &a, &b) == 2) {
-            XTestFakeMotionEvent(display, -1, a, b, CurrentTime);
+            hand.moveTo({ a, b });
             x = a, y = b;
         } else if (std::sscanf(step.c_str(), "drag:%d,%d", &a, &b) == 2) {
-            // Small moves, each flushed and given time, as a hand would make them.
-            for (int n = 1; n <= 20; ++n) {
-                XTestFakeMotionEvent(display, -1, x + (a - x) * n / 20, y + (b - y) * n / 20, CurrentTime);
-                XFlush(display);
-                pause(30);
-            }
+            // Small moves, each taken by the server and given time, as a hand would make them.
+            hand.glide({ a, b }, 20, std::chrono::milliseconds(30));
             x = a, y = b;
         } else if (step == "press") {
-            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            hand.press();
         } else if (step == "release") {
-            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            hand.release();
             std::printf("pointer: released at %s\n", qPrintable(QTime::currentTime().toString(u"hh:mm:ss.zzz")));
             std::fflush(stdout);
         } else if (step.rfind("until:", 0) == 0) {
@@ -516,8 +513,7 @@ int pointer(int count, char** steps)
             for (const auto& [nx, ny] : { std::pair { x, y + 1 }, std::pair { x, y } }) {
                 XSync(display, False);
                 const std::string before = readAll(path);
-                XTestFakeMotionEvent(display, -1, nx, ny, CurrentTime);
-                XSync(display, False);
+                hand.moveTo({ nx, ny });
                 if (!waitForAnswer(path, before, nx, ny)) {
                     std::fprintf(stderr, "pointer: the drag's target did not answer at %d,%d\n", nx, ny);
                     return 5;

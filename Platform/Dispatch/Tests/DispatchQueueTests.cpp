@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <stdexcept>
@@ -204,6 +205,21 @@ TEST(RunLoop, ANestedLoopRunsTheBlocksQueuedAfterTheBlockThatRunsIt)
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return order.size() == 5; }));
     EXPECT_TRUE(nestedSawAll);
     EXPECT_EQ(order, (std::vector<std::string> { "outer", "after 1", "after 2", "during", "outer returns" }));
+}
+
+// A drain runs only the blocks queued when it began: a block that queues itself again runs once a
+// drain, and cannot hold the loop from the toolkit's events.
+TEST(RunLoop, ABlockThatQueuesItselfAgainRunsOnceADrain)
+{
+    int runs = 0;
+    std::function<void()> again = [&] {
+        if (++runs < 100)
+            RunLoop::main().perform(again);
+    };
+    RunLoop::main().perform(again);
+    RunLoop::main().drain();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return runs == 100; })); // `again` must not outlive the test
 }
 
 TEST(RunLoopTimer, RepeatingTimerFiresOnTheMainThreadUntilInvalidated)

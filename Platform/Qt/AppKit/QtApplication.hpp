@@ -21,6 +21,12 @@ bool isWidgetApplication();
 // loop and handed it back to its own wait. Thread-safe.
 bool displayWasLost();
 
+// The status a program ends with when its display went away: its own end's, and the one the process
+// ends with at once when a thread other than the main one finds the display gone and the program has
+// not ended within the finish's patience (that thread may hold Xlib's lock on the display, on which the
+// main thread's end could wait for good).
+inline constexpr int displayLostExitStatus = 3;
+
 // Ends the program when the toolkit finds the display gone inside a turn of its own loop, which cannot
 // be left and after which it would end the process at once: `end` runs there on the main thread, does
 // the program's usual teardown and exits. Found there again while an end already runs below, it runs

@@ -1,6 +1,6 @@
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
-#include "Platform/XPC/Detail/XPCOutOfMemory.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
 
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
@@ -33,6 +33,7 @@ namespace {
     constexpr std::size_t kFirstReadChunk = 4 * 1024;
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
+    constexpr std::size_t kMostFdsARead = 8;
     // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
     // socket that never drains then shares the threads rather than keeping one. The frames bound the
     // handlers' time, the bytes a large frame's copying, the reads a run of short reads.
@@ -400,32 +401,26 @@ void XPCChannel::readAvailable()
         // A large frame keeps arriving as it is read: one-shot before its chunks wake other threads.
         if (direct && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
             arm(true);
-        iovec vector { m_readBuffer.data(), m_readBuffer.size() };
+        void* space = m_readBuffer.data();
+        std::size_t size = m_readBuffer.size();
         if (direct) {
-            vector.iov_len = std::min(missing, kReadChunk);
-            if (!ranWithinMemory([&] { vector.iov_base = m_reader.directSpace(vector.iov_len); }))
+            size = std::min(missing, kReadChunk);
+            if (!ranWithinMemory([&] { space = m_reader.directSpace(size); }))
                 return endForWantOfMemory();
         }
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
-        msghdr message {};
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        auto received = recvmsg(m_fd.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        bool cut = false;
+        auto received = receiveWithFds(m_fd.get(), space, size, MSG_DONTWAIT, kMostFdsARead, m_receivedFds, &cut);
         if (direct)
             m_reader.commitDirect(received > 0 ? static_cast<std::size_t>(received) : 0);
         if (received < 0) {
-            if (errno == EINTR)
-                continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 return;
+            if (errno == ENOMEM)
+                return endForWantOfMemory();
             end(errno == ECONNRESET ? EndReason::peerClosed : EndReason::failed);
             return;
         }
-        if (!ranWithinMemory([&] { takeReceivedFds(message, m_receivedFds); }))
-            return endForWantOfMemory();
-        if ((message.msg_flags & MSG_CTRUNC) || m_receivedFds.size() > kMaximumPendingFds) {
+        if (cut || m_receivedFds.size() > kMaximumPendingFds) {
             xpcLogPaced(
                 XPCPeerLine::tooManyDescriptors, "XPC: " + m_label + " passed too many descriptors; closing it");
             end(EndReason::brokenStream);

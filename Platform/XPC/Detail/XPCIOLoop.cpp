@@ -1,6 +1,6 @@
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 
-#include "Platform/XPC/Detail/XPCOutOfMemory.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 
 #include <sys/epoll.h>

@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/XPC/XPCPeerCredentials.hpp"
 
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -112,19 +115,46 @@ ssize_t sendWithFd(int socket, const iovec* pieces, std::size_t count, int fd, i
     }
 }
 
-void takeReceivedFds(const msghdr& message, std::vector<UniqueFd>& into)
+ssize_t receiveWithFds(int socket, void* buffer, std::size_t size, int flags, std::size_t maximumFds,
+    std::vector<UniqueFd>& into, bool* cut)
 {
-    auto& header = const_cast<msghdr&>(message); // the CMSG macros take a non-const header
-    for (auto* control = CMSG_FIRSTHDR(&header); control; control = CMSG_NXTHDR(&header, control)) {
-        if (control->cmsg_level != SOL_SOCKET || control->cmsg_type != SCM_RIGHTS)
+    maximumFds = std::min(maximumFds, kMostFdsReceivedAtOnce);
+    iovec vector { buffer, size };
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostFdsReceivedAtOnce)];
+    msghdr message {};
+    message.msg_iov = &vector;
+    message.msg_iovlen = 1;
+    // Room for `maximumFds` only: the system closes the rest and says so (MSG_CTRUNC).
+    message.msg_control = control;
+    message.msg_controllen = CMSG_SPACE(sizeof(int) * maximumFds);
+    ssize_t received;
+    do
+        received = recvmsg(socket, &message, flags | MSG_CMSG_CLOEXEC);
+    while (received < 0 && errno == EINTR);
+    if (cut)
+        *cut = received >= 0 && (message.msg_flags & MSG_CTRUNC);
+    if (received < 0)
+        return received;
+    // Owned before anything that may fail, so that none is left open.
+    std::array<UniqueFd, kMostFdsReceivedAtOnce> taken;
+    std::size_t count = 0;
+    for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
             continue;
-        auto count = (control->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (std::size_t i = 0; i < count; ++i) {
+        const auto inHeader = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < inHeader && count < taken.size(); ++i) {
             int fd;
-            std::memcpy(&fd, CMSG_DATA(control) + i * sizeof(int), sizeof(int));
-            into.emplace_back(fd);
+            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            taken[count++] = UniqueFd(fd);
         }
     }
+    if (!ranWithinMemory([&] { into.reserve(into.size() + count); })) {
+        errno = ENOMEM;
+        return -1;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        into.push_back(std::move(taken[i]));
+    return received;
 }
 
 } // namespace platform::detail

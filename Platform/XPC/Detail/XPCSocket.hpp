@@ -46,10 +46,19 @@ void setNonBlocking(int fd);
 
 // Sends `count` pieces on a connected socket in one sendmsg, with `fd` passed beside them (SCM_RIGHTS)
 // unless it is -1; sent again when a signal interrupts it. Answers what sendmsg answers: the bytes
-// sent, or -1 with errno. The one sender of descriptors; takeReceivedFds is the one receiver.
+// sent, or -1 with errno. The one sender of descriptors; receiveWithFds is the one receiver.
 ssize_t sendWithFd(int socket, const struct iovec* pieces, std::size_t count, int fd, int flags);
 
-// Takes ownership of the file descriptors a received message carries (SCM_RIGHTS), in order.
-void takeReceivedFds(const struct msghdr& message, std::vector<UniqueFd>& into);
+// The most descriptors receiveWithFds takes from one message.
+inline constexpr std::size_t kMostFdsReceivedAtOnce = 8;
+
+// Receives up to `size` bytes into `buffer` on a connected socket in one recvmsg, with `flags`, and
+// adds the descriptors that came beside them (SCM_RIGHTS, close-on-exec), in order, to `into`: at most
+// `maximumFds` (no more than kMostFdsReceivedAtOnce); the system closes those beyond, and `cut`, where
+// given, says whether there were any. Received again when a signal interrupts it. Answers what recvmsg
+// answers: the bytes received, or -1 with errno; -1 with ENOMEM too where `into` cannot grow, the
+// message's descriptors then closed.
+ssize_t receiveWithFds(int socket, void* buffer, std::size_t size, int flags, std::size_t maximumFds,
+    std::vector<UniqueFd>& into, bool* cut = nullptr);
 
 } // namespace platform::detail

@@ -3,6 +3,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
@@ -83,10 +84,7 @@ TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
                 if (!item.frameThrows)
                     item.thrower();
             } });
-        const Data frame { 1, 2, 3 };
-        auto header = XPCFrame::header(frame.size());
-        ASSERT_EQ(write(fds[0], header.data(), header.size()), 4);
-        ASSERT_EQ(write(fds[0], frame.data(), frame.size()), 3);
+        ASSERT_TRUE(test::writeFrame(fds[0], Data { 1, 2, 3 }));
         if (!item.frameThrows)
             channel->close();
         ASSERT_TRUE(spinMainLoopUntil([&] { return *ends > 0; })) << item.name;

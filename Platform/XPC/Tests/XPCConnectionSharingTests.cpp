@@ -21,12 +21,15 @@ namespace {
 // Raw connections to a listener, each writing `block` again and again until the end of the test.
 class FloodingPeers {
 public:
-    FloodingPeers(const XPCEndpoint& endpoint, std::size_t count, const Data& block)
+    // A `sendBuffer` other than 0 bounds what each socket holds unread, and so what one read takes.
+    FloodingPeers(const XPCEndpoint& endpoint, std::size_t count, const Data& block, int sendBuffer = 0)
     {
         for (std::size_t i = 0; i < count; ++i) {
             int fds[2];
             if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
                 continue;
+            if (sendBuffer != 0)
+                setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
             char byte = 'c';
             iovec vector { &byte, 1 };
             detail::sendWithFd(endpoint.descriptor(), &vector, 1, fds[1], 0);
@@ -59,69 +62,82 @@ private:
 // Connections whose sockets never drain take turns on the link's threads with every other: more of
 // them than the link has threads still leave a valid connection answered, and while one of its calls
 // waits each of them is served at most a few turns. The bound is a count of the calls they make, not a
-// time: it holds on a loaded machine and does not grow with their number.
+// time: it holds on a loaded machine and does not grow with their number. A turn ends at whichever
+// comes first of its frames and its bytes: large calls spend the bytes, small ones the frames.
 TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
 {
-    auto listener = XPCListener::anonymousListener();
-    auto delegate = std::make_shared<AcceptingDelegate>();
-    listener->setDelegate(delegate);
-    listener->resume();
-    auto connection = XPCConnection::make(listener->endpoint());
-    connection->setRemoteObjectInterface(testInterface());
-    connection->resume();
-    auto proxy = connection->remoteObjectProxy();
-    auto callCounts = [&] {
-        std::vector<std::size_t> counts;
-        for (std::size_t i = 0;; ++i) {
-            auto recorder = delegate->recorder(i);
-            if (!recorder)
-                return counts;
-            counts.push_back(recorder->callCount());
+    struct Case {
+        const char* name;
+        std::size_t noteLength;
+        // What each flooding socket holds unread (0: the system's default): one read holds no more
+        // calls than about a turn takes (a turn hands the rest of a read when the socket has nothing
+        // more waiting).
+        int sendBuffer;
+    };
+    const Case cases[] = {
+        { "calls of about 4 KiB", 4000, 0 },
+        { "calls of about 100 bytes", 64, 4096 },
+    };
+    for (const auto& item : cases) {
+        auto listener = XPCListener::anonymousListener();
+        auto delegate = std::make_shared<AcceptingDelegate>();
+        listener->setDelegate(delegate);
+        listener->resume();
+        auto connection = XPCConnection::make(listener->endpoint());
+        connection->setRemoteObjectInterface(testInterface());
+        connection->resume();
+        auto proxy = connection->remoteObjectProxy();
+        auto callCounts = [&] {
+            std::vector<std::size_t> counts;
+            for (std::size_t i = 0;; ++i) {
+                auto recorder = delegate->recorder(i);
+                if (!recorder)
+                    return counts;
+                counts.push_back(recorder->callCount());
+            }
+        };
+        std::atomic<std::int64_t> answer { 0 };
+        std::vector<std::size_t> before, after;
+        auto ping = [&](std::int64_t n) {
+            before = callCounts();
+            proxy->send("ping:", { n }, [&](std::vector<XPCArgumentValue> reply) {
+                after = callCounts(); // here, as the reply comes: the main loop's own pace is no part of it
+                answer = std::get<std::int64_t>(reply[0]);
+            });
+            return spinMainLoopUntil([&] { return answer == n + 1; });
+        };
+        ASSERT_TRUE(ping(0)) << item.name;
+
+        // Calls that need no reply, written as fast as each socket takes them.
+        Data block;
+        auto frame = TestEnvelope::ofCall("note:", { std::string(item.noteLength, 'x') }).payload();
+        auto header = XPCFrame::header(frame.size());
+        frame.insert(frame.begin(), header.begin(), header.end());
+        while (block.size() < 256 * 1024)
+            block.insert(block.end(), frame.begin(), frame.end());
+        constexpr std::size_t fullSockets = 24; // more than the link's threads
+        FloodingPeers peers(*listener->endpoint(), fullSockets, block, item.sendBuffer);
+        ASSERT_TRUE(spinMainLoopUntil([&] {
+            auto counts = callCounts();
+            return counts.size() == fullSockets + 1
+                && std::all_of(counts.begin() + 1, counts.end(), [](std::size_t count) { return count > 200; });
+        })) << item.name;
+
+        std::size_t mostDuringACall = 0;
+        for (std::int64_t n = 1; n <= 20; ++n) {
+            ASSERT_TRUE(ping(n)) << item.name << ", call " << n;
+            for (std::size_t i = 1; i < std::min(before.size(), after.size()); ++i)
+                mostDuringACall = std::max(mostDuringACall, after[i] - before[i]);
         }
-    };
-    std::atomic<std::int64_t> answer { 0 };
-    std::vector<std::size_t> before, after;
-    auto ping = [&](std::int64_t n) {
-        before = callCounts();
-        proxy->send("ping:", { n }, [&](std::vector<XPCArgumentValue> reply) {
-            after = callCounts(); // here, as the reply comes: the main loop's own pace is no part of it
-            answer = std::get<std::int64_t>(reply[0]);
-        });
-        return spinMainLoopUntil([&] { return answer == n + 1; });
-    };
-    ASSERT_TRUE(ping(0));
-
-    // Calls that need no reply, written as fast as each socket takes them; of about 4 KiB, so that one
-    // read holds no more of them than a turn takes (a turn hands the rest of a read when the socket
-    // has nothing more waiting).
-    Data block;
-    auto frame = TestEnvelope::ofCall("note:", { std::string(4000, 'x') }).payload();
-    auto header = XPCFrame::header(frame.size());
-    frame.insert(frame.begin(), header.begin(), header.end());
-    while (block.size() < 256 * 1024)
-        block.insert(block.end(), frame.begin(), frame.end());
-    constexpr std::size_t fullSockets = 24; // more than the link's threads
-    FloodingPeers peers(*listener->endpoint(), fullSockets, block);
-    ASSERT_TRUE(spinMainLoopUntil([&] {
-        auto counts = callCounts();
-        return counts.size() == fullSockets + 1
-            && std::all_of(counts.begin() + 1, counts.end(), [](std::size_t count) { return count > 200; });
-    }));
-
-    std::size_t mostDuringACall = 0;
-    for (std::int64_t n = 1; n <= 20; ++n) {
-        ASSERT_TRUE(ping(n)) << n;
-        for (std::size_t i = 1; i < std::min(before.size(), after.size()); ++i)
-            mostDuringACall = std::max(mostDuringACall, after[i] - before[i]);
+        // A call crosses the link twice (the call, then its reply), each time behind at most a turn or
+        // two of every full socket, a turn being at most 64 frames and the rest of one read (here a
+        // hundred more at most); a socket that kept its thread would be served all the while the call waits.
+        std::printf("%s: most calls of one full socket while a call waited: %zu\n", item.name, mostDuringACall);
+        EXPECT_LE(mostDuringACall, 8u * 128) << item.name;
+        connection->invalidate();
+        listener->invalidate();
+        std::lock_guard lock(delegate->mutex);
+        for (auto& accepted : delegate->connections)
+            accepted->invalidate();
     }
-    // A call crosses the link twice (the call, then its reply), each time behind at most a turn or two
-    // of every full socket, a turn being at most 64 frames and the rest of one read (here about 64
-    // more); a socket that kept its thread would be served all the while the call waits.
-    std::printf("most calls of one full socket while a call waited: %zu\n", mostDuringACall);
-    EXPECT_LE(mostDuringACall, 8u * 128);
-    connection->invalidate();
-    listener->invalidate();
-    std::lock_guard lock(delegate->mutex);
-    for (auto& accepted : delegate->connections)
-        accepted->invalidate();
 }

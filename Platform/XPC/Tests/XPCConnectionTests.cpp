@@ -70,14 +70,7 @@ protected:
         EXPECT_GE(fd, 0);
         return fd;
     }
-    static void writeFrame(int fd, const Data& payload)
-    {
-        auto header = XPCFrame::header(payload.size());
-        ASSERT_EQ(write(fd, header.data(), header.size()), 4);
-        if (!payload.empty()) {
-            ASSERT_EQ(write(fd, payload.data(), payload.size()), static_cast<ssize_t>(payload.size()));
-        }
-    }
+    static void writeFrame(int fd, const Data& payload) { ASSERT_TRUE(test::writeFrame(fd, payload)); }
 
     std::shared_ptr<XPCListener> listener;
     std::shared_ptr<AcceptingDelegate> delegate;
@@ -868,9 +861,7 @@ TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWher
         if (onWorker)
             connection->queue()->async([release] { release->wait(); });
         auto reply = TestEnvelope {}.byte(TestEnvelope::reply).u64(id).arguments({ 2 }).u32(0).payload();
-        auto header = XPCFrame::header(reply.size());
-        reply.insert(reply.begin(), header.begin(), header.end());
-        ASSERT_EQ(write(peer.get(), reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+        ASSERT_TRUE(test::writeFrame(peer.get(), reply));
         if (onWorker) {
             // The link reads the reply, hands it to the busy queue, then reads the end and closes its
             // side: once this side sees that, the reply waits on the queue.

@@ -193,17 +193,10 @@ struct RawListener {
     UniqueFd accept() const
     {
         char byte;
-        iovec vector { &byte, 1 };
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-        msghdr message {};
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
         std::vector<UniqueFd> received;
-        if (recvmsg(fds[0], &message, MSG_CMSG_CLOEXEC) == 1)
-            detail::takeReceivedFds(message, received);
-        return received.size() == 1 ? std::move(received[0]) : UniqueFd();
+        if (detail::receiveWithFds(fds[0], &byte, 1, 0, 1, received) != 1 || received.size() != 1)
+            return {};
+        return std::move(received[0]);
     }
     // The reply id of the next frame on `fd`, a call.
     static std::uint64_t readCallId(int fd)

@@ -1,9 +1,7 @@
 #include "MUVXPC/MUVRemoteResponse.hpp"
 
+#include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
-
-#include <new>
-#include <stdexcept>
 
 namespace MUVXPC::MUVRemoteResponse {
 
@@ -40,17 +38,16 @@ std::optional<Properties> parse(const platform::Data& response, std::string* ref
     // by a conforming parser, no entity of a document type read or expanded, nothing fetched.
     std::optional<platform::XMLElementModel> root;
     try {
-        root = platform::XMLDocumentModel::parse(
-            std::string_view(reinterpret_cast<const char*>(response.data()), response.size()))
-                   .rootElement();
-    } catch (const platform::Error& error) {
-        return refuse(error.localizedDescription());
-    } catch (const std::bad_alloc&) {
         // The response comes from the other process: one this process cannot hold is refused like one
         // that is not XML, here in the reply's handler on the link's thread.
-        return refuse("not enough memory to read it");
-    } catch (const std::length_error&) {
-        return refuse("not enough memory to read it");
+        if (!platform::ranWithinMemory([&] {
+                root = platform::XMLDocumentModel::parse(
+                    std::string_view(reinterpret_cast<const char*>(response.data()), response.size()))
+                           .rootElement();
+            }))
+            return refuse("not enough memory to read it");
+    } catch (const platform::Error& error) {
+        return refuse(error.localizedDescription());
     }
     if (!root)
         return refuse("no root element");

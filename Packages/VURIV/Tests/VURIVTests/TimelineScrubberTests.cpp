@@ -6,7 +6,6 @@
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 
 #include "Platform/AppKit/Event.hpp"
-#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Graphics/LayerRenderer.hpp"
 #include "Platform/Testing/DifferingPixels.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -15,10 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 using namespace platform;
 using namespace VURIV;
@@ -523,65 +520,6 @@ TEST(TimelineScrubberView, ThePlayheadStandsOnWholePixels)
     }
 }
 
-TEST(TimelineScrubberView, UpdateFromAnotherThreadNeverOverridesTheUsersDrag)
-{
-    auto view = scrubber(600, 120);
-    std::atomic<bool> stop = false;
-    std::atomic<int> calls = 0;
-    // A remote reply queue hammering the playhead while the user drags on the main thread.
-    std::thread remote([&] {
-        while (!stop) {
-            view->update(100);
-            (void)view->isDragging();
-            ++calls;
-        }
-    });
-    for (int i = 0; i < 200; ++i) {
-        view->mouseDown(*mouse(EventType::leftMouseDown, 50));
-        // While the button is down the reply may not move the playhead, whatever the interleaving.
-        EXPECT_DOUBLE_EQ(view->time(), 10);
-        view->mouseDragged(*mouse(EventType::leftMouseDragged, 60));
-        EXPECT_DOUBLE_EQ(view->time(), 12);
-        view->mouseUp(*mouse(EventType::leftMouseUp, 60));
-        test::spinMainLoop(0);
-    }
-    // Replies that come after the last mouse-up move the playhead again.
-    const int afterDrags = calls;
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return calls > afterDrags + 10; }));
-    stop = true;
-    remote.join();
-    // The last reply lands after the drags, and its redraw reaches the main thread.
-    EXPECT_DOUBLE_EQ(view->time(), 100);
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 500; }));
-}
-
-// Moves from another thread that come faster than the main thread takes them are drawn once, at the
-// latest time: each move's own redraw would fill the main queue as fast as the other thread can call,
-// and a main thread draining it would never catch up.
-TEST(TimelineScrubberView, MovesFromAnotherThreadAreDrawnOnceAtTheLatestTime)
-{
-    auto view = scrubber(600, 120);
-    // After each move, a block that notes where the line stands once the main thread gets to it, then
-    // puts it aside: only a redraw between two such blocks brings it back.
-    auto& line = *view->scrubberLayer()->playheadLayer();
-    std::vector<double> seen;
-    std::thread([&] {
-        for (int i = 1; i <= 1000; ++i) {
-            view->update(i * 0.1);
-            DispatchQueue::main()->async([&] {
-                seen.push_back(playheadX(*view));
-                QRVKUtils::setFrameOrigin(line, { -50, line.frame().minY() });
-            });
-        }
-    }).join();
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return seen.size() == 1000; }));
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 500.0), 1);
-
-    // A move after that redraw is drawn again.
-    std::thread([&] { view->update(20); }).join();
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 100; }));
-}
-
 TEST(TimelineScrubberView, ScreenshotShowsBarPlayheadLoopBandAndMarkers)
 {
     auto view = scrubber(600, 120);
@@ -611,16 +549,12 @@ TEST(TimelineScrubberView, ScreenshotShowsBarPlayheadLoopBandAndMarkers)
     EXPECT_LT(alphaAt(image, 0, 0), 60u); // the strip's rounded corner shows the view's faint tint
 }
 
-// On the main thread the playhead moves at once, without a second trip through the main queue; from
-// another thread, in a block posted to it.
-TEST(TimelineScrubberView, UpdateOnTheMainThreadMovesThePlayheadAtOnce)
+// The playhead moves at once, without a second trip through the main queue.
+TEST(TimelineScrubberView, UpdateMovesThePlayheadAtOnce)
 {
     auto view = scrubber(600, 120);
     view->update(30);
     EXPECT_DOUBLE_EQ(playheadX(*view), 150);
-    std::thread([&] { view->update(60); }).join();
-    EXPECT_DOUBLE_EQ(playheadX(*view), 150);
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return playheadX(*view) == 300; }));
 }
 
 } // namespace

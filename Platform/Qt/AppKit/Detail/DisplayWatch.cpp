@@ -4,19 +4,21 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
+#include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
 #include <QGuiApplication>
 #include <QString>
 
 #include <glib.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 // Last: Xlib's macros would rename the toolkit's names.
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace platform::qt {
@@ -93,15 +95,18 @@ namespace {
 
     void stayAfterBrokenDisplay(Display*, void*) { }
 
-    // Found inside code that cannot go on from here. Another thread waits for good: the main thread
-    // ends the program, and this one must not end it under it.
+    // Found inside code that cannot go on from here. Another thread wakes the main thread, which ends
+    // the program, and must not end it under it; but it may hold Xlib's lock on the display (Xlib's
+    // handlers run under it), on which the main thread's end could wait for good: it waits no longer
+    // than the finish would, then ends the process itself.
     void foundInside()
     {
         auto& s = state();
         s.wentAway = true;
         if (!isMainThread()) {
-            for (;;)
-                pause();
+            DispatchQueue::main()->async([] { foundLost(connectionError()); });
+            std::this_thread::sleep_for(finishPatience);
+            std::_Exit(displayLostExitStatus);
         }
         foundLost(connectionError());
         if (auto end = s.end) {

@@ -22,7 +22,9 @@ namespace platform::qt {
 //    by the watch came just before the break; its loop runs without GLib (QT_NO_GLIB), where the
 //    watch never runs; the application object is being made, before the watch and the Xlib handlers
 //    are in place (the toolkit's own Xlib handler warns so). That turn cannot be left: on the main
-//    thread the program's end (setEnd) runs in place; another thread waits for it for good.
+//    thread the program's end (setEnd) runs in place; another thread wakes the main thread and waits
+//    for that end, at most the finish's patience: it may hold Xlib's lock on the display, on which the
+//    end could wait for good, so the process then ends at once with displayLostExitStatus.
 // The break inside the making of the application object itself is the toolkit's alone: its own code
 // may crash on the replies it no longer gets before any warning.
 class DisplayWatch final {

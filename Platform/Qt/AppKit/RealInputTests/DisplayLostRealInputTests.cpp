@@ -13,8 +13,13 @@
 
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 using namespace platform;
 
@@ -29,9 +34,12 @@ enum class Finder {
     xlibCallAfterTheMainLoop,
     // The toolkit's own loop, which runs without GLib, finds it.
     toolkitLoopWithoutGLib,
+    // An Xlib call on another thread finds it, and then one on the main thread waits for Xlib's lock
+    // on the display, which the finding thread holds in Xlib's handler.
+    xlibCallOnAnotherThread,
 };
 
-constexpr int endStatus = 3;
+constexpr int endStatus = 5;
 constexpr int returnedStatus = 4;
 
 // The child's part: a program with a window shown loses its display. It says what it saw on standard
@@ -60,6 +68,21 @@ constexpr int returnedStatus = 4;
     };
     if (finder == Finder::xlibCall)
         callXlib();
+    if (finder == Finder::xlibCallOnAnotherThread) {
+        // Xlib's handler, ours behind a marker that says when a thread is inside it.
+        static XIOErrorHandler watch = nullptr;
+        static std::atomic<bool> inside { false };
+        watch = XSetIOErrorHandler([](Display* display) {
+            inside = true;
+            return watch(display);
+        });
+        alarm(60); // a wait for ever ends the child by a signal
+        std::thread(callXlib).detach();
+        while (!inside)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::fprintf(stderr, "the main thread calls Xlib\n");
+        callXlib();
+    }
     test::spinMainLoopUntil(isSaid, 30);
     if (finder == Finder::xlibCallAfterTheMainLoop)
         callXlib();
@@ -83,6 +106,8 @@ TEST(DisplayLostRealInputTest, EachWayOfFindingTheLossEndsTheProgramItself)
         { Finder::xlibCallAfterTheMainLoop, returnedStatus, "the call returned\n(.|\n)*returned, the loss seen said" },
         // Only the toolkit's warning tells of it there; its text is what is matched.
         { Finder::toolkitLoopWithoutGLib, endStatus, "the end ran, the loss said" },
+        // The finding thread waits for the end no longer than the finish would, then ends the process.
+        { Finder::xlibCallOnAnotherThread, qt::displayLostExitStatus, "the main thread calls Xlib\n$" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.finder));

@@ -2,13 +2,12 @@
 
 #include "Platform/Foundation/CLocaleNumber.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <new>
-#include <stdexcept>
 
 namespace MUVFCPXWorkflowExtensionUI::TimelineSummary {
 
@@ -51,18 +50,20 @@ std::optional<XMLDocumentModel> parse(const Data& data, std::string* refusal)
     };
     if (data.size() > maximumSize)
         return refuse("too large: " + std::to_string(data.size()) + " bytes");
+    std::optional<XMLDocumentModel> document;
     try {
-        // The document model never reads a document type, so no entity is defined or expanded.
-        return XMLDocumentModel::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        // The document model never reads a document type, so no entity is defined or expanded. The
+        // summary comes from the other process: one this process cannot hold is refused like one that
+        // is not XML, here in the reply's handler on the link's thread.
+        if (!ranWithinMemory([&] {
+                document = XMLDocumentModel::parse(
+                    std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            }))
+            return refuse("not enough memory to read it");
     } catch (const Error& error) {
         return refuse(error.localizedDescription());
-    } catch (const std::bad_alloc&) {
-        // The summary comes from the other process: one this process cannot hold is refused like one
-        // that is not XML, here in the reply's handler on the link's thread.
-        return refuse("not enough memory to read it");
-    } catch (const std::length_error&) {
-        return refuse("not enough memory to read it");
     }
+    return document;
 }
 
 std::vector<Region> regions(const XMLDocumentModel& document)

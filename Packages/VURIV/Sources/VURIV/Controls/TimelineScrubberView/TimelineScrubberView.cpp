@@ -3,7 +3,6 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Window.hpp"
-#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "QRVKKeyboard/Keyboard/Key.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
@@ -68,13 +67,11 @@ void TimelineScrubberView::setEnabled(bool enabled)
 
 bool TimelineScrubberView::isDragging() const
 {
-    std::lock_guard lock(m_timeMutex);
     return m_isDragging;
 }
 
 double TimelineScrubberView::time() const
 {
-    std::lock_guard lock(m_timeMutex);
     return m_time;
 }
 
@@ -152,30 +149,10 @@ void TimelineScrubberView::update(double time)
         Log::error("invalid width");
         return;
     }
-    {
-        std::lock_guard lock(m_timeMutex);
-        if (m_isDragging)
-            return;
-        m_time = time;
-    }
-    // The panel's sync already hands it over on the main thread: no second trip through the main queue.
-    if (isMainThread()) {
-        updatePlayhead();
+    if (m_isDragging)
         return;
-    }
-    // One post at a time: however often another thread moves the playhead before the main thread gets
-    // to it, the main thread draws it once, at the latest time, and its queue does not grow meanwhile.
-    if (m_redrawPosted.exchange(true))
-        return;
-    auto weakSelf = std::weak_ptr(std::static_pointer_cast<TimelineScrubberView>(shared_from_this()));
-    DispatchQueue::main()->async([weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        // Cleared before the time is read: a time stored after the read posts again.
-        self->m_redrawPosted = false;
-        self->updatePlayhead();
-    });
+    m_time = time;
+    updatePlayhead();
 }
 
 void TimelineScrubberView::setFrameSize(const Size& size)
@@ -253,11 +230,8 @@ void TimelineScrubberView::scrub(double time, Event::Kind kind)
 {
     if (!isEnabled())
         return;
-    {
-        std::lock_guard lock(m_timeMutex);
-        m_isDragging = kind != Event::Kind::completed;
-        m_time = time;
-    }
+    m_isDragging = kind != Event::Kind::completed;
+    m_time = time;
     updatePlayhead();
     if (m_eventHandler)
         m_eventHandler(Event { kind, time });

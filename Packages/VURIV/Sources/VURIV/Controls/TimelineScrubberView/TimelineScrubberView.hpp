@@ -5,10 +5,8 @@
 #include "QRVKTime/VisualMusicalTime.hpp"
 #include "QRVKUI/Layers/LayerViewBases.hpp"
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -18,9 +16,8 @@ namespace VURIV {
 // playhead with the bar before it (the line kept whole inside the strip at both ends), a loop band and
 // one marker per event, and lets the user scrub, with the mouse or the keyboard.
 //
-// Main thread only, except `time()`, `isDragging()` and `update(time)`, which any thread may call:
-// the time and the dragging flag sit behind a small lock that is never held while drawing, so no
-// thread ever waits for the main thread.
+// Main thread only: a remote playhead reaches it there, one post at a time, through its owner (the
+// panel's sync folds the moves that come meanwhile into one).
 class TimelineScrubberView : public QRVKUI::LayerControl {
 public:
     // What the user does while scrubbing; each carries the time under the pointer, in seconds.
@@ -71,9 +68,7 @@ public:
     void clearEvents();
 
     // Moves the playhead from outside (a remote reply): ignored while the user drags, refused (logged)
-    // when not finite; otherwise stores the time at once and redraws on the main thread: at once when
-    // called there, else in a block posted to it, one at a time however many calls come meanwhile.
-    // Any thread.
+    // when not finite; otherwise drawn at once.
     void update(double time);
 
     // The scale in use: points per second of timeline.
@@ -114,13 +109,8 @@ private:
     double m_duration = 60;
     std::optional<double> m_loopStart;
     std::optional<double> m_loopEnd;
-
-    // Written by the mouse handling (main thread) and update(time) (any thread).
-    mutable std::mutex m_timeMutex;
     double m_time = 0;
     bool m_isDragging = false;
-    // Whether a redraw posted to the main thread by update(time) has yet to run.
-    std::atomic<bool> m_redrawPosted = false;
 };
 
 } // namespace VURIV
