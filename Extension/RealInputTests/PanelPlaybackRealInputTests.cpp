@@ -198,7 +198,8 @@ TEST_F(PanelPlaybackRealInputTest, ADraggedOutTileReadsAsDraggedAtOnceAndThePlay
         double time = 0;
     };
     Reading first, second;
-    bool pressed = false, overOther = false, hintShown = false, startedPlaying = false, firstRead = false, secondRead = false;
+    bool pressed = false, overOther = false, hintShown = false, startedPlaying = false, firstRead = false,
+         secondRead = false;
     const double standing = scrubber.time();
     drag.run([&](real::OwnDrag& hand) {
         hand.pressAt(from);

@@ -117,6 +117,7 @@ TEST_F(PanelWindowRealInputTest, UnderAWindowManagerThePanelAndTheStripComeUpTog
         ASSERT_TRUE(other.shown()) << other.failure();
         const Rect stripCovered(
             strip.minX(), strip.minY(), std::min(c.coveredStripWidth, strip.width()), strip.height());
+        const Rect panelCovered = panelLowerPart.intersection(over).value_or(panelLowerPart);
         const auto coveredShare = [&](const Rect& area) {
             const auto pixels
                 = real::screenPixels(int(area.minX()), int(area.minY()), int(area.width()), int(area.height()));
@@ -126,7 +127,7 @@ TEST_F(PanelWindowRealInputTest, UnderAWindowManagerThePanelAndTheStripComeUpTog
         };
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(stripCovered) == 1.0; }, 20))
             << "the other program's window never covered the strip: " << coveredShare(stripCovered);
-        ASSERT_EQ(coveredShare(panelLowerPart), 1.0);
+        ASSERT_EQ(coveredShare(panelCovered), 1.0);
         const Rect around
             = panelShown->geometry.united(over).insetBy(-30, -30).intersection(Rect(0, 0, 1366, 768)).value_or(over);
         const auto keepAround = [&](const std::string& name) {
@@ -138,8 +139,8 @@ TEST_F(PanelWindowRealInputTest, UnderAWindowManagerThePanelAndTheStripComeUpTog
 
         real::click(c.click);
         ASSERT_TRUE(real::settle());
-        EXPECT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(panelLowerPart) == 0.0; }, 20))
-            << coveredShare(panelLowerPart) * 100 << "% of the panel's lower part stays under the other window";
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(panelCovered) == 0.0; }, 20))
+            << coveredShare(panelCovered) * 100 << "% of the panel's lower part stays under the other window";
         EXPECT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(stripCovered) == 0.0; }, 20))
             << coveredShare(stripCovered) * 100 << "% of the strip stays under the other program's window";
         keepAround(std::string("raised-together-by-a-click-on-the-") + c.name);

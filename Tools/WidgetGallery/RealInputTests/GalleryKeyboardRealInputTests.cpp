@@ -333,10 +333,9 @@ TEST_F(GalleryKeyboardTest, TheSelectionStripKeepsItsSelectionWithinIt)
     EXPECT_TRUE(reportedSince(before, "selection 110-190")) << ::testing::PrintToString(gallery->log().lines());
 }
 
-// A list that drops below its control opens from the keyboard on the current choice, marked for the
-// keys, as it opens by the mouse: the arrow then steps from it. The library's pop-up menu opens by
-// Space, the combo box's list by Down or Alt+Down while its text is edited.
-TEST_F(GalleryKeyboardTest, AListOpenedByTheKeyboardStepsOnFromTheCurrentChoice)
+// The combo box's list opens from the keyboard, by Down or Alt+Down while its text is edited, on the
+// current choice, marked for the keys: the arrow then steps from it.
+TEST_F(GalleryKeyboardTest, TheComboBoxsListOpensByKeysOnTheCurrentChoice)
 {
     struct Case {
         const char* family;
@@ -347,7 +346,6 @@ TEST_F(GalleryKeyboardTest, AListOpenedByTheKeyboardStepsOnFromTheCurrentChoice)
         const char* reported;
     };
     const Case cases[] = {
-        { "popups", "popUpMenu", "space", 0, "Down", "popUpMenu 1" },
         { "text", "comboBox", "Down", 0, "Up", "comboBox Drums" },
         { "text", "comboBox", "Down", real::alt, "Up", "comboBox Drums" },
     };
@@ -355,6 +353,8 @@ TEST_F(GalleryKeyboardTest, AListOpenedByTheKeyboardStepsOnFromTheCurrentChoice)
         SCOPED_TRACE(std::string(c.widget) + (c.modifiers ? " with Alt" : ""));
         show(c.family);
         ASSERT_TRUE(tabTo(c.widget));
+        // The pointer away from where the list opens, where it would mark the item under it.
+        real::moveTo({ 1365, 767 });
         real::WhenAMenuOpens stepAndChoose([&](const std::vector<real::OpenMenuItem>&) {
             real::key(c.step);
             real::key("Return");

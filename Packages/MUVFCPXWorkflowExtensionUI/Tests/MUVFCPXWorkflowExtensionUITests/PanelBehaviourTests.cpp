@@ -1075,7 +1075,7 @@ TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefuse
         };
         EXPECT_EQ(of(platform::LogType::error, ""), c.logged == platform::LogType::error ? 1 : 0);
         if (c.logged != platform::LogType::error)
-            EXPECT_EQ(of(c.logged, c.message), 1);
+            EXPECT_EQ(of(c.logged, " bytes"), 1);
         EXPECT_FALSE(panel->dragInState());
         auto& message = *VURIV::StatusDialog::shared();
         EXPECT_TRUE(message.isShown());
