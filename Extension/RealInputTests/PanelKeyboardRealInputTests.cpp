@@ -114,6 +114,9 @@ TEST_F(PanelKeyboardRealInputTest, TabAndShiftTabWalkThePanelsKeyViewsBackToTheS
             ASSERT_TRUE(real::settle());
             const std::size_t expected = backwards ? (start + count - step % count) % count : (start + step) % count;
             EXPECT_EQ(panelWindow->firstResponder(), loop[expected]) << "after " << step;
+            // Each stop's ring shows whole on the screen, also beside the window's edge.
+            if (!backwards && loop[expected] != search->searchField)
+                EXPECT_EQ(real::focusRingGaps(*loop[expected]), "") << loop[expected]->className() << " after " << step;
         }
         // Round the loop to the search field, its text selected: typing replaces it.
         expectSearchHasTheKeyboard("back at the search field");
@@ -147,4 +150,22 @@ TEST_F(PanelKeyboardRealInputTest, ABlankInTriggerModePlaysAndTheKeyboardStaysIn
         expectSearchHasTheKeyboard(std::string("after ") + step.key);
     }
     EXPECT_EQ(model->count("stop"), 0);
+}
+
+// Escape clears what was typed in the search field, as search fields on this desktop do, and the field
+// keeps the keyboard: what is typed next is the whole search.
+TEST_F(PanelKeyboardRealInputTest, EscapeClearsTheSearchField)
+{
+    real::type("rain");
+    ASSERT_TRUE(real::settle());
+    ASSERT_EQ(search->searchField->currentEditor()->string(), "rain");
+    real::key("Escape");
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(search->searchField->stringValue(), "");
+    EXPECT_EQ(search->searchField->currentEditor()->string(), "");
+    expectSearchHasTheKeyboard("after Escape");
+    real::type("snow");
+    ASSERT_NO_FATAL_FAILURE(expectReturnSearches("snow"));
+    EXPECT_EQ(model->count("createAudio rain"), 0);
+    EXPECT_EQ(model->count("createAudio rainsnow"), 0);
 }

@@ -151,15 +151,23 @@ TEST_F(PanelPlaybackRealInputTest, ThePlayButtonShowsMUVPlayingAndAClickStopsIt)
     keepShown("play-button-dark-after-the-click-stopped-muv");
 }
 
-// While a person holds one of the panel's own tiles dragged out over another program, MUV starts playing:
-// the panel's scrubber and the editor's strip go on showing its playhead, read off the screen twice
-// during the drag, and the tile already reads as being dragged.
-TEST_F(PanelPlaybackRealInputTest, WhileATileIsDraggedOutTheScrubberAndTheStripGoOnShowingThePlayhead)
+// A person drags one of the panel's own tiles out over another program with MUV stopped: the tile reads
+// as being dragged as soon as the drag is under way, read off the screen by the hand alone (asking the
+// main thread anything would wake its drawing). Then MUV starts playing: the panel's scrubber and the
+// editor's strip go on showing its playhead, read off the screen twice during the drag.
+TEST_F(PanelPlaybackRealInputTest, ADraggedOutTileReadsAsDraggedAtOnceAndThePlayheadGoesOnShowing)
 {
     auto& tile = *panel->reconformProjectView->controller();
-    // MUV stands still as the drag begins, so that the panel has nothing else to redraw then, and
-    // starts playing once the drag is under way.
+    // MUV stands still as the drag begins, and the panel has shown that, so that it has nothing else to
+    // redraw then (as when one drags a project out); MUV starts playing once the drag is under way.
     model->setPlaying(false);
+    ASSERT_TRUE(test::spinMainLoopUntil(
+        [&] {
+            return !panel->remoteIsPlaying() && panel->timelineScrubberView->time() == 0
+                && panel->timelineScrubberView->duration() == 300 && model->count("summary") > 0;
+        },
+        10));
+    ASSERT_TRUE(test::spinMainLoopUntilQueuedWorkRan());
     tile.setData(std::string(reconformDocument));
     ASSERT_EQ(tile.mode(), MUVFCPXWorkflowExtensionUI::DragOutActionViewController::Mode::draggable);
     ASSERT_TRUE(real::settle());
@@ -169,6 +177,16 @@ TEST_F(PanelPlaybackRealInputTest, WhileATileIsDraggedOutTheScrubberAndTheStripG
     const auto& strip = *window->timelineView();
     const auto readyTitle = shown(title);
     ASSERT_FALSE(readyTitle.empty());
+    const auto screenRect = [](const View& view) {
+        const auto a = real::screenPoint(view, { view.bounds().minX(), view.bounds().minY() });
+        const auto b = real::screenPoint(view, { view.bounds().maxX(), view.bounds().maxY() });
+        return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    const Rect titleOnScreen = screenRect(title);
+    const auto panelShown = real::serverWindow(*window->panelWindow());
+    const auto stripShown = real::serverWindow(*window->timelineWindow());
+    ASSERT_TRUE(panelShown && stripShown);
+    const Rect both = panelShown->geometry.united(stripShown->geometry);
 
     real::OwnDrag drag(*window->panelWindow());
     ASSERT_TRUE(drag.started()) << drag.failure();
@@ -178,13 +196,24 @@ TEST_F(PanelPlaybackRealInputTest, WhileATileIsDraggedOutTheScrubberAndTheStripG
         double time = 0;
     };
     Reading first, second;
-    bool overOther = false, startedPlaying = false, firstRead = false, secondRead = false;
+    bool pressed = false, overOther = false, hintShown = false, startedPlaying = false, firstRead = false,
+         secondRead = false;
     const double standing = scrubber.time();
     drag.run([&](real::OwnDrag& hand) {
         hand.pressAt(from);
-        hand.moveTo({ from.x + 20, from.y });
+        // The press handled and drawn, the drag begins with one move, from a panel with nothing left
+        // to draw.
+        pressed = hand.waitOnMain([] { return true; });
+        hand.jumpTo({ from.x + 20, from.y });
         hand.moveTo(drag.otherProgramCentre());
         overOther = hand.waitUntilOverOtherProgram();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!hintShown && std::chrono::steady_clock::now() < deadline) {
+            hintShown = panelTests::differingShades(hand.screenPixels(titleOnScreen), readyTitle) > 0;
+            if (!hintShown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        panelTests::keepScreenPixels(hand.screenPixels(both), int(both.width()), "drag-begun-with-muv-stopped");
         model->setPlaying(true);
         startedPlaying = hand.waitOnMain([&] { return scrubber.time() != standing; }, 10);
         auto read = [&](Reading& reading) {
@@ -202,8 +231,11 @@ TEST_F(PanelPlaybackRealInputTest, WhileATileIsDraggedOutTheScrubberAndTheStripG
         secondRead = read(second);
         hand.release();
     });
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return drag.finished() && !tile.dragOutView->draggingSession(); }, 60));
+    drag.waitUntilFinished();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return !tile.dragOutView->draggingSession(); }, 60));
+    ASSERT_TRUE(pressed) << "the main thread did not answer after the press";
     ASSERT_TRUE(overOther) << "the drag never reached the other program";
+    EXPECT_TRUE(hintShown) << "the tile still read \"Ready\" on the screen with the drag under way and MUV stopped";
     ASSERT_TRUE(startedPlaying) << "the panel never heard that MUV plays";
     ASSERT_TRUE(firstRead && secondRead) << "the main thread did not answer during the drag";
     EXPECT_GT(second.time, first.time) << "the scrubber's time stood still during the drag";

@@ -76,10 +76,11 @@ TEST_F(PanelWindowRealInputTest, EveryWindowLiesOnTheScreenAndThePanelKeepsItsSi
     EXPECT_EQ(panel->view()->frame().midY(), content.midY());
 }
 
-// Under a window manager, a person brings the panel forward by its title bar while another program's
-// window covers the editor's strip below it: the strip comes up with the panel, though the program
-// itself ordered nothing (the window manager raised the panel).
-TEST_F(PanelWindowRealInputTest, UnderAWindowManagerTheStripComesUpWithThePanelRaisedByItsTitleBar)
+// Under a window manager, a person brings the panel forward while another program's window covers the
+// editor's strip and the panel's lower part: by the panel's title bar, or by a click on the part of the
+// strip left in sight. Strip and panel come up together either way, though the window manager raises
+// only the window clicked.
+TEST_F(PanelWindowRealInputTest, UnderAWindowManagerThePanelAndTheStripComeUpTogether)
 {
     real::RunningWindowManager manager;
     if (!manager.started())
@@ -93,41 +94,57 @@ TEST_F(PanelWindowRealInputTest, UnderAWindowManagerTheStripComesUpWithThePanelR
     const auto stripShown = real::serverWindow(*window->timelineWindow());
     ASSERT_TRUE(panelShown && stripShown);
     const Rect strip = stripShown->geometry;
-
-    // Another program's window, of a colour no panel draws, over the strip and the panel's lower part.
-    constexpr unsigned otherColour = 0xff00ff;
-    const Rect over(strip.minX() - 60, strip.minY() - 120, strip.width() + 120, strip.height() + 180);
-    real::OtherProgramWindow other(over, otherColour);
-    ASSERT_TRUE(other.shown()) << other.failure();
-    const auto coveredShare = [&](const Rect& area) {
-        const auto pixels
-            = real::screenPixels(int(area.minX()), int(area.minY()), int(area.width()), int(area.height()));
-        if (pixels.empty())
-            return -1.0;
-        return double(std::count(pixels.begin(), pixels.end(), otherColour)) / double(pixels.size());
-    };
     const Rect panelLowerPart(
         panelShown->geometry.minX() + 10, strip.minY() - 40, panelShown->geometry.width() - 20, 30);
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(strip) == 1.0; }, 20))
-        << "the other program's window never covered the strip: " << coveredShare(strip);
-    ASSERT_EQ(coveredShare(panelLowerPart), 1.0);
-    const Rect around
-        = panelShown->geometry.united(over).insetBy(-30, -30).intersection(Rect(0, 0, 1366, 768)).value_or(over);
-    const auto keepAround = [&](const std::string& name) {
-        panelTests::keepScreenPixels(
-            real::screenPixels(int(around.minX()), int(around.minY()), int(around.width()), int(around.height())),
-            int(around.width()), name);
-    };
-    keepAround("strip-covered-by-another-program");
 
-    // The title bar the window manager draws above the panel.
-    real::click({ int(panelShown->geometry.midX()), int(panelShown->geometry.minY()) - 6 });
-    ASSERT_TRUE(real::settle());
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(panelLowerPart) == 0.0; }, 20))
-        << "the click did not bring the panel forward: " << coveredShare(panelLowerPart);
-    EXPECT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(strip) == 0.0; }, 20))
-        << coveredShare(strip) * 100 << "% of the strip stays under the other program's window";
-    keepAround("strip-raised-with-the-panel-by-the-window-manager");
+    struct Case {
+        const char* name;
+        // The other program's window, over the strip's left part (the whole strip when it reaches
+        // its right end) and the panel's lower part.
+        double coveredStripWidth;
+        real::ScreenPoint click;
+    };
+    const Case cases[] = {
+        { "title-bar", strip.width() + 60, { int(panelShown->geometry.midX()), int(panelShown->geometry.minY()) - 6 } },
+        { "strip", strip.width() / 2, { int(strip.maxX()) - 20, int(strip.midY()) } },
+    };
+    // Of a colour no panel draws.
+    constexpr unsigned otherColour = 0xff00ff;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect over(strip.minX() - 60, strip.minY() - 120, c.coveredStripWidth + 60, strip.height() + 180);
+        real::OtherProgramWindow other(over, otherColour);
+        ASSERT_TRUE(other.shown()) << other.failure();
+        const Rect stripCovered(
+            strip.minX(), strip.minY(), std::min(c.coveredStripWidth, strip.width()), strip.height());
+        const Rect panelCovered = panelLowerPart.intersection(over).value_or(panelLowerPart);
+        const auto coveredShare = [&](const Rect& area) {
+            const auto pixels
+                = real::screenPixels(int(area.minX()), int(area.minY()), int(area.width()), int(area.height()));
+            if (pixels.empty())
+                return -1.0;
+            return double(std::count(pixels.begin(), pixels.end(), otherColour)) / double(pixels.size());
+        };
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(stripCovered) == 1.0; }, 20))
+            << "the other program's window never covered the strip: " << coveredShare(stripCovered);
+        ASSERT_EQ(coveredShare(panelCovered), 1.0);
+        const Rect around
+            = panelShown->geometry.united(over).insetBy(-30, -30).intersection(Rect(0, 0, 1366, 768)).value_or(over);
+        const auto keepAround = [&](const std::string& name) {
+            panelTests::keepScreenPixels(
+                real::screenPixels(int(around.minX()), int(around.minY()), int(around.width()), int(around.height())),
+                int(around.width()), name);
+        };
+        keepAround(std::string("covered-before-a-click-on-the-") + c.name);
+
+        real::click(c.click);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(panelCovered) == 0.0; }, 20))
+            << coveredShare(panelCovered) * 100 << "% of the panel's lower part stays under the other window";
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(stripCovered) == 0.0; }, 20))
+            << coveredShare(stripCovered) * 100 << "% of the strip stays under the other program's window";
+        keepAround(std::string("raised-together-by-a-click-on-the-") + c.name);
+    }
 }
 
 // A second panel, shown by a second copy of the program in a process of its own, opens cascaded from the

@@ -214,8 +214,11 @@ std::shared_ptr<Menu> ComboBox::listMenu()
         auto item = MenuItem::make(textOf(m_items[std::size_t(i)]), "comboBoxItemChosen:");
         item->setTag(i);
         item->setTarget(m_listTarget);
-        if (i == indexOfSelectedItem())
+        if (i == indexOfSelectedItem()) {
             item->setState(ControlStateValue::on);
+            // The list opens on the current choice, so that the arrow keys step on from it.
+            menu->setItemHighlightedOnOpen(item);
+        }
         menu->addItem(item);
     }
     return menu;
@@ -247,6 +250,15 @@ void ComboBox::itemChosen(int index)
         return;
     selectItemAtIndex(index);
     sendOwnAction();
+}
+
+bool ComboBox::editorCommand(const std::string& selector)
+{
+    // Down opens the list, with or without Alt, as drop-down lists on this desktop take it.
+    if (selector != "moveDown:" && selector != "moveToEndOfParagraph:")
+        return false;
+    popUpList();
+    return true;
 }
 
 void ComboBox::mouseDown(const Event& event)

@@ -66,8 +66,10 @@ public:
     // The menu the list is shown through (rebuilt for each showing).
     std::shared_ptr<Menu> listMenu();
 
-    // A click on the arrow shows the list; elsewhere it edits the text.
+    // A click on the arrow shows the list; elsewhere it edits the text. So does Down (or Alt+Down)
+    // while the text is edited.
     void mouseDown(const Event& event) override;
+    bool editorCommand(const std::string& selector) override;
 
     // Called when a list item is chosen.
     void itemChosen(int index);

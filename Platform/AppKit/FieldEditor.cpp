@@ -25,7 +25,12 @@ public:
     // Escape is the cancel operation: a field that handles it decides; otherwise the text stays as
     // it is and editing goes on, as completion is not offered here.
     void lineEditorEscapePressed() override { m_field.editorCancelOperation(); }
-    bool lineEditorArrowPressed(bool up) override { return m_field.editorDoCommand(up ? "moveUp:" : "moveDown:"); }
+    bool lineEditorArrowPressed(bool up, bool alt) override
+    {
+        if (alt)
+            return m_field.editorDoCommand(up ? "moveToBeginningOfParagraph:" : "moveToEndOfParagraph:");
+        return m_field.editorDoCommand(up ? "moveUp:" : "moveDown:");
+    }
     void lineEditorFocusChanged(bool focused, qt::FocusReason reason) override
     {
         if (auto window = m_editor.window())

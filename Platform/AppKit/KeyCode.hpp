@@ -13,7 +13,9 @@ namespace keyCode {
     inline constexpr std::uint16_t escape = 0x35;
     inline constexpr std::uint16_t keypadEnter = 0x4C;
     inline constexpr std::uint16_t home = 0x73;
+    inline constexpr std::uint16_t pageUp = 0x74;
     inline constexpr std::uint16_t end = 0x77;
+    inline constexpr std::uint16_t pageDown = 0x79;
     inline constexpr std::uint16_t leftArrow = 0x7B;
     inline constexpr std::uint16_t rightArrow = 0x7C;
     inline constexpr std::uint16_t downArrow = 0x7D;

@@ -315,10 +315,14 @@ std::shared_ptr<MenuItem> Menu::popUpAtScreenPoint(
     std::vector<std::shared_ptr<MenuItem>> shown;
     auto entries = entriesFor(*this, shown);
     int initial = -1;
-    for (std::size_t i = 0; i < shown.size(); ++i)
+    const auto highlighted = positioning ? nullptr : itemHighlightedOnOpen();
+    qt::MenuStyle style;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
         if (shown[i] == positioning)
             initial = static_cast<int>(i);
-    qt::MenuStyle style;
+        if (highlighted && shown[i] == highlighted)
+            style.highlighted = static_cast<int>(i);
+    }
     auto look = appearance() || !place ? effectiveAppearance() : place->effectiveAppearance();
     style.dark = look && look->isDark();
     style.fontPointSize = m_font ? m_font->pointSize() : 0;

@@ -106,6 +106,11 @@ public:
     static void popUpContextMenu(const std::shared_ptr<Menu>& menu, const Event& event, View* view);
     // The item highlighted while the menu is shown.
     std::shared_ptr<MenuItem> highlightedItem() const { return m_highlighted.lock(); }
+    // The item a showing with none placed under the point opens highlighted: a selection control's
+    // current choice in a list that drops below it, so that the arrow keys move on from it. Held
+    // weakly.
+    std::shared_ptr<MenuItem> itemHighlightedOnOpen() const { return m_highlightedOnOpen.lock(); }
+    void setItemHighlightedOnOpen(const std::shared_ptr<MenuItem>& item) { m_highlightedOnOpen = item; }
     // Closes a menu being shown, without a choice.
     void cancelTracking();
 
@@ -132,6 +137,7 @@ private:
     bool m_autoenablesItems = true;
     std::weak_ptr<MenuDelegate> m_delegate;
     std::weak_ptr<MenuItem> m_highlighted;
+    std::weak_ptr<MenuItem> m_highlightedOnOpen;
 };
 
 } // namespace platform

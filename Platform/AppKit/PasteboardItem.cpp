@@ -154,7 +154,8 @@ std::function<void()> PasteboardItem::loadDataForType(
         osLog(pasteboardLog(), LogType::error, "Could not read " + type.rawValue + ": the item holds no value for it");
         completion(nullptr, PasteboardReadFailure::unreadable);
     } else if (data->size() > maximumBytes) {
-        osLog(pasteboardLog(), LogType::error,
+        // The limit at work, which the reader tells the person: no fault.
+        osLog(pasteboardLog(), LogType::info,
             "Could not read " + type.rawValue + ": its " + std::to_string(data->size()) + " bytes are more than the "
                 + std::to_string(maximumBytes) + " asked for");
         completion(nullptr, PasteboardReadFailure::tooLarge);

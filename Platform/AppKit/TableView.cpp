@@ -635,6 +635,39 @@ bool TableView::moveSelection(int step, bool extend)
     return true;
 }
 
+bool TableView::moveSelectionToward(int target, int direction, bool extend)
+{
+    if (m_numberOfRows == 0)
+        return false;
+    auto delegate = this->delegate();
+    // The first row from the target on, in the key's direction, that is shown and may be selected.
+    int row = std::clamp(target, 0, m_numberOfRows - 1);
+    for (; row >= 0 && row < m_numberOfRows; row += direction)
+        if (!m_hiddenRows.contains(row) && (!delegate || delegate->shouldSelectRow(*this, row)))
+            break;
+    if (row < 0 || row >= m_numberOfRows || row == m_selectedRow)
+        return false;
+    if (extend && m_allowsMultipleSelection) {
+        selectRowIndexes(IndexSet::single(row), true);
+    } else {
+        selectRowIndexes(IndexSet::single(row), false);
+        m_anchorRow = row;
+    }
+    scrollRowToVisible(row);
+    return true;
+}
+
+int TableView::rowAPageAway(int direction) const
+{
+    const int from = m_selectedRow >= 0 ? m_selectedRow : (direction > 0 ? 0 : m_numberOfRows - 1);
+    const double height = std::max(1.0, visibleArea().height());
+    const double y = rowTop(from) + direction * height;
+    if (y < 0)
+        return 0;
+    const int row = rowAtPoint({ 0, y });
+    return row >= 0 ? row : m_numberOfRows - 1;
+}
+
 // MARK: Events
 
 void TableView::setEnabled(bool enabled)
@@ -733,6 +766,23 @@ void TableView::keyDown(const Event& event)
     if (event.keyCode() == keyCode::upArrow || characters == "\xEF\x9C\x80") {
         moveSelection(-1, extend);
         return;
+    }
+    // The ends and a page at a time, as lists on this desktop take them.
+    switch (event.isShortcutChord() ? 0 : event.keyCode()) {
+    case keyCode::home:
+        moveSelectionToward(0, 1, extend);
+        return;
+    case keyCode::end:
+        moveSelectionToward(m_numberOfRows - 1, -1, extend);
+        return;
+    case keyCode::pageUp:
+        moveSelectionToward(rowAPageAway(-1), -1, extend);
+        return;
+    case keyCode::pageDown:
+        moveSelectionToward(rowAPageAway(1), 1, extend);
+        return;
+    default:
+        break;
     }
     View::keyDown(event);
 }

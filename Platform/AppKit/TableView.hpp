@@ -229,6 +229,11 @@ protected:
     virtual void selectionDidChange();
     // Moves the selection by one visible row (keyboard); answers whether it moved.
     bool moveSelection(int step, bool extend);
+    // Moves the selection to the row nearest `target` that is shown and may be selected, looking on
+    // in `direction` (1 down, -1 up) from it (Home, End, the page keys); answers whether it moved.
+    bool moveSelectionToward(int target, int direction, bool extend);
+    // The row a visible area's height from the selected one (or from the end the key moves away from).
+    int rowAPageAway(int direction) const;
     // Rebuilds the visible row views for the rows the clip view shows.
     void updateVisibleRows();
 

@@ -401,19 +401,20 @@ void TextField::editorDidEnd(TextMovement movement)
 
 void TextField::editorCancelOperation()
 {
-    if (!respondsToAction("cancelOperation:"))
-        return;
     auto self = shared_from_this();
+    // The field and its delegate have the first say, as for the editor's other commands.
+    if (editorDoCommand("cancelOperation:") || !respondsToAction("cancelOperation:"))
+        return;
     performAction("cancelOperation:", nullptr);
 }
 
 bool TextField::editorDoCommand(const std::string& selector)
 {
-    auto delegate = m_delegate.lock();
-    if (!delegate)
-        return false;
     auto self = shared_from_this();
-    return delegate->controlDoCommandBySelector(*this, selector);
+    if (editorCommand(selector))
+        return true;
+    auto delegate = m_delegate.lock();
+    return delegate && delegate->controlDoCommandBySelector(*this, selector);
 }
 
 void TextField::endEditing(TextMovement movement)

@@ -168,11 +168,15 @@ public:
     // Called by the field editor.
     void editorTextDidChange(const std::string& text);
     void editorDidEnd(TextMovement movement);
-    // Escape in the editor: sends "cancelOperation:" to the field when it handles it.
+    // Escape in the editor: offered as the command "cancelOperation:" (editorDoCommand), else sent to
+    // the field when it handles it.
     void editorCancelOperation();
-    // A key the editor offers the field ("moveUp:", "moveDown:"): the delegate's to use; answers
-    // whether it did.
+    // A key the editor offers the field ("moveUp:", "moveDown:", with Alt "moveToBeginningOfParagraph:",
+    // "moveToEndOfParagraph:"): the field's own (editorCommand), else the delegate's to use; answers
+    // whether one did.
     bool editorDoCommand(const std::string& selector);
+    // The field's own use of such a key; the default has none.
+    virtual bool editorCommand(const std::string&) { return false; }
 
 private:
     void beginEditing();

@@ -64,6 +64,11 @@ bool RunLoop::drain()
             block = std::move(m_state->blocks.front());
             m_state->blocks.pop_front();
         }
+        // Their wakes were spent on this drain: a nested loop of the toolkit's own (a drag's, a
+        // menu's) drains only when woken, so it is woken for them before the block may start one.
+        if (queued > 1)
+            if (auto driver = m_state->driver.load())
+                driver->wake();
         block();
         ran = true;
     }

@@ -143,8 +143,13 @@ void HostTimelineView::moveTo(const Event& event)
 
 void HostTimelineView::mouseDown(const Event& event)
 {
-    if (auto window = this->window())
+    if (auto window = this->window()) {
         window->makeFirstResponder(shared_from_this());
+        // A window manager raises the strip alone, though it is a transient of the panel's window:
+        // the panel comes up with it, as the strip comes up with the panel.
+        if (auto panel = window->parentWindow(); panel && panel->isVisible())
+            panel->orderFront();
+    }
     moveTo(event);
 }
 

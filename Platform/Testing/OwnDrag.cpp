@@ -1,6 +1,7 @@
 #include "Platform/Testing/OwnDrag.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 
 #include <xcb/xcb.h>
@@ -109,8 +110,14 @@ void OwnDrag::run(std::function<void(OwnDrag&)> hand)
         XSync(m_state->display, False);
         m_state->finished.store(true);
         // The main thread may be waiting in its loop for nothing else.
-        DispatchQueue::main()->async([] {});
+        DispatchQueue::main()->async([] { RunLoop::main().stop(); });
     });
+}
+
+void OwnDrag::waitUntilFinished()
+{
+    if (!m_state->finished.load())
+        RunLoop::main().run();
 }
 
 bool OwnDrag::finished() const
@@ -130,9 +137,20 @@ void OwnDrag::moveTo(ScreenPoint point)
     m_state->pointer.glide(point, 20, std::chrono::milliseconds(20));
 }
 
+void OwnDrag::jumpTo(ScreenPoint point)
+{
+    m_state->pointer.moveTo(point);
+}
+
 void OwnDrag::release()
 {
     m_state->pointer.release();
+}
+
+std::vector<unsigned> OwnDrag::screenPixels(const Rect& rect)
+{
+    return real::screenPixels(
+        m_state->display, int(rect.minX()), int(rect.minY()), int(rect.width()), int(rect.height()));
 }
 
 bool OwnDrag::waitOnMain(const std::function<bool()>& condition, double timeoutSeconds)

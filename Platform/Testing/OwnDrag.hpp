@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::test::real {
 
@@ -28,14 +29,23 @@ public:
     ScreenPoint otherProgramCentre() const;
 
     // Runs `hand` on the hand's thread, once; returns at once. The main thread then runs its loop
-    // until finished().
+    // until finished(), or waits in waitUntilFinished().
     void run(std::function<void(OwnDrag&)> hand);
     bool finished() const;
+    // Main thread: runs the program's own loop (RunLoop::run, one turn of the toolkit's loop, as the
+    // program's main does) until the hand is done. A test's short spins would also drain the main
+    // queue themselves, which within the drag only the drag's loop does in the program.
+    void waitUntilFinished();
 
     // For the hand. The pointer moves as a hand's does, in small steps.
     void pressAt(ScreenPoint point);
     void moveTo(ScreenPoint point);
+    // At once, one move: the drag begins from a single move of the pointer.
+    void jumpTo(ScreenPoint point);
     void release();
+    // What the screen shows in a rectangle (RealInput's screenPixels), read on the hand's connection
+    // with nothing asked of the main thread, whose drawing the asking could wake.
+    std::vector<unsigned> screenPixels(const Rect& rect);
     // Until `condition`, run on the main queue, holds; false after the time-out.
     bool waitOnMain(const std::function<bool()>& condition, double timeoutSeconds = 20);
     // Until the drag's source has told the other program that the pointer is over its window: by

@@ -664,8 +664,12 @@ namespace real {
 
     std::vector<unsigned> screenPixels(int x, int y, int width, int height)
     {
+        return screenPixels(display(), x, y, width, height);
+    }
+
+    std::vector<unsigned> screenPixels(::_XDisplay* d, int x, int y, int width, int height)
+    {
         std::vector<unsigned> result;
-        auto* d = display();
         // A rectangle reaching past the screen is an X error: it must lie within.
         if (!d || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > DisplayWidth(d, DefaultScreen(d))
             || y + height > DisplayHeight(d, DefaultScreen(d)))

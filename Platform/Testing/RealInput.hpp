@@ -155,6 +155,9 @@ namespace real {
     // What the screen shows in a rectangle (pixels, y down from its top left): 0xRRGGBB, row by row;
     // empty where it cannot be read. Sees what no window of ours draws, such as an open menu.
     std::vector<unsigned> screenPixels(int x, int y, int width, int height);
+    // The same through another X connection: that of a thread of its own (a drag's hand), which reads
+    // the screen without asking the main thread anything.
+    std::vector<unsigned> screenPixels(::_XDisplay* display, int x, int y, int width, int height);
     // The same for a rectangle of a view (its coordinates), and that rectangle in the window's
     // picture (Window::renderContent: the views drawn into an image, with no native editor in it),
     // each at the screen's pixels.

@@ -227,9 +227,8 @@ TEST(PanelRealInput, DraggingTheScrubberMovesTheEditorsPlayheadAndSendsEachPosit
 }
 
 // The scrubber by keyboard alone: Tab reaches it and rings it, and Right and End each move the editor's playhead
-// and send the position to the main application, as a short scrub does (its start and its move each
-// send it), with nothing else sent; the strip shows the line where the keys left it, and Home brings
-// it back to the start.
+// and send the position to the main application once, with nothing else sent; the strip shows the line
+// where the keys left it, and Home brings it back to the start.
 TEST(PanelRealInput, TabReachesTheScrubberAndItsKeysMoveTheEditorsPlayheadAndSendEachPosition)
 {
     MUV_REQUIRE_REAL_DISPLAY();
@@ -266,7 +265,7 @@ TEST(PanelRealInput, TabReachesTheScrubberAndItsKeysMoveTheEditorsPlayheadAndSen
         settleSync(session);
         EXPECT_EQ(session.timeline->playheadTime(),
             CMTime::makeWithSeconds(PanelHarness::ConnectedPanel::sequenceStart + press.to, 2400));
-        expected.insert(expected.end(), 2, "muvRemoteMovePlayheadTo: " + MainApplicationStandIn::decimalText(press.to));
+        expected.push_back("muvRemoteMovePlayheadTo: " + MainApplicationStandIn::decimalText(press.to));
     }
     expectLineAtAnEdge(*scrubber, "after End", true);
     EXPECT_EQ(sentSince(session, mark), expected);

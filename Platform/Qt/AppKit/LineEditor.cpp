@@ -61,11 +61,13 @@ namespace {
                     m_client.lineEditorEscapePressed();
                     return true;
                 case Qt::Key_Up:
-                case Qt::Key_Down:
-                    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-                        && m_client.lineEditorArrowPressed(key->key() == Qt::Key_Up))
+                case Qt::Key_Down: {
+                    const auto held = key->modifiers() & ~Qt::KeypadModifier;
+                    if ((held == Qt::NoModifier || held == Qt::AltModifier)
+                        && m_client.lineEditorArrowPressed(key->key() == Qt::Key_Up, held == Qt::AltModifier))
                         return true;
                     break;
+                }
                 default:
                     break;
                 }

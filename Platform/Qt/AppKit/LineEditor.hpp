@@ -22,8 +22,9 @@ public:
     // Tab or Shift-Tab: the user leaves the field for the next or previous one.
     virtual void lineEditorTabPressed(bool backwards) = 0;
     virtual void lineEditorEscapePressed() = 0;
-    // Up or Down with no modifier key: answers whether the field used it; if not, the editor does.
-    virtual bool lineEditorArrowPressed(bool up) = 0;
+    // Up or Down with no modifier key, or with Alt alone (`alt`): answers whether the field used it;
+    // if not, the editor does.
+    virtual bool lineEditorArrowPressed(bool up, bool alt) = 0;
     // The editor took or lost the toolkit's keyboard, for the toolkit's reason. Every change is told,
     // the editor's own moves (begin, focus, end) and its window's activation too: the window decides
     // which of them move its first responder.

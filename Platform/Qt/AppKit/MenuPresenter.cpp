@@ -102,9 +102,13 @@ std::optional<MenuPath> QtMenuBackend::popUp(
 
     QPointer<QMenu> previous = m_shownMenu;
     m_shownMenu = &menu;
-    // The item under the pointer opens highlighted, so that the arrow keys move on from it.
-    if (atPoint && atPoint->isEnabled())
-        menu.setActiveAction(atPoint);
+    // The item under the pointer (else the one the style names) opens highlighted, so that the arrow
+    // keys move on from it.
+    QAction* highlighted = atPoint                                            ? atPoint
+        : style.highlighted >= 0 && style.highlighted < menu.actions().size() ? menu.actions()[style.highlighted]
+                                                                              : nullptr;
+    if (highlighted && highlighted->isEnabled())
+        menu.setActiveAction(highlighted);
     menu.exec(QPoint(static_cast<int>(x), static_cast<int>(y)), atPoint);
     m_shownMenu = previous;
     return chosen;
@@ -135,6 +139,8 @@ Bitmap drawMenu(const std::vector<MenuEntry>& entries, const MenuStyle& style, i
     QMenu menu;
     std::optional<MenuPath> chosen;
     build(menu, entries, style, chosen);
+    if (initial < 0)
+        initial = style.highlighted;
     if (initial >= 0 && initial < menu.actions().size() && menu.actions()[initial]->isEnabled())
         menu.setActiveAction(menu.actions()[initial]);
     // The size the menu opens at.

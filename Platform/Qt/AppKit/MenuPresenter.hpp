@@ -31,6 +31,8 @@ struct MenuStyle {
     // 0 keeps the native menu's font.
     double fontPointSize = 0;
     double minimumWidth = 0;
+    // The entry that opens highlighted where none is placed under the point; -1 for none.
+    int highlighted = -1;
 };
 
 // The path of an entry: its index at each level, the top level first.

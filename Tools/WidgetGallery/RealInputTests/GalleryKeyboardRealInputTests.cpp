@@ -5,6 +5,7 @@
 
 #include "WidgetGallery/Gallery.hpp"
 
+#include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
@@ -14,6 +15,7 @@
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
+#include "Platform/Testing/ShownPopups.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,7 @@ TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
         { "segmented",
             {
                 { "dragSegments", "Left", "dragSegments click 0" },
+                { "dragSegments", "space", "dragSegments click 0" },
                 { "segments", "Right", "segments 1" },
                 { "layerSegments", "Right", "layerSegments " },
                 { "tabs", "Right", "tabs Blue" },
@@ -121,9 +124,27 @@ TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
                 { "selectionStrip", "Right", "selection 50-130" },
                 { "navigation", "Up", "navigation Library" },
                 { "navigation", "Down", "navigation Tags" },
+                { "navigation", "End", "navigation Recent" },
+                { "navigation", "Home", "navigation Library" },
+                { "navigation", "Page_Down", "navigation Recent" },
+                { "navigation", "Page_Up", "navigation Library" },
                 { "split", "Left", "split " },
             } },
-        { "tables", { { "libraryTable", "Down", "libraryTable " } } },
+        { "tables",
+            {
+                { "libraryTable", "Down", "libraryTable 3" },
+                { "libraryTable", "Home", "libraryTable 0" },
+                { "libraryTable", "End", "libraryTable 3" },
+                { "libraryTable", "Page_Up", "libraryTable 0" },
+                { "libraryTable", "Page_Down", "libraryTable 3" },
+                { "kitTable", "End", "kitTable 3" },
+            } },
+        // Last: the action view's Down leaves its popover open.
+        { "popups",
+            {
+                { "actionView", "space", "actionView action" },
+                { "actionView", "Down", "actionView options" },
+            } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.family);
@@ -337,4 +358,85 @@ TEST_F(GalleryKeyboardTest, TheResetButtonHidingHandsTheKeyboardToTheNextStop)
     EXPECT_TRUE(reset->isHiddenOrHasHiddenAncestor());
     EXPECT_EQ(window->firstResponder(), next);
     EXPECT_EQ(real::focusRingGaps(*next), "");
+}
+
+// The combo box's list opens from the keyboard, by Down or Alt+Down while its text is edited, on the
+// current choice, marked for the keys: the arrow then steps from it.
+TEST_F(GalleryKeyboardTest, TheComboBoxsListOpensByKeysOnTheCurrentChoice)
+{
+    struct Case {
+        const char* family;
+        const char* widget;
+        const char* opener;
+        unsigned modifiers;
+        const char* step; // in the open list
+        const char* reported;
+    };
+    const Case cases[] = {
+        { "text", "comboBox", "Down", 0, "Up", "comboBox Drums" },
+        { "text", "comboBox", "Down", real::alt, "Up", "comboBox Drums" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.widget) + (c.modifiers ? " with Alt" : ""));
+        show(c.family);
+        ASSERT_TRUE(tabTo(c.widget));
+        // The pointer away from where the list opens, where it would mark the item under it.
+        real::moveTo({ 1365, 767 });
+        real::WhenAMenuOpens stepAndChoose([&](const std::vector<real::OpenMenuItem>&) {
+            real::key(c.step);
+            real::key("Return");
+        });
+        const auto before = gallery->log().lines().size();
+        real::key(c.opener, c.modifiers);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, c.reported)) << ::testing::PrintToString(gallery->log().lines());
+        EXPECT_EQ(stepAndChoose.openedCount(), 1);
+    }
+}
+
+// The range slider's keys move one end, the one its focus ring goes round: Tab comes to the lower
+// end, Tab again goes on to the upper end before it leaves, Shift-Tab comes back; either arrow pair
+// moves the ringed end.
+TEST_F(GalleryKeyboardTest, TheRangeSlidersRingShowsTheEndItsKeysMove)
+{
+    show("sliders");
+    auto slider = gallery->widgetAs<VURIV::RangeSlider>("rangeSlider");
+    ASSERT_TRUE(slider);
+    ASSERT_TRUE(tabTo("rangeSlider"));
+    struct Step {
+        const char* key;
+        unsigned modifiers;
+        VURIV::RangeSlider::Side ringed; // after the key
+        int lowerMoves, upperMoves; // by the key, in steps up the track
+    };
+    using Side = VURIV::RangeSlider::Side;
+    // A key's step: a twentieth of the track.
+    constexpr double twentieth = 0.05;
+    const Step steps[] = {
+        { "Right", 0, Side::lower, 1, 0 },
+        { "Tab", 0, Side::upper, 0, 0 },
+        { "Left", 0, Side::upper, 0, -1 },
+        { "Up", 0, Side::upper, 0, 1 },
+        { "Tab", real::shift, Side::lower, 0, 0 },
+        { "Down", 0, Side::lower, -1, 0 },
+    };
+    EXPECT_EQ(slider->adjust(), Side::lower);
+    EXPECT_EQ(real::focusRingGaps(*slider), "");
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.modifiers ? "Shift-" : "") + step.key);
+        const auto before = slider->value();
+        real::key(step.key, step.modifiers);
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(gallery->window()->firstResponder(), slider) << "the keyboard left the slider";
+        EXPECT_EQ(slider->adjust(), step.ringed);
+        EXPECT_NEAR(slider->value().lowerBound - before.lowerBound, step.lowerMoves * twentieth, 1e-9);
+        EXPECT_NEAR(slider->value().upperBound - before.upperBound, step.upperMoves * twentieth, 1e-9);
+        // The ring goes round the keyed end, whole, on the screen.
+        EXPECT_EQ(real::focusRingGaps(*slider), "");
+    }
+    // Tab from the upper end leaves the slider.
+    real::key("Tab");
+    real::key("Tab");
+    ASSERT_TRUE(real::settle());
+    EXPECT_NE(gallery->window()->firstResponder(), slider);
 }

@@ -310,8 +310,8 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
                 "panelSearch", "hudClose", "platformPush", "platformDefault", "optionKey", "transport", "switchOn",
                 "radioOn" } },
         { "popups",
-            { "popUp", "pushBeside", "popUpMenu", "imageMenu", "actionView", "actionView", "gridSnap", "multipleSelect",
-                "viewPopUp", "popoverPopUp" } },
+            { "popUp", "pushBeside", "popUpMenu", "imageMenu", "actionView", "gridSnap", "multipleSelect", "viewPopUp",
+                "popoverPopUp" } },
         { "segmented", { "dragSegments", "segments", "layerSegments", "tabs", "selector", "selector", "selector" } },
         { "sliders",
             { "baseSlider", "baseSliderTicks", "muvSlider", "resettableSlider", "rangeSlider", "knob", "knobPan",
@@ -390,6 +390,12 @@ TEST_F(GalleryRealInputTest, EveryTabStopShowsThatItHasTheKeyboard)
             // Tab in a text view is a character of its text: the loop goes on from there by other keys.
             if (std::dynamic_pointer_cast<TextView>(stop))
                 break;
+            // A range slider's first Tab goes on to its upper end (its own test reads that ring).
+            if (std::dynamic_pointer_cast<VURIV::RangeSlider>(stop)) {
+                real::key("Tab");
+                ASSERT_TRUE(real::settle());
+                ASSERT_EQ(window->firstResponder(), stop);
+            }
         }
     }
 }

@@ -758,9 +758,11 @@ TEST_F(PanelBehaviour, TurningSyncOnBringsTheEditorsPlayheadToTheMainApplication
     EXPECT_EQ(model->timeline().playheadTime(), 12.5);
 }
 
-// With sync off a transport command still shows where it took the main application: its own request's
-// reply moves the scrubber, and the editor's playhead stays where the person left it.
-TEST_F(PanelBehaviour, WithSyncOffACommandsOwnReplyMovesTheScrubberAndNotTheEditor)
+// With sync off the scrubber shows one thing, the editor's place: a transport command moves the main
+// application and leaves scrubber and editor where the person left them, and a move of the editor's
+// playhead shows on the scrubber, reaching the main application no more than the command's reply the
+// editor.
+TEST_F(PanelBehaviour, WithSyncOffTheScrubberShowsTheEditorsPlace)
 {
     connect(CMTime::make(60, 1));
     const auto at = [](double relative) { return CMTime::makeWithSeconds(3600 + relative, 2400); };
@@ -769,15 +771,25 @@ TEST_F(PanelBehaviour, WithSyncOffACommandsOwnReplyMovesTheScrubberAndNotTheEdit
     ASSERT_TRUE(spinMainLoopUntil([&] { return timeline->playheadTime() == at(12.5); })) << timeline->playheadTime();
     ASSERT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() == 12.5; }));
     panel->setTimelineSync(false);
+    const auto requests = playheadRequests();
     panel->seekToEnd(panel->seekToEndButton);
-    EXPECT_TRUE(spinMainLoopUntil([&] {
-        const double end = model->timeline().playheadTime();
-        return end > 12.5 && panel->timelineScrubberView->time() == end;
-    })) << "the scrubber stays at "
-        << panel->timelineScrubberView->time() << " while the main application stands at "
-        << model->timeline().playheadTime();
+    // The command's own request is asked and its reply taken.
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        return model->timeline().playheadTime() > 12.5 && playheadRequests() > requests
+            && !syncState().awaitedRequest();
+    }));
     drainHostCallbacks();
+    test::spinMainLoopUntilQueuedWorkRan();
+    EXPECT_EQ(panel->timelineScrubberView->time(), 12.5);
     EXPECT_EQ(timeline->playheadTime(), at(12.5));
+
+    const double muvAt = model->timeline().playheadTime();
+    timeline->movePlayheadTo(at(50));
+    drainHostCallbacks();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return panel->timelineScrubberView->time() == 50; }))
+        << "the scrubber stays at " << panel->timelineScrubberView->time();
+    awaitEarlierCallsRecorded();
+    EXPECT_EQ(model->timeline().playheadTime(), muvAt);
 }
 
 // A reply decided before the user scrubs, whose time reaches the main thread after the scrub, leaves
@@ -1099,12 +1111,14 @@ TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefuse
         const char* name;
         std::optional<std::size_t> size; // nothing: the other program gave no data at all
         const char* message;
+        platform::LogType logged; // the line that says why
     };
+    // A drop too large is the limit at work, which the bubble tells: no fault.
     const Case cases[] = {
-        { "a failed transfer", std::nullopt, "Could not read the dropped XML" },
-        { "an empty transfer", 0, "Could not read the dropped XML" },
+        { "a failed transfer", std::nullopt, "Could not read the dropped XML", platform::LogType::error },
+        { "an empty transfer", 0, "Could not read the dropped XML", platform::LogType::error },
         { "more than the link carries", XPCFrame::maximumPayloadSize + 1,
-            "The dropped XML is too large (at most 127.9 MiB)" },
+            "The dropped XML is too large (at most 127.9 MiB)", platform::LogType::info },
     };
     auto drop = [&](const std::optional<platform::Data>& data) {
         auto pasteboard = Pasteboard::withUniqueName();
@@ -1123,11 +1137,16 @@ TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefuse
         SCOPED_TRACE(c.name);
         test::LogCapture log;
         EXPECT_FALSE(drop(c.size ? std::optional(platform::Data(*c.size, '<')) : std::nullopt));
-        // One error line says why, wherever the fault was found.
+        // One line says why, wherever the fault was found, and no other error.
         const auto entries = log.entries();
-        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
-                      [](const platform::LogEntry& entry) { return entry.type == platform::LogType::error; }),
-            1);
+        const auto of = [&](platform::LogType type, const std::string& saying) {
+            return std::count_if(entries.begin(), entries.end(), [&](const platform::LogEntry& entry) {
+                return entry.type == type && entry.message.find(saying) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(of(platform::LogType::error, ""), c.logged == platform::LogType::error ? 1 : 0);
+        if (c.logged != platform::LogType::error)
+            EXPECT_EQ(of(c.logged, " bytes"), 1);
         EXPECT_FALSE(panel->dragInState());
         auto& message = *VURIV::StatusDialog::shared();
         EXPECT_TRUE(message.isShown());
@@ -1359,6 +1378,8 @@ TEST_F(PanelBehaviour, ASecondPanelSaysWhyItIsNotConnectedAndConnectsOnceTheFirs
     EXPECT_EQ(second->hostUnavailableReason(), "Another panel has the link to MUV");
     EXPECT_EQ(second->statusField->stringValue(), "Another panel has the link to MUV");
     EXPECT_NE(second->statusField->toolTip().find("MUV cannot connect to this panel"), std::string::npos);
+    // The logo says the same of the link.
+    EXPECT_EQ(second->muvRemoteStatusButton->toolTip(), "Another panel has the link to MUV");
     EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
     // While it waits, what would be sent to MUV cannot be used: the search field and its buttons too.
     const auto& search = *second->searchActionView->controller();

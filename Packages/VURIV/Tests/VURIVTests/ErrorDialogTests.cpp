@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -109,6 +111,10 @@ TEST_F(ErrorDialogTest, ShownAsASheetAndClosedByItsKeys)
         ASSERT_EQ(sheet()->sheetParent(), parent);
         EXPECT_EQ(sheet()->appearance(), QRVKUtils::darkAppearance());
         EXPECT_TRUE(dialog->keyHandlerView()->isFocused());
+        // Tab walks what takes keys and shows it has them, not the dialog's root view.
+        const auto loop = sheet()->keyViewLoop();
+        EXPECT_FALSE(loop.empty());
+        EXPECT_EQ(std::find(loop.begin(), loop.end(), dialog->keyHandlerView()), loop.end());
         EXPECT_EQ(dialog->titleField()->stringValue(), "Crash");
         EXPECT_EQ(sheet()->title(), "Crash");
         EXPECT_EQ(dialog->textView()->string(), "Thread 3 crashed\nin the mixer.");

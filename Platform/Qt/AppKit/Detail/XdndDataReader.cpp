@@ -305,11 +305,13 @@ std::optional<Bytes> XdndDataReader::readPieces(
 std::optional<Bytes> XdndDataReader::fail(ReadFailure failure, const std::string& target, const std::string& reason)
 {
     m_failure = failure;
-    // A read cancelled is what its reader (a person, or a later drop) asked for, not a fault.
+    // A read cancelled is what its reader (a person, or a later drop) asked for, not a fault; a drop
+    // too large is the limit at work, which the person is told of.
     if (failure == ReadFailure::cancelled)
         osLog(dropLog, LogType::info, "Stopped reading the dropped " + target + ": " + reason);
     else
-        osLog(dropLog, LogType::error, "Could not read the dropped " + target + ": " + reason);
+        osLog(dropLog, failure == ReadFailure::tooLarge ? LogType::info : LogType::error,
+            "Could not read the dropped " + target + ": " + reason);
     return std::nullopt;
 }
 

@@ -292,8 +292,10 @@ TEST_P(XdndDataReaderRealInputTest, ReadsWhileTheSourceProgressesAndNamesWhyItGa
     } else {
         EXPECT_FALSE(data);
         EXPECT_EQ(reader.lastFailure(), test.failure);
-        // One line says why: an error, but for a cancel, which the person asked for.
+        // One line says why: an error, but for a cancel, which the person asked for, and a drop too
+        // large, the limit at work.
         const bool cancelled = test.failure == Failure::cancelled;
+        const bool calm = cancelled || test.failure == Failure::tooLarge;
         std::vector<LogEntry> entries;
         for (const auto& entry : log.entries())
             if (entry.message.find(" the dropped ") != std::string::npos)
@@ -305,7 +307,7 @@ TEST_P(XdndDataReaderRealInputTest, ReadsWhileTheSourceProgressesAndNamesWhyItGa
                 0),
             0u)
             << entries.front().message;
-        EXPECT_EQ(entries.front().type, cancelled ? LogType::info : LogType::error);
+        EXPECT_EQ(entries.front().type, calm ? LogType::info : LogType::error);
         // A cancel ends the read then, not at the stall limit.
         if (test.cancelAfter) {
             EXPECT_LT(took, test.stallLimit / 2);

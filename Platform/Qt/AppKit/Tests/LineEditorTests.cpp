@@ -26,9 +26,9 @@ public:
     void lineEditorReturnPressed() override { log.push_back("return"); }
     void lineEditorTabPressed(bool) override { log.push_back("tab"); }
     void lineEditorEscapePressed() override { log.push_back("escape"); }
-    bool lineEditorArrowPressed(bool up) override
+    bool lineEditorArrowPressed(bool up, bool alt) override
     {
-        log.push_back(up ? "up" : "down");
+        log.push_back(std::string(alt ? "alt " : "") + (up ? "up" : "down"));
         return false;
     }
     void lineEditorFocusChanged(bool focused, FocusReason reason) override

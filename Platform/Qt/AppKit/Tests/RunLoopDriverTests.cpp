@@ -57,6 +57,25 @@ TEST_F(RunLoopDriverTest, TimersAndMainQueueRunInsideANestedQtLoop)
     EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return blockRan; }));
 }
 
+// A block that runs a loop of the toolkit's own (a drag, a menu) lets the blocks queued behind it
+// run there, though nothing queues more work meanwhile: a window's redraw asked before the drag
+// began is one of them.
+TEST_F(RunLoopDriverTest, BlocksQueuedBehindANestedQtLoopRunInsideIt)
+{
+    QEventLoop nested;
+    bool behindRan = false;
+    DispatchQueue::main()->async([&] {
+        // A guard against a hang: the nested loop gives up after ten seconds.
+        QTimer::singleShot(10000, &nested, [&] { nested.exit(1); });
+        EXPECT_EQ(nested.exec(), 0) << "the block queued behind never ran inside the nested loop";
+    });
+    DispatchQueue::main()->async([&] {
+        behindRan = true;
+        nested.quit();
+    });
+    EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return behindRan; }));
+}
+
 TEST_F(RunLoopDriverTest, RunUntilReturnsOnceTheConditionHolds)
 {
     bool done = false;
@@ -76,7 +95,8 @@ TEST_F(RunLoopDriverTest, ASpinWithNoTimeLeftStillHandlesWhatCameIn)
     bool event = false;
     DispatchQueue::main()->async([&] { block = true; });
     QObject context;
-    QMetaObject::invokeMethod(&context, [&] { event = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { event = true; }, Qt::QueuedConnection);
     RunLoop::main().runFor(0);
     EXPECT_TRUE(block);
     EXPECT_TRUE(event);

@@ -77,6 +77,9 @@ void buildPopUps(Sheet& sheet)
     image->addItems({ "Reload", "Clear" });
     auto action = sheet.add("actionView", ActionViewPopUpButton::make({ 0, 0, 36, 26 }), "action view pop-up");
     action->setViewController(optionsPopover(sheet, "actionView", { "Count in", "Metronome", "Pre-roll" }));
+    action->setEventHandler([&log = sheet.log()](const ActionViewPopUpButton::Event& event) {
+        log.note(event.kind == ActionViewPopUpButton::Event::Kind::action ? "actionView action" : "actionView options");
+    });
     auto snap = sheet.add("gridSnap", GridSnapMenuButton::make({ 0, 0, 120, 26 }), "grid snap");
     sheet.record("gridSnap", snap);
     auto multiple

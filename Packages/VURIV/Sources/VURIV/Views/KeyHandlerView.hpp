@@ -26,6 +26,9 @@ public:
     virtual void setKeyHandler(const std::shared_ptr<KeyHandlerViewDelegate>& handler) { m_keyHandler = handler; }
 
     bool acceptsFirstResponder() const override { return true; }
+    // Its owner gives it the keyboard; Tab does not stop at it, as a container shows no ring and has
+    // no keys of its own.
+    bool canBecomeKeyView() const override { return false; }
     // Unfocused: false at once, neither the subviews nor the delegate are asked. Focused: true when
     // processKeyboardKeyDown consumed the event.
     bool performKeyEquivalent(const platform::Event& event) override;

@@ -179,6 +179,9 @@ void MUVFCPBridgeViewController::showConnectionStatus()
         statusField->setStringValue(status);
         statusField->setToolTip(toolTip);
     }
+    // The logo says of the link what the status line says: why it waits, where that is known.
+    if (muvRemoteStatusButton)
+        muvRemoteStatusButton->setToolTip(m_clientConnected ? "Connected" : toolTip.empty() ? "Disconnected" : status);
 }
 
 void MUVFCPBridgeViewController::showStatusMessage(const std::string& message, const std::string& toolTip)

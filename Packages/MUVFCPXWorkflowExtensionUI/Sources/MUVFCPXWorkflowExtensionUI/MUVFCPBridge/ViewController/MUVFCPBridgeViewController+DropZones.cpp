@@ -269,7 +269,8 @@ bool MUVFCPBridgeViewController::sendDroppedXML(
     }
     if (!failure && data->size() > maximumDropSize) {
         failure = PasteboardReadFailure::tooLarge;
-        Log::error(refusalText(*failure) + ": " + std::to_string(data->size()) + " bytes");
+        // The limit at work, which the person's bubble tells: no fault.
+        Log::default_(refusalText(*failure) + ": " + std::to_string(data->size()) + " bytes");
     }
     if (failure) {
         const std::string refusal = refusalText(*failure);

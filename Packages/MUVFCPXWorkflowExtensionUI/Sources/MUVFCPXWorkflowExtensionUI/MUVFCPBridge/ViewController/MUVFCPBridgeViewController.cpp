@@ -333,11 +333,8 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
     if (connected)
         m_otherVersionRefused = false;
     setEnabled(connected);
-    const std::string state = connected ? "Connected" : "Disconnected";
-    if (muvRemoteStatusButton) {
-        muvRemoteStatusButton->setToolTip(state);
+    if (muvRemoteStatusButton)
         muvRemoteStatusButton->setImage(connected ? MUVIcon::Logo::muvApp() : MUVIcon::Logo::muvAppDisabled());
-    }
     if (connectionStatusImageView)
         connectionStatusImageView->setImage(connected ? MUVIcon::statusAvailable() : MUVIcon::statusNone());
     if (connected) {

@@ -244,6 +244,11 @@ void PlayheadSyncController::reportHostPlayhead(const std::optional<CMTime>& tim
     // message per host callback" on purpose: it was decided when sync was built, for playback.
     if (m_sync.hostReported(*time, echo))
         sendPlayheadToRemote(*time);
+    // With sync off the scrubber shows the editor's place, as its own scrubs leave it.
+    if (!isSyncing())
+        if (auto timeline = hostTimeline())
+            if (const double relative = relativeSeconds(*timeline, *time); std::isfinite(relative))
+                show(relative);
 }
 
 void PlayheadSyncController::sendPlayheadToRemote(const CMTime& time)
@@ -287,13 +292,10 @@ void PlayheadSyncController::askForPlayhead()
 void PlayheadSyncController::askAfterCommand()
 {
     assert(m_queue->isCurrent());
-    // Sync or not, a person who clicked a command sees on the scrubber where it took the main
-    // application; with sync off the reply leaves the editor where it is.
-    if (auto proxy = remoteProxy()) {
-        const auto request = m_sync.request();
-        m_commandRequest = request.number;
-        askForPlayhead(*proxy, request);
-    }
+    // Sync or not, the reply tells whether the command left the main application playing; with sync
+    // on it also brings the editor and the scrubber to where the command took it.
+    if (auto proxy = remoteProxy())
+        askForPlayhead(*proxy, m_sync.request());
 }
 
 void PlayheadSyncController::askForPlayhead(MUVXPC::MUVRemoteModelProxy& proxy, const PlayheadSync::Request& request)
@@ -319,13 +321,10 @@ void PlayheadSyncController::applyPlayhead(
     // The play button shows what the main application does, unless a command is still on its way.
     if (auto playing = m_sync.playStateArrived(asked, playState); playing && m_commandsSent == m_commandsGiven)
         showPlaying(*playing);
-    // With sync off a reply moves nothing of the editor; the one to a command's own request still
-    // shows where the command took the main application.
-    if (!isSyncing()) {
-        if (request && request->number == m_commandRequest && !m_sync.isStale(asked))
-            show(time);
+    // With sync off a reply moves nothing of the editor, nor the scrubber, which shows the editor's
+    // place; a command's own request still brings the play state.
+    if (!isSyncing())
         return;
-    }
     auto timeline = hostTimeline();
     const auto standing = timeline ? std::optional(timeline->playheadTime()) : std::nullopt;
     const auto timescale = m_hostTimescale->get();
@@ -364,7 +363,10 @@ void PlayheadSyncController::applyScrub(const VURIV::TimelineScrubberView::Event
     const bool moving = event.kind == Kind::updated;
     const auto target = moving ? hostTimeFor(event.time) : std::nullopt;
     m_sync.movedLocally(target);
-    if (isSyncing()) {
+    // A scrub's start and first move at one place (a key's step) send it once.
+    const bool sentAlready = moving && m_scrubSent == event.time;
+    m_scrubSent = event.time;
+    if (isSyncing() && !sentAlready) {
         if (auto proxy = remoteProxy())
             proxy->muvRemoteMovePlayheadTo(event.time);
     }

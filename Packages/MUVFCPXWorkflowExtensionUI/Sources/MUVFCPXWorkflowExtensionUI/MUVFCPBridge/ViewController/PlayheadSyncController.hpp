@@ -168,6 +168,8 @@ private:
     platform::XPCPendingCall m_latestRequest;
     bool m_hasScrubber = false;
     bool m_scrubbing = false;
+    // The time of the latest scrub event: a move to where it already went is not sent again.
+    std::optional<double> m_scrubSent;
 
     // Written on the main thread, read on the queue before each request and reply.
     std::atomic<bool> m_syncing { true };
@@ -187,8 +189,6 @@ private:
     // with a command still on its way, or shown after another was given, would undo the click.
     std::atomic<std::uint64_t> m_commandsGiven { 0 };
     std::uint64_t m_commandsSent = 0; // on the queue only
-    // The request the latest command sent, by number: its reply is shown with sync off. On the queue.
-    std::uint64_t m_commandRequest = 0;
 
     // Main thread only.
     std::shared_ptr<QRVKTime::TimerModel> m_timer;

@@ -138,6 +138,14 @@ void SearchActionViewController::controlTextDidChange(const Notification& notifi
     textField->setStringValue({});
 }
 
+bool SearchActionViewController::controlDoCommandBySelector(TextField& field, const std::string& selector)
+{
+    if (selector != "cancelOperation:" || field.stringValue().empty())
+        return false;
+    field.setStringValue({});
+    return true;
+}
+
 void SearchActionViewController::restoreSearchField()
 {
     if (!searchField)

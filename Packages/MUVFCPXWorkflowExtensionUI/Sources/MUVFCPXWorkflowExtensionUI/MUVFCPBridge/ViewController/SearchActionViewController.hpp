@@ -75,6 +75,9 @@ public:
     virtual void search();
 
     void controlTextDidChange(const platform::Notification& notification) override;
+    // Escape clears the typed search, as search fields on this desktop do; with nothing typed it
+    // goes on.
+    bool controlDoCommandBySelector(platform::TextField& field, const std::string& selector) override;
 
     void viewDidLoad() override;
 

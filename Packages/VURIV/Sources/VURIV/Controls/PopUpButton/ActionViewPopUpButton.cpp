@@ -5,6 +5,9 @@
 #include "VURIV/Buttons/GradientButton/GradientButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
+
 namespace VURIV {
 
 using namespace platform;
@@ -59,6 +62,8 @@ void ActionViewPopUpButton::initialize()
     layer()->addSublayer(m_chevron);
     layer()->addSublayer(lineLayer());
     m_actionButton->setAction(handleActionButtonSelector);
+    // The whole control is the one stop that takes the keys.
+    m_actionButton->setRefusesFirstResponder(true);
     m_actionButton->backgroundLayer()->setHidden(true);
     m_actionButton->setInteriorAlignment(GradientButton::InteriorAlignment::leftCenter);
     m_actionButton->textLayer()->setAlignmentMode(TextLayerAlignmentMode::left);
@@ -208,6 +213,26 @@ void ActionViewPopUpButton::mouseDown(const platform::Event& event)
     } else {
         m_viewController->close();
     }
+}
+
+bool ActionViewPopUpButton::performKeyboardClick()
+{
+    if (!isEnabled() || !m_actionButton->isEnabled())
+        return true;
+    auto self = shared_from_this();
+    m_actionButton->performClick();
+    return true;
+}
+
+void ActionViewPopUpButton::keyDown(const platform::Event& event)
+{
+    const auto held = event.modifierFlags()
+        & (ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command);
+    if (isEnabled() && event.keyCode() == keyCode::downArrow && (held.isEmpty() || held == ModifierFlags::option)) {
+        performClickWithMouseEvents();
+        return;
+    }
+    LayerControl::keyDown(event);
 }
 
 void ActionViewPopUpButton::menuChanged(ControlStateValue state)

@@ -87,9 +87,11 @@ public:
     // One from an interface file takes its action button here, once it is shared.
     void awakeFromNib() override;
     void mouseDown(const platform::Event& event) override;
-    // Tab reaches an enabled button; Space opens what a click opens.
+    // One Tab stop for both parts: Space runs the action part, Down (or Alt+Down) opens the options,
+    // as the chevron shows.
     bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
-    bool performKeyboardClick() override { return performClickWithMouseEvents(); }
+    bool performKeyboardClick() override;
+    void keyDown(const platform::Event& event) override;
     void menuWillOpen(platform::Menu& menu) override;
     void menuDidClose(platform::Menu& menu) override;
 

@@ -363,6 +363,8 @@ void PopUpMenuButton::mouseDown(const Event& event)
     // The menu is at least as wide as the button it drops from, for this showing only.
     const double ownMinimum = menu->minimumWidth();
     menu->setMinimumWidth(std::max(ownMinimum, bounds().width()));
+    // The current choice opens highlighted, as a drop-down list's does.
+    menu->setItemHighlightedOnOpen(selectedItem());
     QRVKUtils::popUpContextMenuBeneath(menu, event, *this);
     menu->setMinimumWidth(ownMinimum);
     update();

@@ -117,6 +117,18 @@ bool DragSegmentedControl::performKeyboardStep(int step, bool vertical)
     return true;
 }
 
+bool DragSegmentedControl::performKeyboardClick()
+{
+    const int selected = indexOfSelectedItem();
+    if (selected < 0)
+        return performKeyboardStep(1, false);
+    auto self = shared_from_this();
+    sendOwnAction();
+    if (m_eventHandler)
+        m_eventHandler(Click { selected });
+    return true;
+}
+
 DragOperation DragSegmentedControl::draggingEntered(DraggingInfo&)
 {
     return DragOperation::copy;

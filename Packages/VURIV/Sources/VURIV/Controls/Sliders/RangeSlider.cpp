@@ -2,8 +2,10 @@
 
 #include "VURIV/Appearance/MUVComponentColor.hpp"
 
+#include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "QRVKUtils/Extensions/AppKit/FontExtensions.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
@@ -249,6 +251,8 @@ void RangeSlider::layout()
     const double width = std::max((m_value.upperBound - m_value.lowerBound) * barWidth, 3.0);
     m_activeLayer->setFrame({ m_value.lowerBound * barWidth, m_activeLayer->frame().minY(), width, m_barheight });
     QRVKUtils::centerVerticalInSuperlayer(*m_activeLayer);
+    // The ring round the keyed end follows it.
+    noteFocusRingMaskChanged();
 }
 
 void RangeSlider::setEnabled(bool enabled)
@@ -326,15 +330,48 @@ void RangeSlider::mouseDown(const platform::Event& event)
         m_adjust = Side::lower;
     else
         m_adjust = f >= m_value.lowerBound ? Side::upper : Side::lower;
+    noteFocusRingMaskChanged();
     place(m_adjust, f);
     if (m_showText)
         updateTexts();
 }
 
-bool RangeSlider::performKeyboardStep(int step, bool vertical)
+bool RangeSlider::becomeFirstResponder()
 {
-    m_adjust = vertical ? Side::upper : Side::lower;
-    const double now = vertical ? m_value.upperBound : m_value.lowerBound;
+    // Coming back by Shift-Tab, the keyboard starts where going on by Tab would have left it.
+    auto event = Application::shared()->currentEvent();
+    if (event && event->type() == EventType::keyDown && event->keyCode() == keyCode::tab)
+        m_adjust = event->modifierFlags().contains(ModifierFlags::shift) ? Side::upper : Side::lower;
+    noteFocusRingMaskChanged();
+    return true;
+}
+
+Rect RangeSlider::focusRingMaskBounds() const
+{
+    const Rect bar = m_backgroundLayer->frame();
+    const double x = bar.minX() + (m_adjust == Side::upper ? m_value.upperBound : m_value.lowerBound) * bar.width();
+    constexpr double half = 4;
+    return { x - half, bounds().minY(), 2 * half, bounds().height() };
+}
+
+void RangeSlider::keyDown(const platform::Event& event)
+{
+    auto window = this->window();
+    const bool keyed = window && window->firstResponder().get() == this;
+    if (keyed && event.keyCode() == keyCode::tab && !event.isShortcutChord()) {
+        const Side to = event.modifierFlags().contains(ModifierFlags::shift) ? Side::lower : Side::upper;
+        if (to != m_adjust) {
+            m_adjust = to;
+            noteFocusRingMaskChanged();
+            return;
+        }
+    }
+    LayerControl::keyDown(event);
+}
+
+bool RangeSlider::performKeyboardStep(int step, bool)
+{
+    const double now = m_adjust == Side::upper ? m_value.upperBound : m_value.lowerBound;
     place(m_adjust, std::clamp(now + step * keyboardStep, 0.0, 1.0));
     if (m_showText)
         updateTexts();

@@ -67,8 +67,14 @@ public:
     void setEnabled(bool enabled) override;
     void setFrameSize(const platform::Size& size) override;
     bool acceptsFirstResponder() const override { return true; }
-    // Left and Right move the lower end a twentieth of the track, Down and Up the upper end; the
-    // action goes out as at the end of a drag.
+    // The keyboard moves one end at a time, the one the focus ring goes round: Tab brings it to the
+    // lower end (Shift-Tab to the upper), Tab again goes on to the upper end (Shift-Tab back to the
+    // lower) before it leaves the slider, and a click picks the end it moves.
+    bool becomeFirstResponder() override;
+    platform::Rect focusRingMaskBounds() const override;
+    void keyDown(const platform::Event& event) override;
+    // Either arrow pair moves the keyed end a twentieth of the track (Left and Down towards the
+    // start); the action goes out as at the end of a drag.
     bool performKeyboardStep(int step, bool vertical) override;
     void mouseDown(const platform::Event& event) override;
     void mouseDragged(const platform::Event& event) override;

@@ -7,6 +7,8 @@
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Action.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/TextLayer.hpp"
@@ -143,24 +145,61 @@ bool NavigationView::performKeyboardStep(int step, bool vertical)
 {
     if (!vertical)
         return false;
-    auto selected = std::find_if(m_buttons.begin(), m_buttons.end(),
-        [](const auto& button) { return button->state() == ControlStateValue::on; });
     // Up is towards the first row.
     const int direction = -step;
-    int index = selected != m_buttons.end() ? int(selected - m_buttons.begin())
-        : direction > 0                     ? -1
-                                            : int(m_buttons.size());
-    for (index += direction; index >= 0 && index < int(m_buttons.size()); index += direction) {
+    const int selected = selectedIndex();
+    selectRowFrom(selected >= 0 ? selected + direction : (direction > 0 ? 0 : int(m_buttons.size()) - 1), direction);
+    return true;
+}
+
+void NavigationView::keyDown(const Event& event)
+{
+    const int count = int(m_buttons.size());
+    const int selected = selectedIndex();
+    // A page is as many rows as the scroll view shows.
+    const int page = std::max(1, int(m_scrollView ? m_scrollView->frame().height() / (m_rowHeight + 2) : 1) - 1);
+    if (isEnabled() && !event.isShortcutChord()) {
+        switch (event.keyCode()) {
+        case keyCode::home:
+            selectRowFrom(0, 1);
+            return;
+        case keyCode::end:
+            selectRowFrom(count - 1, -1);
+            return;
+        case keyCode::pageUp:
+            selectRowFrom(std::max(0, (selected >= 0 ? selected : count) - page), 1);
+            return;
+        case keyCode::pageDown:
+            selectRowFrom(std::min(count - 1, (selected >= 0 ? selected : -1) + page), -1);
+            return;
+        default:
+            break;
+        }
+    }
+    LayerControl::keyDown(event);
+}
+
+int NavigationView::selectedIndex() const
+{
+    auto selected = std::find_if(m_buttons.begin(), m_buttons.end(),
+        [](const auto& button) { return button->state() == ControlStateValue::on; });
+    return selected != m_buttons.end() ? int(selected - m_buttons.begin()) : -1;
+}
+
+void NavigationView::selectRowFrom(int index, int direction)
+{
+    for (; index >= 0 && index < int(m_buttons.size()); index += direction) {
         const auto& button = m_buttons[std::size_t(index)];
         if (std::dynamic_pointer_cast<NavigationViewSeparator>(button) || !button->isEnabled())
             continue;
+        if (button->state() == ControlStateValue::on)
+            return;
         auto self = shared_from_this();
         selectButton(button);
         if (m_eventHandler)
             m_eventHandler(button);
-        break;
+        return;
     }
-    return true;
 }
 
 void NavigationView::selectButton(const std::shared_ptr<NavigationViewButton>& button)

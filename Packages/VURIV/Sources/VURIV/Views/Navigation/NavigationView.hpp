@@ -76,6 +76,8 @@ public:
     // the selected one and tell the event handler, as a click on it does.
     bool acceptsFirstResponder() const override { return isEnabled(); }
     bool performKeyboardStep(int step, bool vertical) override;
+    // Home and End select the first and the last row, Page Up and Page Down the row a shown page away.
+    void keyDown(const platform::Event& event) override;
 
     bool respondsToAction(const std::string& selector) const override;
     bool performAction(const std::string& selector, const std::shared_ptr<platform::ActionSender>& sender) override;
@@ -88,6 +90,11 @@ private:
     void initialize();
     void setup();
     void selectButton(const std::shared_ptr<NavigationViewButton>& button);
+    // -1 when no row is on.
+    int selectedIndex() const;
+    // Selects the first row from `index` on in `direction` that can be selected, as a click on it
+    // does; nothing when that row is on already or there is none.
+    void selectRowFrom(int index, int direction);
 
     std::shared_ptr<QRVKUI::FlippedView> m_flippedDocumentView;
     std::shared_ptr<platform::ScrollView> m_scrollView;
