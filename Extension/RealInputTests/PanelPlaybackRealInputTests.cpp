@@ -163,7 +163,7 @@ TEST_F(PanelPlaybackRealInputTest, ADraggedOutTileReadsAsDraggedAtOnceAndThePlay
     model->setPlaying(false);
     ASSERT_TRUE(test::spinMainLoopUntil(
         [&] {
-            return !panel->remoteIsPlaying() && panel->timelineScrubberView->time() == 0
+            return panel->playButton->state() != ControlStateValue::on && panel->timelineScrubberView->time() == 0
                 && panel->timelineScrubberView->duration() == 300 && model->count("summary") > 0;
         },
         10));
