@@ -1,7 +1,7 @@
 #include "Platform/Foundation/Detail/XMLMarkupCounts.hpp"
 
 #include <algorithm>
-#include <unordered_set>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -41,8 +41,10 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
         const bool blank = std::all_of(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to), isSeparatingBlank);
         ++(blank ? counts.blankTextRuns : counts.textRuns);
     };
-    // The different names, as views of the text: no more than one past the count's limit of them.
-    std::unordered_set<std::string_view> names;
+    // The different names, as views of the text: no more than one past the count's limit of them. An
+    // ordered set, not a hash set: names a sender chose to share one bucket would make each look-up
+    // walk them all, where the tree's look-ups stay within the logarithm of the limit whatever the names.
+    std::set<std::string_view> names;
     auto nameAll = [&](std::string_view name) {
         if (!name.empty() && names.size() <= differentNamesCounted)
             counts.differentNames += names.insert(name).second ? 1 : 0;
