@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCSocket.hpp"
 
 #include <sys/socket.h>
 
@@ -144,7 +145,8 @@ bool XPCConnection::openChannelLocked()
     if (!m_endpoint || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         const std::string why = m_endpoint ? std::strerror(errno) : "no endpoint";
         m_unreachableReason = "cannot make a socket: " + why;
-        xpcLogError("XPC: cannot make a socket for " + m_label + ": " + why);
+        // Paced: a process out of descriptors is asked again and again, by a peer's retries too.
+        detail::xpcLogPaced(detail::XPCPeerLine::cannotMakeSocket, "XPC: cannot make a socket for " + m_label + ": " + why);
         m_channel.reset();
         return false;
     }

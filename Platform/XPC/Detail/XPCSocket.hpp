@@ -26,6 +26,7 @@ enum class XPCPeerLine {
     unfinishedFramesOverBudget,
     outOfMemory,
     malformedConnectionRequest,
+    cannotMakeSocket,
     count_
 };
 void xpcLogPaced(XPCPeerLine kind, std::string line);
