@@ -7,6 +7,8 @@
 //   resident memory and threads while it lasts.
 // - a registration met with no descriptor to spare: the stand-in registers while this process can make
 //   two more descriptors, then the limit is raised again; reported: the calls a second after that.
+#include "StandInProgram.hpp"
+
 #include "MUVXPC/ServiceHost.hpp"
 
 #include "Platform/Testing/RawPeer.hpp"
@@ -18,7 +20,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,8 +33,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using namespace platform;
 
@@ -105,34 +104,13 @@ rlim_t limitAllowing(int more)
 }
 
 // The stand-in's program under the desktop's limit, whatever this process's is now.
-class LimitedStandIn {
+class LimitedStandIn : public StandInProgram {
 public:
     LimitedStandIn()
+        : StandInProgram({ "--host", hostName, "--regions", "10", "--fixtures", MUV_STANDIN_FIXTURES },
+            long(desktopDescriptorLimit))
     {
-        const std::string script = "ulimit -S -n " + std::to_string(desktopDescriptorLimit) + " && exec \"$0\" \"$@\"";
-        std::vector<std::string> arguments { "/bin/sh", "-c", script, MUV_STANDIN_EXECUTABLE, "--host", hostName,
-            "--regions", "10", "--fixtures", MUV_STANDIN_FIXTURES };
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
     }
-    ~LimitedStandIn()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
-    LimitedStandIn(const LimitedStandIn&) = delete;
-    LimitedStandIn& operator=(const LimitedStandIn&) = delete;
-    bool started() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
 };
 
 // The panel's playhead requests: on a 30 Hz tick, one awaited at a time, one unanswered for 20 ticks

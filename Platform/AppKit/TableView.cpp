@@ -625,6 +625,12 @@ bool TableView::moveSelection(int step, bool extend)
         return false;
     if (auto delegate = this->delegate(); delegate && !delegate->shouldSelectRow(*this, row))
         return false;
+    selectRowFromKeys(row, extend);
+    return true;
+}
+
+void TableView::selectRowFromKeys(int row, bool extend)
+{
     if (extend && m_allowsMultipleSelection) {
         selectRowIndexes(IndexSet::single(row), true);
     } else {
@@ -632,7 +638,6 @@ bool TableView::moveSelection(int step, bool extend)
         m_anchorRow = row;
     }
     scrollRowToVisible(row);
-    return true;
 }
 
 bool TableView::moveSelectionToward(int target, int direction, bool extend)
@@ -647,13 +652,7 @@ bool TableView::moveSelectionToward(int target, int direction, bool extend)
             break;
     if (row < 0 || row >= m_numberOfRows || row == m_selectedRow)
         return false;
-    if (extend && m_allowsMultipleSelection) {
-        selectRowIndexes(IndexSet::single(row), true);
-    } else {
-        selectRowIndexes(IndexSet::single(row), false);
-        m_anchorRow = row;
-    }
-    scrollRowToVisible(row);
+    selectRowFromKeys(row, extend);
     return true;
 }
 

@@ -232,6 +232,9 @@ protected:
     // Moves the selection to the row nearest `target` that is shown and may be selected, looking on
     // in `direction` (1 down, -1 up) from it (Home, End, the page keys); answers whether it moved.
     bool moveSelectionToward(int target, int direction, bool extend);
+    // Selects `row` as a key does: added to the selection with Shift where several rows may be
+    // selected, else alone and the anchor of later extensions; then scrolled into view.
+    void selectRowFromKeys(int row, bool extend);
     // The row a visible area's height from the selected one (or from the end the key moves away from).
     int rowAPageAway(int direction) const;
     // Rebuilds the visible row views for the rows the clip view shows.
