@@ -360,9 +360,10 @@ TEST_F(GalleryKeyboardTest, TheResetButtonHidingHandsTheKeyboardToTheNextStop)
     EXPECT_EQ(real::focusRingGaps(*next), "");
 }
 
-// The combo box's list opens from the keyboard, by Down or Alt+Down while its text is edited, on the
-// current choice, marked for the keys: the arrow then steps from it.
-TEST_F(GalleryKeyboardTest, TheComboBoxsListOpensByKeysOnTheCurrentChoice)
+// A list or menu opened from the keyboard (the combo box's by Down or Alt+Down while its text is
+// edited, a pop-up's by Space) opens on the current choice, marked for the keys: the arrow then steps
+// from it.
+TEST_F(GalleryKeyboardTest, AListOpenedByKeysOpensOnTheCurrentChoice)
 {
     struct Case {
         const char* family;
@@ -375,6 +376,7 @@ TEST_F(GalleryKeyboardTest, TheComboBoxsListOpensByKeysOnTheCurrentChoice)
     const Case cases[] = {
         { "text", "comboBox", "Down", 0, "Up", "comboBox Drums" },
         { "text", "comboBox", "Down", real::alt, "Up", "comboBox Drums" },
+        { "popups", "popUpMenu", "space", 0, "Down", "popUpMenu Beats" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.widget) + (c.modifiers ? " with Alt" : ""));

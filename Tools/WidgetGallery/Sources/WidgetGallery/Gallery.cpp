@@ -4,6 +4,7 @@
 #include "VURIV/Buttons/ImageButton.hpp"
 #include "VURIV/Controls/HorizontalButtonSelector/HorizontalButtonSelector.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
+#include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
 #include "VURIV/Controls/SegmentedLayerControl/SegmentedLayerControl.hpp"
 #include "VURIV/Controls/Sliders/BaseSlider.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
@@ -77,6 +78,10 @@ namespace {
             return std::to_string(image->state().rawValue);
         if (auto* selector = dynamic_cast<const VURIV::HorizontalButtonSelector*>(&control))
             return std::to_string(selector->selectedIndex().value_or(-1));
+        // The item chosen, which a menu button's own value does not tell.
+        if (auto* menuButton = dynamic_cast<const VURIV::PopUpMenuButton*>(&control);
+            menuButton && menuButton->actionMenuItem())
+            return menuButton->actionMenuItem()->title();
         return rounded(control.doubleValue());
     }
 
