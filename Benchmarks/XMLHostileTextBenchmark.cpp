@@ -251,33 +251,46 @@ const std::string& baseline(Shape shape, Reader reader)
     return text;
 }
 
-void read(benchmark::State& state)
+// Reads `input` once an iteration; reports its size, the time a megabyte, the most the read held above
+// what was live before it, the bound a checked reader keeps to for that size, and whether it was refused.
+template <typename Read>
+void measureReads(benchmark::State& state, const std::string& input, Read readOnce)
 {
-    const auto shape = Shape(state.range(0));
-    const auto reader = Reader(state.range(1));
-    const bool isBaseline = state.range(2) != 0;
-    const auto& input = isBaseline ? baseline(shape, reader) : text(shape, reader);
     std::size_t worst = 0;
     bool refused = false;
     for (auto _ : state) {
         const auto before = g_live.load();
         g_peak.store(before);
         try {
-            if (reader == list)
-                benchmark::DoNotOptimize(platform::PropertyList::read(std::string_view(input)));
-            else
-                benchmark::DoNotOptimize(platform::XMLDocumentModel::parse(input));
+            readOnce();
         } catch (const std::exception&) {
             refused = true;
         }
         worst = std::max(worst, g_peak.load() - before);
     }
-    state.counters["input_MB"] = double(input.size()) / 1e6;
+    const double megabytes = double(input.size()) / 1e6;
+    state.counters["input_MB"] = megabytes;
+    state.counters["ms_per_MB"] = benchmark::Counter(
+        double(state.iterations()) * megabytes / 1e3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak_MB"] = double(worst) / 1e6;
     state.counters["bound_MB"]
         = double(platform::checkedXMLExtraBytes + platform::checkedXMLBytesPerInputByte * input.size()) / 1e6;
     state.counters["refused"] = refused ? 1 : 0;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input.size()));
+}
+
+void read(benchmark::State& state)
+{
+    const auto shape = Shape(state.range(0));
+    const auto reader = Reader(state.range(1));
+    const bool isBaseline = state.range(2) != 0;
+    const auto& input = isBaseline ? baseline(shape, reader) : text(shape, reader);
+    measureReads(state, input, [&] {
+        if (reader == list)
+            benchmark::DoNotOptimize(platform::PropertyList::read(std::string_view(input)));
+        else
+            benchmark::DoNotOptimize(platform::XMLDocumentModel::parse(input));
+    });
 }
 
 // The checked XML's shapes: what stays whole in the parser until its end, different names, decoded text.
@@ -390,33 +403,15 @@ void readHeld(benchmark::State& state)
         baselines[shape] = isList ? ordinaryPropertyList(size, 400) : ordinaryDocument(size);
     }
     const auto& input = isBaseline ? baselines[shape] : heldText(shape);
-    std::size_t worst = 0;
-    bool refused = false;
-    for (auto _ : state) {
-        const auto before = g_live.load();
-        g_peak.store(before);
-        try {
-            if (isList) {
-                benchmark::DoNotOptimize(platform::PropertyList::read(std::string_view(input)));
-            } else {
-                pugi::xml_document document;
-                platform::readCheckedXML(input, document);
-                benchmark::DoNotOptimize(document.first_child());
-            }
-        } catch (const std::exception&) {
-            refused = true;
+    measureReads(state, input, [&] {
+        if (isList) {
+            benchmark::DoNotOptimize(platform::PropertyList::read(std::string_view(input)));
+        } else {
+            pugi::xml_document document;
+            platform::readCheckedXML(input, document);
+            benchmark::DoNotOptimize(document.first_child());
         }
-        worst = std::max(worst, g_peak.load() - before);
-    }
-    const double megabytes = double(input.size()) / 1e6;
-    state.counters["input_MB"] = megabytes;
-    state.counters["ms_per_MB"] = benchmark::Counter(
-        double(state.iterations()) * megabytes / 1e3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["peak_MB"] = double(worst) / 1e6;
-    state.counters["bound_MB"]
-        = double(platform::checkedXMLExtraBytes + platform::checkedXMLBytesPerInputByte * input.size()) / 1e6;
-    state.counters["refused"] = refused ? 1 : 0;
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input.size()));
+    });
 }
 
 } // namespace

@@ -71,17 +71,26 @@ inline int connectRawPeer(int connector)
     return fds[0];
 }
 
-// Connects to the named host's socket; gives the stream, or -1 with errno saying why.
-inline int connectToHost(const std::string& hostName)
+// The address of the named host's socket; false, with errno ENAMETOOLONG, where its path does not fit.
+inline bool hostAddress(const std::string& hostName, sockaddr_un& address)
 {
     const auto path = MachXPCHost::socketPath(hostName).string();
-    sockaddr_un address {};
+    address = {};
     if (path.size() >= sizeof address.sun_path) {
         errno = ENAMETOOLONG;
-        return -1;
+        return false;
     }
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// Connects to the named host's socket; gives the stream, or -1 with errno saying why.
+inline int connectToHost(const std::string& hostName)
+{
+    sockaddr_un address;
+    if (!hostAddress(hostName, address))
+        return -1;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -92,6 +101,23 @@ inline int connectToHost(const std::string& hostName)
         return -1;
     }
     return fd;
+}
+
+// Leaves at the named host's socket what a host that died leaves: a socket file bound to nothing, which
+// refuses connections. False, with errno saying why, where it could not.
+inline bool leaveDeadHostSocket(const std::string& hostName)
+{
+    sockaddr_un address;
+    if (!hostAddress(hostName, address))
+        return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const int code = errno;
+    close(fd);
+    errno = code;
+    return bound;
 }
 
 } // namespace platform::test

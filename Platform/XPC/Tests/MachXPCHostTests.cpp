@@ -170,12 +170,7 @@ TEST_F(MachXPCHostTest, ALiveNameCannotBePublishedTwiceButADeadHostsSocketIsRepl
 
     // A socket file nobody listens on, as a crashed host leaves it.
     auto path = MachXPCHost::socketPath("com.example.stale");
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    close(fd);
+    ASSERT_TRUE(test::leaveDeadHostSocket("com.example.stale")) << std::strerror(errno);
     ASSERT_TRUE(std::filesystem::exists(path));
     auto replaced = publish("com.example.stale", registrations);
     ASSERT_TRUE(replaced);
@@ -232,13 +227,7 @@ TEST_F(MachXPCHostTest, NoHostIsToldApartFromARefusalWithItsReason)
         return answer->result.value_or(MachXPCService::Result {});
     };
     // A host that died: its socket stays, bound to nothing.
-    const auto deadPath = MachXPCHost::socketPath("com.example.died");
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, deadPath.c_str());
-    const int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(dead);
+    ASSERT_TRUE(test::leaveDeadHostSocket("com.example.died")) << std::strerror(errno);
     auto host = MachXPCHost::publish("com.example.refusing",
         [](const std::string&, auto) { return MachXPCHost::Answer::refused("no socket to spare"); });
     host->resume();
@@ -367,9 +356,8 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
     const std::string name = "com.example.appearing";
     const auto path = MachXPCHost::socketPath(name);
     const auto fileName = path.filename().string();
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.string().size() + 1);
+    sockaddr_un address;
+    ASSERT_TRUE(test::hostAddress(name, address));
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
     int cpu = 0;
@@ -520,10 +508,8 @@ TEST_F(MachXPCHostTest, ARegistrationGetsThroughWhileAnotherProcessReopensEveryS
     auto host = publish("com.example.crowded", registrations);
     ASSERT_TRUE(host);
     host->resume();
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const auto path = MachXPCHost::socketPath("com.example.crowded").string();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    sockaddr_un address;
+    ASSERT_TRUE(test::hostAddress("com.example.crowded", address));
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t crowd = fork();
@@ -951,9 +937,8 @@ TEST_F(MachXPCHostTest, AHostOfAnotherVersionOfTheLinkIsRefusedByTheClientWithTh
         SCOPED_TRACE(c.identifier);
         LogCapture log;
         const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, path.c_str());
+        sockaddr_un address;
+        ASSERT_TRUE(test::hostAddress(name, address));
         unlink(path.c_str());
         ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(listen(server, 1), 0);

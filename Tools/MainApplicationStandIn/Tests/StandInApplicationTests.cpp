@@ -12,6 +12,7 @@
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RawPeer.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -127,13 +128,7 @@ TEST(StandInApplication, WaitsQuietlyOnTheSocketOfAPanelThatDied)
     StandInOptions options;
     options.hostName = "com.muvola.test.StandInApplication.died";
     options.fixturesFolder = MUV_STANDIN_FIXTURES;
-    const auto path = platform::MachXPCHost::socketPath(options.hostName);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    const int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(dead);
+    ASSERT_TRUE(platform::test::leaveDeadHostSocket(options.hostName)) << std::strerror(errno);
 
     auto application = StandInApplication::make(options, 0.02);
     application->start();
