@@ -258,19 +258,10 @@ void MUVRemoteModelExportedObject::handleCall(const XPCMethod& method, Arguments
 
 void MUVRemoteModelProxy::muvRemoteGetPlayStateWithCompletionHandler(std::function<void(std::int64_t)> reply)
 {
-    muvRemoteGetPlayStateWithCompletionHandler(std::move(reply), nullptr);
-}
-
-void MUVRemoteModelProxy::muvRemoteGetPlayStateWithCompletionHandler(
-    std::function<void(std::int64_t)> reply, std::function<void()> givenUp)
-{
-    m_proxy->send(
-        "muvRemoteGetPlayStateWithCompletionHandler:", {},
-        [reply = std::move(reply)](Arguments values) {
-            if (reply)
-                reply(std::get<std::int64_t>(values[0]));
-        },
-        std::move(givenUp));
+    m_proxy->send("muvRemoteGetPlayStateWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
+        if (reply)
+            reply(std::get<std::int64_t>(values[0]));
+    });
 }
 
 void MUVRemoteModelProxy::muvRemoteMovePlayheadTo(double seconds)
@@ -297,36 +288,18 @@ platform::XPCPendingCall MUVRemoteModelProxy::askPlayheadTime(
 
 void MUVRemoteModelProxy::muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply)
 {
-    muvRemoteTimelineDurationWithCompletionHandler(std::move(reply), nullptr);
-}
-
-void MUVRemoteModelProxy::muvRemoteTimelineDurationWithCompletionHandler(
-    std::function<void(double)> reply, std::function<void()> givenUp)
-{
-    m_proxy->send(
-        "muvRemoteTimelineDurationWithCompletionHandler:", {},
-        [reply = std::move(reply)](Arguments values) {
-            if (reply)
-                reply(std::get<double>(values[0]));
-        },
-        std::move(givenUp));
+    m_proxy->send("muvRemoteTimelineDurationWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
+        if (reply)
+            reply(std::get<double>(values[0]));
+    });
 }
 
 void MUVRemoteModelProxy::muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply)
 {
-    muvRemoteTimelineFPSWithCompletionHandler(std::move(reply), nullptr);
-}
-
-void MUVRemoteModelProxy::muvRemoteTimelineFPSWithCompletionHandler(
-    std::function<void(platform::CMTime)> reply, std::function<void()> givenUp)
-{
-    m_proxy->send(
-        "muvRemoteTimelineFPSWithCompletionHandler:", {},
-        [reply = std::move(reply)](Arguments values) {
-            if (reply)
-                reply(std::get<platform::CMTime>(values[0]));
-        },
-        std::move(givenUp));
+    m_proxy->send("muvRemoteTimelineFPSWithCompletionHandler:", {}, [reply = std::move(reply)](Arguments values) {
+        if (reply)
+            reply(std::get<platform::CMTime>(values[0]));
+    });
 }
 
 void MUVRemoteModelProxy::muvRemotePlayAt(double seconds)

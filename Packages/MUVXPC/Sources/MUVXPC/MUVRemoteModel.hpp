@@ -56,12 +56,6 @@ public:
     // forgets it, and the link with it.
     platform::XPCPendingCall askPlayheadTime(
         std::function<void(double, std::int64_t)> reply, std::function<void()> givenUp);
-    void muvRemoteGetPlayStateWithCompletionHandler(
-        std::function<void(std::int64_t)> reply, std::function<void()> givenUp);
-    void muvRemoteTimelineDurationWithCompletionHandler(
-        std::function<void(double)> reply, std::function<void()> givenUp);
-    void muvRemoteTimelineFPSWithCompletionHandler(
-        std::function<void(platform::CMTime)> reply, std::function<void()> givenUp);
     void muvRemoteReplaceSelectedRegionsWithCompletionHandler(
         std::function<void()> reply, std::function<void()> givenUp);
     void muvRemotePlayAt(double seconds) override;
