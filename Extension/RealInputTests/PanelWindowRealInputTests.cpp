@@ -110,21 +110,27 @@ TEST_F(PanelWindowRealInputTest, UnderAWindowManagerThePanelAndTheStripComeUpTog
     };
     // Of a colour no panel draws.
     constexpr unsigned otherColour = 0xff00ff;
+    const auto coveredShare = [&](const Rect& area) {
+        const auto pixels
+            = real::screenPixels(int(area.minX()), int(area.minY()), int(area.width()), int(area.height()));
+        if (pixels.empty())
+            return -1.0;
+        return double(std::count(pixels.begin(), pixels.end(), otherColour)) / double(pixels.size());
+    };
+    // Left of the strip, where no panel draws and each case's other window lies.
+    const Rect leftOfStrip(strip.minX() - 55, strip.minY(), 50, strip.height());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The case before destroyed its window, but the window manager takes the frame down a moment
+        // later: a click meant for the panel would land on it.
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(leftOfStrip) == 0.0; }, 20))
+            << "the window of the case before still shows: " << coveredShare(leftOfStrip);
         const Rect over(strip.minX() - 60, strip.minY() - 120, c.coveredStripWidth + 60, strip.height() + 180);
         real::OtherProgramWindow other(over, otherColour);
         ASSERT_TRUE(other.shown()) << other.failure();
         const Rect stripCovered(
             strip.minX(), strip.minY(), std::min(c.coveredStripWidth, strip.width()), strip.height());
         const Rect panelCovered = panelLowerPart.intersection(over).value_or(panelLowerPart);
-        const auto coveredShare = [&](const Rect& area) {
-            const auto pixels
-                = real::screenPixels(int(area.minX()), int(area.minY()), int(area.width()), int(area.height()));
-            if (pixels.empty())
-                return -1.0;
-            return double(std::count(pixels.begin(), pixels.end(), otherColour)) / double(pixels.size());
-        };
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return coveredShare(stripCovered) == 1.0; }, 20))
             << "the other program's window never covered the strip: " << coveredShare(stripCovered);
         ASSERT_EQ(coveredShare(panelCovered), 1.0);
