@@ -8,6 +8,7 @@
 // from a request to the start of its reply handler, which is what the panel's sync pays, beside the
 // same for sd-bus.
 #include "PanelBenchmarkMain.hpp"
+#include "ContextSwitches.hpp"
 #include "ProcessCPUTime.hpp"
 #include "RawSocketPingPong.hpp"
 #include "SdBusPeerCall.hpp"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -92,6 +94,7 @@ void measurePanel(benchmark::State& state, StandIn standIn)
     const auto regionCount = standIn == StandIn::absent ? 0 : static_cast<std::size_t>(state.range(0));
     double share = 0;
     double wakeUps = 0;
+    double processWakeUps = 0;
     for (auto _ : state) {
         ConnectedPanel session;
         if (!session.show()) {
@@ -125,11 +128,13 @@ void measurePanel(benchmark::State& state, StandIn standIn)
         const double timeBefore = scrubber.time();
         const double cpuBefore = cpuSecondsFromProcStat();
         const double wakeUpsBefore = mainThreadWakeUps();
+        const auto switchesBefore = bench::ContextSwitches::of();
         const auto start = std::chrono::steady_clock::now();
         RunLoop::main().runFor(measuredSeconds);
         const double wall = secondsSince(start);
         const double cpu = cpuSecondsFromProcStat() - cpuBefore;
         wakeUps = (mainThreadWakeUps() - wakeUpsBefore) / wall;
+        processWakeUps = (bench::ContextSwitches::of() - switchesBefore).voluntary / wall;
         state.SetIterationTime(wall);
         share = cpu / wall;
         if (standIn == StandIn::playing)
@@ -138,6 +143,8 @@ void measurePanel(benchmark::State& state, StandIn standIn)
     state.counters["regions"] = double(regionCount);
     state.counters["cpu_percent"] = share * 100;
     state.counters["main_wakeups_per_s"] = wakeUps;
+    // Every thread of the extension's process: the link's, the timers', the workers'.
+    state.counters["wakeups_per_s"] = processWakeUps;
 }
 
 // The baseline of the same run: the panel alone, nothing linked.
@@ -183,11 +190,34 @@ public:
         RunLoop::main().runFor(0.5);
         return panel.xpcHost()->remoteClientProxy();
     }
+    pid_t standInPid() const { return m_standIn ? m_standIn->pid() : -1; }
 
 private:
     ConnectedPanel m_session;
     // Ends before the panel closes.
     std::optional<StandInProcess> m_standIn;
+};
+
+// The wake-ups a round trip costs each side: the voluntary context switches of every thread of the
+// calling process and of its peer over the blocks of calls, per call, for the link and for sd-bus.
+struct SwitchesPerCall {
+    bench::ContextSwitches caller, peer;
+    void add(pid_t peerPid, const std::function<void()>& calls)
+    {
+        const auto callerBefore = bench::ContextSwitches::of();
+        const auto peerBefore = bench::ContextSwitches::of(peerPid);
+        calls();
+        peer += bench::ContextSwitches::of(peerPid) - peerBefore;
+        caller += bench::ContextSwitches::of() - callerBefore;
+    }
+    void report(benchmark::State& state, const std::string& prefix, double calls) const
+    {
+        state.counters[prefix + "_caller_wakeups"] = caller.voluntary / calls;
+        state.counters[prefix + "_peer_wakeups"] = peer.voluntary / calls;
+        state.counters[prefix + "_switches"] = (caller.voluntary + caller.involuntary + peer.voluntary
+                                                   + peer.involuntary)
+            / calls;
+    }
 };
 
 void playheadRequestAcrossProcesses(benchmark::State& state)
@@ -230,15 +260,18 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     // The calling process's CPU time on each side of the comparison.
     double blockCPU = 0;
     double sdBusCPU = 0;
+    SwitchesPerCall linkSwitches, sdBusSwitches;
     for (int block = 0; block < blocks; ++block) {
         double cpu = bench::processCPUSeconds();
         const auto blockStart = std::chrono::steady_clock::now();
-        for (int i = 0; i < perBlock; ++i)
-            request();
+        linkSwitches.add(linked.standInPid(), [&] {
+            for (int i = 0; i < perBlock; ++i)
+                request();
+        });
         blockSeconds += secondsSince(blockStart) / perBlock;
         blockCPU += bench::processCPUSeconds() - cpu;
         cpu = bench::processCPUSeconds();
-        sdBusSeconds += sdBus.secondsPerCall(perBlock);
+        sdBusSwitches.add(sdBus.pid(), [&] { sdBusSeconds += sdBus.secondsPerCall(perBlock); });
         sdBusCPU += bench::processCPUSeconds() - cpu;
         rawProcessesSeconds += rawProcesses.secondsPerExchange(perBlock);
     }
@@ -262,6 +295,8 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     state.counters["vs_sdbus"] = blockSeconds / sdBusSeconds;
     state.counters["blocks_cpu_us"] = blockCPU / (blocks * perBlock) * 1e6;
     state.counters["sdbus_cpu_us"] = sdBusCPU / (blocks * perBlock) * 1e6;
+    linkSwitches.report(state, "link", blocks * perBlock);
+    sdBusSwitches.report(state, "sdbus", blocks * perBlock);
     state.counters["raw_two_processes_us"] = rawProcessesSeconds / blocks * 1e6;
     state.counters["vs_raw_two_processes"] = blockSeconds / rawProcessesSeconds;
     // The panel's side only: the stand-in's CPU is its own process's.
@@ -313,24 +348,34 @@ void playheadRequestToReplyHandlerAcrossProcesses(benchmark::State& state)
         }
 
     std::vector<double> link, viaSdBus;
+    // The pause's own sleep is one wake-up of the caller on both sides.
+    SwitchesPerCall linkSwitches, sdBusSwitches;
+    bool answered = true;
     for (auto _ : state) {
         double blockSeconds = 0;
-        for (int i = 0; i < perBlock; ++i) {
-            std::this_thread::sleep_for(pause);
-            link.push_back(linkRequest());
-            blockSeconds += link.back();
-        }
-        state.SetIterationTime(blockSeconds / perBlock);
-        for (int i = 0; i < perBlock; ++i) {
-            std::this_thread::sleep_for(pause);
-            const double seconds = sdBus.secondsToReplyHandler(++value);
-            if (seconds < 0) {
-                state.SkipWithError("the sd-bus peer did not answer");
-                return;
+        linkSwitches.add(linked.standInPid(), [&] {
+            for (int i = 0; i < perBlock; ++i) {
+                std::this_thread::sleep_for(pause);
+                link.push_back(linkRequest());
+                blockSeconds += link.back();
             }
-            viaSdBus.push_back(seconds);
+        });
+        state.SetIterationTime(blockSeconds / perBlock);
+        sdBusSwitches.add(sdBus.pid(), [&] {
+            for (int i = 0; i < perBlock && answered; ++i) {
+                std::this_thread::sleep_for(pause);
+                const double seconds = sdBus.secondsToReplyHandler(++value);
+                answered = seconds >= 0;
+                viaSdBus.push_back(seconds);
+            }
+        });
+        if (!answered) {
+            state.SkipWithError("the sd-bus peer did not answer");
+            return;
         }
     }
+    linkSwitches.report(state, "link", double(link.size()));
+    sdBusSwitches.report(state, "sdbus", double(viaSdBus.size()));
     state.counters["link_median_us"] = percentile(link, 0.5) * 1e6;
     state.counters["link_p99_us"] = percentile(link, 0.99) * 1e6;
     state.counters["sdbus_median_us"] = percentile(viaSdBus, 0.5) * 1e6;

@@ -18,6 +18,7 @@ public:
     }
 
     bool started() const { return m_program.started(); }
+    pid_t pid() const { return m_program.pid(); }
 
 private:
     static std::vector<std::string> arguments(const std::string& hostName, std::size_t regionCount, bool play)

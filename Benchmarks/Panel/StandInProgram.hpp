@@ -40,6 +40,7 @@ public:
     StandInProgram& operator=(const StandInProgram&) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

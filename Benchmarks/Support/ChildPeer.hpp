@@ -12,6 +12,9 @@ public:
     ChildPeer(const ChildPeer&) = delete;
     ChildPeer& operator=(const ChildPeer&) = delete;
 
+    // The child's process id; not positive when it did not start.
+    pid_t pid() const { return m_pid; }
+
 protected:
     // Forks; the child runs `serve` on its end of the pair and exits.
     template <typename Serve>
