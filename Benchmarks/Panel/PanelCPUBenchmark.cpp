@@ -174,7 +174,7 @@ class PanelLinkedToStandInProcess {
 public:
     // The panel's proxy of the stand-in once it has connected, with the timeline sync off and a tick
     // under way let finish; nothing, the benchmark skipped with the reason, where it cannot be had.
-    std::shared_ptr<MUVXPC::MUVRemoteModel> remoteClientProxy(benchmark::State& state)
+    std::shared_ptr<MUVXPC::MUVRemoteModelProxy> remoteClientProxy(benchmark::State& state)
     {
         if (!m_session.show()) {
             state.SkipWithError("the panel has no window");
@@ -232,11 +232,9 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     const double rawSeconds = raw.secondsPerExchange(2000);
     const double rawTwoCoresSeconds = raw.secondsPerExchangeOnTwoCores(2000);
 
-    Waiter waiter;
-    auto request = [&] {
-        proxy->muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) { waiter.signal(); });
-        waiter.wait();
-    };
+    // A blocking request, as sd-bus's: the caller waits for the reply and reads it itself.
+    bool answered = true;
+    auto request = [&] { answered = proxy->askPlayheadTime([](double, std::int64_t) {}, nullptr, 5).settled() && answered; };
     for (int i = 0; i < 200; ++i)
         request();
 
@@ -279,6 +277,10 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         request();
+    if (!answered) {
+        state.SkipWithError("the stand-in did not answer in time");
+        return;
+    }
     const double iterations = double(state.iterations());
     state.counters["raw_us"] = rawSeconds * 1e6;
     // The goal: within twice the raw ping-pong.
@@ -310,12 +312,13 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * double(values.size())))];
 }
 
-// The panel never waits for a reply: its sync sends the request and the reply's handler moves the
-// host's playhead on the link's thread. So each sample runs from the send to the first instruction of
-// the handler; the wake-up of the thread that sent it is not part of it. The sd-bus peer is measured
-// the same way: its call sent without blocking, its handler run by the loop of the thread that owns
-// the bus. The argument: milliseconds between requests (0: back to back; a sync tick finds the link's
-// threads asleep). Blocks alternate between the two, so that load coming and going weighs on both.
+// Each sample runs from the send to the first instruction of the reply's handler. The sd-bus peer's
+// call is sent without blocking and its handler run by the thread that sent it, which waits on the bus
+// and dispatches; the link's the same way, the sender waiting for the call (XPCPendingCall::wait) and
+// reading the reply itself. Beside them, the panel's own form ("loop"): the request sent and the
+// reply's handler run on the link's thread, which a tick's thread does not wait for. The argument:
+// milliseconds between requests (0: back to back; a sync tick finds the link's threads asleep).
+// Blocks alternate between the three, so that load coming and going weighs on all alike.
 void playheadRequestToReplyHandlerAcrossProcesses(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -329,17 +332,24 @@ void playheadRequestToReplyHandlerAcrossProcesses(benchmark::State& state)
 
     Waiter waiter;
     Clock::time_point handledAt;
-    auto linkRequest = [&] {
+    bool answered = true;
+    auto linkRequest = [&](bool waitHere) {
         const auto start = Clock::now();
-        proxy->muvRemotePlayheadTimeWithCompletionHandler([&](double, std::int64_t) {
-            handledAt = Clock::now();
-            waiter.signal();
-        });
-        waiter.wait();
+        auto call = proxy->askPlayheadTime(
+            [&](double, std::int64_t) {
+                handledAt = Clock::now();
+                if (!waitHere)
+                    waiter.signal();
+            },
+            nullptr, waitHere ? std::optional<double>(5) : std::nullopt);
+        if (waitHere)
+            answered = call.settled() && answered;
+        else
+            waiter.wait();
         return std::chrono::duration<double>(handledAt - start).count();
     };
     for (int i = 0; i < 200; ++i)
-        linkRequest();
+        linkRequest(i % 2 == 0);
     std::uint64_t value = 0;
     for (int i = 0; i < 200; ++i)
         if (sdBus.secondsToReplyHandler(++value) < 0) {
@@ -347,20 +357,25 @@ void playheadRequestToReplyHandlerAcrossProcesses(benchmark::State& state)
             return;
         }
 
-    std::vector<double> link, viaSdBus;
-    // The pause's own sleep is one wake-up of the caller on both sides.
-    SwitchesPerCall linkSwitches, sdBusSwitches;
-    bool answered = true;
+    std::vector<double> link, loop, viaSdBus;
+    // The pause's own sleep is one wake-up of the caller on every side.
+    SwitchesPerCall linkSwitches, loopSwitches, sdBusSwitches;
     for (auto _ : state) {
         double blockSeconds = 0;
         linkSwitches.add(linked.standInPid(), [&] {
             for (int i = 0; i < perBlock; ++i) {
                 std::this_thread::sleep_for(pause);
-                link.push_back(linkRequest());
+                link.push_back(linkRequest(true));
                 blockSeconds += link.back();
             }
         });
         state.SetIterationTime(blockSeconds / perBlock);
+        loopSwitches.add(linked.standInPid(), [&] {
+            for (int i = 0; i < perBlock; ++i) {
+                std::this_thread::sleep_for(pause);
+                loop.push_back(linkRequest(false));
+            }
+        });
         sdBusSwitches.add(sdBus.pid(), [&] {
             for (int i = 0; i < perBlock && answered; ++i) {
                 std::this_thread::sleep_for(pause);
@@ -370,18 +385,22 @@ void playheadRequestToReplyHandlerAcrossProcesses(benchmark::State& state)
             }
         });
         if (!answered) {
-            state.SkipWithError("the sd-bus peer did not answer");
+            state.SkipWithError("a peer did not answer");
             return;
         }
     }
     linkSwitches.report(state, "link", double(link.size()));
+    loopSwitches.report(state, "loop", double(loop.size()));
     sdBusSwitches.report(state, "sdbus", double(viaSdBus.size()));
     state.counters["link_median_us"] = percentile(link, 0.5) * 1e6;
     state.counters["link_p99_us"] = percentile(link, 0.99) * 1e6;
+    state.counters["loop_median_us"] = percentile(loop, 0.5) * 1e6;
+    state.counters["loop_p99_us"] = percentile(loop, 0.99) * 1e6;
     state.counters["sdbus_median_us"] = percentile(viaSdBus, 0.5) * 1e6;
     state.counters["sdbus_p99_us"] = percentile(viaSdBus, 0.99) * 1e6;
     state.counters["vs_sdbus_median"] = percentile(link, 0.5) / percentile(viaSdBus, 0.5);
     state.counters["vs_sdbus_p99"] = percentile(link, 0.99) / percentile(viaSdBus, 0.99);
+    state.counters["loop_vs_sdbus_median"] = percentile(loop, 0.5) / percentile(viaSdBus, 0.5);
 }
 BENCHMARK(playheadRequestToReplyHandlerAcrossProcesses)
     ->Arg(0)

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +18,62 @@ namespace platform {
 
 using detail::XPCChannel;
 using detail::xpcLogError;
+
+struct XPCConnection::ReplyWaiter {
+    std::mutex mutex;
+    std::condition_variable settled;
+    std::atomic<bool> done { false };
+
+    void finish()
+    {
+        {
+            std::lock_guard lock(mutex);
+            done.store(true, std::memory_order_release);
+        }
+        settled.notify_all();
+    }
+    bool isDone() const { return done.load(std::memory_order_acquire); }
+    void waitUntil(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock lock(mutex);
+        settled.wait_until(lock, deadline, [&] { return isDone(); });
+    }
+};
+
+// What the thread that waits for a reply is waiting for, while it serves the connection's channel.
+struct XPCConnection::ReplyWait {
+    const XPCConnection* connection = nullptr;
+    std::uint64_t replyId = 0;
+    // A frame went to the queue: what follows, the reply too, goes there behind it, in order.
+    bool handedOn = false;
+};
+
+XPCConnection::ReplyWait*& XPCConnection::currentReplyWait()
+{
+    thread_local ReplyWait* wait = nullptr;
+    return wait;
+}
+
+XPCConnection::ReplyWaiterRelease::ReplyWaiterRelease(ReplyWaiterRelease&& other) noexcept
+    : waiter(std::move(other.waiter))
+{
+}
+
+XPCConnection::ReplyWaiterRelease& XPCConnection::ReplyWaiterRelease::operator=(ReplyWaiterRelease&& other) noexcept
+{
+    if (this != &other) {
+        if (waiter)
+            waiter->finish();
+        waiter = std::move(other.waiter);
+    }
+    return *this;
+}
+
+XPCConnection::ReplyWaiterRelease::~ReplyWaiterRelease()
+{
+    if (waiter)
+        waiter->finish();
+}
 
 namespace {
 
@@ -64,6 +122,20 @@ XPCPendingCall XPCProxy::send(const std::string& selector, std::vector<XPCArgume
     return m_connection->sendCall(*method, std::move(arguments), std::move(reply), std::move(givenUp));
 }
 
+XPCPendingCall XPCProxy::sendAndWait(const std::string& selector, std::vector<XPCArgumentValue> arguments,
+    std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp, double seconds) const
+{
+    auto* method = m_interface->method(selector);
+    if (!method) {
+        xpcLogError("XPC: not sending " + selector + ": not in " + m_interface->protocolName());
+        XPCPendingCall none;
+        none.m_settled = true;
+        return none;
+    }
+    return m_connection->sendCallAndWait(
+        *method, std::move(arguments), std::move(reply), std::move(givenUp), seconds);
+}
+
 void XPCPendingCall::forget() const
 {
     if (auto connection = m_connection.lock())
@@ -81,6 +153,66 @@ void XPCConnection::forgetReply(std::uint64_t replyId)
     m_forgottenReplies.insert(replyId);
     if (m_forgottenReplies.size() > maximumPendingReplies)
         m_forgottenReplies.erase(m_forgottenReplies.begin());
+}
+
+XPCPendingCall XPCConnection::sendCallAndWait(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
+    std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp, double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline
+        = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
+    // A block of this queue would wait for itself, as the reply runs on this queue.
+    if (!method.reply || m_queue->isCurrent()) {
+        auto call = sendCall(method, std::move(arguments), std::move(reply), std::move(givenUp));
+        call.m_settled = !method.reply;
+        return call;
+    }
+    std::shared_ptr<XPCChannel> channel;
+    {
+        std::lock_guard lock(m_mutex);
+        channel = m_channel;
+    }
+    // Claimed before the call leaves, so that no thread of the loop is woken for the reply.
+    const bool claimed = channel && channel->claimForWaiting();
+    auto waiter = std::make_shared<ReplyWaiter>();
+    ReplyWait wait { this, 0, false };
+    struct Scope {
+        ReplyWait* outer;
+        explicit Scope(ReplyWait* wait)
+            : outer(std::exchange(currentReplyWait(), wait))
+        {
+        }
+        ~Scope() { currentReplyWait() = outer; }
+    } scope(&wait);
+    // A claim is let go of by serving: once, with nothing to wait for, when the call did not leave.
+    auto letGo = [&] {
+        if (claimed)
+            channel->serveClaimedWhile([] { return false; }, Clock::now());
+    };
+    XPCPendingCall call;
+    try {
+        call = sendCall(method, std::move(arguments), std::move(reply), std::move(givenUp), waiter);
+    } catch (...) {
+        letGo();
+        throw;
+    }
+    wait.replyId = call.m_replyId;
+    if (wait.replyId == 0) {
+        letGo();
+        call.m_settled = true;
+        return call;
+    }
+    // Served here until the reply ran or went to the queue, whose thread then tells. What the reply's
+    // handler throws ends the channel, as on the loop's threads, and goes on to the caller.
+    if (claimed
+        && !ranWithinMemory([&] {
+               channel->serveClaimedWhile([&] { return !waiter->isDone() && !wait.handedOn; }, deadline);
+           }))
+        detail::xpcLogPaced(detail::XPCPeerLine::outOfMemory,
+            "XPC: not enough memory to read a reply on " + m_label + "; closed the connection");
+    waiter->waitUntil(deadline);
+    call.m_settled = waiter->isDone();
+    return call;
 }
 
 std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> endpoint)
@@ -169,6 +301,8 @@ void XPCConnection::startChannelLocked()
             if (!fds.empty())
                 self->logDropped(Dropped::descriptors,
                     "XPC: " + self->m_label + " received descriptors it does not use; closed them");
+            if (auto* wait = currentReplyWait(); wait && wait->connection == self.get())
+                return self->handleFrameOfAWait(std::move(payload), generation, *wait);
             // The IO thread stands in for a worker when the queue is idle: one thread hand-off fewer,
             // and no block made for the frame.
             auto handle = [&] { self->handleFrame(std::move(payload), generation); };
@@ -360,6 +494,13 @@ void XPCConnection::interruptTransport()
 XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
     std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp)
 {
+    return sendCall(method, std::move(arguments), std::move(reply), std::move(givenUp), nullptr);
+}
+
+XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
+    std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp,
+    std::shared_ptr<ReplyWaiter> waiter)
+{
     if (!argumentsMatch(arguments, method.arguments)) {
         xpcLogError("XPC: not sending " + method.selector + ": its arguments do not match the interface");
         return {};
@@ -379,8 +520,9 @@ XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCA
         message.replyId = replyId;
         if (!reply)
             reply = [](std::vector<XPCArgumentValue>) {};
-        m_pendingReplies.emplace(
-            replyId, PendingReply { m_generation, *method.reply, std::move(reply), std::move(givenUp) });
+        auto& pending = m_pendingReplies[replyId];
+        pending = PendingReply { m_generation, *method.reply, std::move(reply), std::move(givenUp), {} };
+        pending.release.waiter = std::move(waiter);
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {
@@ -404,7 +546,11 @@ XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCA
         if (auto& tell = oldest.mapped().givenUp) {
             // A peer's end, queued from the channel's thread without this lock, may still come first:
             // its sender is then not told, as for the calls that end drops.
-            m_queue->async([self = shared_from_this(), tell = std::move(tell)] {
+            m_queue->async([self = shared_from_this(), tell = std::move(tell),
+                               waiter = std::move(oldest.mapped().release.waiter)] {
+                // A thread waiting for the call hears once the give-up ran.
+                ReplyWaiterRelease release;
+                release.waiter = waiter;
                 {
                     std::lock_guard lock(self->m_mutex);
                     if (self->m_invalidated)
@@ -438,6 +584,39 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
         if (generation != m_generation || m_invalidating)
             return;
     }
+    if (auto message = decodeFrame(std::move(payload)))
+        handleMessage(*message, generation);
+}
+
+void XPCConnection::handleFrameOfAWait(Data payload, std::uint64_t generation, ReplyWait& wait)
+{
+    auto message = decodeFrame(std::move(payload));
+    if (!message)
+        return;
+    auto handle = [&] {
+        {
+            std::lock_guard lock(m_mutex);
+            if (generation != m_generation || m_invalidating)
+                return;
+        }
+        handleMessage(*message, generation);
+    };
+    if (!wait.handedOn && message->type == XPCMessage::Type::reply && message->replyId == wait.replyId
+        && m_queue->runHereIfIdle(handle))
+        return;
+    wait.handedOn = true;
+    m_queue->async([self = shared_from_this(), generation, message = std::make_shared<XPCRawMessage>(std::move(*message))] {
+        {
+            std::lock_guard lock(self->m_mutex);
+            if (generation != self->m_generation || self->m_invalidating)
+                return;
+        }
+        self->handleMessage(*message, generation);
+    });
+}
+
+std::optional<XPCRawMessage> XPCConnection::decodeFrame(Data payload)
+{
     // A frame that is not a message is refused without an exception: a peer may send them as fast as
     // it writes, and should cost this thread no more than any message it drops.
     std::optional<XPCRawMessage> decoded;
@@ -445,13 +624,15 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
     if (!ranWithinMemory([&] { decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal); })) {
         logDropped(
             Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
-        return;
+        return std::nullopt;
     }
-    if (!decoded) {
+    if (!decoded)
         logDropped(Dropped::undecodableMessage, "XPC: dropped an undecodable message on " + m_label + ": " + refusal);
-        return;
-    }
-    auto& message = *decoded;
+    return decoded;
+}
+
+void XPCConnection::handleMessage(XPCRawMessage& message, std::uint64_t generation)
+{
     if (message.type == XPCMessage::Type::end) {
         // The end of the stream follows; it invalidates the connection.
         std::lock_guard lock(m_mutex);

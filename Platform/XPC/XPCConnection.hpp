@@ -45,11 +45,16 @@ public:
     // unsaid, and it no longer counts toward the calls waiting. Any thread; nothing
     // once its reply or its give-up ran, or for a call that did not leave.
     void forget() const;
+    // For a call sent with XPCProxy::sendAndWait: whether it was settled when the wait ended (true for
+    // a call that did not leave, or has no reply).
+    bool settled() const { return m_settled; }
 
 private:
     friend class XPCConnection;
+    friend class XPCProxy;
     std::weak_ptr<XPCConnection> m_connection;
     std::uint64_t m_replyId = 0;
+    bool m_settled = false;
 };
 
 // Sends calls of a connection's remote interface.
@@ -68,6 +73,16 @@ public:
     XPCPendingCall send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
         std::function<void(std::vector<XPCArgumentValue>)> reply = nullptr,
         std::function<void()> givenUp = nullptr) const;
+
+    // As send, then waits on the calling thread, at most `seconds`, until the call is settled: its
+    // reply or give-up ran, or the link dropped it (the connection ended). Unless another thread reads
+    // the connection's socket at the time, this thread reads it, and the reply's handler runs here, on
+    // the connection's queue, with no other thread woken for it; frames that come before the reply run
+    // on the queue as ever. When the time passes first the reply runs on the queue when it comes, as
+    // for send. From the connection's own queue, whose thread the reply needs, it does not wait. Call it
+    // where the reply's handler may run: holding no lock that handler takes.
+    XPCPendingCall sendAndWait(const std::string& selector, std::vector<XPCArgumentValue> arguments,
+        std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp, double seconds) const;
 
 private:
     std::shared_ptr<XPCConnection> m_connection;
@@ -133,6 +148,8 @@ public:
     // Used by XPCProxy.
     XPCPendingCall sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
         std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp = nullptr);
+    XPCPendingCall sendCallAndWait(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
+        std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp, double seconds);
 
 private:
     friend class XPCListener;
@@ -142,13 +159,32 @@ private:
     // A transport reset: replies pending are dropped, the interruption handler runs, and the connection
     // opens its endpoint again (or ends when it has none).
     void interruptTransport();
+    // A thread waiting for a reply (XPCProxy::sendAndWait), told once the call is settled.
+    struct ReplyWaiter;
+    // Tells the waiter, if any, when let go: with the pending reply it belongs to, after its callback ran.
+    class ReplyWaiterRelease {
+    public:
+        ReplyWaiterRelease() = default;
+        ReplyWaiterRelease(ReplyWaiterRelease&& other) noexcept;
+        ReplyWaiterRelease& operator=(ReplyWaiterRelease&& other) noexcept;
+        ~ReplyWaiterRelease();
+        std::shared_ptr<ReplyWaiter> waiter;
+    };
     struct PendingReply {
         std::uint64_t generation = 0;
         std::vector<XPCArgument> declared;
         std::function<void(std::vector<XPCArgumentValue>)> callback;
         std::function<void()> givenUp;
+        ReplyWaiterRelease release;
     };
+    struct ReplyWait;
+    // The reply the calling thread waits for, if it waits.
+    static ReplyWait*& currentReplyWait();
     void forgetReply(std::uint64_t replyId);
+    // Sends a call; a waiter, when given, is told when the call is settled.
+    XPCPendingCall sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
+        std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp,
+        std::shared_ptr<ReplyWaiter> waiter);
 
     XPCConnection(
         std::shared_ptr<XPCEndpoint> endpoint, std::string label, std::shared_ptr<std::vector<PacedLog>> dropLog);
@@ -159,6 +195,12 @@ private:
     bool openChannelLocked();
     void startChannelLocked();
     void handleFrame(Data payload, std::uint64_t generation);
+    // A frame read by a thread waiting for a reply: the reply it waits for runs here when the queue is
+    // idle; anything else, and all that follows it in this wait, goes to the queue.
+    void handleFrameOfAWait(Data payload, std::uint64_t generation, ReplyWait& wait);
+    // Nothing, the drop logged, when the frame is not a message.
+    std::optional<XPCRawMessage> decodeFrame(Data payload);
+    void handleMessage(XPCRawMessage& message, std::uint64_t generation);
     void handleCall(XPCRawMessage& message);
     void handleReply(XPCRawMessage& message);
     void handleChannelEnd(std::uint64_t generation);

@@ -2,7 +2,9 @@
 
 #include "Platform/Foundation/OutOfMemory.hpp"
 
+#include <poll.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -244,8 +246,15 @@ void XPCChannel::requestEndLocked(EndReason reason)
 
 void XPCChannel::serve(std::uint32_t events)
 {
-    if (m_pendingEvents.fetch_or(events | kServing, std::memory_order_acq_rel) & kServing)
-        return; // the serving thread takes these events before it lets go
+    if (m_pendingEvents.fetch_or(events | kServing, std::memory_order_seq_cst) & kServing) {
+        // The serving thread takes these events before it lets go; one that sleeps on the socket is
+        // woken for them, as the socket alone may not wake it (an end requested, room to write).
+        if (m_waiterSleeps.load(std::memory_order_seq_cst)) {
+            std::uint64_t one = 1;
+            [[maybe_unused]] auto written = write(m_waiterWakeFd.load(std::memory_order_acquire), &one, sizeof one);
+        }
+        return;
+    }
     std::uint32_t all = 0;
     bool underWay = false;
     bool turnSpent = false;
@@ -277,6 +286,113 @@ void XPCChannel::serve(std::uint32_t events)
         throw;
     }
     rearm((all & XPCIOLoop::kOneShotDelivery) != 0 || turnSpent, underWay);
+}
+
+bool XPCChannel::claimForWaiting()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started || m_ending || m_loopId.load(std::memory_order_relaxed) == 0)
+            return false;
+        if (!m_waiterWake.isValid()) {
+            m_waiterWake = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+            if (!m_waiterWake.isValid())
+                return false;
+            m_waiterWakeFd.store(m_waiterWake.get(), std::memory_order_release);
+        }
+    }
+    std::uint32_t idle = 0;
+    if (!m_pendingEvents.compare_exchange_strong(idle, kServing, std::memory_order_seq_cst))
+        return false;
+    // Disarmed while this thread serves: what arrives wakes it alone. A sender that changes the events
+    // watched meanwhile arms the registration again; the loop thread it wakes leaves the events here.
+    XPCIOLoop::shared().modify(m_loopId.load(std::memory_order_acquire), m_fd.get(), EPOLLONESHOT);
+    return true;
+}
+
+void XPCChannel::serveClaimedWhile(
+    const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline)
+{
+    bool turnSpent = false;
+    try {
+        // The reader may hold frames of an earlier turn, and bytes may have come before the disarming.
+        std::uint32_t events = EPOLLIN;
+        for (;;) {
+            events |= m_pendingEvents.exchange(kServing, std::memory_order_seq_cst) & ~kServing;
+            m_framesLeft = kFramesPerTurn;
+            m_readsLeft = kReadsPerTurn;
+            m_bytesLeft = kBytesPerTurn;
+            m_turnSpent = false;
+            if (!m_ended && events)
+                handleEvents(events);
+            turnSpent = m_turnSpent;
+            if (m_ended || !waiting() || std::chrono::steady_clock::now() >= deadline)
+                break;
+            // A turn spent leaves bytes on the socket: the wait below finds them ready at once.
+            events = waitHere(deadline);
+        }
+    } catch (...) {
+        letGoAfterThrow();
+        throw;
+    }
+    letGoAfterServingHere(turnSpent);
+}
+
+std::uint32_t XPCChannel::waitHere(std::chrono::steady_clock::time_point deadline)
+{
+    m_waiterSleeps.store(true, std::memory_order_seq_cst);
+    // Events the loop left before this thread said it sleeps are taken now rather than slept on.
+    if ((m_pendingEvents.load(std::memory_order_seq_cst) & ~kServing) != 0) {
+        m_waiterSleeps.store(false, std::memory_order_seq_cst);
+        return 0;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd fds[2] = {
+        { m_fd.get(), static_cast<short>(POLLIN | POLLRDHUP | (m_watchingWrites.load() ? POLLOUT : 0)), 0 },
+        { m_waiterWakeFd.load(std::memory_order_acquire), POLLIN, 0 },
+    };
+    const int ready = ::poll(fds, 2, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+    m_waiterSleeps.store(false, std::memory_order_seq_cst);
+    if (ready <= 0)
+        return 0;
+    if (fds[1].revents) {
+        std::uint64_t count;
+        [[maybe_unused]] auto read = ::read(fds[1].fd, &count, sizeof count);
+    }
+    std::uint32_t events = 0;
+    if (fds[0].revents & POLLIN)
+        events |= EPOLLIN;
+    if (fds[0].revents & POLLRDHUP)
+        events |= EPOLLRDHUP;
+    if (fds[0].revents & POLLOUT)
+        events |= EPOLLOUT;
+    if (fds[0].revents & POLLHUP)
+        events |= EPOLLHUP;
+    if (fds[0].revents & POLLERR)
+        events |= EPOLLERR;
+    return events;
+}
+
+void XPCChannel::letGoAfterServingHere(bool turnSpent)
+{
+    bool underWay = false;
+    try {
+        for (;;) {
+            underWay = !m_ended && m_reader.bufferedBytes() > 0;
+            if (letGoUnlessEventsWait(turnSpent))
+                break;
+            const auto taken = m_pendingEvents.exchange(kServing, std::memory_order_seq_cst) & ~kServing;
+            if (!m_ended)
+                handleEvents(taken);
+            turnSpent = m_turnSpent;
+        }
+    } catch (...) {
+        letGoAfterThrow();
+        throw;
+    }
+    // Always armed again, as the registration was disarmed for the wait: what is ready now reports
+    // itself to the loop at once.
+    rearm(true, underWay);
 }
 
 bool XPCChannel::letGoUnlessEventsWait(bool turnSpent)

@@ -6,6 +6,7 @@
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -68,6 +69,15 @@ public:
     void flush();
     // Ends the channel; `ended` follows on a loop thread unless it ended already.
     void close();
+    // For a thread that is to wait for a frame (a reply to a call it sends next): claims the channel
+    // for the calling thread, so that no thread of the loop serves it nor is woken for what arrives.
+    // False when a loop thread serves the channel now, it has not started or has ended, or no
+    // descriptor is left to wake the waiting thread by: the caller then waits for the loop's work.
+    bool claimForWaiting();
+    // With the channel claimed, serves it on the calling thread while `waiting()` holds, until
+    // `deadline`, sleeping on the socket itself; then lets go of it, the loop watching it again.
+    // Frames reach the frame handler on this thread, in order, in turns bounded as the loop's.
+    void serveClaimedWhile(const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline);
 
     const std::string& label() const { return m_label; }
     int fd() const { return m_fd.get(); }
@@ -96,6 +106,11 @@ private:
     // it now; that thread then takes them before it lets go, or, past its turn, leaves them to arming
     // the channel again, which puts it behind the other ready sockets.
     void serve(std::uint32_t events);
+    // Takes the events left for the serving thread and lets go of the channel, arming it again.
+    void letGoAfterServingHere(bool turnSpent);
+    // Waits on the socket and the wake descriptor until something is ready or `deadline`; the events
+    // seen, as the loop reports them.
+    std::uint32_t waitHere(std::chrono::steady_clock::time_point deadline);
     void handleEvents(std::uint32_t events);
     // Arms the registration for the next event, when it is one-shot or should change mode, and the
     // channel goes on. `disarmed`: a one-shot delivery was served.
@@ -137,6 +152,11 @@ private:
     std::atomic<bool> m_frameUnderWay { false };
     // Events waiting for the thread that serves the channel, and kServing while one does.
     std::atomic<std::uint32_t> m_pendingEvents { 0 };
+    // While a waiting thread serves the channel and sleeps on its socket, events the loop takes for it
+    // are left to it and it is woken through this descriptor (made on the first wait, kept to the end).
+    UniqueFd m_waiterWake;
+    std::atomic<int> m_waiterWakeFd { -1 };
+    std::atomic<bool> m_waiterSleeps { false };
 
     // Only the thread serving the channel.
     Handlers m_handlers;

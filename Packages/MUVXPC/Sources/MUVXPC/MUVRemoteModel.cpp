@@ -274,16 +274,17 @@ void MUVRemoteModelProxy::muvRemotePlayheadTimeWithCompletionHandler(std::functi
     askPlayheadTime(std::move(reply), nullptr);
 }
 
-platform::XPCPendingCall MUVRemoteModelProxy::askPlayheadTime(
-    std::function<void(double, std::int64_t)> reply, std::function<void()> givenUp)
+platform::XPCPendingCall MUVRemoteModelProxy::askPlayheadTime(std::function<void(double, std::int64_t)> reply,
+    std::function<void()> givenUp, std::optional<double> waitSeconds)
 {
-    return m_proxy->send(
-        "muvRemotePlayheadTimeWithCompletionHandler:", {},
-        [reply = std::move(reply)](Arguments values) {
-            if (reply)
-                reply(std::get<double>(values[0]), std::get<std::int64_t>(values[1]));
-        },
-        std::move(givenUp));
+    auto answer = [reply = std::move(reply)](Arguments values) {
+        if (reply)
+            reply(std::get<double>(values[0]), std::get<std::int64_t>(values[1]));
+    };
+    constexpr const char* selector = "muvRemotePlayheadTimeWithCompletionHandler:";
+    if (waitSeconds)
+        return m_proxy->sendAndWait(selector, {}, std::move(answer), std::move(givenUp), *waitSeconds);
+    return m_proxy->send(selector, {}, std::move(answer), std::move(givenUp));
 }
 
 void MUVRemoteModelProxy::muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply)
