@@ -11,6 +11,10 @@ namespace MUVFCPXWorkflowExtensionUI {
 inline constexpr double minimumSyncInterval = 100.0 / 6000.0;
 // Allowed lateness of a sync tick, in milliseconds, so the system may coalesce ticks.
 inline constexpr int syncTimerLeeway = 100;
+// How long a tick's thread waits for the main application's answer to its request, reading it off the
+// link itself rather than waking a thread of the link for it: far above a round trip on a busy
+// machine, far below a tick. A later answer comes through the link's threads.
+inline constexpr double syncReplyWait = 0.004;
 
 // The sync timer's interval for one frame of the main application: the frame's seconds, raised to
 // the 60 frames-per-second floor; nothing for a time whose timescale is below 1.

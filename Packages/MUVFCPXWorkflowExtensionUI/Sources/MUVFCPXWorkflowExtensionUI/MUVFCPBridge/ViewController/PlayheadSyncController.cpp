@@ -276,8 +276,10 @@ void PlayheadSyncController::syncTimerFired()
     auto proxy = remoteProxy();
     if (!proxy)
         return;
+    // The tick's thread has nothing else to do until the next: it reads the answer itself, which then
+    // runs here, on this queue.
     if (auto request = m_sync.tick())
-        askForPlayhead(*proxy, *request);
+        askForPlayhead(*proxy, *request, syncReplyWait);
 }
 
 void PlayheadSyncController::askForPlayhead()
@@ -298,7 +300,8 @@ void PlayheadSyncController::askAfterCommand()
         askForPlayhead(*proxy, m_sync.request());
 }
 
-void PlayheadSyncController::askForPlayhead(MUVXPC::MUVRemoteModelProxy& proxy, const PlayheadSync::Request& request)
+void PlayheadSyncController::askForPlayhead(
+    MUVXPC::MUVRemoteModelProxy& proxy, const PlayheadSync::Request& request, std::optional<double> waitSeconds)
 {
     auto reply = [self = shared_from_this(), request](
                      double time, std::int64_t playState) { self->updateFCPPlayhead(time, playState, request); };
@@ -309,7 +312,7 @@ void PlayheadSyncController::askForPlayhead(MUVXPC::MUVRemoteModelProxy& proxy, 
     // is given up: the link forgets it too, so that requests a silent main application never answers
     // do not fill the link's bound and cost another caller its reply.
     m_latestRequest.forget();
-    m_latestRequest = proxy.askPlayheadTime(std::move(reply), std::move(givenUp));
+    m_latestRequest = proxy.askPlayheadTime(std::move(reply), std::move(givenUp), waitSeconds);
 }
 
 void PlayheadSyncController::applyPlayhead(

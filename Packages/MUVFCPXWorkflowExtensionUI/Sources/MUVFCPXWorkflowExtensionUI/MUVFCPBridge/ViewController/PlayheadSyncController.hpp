@@ -138,9 +138,11 @@ private:
     void sendPlayheadToRemote(const platform::CMTime& time);
     void syncTimerFired();
     // Asks for the main application's playhead while sync is on, whatever request is awaited; or
-    // through `proxy` with `request`, giving up the request it replaces.
+    // through `proxy` with `request`, giving up the request it replaces, waiting for the answer on this
+    // thread for `waitSeconds` when given.
     void askForPlayhead();
-    void askForPlayhead(MUVXPC::MUVRemoteModelProxy& proxy, const PlayheadSync::Request& request);
+    void askForPlayhead(MUVXPC::MUVRemoteModelProxy& proxy, const PlayheadSync::Request& request,
+        std::optional<double> waitSeconds = std::nullopt);
     void applyPlayhead(double time, std::int64_t playState, std::optional<PlayheadSync::Request> request);
     void applyScrub(const VURIV::TimelineScrubberView::Event& event);
     // Has the main thread show `time`.
