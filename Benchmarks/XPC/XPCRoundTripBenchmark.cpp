@@ -1,5 +1,5 @@
 // A call with a reply over the link, beside a raw socket ping-pong of the same bytes, in the same run;
-// and a reply of 8 MB both ways. The raw ping-pong is the floor: the link's goal is twice that. Also
+// and a reply of 8 MB both ways, each also with the caller waiting and reading its reply itself. The raw ping-pong is the floor: the link's goal is twice that. Also
 // what a peer's frames that the link drops cost its threads, per frame: frames too short to be a
 // message and calls with an argument of another kind, beside calls of a selector that is not exported.
 #include "Platform/Testing/RawPeer.hpp"
@@ -108,6 +108,18 @@ void BM_LinkCallRoundTrip(benchmark::State& state)
     }
 }
 
+// The same, the caller waiting for its reply and reading it itself (XPCProxy::sendAndWait).
+void BM_LinkCallRoundTripWaiting(benchmark::State& state)
+{
+    Link link;
+    ProcessCPU cpu { state };
+    for (auto _ : state)
+        if (!link.proxy->sendAndWait("ping:", { 1.5 }, nullptr, nullptr, 5).settled()) {
+            state.SkipWithError("no reply");
+            return;
+        }
+}
+
 void BM_LinkReply8MB(benchmark::State& state)
 {
     Link link;
@@ -120,6 +132,22 @@ void BM_LinkReply8MB(benchmark::State& state)
         });
         waiter.wait();
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeReply));
+}
+
+// A large reply read by the waiting caller: its frame comes in many reads.
+void BM_LinkReply8MBWaiting(benchmark::State& state)
+{
+    Link link;
+    ProcessCPU cpu { state };
+    for (auto _ : state)
+        if (!link.proxy
+                 ->sendAndWait(
+                     "large", {}, [](std::vector<XPCArgumentValue> reply) { benchmark::DoNotOptimize(reply); }, nullptr, 5)
+                 .settled()) {
+            state.SkipWithError("no reply");
+            return;
+        }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeReply));
 }
 
@@ -215,8 +243,10 @@ void BM_CallAndReplyCoding(benchmark::State& state)
 BENCHMARK(BM_CallAndReplyCoding);
 BENCHMARK(BM_RawSocketPingPong)->UseRealTime();
 BENCHMARK(BM_LinkCallRoundTrip)->UseRealTime();
+BENCHMARK(BM_LinkCallRoundTripWaiting)->UseRealTime();
 BENCHMARK(BM_RawSocket8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkReply8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkReply8MBWaiting)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkDropsCallsOfAnUnknownSelector)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkDropsEmptyFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkDropsCallsWithAnArgumentOfAnotherKind)->UseRealTime()->Unit(benchmark::kMicrosecond);
