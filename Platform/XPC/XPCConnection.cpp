@@ -577,42 +577,35 @@ XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCA
     return call;
 }
 
+bool XPCConnection::servesGeneration(std::uint64_t generation) const
+{
+    std::lock_guard lock(m_mutex);
+    return generation == m_generation && !m_invalidating;
+}
+
 void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (generation != m_generation || m_invalidating)
-            return;
-    }
+    if (!servesGeneration(generation))
+        return;
     if (auto message = decodeFrame(std::move(payload)))
         handleMessage(*message, generation);
 }
 
 void XPCConnection::handleFrameOfAWait(Data payload, std::uint64_t generation, ReplyWait& wait)
 {
-    auto message = decodeFrame(std::move(payload));
-    if (!message)
+    auto decoded = decodeFrame(std::move(payload));
+    if (!decoded)
         return;
-    auto handle = [&] {
-        {
-            std::lock_guard lock(m_mutex);
-            if (generation != m_generation || m_invalidating)
-                return;
-        }
-        handleMessage(*message, generation);
+    auto message = std::make_shared<XPCRawMessage>(std::move(*decoded));
+    auto handle = [self = shared_from_this(), generation, message] {
+        if (self->servesGeneration(generation))
+            self->handleMessage(*message, generation);
     };
     if (!wait.handedOn && message->type == XPCMessage::Type::reply && message->replyId == wait.replyId
         && m_queue->runHereIfIdle(handle))
         return;
     wait.handedOn = true;
-    m_queue->async([self = shared_from_this(), generation, message = std::make_shared<XPCRawMessage>(std::move(*message))] {
-        {
-            std::lock_guard lock(self->m_mutex);
-            if (generation != self->m_generation || self->m_invalidating)
-                return;
-        }
-        self->handleMessage(*message, generation);
-    });
+    m_queue->async(std::move(handle));
 }
 
 std::optional<XPCRawMessage> XPCConnection::decodeFrame(Data payload)

@@ -194,6 +194,8 @@ private:
 
     bool openChannelLocked();
     void startChannelLocked();
+    // Whether frames of the channel of `generation` are still taken.
+    bool servesGeneration(std::uint64_t generation) const;
     void handleFrame(Data payload, std::uint64_t generation);
     // A frame read by a thread waiting for a reply: the reply it waits for runs here when the queue is
     // idle; anything else, and all that follows it in this wait, goes to the queue.
