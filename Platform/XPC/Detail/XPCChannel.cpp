@@ -359,18 +359,10 @@ std::uint32_t XPCChannel::waitHere(std::chrono::steady_clock::time_point deadlin
         std::uint64_t count;
         [[maybe_unused]] auto read = ::read(fds[1].fd, &count, sizeof count);
     }
-    std::uint32_t events = 0;
-    if (fds[0].revents & POLLIN)
-        events |= EPOLLIN;
-    if (fds[0].revents & POLLRDHUP)
-        events |= EPOLLRDHUP;
-    if (fds[0].revents & POLLOUT)
-        events |= EPOLLOUT;
-    if (fds[0].revents & POLLHUP)
-        events |= EPOLLHUP;
-    if (fds[0].revents & POLLERR)
-        events |= EPOLLERR;
-    return events;
+    // Linux gives poll's and epoll's events the same bits.
+    static_assert(POLLIN == EPOLLIN && POLLOUT == EPOLLOUT && POLLRDHUP == EPOLLRDHUP && POLLHUP == EPOLLHUP
+        && POLLERR == EPOLLERR);
+    return static_cast<std::uint16_t>(fds[0].revents);
 }
 
 void XPCChannel::letGoAfterServingHere(bool turnSpent)
