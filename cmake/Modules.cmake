@@ -22,6 +22,29 @@ function(_muv_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# Test support, as a path from the root with a leading slash matches it: Platform/Testing, a module's
+# Sources/<Module>/Testing and every folder of tests (Tests/, RealInputTests/, <Module>Tests/). A
+# Testing folder is only ever one of those two places (MUV_TESTING_FOLDERS). Every shipping target
+# takes its sources through muv_shipping_sources, which leaves test support out; scripts/check-includes
+# reads both expressions from this cache and refuses a Testing folder anywhere else and a shipping
+# target that compiles, includes or links test support.
+set(MUV_TEST_SUPPORT "/(Testing|[A-Za-z0-9_]*Tests)/" CACHE INTERNAL "Test support and tests (a path from the root)")
+set(MUV_TESTING_FOLDERS "^/(Platform/Testing|Packages/[^/]+/Sources/[^/]+/Testing)/" CACHE INTERNAL
+  "The Testing folders (a path from the root)")
+
+# muv_shipping_sources(<out> <globs...>): the files the globs find below them, test support left out.
+function(muv_shipping_sources out)
+  _muv_glob(files ${ARGN})
+  set(kept)
+  foreach(file ${files})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+    if(NOT "/${relative}" MATCHES "${MUV_TEST_SUPPORT}")
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # Each test program is a CTest test of its own, named <program> and labelled Program, that runs all
 # its cases in one process: the full run (scripts/test) picks these and the scripts' tests, and so
 # starts each sanitized program once. Each case is also a CTest test of its own, named
@@ -167,8 +190,7 @@ endfunction()
 function(platform_add_library folder)
   cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/Platform/${folder})
-  _muv_glob(sources ${dir}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/(RealInput)?Tests/")
+  muv_shipping_sources(sources ${dir}/*.cpp)
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
@@ -185,7 +207,7 @@ endfunction()
 function(library_add name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/Libraries/${name})
-  _muv_glob(sources ${dir}/Sources/*.cpp)
+  muv_shipping_sources(sources ${dir}/Sources/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${dir}/Sources)
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
@@ -203,13 +225,12 @@ endfunction()
 function(muv_add_module name)
   cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/Packages/${name})
-  _muv_glob(sources ${dir}/Sources/${name}/*.cpp)
+  muv_shipping_sources(sources ${dir}/Sources/${name}/*.cpp)
+  _muv_glob(testing ${dir}/Sources/${name}/Testing/*.cpp)
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    list(FILTER testing EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
-  set(testing ${sources})
-  list(FILTER testing INCLUDE REGEX "^${dir}/Sources/${name}/Testing/")
-  list(FILTER sources EXCLUDE REGEX "^${dir}/Sources/${name}/Testing/")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${dir}/Sources)
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})

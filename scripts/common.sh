@@ -26,10 +26,16 @@ muv_configured() {
 }
 
 # muv_configure TREE CMAKE_OPTION...: configures TREE with the one compiler, afresh if it has a cache.
+# The layering check reads what the tree builds from CMake's file API: the query is written first, so
+# that the first configure answers it (the top CMakeLists.txt writes it too, for a tree made by hand).
 muv_configure() {
-  local tree="$1" fresh=()
+  local tree="$1" fresh=() object
   shift
   [ ! -f "$tree/CMakeCache.txt" ] || fresh=(--fresh)
+  mkdir -p "$tree/.cmake/api/v1/query"
+  for object in codemodel-v2 cache-v2; do
+    : >"$tree/.cmake/api/v1/query/$object"
+  done
   cmake "${fresh[@]}" -S . -B "$tree" -G Ninja "${muv_compilers[@]}" "$@"
 }
 
