@@ -25,17 +25,25 @@ muv_configured() {
   done
 }
 
-# muv_configure TREE CMAKE_OPTION...: configures TREE with the one compiler, afresh if it has a cache.
-# The layering check reads what the tree builds from CMake's file API: the query is written first, so
-# that the first configure answers it (the top CMakeLists.txt writes it too, for a tree made by hand).
-muv_configure() {
-  local tree="$1" fresh=() object
-  shift
-  [ ! -f "$tree/CMakeCache.txt" ] || fresh=(--fresh)
+# muv_file_api_query TREE: asks CMake's file API for what TREE builds, which the layering check
+# (scripts/check-includes) reads. CMake reads the query when it starts, so it is written before a
+# configure (the top CMakeLists.txt writes it too, for a tree made by hand). Succeeds when TREE holds
+# the answer.
+muv_file_api_query() {
+  local tree="$1" object
   mkdir -p "$tree/.cmake/api/v1/query"
   for object in codemodel-v2 cache-v2; do
-    : >"$tree/.cmake/api/v1/query/$object"
+    [ -f "$tree/.cmake/api/v1/query/$object" ] || : >"$tree/.cmake/api/v1/query/$object"
   done
+  compgen -G "$tree/.cmake/api/v1/reply/index-*.json" >/dev/null
+}
+
+# muv_configure TREE CMAKE_OPTION...: configures TREE with the one compiler, afresh if it has a cache.
+muv_configure() {
+  local tree="$1" fresh=()
+  shift
+  [ ! -f "$tree/CMakeCache.txt" ] || fresh=(--fresh)
+  muv_file_api_query "$tree" || true
   cmake "${fresh[@]}" -S . -B "$tree" -G Ninja "${muv_compilers[@]}" "$@"
 }
 
