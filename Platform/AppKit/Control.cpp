@@ -183,6 +183,16 @@ void Control::keyDown(const Event& event)
             if (performKeyboardStep(1, true))
                 return;
             break;
+        case keyCode::home:
+        case keyCode::end:
+            if (performKeyboardLimit(event.keyCode() == keyCode::end))
+                return;
+            break;
+        case keyCode::pageUp:
+        case keyCode::pageDown:
+            if (performKeyboardPage(event.keyCode() == keyCode::pageUp ? 1 : -1))
+                return;
+            break;
         default:
             break;
         }
@@ -205,6 +215,16 @@ bool Control::performClickWithMouseEvents()
 }
 
 bool Control::performKeyboardStep(int, bool)
+{
+    return false;
+}
+
+bool Control::performKeyboardLimit(bool)
+{
+    return false;
+}
+
+bool Control::performKeyboardPage(int)
 {
     return false;
 }

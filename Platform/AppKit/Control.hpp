@@ -93,8 +93,10 @@ public:
     // A click as the user would make it: highlight, the click's effect, the action.
     virtual void performClick();
 
-    // Keys of a focused, enabled control: Space clicks it (performKeyboardClick) and the arrow keys
-    // step it (performKeyboardStep); a key it does not use goes on along the responder chain.
+    // Keys of a focused, enabled control: Space clicks it (performKeyboardClick), the arrow keys step
+    // it (performKeyboardStep), Home and End take it to its ends (performKeyboardLimit) and Page Up and
+    // Page Down move it a page (performKeyboardPage); a key it does not use goes on along the
+    // responder chain.
     void keyDown(const Event& event) override;
     // Space; answers whether the control used it. The default uses none.
     virtual bool performKeyboardClick() { return false; }
@@ -105,6 +107,12 @@ public:
     // An arrow key: `step` is +1 for Up and Right, -1 for Down and Left; `vertical` tells Up and Down
     // from the others. Answers whether the control used it; the default uses none.
     virtual bool performKeyboardStep(int step, bool vertical);
+    // Home (`toMaximum` false) or End: the least or the greatest value. Answers whether the control
+    // used the key; the default uses none.
+    virtual bool performKeyboardLimit(bool toMaximum);
+    // Page Up (`direction` +1) or Page Down (-1): a large step up or down, as a slider's trough takes
+    // a click. Answers whether the control used the key; the default uses none.
+    virtual bool performKeyboardPage(int direction);
 
     // Size that fits the content.
     virtual void sizeToFit();

@@ -107,6 +107,8 @@ void FieldEditor::updateLook()
     m_native->setColors(toRgba(textColor), toRgba(background), cell.drawsBackground(),
         toRgba(Color::selectedControlColor()), toRgba(textColor));
     m_native->setPlaceholderColor(toRgba(cell.placeholderColor()));
+    const auto look = m_field.effectiveAppearance();
+    m_native->setMenusDark(look && look->isDark());
     const auto alignment = cell.alignment();
     m_native->setAlignment(alignment == TextAlignment::center ? 1 : alignment == TextAlignment::right ? 2 : 0);
     m_native->setPlaceholder(cell.placeholderString());

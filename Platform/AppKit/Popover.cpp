@@ -233,7 +233,7 @@ void Popover::mouseDownSeen(const std::shared_ptr<Window>& window)
 
 bool Popover::takesEscapeIn(const Window& window) const
 {
-    if (!closesByItself())
+    if (!m_shown || m_detached)
         return false;
     auto view = m_positioningView.lock();
     return &window == m_window.get() || (view && view->window().get() == &window);
@@ -264,12 +264,14 @@ void Popover::closeSoon(bool asking)
     // Closing from inside a monitor or an observer would change the lists being walked.
     std::weak_ptr<Popover> weak = std::static_pointer_cast<Popover>(shared_from_this());
     DispatchQueue::main()->async([weak, asking] {
-        if (auto popover = weak.lock(); popover && popover->closesByItself()) {
-            if (asking)
-                popover->performClose();
-            else
-                popover->close();
-        }
+        auto popover = weak.lock();
+        if (!popover || !popover->m_shown || popover->m_detached)
+            return;
+        // Escape (asking) closes a popover of any behaviour; the rest only one that closes by itself.
+        if (asking)
+            popover->performClose();
+        else if (popover->closesByItself())
+            popover->close();
     });
 }
 

@@ -18,7 +18,7 @@ class Window;
 
 // When a shown popover closes by itself, with the platform's raw values.
 enum class PopoverBehavior {
-    // Only when its owner closes it.
+    // Only when its owner closes it, and on Escape (which asks its delegate).
     applicationDefined = 0,
     // On Escape, on any mouse-down outside it, in any window, when the user turns to another program,
     // and when another popover opens.
@@ -55,8 +55,8 @@ public:
 // Content shown in a small window of its own next to a rectangle of a view, on a preferred side;
 // it closes by itself according to its behaviour and can be detached into a tool window when its
 // delegate allows. Escape, in the popover or in the window it points into, closes the latest one
-// shown there that closes by itself (asking the delegate). When it closes while that window is key,
-// the keyboard goes back to that window. Main thread only.
+// shown there, whatever its behaviour, when its delegate agrees: a person closes any popover so. When it closes while
+// that window is key, the keyboard goes back to that window. Main thread only.
 class Popover : public Responder {
 public:
     // The gap between the popover and the rectangle it points at (where the arrow goes).
@@ -111,7 +111,7 @@ private:
     void stopWatchingInput();
     void mouseDownSeen(const std::shared_ptr<Window>& window);
     bool escapeSeen(const Event& event);
-    // Whether Escape in `window` (the popover's or the one it points into) closes it.
+    // Whether Escape in `window` (the popover's or the one it points into) closes it: any attached one.
     bool takesEscapeIn(const Window& window) const;
     bool closesByItself() const;
     void closeOtherTransientPopovers(const View& positioningView);

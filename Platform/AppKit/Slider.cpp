@@ -304,20 +304,45 @@ void Slider::mouseDown(const Event& event)
     trackingDidEnd();
 }
 
-bool Slider::performKeyboardStep(int step, bool)
+double Slider::keyboardIncrement() const
+{
+    const double range = maxValue() - minValue();
+    const int ticks = numberOfTickMarks();
+    return ticks > 1 ? range / (ticks - 1) : range / 20;
+}
+
+void Slider::moveByKeyboard(double value)
 {
     const double low = minValue();
     const double high = maxValue();
-    const int ticks = numberOfTickMarks();
-    const double increment = ticks > 1 ? (high - low) / (ticks - 1) : (high - low) / 20;
-    double value = std::clamp(doubleValue() + step * increment, std::min(low, high), std::max(low, high));
-    if (ticks > 1 && allowsTickMarkValuesOnly())
+    value = std::clamp(value, std::min(low, high), std::max(low, high));
+    if (numberOfTickMarks() > 1 && allowsTickMarkValuesOnly())
         value = sliderCell().closestTickMarkValueToValue(value);
     if (value != doubleValue()) {
         setDoubleValue(value);
         setNeedsDisplay(true);
         sendOwnAction();
     }
+}
+
+bool Slider::performKeyboardStep(int step, bool)
+{
+    moveByKeyboard(doubleValue() + step * keyboardIncrement());
+    return true;
+}
+
+bool Slider::performKeyboardLimit(bool toMaximum)
+{
+    moveByKeyboard(toMaximum ? maxValue() : minValue());
+    return true;
+}
+
+bool Slider::performKeyboardPage(int direction)
+{
+    const double increment = keyboardIncrement();
+    const double page
+        = std::abs((maxValue() - minValue()) / 10) > std::abs(increment) ? (maxValue() - minValue()) / 10 : increment;
+    moveByKeyboard(doubleValue() + direction * page);
     return true;
 }
 

@@ -104,10 +104,13 @@ public:
 
     void mouseDown(const Event& event) override;
     // Tab reaches an enabled slider; each arrow key moves it a step (to the next tick mark where it
-    // has them, else a twentieth of its range) and sends the action.
+    // has them, else a twentieth of its range), Home and End to its ends, Page Up and Page Down a
+    // page (a tenth of its range, at least a step), and each move sends the action.
     bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
     bool takesKeyboardOnClick() const override { return acceptsKeyboardFocus(); }
     bool performKeyboardStep(int step, bool vertical) override;
+    bool performKeyboardLimit(bool toMaximum) override;
+    bool performKeyboardPage(int direction) override;
     // Not consulted (see View): the click that activates the window moves the slider anyway.
     bool acceptsFirstMouse(const Event*) const override { return true; }
     void viewDidMoveToSuperview() override;
@@ -121,6 +124,11 @@ protected:
 
 private:
     bool trackTo(Point locationInWindow);
+    // The distance an arrow key moves the slider.
+    double keyboardIncrement() const;
+    // Moves to `value` from the keyboard: kept within the range, on a tick mark where only those are
+    // allowed; the action goes out when the value changed.
+    void moveByKeyboard(double value);
 
     bool m_tracking = false;
     SliderType m_sliderType = SliderType::linear;

@@ -271,6 +271,10 @@ public:
     // The view that took the keyboard by Tab or Shift-Tab and shows it with a focus ring around it;
     // nullptr once the keyboard moved on in another way (a click, the program).
     std::shared_ptr<View> focusRingView() const { return m_focusRingView.lock(); }
+    // Whether the keyboard is in this window now, and so its ring shows: the key window, unless a
+    // window of its own that never becomes key (a popover) holds the keyboard for it; or such a
+    // window while its surface has the keyboard. One ring shows at a time, as one window has keys.
+    bool holdsKeyboard() const;
     // The view made first responder when the window first becomes key without one, and where Tab
     // starts while the window itself is first responder.
     std::shared_ptr<View> initialFirstResponder() const { return m_initialFirstResponder.lock(); }
@@ -416,13 +420,14 @@ public:
 
 protected:
     // A key-down that no responder before the window took: offered again to the view tree as a key
-    // equivalent (default buttons, dialogs' key handlers), then Tab and Shift-Tab select the next and
-    // previous key view, and Escape without modifiers becomes "cancelOperation:" along the chain from
-    // the first responder; anything else passes on to the window controller, then the application.
+    // equivalent (default buttons, dialogs' key handlers), then Tab and Shift-Tab (with Ctrl too)
+    // select the next and previous key view, and Escape without modifiers becomes "cancelOperation:" along the chain
+    // from the first responder; anything else passes on to the window controller, then the application.
     void keyDown(const Event& event) override;
     // Sends "cancelOperation:" to the first responder along the chain that answers it.
     bool sendCancelOperation();
-    // Tab or Shift-Tab without other modifiers walks the key-view loop; answers whether it was one.
+    // Tab or Shift-Tab, alone or with Ctrl (Command), walks the key-view loop; answers whether it was
+    // one.
     bool performKeyViewLoopKey(const Event& event);
 
 private:
@@ -482,6 +487,9 @@ private:
     void showFocusRing(const std::shared_ptr<View>& view);
     void placeFocusRing();
     void hideFocusRing();
+    // The keyboard may have moved into or out of this window, its owner or a window of its own: the
+    // ring of each shows or hides as holdsKeyboard says.
+    void keyboardPlaceChanged();
     qt::Bitmap renderBitmap(double scale);
     void dispatchMouse(const std::shared_ptr<Event>& event);
     void updateTracking(const Event& event, bool dragging);
@@ -532,6 +540,8 @@ private:
     // The ring around the view that took the keyboard by Tab: a layer of its own above that view's.
     std::weak_ptr<View> m_focusRingView;
     std::shared_ptr<Layer> m_focusRing;
+    // Whether the window's surface has the window system's keyboard (its activation).
+    bool m_surfaceActive = false;
     Point m_lastMouseLocation;
     bool m_needsLayout = true;
     // The view whose request for layout came last, named when layout passes run out.

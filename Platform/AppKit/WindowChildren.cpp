@@ -18,8 +18,11 @@ void Window::addChildWindow(const std::shared_ptr<Window>& child, int)
 
 void Window::removeChildWindow(const std::shared_ptr<Window>& child)
 {
-    if (std::erase(m_childWindows, child))
+    if (std::erase(m_childWindows, child)) {
         child->m_parentWindow.reset();
+        // A popover that held the keyboard for this window gives its ring back.
+        keyboardPlaceChanged();
+    }
 }
 
 } // namespace platform

@@ -17,6 +17,9 @@ namespace platform {
 namespace {
 
     constexpr double focusRingWidth = 3;
+    // The ring's inner edge, between its accent and the view, in a light line: the ring reads apart
+    // from a view filled with the accent itself (a default button), as the desktop's rings do.
+    constexpr double focusRingInnerLineWidth = 1;
 
     void collectKeyViews(
         const std::shared_ptr<View>& view, const View* including, std::vector<std::shared_ptr<View>>& out)
@@ -181,8 +184,14 @@ void Window::showFocusRing(const std::shared_ptr<View>& view)
     Transaction::setDisableActions(true);
     m_focusRing = Layer::make();
     m_focusRing->setBorderColor(Color::controlAccentColor().withAlphaComponent(0.85));
-    m_focusRing->setBorderWidth(focusRingWidth);
+    // The accent's band, then the light line inside it (a border is drawn above the sublayers).
+    m_focusRing->setBorderWidth(focusRingWidth - focusRingInnerLineWidth);
     m_focusRing->setCornerRadius(focusRingWidth + 2);
+    auto innerLine = Layer::make();
+    innerLine->setBorderColor(Color::whiteColor().withAlphaComponent(0.9));
+    innerLine->setBorderWidth(focusRingInnerLineWidth);
+    innerLine->setCornerRadius(2 + focusRingInnerLineWidth);
+    m_focusRing->addSublayer(innerLine);
     placeFocusRing();
     // The ring lies outside every view's own pixels: the window is drawn again whole.
     m_bridge->wholeUpdateRequested();
@@ -216,12 +225,47 @@ void Window::placeFocusRing()
     // Scrolled out of sight the view keeps its ring, shown again when it comes back.
     const Rect mask = ringed == focused ? focused->focusRingMaskBounds() : ringed->bounds();
     const Rect shown = ringed->visibleRect().intersection(mask).value_or(Rect());
-    m_focusRing->setHidden(!(shown.width() > 0 && shown.height() > 0));
+    // Only the window with the keyboard shows its ring: not one under its sheet or its popover.
+    m_focusRing->setHidden(!(shown.width() > 0 && shown.height() > 0) || !holdsKeyboard());
     if (m_focusRing->superlayer() != root->layer()) {
         m_focusRing->removeFromSuperlayer();
         root->layer()->addSublayer(m_focusRing);
     }
-    m_focusRing->setFrame(ringed->convertRectToView(shown, root.get()).insetBy(-focusRingWidth, -focusRingWidth));
+    const Rect ring = ringed->convertRectToView(shown, root.get()).insetBy(-focusRingWidth, -focusRingWidth);
+    m_focusRing->setFrame(ring);
+    const double inset = focusRingWidth - focusRingInnerLineWidth;
+    for (auto& line : m_focusRing->sublayers())
+        line->setFrame(Rect({}, ring.size).insetBy(inset, inset));
+}
+
+bool Window::holdsKeyboard() const
+{
+    if (!canBecomeKeyWindow())
+        return m_surfaceActive && m_visible;
+    if (!isKeyWindow())
+        return false;
+    return std::none_of(m_childWindows.begin(), m_childWindows.end(), [](const std::shared_ptr<Window>& child) {
+        return child->m_visible && !child->canBecomeKeyWindow() && child->m_surfaceActive;
+    });
+}
+
+void Window::keyboardPlaceChanged()
+{
+    std::vector<std::shared_ptr<Window>> touched { selfWindow() };
+    if (auto parent = parentWindow())
+        touched.push_back(parent);
+    touched.insert(touched.end(), m_childWindows.begin(), m_childWindows.end());
+    for (auto& window : touched) {
+        if (!window->m_focusRing)
+            continue;
+        const bool hidden = window->m_focusRing->isHidden();
+        window->placeFocusRing();
+        if (window->m_focusRing && window->m_focusRing->isHidden() != hidden) {
+            // The ring lies outside every view's own pixels: the window is drawn again whole.
+            window->m_bridge->wholeUpdateRequested();
+            window->setViewsNeedDisplay(true);
+        }
+    }
 }
 
 void Window::hideFocusRing()
@@ -236,7 +280,12 @@ void Window::hideFocusRing()
 
 bool Window::performKeyViewLoopKey(const Event& event)
 {
-    if (event.keyCode() != keyCode::tab || event.isShortcutChord())
+    if (event.keyCode() != keyCode::tab)
+        return false;
+    // Ctrl (Command here) with Tab walks the loop too: the way out of a view that keeps Tab for
+    // itself, such as a text view, as on the desktop's toolkits. Other chords are not the loop's.
+    const auto others = ModifierFlags::control | ModifierFlags::option;
+    if (!(event.modifierFlags() & others).isEmpty())
         return false;
     selectKeyView(!event.modifierFlags().contains(ModifierFlags::shift));
     return true;

@@ -45,6 +45,7 @@ void Window::orderOut()
     if (auto controller = contentViewController())
         controller->notifyAppearance(false);
     Application::shared()->windowDidOrderOut(selfWindow());
+    keyboardPlaceChanged();
 }
 
 void Window::makeKeyAndOrderFront()
@@ -119,6 +120,7 @@ void Window::setKeyStatus(bool key)
             d->windowDidResignKey(*this);
         postNotification(WindowNotification::didResignKey);
     }
+    keyboardPlaceChanged();
     setViewsNeedDisplay(true);
 }
 

@@ -116,6 +116,8 @@ void WindowSurfaceBridge::surfaceCloseRequested()
 
 void WindowSurfaceBridge::surfaceActivationChanged(bool active)
 {
+    m_window.m_surfaceActive = active;
+    m_window.keyboardPlaceChanged();
     // The surface is already active: asking it to activate again would bounce activation
     // with a popup (a menu) that the toolkit activates meanwhile.
     if (active && !m_window.isKeyWindow() && m_window.canBecomeKeyWindow()) {

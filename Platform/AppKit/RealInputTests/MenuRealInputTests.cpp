@@ -2,6 +2,7 @@
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/ComboBox.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
+#include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Appearance.hpp"
@@ -39,17 +40,17 @@ protected:
         test::spinMainLoopUntilQueuedWorkRan();
     }
 
-    // A dark window with the control in it, shown and given the keyboard.
-    void showDark(const std::shared_ptr<View>& control)
+    // A dark window (or a light one) with the control in it, shown and given the keyboard.
+    void showDark(const std::shared_ptr<View>& control, bool dark = true)
     {
         window = Window::make(Rect(400, 300, 360, 140), { StyleMask::titled });
-        window->setAppearance(Appearance::named(Appearance::darkAquaName));
+        window->setAppearance(Appearance::named(dark ? Appearance::darkAquaName : Appearance::aquaName));
         window->contentView()->addSubview(control);
         ASSERT_TRUE(real::showAndFocus(*window));
     }
 
     // Clicks at the point, reads the menu that opens from the screen, and closes it with Escape.
-    std::optional<SeenMenu> openAndLook(real::ScreenPoint point)
+    std::optional<SeenMenu> openAndLook(real::ScreenPoint point, int button = 1)
     {
         std::optional<SeenMenu> seen;
         bool closed = false;
@@ -69,7 +70,7 @@ protected:
             real::key("Escape");
             closed = true;
         });
-        real::click(point);
+        real::click(point, button);
         EXPECT_TRUE(test::spinMainLoopUntil([&] { return closed; }));
         EXPECT_TRUE(real::settle());
         return seen;
@@ -104,4 +105,27 @@ TEST_F(MenuRealInputTest, AComboBoxsListInADarkWindowIsDark)
     auto seen = openAndLook(real::screenPoint(*combo, { bounds.maxX() - 8, bounds.midY() }));
     ASSERT_TRUE(seen) << "the list was not seen";
     EXPECT_LT(seen->meanLevel, 100) << "a light list in a dark window";
+}
+
+// A text field's right-click menu (its editor's Undo, Cut, Copy, Paste and the rest) takes its
+// window's look: dark in a dark window, light in a light one.
+TEST_F(MenuRealInputTest, AFieldsRightClickMenuTakesItsWindowsLook)
+{
+    for (const bool dark : { true, false }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto field = std::make_shared<TextField>(Rect(20, 60, 200, 24));
+        field->setStringValue("Kick");
+        showDark(field, dark);
+        ASSERT_TRUE(real::clickAndSettle(*field));
+        ASSERT_TRUE(field->currentEditor()) << "the click did not start an edit";
+        auto seen = openAndLook(real::screenPoint(*field), 3);
+        ASSERT_TRUE(seen) << "the menu was not seen";
+        if (dark)
+            EXPECT_LT(seen->meanLevel, 100) << "a light menu in a dark window";
+        else
+            EXPECT_GT(seen->meanLevel, 150) << "a dark menu in a light window";
+        window->close();
+        window.reset();
+        test::spinMainLoopUntilQueuedWorkRan();
+    }
 }

@@ -1,6 +1,7 @@
-// Popovers under real input, without a window manager: Escape and clicks close the ones that close
-// by themselves, a transient one goes when another opens or the user turns to another program, an
-// application-defined one stays, and the keyboard goes back to the window a popover points into.
+// Popovers under real input, without a window manager: Escape closes any (its delegate may keep it),
+// clicks close the ones that close by themselves, a transient one goes when another opens or the user
+// turns to another program, an application-defined one stays through those, and the keyboard goes
+// back to the window a popover points into.
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
@@ -109,25 +110,33 @@ bool screenShowsPopoverAt(const Rect& place, const std::vector<unsigned>& withou
 } // namespace
 
 // Escape, right after the popover opens (past the text field being edited in the window) or after a
-// click in it, closes a transient or semi-transient popover and leaves the screen as it was; an
-// application-defined one stays, as its owner decides.
-TEST_F(PopoverRealInputTest, EscapeClosesAPopoverThatClosesByItself)
+// click in it, closes a popover of any behaviour and leaves the screen as it was, as a person closes
+// any popup on this desktop; only a delegate that refuses the close keeps it.
+TEST_F(PopoverRealInputTest, EscapeClosesAPopoverUnlessItsDelegateRefuses)
 {
+    struct Refusing final : PopoverDelegate {
+        bool popoverShouldClose(Popover&) override { return false; }
+    };
+    const auto refusing = std::make_shared<Refusing>();
     struct Case {
         PopoverBehavior behavior;
         bool clickInItFirst;
+        bool delegateRefuses;
         bool closes;
     };
     const Case cases[] = {
-        { PopoverBehavior::transient, true, true },
-        { PopoverBehavior::transient, false, true },
-        { PopoverBehavior::semitransient, true, true },
-        { PopoverBehavior::semitransient, false, true },
-        { PopoverBehavior::applicationDefined, true, false },
-        { PopoverBehavior::applicationDefined, false, false },
+        { PopoverBehavior::transient, true, false, true },
+        { PopoverBehavior::transient, false, false, true },
+        { PopoverBehavior::semitransient, true, false, true },
+        { PopoverBehavior::semitransient, false, false, true },
+        { PopoverBehavior::applicationDefined, true, false, true },
+        { PopoverBehavior::applicationDefined, false, false, true },
+        { PopoverBehavior::applicationDefined, true, true, false },
+        { PopoverBehavior::transient, false, true, false },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.behavior) << (c.clickInItFirst ? " after a click in it" : " at once"));
+        SCOPED_TRACE(testing::Message() << int(c.behavior) << (c.clickInItFirst ? " after a click in it" : " at once")
+                                        << (c.delegateRefuses ? ", its delegate refusing" : ""));
         ASSERT_TRUE(real::settle());
         // Where the popover shows, read before it does.
         const auto a = real::screenPoint(*anchors[0], { -20, 0 });
@@ -135,6 +144,8 @@ TEST_F(PopoverRealInputTest, EscapeClosesAPopoverThatClosesByItself)
         const auto without
             = real::screenPixels(int(place.minX()), int(place.minY()), int(place.width()), int(place.height()));
         auto popover = showPopover(c.behavior, 0);
+        if (c.delegateRefuses)
+            popover->setDelegate(refusing);
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return screenShowsPopoverAt(place, without); }, 5));
         if (c.clickInItFirst)
             clickInside(*popover);

@@ -1,5 +1,7 @@
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
+#include "Platform/AppKit/Slider.hpp"
 #include "Platform/AppKit/ViewController.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -257,4 +259,49 @@ TEST(ControlValues, TypedValuesReadTheStoredValue)
     EXPECT_EQ(control->doubleValue(), 0);
     control->setDoubleValue(1e30);
     EXPECT_EQ(control->integerValue(), std::numeric_limits<std::int64_t>::max());
+}
+
+// A slider's keys: the arrows step it, Home and End take it to its ends, Page Up and Page Down move it
+// a tenth of its range (a tick where it keeps to its ticks); each move sends the action, a key at the
+// end sends none.
+TEST_F(ControlTest, ASlidersKeysStepPageAndReachItsEnds)
+{
+    struct Case {
+        const char* name;
+        int ticks;
+        bool ticksOnly;
+        double from;
+        std::uint16_t key;
+        double to;
+    };
+    const Case cases[] = {
+        { "Right", 0, false, 0.5, keyCode::rightArrow, 0.55 },
+        { "Home", 0, false, 0.62, keyCode::home, 0 },
+        { "End", 0, false, 0.62, keyCode::end, 1 },
+        { "Page Up", 0, false, 0.62, keyCode::pageUp, 0.72 },
+        { "Page Down", 0, false, 0.62, keyCode::pageDown, 0.52 },
+        { "Page Up near the end", 0, false, 0.95, keyCode::pageUp, 1 },
+        { "End at the end", 0, false, 1, keyCode::end, 1 },
+        { "Page Up on five ticks: a tick", 5, true, 0.25, keyCode::pageUp, 0.5 },
+        { "Page Down on eleven ticks", 11, true, 0.5, keyCode::pageDown, 0.4 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto slider = std::make_shared<Slider>(Rect(10, 60, 200, 24));
+        controller->view()->addSubview(slider);
+        slider->setMinValue(0);
+        slider->setMaxValue(1);
+        slider->setNumberOfTickMarks(c.ticks);
+        slider->setAllowsTickMarkValuesOnly(c.ticksOnly);
+        slider->setDoubleValue(c.from);
+        auto counter = std::make_shared<RecordingController>();
+        slider->setTarget(counter);
+        slider->setAction("play:");
+        window->makeFirstResponder(slider);
+        deliver({ Event::keyEvent(
+            EventType::keyDown, {}, {}, Event::uptime(), window->windowNumber(), "", "", false, c.key) });
+        EXPECT_NEAR(slider->doubleValue(), c.to, 1e-9);
+        EXPECT_EQ(counter->received.size(), c.from == c.to ? 0u : 1u);
+        slider->removeFromSuperview();
+    }
 }

@@ -190,3 +190,30 @@ TEST_F(KeyboardFocusTest, AFieldThatIsNotEditableIsALabelThatAClickPassesThrough
         { click(*window, { 40, 108 }, EventType::leftMouseDown), click(*window, { 40, 108 }, EventType::leftMouseUp) });
     EXPECT_EQ(window->firstResponder(), label);
 }
+
+// Ctrl (Command here) with Tab walks the loop as Tab does, with Shift backwards, so that a view that
+// keeps Tab for itself can be left; Alt or Super with Tab leave the loop alone.
+TEST_F(KeyboardFocusTest, CtrlTabWalksTheLoopAndOtherChordsDoNot)
+{
+    auto first = add<KeyTakingView>({ 10, 150, 40, 40 });
+    auto second = add<KeyTakingView>({ 150, 150, 40, 40 });
+    struct Case {
+        const char* name;
+        ModifierFlags flags;
+        bool moves;
+    };
+    const Case cases[] = {
+        { "Ctrl+Tab", ModifierFlags::command, true },
+        { "Ctrl+Shift+Tab", ModifierFlags::command | ModifierFlags::shift, true },
+        { "Alt+Tab", ModifierFlags::option, false },
+        { "Super+Tab", ModifierFlags::control, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->makeFirstResponder(first);
+        deliver({ Event::keyEvent(
+            EventType::keyDown, {}, c.flags, Event::uptime(), window->windowNumber(), "\t", "\t", false, 0x30) });
+        EXPECT_EQ(window->firstResponder(), c.moves ? second : first);
+        EXPECT_EQ(window->focusRingView(), c.moves ? second : nullptr);
+    }
+}

@@ -1,16 +1,19 @@
 #include "Platform/Qt/AppKit/LineEditor.hpp"
 
+#include "Platform/Qt/AppKit/Detail/DarkPalette.hpp"
 #include "Platform/Qt/AppKit/Detail/HostedEditorStyle.hpp"
 #include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QPointer>
 
@@ -20,6 +23,7 @@ namespace {
 
     // Keeps Return, Tab and Escape for the field: they end or leave the editing rather than going
     // to the widget focus chain. Up and Down go to the field first: a number field steps on them.
+    // Its right-click menu is the toolkit's own, in the field's look.
     class FieldLineEdit final : public QLineEdit {
     public:
         FieldLineEdit(QWidget* parent, LineEditorClient& client)
@@ -30,7 +34,21 @@ namespace {
             hide();
         }
 
+        void setMenusDark(bool dark) { m_menusDark = dark; }
+
     protected:
+        void contextMenuEvent(QContextMenuEvent* event) override
+        {
+            // The menu takes the field's palette otherwise, whose window colour is the field's
+            // background (clear where the field draws none): the desktop's palette or the dark one.
+            QMenu* menu = createStandardContextMenu();
+            if (!menu)
+                return;
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->setPalette(m_menusDark ? darkPalette() : QApplication::palette(menu));
+            menu->popup(event->globalPos());
+        }
+
         void focusInEvent(QFocusEvent* event) override
         {
             QLineEdit::focusInEvent(event);
@@ -77,6 +95,7 @@ namespace {
 
     private:
         LineEditorClient& m_client;
+        bool m_menusDark = false;
     };
 
     class QtLineEditor final : public LineEditor {
@@ -181,6 +200,11 @@ namespace {
                 QPalette::HighlightedText, QPalette::PlaceholderText };
             const QColor c = m_edit->palette().color(roles[int(role)]);
             return { c.redF(), c.greenF(), c.blueF(), c.alphaF() };
+        }
+        void setMenusDark(bool dark) override
+        {
+            if (m_edit)
+                m_edit->setMenusDark(dark);
         }
         double fontPixelSize() const override { return m_edit ? QFontInfo(m_edit->font()).pixelSize() : 0; }
         void setAlignment(int alignment) override

@@ -63,6 +63,9 @@ public:
         = 0;
     // A colour of the editor's look as set (the background is transparent when not drawn).
     virtual Rgba color(LineEditorColor role) const = 0;
+    // Whether the editor's own menus (its right-click menu) take the dark look, as the field's
+    // window does; light by default.
+    virtual void setMenusDark(bool dark) = 0;
     // The height of the editor's font in surface units, as the screen renders it.
     virtual double fontPixelSize() const = 0;
     // 0 left, 1 centre, 2 right.

@@ -5,6 +5,10 @@
 
 #include "WidgetGallery/Gallery.hpp"
 
+#include "VURIV/Controls/Knob/Knob.hpp"
+#include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
@@ -20,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -441,4 +447,210 @@ TEST_F(GalleryKeyboardTest, TheRangeSlidersRingShowsTheEndItsKeysMove)
     real::key("Tab");
     ASSERT_TRUE(real::settle());
     EXPECT_NE(gallery->window()->firstResponder(), slider);
+}
+
+// Escape closes the action view's popover, opened by Down, as it closes any popover on this desktop:
+// at once, and after Tab took the keyboard into it. The popover goes from the screen and the keyboard
+// comes back to the action view.
+TEST_F(GalleryKeyboardTest, EscapeClosesTheActionViewsPopover)
+{
+    show("popups");
+    auto window = gallery->window();
+    auto action = gallery->widgetAs<VURIV::ActionViewPopUpButton>("actionView");
+    ASSERT_TRUE(action && action->viewController());
+    auto controller = action->viewController();
+    for (const bool tabbedIntoIt : { false, true }) {
+        SCOPED_TRACE(tabbedIntoIt ? "after Tab into it" : "at once");
+        ASSERT_TRUE(tabTo("actionView"));
+        real::key("Down");
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
+        auto popoverWindow = controller->popoverWindow();
+        ASSERT_TRUE(popoverWindow && real::waitForWindow(*popoverWindow));
+        if (tabbedIntoIt) {
+            real::key("Tab");
+            ASSERT_TRUE(real::settle());
+            ASSERT_TRUE(popoverWindow->focusRingView()) << "Tab did not reach the popover";
+        }
+        const auto placed = real::serverWindow(*popoverWindow);
+        ASSERT_TRUE(placed);
+        const Rect at = placed->geometry;
+        const auto read
+            = [&] { return real::screenPixels(int(at.minX()), int(at.minY()), int(at.width()), int(at.height())); };
+        ASSERT_TRUE(real::settle());
+        const auto shown = read();
+        ASSERT_FALSE(shown.empty());
+
+        real::key("Escape");
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }, 5)) << "the popover stayed";
+        // Gone from the screen: most of its place shows something else now.
+        EXPECT_TRUE(test::spinMainLoopUntil(
+            [&] {
+                const auto now = read();
+                std::size_t same = 0;
+                for (std::size_t i = 0; i < std::min(now.size(), shown.size()); ++i)
+                    same += now[i] == shown[i];
+                return now.size() == shown.size() && same < shown.size() / 2;
+            },
+            5))
+            << "the screen still shows the popover";
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*window); }, 5));
+        EXPECT_EQ(window->firstResponder(), action);
+    }
+}
+
+// Home and End take a slider, a knob or the range slider's keyed end to their ends, Page Up and Page
+// Down a page (a tenth of the range), as the desktop's scales and sliders do; each move is reported.
+TEST_F(GalleryKeyboardTest, HomeEndAndThePageKeysMoveSlidersAndKnobs)
+{
+    show("sliders");
+    const auto valueOf = [&](const std::string& name) -> double {
+        if (auto knob = gallery->widgetAs<VURIV::Knob>(name))
+            return knob->value();
+        if (auto range = gallery->widgetAs<VURIV::RangeSlider>(name))
+            return range->adjust() == VURIV::RangeSlider::Side::lower ? range->value().lowerBound
+                                                                      : range->value().upperBound;
+        auto control = gallery->widgetAs<Control>(name);
+        return control ? control->doubleValue() : -1;
+    };
+    struct Step {
+        const char* widget;
+        const char* key;
+        unsigned modifiers;
+        std::optional<double> value; // after the key (a range slider's: its keyed end's)
+    };
+    const Step steps[] = {
+        { "baseSlider", "End", 0, 1 },
+        { "baseSlider", "Page_Down", 0, 0.9 },
+        { "baseSlider", "Home", 0, 0 },
+        { "baseSlider", "Page_Up", 0, 0.1 },
+        { "knob", "End", 0, 1 },
+        { "knob", "Page_Down", 0, 0.9 },
+        { "knob", "Home", 0, 0 },
+        { "knob", "Page_Up", 0, 0.1 },
+        { "rangeSlider", "Home", 0, 0 },
+        { "rangeSlider", "Page_Up", 0, 0.1 },
+        // Tab goes on to the upper end.
+        { "rangeSlider", "Tab", 0, std::nullopt },
+        { "rangeSlider", "End", 0, 1 },
+        { "rangeSlider", "Page_Down", 0, 0.9 },
+        { "kitSlider", "Page_Up", 0, 0.5 },
+        { "slider", "Home", 0, 0 },
+        { "slider", "Page_Up", 0, 0.1 },
+        { "slider", "End", 0, 1 },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.widget) + " " + step.key);
+        ASSERT_TRUE(tabTo(step.widget));
+        const auto before = gallery->log().lines().size();
+        real::key(step.key, step.modifiers);
+        ASSERT_TRUE(real::settle());
+        if (!step.value)
+            continue;
+        EXPECT_NEAR(valueOf(step.widget), *step.value, 1e-6);
+        EXPECT_TRUE(reportedSince(before, std::string(step.widget) + " "))
+            << ::testing::PrintToString(gallery->log().lines());
+    }
+}
+
+namespace {
+
+// How much of the band round a ringed view, along its four sides clear of the corners, has a light
+// pixel (each channel at least 190) across it: the ring's contrasting line where it shows.
+double lightLineCover(const View& view)
+{
+    constexpr double ringWidth = 3;
+    const Rect around = view.focusRingMaskBounds().insetBy(-ringWidth, -ringWidth);
+    const auto a = real::screenPoint(view, { around.minX(), around.minY() });
+    const auto b = real::screenPoint(view, { around.maxX(), around.maxY() });
+    const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+    const auto pixels = real::screenPixels(std::min(a.x, b.x), std::min(a.y, b.y), width, height);
+    if (width == 0 || pixels.size() != std::size_t(width * height))
+        return 0;
+    const int across = int(std::lround(ringWidth * width / around.width()));
+    const auto light = [&](int x, int y) {
+        const unsigned p = pixels[std::size_t(y * width + x)];
+        return (p >> 16 & 0xff) >= 190 && (p >> 8 & 0xff) >= 190 && (p & 0xff) >= 190;
+    };
+    int places = 0, lit = 0;
+    const auto look = [&](int x, int y, int dx, int dy) {
+        ++places;
+        for (int i = 0; i < across; ++i)
+            if (light(x + i * dx, y + i * dy)) {
+                ++lit;
+                return;
+            }
+    };
+    const int corner = 3 * across;
+    for (int x = corner; x < width - corner; ++x) {
+        look(x, 0, 0, 1);
+        look(x, height - 1, 0, -1);
+    }
+    for (int y = corner; y < height - corner; ++y) {
+        look(0, y, 1, 0);
+        look(width - 1, y, -1, 0);
+    }
+    return places ? double(lit) / places : 0;
+}
+
+} // namespace
+
+// The ring round a blue (default) button stands apart from the button's own blue: a light line runs
+// between them all round, the ring whole outside it.
+TEST_F(GalleryKeyboardTest, TheRingRoundABlueButtonStandsApartFromIt)
+{
+    show("buttons");
+    ASSERT_TRUE(tabTo("platformDefault"));
+    auto button = gallery->widget("platformDefault");
+    ASSERT_EQ(gallery->window()->focusRingView(), button);
+    EXPECT_EQ(real::focusRingGaps(*button), "");
+    EXPECT_GT(lightLineCover(*button), 0.9);
+}
+
+// While a sheet or a popover has the keyboard, only it shows a ring: the window under it shows none
+// round the control that opened it, and shows it again once the keyboard comes back.
+TEST_F(GalleryKeyboardTest, OnlyTheWindowWithTheKeyboardShowsItsRing)
+{
+    show("dialogs");
+    auto window = gallery->window();
+    auto opener = gallery->widget("showResponseOptions");
+    ASSERT_TRUE(opener);
+    ASSERT_TRUE(tabTo("showResponseOptions"));
+    EXPECT_EQ(real::focusRingGaps(*opener), "");
+    real::key("space");
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->attachedSheet() != nullptr; }));
+    auto sheet = window->attachedSheet();
+    ASSERT_TRUE(real::waitForWindow(*sheet));
+    real::key("Tab");
+    ASSERT_TRUE(real::settle());
+    auto ringed = sheet->focusRingView();
+    ASSERT_TRUE(ringed) << "Tab rang nothing in the sheet";
+    EXPECT_EQ(real::focusRingGaps(*ringed), "");
+    // The sheet hangs over the opener's right part: its left side is what shows of its ring.
+    const auto openerGaps = real::focusRingGaps(*opener);
+    EXPECT_NE(openerGaps.find("left:"), std::string::npos) << "the window under the sheet shows its ring too";
+    real::key("Escape");
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->attachedSheet() == nullptr; }));
+    EXPECT_EQ(real::focusRingGaps(*opener), "");
+
+    show("popups");
+    window = gallery->window();
+    auto viewPopUp = gallery->widgetAs<VURIV::ViewPopUpButton>("viewPopUp");
+    ASSERT_TRUE(viewPopUp && viewPopUp->viewController());
+    auto controller = viewPopUp->viewController();
+    ASSERT_TRUE(tabTo("viewPopUp"));
+    EXPECT_EQ(real::focusRingGaps(*viewPopUp), "");
+    real::key("space");
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
+    auto popoverWindow = controller->popoverWindow();
+    ASSERT_TRUE(popoverWindow && real::waitForWindow(*popoverWindow));
+    real::key("Tab");
+    ASSERT_TRUE(real::settle());
+    ringed = popoverWindow->focusRingView();
+    ASSERT_TRUE(ringed) << "Tab rang nothing in the popover";
+    EXPECT_EQ(real::focusRingGaps(*ringed), "");
+    EXPECT_NE(real::focusRingGaps(*viewPopUp), "") << "the window under the popover shows its ring too";
+    real::key("Escape");
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*window); }, 5));
+    EXPECT_EQ(real::focusRingGaps(*viewPopUp), "");
 }

@@ -778,9 +778,9 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
         VURIV::RangeSlider::valueText(tapered.upperBound, range->decimalPlaces()));
 }
 
-// The popovers' check boxes and the multiple-select rows report each click; Escape closes the
-// semi-transient and transient popovers, and gives the keyboard back to the window; the action-view
-// popover, whose owner closes it, stays through it and goes at its button's next click.
+// The popovers' check boxes and the multiple-select rows report each click; Escape closes each
+// popover, the action view's too, whose owner closes it otherwise, and gives the keyboard back to the
+// window; a popover that Escape leaves open goes at its button's next click.
 TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviourSays)
 {
     struct Case {
@@ -793,7 +793,7 @@ TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviour
         { "popoverPopUp", "Loop", "popoverPopUp Loop 1", true },
         { "multipleSelect", "Bass", "multipleSelect Bass", true },
         { "viewPopUp", "Mute", "viewPopUp Mute 1", true },
-        { "actionView", "Metronome", "actionView Metronome 1", false },
+        { "actionView", "Metronome", "actionView Metronome 1", true },
     };
     show("popups");
     for (const auto& c : cases) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace platform;
 namespace real = platform::test::real;
 
@@ -53,6 +55,49 @@ TEST_F(GalleryTextViewsRealInputTest, TheTextViewsAreDarkAndTheKeywordsReadable)
         },
         10))
         << "after typing: " << after << "; before: " << before;
+}
+
+// Tab is a character of a text view, and Ctrl+Tab the way out of it, to the next stop (and
+// Ctrl+Shift+Tab to the one before), as in the desktop's toolkits: the stop after it shows its ring
+// and takes what is typed next.
+TEST_F(GalleryTextViewsRealInputTest, CtrlTabLeavesATextView)
+{
+    show("text");
+    auto window = gallery->window();
+    auto textView = gallery->widgetAs<TextView>("textView");
+    ASSERT_TRUE(textView);
+    const auto loop = window->keyViewLoop();
+    const auto at = std::find(loop.begin(), loop.end(), textView);
+    ASSERT_NE(at, loop.end());
+    ASSERT_NE(at + 1, loop.end());
+    const auto next = *(at + 1);
+
+    ASSERT_TRUE(real::clickAndSettle(*textView));
+    const auto tabs = [&] {
+        const std::string text = textView->string();
+        return std::count(text.begin(), text.end(), '\t');
+    };
+    const auto tabsBefore = tabs();
+    real::key("Tab");
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(tabs(), tabsBefore + 1) << "Tab is the text view's";
+    ASSERT_EQ(window->firstResponder(), textView);
+
+    real::key("Tab", real::control);
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(window->firstResponder(), next) << "Ctrl+Tab did not leave the text view";
+    EXPECT_EQ(real::focusRingGaps(*next), "");
+    EXPECT_EQ(tabs(), tabsBefore + 1) << "Ctrl+Tab went into the text";
+
+    real::key("Tab", real::control | real::shift);
+    ASSERT_TRUE(real::settle());
+    EXPECT_EQ(window->firstResponder(), textView);
+    EXPECT_EQ(real::focusRingGaps(*textView), "");
+    const auto text = textView->string();
+    real::type("z");
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return textView->string().size() == text.size() + 1; }, 5))
+        << "what was typed did not reach the text view: " << textView->string();
 }
 
 // The error dialog's message, in its scrolling text view, has on the screen as many text pixels as

@@ -8,6 +8,7 @@
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -84,6 +85,40 @@ TEST(Knob, ValueIsClampedAndRangeChangesKeepIt)
     EXPECT_EQ(g.knob->maximumValue(), 6);
     EXPECT_FLOAT_EQ(g.knob->value(), 5);
     EXPECT_EQ(f.receiver->count, 0) << "code sends no action";
+}
+
+// Home and End turn a knob to its ends, Page Up and Page Down a tenth of its range (a tick where
+// its ticks are further apart); the arrows still step it.
+TEST(Knob, HomeEndAndThePageKeysTurnIt)
+{
+    struct Case {
+        const char* name;
+        float minimum;
+        int ticks;
+        float from;
+        std::uint16_t key;
+        float to;
+    };
+    const Case cases[] = {
+        { "Home", 0, 0, 0.7f, keyCode::home, 0 },
+        { "End", 0, 0, 0.7f, keyCode::end, 1 },
+        { "Page Up", 0, 0, 0.5f, keyCode::pageUp, 0.6f },
+        { "Page Down", 0, 0, 0.5f, keyCode::pageDown, 0.4f },
+        { "Page Up near the end", 0, 0, 0.95f, keyCode::pageUp, 1 },
+        { "Up: a twentieth", 0, 0, 0.5f, keyCode::upArrow, 0.55f },
+        { "pan Home", -1, 11, 0.5f, keyCode::home, -1 },
+        { "Page Down on five ticks: a tick", 0, 5, 0.5f, keyCode::pageDown, 0.25f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnobFixture f;
+        auto& knob = *f.knob;
+        knob.setMinimumValue(c.minimum);
+        knob.setTickCount(c.ticks);
+        knob.setValue(c.from);
+        knob.keyDown(*Event::keyEvent(EventType::keyDown, {}, {}, Event::uptime(), 0, "", "", false, c.key));
+        EXPECT_NEAR(knob.value(), c.to, 1e-6);
+    }
 }
 
 // Beyond 2^24 one unit is lost to rounding in single precision: the push takes the next number, and

@@ -7,6 +7,7 @@
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -420,6 +421,39 @@ TEST_F(RangeSliderTest, DragsNeverPassTheOtherEndAndAReleaseCollapsesCloseEnds)
     slider->setContinuous(true);
     drag(0.15);
     EXPECT_EQ(receiver->senders.size(), 2u) << "continuous drags send as they go";
+}
+
+// The keyed end (the one last pressed) takes Home and End, as far as the track and the other end let
+// it (meeting it joins them), and Page Up and Page Down, a tenth of the track; each key sends the action.
+TEST_F(RangeSliderTest, TheKeyedEndTakesHomeEndAndThePageKeys)
+{
+    struct Case {
+        const char* name;
+        double pressed; // where the press that picks the end lands
+        std::uint16_t key;
+        double lower, upper;
+    };
+    const Case cases[] = {
+        { "lower Home", 0.2, keyCode::home, 0, 0.8 },
+        { "lower Page Up", 0.2, keyCode::pageUp, 0.3, 0.8 },
+        { "lower Page Down", 0.2, keyCode::pageDown, 0.1, 0.8 },
+        { "lower End meets the upper end", 0.2, keyCode::end, 0.8, 0.8 },
+        { "upper End", 0.8, keyCode::end, 0.2, 1 },
+        { "upper Page Down", 0.8, keyCode::pageDown, 0.2, 0.7 },
+        { "upper Home meets the lower end", 0.8, keyCode::home, 0.2, 0.2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        slider->setTaperedValue({ std::pow(0.2, 1.5), std::pow(0.8, 1.5) });
+        press(c.pressed);
+        release();
+        const auto sent = receiver->senders.size();
+        deliver({ Event::keyEvent(
+            EventType::keyDown, {}, {}, Event::uptime(), window->windowNumber(), "", "", false, c.key) });
+        EXPECT_NEAR(slider->value().lowerBound, c.lower, 1e-9);
+        EXPECT_NEAR(slider->value().upperBound, c.upper, 1e-9);
+        EXPECT_EQ(receiver->senders.size(), sent + 1);
+    }
 }
 
 TEST_F(RangeSliderTest, DisabledShowsDashesAndIgnoresTheMouse)

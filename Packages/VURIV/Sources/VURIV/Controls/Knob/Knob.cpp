@@ -387,14 +387,35 @@ void Knob::mouseDown(const platform::Event& event)
     sendActionAsync();
 }
 
-bool Knob::performKeyboardStep(int step, bool)
+float Knob::keyboardIncrement() const
 {
     const float range = m_maximumValue - m_minimumValue;
-    const float increment = m_tickCount > 1 ? range / float(m_tickCount - 1) : range / 20;
+    return m_tickCount > 1 ? range / float(m_tickCount - 1) : range / 20;
+}
+
+void Knob::turnByKeyboard(float to)
+{
     const float before = value();
-    setValue(before + float(step) * increment);
+    setValue(to);
     if (value() != before)
         sendActionAsync();
+}
+
+bool Knob::performKeyboardStep(int step, bool)
+{
+    turnByKeyboard(value() + float(step) * keyboardIncrement());
+    return true;
+}
+
+bool Knob::performKeyboardLimit(bool toMaximum)
+{
+    turnByKeyboard(toMaximum ? m_maximumValue : m_minimumValue);
+    return true;
+}
+
+bool Knob::performKeyboardPage(int direction)
+{
+    turnByKeyboard(value() + float(direction) * std::max(keyboardIncrement(), (m_maximumValue - m_minimumValue) / 10));
     return true;
 }
 

@@ -115,8 +115,11 @@ public:
 
     bool acceptsFirstResponder() const override { return true; }
     // Up and Right turn it a step up, Down and Left down: to the next tick where it has ticks, else a
-    // twentieth of its range; the action goes out.
+    // twentieth of its range; Home and End turn it to its ends, Page Up and Page Down a page (a tenth
+    // of its range, at least a step). The action goes out when the value changed.
     bool performKeyboardStep(int step, bool vertical) override;
+    bool performKeyboardLimit(bool toMaximum) override;
+    bool performKeyboardPage(int direction) override;
     bool isFlipped() const override { return true; }
     // Not consulted (see View): the click that activates the window turns the knob anyway.
     bool acceptsFirstMouse(const platform::Event*) const override { return true; }
@@ -133,6 +136,10 @@ private:
     void setNeedsDisplayAll();
     void dragStep(platform::Point point);
     void sendActionAsync();
+    // The turn an arrow key gives.
+    float keyboardIncrement() const;
+    // Turns to `to` (kept within the range) from the keyboard; the action goes out when it moved.
+    void turnByKeyboard(float to);
     platform::Path arcPath(double m) const;
 
     ProgressDisplay m_progressDisplay = ProgressDisplay::normal;

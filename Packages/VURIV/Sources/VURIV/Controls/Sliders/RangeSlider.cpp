@@ -24,8 +24,9 @@ namespace Log = QRVKUtils::Log;
 
 namespace {
 
-    // One arrow key's move of an end, as a fraction of the track.
+    // One arrow key's move of an end, and one page key's, as fractions of the track.
     constexpr double keyboardStep = 0.05;
+    constexpr double keyboardPage = 0.1;
 
     std::shared_ptr<QRVKUI::ActionCATextLayer> makeTextLayer()
     {
@@ -377,6 +378,30 @@ bool RangeSlider::performKeyboardStep(int step, bool)
         updateTexts();
     finish();
     return true;
+}
+
+bool RangeSlider::performKeyboardLimit(bool toMaximum)
+{
+    moveKeyedEnd(toMaximum ? 1.0 : 0.0);
+    return true;
+}
+
+bool RangeSlider::performKeyboardPage(int direction)
+{
+    moveKeyedEnd((m_adjust == Side::upper ? m_value.upperBound : m_value.lowerBound) + direction * keyboardPage);
+    return true;
+}
+
+void RangeSlider::moveKeyedEnd(double fraction)
+{
+    if (m_adjust == Side::lower)
+        m_value.lowerBound = std::clamp(fraction, 0.0, m_value.upperBound);
+    else
+        m_value.upperBound = std::clamp(fraction, m_value.lowerBound, 1.0);
+    if (m_showText)
+        updateTexts();
+    layout();
+    finish();
 }
 
 void RangeSlider::mouseDragged(const platform::Event& event)

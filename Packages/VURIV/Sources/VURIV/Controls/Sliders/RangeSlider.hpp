@@ -74,8 +74,11 @@ public:
     platform::Rect focusRingMaskBounds() const override;
     void keyDown(const platform::Event& event) override;
     // Either arrow pair moves the keyed end a twentieth of the track (Left and Down towards the
-    // start); the action goes out as at the end of a drag.
+    // start), Page Up and Page Down a tenth, Home and End as far as it goes towards the track's start
+    // or end (no further than the other end); the action goes out as at the end of a drag.
     bool performKeyboardStep(int step, bool vertical) override;
+    bool performKeyboardLimit(bool toMaximum) override;
+    bool performKeyboardPage(int direction) override;
     void mouseDown(const platform::Event& event) override;
     void mouseDragged(const platform::Event& event) override;
     void mouseUp(const platform::Event& event) override;
@@ -87,6 +90,9 @@ private:
     void updateTexts();
     double fraction(const platform::Event& event) const;
     void place(Side side, double fraction);
+    // Moves the keyed end towards `fraction`, as far as the track and the other end let it, then
+    // finishes as a drag does.
+    void moveKeyedEnd(double fraction);
     void finish();
 
     std::shared_ptr<QRVKUI::ActionCALayer> m_backgroundLayer = std::make_shared<QRVKUI::ActionCALayer>();
