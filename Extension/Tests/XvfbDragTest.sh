@@ -388,11 +388,12 @@ errors_before=$(grep -c '<Error>' "$work/extension.log" || true)
 drop_on_zone 200
 wait_for 60 grep -q 'Status message: The XML source refused the drop' "$work/extension.log" \
   || fail "a drop whose transfer failed was not refused with its reason"
-grep -q "Could not read the dropped com.apple.finalcutpro.xml: the drag's source refused to convert it" "$work/extension.log" \
-  || fail "the panel's log does not say why the drop's transfer failed"
+# The other program's refusal, which the person is told of, is information, not an error.
+grep -q "<Info> Could not read the dropped com.apple.finalcutpro.xml: the drag's source refused to convert it" \
+  "$work/extension.log" || fail "the panel's log does not say, as information, why the drop's transfer failed"
 errors_after=$(grep -c '<Error>' "$work/extension.log" || true)
-[ "$(( errors_after - errors_before ))" -eq 1 ] \
-  || fail "a refused drop was logged as $(( errors_after - errors_before )) errors, not one"
+[ "$(( errors_after - errors_before ))" -eq 0 ] \
+  || fail "a refused drop was logged as $(( errors_after - errors_before )) errors, not none"
 [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
 echo "drag: a drop whose transfer failed was refused"
 # A click in the first seconds after a refused drop is answered as well, twice at each pause.

@@ -1,5 +1,6 @@
 #include "Platform/AppKit/DraggingSession.hpp"
 
+#include "Platform/AppKit/Detail/DragPictures.hpp"
 #include "Platform/AppKit/Detail/OutgoingItems.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
@@ -11,6 +12,7 @@
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <utility>
 
@@ -217,6 +219,26 @@ void DraggingSession::end(DragOperation operation)
 
 // ---- Back ends
 
+std::vector<qt::DragPicture> detail::dragPictures(
+    const std::vector<DraggingItem>& items, const View& source, Point pointerInWindow, double scale)
+{
+    std::vector<qt::DragPicture> pictures;
+    for (const auto& item : items) {
+        const auto& image = item.imageContents();
+        if (!image || item.draggingFrame().isEmpty())
+            continue;
+        const Rect frame = source.convertRectToView(item.draggingFrame(), nullptr);
+        auto bitmap = image->bitmapForPixelSize(
+            int(std::lround(frame.width() * scale)), int(std::lround(frame.height() * scale)));
+        if (!bitmap || bitmap->isNull())
+            continue;
+        // The window's base coordinates run up; the picture's place from the pointer runs down.
+        pictures.push_back({ std::move(*bitmap), frame.minX() - pointerInWindow.x, pointerInWindow.y - frame.maxY(),
+            frame.width(), frame.height() });
+    }
+    return pictures;
+}
+
 namespace {
 
     // The session a Qt drag of ours is carrying, for our own windows to find its source and items.
@@ -245,7 +267,9 @@ namespace {
                 auto allowed = session->sourceOperationMask(DraggingContext::outsideApplication)
                     | session->sourceOperationMask(DraggingContext::withinApplication);
                 auto result = qt::execDrag(*surface,
-                    detail::outgoingItems(session->draggingPasteboard()->pasteboardItems()), allowed.rawValue);
+                    detail::outgoingItems(session->draggingPasteboard()->pasteboardItems()), allowed.rawValue,
+                    detail::dragPictures(
+                        session->draggingItems(), *view, session->originInWindow(), window->backingScaleFactor()));
                 activeQtSession().reset();
                 window->endMouseDownTracking();
                 // A drop on one of our windows was performed by the tracker; elsewhere Qt tells the result.
@@ -281,6 +305,7 @@ std::shared_ptr<DraggingSession> beginDraggingSession(
     auto session = std::make_shared<DraggingSession>(std::move(items), source,
         std::static_pointer_cast<View>(view.shared_from_this()), pasteboard, nextSequenceNumber());
     auto window = view.window();
+    session->m_originInWindow = event.locationInWindow();
     session->m_screenLocation
         = window ? window->convertPointToScreen(event.locationInWindow()) : event.locationInWindow();
     session->updateMask(DraggingContext::withinApplication);

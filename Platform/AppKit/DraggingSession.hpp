@@ -55,6 +55,8 @@ public:
     int draggingSequenceNumber() const { return m_info->draggingSequenceNumber(); }
     // The drag's location on the screen (y up).
     Point draggingLocation() const { return m_screenLocation; }
+    // Where the drag began, in the source window's base coordinates.
+    Point originInWindow() const { return m_originInWindow; }
     std::shared_ptr<View> sourceView() const { return m_sourceView.lock(); }
     bool animatesToStartingPositionsOnCancelOrFail() const { return m_animatesBack; }
     void setAnimatesToStartingPositionsOnCancelOrFail(bool on) { m_animatesBack = on; }
@@ -87,6 +89,7 @@ private:
     std::shared_ptr<DraggingInfo> m_info;
     DropTracker m_tracker;
     Point m_screenLocation;
+    Point m_originInWindow;
     bool m_animatesBack = true;
     bool m_ended = false;
 };

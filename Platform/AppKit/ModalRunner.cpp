@@ -40,6 +40,11 @@ ModalResponse ModalRunner::runPanel(SavePanel& panel)
         request.multipleSelection = open.allowsMultipleSelection();
     }
     auto paths = qt::runFileDialog(request);
+    // The toolkit's dialog is no window of ours: where no window manager gives the keyboard on as it
+    // closes, the keyboard stays where the dialog left it (the root window), and the window the person
+    // worked in takes no key until a click.
+    if (key && key->isVisible() && !Window::windowManagerRuns())
+        key->makeKeyWindow();
     if (!paths)
         return ModalResponse::cancel;
     std::vector<Url> urls;

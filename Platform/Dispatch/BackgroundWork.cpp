@@ -41,18 +41,32 @@ void onFinishBackgroundWorkBegins(std::function<void(DispatchClock::time_point)>
     finishHandlers().beginning.push_back(std::move(handler));
 }
 
+namespace {
+
+    void runBeginningHandlers(DispatchClock::time_point deadline)
+    {
+        std::vector<std::function<void(DispatchClock::time_point)>> beginning;
+        {
+            std::lock_guard lock(finishHandlers().mutex);
+            beginning.swap(finishHandlers().beginning);
+        }
+        for (auto& handler : beginning)
+            handler(deadline);
+    }
+
+} // namespace
+
+void beginFinishingBackgroundWork(std::chrono::milliseconds patience)
+{
+    runBeginningHandlers(DispatchClock::now() + patience);
+}
+
 void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience,
     const std::function<void(const std::vector<RunningWork>&)>& stillRunning)
 {
     // One deadline for the handlers and the queues: the handlers' time is part of the patience.
     const auto deadline = DispatchClock::now() + patience;
-    std::vector<std::function<void(DispatchClock::time_point)>> beginning;
-    {
-        std::lock_guard lock(finishHandlers().mutex);
-        beginning.swap(finishHandlers().beginning);
-    }
-    for (auto& handler : beginning)
-        handler(deadline);
+    runBeginningHandlers(deadline);
     if (detail::finishWorkers(deadline)) {
         std::vector<std::function<void()>> handlers;
         {

@@ -35,6 +35,12 @@ inline constexpr std::chrono::seconds finishPatience { 5 };
 void finishBackgroundWork(int exitStatus, std::chrono::milliseconds patience = finishPatience,
     const std::function<void(const std::vector<RunningWork>&)>& stillRunning = {});
 
+// Runs now the handlers added so far with onFinishBackgroundWorkBegins, given the time `patience` from
+// now ends; finishBackgroundWork then runs only those added later. For a program whose teardown before
+// its finish may be cut short (it waits on something that can end the process meanwhile): what must
+// not be lost is done before it. Main thread only.
+void beginFinishingBackgroundWork(std::chrono::milliseconds patience = finishPatience);
+
 // Runs `handler` on the main thread in finishBackgroundWork, once the global queues are at rest: for
 // objects whose own threads must end before static objects are destroyed (a network manager's
 // connection thread). Handlers run in the reverse order of their adding.

@@ -16,6 +16,8 @@
 #include "Platform/ProExtension/StopSignals.hpp"
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -139,11 +141,19 @@ int ProExtensionMain(int argc, char** argv)
     // Every end's teardown.
     auto end = [window, ending](int exitStatus) {
         *ending = true;
+        // What waits to be written (the preferences) goes first: closing the window talks to the
+        // display, and a display found gone meanwhile by another thread, which holds the display's lock
+        // while it waits for this end, ends the process before the end gets further.
+        const auto began = std::chrono::steady_clock::now();
+        beginFinishingBackgroundWork();
+        // The finish's patience holds for the writes and the queues together.
+        const auto written
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
         if (*window)
             (*window)->close();
         // A picture may still be loading, a timer due: their work must not run under the static
         // objects' destruction.
-        finishBackgroundWork(exitStatus);
+        finishBackgroundWork(exitStatus, std::max(std::chrono::milliseconds(0), finishPatience - written));
         return exitStatus;
     };
     // Its display gone, the extension ends as when its window closes, but says that it did not end

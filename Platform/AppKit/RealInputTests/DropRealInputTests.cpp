@@ -7,6 +7,9 @@
 #include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Color.hpp"
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/CopyingDragSource.hpp"
 #include "Platform/Testing/ForeignDrag.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -14,6 +17,9 @@
 #include "Platform/Testing/RealInput.hpp"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -44,11 +50,13 @@ public:
     }
 };
 
-// Starts a drag of the test's type when the pointer moves with the button down.
+// Starts a drag of the test's type when the pointer moves with the button down, with its picture
+// (where it has one) centred on the pointer.
 class Source : public test::CopyingDragSource {
 public:
     using CopyingDragSource::CopyingDragSource;
     std::shared_ptr<DraggingSession> session;
+    std::shared_ptr<Image> picture;
 
     void mouseDown(const Event&) override { }
     void mouseDragged(const Event& event) override
@@ -57,7 +65,14 @@ public:
             return;
         auto item = PasteboardItem::make();
         item->setStringForType("the dragged document", PasteboardType(placeType));
-        session = beginDraggingSession(*this, { DraggingItem(item) }, event,
+        DraggingItem dragged(item);
+        if (picture) {
+            const auto at = convertPointFromView(event.locationInWindow(), nullptr);
+            const auto size = picture->size();
+            dragged.setDraggingFrame(
+                { at.x - size.width / 2, at.y - size.height / 2, size.width, size.height }, picture);
+        }
+        session = beginDraggingSession(*this, { dragged }, event,
             std::static_pointer_cast<DraggingSource>(std::static_pointer_cast<CopyingDragSource>(shared_from_this())));
     }
 };
@@ -137,6 +152,63 @@ TEST(DropRealInput, ADragOfOursThatGoesOnToAnotherProgramLeavesOurTarget)
     EXPECT_EQ(exitedWhileOverOther, 1) << "our view still held the drag while it was over another program";
     EXPECT_EQ(destination->exited, 1);
     EXPECT_FALSE(destination->dropped);
+    window->close();
+    test::spinMainLoopUntilQueuedWorkRan();
+}
+
+// A drag of ours carries the picture its source gave under the pointer, as far from it as the source
+// placed it, while it goes out over another program's window: read from the screen during the drag.
+TEST(DropRealInput, ADragOfOursShowsItsPictureUnderThePointer)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    auto window = Window::make(Rect(200, 300, 400, 200), { StyleMask::titled });
+    window->setContentView(std::make_shared<View>(Rect(0, 0, 400, 200)));
+    auto source = std::make_shared<Source>(Rect(0, 0, 150, 200));
+    // Red over blue, 40 by 20: the pointer at its middle, red above it and blue below.
+    source->picture = Image::withSize({ 40, 20 }, true, [](const Rect& rect) {
+        auto* context = GraphicsContext::current();
+        context->setFillColor(Color::sRGB(1, 0, 0));
+        context->fillRect({ rect.minX(), rect.minY(), rect.width(), rect.height() / 2 });
+        context->setFillColor(Color::sRGB(0, 0, 1));
+        context->fillRect({ rect.minX(), rect.midY(), rect.width(), rect.height() / 2 });
+        return true;
+    });
+    window->contentView()->addSubview(source);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(real::waitForWindow(*window));
+
+    real::OwnDrag drag(*window);
+    ASSERT_TRUE(drag.started()) << drag.failure();
+    const auto from = real::screenPoint(*source);
+    const auto other = drag.otherProgramCentre();
+    // Around the pointer, 60 by 40 pixels: the picture's 40 by 20 in its middle, the other program's
+    // black window round it.
+    const Rect around(other.x - 30, other.y - 20, 60, 40);
+    const auto at = [](const std::vector<unsigned>& pixels, int x, int y) { return pixels[std::size_t(y * 60 + x)]; };
+    const auto shows = [&](const std::vector<unsigned>& pixels) {
+        return pixels.size() == 60u * 40u && at(pixels, 30, 15) == 0xff0000u && at(pixels, 30, 25) == 0x0000ffu
+            && at(pixels, 12, 15) == 0xff0000u && at(pixels, 47, 25) == 0x0000ffu && at(pixels, 30, 5) == 0
+            && at(pixels, 30, 35) == 0 && at(pixels, 5, 20) == 0 && at(pixels, 55, 20) == 0;
+    };
+    bool overOther = false, shown = false;
+    std::vector<unsigned> seen;
+    drag.run([&](real::OwnDrag& hand) {
+        hand.pressAt(from);
+        hand.moveTo({ from.x + 20, from.y });
+        hand.moveTo(other);
+        overOther = hand.waitUntilOverOtherProgram();
+        // The picture's window follows the pointer and draws itself in the drag's loop.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(shown = shows(seen = hand.screenPixels(around))) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        hand.release();
+    });
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return drag.finished() && source->endings.size() == 1; }, 60));
+    ASSERT_TRUE(overOther) << "the drag never reached the other program";
+    EXPECT_TRUE(shown) << "around the pointer: above it " << std::hex << (seen.size() == 2400 ? at(seen, 30, 15) : 0u)
+                       << ", below it " << (seen.size() == 2400 ? at(seen, 30, 25) : 0u) << ", 15 pixels above it "
+                       << (seen.size() == 2400 ? at(seen, 30, 5) : 0u);
     window->close();
     test::spinMainLoopUntilQueuedWorkRan();
 }

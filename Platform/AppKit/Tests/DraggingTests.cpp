@@ -1,10 +1,15 @@
+#include "Platform/AppKit/Detail/DragPictures.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/Image.hpp"
+#include "Platform/Testing/FlippedTestView.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/SimulatedDraggingBackend.hpp"
+#include "Platform/Testing/Snapshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +210,58 @@ TEST_F(DraggingTest, ForeignDragHasNoSourceAndUsesItsOwnMask)
     EXPECT_EQ(log,
         (std::vector<std::string> {
             "xml entered", "xml prepare", "xml perform <fcpxml/>", "xml conclude", "xml ended" }));
+}
+
+// What the toolkit's drag shows under the pointer: the item's image over its frame, as far from the
+// pointer as the frame was from where the drag began, upright, at the window's pixels; in a flipped
+// source view too. An item without an image shows nothing.
+TEST_F(DraggingTest, EachItemsImageFollowsThePointerWhereItsFrameLayFromIt)
+{
+    // Red over blue, 40 by 20.
+    auto picture = Image::withSize({ 40, 20 }, true, [](const Rect& rect) {
+        auto* context = GraphicsContext::current();
+        context->setFillColor(Color::sRGB(1, 0, 0));
+        context->fillRect({ rect.minX(), rect.minY(), rect.width(), rect.height() / 2 });
+        context->setFillColor(Color::sRGB(0, 0, 1));
+        context->fillRect({ rect.minX(), rect.midY(), rect.width(), rect.height() / 2 });
+        return true;
+    });
+    struct Case {
+        const char* name;
+        bool flipped;
+        Rect frame;
+        // The drag's start, in the source view.
+        Point pointer;
+        // From the pointer, y down.
+        Rect expected;
+    };
+    const Case cases[] = {
+        { "centred on the pointer", false, { -10, -5, 40, 20 }, { 10, 5 }, { -20, -10, 40, 20 } },
+        // The view's y runs up: the frame's top is 15 above a pointer 5 over its bottom.
+        { "the pointer near the bottom", false, { 0, 0, 40, 20 }, { 10, 5 }, { -10, -15, 40, 20 } },
+        { "the pointer near the top of a flipped view", true, { 0, 0, 40, 20 }, { 10, 5 }, { -10, -5, 40, 20 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<View> from = c.flipped ? std::make_shared<test::FlippedTestView>(Rect(0, 150, 50, 50))
+                                               : std::make_shared<View>(Rect(0, 150, 50, 50));
+        window->contentView()->addSubview(from);
+        DraggingItem shown(std::make_shared<TextWriter>(fcpxml, "<fcpxml/>"));
+        shown.setDraggingFrame(c.frame, picture);
+        DraggingItem bare(std::make_shared<TextWriter>(PasteboardType::string, "a"));
+        auto event = Event::mouseEvent(
+            EventType::leftMouseDragged, from->convertPointToView(c.pointer, nullptr), {}, 0, window->windowNumber());
+        auto session = beginDraggingSession(*from, { shown, bare }, *event, source);
+
+        const auto pictures = detail::dragPictures(session->draggingItems(), *from, session->originInWindow(), 2);
+        ASSERT_EQ(pictures.size(), 1u);
+        const auto& shownPicture = pictures.front();
+        EXPECT_EQ(Rect(shownPicture.x, shownPicture.y, shownPicture.width, shownPicture.height), c.expected);
+        ASSERT_EQ(shownPicture.bitmap.width(), 80);
+        ASSERT_EQ(shownPicture.bitmap.height(), 40);
+        EXPECT_EQ(test::rgbAt(shownPicture.bitmap, 40, 2), 0xff0000u) << "the top is not red";
+        EXPECT_EQ(test::rgbAt(shownPicture.bitmap, 40, 37), 0x0000ffu) << "the bottom is not blue";
+        session->cancel();
+        from->removeFromSuperview();
+    }
 }

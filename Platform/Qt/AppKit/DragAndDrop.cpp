@@ -4,6 +4,7 @@
 #include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
 #include "Platform/Qt/AppKit/Detail/XdndDropData.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 
@@ -11,9 +12,12 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -221,6 +225,39 @@ namespace {
         return position && filter->dropFromAnotherProgram(*watcher, drop, *position);
     }
 
+    // Pictures farther than this from the pointer (points) are left out of the drag's picture: a
+    // window that size would cover the screen, hiding where the drag goes.
+    constexpr double pictureReach = 1024;
+
+    // The drag's picture: every item's picture where it lies from the pointer, at the surface's pixel
+    // ratio, and the pointer's place in it. Nothing where no picture has pixels.
+    void setDragPixmap(QDrag& drag, const std::vector<DragPicture>& pictures, qreal pixelRatio)
+    {
+        const QRectF reach(-pictureReach, -pictureReach, 2 * pictureReach, 2 * pictureReach);
+        QRectF all;
+        for (const auto& picture : pictures)
+            if (!picture.bitmap.isNull() && picture.width > 0 && picture.height > 0)
+                all |= QRectF(picture.x, picture.y, picture.width, picture.height) & reach;
+        if (all.isEmpty())
+            return;
+        const QRect whole = all.toAlignedRect();
+        QImage image(QSize(int(std::ceil(whole.width() * pixelRatio)), int(std::ceil(whole.height() * pixelRatio))),
+            QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (const auto& picture : pictures)
+                if (!picture.bitmap.isNull() && picture.width > 0 && picture.height > 0)
+                    painter.drawImage(
+                        QRectF(picture.x - whole.x(), picture.y - whole.y(), picture.width, picture.height),
+                        picture.bitmap.impl().image);
+        }
+        drag.setPixmap(QPixmap::fromImage(std::move(image)));
+        drag.setHotSpot(-whole.topLeft());
+    }
+
 } // namespace
 
 void installDropTarget(WindowSurface& surface, DropHandler handler)
@@ -241,13 +278,15 @@ void installDropTarget(WindowSurface& surface, DropHandler handler)
     widget->installEventFilter(new DropFilter(widget, std::move(handler)));
 }
 
-OperationMask execDrag(WindowSurface& surface, std::vector<OutgoingItem> items, OperationMask allowed)
+OperationMask execDrag(WindowSurface& surface, std::vector<OutgoingItem> items, OperationMask allowed,
+    const std::vector<DragPicture>& pictures)
 {
     auto* widget = static_cast<QWidget*>(surface.nativeWidget());
     if (!widget)
         return 0;
     auto* drag = new QDrag(widget);
     drag->setMimeData(new OutgoingMimeData(std::move(items)));
+    setDragPixmap(*drag, pictures, widget->devicePixelRatioF());
     offerDragDataInPieces(drag->mimeData());
     auto actions = qtActions(allowed);
     if (!actions)

@@ -23,6 +23,7 @@ bool ensureApplication()
     if (isMainThread()) {
         installRunLoopDriver();
         detail::askForDetectableKeyRepeat();
+        detail::watchKeyReleases();
     }
     return true;
 }

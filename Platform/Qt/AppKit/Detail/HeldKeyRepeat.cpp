@@ -3,11 +3,44 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+// Last: Xlib's macros would rename the toolkit's names; its event type's, which this file uses, goes.
 #include <X11/XKBlib.h>
+#undef KeyRelease
 
 #include <map>
 
 namespace platform::qt::detail {
+
+namespace {
+
+    // The server's key codes of the keys down, with the time of their last press (milliseconds).
+    std::map<quint32, quint64>& heldKeys()
+    {
+        static std::map<quint32, quint64> held;
+        return held;
+    }
+
+    // Sees every event of the main thread's objects before they do: releases that go to a view which
+    // takes its keys itself never reach a surface.
+    class ReleaseWatch final : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyRelease) {
+                if (const quint32 code = static_cast<QKeyEvent*>(event)->nativeScanCode())
+                    heldKeys().erase(code);
+            } else if (event->type() == QEvent::ApplicationStateChange
+                && static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) {
+                heldKeys().clear();
+            }
+            return false;
+        }
+    };
+
+} // namespace
 
 void askForDetectableKeyRepeat()
 {
@@ -24,10 +57,18 @@ void askForDetectableKeyRepeat()
     XFlush(display);
 }
 
+void watchKeyReleases()
+{
+    static bool watching = false;
+    if (watching || !qGuiApp)
+        return;
+    watching = true;
+    qGuiApp->installEventFilter(new ReleaseWatch(qGuiApp));
+}
+
 bool repeatsHeldKey(const QKeyEvent& event, bool down)
 {
-    // The server's key codes of the keys down, with the time of their last press (milliseconds).
-    static std::map<quint32, quint64> held;
+    auto& held = heldKeys();
     const quint32 code = event.nativeScanCode();
     // An event the program made itself, not the keyboard.
     if (code == 0)

@@ -12,8 +12,13 @@ namespace platform::qt::detail {
 
 // Asks the toolkit's X connection for detectable repeat, once; nothing elsewhere (offscreen).
 void askForDetectableKeyRepeat();
+// Has the keys held forgotten as they are released, wherever the release goes in this process (a
+// native view that takes its keys itself, a menu), and all of them once the application's windows
+// lose the keyboard, since a release then goes to another program. Once, once the application object
+// exists.
+void watchKeyReleases();
 // Notes the press or release; answers whether a press repeats a key still held (pressed within a
-// second before, with no release since: a release that went to another program is forgotten then).
+// second before, with no release since).
 bool repeatsHeldKey(const QKeyEvent& event, bool down);
 
 } // namespace platform::qt::detail

@@ -306,11 +306,13 @@ std::optional<Bytes> XdndDataReader::fail(ReadFailure failure, const std::string
 {
     m_failure = failure;
     // A read cancelled is what its reader (a person, or a later drop) asked for, not a fault; a drop
-    // too large is the limit at work, which the person is told of.
+    // too large is the limit at work, and a source that declines to hand its data over is that
+    // program's choice: the person is told of both.
     if (failure == ReadFailure::cancelled)
         osLog(dropLog, LogType::info, "Stopped reading the dropped " + target + ": " + reason);
     else
-        osLog(dropLog, failure == ReadFailure::tooLarge ? LogType::info : LogType::error,
+        osLog(dropLog,
+            failure == ReadFailure::tooLarge || failure == ReadFailure::refused ? LogType::info : LogType::error,
             "Could not read the dropped " + target + ": " + reason);
     return std::nullopt;
 }

@@ -292,10 +292,10 @@ TEST_P(XdndDataReaderRealInputTest, ReadsWhileTheSourceProgressesAndNamesWhyItGa
     } else {
         EXPECT_FALSE(data);
         EXPECT_EQ(reader.lastFailure(), test.failure);
-        // One line says why: an error, but for a cancel, which the person asked for, and a drop too
-        // large, the limit at work.
+        // One line says why: an error, but for a cancel, which the person asked for, a drop too
+        // large, the limit at work, and a source's refusal, the other program's choice.
         const bool cancelled = test.failure == Failure::cancelled;
-        const bool calm = cancelled || test.failure == Failure::tooLarge;
+        const bool calm = cancelled || test.failure == Failure::tooLarge || test.failure == Failure::refused;
         std::vector<LogEntry> entries;
         for (const auto& entry : log.entries())
             if (entry.message.find(" the dropped ") != std::string::npos)
