@@ -23,13 +23,13 @@ using MUVFCPXWorkflowExtension::relativeSeconds;
 namespace Log = QRVKUtils::Log;
 
 std::shared_ptr<PlayheadSyncController> PlayheadSyncController::make(
-    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale)
+    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<MUVFCPXWorkflowExtension::TimescaleStore> timescale)
 {
     return std::shared_ptr<PlayheadSyncController>(new PlayheadSyncController(std::move(host), std::move(timescale)));
 }
 
 PlayheadSyncController::PlayheadSyncController(
-    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale)
+    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<MUVFCPXWorkflowExtension::TimescaleStore> timescale)
     : m_queue(DispatchQueue::make("com.muvola.MUVFCPBridge.playheadSync", DispatchQoS::default_()))
     , m_serviceHost(std::move(host))
     , m_hostTimescale(std::move(timescale))
