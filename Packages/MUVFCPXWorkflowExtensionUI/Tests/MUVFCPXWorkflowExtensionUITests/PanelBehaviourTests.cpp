@@ -210,6 +210,30 @@ protected:
         ASSERT_TRUE(model->record().waitForCall(fps, 20, mark));
     }
 
+    // The calls the panel sent between two barriers: a search of a text of its own leaves after what
+    // was sent before it, and its arrival is waited for. Answers the record's position after it.
+    std::size_t barrier()
+    {
+        const std::string text = "barrier " + std::to_string(++m_barriers);
+        const auto from = model->record().count();
+        panel->sendRemoteSearch(text);
+        std::optional<std::size_t> at;
+        EXPECT_TRUE(spinMainLoopUntil([&] {
+            for (const auto& call : callsFrom(from))
+                if (call.selector == "muvRemoteCreateAudioFrom:completionHandler:" && call.arguments.at(0) == text)
+                    at = call.index;
+            return at.has_value();
+        }));
+        return at.value_or(model->record().count()) + 1;
+    }
+    std::vector<RecordedCall> callsBetween(std::size_t from, std::size_t barrierEnd) const
+    {
+        auto calls = callsFrom(from);
+        calls.resize(std::min(calls.size(), barrierEnd - 1 - std::min(from, barrierEnd - 1)));
+        return calls;
+    }
+    int m_barriers = 0;
+
     PanelHarness::ConnectedPanel session;
     std::shared_ptr<FCPXTimeline>& timeline = session.timeline;
     std::shared_ptr<MUVFCPBridgeViewController>& panel = session.panel;
@@ -834,6 +858,58 @@ TEST_F(PanelBehaviour, AReplyDecidedBeforeAScrubDoesNotTakeTheScrubberBack)
     EXPECT_EQ(syncState().lastSetRemoteTime(), 40);
     test::spinMainLoopUntilQueuedWorkRan();
     EXPECT_EQ(scrubber.time(), scrubbedAgain);
+}
+
+// Every place the scrubber's line goes to, a plain click's too, is where the editor's playhead goes at
+// once, as a drag takes it, sync on or off; with sync on the main application goes there too, with sync
+// off it stays. The line then shows where the editor stands, never a place where neither is.
+TEST_F(PanelBehaviour, AClickOnTheScrubberMovesTheEditorAsADragDoesSyncOnOrOff)
+{
+    connect(CMTime::make(60, 1));
+    auto& scrubber = *panel->timelineScrubberView;
+    ASSERT_TRUE(spinMainLoopUntil([&] { return scrubber.duration() == 300; }));
+    const double width = scrubber.bounds().width();
+    struct Case {
+        const char* name;
+        bool sync;
+        bool drag;
+        double from, to; // of the width
+    };
+    const Case cases[] = {
+        { "a click, sync off", false, false, 0.7, 0.7 },
+        { "a drag, sync off", false, true, 0.5, 0.1 },
+        { "a click, sync on", true, false, 0.3, 0.3 },
+        { "a drag, sync on", true, true, 0.2, 0.6 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->setTimelineSync(c.sync);
+        drainHostCallbacks();
+        const auto mark = barrier();
+        const double muvAt = model->timeline().playheadTime();
+        scrubber.mouseDown(*mouse(EventType::leftMouseDown, scrubber, { width * c.from, 2 }));
+        if (c.drag)
+            scrubber.mouseDragged(*mouse(EventType::leftMouseDragged, scrubber, { width * c.to, 2 }));
+        scrubber.mouseUp(*mouse(EventType::leftMouseUp, scrubber, { width * c.to, 2 }));
+        const double scrubbedTo = scrubber.time();
+        drainHostCallbacks();
+        EXPECT_EQ(timeline->playheadTime(), CMTime::makeWithSeconds(3600 + scrubbedTo, 2400));
+        std::vector<RecordedCall> moves;
+        for (const auto& call : callsBetween(mark, barrier()))
+            if (call.selector == move)
+                moves.push_back(call);
+        if (c.sync) {
+            ASSERT_FALSE(moves.empty());
+            EXPECT_EQ(
+                moves.back().arguments, std::vector<std::string> { MainApplicationStandIn::decimalText(scrubbedTo) });
+            EXPECT_EQ(model->timeline().playheadTime(), scrubbedTo);
+        } else {
+            EXPECT_TRUE(moves.empty()) << moves.size() << " moves";
+            EXPECT_EQ(model->timeline().playheadTime(), muvAt);
+        }
+        test::spinMainLoopUntilQueuedWorkRan();
+        EXPECT_NEAR(scrubber.time(), scrubbedTo, 1.0 / 2400);
+    }
 }
 
 TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)

@@ -112,7 +112,8 @@ public:
     // has reported every move of its own and the sync is still on. Without a request, a reply to one
     // sent now.
     void updateFCPPlayhead(double time, std::int64_t playState, std::optional<PlayheadSync::Request> request);
-    // The scrubber's events: its moves go to the main application and the editor's playhead.
+    // The scrubber's events: each place it goes to, a click's press included, goes to the editor's
+    // playhead, and with sync on to the main application's.
     void handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event);
     // The play button, in one block: tells the main application where the editor's playhead stands,
     // then plays it from there, or stops it and asks where it stopped.
