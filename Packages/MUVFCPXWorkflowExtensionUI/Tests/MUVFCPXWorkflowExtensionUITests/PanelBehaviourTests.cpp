@@ -912,6 +912,45 @@ TEST_F(PanelBehaviour, AClickOnTheScrubberMovesTheEditorAsADragDoesSyncOnOrOff)
     }
 }
 
+// A document MUV reads and refuses (broken XML, or XML that is not a project) is said to the person
+// with MUV's reason, as the panel's own refusals are, and logged as a person's mistake, not an error.
+TEST_F(PanelBehaviour, ADocumentMUVRefusesIsSaidWithItsReason)
+{
+    connect(CMTime::make(60, 1));
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    const std::string said = "MUV refused the dropped XML: The shared data is not Final Cut Pro XML";
+    for (const std::string document : { "<fcpxml version=\"1.10\"", "<html><body/></html>" }) {
+        SCOPED_TRACE(document);
+        test::LogCapture log;
+        auto pasteboard = Pasteboard::withUniqueName();
+        const auto type = MUVUtils::PasteboardTypes::finalCutType_v10();
+        pasteboard->declareTypes({ type }, nullptr);
+        pasteboard->setDataForType(platform::Data(document.begin(), document.end()), type);
+        DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
+        info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendAllView));
+        target->draggingEntered(info);
+        target->draggingUpdated(info);
+        EXPECT_TRUE(target->performDragOperation(info));
+        auto& message = *VURIV::StatusDialog::shared();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return message.isShown(); }));
+        EXPECT_EQ(oneLine(message.textField()->stringValue()), said);
+        const auto entries = log.entries();
+        // The stand-in's own lines, its refusal among them, are not the panel's.
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                      [](const platform::LogEntry& entry) {
+                          return entry.type == platform::LogType::error && entry.category != "StandIn";
+                      }),
+            0);
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                      [&](const platform::LogEntry& entry) {
+                          return entry.type == platform::LogType::info && entry.message.find(said) != std::string::npos;
+                      }),
+            1);
+        VURIV::StatusDialog::close();
+    }
+}
+
 TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
 {
     test::TestFolder folder;
