@@ -20,6 +20,7 @@
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -909,6 +910,125 @@ TEST_F(PanelBehaviour, AClickOnTheScrubberMovesTheEditorAsADragDoesSyncOnOrOff)
         }
         test::spinMainLoopUntilQueuedWorkRan();
         EXPECT_NEAR(scrubber.time(), scrubbedTo, 1.0 / 2400);
+    }
+}
+
+// The scrubber keeps its own keys (the arrows, Home, End) and passes on the others to the panel, as it
+// has the keyboard after a click: Space plays or stops as the play button does, and in trigger mode
+// what is typed acts as typed in the trigger field. In search mode a letter sends nothing.
+TEST_F(PanelBehaviour, KeysTheScrubberDoesNotUseReachThePanel)
+{
+    connect(CMTime::make(60, 1));
+    auto& scrubber = *panel->timelineScrubberView;
+    ASSERT_TRUE(spinMainLoopUntil([&] { return scrubber.duration() == 300; }));
+    auto& panelWindow = *window->panelWindow();
+    auto& search = *panel->searchActionView->controller();
+    ASSERT_TRUE(panelWindow.makeFirstResponder(panel->timelineScrubberView));
+    struct Case {
+        const char* name;
+        bool triggerMode;
+        const char* characters;
+        std::uint16_t keyCode;
+        std::vector<std::string> selectors;
+    };
+    const char* createTrigger = "muvRemoteCreateTriggerFrom:completionHandler:";
+    // Key codes of the letters on a US keyboard.
+    const Case cases[] = {
+        { "Space, search mode", false, " ", keyCode::space, { move, "muvRemotePlayAt:" } },
+        { "Space again", false, " ", keyCode::space, { move, playheadRequest, "muvRemoteStop" } },
+        { "a letter, search mode", false, "x", 0x07, {} },
+        { "Right, the scrubber's own", false, "\uF703", keyCode::rightArrow, { move } },
+        { "Space, trigger mode", true, " ", keyCode::space, { move, "muvRemotePlayAt:" } },
+        { "i", true, "i", 0x22, { "muvRemoteSetInPointAt:" } },
+        { "a comma", true, ",", 0x2B, { "muvRemoteStepBack", playheadRequest } },
+        { "a letter", true, "x", 0x07, { createTrigger } },
+        { "Right, still the scrubber's", true, "\uF703", keyCode::rightArrow, { move } },
+        { "Tab, the window's", true, "\t", keyCode::tab, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (search.triggerMode() != c.triggerMode)
+            search.setTriggerMode(c.triggerMode);
+        ASSERT_TRUE(panelWindow.makeFirstResponder(panel->timelineScrubberView));
+        const auto mark = barrier();
+        panelWindow.sendEvent(Event::keyEvent(
+            EventType::keyDown, {}, {}, 0, panelWindow.windowNumber(), c.characters, c.characters, false, c.keyCode));
+        std::vector<std::string> selectors;
+        for (const auto& call : callsBetween(mark, barrier()))
+            selectors.push_back(call.selector);
+        EXPECT_EQ(selectors, c.selectors);
+    }
+}
+
+// A text field that has the keyboard keeps it when MUV connects and when the person clicks the panel's
+// background: what is typed next goes on into the field. The play button takes the keyboard then only
+// where nothing has it.
+TEST_F(PanelBehaviour, TheKeyboardStaysWhereThePersonPutItWhenMUVConnectsOrTheBackgroundIsClicked)
+{
+    connect(CMTime::make(60, 1));
+    auto& panelWindow = *window->panelWindow();
+    auto field = panel->searchActionView->controller()->searchField;
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    // Between the tiles and the search field.
+    const Point background { 200, 57 };
+    auto hit = target->hitTest(target->convertPointToView(background, target->superview().get()));
+    ASSERT_TRUE(hit);
+    ASSERT_FALSE(hit->acceptsKeyboardFocus()) << hit->className();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        { "MUV connects again",
+            [&] {
+                panel->setClientConnected(false);
+                panel->setClientConnected(true);
+            } },
+        { "a click on the background",
+            [&] { target->mouseDown(*mouse(EventType::leftMouseDown, *target, background)); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panelWindow.makeFirstResponder(field));
+        c.act();
+        EXPECT_EQ(panelWindow.firstResponder(), field);
+        ASSERT_TRUE(panelWindow.makeFirstResponder(nullptr));
+        c.act();
+        EXPECT_EQ(panelWindow.firstResponder(), panel->playButton);
+    }
+}
+
+// In trigger mode the search button is disabled however the panel got there, a mode switch or MUV
+// connecting; in search mode it is enabled while MUV is connected.
+TEST_F(PanelBehaviour, TheSearchButtonIsEnabledInSearchModeOnly)
+{
+    connect(CMTime::make(60, 1));
+    auto& search = *panel->searchActionView->controller();
+    const auto& button = *search.searchButton;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { "connected in trigger mode", [] {}, false },
+        { "switched to search mode", [&] { search.setTriggerMode(false); }, true },
+        { "MUV gone", [&] { panel->setClientConnected(false); }, false },
+        { "MUV back, search mode", [&] { panel->setClientConnected(true); }, true },
+        { "switched to trigger mode", [&] { search.setTriggerMode(true); }, false },
+        { "MUV gone and back, trigger mode",
+            [&] {
+                panel->setClientConnected(false);
+                panel->setClientConnected(true);
+            },
+            false },
+    };
+    ASSERT_TRUE(search.triggerMode());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(button.isEnabled(), c.enabled);
     }
 }
 
