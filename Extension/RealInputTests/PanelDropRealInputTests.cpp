@@ -14,6 +14,7 @@
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Layer.hpp"
 #include "Platform/ProExtension/ExtensionMain.hpp"
 #include "Platform/Testing/ForeignDrag.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -204,6 +205,8 @@ TEST_F(PanelDropRealInputTest, ADocumentMUVRefusesIsSaidWithMUVsReason)
     std::replace(said.begin(), said.end(), '\n', ' ');
     EXPECT_EQ(said, "MUV refused the dropped XML: The shared data is not Final Cut Pro XML");
     EXPECT_EQ(message.view()->window(), window->panelWindow());
+    // Once it has faded in.
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !message.view()->layer()->animationForKey("opacity"); }, 10));
     EXPECT_TRUE(real::textDrawnOnce(*message.textField(), message.textField()->bounds()));
     // What the person saw, kept for a look.
     if (const auto shown = real::serverWindow(*window->panelWindow()))

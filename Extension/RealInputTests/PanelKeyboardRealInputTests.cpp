@@ -182,6 +182,9 @@ TEST_F(PanelKeyboardRealInputTest, ABlankInTriggerModePlaysAndTheKeyboardStaysIn
             10))
             << ::testing::PrintToString(model->calls());
         expectSearchHasTheKeyboard(std::string("after ") + step.key);
+        // MUV's answers say it stands still: the play button shows that before the next key, or the
+        // next blank would rightly stop what the button shows playing.
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return panel->playButton->state() == ControlStateValue::off; }, 10));
     }
     EXPECT_EQ(model->count("stop"), 0);
 }
