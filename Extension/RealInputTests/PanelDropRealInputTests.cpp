@@ -4,6 +4,7 @@
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
+#include "MUVXPC/MUVRemoteResponse.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
 #include "VURIV/Views/StatusMessage/InformationView.hpp"
@@ -13,6 +14,7 @@
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Layer.hpp"
 #include "Platform/ProExtension/ExtensionMain.hpp"
 #include "Platform/Testing/ForeignDrag.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -179,4 +181,41 @@ TEST_F(PanelDropRealInputTest, ADragOverAPanelWaitingForTheLinkSaysWhyItWaits)
     VURIV::StatusDialog::close();
     secondWindow->close();
     test::spinMainLoop(0.05);
+}
+
+// A person drops the wrong file, one MUV reads and refuses: the panel says so with MUV's reason, as it
+// says its own refusals, on the screen over the panel; the log has it as a person's mistake.
+TEST_F(PanelDropRealInputTest, ADocumentMUVRefusesIsSaidWithMUVsReason)
+{
+    auto model = std::make_shared<panelTests::RecordingModel>();
+    const auto envelope = MUVXPC::MUVRemoteResponse::create(
+        Error::withDescription("com.muvola.MUV", 1, "The shared data is not Final Cut Pro XML"), std::nullopt);
+    ASSERT_TRUE(envelope);
+    model->shareReply = std::string(envelope->begin(), envelope->end());
+    auto client = panelTests::connect(model);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+
+    real::ForeignDrag drag(editorType, "<html><body>not a project</body></html>");
+    dragOver(drag, *window, *panel->dragInSendOnlySettingsView);
+    ASSERT_TRUE(drag.release());
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return model->count("share") == 1; }, 10)) << "the drop was not sent";
+    auto& message = *VURIV::StatusDialog::shared();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return message.isShown(); }, 10)) << "nothing said";
+    std::string said = message.textField()->stringValue();
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    EXPECT_EQ(said, "MUV refused the dropped XML: The shared data is not Final Cut Pro XML");
+    EXPECT_EQ(message.view()->window(), window->panelWindow());
+    // Once it has faded in.
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return !message.view()->layer()->animationForKey("opacity"); }, 10));
+    EXPECT_TRUE(real::textDrawnOnce(*message.textField(), message.textField()->bounds()));
+    // What the person saw, kept for a look.
+    if (const auto shown = real::serverWindow(*window->panelWindow()))
+        panelTests::keepScreenPixels(real::screenPixels(int(shown->geometry.minX()), int(shown->geometry.minY()),
+                                         int(shown->geometry.width()), int(shown->geometry.height())),
+            int(shown->geometry.width()), "refused-drop-said-with-muvs-reason");
+    for (const auto& entry : quiet.entries())
+        EXPECT_NE(entry.type, LogType::error) << entry.message;
+    EXPECT_TRUE(quiet.contains("The shared data is not Final Cut Pro XML"));
+    VURIV::StatusDialog::close();
+    client->invalidate();
 }

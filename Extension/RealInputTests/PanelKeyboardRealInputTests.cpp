@@ -1,9 +1,12 @@
 // The panel's keyboard under real clicks and keys, connected to a main application: Tab and
-// Shift-Tab walk the panel's key views, and the status labels take no keyboard.
+// Shift-Tab walk the panel's key views, the status labels take no keyboard, the keyboard stays where
+// the person put it, and the keys the scrubber does not use reach the panel.
 #include "PanelFixture.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
+#include "MUVXPC/ServiceClient.hpp"
 #include "VURIV/Buttons/ImageButton.hpp"
+#include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
 #include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/TextField.hpp"
@@ -47,6 +50,37 @@ protected:
     {
         client.reset();
         PanelTest::TearDown();
+    }
+
+    // MUV goes away and registers again, as when it is restarted.
+    void reconnect()
+    {
+        client->invalidate();
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return !panel->clientConnected(); }, 10));
+        client = panelTests::connect(model);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+        ASSERT_TRUE(real::settle());
+    }
+
+    // A click on the panel's background, between the tiles and the search field, where no control is.
+    void clickBackground()
+    {
+        auto root = panel->view();
+        const Point background { root->bounds().midX(), 57 };
+        auto hit = root->hitTest(root->convertPointToView(background, root->superview().get()));
+        ASSERT_TRUE(hit);
+        ASSERT_FALSE(hit->acceptsKeyboardFocus()) << hit->className();
+        real::click(real::screenPoint(*root, background));
+        ASSERT_TRUE(real::settle());
+    }
+
+    // Waits until the main application has had `count` calls `call`.
+    ::testing::AssertionResult sent(const std::string& call, int count)
+    {
+        if (test::spinMainLoopUntil([&] { return model->count(call) == count; }, 10))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << model->count(call) << " \"" << call << "\" of " << count << " in "
+                                             << ::testing::PrintToString(model->calls());
     }
 
     void expectSearchHasTheKeyboard(const std::string& when)
@@ -148,6 +182,9 @@ TEST_F(PanelKeyboardRealInputTest, ABlankInTriggerModePlaysAndTheKeyboardStaysIn
             10))
             << ::testing::PrintToString(model->calls());
         expectSearchHasTheKeyboard(std::string("after ") + step.key);
+        // MUV's answers say it stands still: the play button shows that before the next key, or the
+        // next blank would rightly stop what the button shows playing.
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return panel->playButton->state() == ControlStateValue::off; }, 10));
     }
     EXPECT_EQ(model->count("stop"), 0);
 }
@@ -168,4 +205,101 @@ TEST_F(PanelKeyboardRealInputTest, EscapeClearsTheSearchField)
     ASSERT_NO_FATAL_FAILURE(expectReturnSearches("snow"));
     EXPECT_EQ(model->count("createAudio rain"), 0);
     EXPECT_EQ(model->count("createAudio rainsnow"), 0);
+}
+
+// A person types into the field while MUV restarts, or clicks the panel's background: the keyboard
+// stays in the field, so what they type next goes on into it and Return searches for the whole; in
+// trigger mode the trigger keys typed after such a click still act. Nothing plays or stops meanwhile.
+TEST_F(PanelKeyboardRealInputTest, TheFieldKeepsTheKeyboardWhenMUVReconnectsAndOnAClickOnTheBackground)
+{
+    real::type("rain");
+    ASSERT_TRUE(real::settle());
+    ASSERT_NO_FATAL_FAILURE(reconnect());
+    expectSearchHasTheKeyboard("after MUV connected again");
+    real::type(" forest");
+    ASSERT_NO_FATAL_FAILURE(expectReturnSearches("rain forest"));
+
+    ASSERT_NO_FATAL_FAILURE(clickBackground());
+    expectSearchHasTheKeyboard("after a click on the background");
+    real::key("End");
+    real::type("s");
+    ASSERT_NO_FATAL_FAILURE(expectReturnSearches("rain forests"));
+
+    ASSERT_TRUE(real::clickAndSettle(*search->triggerModeButton));
+    ASSERT_TRUE(search->triggerMode());
+    ASSERT_NO_FATAL_FAILURE(clickBackground());
+    expectSearchHasTheKeyboard("after a click on the background in trigger mode");
+    real::key("i");
+    real::key("o");
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(sent("inPoint", 1));
+    EXPECT_TRUE(sent("outPoint", 1));
+    ASSERT_NO_FATAL_FAILURE(reconnect());
+    expectSearchHasTheKeyboard("after MUV connected again in trigger mode");
+    real::key("x");
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(sent("createTrigger x", 1));
+    EXPECT_EQ(model->count("playAt"), 0);
+    EXPECT_EQ(model->count("stop"), 0);
+}
+
+// After a click on the scrubber, which then has the keyboard, Space plays or stops MUV as before the
+// click, in either mode, and in trigger mode the trigger keys still act; the scrubber's own keys stay
+// its own. (The recording main application answers that it stands still, so each Space plays.)
+TEST_F(PanelKeyboardRealInputTest, SpaceAndTheTriggerKeysWorkAfterAClickOnTheScrubber)
+{
+    auto& scrubber = *panel->timelineScrubberView;
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return scrubber.duration() == 300; }, 10));
+    int plays = 0;
+    for (const bool triggerMode : { false, true }) {
+        SCOPED_TRACE(triggerMode ? "trigger mode" : "search mode");
+        ASSERT_TRUE(real::clickAndSettle(triggerMode ? *search->triggerModeButton : *search->searchModeButton));
+        ASSERT_EQ(search->triggerMode(), triggerMode);
+        const Rect bounds = scrubber.bounds();
+        real::click(real::screenPoint(scrubber, { bounds.width() * (triggerMode ? 0.6 : 0.3), bounds.midY() }));
+        ASSERT_TRUE(real::settle());
+        ASSERT_EQ(panelWindow->firstResponder(), panel->timelineScrubberView);
+        real::key("space");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(sent("playAt", ++plays));
+        // MUV's answers say it stands still: the play button shows that before the next Space.
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->playButton->state() == ControlStateValue::off; }, 10));
+        const double before = scrubber.time();
+        real::key("Right");
+        ASSERT_TRUE(real::settle());
+        EXPECT_DOUBLE_EQ(scrubber.time(), before + VURIV::TimelineScrubberView::keyboardStep);
+        EXPECT_EQ(panelWindow->firstResponder(), panel->timelineScrubberView);
+        real::key("space");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(sent("playAt", ++plays));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->playButton->state() == ControlStateValue::off; }, 10));
+    }
+    real::key("i");
+    real::key("x");
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(sent("inPoint", 1));
+    EXPECT_TRUE(sent("createTrigger x", 1));
+    EXPECT_EQ(panelWindow->firstResponder(), panel->timelineScrubberView);
+}
+
+// In trigger mode the search button is disabled and Tab passes it by, whether the mode was switched to
+// or MUV connected while in it: the screen shows it the same both ways.
+TEST_F(PanelKeyboardRealInputTest, InTriggerModeTheSearchButtonIsDisabledAlsoAfterMUVConnects)
+{
+    const auto& button = *search->searchButton;
+    ASSERT_TRUE(real::clickAndSettle(*search->triggerModeButton));
+    ASSERT_FALSE(button.isEnabled());
+    const auto switched = real::screenPixels(button, button.bounds());
+    ASSERT_NO_FATAL_FAILURE(reconnect());
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_TRUE(test::spinMainLoopUntil(
+        [&] { return panelTests::differingShades(real::screenPixels(button, button.bounds()), switched) == 0; }, 10))
+        << panelTests::differingShades(real::screenPixels(button, button.bounds()), switched)
+        << " pixels of the button differ from how the mode switch left it";
+    const std::size_t stops = panelWindow->keyViewLoop().size();
+    for (std::size_t step = 0; step < stops; ++step) {
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+        EXPECT_NE(panelWindow->firstResponder(), search->searchButton) << "after " << step + 1 << " Tabs";
+    }
 }

@@ -519,7 +519,7 @@ TEST_F(PanelTest, MovesTheHostPlayheadToTheSequenceStartPlusTheRelativeTime)
     // and nothing moves until it is.
     panel->moveFCPPlayhead(1.5);
     EXPECT_EQ(timeline->playheadTime().seconds(), 3600);
-    panel->setFcpTimescale(timeline->playheadTime().timescale);
+    panel->fcpTimescaleStore()->set(timeline->playheadTime().timescale);
     panel->moveFCPPlayhead(1.5);
     EXPECT_EQ(timeline->playheadTime().seconds(), 3601.5);
     EXPECT_EQ(timeline->playheadTime().timescale, 2400);

@@ -51,7 +51,7 @@ TEST_F(FCPExtensionViewControllerTest, MovesTheHostPlayheadRelativeToTheSequence
     EXPECT_FALSE(controller->moveFCPPlayhead(1.5));
     EXPECT_EQ(timeline->playheadTime().seconds(), 3600) << "no timescale yet: the playhead stays";
 
-    controller->setFcpTimescale(2400);
+    controller->fcpTimescaleStore()->set(2400);
     // From another thread, as playhead replies arrive on the link's queue.
     bool moved = false;
     std::thread([&] { moved = controller->moveFCPPlayhead(1.5); }).join();
@@ -62,14 +62,14 @@ TEST_F(FCPExtensionViewControllerTest, MovesTheHostPlayheadRelativeToTheSequence
     EXPECT_EQ(controller->fcpRelativeTime(), 1.5);
     EXPECT_EQ(controller->fcpDuration(), 600);
 
-    controller->setFcpTimescale(std::nullopt);
+    controller->fcpTimescaleStore()->set(std::nullopt);
     EXPECT_FALSE(controller->moveFCPPlayhead(5));
     EXPECT_EQ(timeline->playheadTime().seconds(), 3601.5);
 }
 
 TEST_F(FCPExtensionViewControllerTest, WithoutHostOrTimelineTheGettersAreEmptyAndNothingMoves)
 {
-    controller->setFcpTimescale(600);
+    controller->fcpTimescaleStore()->set(600);
     ProExtensionHostSingleton()->setTimeline(nullptr);
     EXPECT_EQ(controller->fcpRelativeTime(), std::nullopt);
     EXPECT_EQ(controller->fcpPlayheadTime(), 0);

@@ -349,6 +349,60 @@ TEST(DropZoneRules, EachZoneSendsItsImportModeAndSessionDataWinsOverlaps)
     EXPECT_EQ(chosenDropZone(false, false, true), DropZone::sendReconform);
 }
 
+TEST(DropZoneRules, ADocumentRefusedIsSaidWithTheReasonAsOneShortLine)
+{
+    const std::string refused = "MUV refused the dropped XML";
+    const std::string longReason(2 * longestRefusalReason, 'x');
+    // A reason whose cut falls inside a two-byte character.
+    const std::string accented = std::string(longestRefusalReason - 1, 'a') + "\u00e9\u00e9";
+    struct Case {
+        const char* name;
+        std::string reason;
+        std::string said;
+    };
+    const Case cases[] = {
+        { "a reason", "The shared data is not Final Cut Pro XML",
+            refused + ": The shared data is not Final Cut Pro XML" },
+        { "line breaks and tabs", "\n Not a\r\nproject\t\n", refused + ": Not a  project" },
+        { "no reason", "", refused },
+        { "blanks only", " \n\t ", refused },
+        { "not UTF-8", "bad \xff byte", refused },
+        { "too long", longReason, refused + ": " + std::string(longestRefusalReason, 'x') + "…" },
+        { "cut inside a character", accented, refused + ": " + std::string(longestRefusalReason - 1, 'a') + "…" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(refusedDropText(c.reason), c.said);
+    }
+}
+
+TEST(TriggerKeyRules, OnlyPrintableTextCountsAsTyped)
+{
+    struct Case {
+        const char* characters;
+        bool typed;
+    };
+    const Case cases[] = {
+        { " ", true },
+        { "i", true },
+        { "X", true },
+        { "\u00AE", true },
+        { "\u2248", true },
+        { "", false },
+        { "\t", false },
+        { "\r", false },
+        { "\x1b", false },
+        { "\x7f", false },
+        { "\uF703", false }, // an arrow key
+        { "\uF729", false }, // Home
+        { "\xff", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.characters);
+        EXPECT_EQ(isTypedText(c.characters), c.typed);
+    }
+}
+
 TEST(DragOutReplyRules, ImportRepliesMustBeUTF8)
 {
     platform::test::LogCapture log;

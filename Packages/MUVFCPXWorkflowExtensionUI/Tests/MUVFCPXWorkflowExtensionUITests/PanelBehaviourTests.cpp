@@ -20,6 +20,7 @@
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/DraggingSession.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -209,6 +210,30 @@ protected:
         panel->handleTimelineReloadButton(panel->reloadTimelineButton);
         ASSERT_TRUE(model->record().waitForCall(fps, 20, mark));
     }
+
+    // The calls the panel sent between two barriers: a search of a text of its own leaves after what
+    // was sent before it, and its arrival is waited for. Answers the record's position after it.
+    std::size_t barrier()
+    {
+        const std::string text = "barrier " + std::to_string(++m_barriers);
+        const auto from = model->record().count();
+        panel->sendRemoteSearch(text);
+        std::optional<std::size_t> at;
+        EXPECT_TRUE(spinMainLoopUntil([&] {
+            for (const auto& call : callsFrom(from))
+                if (call.selector == "muvRemoteCreateAudioFrom:completionHandler:" && call.arguments.at(0) == text)
+                    at = call.index;
+            return at.has_value();
+        }));
+        return at.value_or(model->record().count()) + 1;
+    }
+    std::vector<RecordedCall> callsBetween(std::size_t from, std::size_t barrierEnd) const
+    {
+        auto calls = callsFrom(from);
+        calls.resize(std::min(calls.size(), barrierEnd - 1 - std::min(from, barrierEnd - 1)));
+        return calls;
+    }
+    int m_barriers = 0;
 
     PanelHarness::ConnectedPanel session;
     std::shared_ptr<FCPXTimeline>& timeline = session.timeline;
@@ -834,6 +859,216 @@ TEST_F(PanelBehaviour, AReplyDecidedBeforeAScrubDoesNotTakeTheScrubberBack)
     EXPECT_EQ(syncState().lastSetRemoteTime(), 40);
     test::spinMainLoopUntilQueuedWorkRan();
     EXPECT_EQ(scrubber.time(), scrubbedAgain);
+}
+
+// Every place the scrubber's line goes to, a plain click's too, is where the editor's playhead goes at
+// once, as a drag takes it, sync on or off; with sync on the main application goes there too, with sync
+// off it stays. The line then shows where the editor stands, never a place where neither is.
+TEST_F(PanelBehaviour, AClickOnTheScrubberMovesTheEditorAsADragDoesSyncOnOrOff)
+{
+    connect(CMTime::make(60, 1));
+    auto& scrubber = *panel->timelineScrubberView;
+    ASSERT_TRUE(spinMainLoopUntil([&] { return scrubber.duration() == 300; }));
+    const double width = scrubber.bounds().width();
+    struct Case {
+        const char* name;
+        bool sync;
+        bool drag;
+        double from, to; // of the width
+    };
+    const Case cases[] = {
+        { "a click, sync off", false, false, 0.7, 0.7 },
+        { "a drag, sync off", false, true, 0.5, 0.1 },
+        { "a click, sync on", true, false, 0.3, 0.3 },
+        { "a drag, sync on", true, true, 0.2, 0.6 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->setTimelineSync(c.sync);
+        drainHostCallbacks();
+        const auto mark = barrier();
+        const double muvAt = model->timeline().playheadTime();
+        scrubber.mouseDown(*mouse(EventType::leftMouseDown, scrubber, { width * c.from, 2 }));
+        if (c.drag)
+            scrubber.mouseDragged(*mouse(EventType::leftMouseDragged, scrubber, { width * c.to, 2 }));
+        scrubber.mouseUp(*mouse(EventType::leftMouseUp, scrubber, { width * c.to, 2 }));
+        const double scrubbedTo = scrubber.time();
+        drainHostCallbacks();
+        EXPECT_EQ(timeline->playheadTime(), CMTime::makeWithSeconds(3600 + scrubbedTo, 2400));
+        std::vector<RecordedCall> moves;
+        for (const auto& call : callsBetween(mark, barrier()))
+            if (call.selector == move)
+                moves.push_back(call);
+        if (c.sync) {
+            ASSERT_FALSE(moves.empty());
+            EXPECT_EQ(
+                moves.back().arguments, std::vector<std::string> { MainApplicationStandIn::decimalText(scrubbedTo) });
+            EXPECT_EQ(model->timeline().playheadTime(), scrubbedTo);
+        } else {
+            EXPECT_TRUE(moves.empty()) << moves.size() << " moves";
+            EXPECT_EQ(model->timeline().playheadTime(), muvAt);
+        }
+        test::spinMainLoopUntilQueuedWorkRan();
+        EXPECT_NEAR(scrubber.time(), scrubbedTo, 1.0 / 2400);
+    }
+}
+
+// The scrubber keeps its own keys (the arrows, Home, End) and passes on the others to the panel, as it
+// has the keyboard after a click: Space plays or stops as the play button does, and in trigger mode
+// what is typed acts as typed in the trigger field. In search mode a letter sends nothing.
+TEST_F(PanelBehaviour, KeysTheScrubberDoesNotUseReachThePanel)
+{
+    connect(CMTime::make(60, 1));
+    auto& scrubber = *panel->timelineScrubberView;
+    ASSERT_TRUE(spinMainLoopUntil([&] { return scrubber.duration() == 300; }));
+    auto& panelWindow = *window->panelWindow();
+    auto& search = *panel->searchActionView->controller();
+    ASSERT_TRUE(panelWindow.makeFirstResponder(panel->timelineScrubberView));
+    struct Case {
+        const char* name;
+        bool triggerMode;
+        const char* characters;
+        std::uint16_t keyCode;
+        std::vector<std::string> selectors;
+    };
+    const char* createTrigger = "muvRemoteCreateTriggerFrom:completionHandler:";
+    // Key codes of the letters on a US keyboard.
+    const Case cases[] = {
+        { "Space, search mode", false, " ", keyCode::space, { move, "muvRemotePlayAt:" } },
+        { "Space again", false, " ", keyCode::space, { move, playheadRequest, "muvRemoteStop" } },
+        { "a letter, search mode", false, "x", 0x07, {} },
+        { "Right, the scrubber's own", false, "\uF703", keyCode::rightArrow, { move } },
+        { "Space, trigger mode", true, " ", keyCode::space, { move, "muvRemotePlayAt:" } },
+        { "i", true, "i", 0x22, { "muvRemoteSetInPointAt:" } },
+        { "a comma", true, ",", 0x2B, { "muvRemoteStepBack", playheadRequest } },
+        { "a letter", true, "x", 0x07, { createTrigger } },
+        { "Right, still the scrubber's", true, "\uF703", keyCode::rightArrow, { move } },
+        { "Tab, the window's", true, "\t", keyCode::tab, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (search.triggerMode() != c.triggerMode)
+            search.setTriggerMode(c.triggerMode);
+        ASSERT_TRUE(panelWindow.makeFirstResponder(panel->timelineScrubberView));
+        const auto mark = barrier();
+        panelWindow.sendEvent(Event::keyEvent(
+            EventType::keyDown, {}, {}, 0, panelWindow.windowNumber(), c.characters, c.characters, false, c.keyCode));
+        std::vector<std::string> selectors;
+        for (const auto& call : callsBetween(mark, barrier()))
+            selectors.push_back(call.selector);
+        EXPECT_EQ(selectors, c.selectors);
+    }
+}
+
+// A text field that has the keyboard keeps it when MUV connects and when the person clicks the panel's
+// background: what is typed next goes on into the field. The play button takes the keyboard then only
+// where nothing has it.
+TEST_F(PanelBehaviour, TheKeyboardStaysWhereThePersonPutItWhenMUVConnectsOrTheBackgroundIsClicked)
+{
+    connect(CMTime::make(60, 1));
+    auto& panelWindow = *window->panelWindow();
+    auto field = panel->searchActionView->controller()->searchField;
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    // Between the tiles and the search field.
+    const Point background { 200, 57 };
+    auto hit = target->hitTest(target->convertPointToView(background, target->superview().get()));
+    ASSERT_TRUE(hit);
+    ASSERT_FALSE(hit->acceptsKeyboardFocus()) << hit->className();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        { "MUV connects again",
+            [&] {
+                panel->setClientConnected(false);
+                panel->setClientConnected(true);
+            } },
+        { "a click on the background",
+            [&] { target->mouseDown(*mouse(EventType::leftMouseDown, *target, background)); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panelWindow.makeFirstResponder(field));
+        c.act();
+        EXPECT_EQ(panelWindow.firstResponder(), field);
+        ASSERT_TRUE(panelWindow.makeFirstResponder(nullptr));
+        c.act();
+        EXPECT_EQ(panelWindow.firstResponder(), panel->playButton);
+    }
+}
+
+// In trigger mode the search button is disabled however the panel got there, a mode switch or MUV
+// connecting; in search mode it is enabled while MUV is connected.
+TEST_F(PanelBehaviour, TheSearchButtonIsEnabledInSearchModeOnly)
+{
+    connect(CMTime::make(60, 1));
+    auto& search = *panel->searchActionView->controller();
+    const auto& button = *search.searchButton;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { "connected in trigger mode", [] {}, false },
+        { "switched to search mode", [&] { search.setTriggerMode(false); }, true },
+        { "MUV gone", [&] { panel->setClientConnected(false); }, false },
+        { "MUV back, search mode", [&] { panel->setClientConnected(true); }, true },
+        { "switched to trigger mode", [&] { search.setTriggerMode(true); }, false },
+        { "MUV gone and back, trigger mode",
+            [&] {
+                panel->setClientConnected(false);
+                panel->setClientConnected(true);
+            },
+            false },
+    };
+    ASSERT_TRUE(search.triggerMode());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(button.isEnabled(), c.enabled);
+    }
+}
+
+// A document MUV reads and refuses (broken XML, or XML that is not a project) is said to the person
+// with MUV's reason, as the panel's own refusals are, and logged as a person's mistake, not an error.
+TEST_F(PanelBehaviour, ADocumentMUVRefusesIsSaidWithItsReason)
+{
+    connect(CMTime::make(60, 1));
+    auto target = panel->dragTarget();
+    ASSERT_TRUE(target);
+    const std::string said = "MUV refused the dropped XML: The shared data is not Final Cut Pro XML";
+    for (const std::string document : { "<fcpxml version=\"1.10\"", "<html><body/></html>" }) {
+        SCOPED_TRACE(document);
+        test::LogCapture log;
+        auto pasteboard = Pasteboard::withUniqueName();
+        const auto type = MUVUtils::PasteboardTypes::finalCutType_v10();
+        pasteboard->declareTypes({ type }, nullptr);
+        pasteboard->setDataForType(platform::Data(document.begin(), document.end()), type);
+        DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
+        info.setDraggingLocation(window->panelWindow(), centreInWindow(*panel->dragInSendAllView));
+        target->draggingEntered(info);
+        target->draggingUpdated(info);
+        EXPECT_TRUE(target->performDragOperation(info));
+        auto& message = *VURIV::StatusDialog::shared();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return message.isShown(); }));
+        EXPECT_EQ(oneLine(message.textField()->stringValue()), said);
+        const auto entries = log.entries();
+        // The stand-in's own lines, its refusal among them, are not the panel's.
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                      [](const platform::LogEntry& entry) {
+                          return entry.type == platform::LogType::error && entry.category != "StandIn";
+                      }),
+            0);
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                      [&](const platform::LogEntry& entry) {
+                          return entry.type == platform::LogType::info && entry.message.find(said) != std::string::npos;
+                      }),
+            1);
+        VURIV::StatusDialog::close();
+    }
 }
 
 TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)

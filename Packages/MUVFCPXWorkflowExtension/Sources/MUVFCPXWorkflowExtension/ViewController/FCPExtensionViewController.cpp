@@ -46,16 +46,6 @@ std::shared_ptr<platform::FCPXHost> FCPExtensionViewController::fcp() const
     return platform::ProExtensionHostSingleton();
 }
 
-std::optional<std::int32_t> FCPExtensionViewController::fcpTimescale() const
-{
-    return m_fcpTimescale->get();
-}
-
-void FCPExtensionViewController::setFcpTimescale(std::optional<std::int32_t> timescale)
-{
-    m_fcpTimescale->set(timescale);
-}
-
 std::optional<double> FCPExtensionViewController::fcpRelativeTime() const
 {
     auto timeline = openTimeline(fcp());

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "MUVFCPXWorkflowExtension/ViewController/HostPlayhead.hpp"
+
 #include "Platform/AppKit/ViewController.hpp"
-#include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/ProExtension/FCPXHost.hpp"
 
 #include <cstdint>
@@ -57,13 +58,11 @@ public:
     // The host, when the extension has one.
     virtual std::shared_ptr<platform::FCPXHost> fcp() const;
 
-    // The timescale of the host's playhead, kept by a subclass as the playhead moves; moveFCPPlayhead
-    // never moves it before it is known. Any thread.
-    virtual std::optional<std::int32_t> fcpTimescale() const;
-    virtual void setFcpTimescale(std::optional<std::int32_t> timescale);
-    // Where it is kept, for the part of a subclass that keeps it on a thread of its own (the panel's
-    // sync): shared, so that part never holds the controller.
-    using TimescaleStore = platform::Guarded<std::optional<std::int32_t>>;
+    // The timescale of the host's playhead; moveFCPPlayhead never moves it before it is known. Any
+    // thread.
+    std::optional<std::int32_t> fcpTimescale() const { return m_fcpTimescale->get(); }
+    // Where it is kept and written, as the playhead moves, by the part of a subclass that keeps it on a
+    // thread of its own (the panel's sync): shared, so that part never holds the controller.
     const std::shared_ptr<TimescaleStore>& fcpTimescaleStore() const { return m_fcpTimescale; }
 
     // Playhead seconds from the sequence start; nothing without a host or timeline.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/Media/CMTime.hpp"
 #include "Platform/ProExtension/FCPXHost.hpp"
 
@@ -12,6 +13,10 @@ namespace MUVFCPXWorkflowExtension {
 // The one way the editor's playhead is placed and read in seconds, for the base controller
 // (moveFCPPlayhead, fcpRelativeTime) and the panel's playhead sync alike; both find the host through
 // the controller's fcp(). Any thread: each asks the host afresh.
+
+// The timescale of the editor's playhead, once known: kept by the base controller (fcpTimescaleStore),
+// written by the panel's sync as the playhead moves, read wherever a move is worked out. Any thread.
+using TimescaleStore = platform::Guarded<std::optional<std::int32_t>>;
 
 // The open timeline of `host`; nothing without a host or a timeline.
 std::shared_ptr<platform::FCPXTimeline> openTimeline(const std::shared_ptr<platform::FCPXHost>& host);

@@ -3,6 +3,8 @@
 #include "MUVXPC/MUVRemoteModel.hpp"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace MUVFCPXWorkflowExtensionUI {
 
@@ -19,5 +21,11 @@ MUVXPC::DescriptionImportMode importMode(DropZone zone);
 // The zone a drop goes to when more than one is lit: session data before audio before reconform;
 // nothing when none is lit.
 std::optional<DropZone> chosenDropZone(bool sendAllActive, bool sendOnlySettingsActive, bool sendReconformActive);
+
+// What the panel says of a document the main application read and refused (not XML, not a project),
+// with its reason as one short line: the reason is the other program's text, of any length, line
+// breaks and all. A reason that is not UTF-8 is left out.
+std::string refusedDropText(std::string_view reason);
+inline constexpr std::size_t longestRefusalReason = 160;
 
 } // namespace MUVFCPXWorkflowExtensionUI

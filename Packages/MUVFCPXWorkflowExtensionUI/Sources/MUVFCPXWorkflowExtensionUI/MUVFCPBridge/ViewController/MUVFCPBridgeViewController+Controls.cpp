@@ -173,6 +173,25 @@ void MUVFCPBridgeViewController::sendRemoteSearch(const std::string& string)
     });
 }
 
+void MUVFCPBridgeViewController::keyDown(const Event& event)
+{
+    auto search = searchActionView ? searchActionView->controller() : nullptr;
+    const bool triggerMode = search && search->triggerMode();
+    const std::string& typed = event.characters();
+    // A panel waiting for MUV takes no keys; chords are shortcuts, not typing.
+    if (!m_isEnabled || event.isShortcutChord() || !(typed == " " || (triggerMode && isTypedText(typed)))) {
+        FCPExtensionViewController::keyDown(event);
+        return;
+    }
+    // A held blank plays or stops once, as the play button's Space does.
+    if (typed == " " && event.isARepeat())
+        return;
+    if (triggerMode)
+        actionTrigger(*search, typed);
+    else if (playButton)
+        playOrStop(playButton->state() != ControlStateValue::on);
+}
+
 void MUVFCPBridgeViewController::actionTrigger(SearchActionViewController&, const std::string& string)
 {
     switch (triggerAction(string)) {

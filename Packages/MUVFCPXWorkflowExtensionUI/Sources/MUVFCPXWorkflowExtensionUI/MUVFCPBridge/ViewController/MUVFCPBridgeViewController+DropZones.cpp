@@ -18,6 +18,7 @@
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -291,8 +292,10 @@ bool MUVFCPBridgeViewController::handleDragEvent(std::shared_ptr<const Data> dat
         return false;
     requestRemoteFrameRate();
     const auto mode = importMode(static_cast<DropZone>(options));
-    m_playheadSync->send([data = std::move(data), mode](MUVXPC::MUVRemoteModel& remote) {
-        remote.muvRemoteShareDescriptionWithSharedData(data, MUVXPC::rawValue(mode), [](std::optional<Data> reply) {
+    // The reply comes on the link's thread: the panel is reached on the main thread only.
+    std::weak_ptr<MUVFCPBridgeViewController> weak = weakSelf();
+    m_playheadSync->send([data = std::move(data), mode, weak](MUVXPC::MUVRemoteModel& remote) {
+        remote.muvRemoteShareDescriptionWithSharedData(data, MUVXPC::rawValue(mode), [weak](std::optional<Data> reply) {
             if (!reply)
                 return;
             try {
@@ -302,7 +305,15 @@ bool MUVFCPBridgeViewController::handleDragEvent(std::shared_ptr<const Data> dat
                 else
                     logRefusedReply(RefusedReply::share, refusal);
             } catch (const Error& error) {
-                Log::error(error.localizedDescription());
+                // MUV read the document and refused it: most often the wrong file dropped, a person's
+                // mistake rather than a fault, said to them as the panel's own refusals are.
+                auto text = refusedDropText(error.localizedDescription());
+                Log::default_ { text };
+                DispatchQueue::main()->async([weak, text = std::move(text)] {
+                    if (auto self = weak.lock(); self && self->isViewLoaded())
+                        VURIV::StatusDialog::showQuickInformation(
+                            text, 3.0, MUVIcon::Action::errorDown(), self->view(), nullptr);
+                });
             }
         });
     });

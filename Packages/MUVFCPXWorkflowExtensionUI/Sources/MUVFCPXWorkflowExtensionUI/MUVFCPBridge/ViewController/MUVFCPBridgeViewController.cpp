@@ -169,8 +169,14 @@ void MUVFCPBridgeViewController::viewDidAppear()
 void MUVFCPBridgeViewController::makePlayButtonFirstResponder()
 {
     auto window = isViewLoaded() ? view()->window() : nullptr;
-    if (playButton && window)
-        window->makeFirstResponder(playButton);
+    if (!playButton || !window)
+        return;
+    // The keyboard stays where the person put it, as on this desktop: what is typed next goes there.
+    auto holder = std::dynamic_pointer_cast<View>(window->firstResponder());
+    if (holder && holder != playButton && holder->window() == window && !holder->isHiddenOrHasHiddenAncestor()
+        && holder->acceptsKeyboardFocus())
+        return;
+    window->makeFirstResponder(playButton);
 }
 
 void MUVFCPBridgeViewController::setupUI()

@@ -214,6 +214,10 @@ public:
     // The bytes are shared with their source (a drop's pasteboard): the link sends them uncopied.
     virtual bool handleDragEvent(std::shared_ptr<const platform::Data> data, int options);
 
+    // Keys no control of the panel used (the scrubber passes on all but its own): Space plays or stops,
+    // and in trigger mode typed text goes where the trigger field sends it, as if typed there.
+    void keyDown(const platform::Event& event) override;
+
     // The search panel's reports.
     void sendRemoteSearch(const std::string& string) override;
     void actionTrigger(SearchActionViewController& controller, const std::string& string) override;
@@ -229,7 +233,9 @@ protected:
         return std::static_pointer_cast<MUVFCPBridgeViewController>(shared_from_this());
     }
     std::weak_ptr<MUVFCPBridgeViewController> weakSelf() { return self(); }
-    // Makes the play button the first responder of the view's window, when both exist.
+    // Makes the play button the first responder of the view's window, when both exist and nothing in
+    // the window holds the keyboard: a text field being typed in, or a control the person gave it to,
+    // keeps it (MUV connecting and a click on the panel's background take nothing from them).
     void makePlayButtonFirstResponder();
     // Sends the frame-rate request whose reply updates the sync timer.
     void requestRemoteFrameRate();

@@ -23,13 +23,13 @@ using MUVFCPXWorkflowExtension::relativeSeconds;
 namespace Log = QRVKUtils::Log;
 
 std::shared_ptr<PlayheadSyncController> PlayheadSyncController::make(
-    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale)
+    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<MUVFCPXWorkflowExtension::TimescaleStore> timescale)
 {
     return std::shared_ptr<PlayheadSyncController>(new PlayheadSyncController(std::move(host), std::move(timescale)));
 }
 
 PlayheadSyncController::PlayheadSyncController(
-    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale)
+    std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<MUVFCPXWorkflowExtension::TimescaleStore> timescale)
     : m_queue(DispatchQueue::make("com.muvola.MUVFCPBridge.playheadSync", DispatchQoS::default_()))
     , m_serviceHost(std::move(host))
     , m_hostTimescale(std::move(timescale))
@@ -361,19 +361,21 @@ void PlayheadSyncController::applyScrub(const VURIV::TimelineScrubberView::Event
     using Kind = VURIV::TimelineScrubberView::Event::Kind;
     // While the user scrubs, the editor's reports are of the scrubber's own moves.
     m_scrubbing = event.kind != Kind::completed;
-    if (event.kind == Kind::completed)
+    // Every place the scrubber's line goes to, a plain click's included, is where the editor's playhead
+    // goes at once, sync on or off, and the main application's with sync on: the line never shows a place
+    // where neither stands, and a play or stop given next starts from it, however late the main
+    // application answers. A press always goes (a reply may have moved the line since the last scrub);
+    // a move or release to where the scrub already went (a key's step) is not sent again.
+    if (event.kind != Kind::started && m_scrubSent == event.time)
         return;
-    const bool moving = event.kind == Kind::updated;
-    const auto target = moving ? hostTimeFor(event.time) : std::nullopt;
-    m_sync.movedLocally(target);
-    // A scrub's start and first move at one place (a key's step) send it once.
-    const bool sentAlready = moving && m_scrubSent == event.time;
     m_scrubSent = event.time;
-    if (isSyncing() && !sentAlready) {
+    const auto target = hostTimeFor(event.time);
+    m_sync.movedLocally(target);
+    if (isSyncing()) {
         if (auto proxy = remoteProxy())
             proxy->muvRemoteMovePlayheadTo(event.time);
     }
-    if (moving && !(target && movePlayhead(m_editor, *target)))
+    if (!(target && movePlayhead(m_editor, *target)))
         m_sync.hostPlayheadRead(hostPlayheadTime());
 }
 

@@ -2,9 +2,9 @@
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/PlayheadSync.hpp"
 
+#include "MUVFCPXWorkflowExtension/ViewController/HostPlayhead.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
-#include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/Media/CMTime.hpp"
 #include "Platform/ProExtension/FCPXTimeline.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
@@ -52,14 +52,11 @@ public:
     // A message, sent through the main application's object as the link calls it.
     using Message = std::function<void(MUVXPC::MUVRemoteModelProxy&)>;
 
-    // The timescale of the editor's playhead, kept where the panel's base keeps it
-    // (FCPExtensionViewController::fcpTimescaleStore).
-    using TimescaleStore = platform::Guarded<std::optional<std::int32_t>>;
-
     // Sends through `host`, the panel's end of the link, made with the panel and never replaced, and
-    // keeps the editor's timescale in `timescale` as its playhead moves (a move waits for it).
+    // keeps the editor's timescale in `timescale` as its playhead moves (a move waits for it): the store
+    // the panel's base keeps it in (FCPExtensionViewController::fcpTimescaleStore).
     static std::shared_ptr<PlayheadSyncController> make(
-        std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale);
+        std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<MUVFCPXWorkflowExtension::TimescaleStore> timescale);
     ~PlayheadSyncController() override;
     PlayheadSyncController(const PlayheadSyncController&) = delete;
     PlayheadSyncController& operator=(const PlayheadSyncController&) = delete;
@@ -115,7 +112,8 @@ public:
     // has reported every move of its own and the sync is still on. Without a request, a reply to one
     // sent now.
     void updateFCPPlayhead(double time, std::int64_t playState, std::optional<PlayheadSync::Request> request);
-    // The scrubber's events: its moves go to the main application and the editor's playhead.
+    // The scrubber's events: each place it goes to, a click's press included, goes to the editor's
+    // playhead, and with sync on to the main application's.
     void handleScrubberEvent(const VURIV::TimelineScrubberView::Event& event);
     // The play button, in one block: tells the main application where the editor's playhead stands,
     // then plays it from there, or stops it and asks where it stopped.
@@ -127,7 +125,8 @@ public:
     void sendTransportCommand(Message command);
 
 private:
-    PlayheadSyncController(std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<TimescaleStore> timescale);
+    PlayheadSyncController(
+        std::shared_ptr<MUVXPC::ServiceHost> host, std::shared_ptr<MUVFCPXWorkflowExtension::TimescaleStore> timescale);
 
     // Runs `block` on the queue: at once on it, in place when it is idle and the caller is not the main
     // thread, else later.
@@ -162,7 +161,7 @@ private:
 
     const std::shared_ptr<platform::DispatchQueue> m_queue;
     const std::shared_ptr<MUVXPC::ServiceHost> m_serviceHost;
-    const std::shared_ptr<TimescaleStore> m_hostTimescale;
+    const std::shared_ptr<MUVFCPXWorkflowExtension::TimescaleStore> m_hostTimescale;
     // On the queue only.
     std::shared_ptr<platform::FCPXHost> m_editor;
     PlayheadSync m_sync;

@@ -260,8 +260,11 @@ SearchActionView::SearchActionView(const Coder& coder)
 void SearchActionView::setEnabled(bool enabled)
 {
     Control::setEnabled(enabled);
-    for (auto control : { std::static_pointer_cast<Control>(m_controller->searchButton),
-             std::static_pointer_cast<Control>(m_controller->searchField),
+    // The search button searches only in search mode: in trigger mode it stays disabled, as the mode
+    // left it, whatever the panel went through.
+    if (m_controller->searchButton)
+        m_controller->searchButton->setEnabled(enabled && !m_controller->triggerMode());
+    for (auto control : { std::static_pointer_cast<Control>(m_controller->searchField),
              std::static_pointer_cast<Control>(m_controller->triggerModeButton),
              std::static_pointer_cast<Control>(m_controller->searchModeButton) })
         if (control)
