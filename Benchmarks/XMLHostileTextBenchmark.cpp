@@ -3,8 +3,10 @@
 // type, namespace declarations deep in scope above prefixed names (beyond the readers' limit, and at it),
 // and a mass of empty elements; and, read as the checked XML every reader goes through (or as a property
 // list), what the parser must hold whole before it can take it (blanks in a tag, long attribute values, a
-// long comment), names that are all different (short, and of nearly the longest a reader takes), and
-// Latin-1 text that grows as it is decoded, at the edge of the bound. Besides the time ("ms_per_MB" for
+// long comment), names that are all different (short, and of nearly the longest a reader takes),
+// Latin-1 text that grows as it is decoded, at the edge of the bound, and names written where the parser
+// keeps them beyond the body (the document type's own part, namespace names that grow as they are
+// decoded, in each encoding read). Besides the time ("ms_per_MB" for
 // the second group), each row reports the peak of the heap while it reads ("peak_MB": every block of the
 // program, pugixml's and libxml2's included) against the bound the readers state for its size ("bound_MB",
 // 16 MiB + 16 × the text; a property list holds its values besides).

@@ -57,12 +57,6 @@ namespace {
     // number, and no format read here gives an element more than a few dozen.
     constexpr std::size_t maximumAttributes = 256;
 
-    // Namespace declarations in scope at one element (xmlMaximumNamespacesInScope): libxml2 looks each
-    // prefixed name up among them all. One on every element at the depth limit is allowed; the formats
-    // read here declare a handful. Different names (xmlMaximumDifferentNames): libxml2 keeps each in its
-    // table of names, whose look-ups grow slower as it fills, a time that grows with the square of
-    // their number; the formats read here use a few hundred.
-
     constexpr const char* declaringRefusal = "The XML text declares a document type with its own definitions.";
     constexpr const char* subsetRefusal
         = "The XML text has a document type whose own part holds more than comments, which no document read here has.";
@@ -220,7 +214,7 @@ namespace {
             checkValue(c, text, length(text), "a comment");
         };
         handler.processingInstruction = [](void* c, const xmlChar* target, const xmlChar* data) {
-            // The counting pass refuses one in the document type's own part.
+            // The counting pass refuses one in the document type's own part before; this is a second guard.
             if (static_cast<xmlParserCtxt*>(c)->inSubset) {
                 refuse(c, subsetRefusal);
                 return;
@@ -240,9 +234,8 @@ namespace {
         // The first fault that makes the text not well-formed ends the parse where it is: read on (in
         // the document type's own part, say), libxml2 would only look for more of them, at the cost of
         // reading the rest. Ended as xmlStopParser ends it, but with the parser's copy of the text left
-        // in place: the function reporting the fault may still be reading it.
-        // Some of libxml2's reports of what follows from a fault do not look whether the parse ended:
-        // the first fault is the one named.
+        // in place, since the function reporting the fault may still be reading it; and the first
+        // fault is the one named, since some of the reports that follow from it come all the same.
         handler.serror = [](void* c, xmlErrorPtr error) {
             if (!error || error->level != XML_ERR_FATAL)
                 return;
@@ -261,13 +254,13 @@ namespace {
 } // namespace
 
 // libxml2 (2.9) holds, besides the caller's text: its copy of it, in a buffer that doubles from 8 KiB;
-// its table of names, whose pools each take four times the largest or four times the name that did
-// not fit, so that they hold at most 16/3 × the names (a terminating byte each, and the few it holds
-// from its start) or its first kilobyte;
-// and, for one value (a namespace name among them), comment or processing instruction at a time, the
-// buffer it gathers it in (doubling) and either the parse of a namespace name as an address or the
-// record of a fault in it (copies of the value in the parser's record and the library's). What it
-// holds besides is small and fixed (the contexts, the hash of names, a message of at most 64 KB).
+// its table of names, whose pools each take four times the largest or four times the name that did not
+// fit, so that they hold at most 16/3 × the names (a terminating byte each, and the few it holds from
+// its start) or its first kilobyte; and, for one value (a namespace name among them), comment or
+// processing instruction at a time, the buffer it gathers it in (doubling) and either the parse of a
+// namespace name as an address or the record of a fault in it (copies of the value in the parser's
+// record and the library's). What it holds besides is small and fixed (the contexts, the hash of
+// names, a message of at most 64 KB).
 std::size_t detail::xmlConformanceCheckBytes(const XMLMarkupCounts& counts, std::size_t textSize)
 {
     const std::size_t copy = 2 * (textSize + 2) + 8 * 1024;

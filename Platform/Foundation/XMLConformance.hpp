@@ -9,7 +9,10 @@
 namespace platform {
 
 // Two of the check's limits below, which the linear pass before the parser (Detail/XMLMarkupCounts.hpp)
-// counts to.
+// counts to. Different names: libxml2 keeps each in its table of names, whose look-ups grow slower as it
+// fills, a time that grows with the square of their number; the formats read here use a few hundred.
+// Namespace declarations in scope at one element: libxml2 looks each prefixed name up among them all;
+// one on every element at the depth limit is allowed, and the formats read here declare a handful.
 inline constexpr std::size_t xmlMaximumDifferentNames = 10'000;
 inline constexpr std::size_t xmlMaximumNamespacesInScope = 256;
 

@@ -381,7 +381,7 @@ TEST(CheckedXML, TheCheckTakesNoMoreThanItsTextsCountsReckon)
 
 // Namespace names that grow as they are decoded (windows-1252's "€", one byte written, three read) make
 // the check hold more than the text's bound allows: refused before the parser reads them; the same names
-// in a text of a sixteenth the size, within its bound, are read.
+// in a text of a fourth the size, within its bound, are read.
 TEST(CheckedXML, NamesThatGrowAsTheyAreDecodedAreRefusedBeforeTheCheckPassesTheBound)
 {
     auto euroNames = [](std::size_t size) {
@@ -395,7 +395,7 @@ TEST(CheckedXML, NamesThatGrowAsTheyAreDecodedAreRefusedBeforeTheCheckPassesTheB
         g_pieces.clear();
         pugi::xml_document document;
         try {
-            readCheckedXML(euroNames(16u << 20), document);
+            readCheckedXML(euroNames(4u << 20), document);
             ADD_FAILURE() << "read";
         } catch (const Error& error) {
             EXPECT_NE(error.localizedDescription().find("more markup than its size allows"), std::string::npos)
