@@ -256,16 +256,16 @@ namespace {
 // libxml2 (2.9) holds, besides the caller's text: its copy of it, in a buffer that doubles from 8 KiB;
 // its table of names, whose pools each take four times the largest or four times the name that did not
 // fit, so that they hold at most 16/3 × the names (a terminating byte each, and the few it holds from
-// its start) or its first kilobyte; and, for one value (a namespace name among them), comment or
-// processing instruction at a time, the buffer it gathers it in (doubling) and either the parse of a
-// namespace name as an address or the record of a fault in it (copies of the value in the parser's
-// record and the library's). What it holds besides is small and fixed (the contexts, the hash of
-// names, a message of at most 64 KB).
+// its start) or its first kilobyte; the one value, comment or processing instruction it gathers whole,
+// in a buffer that doubles; and for a namespace name or a value of the "xml" prefix, either its parse
+// as an address or the record of a fault in it: a message as long (cut short, in a buffer that is not)
+// and a copy, beside the library's copy and its copy of the fault before. What it holds besides is
+// small and fixed (the contexts, the hash of names).
 std::size_t detail::xmlConformanceCheckBytes(const XMLMarkupCounts& counts, std::size_t textSize)
 {
     const std::size_t copy = 2 * (textSize + 2) + 8 * 1024;
     const std::size_t names = 16 * (counts.differentNameBytes + counts.differentNames + 64 + 1024) / 3;
-    const std::size_t gathered = 4 * (counts.longestGathered + 1);
+    const std::size_t gathered = 2 * (counts.longestGathered + 1) + 4 * (counts.longestRecorded + 1);
     return copy + names + gathered + (1u << 20);
 }
 

@@ -152,11 +152,14 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
             name(text.substr(elementName, at - elementName));
             // After a namespace declaration's name, its value is a name to the parser too.
             bool declaringValue = false;
+            bool recordedValue = false;
             while (at < size && text[at] != '>') {
                 const char c = text[at];
                 if (c == '"' || c == '\'') {
                     const std::size_t value = at + 1;
                     skipQuoted();
+                    if (std::exchange(recordedValue, false))
+                        counts.longestRecorded = std::max(counts.longestRecorded, at - 1 - value);
                     if (std::exchange(declaringValue, false))
                         nameAll(text.substr(value, at - 1 - value));
                 } else if (isSeparatingBlank(c) || c == '=' || c == '/') {
@@ -169,6 +172,7 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
                         ++at;
                     const auto attribute = text.substr(start, at - start);
                     declaringValue = declaresANamespace(attribute);
+                    recordedValue = declaringValue || attribute.starts_with("xml:");
                     declarations += declaringValue ? 1 : 0;
                     name(attribute);
                 }

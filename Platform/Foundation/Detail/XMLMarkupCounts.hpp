@@ -33,8 +33,10 @@ struct XMLMarkupCounts {
     std::size_t differentNames = 0;
     std::size_t differentNameBytes = 0;
     // The longest attribute value (namespace names included), comment or processing instruction, as
-    // written: what a parser gathers whole.
+    // written: what a parser gathers whole; and the longest namespace name or value of an attribute
+    // of the "xml" prefix, which a parser copies into the record of a fault it finds in it.
     std::size_t longestGathered = 0;
+    std::size_t longestRecorded = 0;
     // The document type declares something (an element, attribute list, entity, notation or a
     // conditional section), or its own part holds anything else but blanks and comments (a reference
     // to a parameter entity, a processing instruction, text); the pass stops there, and the other

@@ -362,6 +362,9 @@ TEST(CheckedXML, TheCheckTakesNoMoreThanItsTextsCountsReckon)
         { "different names", differentNames(9'000, 300) },
         { "a value of references", "<r a=\"" + repeated("&amp;", 500'000) + "\"/>" },
         { "a value with a fault", "<r xml:space=\"" + std::string(2'000'000, 'x') + "\"/>" },
+        { "values with faults, each longer",
+            "<r><e xml:lang=\"" + std::string(1'000'000, '?') + "\"/><e xml:lang=\"" + std::string(2'000'000, '?')
+                + "\" xmlns:p=\"" + repeated("\xE2\x82\xAC", 1'000'000) + "\"/></r>" },
         { "comments and processing instructions",
             "<r><!--" + std::string(3'000'000, 'c') + "--><?p " + std::string(3'000'000, 'p') + "?></r>" },
         { "an editor's document",
