@@ -3,8 +3,10 @@
 // type, namespace declarations deep in scope above prefixed names (beyond the readers' limit, and at it),
 // and a mass of empty elements; and, read as the checked XML every reader goes through (or as a property
 // list), what the parser must hold whole before it can take it (blanks in a tag, long attribute values, a
-// long comment), names that are all different (short, and of nearly the longest a reader takes), and
-// Latin-1 text that grows as it is decoded, at the edge of the bound. Besides the time ("ms_per_MB" for
+// long comment), names that are all different (short, and of nearly the longest a reader takes),
+// Latin-1 text that grows as it is decoded, at the edge of the bound, and names written where the parser
+// keeps them beyond the body (the document type's own part, namespace names that grow as they are
+// decoded, in each encoding read). Besides the time ("ms_per_MB" for
 // the second group), each row reports the peak of the heap while it reads ("peak_MB": every block of the
 // program, pugixml's and libxml2's included) against the bound the readers state for its size ("bound_MB",
 // 16 MiB + 16 × the text; a property list holds its values besides).
@@ -253,8 +255,7 @@ const std::string& baseline(Shape shape, Reader reader)
 
 // Reads `input` once an iteration; reports its size, the time a megabyte, the most the read held above
 // what was live before it, the bound a checked reader keeps to for that size, and whether it was refused.
-template <typename Read>
-void measureReads(benchmark::State& state, const std::string& input, Read readOnce)
+template <typename Read> void measureReads(benchmark::State& state, const std::string& input, Read readOnce)
 {
     std::size_t worst = 0;
     bool refused = false;
@@ -414,6 +415,118 @@ void readHeld(benchmark::State& state)
     });
 }
 
+// Names the parser keeps wherever the document writes them: parameter-entity references and processing
+// instructions in the document type's internal subset (with an outside subset named, an undeclared
+// reference is only a warning), and namespace names that grow as they are decoded, at the size limits.
+enum Inner {
+    subsetReferences250k,
+    subsetReferences1M,
+    subsetTargets250k,
+    subsetTargets1M,
+    windows1252Namespaces16M,
+    windows1252Namespaces64M,
+    latin1Namespaces16M,
+    utf16Namespaces16M,
+    utf8Namespaces16M,
+};
+
+// Four elements each declaring one namespace name of `size` bytes in all, made of `unit` (one
+// character as the text's encoding writes it) and ended by a different `last` character.
+std::string fourNamespaceNames(std::size_t size, const std::string& head, const std::string& unit,
+    const std::string& open, const std::string& close, const std::string (&last)[4], const std::string& tail)
+{
+    std::string text = head;
+    const std::size_t each = (size - head.size() - tail.size()) / 4 - open.size() - close.size() - last[0].size();
+    for (const auto& end : last) {
+        text += open;
+        for (std::size_t i = 0; i + unit.size() <= each; i += unit.size())
+            text += unit;
+        text += end + close;
+    }
+    return text + tail;
+}
+
+// UTF-16 (little-endian, with its mark) of ASCII text.
+std::string utf16(const std::string& ascii)
+{
+    std::string text;
+    for (char c : ascii)
+        text += std::string { c, '\0' };
+    return text;
+}
+
+const std::string& innerText(Inner shape)
+{
+    static std::map<Inner, std::string> made;
+    auto& text = made[shape];
+    if (!text.empty())
+        return text;
+    constexpr std::size_t mebibyte = 1u << 20;
+    auto subset = [](const std::string& open, std::size_t names, auto write) {
+        std::string text = open;
+        for (std::size_t i = 0; i < names; ++i)
+            write(text, differentName('n', i));
+        return text + "]><r/>";
+    };
+    auto reference = [](std::string& text, const std::string& name) { text += "%" + name + ";"; };
+    auto target = [](std::string& text, const std::string& name) { text += "<?" + name + "?>"; };
+    const std::string latin1Last[4] = { "\xC0", "\xC1", "\xC2", "\xC3" };
+    switch (shape) {
+    case subsetReferences250k:
+        text = subset("<!DOCTYPE r SYSTEM \"x\" [", 250'000, reference);
+        break;
+    case subsetReferences1M:
+        text = subset("<!DOCTYPE r SYSTEM \"x\" [", 1'000'000, reference);
+        break;
+    case subsetTargets250k:
+        text = subset("<!DOCTYPE r [", 250'000, target);
+        break;
+    case subsetTargets1M:
+        text = subset("<!DOCTYPE r [", 1'000'000, target);
+        break;
+    case windows1252Namespaces16M:
+    case windows1252Namespaces64M:
+        // "€" is one byte here and three decoded.
+        text = fourNamespaceNames(shape == windows1252Namespaces16M ? 16 * mebibyte : 64 * mebibyte,
+            "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>", "\x80", "<e xmlns:p=\"", "\"/>", latin1Last,
+            "</r>");
+        break;
+    case latin1Namespaces16M:
+        text = fourNamespaceNames(16 * mebibyte, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>", "\xE9",
+            "<e xmlns:p=\"", "\"/>", latin1Last, "</r>");
+        break;
+    case utf16Namespaces16M: {
+        // "日" is two bytes here and three decoded.
+        const std::string last[4] = { std::string("\x00\x4E", 2), std::string("\x01\x4E", 2),
+            std::string("\x02\x4E", 2), std::string("\x03\x4E", 2) };
+        text = fourNamespaceNames(16 * mebibyte, "\xFF\xFE" + utf16("<r>"), "\xE5\x65", utf16("<e xmlns:p=\""),
+            utf16("\"/>"), last, utf16("</r>"));
+        break;
+    }
+    case utf8Namespaces16M: {
+        const std::string last[4] = { "\xE4\xB8\x80", "\xE4\xB8\x81", "\xE4\xB8\x82", "\xE4\xB8\x83" };
+        text = fourNamespaceNames(16 * mebibyte, "<r>", "\xE6\x97\xA5", "<e xmlns:p=\"", "\"/>", last, "</r>");
+        break;
+    }
+    }
+    return text;
+}
+
+void readInner(benchmark::State& state)
+{
+    const auto shape = Inner(state.range(0));
+    const bool isBaseline = state.range(1) != 0;
+    static std::map<Inner, std::string> baselines;
+    if (isBaseline && baselines[shape].empty())
+        baselines[shape] = ordinaryDocument(innerText(shape).size());
+    const auto& input = isBaseline ? baselines[shape] : innerText(shape);
+    measureReads(state, input, [&] {
+        pugi::xml_document document;
+        platform::readCheckedXML(input, document);
+        benchmark::DoNotOptimize(document.first_child());
+    });
+}
+
 } // namespace
 
 // Each shape held whole by the parser, of different names or decoded (first argument), and the ordinary
@@ -427,5 +540,13 @@ BENCHMARK(readHeld)
 // text of its size (the last argument 1).
 BENCHMARK(read)
     ->ArgsProduct({ { declared, namespaces, namespacesAtTheLimit, emptyOnes }, { list, model }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond);
+// The names kept wherever the document writes them (first argument), and the ordinary text of its size
+// (the second argument 1), read as the checked XML.
+BENCHMARK(readInner)
+    ->ArgsProduct(
+        { { subsetReferences250k, subsetReferences1M, subsetTargets250k, subsetTargets1M, windows1252Namespaces16M,
+              windows1252Namespaces64M, latin1Namespaces16M, utf16Namespaces16M, utf8Namespaces16M },
+            { 0, 1 } })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -13,6 +13,15 @@ using namespace platform;
 
 namespace {
 
+// A root holding `count` different element names in all, as many as a reader takes.
+std::string differentNames(int count)
+{
+    std::string text = "<fcpxml>";
+    for (int i = 1; i < count; ++i)
+        text += "<e" + std::to_string(i) + "/>";
+    return text + "</fcpxml>";
+}
+
 std::string nested(int depth)
 {
     std::string text;
@@ -28,13 +37,17 @@ std::string nested(int depth)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::initialize({
-        { "project", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.10\">"
-                     "<resources><format id=\"r1\" frameDuration=\"1/25s\"/></resources><library><event "
-                     "name=\"A &amp; B\"><project name=\"P\"><sequence format=\"r1\"><spine/></sequence></project>"
-                     "</event></library></fcpxml>" },
+        { "project",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.10\">"
+            "<resources><format id=\"r1\" frameDuration=\"1/25s\"/></resources><library><event "
+            "name=\"A &amp; B\"><project name=\"P\"><sequence format=\"r1\"><spine/></sequence></project>"
+            "</event></library></fcpxml>" },
         { "marked", "\xEF\xBB\xBF<fcpxml><note>line&#13;\nnext</note><![CDATA[x]]></fcpxml>" },
         { "doctype", "<!DOCTYPE fcpxml [<!ENTITY e \"x\">]><fcpxml>&e;</fcpxml>" },
         { "deep", nested(300) },
+        { "blank-references", "<fcpxml version=\"1.10\"><a/>&#9;<b/>\n  &#32;<c/></fcpxml>" },
+        { "names", differentNames(10'000) },
+        { "subset", "<!DOCTYPE fcpxml SYSTEM \"x\" [<!-- c --> %n; <?n?>]><fcpxml/>" },
     });
     return 0;
 }

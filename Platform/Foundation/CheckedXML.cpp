@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,33 @@ namespace {
         add(options.trimText, pugi::parse_trim_pcdata);
         add(options.normaliseAttributeBlanks, pugi::parse_wconv_attribute);
         return flags;
+    }
+
+    bool isBlank(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    // pugixml drops a text run only when it is written as blanks; one that holds nothing else once its
+    // references are read (a tab written "&#9;") goes too, so that text written again reads the same.
+    void dropBlankText(pugi::xml_document& document)
+    {
+        pugi::xml_node node = document.first_child();
+        while (node) {
+            pugi::xml_node next;
+            if (node.first_child()) {
+                next = node.first_child();
+            } else {
+                for (auto at = node; at && !next; at = at.parent())
+                    next = at.next_sibling();
+            }
+            if (node.type() == pugi::node_pcdata) {
+                const std::string_view value = node.value();
+                if (std::all_of(value.begin(), value.end(), isBlank))
+                    node.parent().remove_child(node);
+            }
+            node = next;
+        }
     }
 
 } // namespace
@@ -75,8 +103,11 @@ void readCheckedXML(std::string_view text, pugi::xml_document& document, const C
     auto admit = [&](const detail::XMLMarkupCounts& counts) -> std::optional<std::string> {
         if (counts.elements > options.maximumElements)
             return "The XML text has more than " + std::to_string(options.maximumElements) + " elements.";
+        // The check and the tree are held one after the other, each beside the decoded copy.
         const std::size_t allowed = checkedXMLExtraBytes + checkedXMLBytesPerInputByte * text.size();
-        if (decodedCopy + detail::checkedXMLTreeBytes(counts, utf8.size(), options) > allowed)
+        const std::size_t held = std::max(detail::xmlConformanceCheckBytes(counts, utf8.size()),
+            detail::checkedXMLTreeBytes(counts, utf8.size(), options));
+        if (decodedCopy + held > allowed)
             return std::string("The XML text holds more markup than its size allows a reader to hold.");
         return std::nullopt;
     };
@@ -91,6 +122,8 @@ void readCheckedXML(std::string_view text, pugi::xml_document& document, const C
     }
     if (!document.document_element())
         throw refusal(pugi::status_no_document_element, "The XML text has no root element.");
+    if (!options.keepBlankText)
+        dropBlankText(document);
 }
 
 } // namespace platform

@@ -23,7 +23,8 @@ struct CheckedXMLOptions {
     bool keepDocumentType = false;
     bool keepComments = false;
     bool keepProcessingInstructions = false;
-    // Text runs made only of blanks are dropped unless kept; kept text is trimmed when asked.
+    // Text runs that hold only blanks (written so or as references) are dropped unless kept; kept text
+    // is trimmed when asked.
     bool keepBlankText = false;
     bool trimText = false;
     // Blanks written in attribute values become spaces, as a conforming reader makes them.
@@ -33,16 +34,17 @@ struct CheckedXMLOptions {
     std::size_t maximumElements = std::numeric_limits<std::size_t>::max();
 };
 
-// What reading N bytes of XML may hold besides the text itself: its tree (pugixml's copy of the text,
-// a node of 64 bytes for each element and text node kept, a record of 40 for each attribute) and, for
-// text not in UTF-8, the text decoded (held at exactly its length), together at most 16 MiB + 16 × N.
-// Ordinary documents take 3 to 15 × N (a list of flags, one to a line, the most); text whose tree would
-// hold more (elements each with a character of text, say) is refused before the tree is built. A mass
-// of empty elements takes 17 × N, and is refused from about 13 MB of them on. The check before the
-// tree, done with when the tree is built, holds the parser's copy of the text, the one comment,
-// processing instruction or value it gathers whole, and its table of the different names (at most
-// 10,000), kept in pools that grow fourfold: 1 to 2 × N for most text, about 6 × N at most, for text
-// made almost wholly of different names of the longest kind.
+// What reading N bytes of XML may hold besides the text itself: for text not in UTF-8, the text decoded
+// (held at exactly its length), and beside it, one after the other, the check and the tree, together at
+// most 16 MiB + 16 × N. The tree is pugixml's copy of the text, a node of 64 bytes for each element and
+// text node kept, a record of 40 for each attribute. Ordinary documents take 3 to 15 × N (a list of
+// flags, one to a line, the most); text whose tree would hold more (elements each with a character of
+// text, say) is refused before the tree is built. A mass of empty elements takes 17 × N, and is
+// refused from about 13 MB of them on. The check before the tree (XMLConformance.hpp) holds the
+// parser's copy of the text, its table of the different names (at most 10,000, kept in pools that grow
+// fourfold) and the one comment, processing instruction or value it gathers whole: from the decoded
+// size of each, the text is refused before the check when they would pass the bound (long namespace
+// names that grow as they are decoded, say); 2 to 3 × N for most text.
 inline constexpr std::size_t checkedXMLExtraBytes = 16u << 20;
 inline constexpr std::size_t checkedXMLBytesPerInputByte = 16;
 

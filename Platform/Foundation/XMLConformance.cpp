@@ -57,18 +57,9 @@ namespace {
     // number, and no format read here gives an element more than a few dozen.
     constexpr std::size_t maximumAttributes = 256;
 
-    // Namespace declarations in scope at one element: libxml2 looks each prefixed name up among them
-    // all. One on every element at the depth limit is allowed; the formats read here declare a handful.
-    constexpr std::size_t maximumNamespacesInScope = 256;
-    static_assert(maximumNamespacesInScope <= detail::XMLMarkupCounts::namespacesInScopeCounted);
-
-    // Different names (of elements, attributes, prefixes, targets and namespaces): libxml2 keeps each
-    // in its table of names, whose look-ups grow slower as it fills, a time that grows with the square
-    // of their number; the formats read here use a few hundred.
-    constexpr std::size_t maximumDifferentNames = 10'000;
-    static_assert(maximumDifferentNames <= detail::XMLMarkupCounts::differentNamesCounted);
-
     constexpr const char* declaringRefusal = "The XML text declares a document type with its own definitions.";
+    constexpr const char* subsetRefusal
+        = "The XML text has a document type whose own part holds more than comments, which no document read here has.";
 
     // What the handler sees: the root's name, how deep the elements go and how long the current text
     // run is, so that a document beyond the limits stops the parse.
@@ -80,6 +71,7 @@ namespace {
         std::size_t textLength = 0;
         std::size_t cdataLength = 0;
         std::optional<std::string> refusal;
+        std::optional<std::string> firstFault;
     };
 
     Findings& findings(void* context)
@@ -133,8 +125,22 @@ namespace {
     {
         if (!name || std::strlen(reinterpret_cast<const char*>(name)) <= maximumName)
             return true;
-        stop(context, "a name is longer than " + std::to_string(maximumName) + " characters");
+        stop(context, "a name is longer than " + std::to_string(maximumName) + " bytes");
         return false;
+    }
+
+    // False, the parse stopped, for a value longer than the default limit.
+    bool checkValue(void* context, const xmlChar* value, std::size_t length, const char* what)
+    {
+        if (!value || length <= maximumTextNode)
+            return true;
+        stop(context, std::string(what) + " is longer than " + std::to_string(maximumTextNode) + " bytes");
+        return false;
+    }
+
+    std::size_t length(const xmlChar* text)
+    {
+        return text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
     }
 
     // Only what a check needs: no tree is built, and any declaration of the document type is noted.
@@ -158,8 +164,9 @@ namespace {
         handler.unparsedEntityDecl = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
             refuse(c, declaringRefusal);
         };
-        handler.startElementNs = [](void* c, const xmlChar* name, const xmlChar* prefix, const xmlChar*, int,
-                                     const xmlChar**, int attributeCount, int, const xmlChar** attributes) {
+        handler.startElementNs = [](void* c, const xmlChar* name, const xmlChar* prefix, const xmlChar*,
+                                     int namespaceCount, const xmlChar** namespaces, int attributeCount, int,
+                                     const xmlChar** attributes) {
             auto& found = findings(c);
             endText(c);
             if (++found.depth > found.maximumDepth) {
@@ -168,15 +175,18 @@ namespace {
             }
             if (!checkName(c, name) || !checkName(c, prefix))
                 return;
+            // Each namespace declaration: its prefix and its namespace name, handed apart from the attributes.
+            for (int index = 0; index < namespaceCount; ++index) {
+                const xmlChar** declared = namespaces + 2 * index;
+                if (!checkName(c, declared[0]) || !checkValue(c, declared[1], length(declared[1]), "a namespace name"))
+                    return;
+            }
             // Each attribute: its name, prefix, namespace, and its value from [3] to [4].
             for (int index = 0; index < attributeCount; ++index) {
                 const xmlChar** attribute = attributes + 5 * index;
-                if (!checkName(c, attribute[0]) || !checkName(c, attribute[1]))
+                if (!checkName(c, attribute[0]) || !checkName(c, attribute[1])
+                    || !checkValue(c, attribute[3], std::size_t(attribute[4] - attribute[3]), "an attribute value"))
                     return;
-                if (std::size_t(attribute[4] - attribute[3]) > maximumTextNode) {
-                    stop(c, "an attribute value is longer than " + std::to_string(maximumTextNode) + " bytes");
-                    return;
-                }
             }
             if (std::exchange(found.sawRoot, true) || !found.rootName)
                 return;
@@ -201,18 +211,63 @@ namespace {
         handler.cdataBlock = [](void* c, const xmlChar*, int length) { addCDATA(c, length); };
         handler.comment = [](void* c, const xmlChar* text) {
             endText(c);
-            if (text && std::strlen(reinterpret_cast<const char*>(text)) > maximumTextNode)
-                stop(c, "a comment is longer than " + std::to_string(maximumTextNode) + " bytes");
+            checkValue(c, text, length(text), "a comment");
         };
         handler.processingInstruction = [](void* c, const xmlChar* target, const xmlChar* data) {
+            // The counting pass refuses one in the document type's own part before; this is a second guard.
+            if (static_cast<xmlParserCtxt*>(c)->inSubset) {
+                refuse(c, subsetRefusal);
+                return;
+            }
             endText(c);
-            if (checkName(c, target) && data && std::strlen(reinterpret_cast<const char*>(data)) > maximumTextNode)
-                stop(c, "a processing instruction is longer than " + std::to_string(maximumTextNode) + " bytes");
+            if (checkName(c, target))
+                checkValue(c, data, length(data), "a processing instruction");
+        };
+        handler.getParameterEntity = [](void* c, const xmlChar*) -> xmlEntityPtr {
+            refuse(c, subsetRefusal);
+            return nullptr;
+        };
+        handler.internalSubset = [](void* c, const xmlChar* name, const xmlChar* publicId, const xmlChar* systemId) {
+            if (checkName(c, name) && checkName(c, publicId))
+                checkName(c, systemId);
+        };
+        // The first fault that makes the text not well-formed ends the parse where it is: read on (in
+        // the document type's own part, say), libxml2 would only look for more of them, at the cost of
+        // reading the rest. Ended as xmlStopParser ends it, but with the parser's copy of the text left
+        // in place, since the function reporting the fault may still be reading it; and the first
+        // fault is the one named, since some of the reports that follow from it come all the same.
+        handler.serror = [](void* c, xmlErrorPtr error) {
+            if (!error || error->level != XML_ERR_FATAL)
+                return;
+            auto& found = findings(c);
+            if (!found.firstFault) {
+                found.firstFault = (error->message ? trimmed(error->message) : std::string("not well-formed"))
+                    + " (line " + std::to_string(error->line) + ")";
+            }
+            auto* context = static_cast<xmlParserCtxt*>(c);
+            context->instate = XML_PARSER_EOF;
+            context->disableSAX = 1;
         };
         return handler;
     }
 
 } // namespace
+
+// libxml2 (2.9) holds, besides the caller's text: its copy of it, in a buffer that doubles from 8 KiB;
+// its table of names, whose pools each take four times the largest or four times the name that did not
+// fit, so that they hold at most 16/3 × the names (a terminating byte each, and the few it holds from
+// its start) or its first kilobyte; the one value, comment or processing instruction it gathers whole,
+// in a buffer that doubles; and for a namespace name or a value of the "xml" prefix, either its parse
+// as an address or the record of a fault in it: a message as long (cut short, in a buffer that is not)
+// and a copy, beside the library's copy and its copy of the fault before. What it holds besides is
+// small and fixed (the contexts, the hash of names).
+std::size_t detail::xmlConformanceCheckBytes(const XMLMarkupCounts& counts, std::size_t textSize)
+{
+    const std::size_t copy = 2 * (textSize + 2) + 8 * 1024;
+    const std::size_t names = 16 * (counts.differentNameBytes + counts.differentNames + 64 + 1024) / 3;
+    const std::size_t gathered = 2 * (counts.longestGathered + 1) + 4 * (counts.longestRecorded + 1);
+    return copy + names + gathered + (1u << 20);
+}
 
 std::optional<std::string> xmlConformanceProblem(std::string_view text, std::string* rootName)
 {
@@ -232,16 +287,18 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
     // What makes the parser's time grow faster than the text, or a reader's memory, is refused
     // before the parser reads any of it.
     const auto counts = XMLMarkupCounts::of(text);
+    if (counts.subsetHoldsMore)
+        return subsetRefusal;
     if (counts.mostAttributes > maximumAttributes)
         return "The XML text has an element with more than " + std::to_string(maximumAttributes)
             + " attributes, more than any document read here has.";
     if (counts.declares)
         return declaringRefusal;
-    if (counts.mostNamespacesInScope > maximumNamespacesInScope)
-        return "The XML text has more than " + std::to_string(maximumNamespacesInScope)
+    if (counts.mostNamespacesInScope > xmlMaximumNamespacesInScope)
+        return "The XML text has more than " + std::to_string(xmlMaximumNamespacesInScope)
             + " namespace declarations in scope, more than any document read here has.";
-    if (counts.differentNames > maximumDifferentNames)
-        return "The XML text uses more than " + std::to_string(maximumDifferentNames)
+    if (counts.differentNames > xmlMaximumDifferentNames)
+        return "The XML text uses more than " + std::to_string(xmlMaximumDifferentNames)
             + " different names, more than any document read here does.";
     if (admit) {
         if (auto problem = admit(counts))
@@ -270,6 +327,8 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
     xmlParseChunk(context.get(), text.data(), int(text.size()), 1);
     if (found.refusal)
         return found.refusal;
+    if (!context->wellFormed && found.firstFault)
+        return "The XML text is not well-formed: " + *found.firstFault + ".";
     if (!context->wellFormed) {
         const xmlError* error = xmlCtxtGetLastError(context.get());
         std::string message = error && error->message ? trimmed(error->message) : "not well-formed";

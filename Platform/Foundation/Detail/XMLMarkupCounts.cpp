@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Detail/XMLMarkupCounts.hpp"
 
+#include "Platform/Foundation/XMLConformance.hpp"
+
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -19,6 +21,13 @@ namespace {
         return name == "xmlns" || name.starts_with("xmlns:");
     }
 
+    // The names a parser holds before it reads any text: the declaration's target, the reserved
+    // prefixes and the namespace "xml" stands for.
+    bool heldFromTheStart(std::string_view name)
+    {
+        return name == "xml" || name == "xmlns" || name == "http://www.w3.org/XML/1998/namespace";
+    }
+
 } // namespace
 
 XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
@@ -27,18 +36,23 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
     std::size_t at = 0;
     const std::size_t size = text.size();
     auto startsHere = [&](std::string_view what) { return text.substr(at, what.size()) == what; };
+    auto gathered = [&](std::size_t length) { counts.longestGathered = std::max(counts.longestGathered, length); };
+    // Past `end`, noting what came before it as gathered whole.
     auto skipPast = [&](std::string_view end) {
         const auto found = text.find(end, at);
+        gathered((found == std::string_view::npos ? size : found) - at);
         at = found == std::string_view::npos ? size : found + end.size();
     };
     auto skipQuoted = [&] {
         const auto found = text.find(text[at], at + 1);
+        gathered((found == std::string_view::npos ? size : found) - at - 1);
         at = found == std::string_view::npos ? size : found + 1;
     };
     auto countText = [&](std::size_t from, std::size_t to) {
         if (from >= to)
             return;
-        const bool blank = std::all_of(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to), isSeparatingBlank);
+        const bool blank
+            = std::all_of(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to), isSeparatingBlank);
         ++(blank ? counts.blankTextRuns : counts.textRuns);
     };
     // The different names, as views of the text: no more than one past the count's limit of them. An
@@ -46,8 +60,12 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
     // walk them all, where the tree's look-ups stay within the logarithm of the limit whatever the names.
     std::set<std::string_view> names;
     auto nameAll = [&](std::string_view name) {
-        if (!name.empty() && names.size() <= differentNamesCounted)
-            counts.differentNames += names.insert(name).second ? 1 : 0;
+        if (name.empty() || heldFromTheStart(name) || names.size() > xmlMaximumDifferentNames)
+            return;
+        if (names.insert(name).second) {
+            ++counts.differentNames;
+            counts.differentNameBytes += name.size();
+        }
     };
     // A qualified name is its prefix and its local name, each a name of its own to the parser.
     auto name = [&](std::string_view written) {
@@ -71,9 +89,10 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
             at += 3;
             skipPast("-->");
         } else if (startsHere("![CDATA[")) {
+            // Handed on in pieces as it is read, never gathered whole.
             ++counts.cdataSections;
-            at += 8;
-            skipPast("]]>");
+            const auto end = text.find("]]>", at + 8);
+            at = end == std::string_view::npos ? size : end + 3;
         } else if (startsHere("?")) {
             ++counts.processingInstructions;
             const std::size_t target = at + 1;
@@ -83,25 +102,36 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
             nameAll(text.substr(target, end - target));
             skipPast("?>");
         } else if (startsHere("!")) {
-            // The document type: its literals, and an internal subset, where anything but a comment or
-            // a processing instruction is a declaration.
-            int subsets = 0;
+            // The document type: its name, outside definition and literals, then its own part, which may
+            // hold blanks and comments only. A declaration there would change the document; a reference
+            // to a parameter entity, a processing instruction or text make the parser keep names or
+            // report faults that nothing here counts.
+            bool inSubset = false;
             while (at < size) {
-                if (text[at] == '"' || text[at] == '\'') {
-                    skipQuoted();
+                const char c = text[at];
+                if (!inSubset) {
+                    if (c == '"' || c == '\'') {
+                        skipQuoted();
+                        continue;
+                    }
+                    ++at;
+                    inSubset = c == '[';
+                    if (c == '>')
+                        break;
                 } else if (startsHere("<!--")) {
                     at += 4;
                     skipPast("-->");
-                } else if (startsHere("<?")) {
-                    skipPast("?>");
-                } else if (subsets > 0 && startsHere("<!")) {
+                } else if (startsHere("<!")) {
                     counts.declares = true;
                     return counts;
+                } else if (c == ']') {
+                    ++at;
+                    inSubset = false;
+                } else if (isSeparatingBlank(c)) {
+                    ++at;
                 } else {
-                    const char c = text[at++];
-                    subsets += c == '[' ? 1 : c == ']' ? -1 : 0;
-                    if (c == '>' && subsets <= 0)
-                        break;
+                    counts.subsetHoldsMore = true;
+                    return counts;
                 }
             }
         } else if (startsHere("/")) {
@@ -122,11 +152,14 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
             name(text.substr(elementName, at - elementName));
             // After a namespace declaration's name, its value is a name to the parser too.
             bool declaringValue = false;
+            bool recordedValue = false;
             while (at < size && text[at] != '>') {
                 const char c = text[at];
                 if (c == '"' || c == '\'') {
                     const std::size_t value = at + 1;
                     skipQuoted();
+                    if (std::exchange(recordedValue, false))
+                        counts.longestRecorded = std::max(counts.longestRecorded, at - 1 - value);
                     if (std::exchange(declaringValue, false))
                         nameAll(text.substr(value, at - 1 - value));
                 } else if (isSeparatingBlank(c) || c == '=' || c == '/') {
@@ -134,11 +167,12 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
                 } else {
                     ++attributes;
                     const std::size_t start = at;
-                    while (at < size && !isSeparatingBlank(text[at]) && text[at] != '=' && text[at] != '>' && text[at] != '/'
-                        && text[at] != '"' && text[at] != '\'')
+                    while (at < size && !isSeparatingBlank(text[at]) && text[at] != '=' && text[at] != '>'
+                        && text[at] != '/' && text[at] != '"' && text[at] != '\'')
                         ++at;
                     const auto attribute = text.substr(start, at - start);
                     declaringValue = declaresANamespace(attribute);
+                    recordedValue = declaringValue || attribute.starts_with("xml:");
                     declarations += declaringValue ? 1 : 0;
                     name(attribute);
                 }
@@ -148,7 +182,7 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
             counts.attributes += attributes;
             counts.mostAttributes = std::max(counts.mostAttributes, attributes);
             counts.mostNamespacesInScope = std::max(counts.mostNamespacesInScope, inScope + declarations);
-            if (counts.mostNamespacesInScope > namespacesInScopeCounted)
+            if (counts.mostNamespacesInScope > xmlMaximumNamespacesInScope)
                 return counts;
             if (!empty) {
                 ++depth;

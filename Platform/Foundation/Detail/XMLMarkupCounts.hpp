@@ -25,18 +25,28 @@ struct XMLMarkupCounts {
     std::size_t mostAttributes = 0;
     std::size_t mostNamespacesInScope = 0;
     // The different names written: of elements and attributes in start tags (a prefix and the name
-    // after it each count), of processing instructions' targets, and the namespace names declared.
+    // after it each count), of processing instructions' targets, and the namespace names declared;
+    // not "xml" and "xmlns" (the declaration's target and the reserved prefixes), which a parser holds
+    // before it reads any text. Counted to one past xmlMaximumDifferentNames (XMLConformance.hpp), so
+    // that what the pass holds of them stays small; their bytes as written (references in a namespace
+    // name make it no longer than that).
     std::size_t differentNames = 0;
-    // The document type declares something (an element, attribute list, entity or notation); the pass
-    // stops at the first declaration, and the other counts are then partial.
+    std::size_t differentNameBytes = 0;
+    // The longest attribute value (namespace names included), comment or processing instruction, as
+    // written: what a parser gathers whole; and the longest namespace name or value of an attribute
+    // of the "xml" prefix, which a parser copies into the record of a fault it finds in it.
+    std::size_t longestGathered = 0;
+    std::size_t longestRecorded = 0;
+    // The document type declares something (an element, attribute list, entity, notation or a
+    // conditional section), or its own part holds anything else but blanks and comments (a reference
+    // to a parameter entity, a processing instruction, text); the pass stops there, and the other
+    // counts are then partial.
     bool declares = false;
+    bool subsetHoldsMore = false;
 
-    // The pass also stops once more namespace declarations than this are in scope (so that what it
-    // holds of them stays small); `mostNamespacesInScope` then exceeds it and the rest is partial.
-    static constexpr std::size_t namespacesInScopeCounted = 256;
-    // Different names are counted to one past this (so that what the pass holds of them stays small):
-    // `differentNames` then exceeds it.
-    static constexpr std::size_t differentNamesCounted = 10'000;
+    // The pass also stops once more than xmlMaximumNamespacesInScope namespace declarations are in
+    // scope (so that what it holds of them stays small); `mostNamespacesInScope` then exceeds it and
+    // the rest is partial.
 
     static XMLMarkupCounts of(std::string_view text);
 };

@@ -123,6 +123,14 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
         { "a CDATA section one byte over", "<a><![CDATA[" + limit + "x]]></a>", false },
         { "an attribute value at the limit", "<a x=\"" + limit + "\"/>", true },
         { "an attribute value one byte over", "<a x=\"" + limit + "x\"/>", false },
+        { "a namespace name at the limit", "<a xmlns:p=\"" + limit + "\"/>", true },
+        { "a namespace name one byte over", "<a xmlns:p=\"" + limit + "x\"/>", false },
+        { "a default namespace name one byte over", "<a xmlns=\"http://" + limit.substr(6) + "\"/>", false },
+        { "a namespace name at the limit by its references",
+            "<a xmlns:p=\"" + limit.substr(4) + "&lt;&gt;&#120;&#x78;\"/>", true },
+        { "a document type's name of 50,001", "<!DOCTYPE " + std::string(50'001, 'n') + "><r/>", false },
+        { "an outside definition's name of 50,001", "<!DOCTYPE r SYSTEM \"" + std::string(50'001, 'n') + "\"><r/>",
+            false },
         { "a comment over the limit", "<a><!--" + limit + "x--></a>", false },
         { "a processing instruction over it", "<a><?p " + limit + "x?></a>", false },
         { "a name of 50,000 characters", "<" + std::string(50'000, 'n') + "/>", true },
@@ -175,7 +183,7 @@ TEST(XMLDocumentModel, RefusesAnElementWithMoreAttributesThanAnyDocumentReadHere
         { "after a comment opened by \"<!-->\"", "<r><!-- x --><c" + many + "/></r>", false },
         { "in a CDATA section", "<r><![CDATA[<c" + many + "/>]]></r>", true },
         { "in a processing instruction", "<?p <c" + many + "/> ?><r/>", true },
-        { "in the document type", "<!DOCTYPE r [<!-- <c" + many + "> --><?p" + many + "?>]><r/>", true },
+        { "in the document type", "<!DOCTYPE r [<!-- <c" + many + "> -->]><r/>", true },
         { "in a value", "<r v='" + without(many, '\'') + "'/>", true },
         { "in a value quoted the other way", "<r v=\"" + without(attributes(300, "a", '\''), '"') + "\"/>", true },
     };
@@ -184,8 +192,8 @@ TEST(XMLDocumentModel, RefusesAnElementWithMoreAttributesThanAnyDocumentReadHere
 
 // A document type that declares anything is refused at its first declaration, before the parser reads
 // it (declared defaults would be added to every element, at a cost that grows with their square): what
-// comes after it is never read, so a fault there is not what is reported. Comments and processing
-// instructions in the document type, and its literals, declare nothing.
+// comes after it is never read, so a fault there is not what is reported. Comments in the document
+// type, and its literals, declare nothing.
 TEST(XMLDocumentModel, RefusesADeclaringDocumentTypeAtItsFirstDeclaration)
 {
     auto defaults = [](int declared, int elements) {
@@ -203,7 +211,7 @@ TEST(XMLDocumentModel, RefusesADeclaringDocumentTypeAtItsFirstDeclaration)
         "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
         "<!DOCTYPE r [<!ENTITY % p \"x\">]><r/><r/>",
         "<!DOCTYPE r SYSTEM \"r.dtd\" [<!NOTATION n SYSTEM \"n\">]><r>&undefined;</r>",
-        "<!DOCTYPE r [<!-- c --><?p x?><!ATTLIST r a CDATA \"v\">]><r/>",
+        "<!DOCTYPE r [<!-- c --> <!ATTLIST r a CDATA \"v\">]><r/>",
         "<!DOCTYPE r [<!--><!ELEMENT x ANY>--><!ELEMENT r ANY>]><r/>",
         defaults(300, 2000),
     };
@@ -220,7 +228,7 @@ TEST(XMLDocumentModel, RefusesADeclaringDocumentTypeAtItsFirstDeclaration)
             }
         }
     }
-    for (const char* text : { "<!DOCTYPE r [<!-- <!ATTLIST r a CDATA \"v\"> --><?p <!ELEMENT r ANY>?>]><r/>",
+    for (const char* text : { "<!DOCTYPE r [<!-- <!ATTLIST r a CDATA \"v\"> --> <!-- <!ELEMENT r ANY> -->]><r/>",
              "<!DOCTYPE r [<!--><!ATTLIST r a CDATA \"v\">-->]><r/>", "<!DOCTYPE r [<!---><!ENTITY e \"x\">-->]><r/>",
              "<!DOCTYPE r SYSTEM \"<!ATTLIST r a CDATA 'v'>\"><r/>", "<!DOCTYPE r [ ]><r/>" }) {
         EXPECT_NO_THROW(XMLDocumentModel::parse(text)) << text;
@@ -280,19 +288,27 @@ TEST(XMLDocumentModel, RefusesMoreDifferentNamesThanAnyDocumentReadHereUses)
         // The names every text of the kind uses besides the one of each unit.
         int fixed;
         std::string (*unit)(int);
+        const char* head = "";
     };
     const Kind kinds[] = {
         { "element names", 1, [](int i) { return "<e" + std::to_string(i) + "/>"; } },
         { "attribute names", 2, [](int i) { return "<e a" + std::to_string(i) + "=\"\"/>"; } },
-        { "prefixes", 4,
+        { "prefixes", 3,
             [](int i) { return "<p" + std::to_string(i) + ":e xmlns:p" + std::to_string(i) + "=\"urn:u\"/>"; } },
-        { "namespace names", 3, [](int i) { return "<e xmlns=\"urn:u" + std::to_string(i) + "\"/>"; } },
+        { "namespace names", 2, [](int i) { return "<e xmlns=\"urn:u" + std::to_string(i) + "\"/>"; } },
         { "targets", 1, [](int i) { return "<?t" + std::to_string(i) + " x?>"; } },
+        // The declaration's target and the reserved prefixes are names the parser holds from its start.
+        { "element names, the declaration and reserved prefixes", 2,
+            [](int i) {
+                return "<e" + std::to_string(i)
+                    + " xml:space=\"default\" xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>";
+            },
+            "<?xml version=\"1.0\"?>" },
     };
     std::vector<ReadOrRefused> cases;
     for (const auto& kind : kinds) {
         for (const bool over : { false, true }) {
-            std::string text = "<r>";
+            std::string text = std::string(kind.head) + "<r>";
             for (int i = 0; i < limit - kind.fixed + (over ? 1 : 0); ++i)
                 text += kind.unit(i);
             cases.push_back({ kind.name, text + "</r>", !over });

@@ -5,6 +5,8 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -47,8 +49,21 @@ TEST(PropertyList, TheXMLReaderRefusesWhatAConformingReaderRefuses)
         }
     }
     // The predefined entities, character references and a string of blanks are still read.
-    EXPECT_EQ(readXML("<plist version=\"1.0\"><array><string>&amp;&#233;</string><string> </string></array></plist>"),
-        Value(ValueArray { Value("&\xC3\xA9"), Value(" ") }));
+    EXPECT_EQ(readXML("<plist version=\"1.0\"><array><string>&amp;&#233;</string><string> </string>"
+                      "<string>&#9;&#32;</string></array></plist>"),
+        Value(ValueArray { Value("&\xC3\xA9"), Value(" "), Value("\t ") }));
+    // As many different names as any reader takes, the declaration's "xml" not among them: plist,
+    // version, array, true and 9,996 attributes.
+    std::string names = "<plist version=\"1.0\"><array>";
+    for (int i = 0; i < 9'996; i += 252) {
+        names += "<true";
+        for (int j = i; j < std::min(i + 252, 9'996); ++j)
+            names += " a" + std::to_string(j) + "=\"\"";
+        names += "/>";
+    }
+    const auto list = readXML(names + "</array></plist>");
+    ASSERT_TRUE(list.arrayValue());
+    EXPECT_EQ(list.arrayValue()->size(), 40u);
 }
 
 // Text that no XML reader accepts is refused when written in XML, with a reason; the binary form
