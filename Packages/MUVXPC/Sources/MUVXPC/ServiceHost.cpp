@@ -198,10 +198,12 @@ ServiceHost::Linking ServiceHost::connectTo(Client client, const std::shared_ptr
     // again.
     std::optional<std::string> hostShort;
     if (!platform::canMakeDescriptors(descriptorsForALink()))
-        hostShort = std::string("no descriptor to spare: ") + std::strerror(errno);
+        hostShort = std::string("the host has no descriptor to spare for a link: ") + std::strerror(errno);
     auto connection = hostShort ? nullptr : platform::XPCConnection::make(client.endpoint);
-    if (connection && !hostShort)
-        hostShort = connection->unreachableReason();
+    if (connection) {
+        if (auto why = connection->unreachableReason())
+            hostShort = "the host could not connect to its listener: " + *why;
+    }
     std::shared_ptr<MUVRemoteModelProxy> proxy;
     if (connection && !hostShort) {
         connection->setRemoteObjectInterface(MUVRemoteModelInterface());
@@ -270,12 +272,12 @@ ServiceHost::Linking ServiceHost::connectTo(Client client, const std::shared_ptr
         }
         if (outcome == Outcome::notTaken)
             return { outcome, Answer::refused("the host is going away") };
-        const auto& why = unreachable ? *unreachable : *hostShort;
+        const auto why = unreachable ? "the host could not connect to its listener: " + *unreachable : *hostShort;
         // Paced: a peer can register again and again with a listener that takes nothing, or while this
         // process has no descriptor to spare.
         m_unreachableLog.write(
             "☎️ Could not connect to client " + client.identifier + " on " + m_identifier + ": " + why);
-        return { outcome, Answer::refused("the host could not connect to its listener: " + why) };
+        return { outcome, Answer::refused(why) };
     }
     // The replaced peer is told, at its connection's end, that a newer registration took the link, so
     // that it neither goes on talking to no one nor takes the link back while the newer one runs; its

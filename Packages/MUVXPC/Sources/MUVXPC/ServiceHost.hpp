@@ -23,7 +23,9 @@ namespace MUVXPC {
 // from the main thread; the named host and the connection call in on their own queues; the three
 // handlers always run on the main thread, each in a task of its own, read when the task runs.
 // A client that a newer registration replaced may keep listening: when the client that replaced it
-// goes, the latest such client takes the link back (it does not while the newer one runs).
+// goes, the latest such client takes the link back (it does not while the newer one runs). A few are
+// kept, the earliest keeping their places, so that the main application that had the link gets it back
+// whatever other registrants do; a registration refused never counts among them.
 // A client of another build of the link is refused at registration (its messages could not be read)
 // and `otherVersionHandler` runs, also on the main thread, with its identifier.
 class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
