@@ -45,7 +45,7 @@ public:
             std::lock_guard lock(m_mutex);
             m_endpoint = std::move(endpoint);
             m_registered.notify_all();
-            return true;
+            return MachXPCHost::Answer::taken();
         });
         if (m_host)
             m_host->resume();

@@ -7,12 +7,20 @@
 //   resident memory and threads while it lasts.
 // - a registration met with no descriptor to spare: the stand-in registers while this process can make
 //   two more descriptors, then the limit is raised again; reported: the calls a second after that.
+// - registrations that cannot stand: 4 threads register as the main application, as fast as the host
+//   answers, with listeners they closed (10 s), then with listeners full of connections they never read
+//   (10 s). Reported: the playhead calls a second during each and in the 5 s after, how often the live
+//   link changed hands, and the lines the host wrote.
 #include "StandInProgram.hpp"
 
 #include "MUVXPC/ServiceHost.hpp"
 
+#include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Log/OSLog.hpp"
+#include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <benchmark/benchmark.h>
@@ -347,6 +355,144 @@ void callsAfterDescriptorsFreeAgain(benchmark::State& state)
     host->dispose();
 }
 BENCHMARK(callsAfterDescriptorsFreeAgain)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Registrations as the main application whose listener cannot be reached: closed before registering,
+// or full of connections never read. Each waits for its answer, then the next.
+class UnreachableRegistrations {
+public:
+    enum class Listener { closed, full };
+    UnreachableRegistrations(std::size_t threads, Listener kind)
+    {
+        for (std::size_t i = 0; i < threads; ++i)
+            m_threads.emplace_back([this, kind] {
+                while (!m_stop.load(std::memory_order_relaxed))
+                    registerOnce(kind);
+            });
+    }
+    ~UnreachableRegistrations() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        for (auto& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    std::size_t answered() const { return m_answered; }
+    std::size_t taken() const { return m_taken; }
+
+private:
+    void registerOnce(Listener kind)
+    {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+            std::this_thread::yield();
+            return;
+        }
+        UniqueFd listener(pair[0]);
+        XPCEndpoint endpoint { UniqueFd(pair[1]) };
+        if (kind == Listener::closed)
+            listener.reset();
+        else
+            while (send(endpoint.descriptor(), "c", 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1) { }
+        auto answer
+            = test::registerAsAnotherBuild(hostName, "com.muvola.MUV", Value(MachXPCHost::linkVersion), endpoint);
+        if (!answer)
+            return;
+        ++m_answered;
+        if (auto* result = answer->find("result"); result && result->boolValue().value_or(false))
+            ++m_taken;
+    }
+
+    std::atomic<bool> m_stop { false };
+    std::atomic<std::size_t> m_answered { 0 };
+    std::atomic<std::size_t> m_taken { 0 };
+    std::vector<std::thread> m_threads;
+};
+
+// The lines this process logs while it lives, counted rather than written.
+class LogCount {
+public:
+    LogCount()
+        : m_token(addLogObserver(
+            [this](const LogEntry& entry) {
+                ++m_lines;
+                m_bytes += entry.message.size();
+                if (entry.message.find("cannot reach the listener of") != std::string::npos)
+                    ++m_unreachable;
+                if (entry.message.find("could not tell the peer of") != std::string::npos)
+                    ++m_untold;
+            },
+            LogObserving::instead))
+    {
+    }
+    ~LogCount() { removeLogObserver(m_token); }
+    std::size_t lines() const { return m_lines; }
+    std::size_t bytes() const { return m_bytes; }
+    std::size_t unreachable() const { return m_unreachable; }
+    std::size_t untold() const { return m_untold; }
+
+private:
+    std::atomic<std::size_t> m_lines { 0 }, m_bytes { 0 }, m_unreachable { 0 }, m_untold { 0 };
+    int m_token;
+};
+
+// Runs the main queue (where the host tells its owner of each change of the live link) for `seconds`;
+// gives the calls a second answered meanwhile.
+double callsPerSecondOnMain(const PlayheadTicker& ticker, double seconds)
+{
+    const auto before = ticker.answered();
+    RunLoop::main().runUntil([] { return false; }, seconds);
+    return double(ticker.answered() - before) / seconds;
+}
+
+void callsBesideUnreachableRegistrations(benchmark::State& state)
+{
+    const auto registrants = static_cast<std::size_t>(state.range(0));
+    auto host = startHost();
+    if (!host) {
+        state.SkipWithError("no host");
+        return;
+    }
+    auto linkChanges = std::make_shared<std::atomic<std::size_t>>(0);
+    host->setConnectionHandler([linkChanges] { ++*linkChanges; });
+    LimitedStandIn standIn;
+    if (!standIn.started() || !waitUntilLinked(*host, 10)) {
+        state.SkipWithError("the stand-in did not link");
+        return;
+    }
+    PlayheadTicker ticker(host);
+    const double idle = callsPerSecondOnMain(ticker, 3);
+    const auto changesBefore = linkChanges->load();
+    double closed = 0, full = 0, after = 0;
+    std::size_t answered = 0, taken = 0;
+    std::unique_ptr<LogCount> lines;
+    for (auto _ : state) {
+        lines = std::make_unique<LogCount>();
+        for (auto kind : { UnreachableRegistrations::Listener::closed, UnreachableRegistrations::Listener::full }) {
+            UnreachableRegistrations flood(registrants, kind);
+            const double calls = callsPerSecondOnMain(ticker, 10);
+            flood.stop();
+            (kind == UnreachableRegistrations::Listener::closed ? closed : full) = calls;
+            answered += flood.answered();
+            taken += flood.taken();
+        }
+        after = callsPerSecondOnMain(ticker, 5);
+        state.SetIterationTime(std::min(closed, full) > 0 ? 1 / std::min(closed, full) : 1);
+    }
+    host->dispose();
+    state.counters["idle_calls_per_s"] = idle;
+    state.counters["closed_calls_per_s"] = closed;
+    state.counters["full_calls_per_s"] = full;
+    state.counters["after_calls_per_s"] = after;
+    state.counters["link_changes"] = double(linkChanges->load() - changesBefore);
+    state.counters["registrations"] = double(answered);
+    state.counters["taken"] = double(taken);
+    state.counters["log_lines"] = double(lines->lines());
+    state.counters["log_kB"] = double(lines->bytes()) / 1024;
+    state.counters["unreachable_lines"] = double(lines->unreachable());
+    state.counters["untold_lines"] = double(lines->untold());
+}
+BENCHMARK(callsBesideUnreachableRegistrations)->Arg(4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -151,7 +151,8 @@ std::optional<bool> registerWithPanel()
 {
     auto answer = std::make_shared<test::ReplyBox<bool>>();
     MachXPCService::registerListener(XPCListener::anonymousListener(), "com.muvola.test.late",
-        MUVFCPBridgeViewController::bundleID(), [answer](bool ok) { answer->set(ok); });
+        MUVFCPBridgeViewController::bundleID(),
+        [answer](const MachXPCService::Result& result) { answer->set(result.taken()); });
     if (!spinMainLoopUntil([&] { return answer->has(); }, patience))
         return std::nullopt;
     return answer->value();

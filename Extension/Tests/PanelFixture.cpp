@@ -200,8 +200,8 @@ void PanelTest::showPanel()
     window = presentPrincipalViewController(container);
 }
 
-std::shared_ptr<MUVXPC::ServiceClient> connect(
-    const std::shared_ptr<RecordingModel>& model, std::function<void(bool)> completion)
+std::shared_ptr<MUVXPC::ServiceClient> connect(const std::shared_ptr<RecordingModel>& model,
+    std::function<void(const platform::MachXPCService::Result&)> completion)
 {
     auto client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
     client->start(std::move(completion));

@@ -82,8 +82,8 @@ protected:
 };
 
 // Starts a main application that serves `model` and registers with the panel over the real link.
-std::shared_ptr<MUVXPC::ServiceClient> connect(
-    const std::shared_ptr<RecordingModel>& model, std::function<void(bool)> completion = nullptr);
+std::shared_ptr<MUVXPC::ServiceClient> connect(const std::shared_ptr<RecordingModel>& model,
+    std::function<void(const platform::MachXPCService::Result&)> completion = nullptr);
 
 // The panel's controls that need a connected main application.
 std::vector<std::shared_ptr<platform::Control>> controls(

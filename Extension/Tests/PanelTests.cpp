@@ -321,7 +321,7 @@ TEST_F(PanelTest, TeardownWithdrawsTheHostAndNoHandlerRunsAfterwards)
 
     // The name is withdrawn: registering with it fails.
     std::optional<bool> registered;
-    auto late = connect(model, [&](bool ok) { registered = ok; });
+    auto late = connect(model, [&](const MachXPCService::Result& result) { registered = result.taken(); });
     ASSERT_TRUE(spinMainLoopUntil([&] { return registered.has_value(); }, 10));
     EXPECT_FALSE(*registered);
 }

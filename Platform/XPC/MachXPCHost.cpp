@@ -256,6 +256,22 @@ void MachXPCHost::takeAcceptTurn()
         lock.unlock();
         const bool sameUser = detail::checkPeerUser(client.get(), "a registration with host " + m_name);
         const pid_t process = sameUser ? detail::peerProcessID(client.get()) : 0;
+        // A registration's listener comes as a descriptor, which the system can hand over only while
+        // this process can make one (else it drops it unseen), and its handler connects back with a
+        // socket pair: with no room for those, the peer is told why, before anything of it is read,
+        // and registers again.
+        if (sameUser && !canMakeDescriptors(descriptorsForARegistration)) {
+            const std::string why
+                = std::string("the host has no descriptor to spare to receive the listener: ") + std::strerror(errno);
+            log(Line::shortOfDescriptors, "XPC: host " + m_name + " refused a registration: " + why);
+            Data answer = registrationAnswer(false, why);
+            auto header = XPCFrame::header(answer.size());
+            answer.insert(answer.begin(), header.begin(), header.end());
+            // Small, into an empty socket: it goes whole or not at all.
+            [[maybe_unused]] auto sent = send(client.get(), answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            lock.lock();
+            continue;
+        }
         lock.lock();
         if (!sameUser || m_disposed)
             continue;
@@ -464,9 +480,10 @@ void MachXPCHost::deliverPending()
         // A registration the handler did not take (its host is going away, or it could not connect
         // back) is refused with the reason: answered as taken, the client would believe itself linked
         // to a host that never connects to it.
-        const Answer answer = handler ? handler(registration.identifier, registration.endpoint) : Answer(false);
-        registration.channel->send(registrationAnswer(answer.taken, answer.reason));
-        if (!answer.taken)
+        const Answer answer = handler ? handler(registration.identifier, registration.endpoint)
+                                      : Answer::refused("the host is going away");
+        registration.channel->send(registrationAnswer(answer.isTaken(), answer.reason()));
+        if (!answer.isTaken())
             registration.channel->close();
     }
 }
@@ -544,18 +561,6 @@ std::string MachXPCHost::debugDescription() const
 }
 
 void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
-    const std::string& hostName, std::function<void(bool)> completionHandler)
-{
-    registerListener(std::move(listener), identifier, hostName,
-        [identifier, hostName, completionHandler = std::move(completionHandler)](const Result& result) {
-            if (!result.taken())
-                xpcLogError("XPC: registration of " + identifier + " with " + hostName + " failed: " + result.reason);
-            if (completionHandler)
-                completionHandler(result.taken());
-        });
-}
-
-void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
     const std::string& hostName, std::function<void(const Result&)> completionHandler)
 {
     auto work = [listener = std::move(listener), identifier, hostName,
@@ -578,8 +583,17 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
             UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
             if (!fd.isValid())
                 return fail(std::string("cannot make a socket: ") + std::strerror(errno));
+            // Set before connecting: a host whose queue of connections is full, and that no longer
+            // takes them, holds connect() as long as the sending time-out allows.
+            const double timeout = MachXPCHost::defaultRegistrationTimeout;
+            timeval limit { static_cast<time_t>(timeout),
+                static_cast<suseconds_t>((timeout - static_cast<time_t>(timeout)) * 1e6) };
+            setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
             if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
                 const int code = errno;
+                if (code == EAGAIN || code == EWOULDBLOCK)
+                    return fail("the host took no connection in time");
                 // A socket that refuses connections was left by a host that died: no host, as
                 // when there is no socket at all.
                 const bool noHost = code == ENOENT || code == ECONNREFUSED;
@@ -588,11 +602,6 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
             }
             if (!detail::checkPeerUser(fd.get(), "host " + hostName))
                 return fail("the host runs as another user");
-            const double timeout = MachXPCHost::defaultRegistrationTimeout;
-            timeval limit { static_cast<time_t>(timeout),
-                static_cast<suseconds_t>((timeout - static_cast<time_t>(timeout)) * 1e6) };
-            setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 
             Data payload = PropertyList::write(Value(ValueDictionary { { "type", "register" },
                 { "identifier", identifier }, { "version", Value(MachXPCHost::linkVersion) } }));
@@ -600,8 +609,11 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
             iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
             auto endpointFd = listener->endpoint()->duplicateDescriptor();
             auto total = header.size() + payload.size();
+            // A host may answer before it reads (a refusal for want of descriptors) and close: its
+            // answer is still there to read.
+            std::optional<std::string> unsent;
             if (detail::sendWithFd(fd.get(), vectors, 2, endpointFd.get(), MSG_NOSIGNAL) != static_cast<ssize_t>(total))
-                return fail(std::string("cannot send: ") + std::strerror(errno));
+                unsent = std::string("cannot send: ") + std::strerror(errno);
 
             XPCFrameReader reader(kMaximumAnswerSize);
             std::uint8_t buffer[4096];
@@ -609,6 +621,8 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
                 auto received = recv(fd.get(), buffer, sizeof buffer, 0);
                 if (received < 0 && errno == EINTR)
                     continue;
+                if (received <= 0 && unsent)
+                    return fail(*unsent);
                 if (received < 0)
                     return fail("no answer in time");
                 if (received == 0)

@@ -49,20 +49,28 @@ namespace detail {
 // - After `dispose()` returns no handler runs and the name is free again.
 class MachXPCHost : public std::enable_shared_from_this<MachXPCHost> {
 public:
-    // A handler's answer to a registration: taken, or refused with the reason the client is told.
-    struct Answer {
-        Answer(bool taken)
-            : taken(taken)
-        {
-        }
+    // A handler's answer to a registration: taken, or refused with the reason the client is told. Made
+    // only by its two makers, so that no refusal goes out without its reason.
+    class Answer {
+    public:
+        static Answer taken() { return Answer(true, {}); }
+        // An empty reason is told as "no reason given": the client always hears why.
         static Answer refused(std::string reason)
         {
-            Answer answer(false);
-            answer.reason = std::move(reason);
-            return answer;
+            return Answer(false, reason.empty() ? std::string("no reason given") : std::move(reason));
         }
-        bool taken = false;
-        std::string reason;
+        bool isTaken() const { return m_taken; }
+        // Why it was refused; empty when taken.
+        const std::string& reason() const { return m_reason; }
+
+    private:
+        Answer(bool taken, std::string reason)
+            : m_taken(taken)
+            , m_reason(std::move(reason))
+        {
+        }
+        bool m_taken;
+        std::string m_reason;
     };
     using ConnectionHandler
         = std::function<Answer(const std::string& identifier, std::shared_ptr<XPCEndpoint> endpoint)>;
@@ -90,6 +98,10 @@ public:
     static constexpr std::size_t maximumConnectionsInProgress = 64;
     static constexpr int acceptsPerTurn = 16;
     static constexpr double acceptPause = 0.1;
+    // What a registration needs this process to make beside its connection: the listener's descriptor
+    // and the socket pair its handler connects back with. A connection accepted without room for them
+    // is refused with the reason, unread.
+    static constexpr std::size_t descriptorsForARegistration = 3;
     static constexpr int nameHeldCode = EADDRINUSE;
     ~MachXPCHost();
 
@@ -170,6 +182,7 @@ private:
         full,
         eviction,
         noDescriptor,
+        shortOfDescriptors,
         count_
     };
     void log(Line kind, std::string line);
@@ -213,9 +226,6 @@ public:
     // it must; an answer is waited for MachXPCHost::defaultRegistrationTimeout.
     static void registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
         const std::string& hostName, std::function<void(const Result&)> completionHandler);
-    // The same, with whether the host took it; what failed is logged as an error.
-    static void registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
-        const std::string& hostName, std::function<void(bool)> completionHandler);
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <utility>
 
 namespace platform {
@@ -34,5 +35,9 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Whether this process can make `count` more descriptors now; when it cannot, errno says why (EMFILE:
+// its own limit, ENFILE: the system's). Makes them, then closes them.
+bool canMakeDescriptors(std::size_t count);
 
 } // namespace platform

@@ -316,15 +316,8 @@ void XPCConnection::startChannelLocked()
         },
     });
     // Started first, so that a failure here ends the channel through its handlers.
-    if (m_pendingPeerEnd.isValid()) {
-        if (!sendToConnector(m_endpoint->descriptor(), m_pendingPeerEnd.get())) {
-            const std::string why = std::strerror(errno);
-            m_unreachableReason = "cannot reach the listener: " + why;
-            xpcLogError("XPC: cannot reach the listener of " + m_label + ": " + why);
-            m_channel->close();
-        }
-        m_pendingPeerEnd.reset();
-    }
+    if (!handOverPeerEndLocked())
+        m_channel->close();
 }
 
 void XPCConnection::setExportedInterface(std::shared_ptr<const XPCInterface> interface)
@@ -422,8 +415,10 @@ void XPCConnection::invalidate(const std::string& reasonForPeer)
         m_invalidating = true;
         channel = m_channel;
         // A channel not started yet has no peer to tell.
+        // Paced: a peer that fills its socket and registers again and again meets it at will.
         if (channel && m_resumed && payload && !channel->enqueue(std::move(*payload)))
-            xpcLogError("XPC: could not tell the peer of " + m_label + " why it ends");
+            detail::xpcLogPaced(
+                detail::XPCPeerLine::couldNotTellPeer, "XPC: could not tell the peer of " + m_label + " why it ends");
     }
     // Written before the end, which stops all output; outside the lock, as calls are.
     if (channel) {
@@ -809,6 +804,34 @@ void XPCConnection::finishInvalidation()
     dropped.clear();
     if (handler)
         handler();
+}
+
+// Handing the peer's end over, apart from starting the channel: a maker that must know the listener
+// has it before it answers anyone (a host taking a registration) does so first.
+std::optional<std::string> XPCConnection::reachListener()
+{
+    std::lock_guard lock(m_mutex);
+    // On failure the channel stays: its peer's end is gone, so once resumed it ends through its
+    // handlers, as a broken one does.
+    if (!m_resumed && !m_invalidating)
+        handOverPeerEndLocked();
+    return m_unreachableReason;
+}
+
+bool XPCConnection::handOverPeerEndLocked()
+{
+    if (!m_pendingPeerEnd.isValid())
+        return true;
+    const bool handed = sendToConnector(m_endpoint->descriptor(), m_pendingPeerEnd.get());
+    if (!handed) {
+        const std::string why = std::strerror(errno);
+        m_unreachableReason = "cannot reach the listener: " + why;
+        // Paced: any process of the user can register listeners that take nothing, again and again.
+        detail::xpcLogPaced(
+            detail::XPCPeerLine::cannotReachListener, "XPC: cannot reach the listener of " + m_label + ": " + why);
+    }
+    m_pendingPeerEnd.reset();
+    return handed;
 }
 
 } // namespace platform

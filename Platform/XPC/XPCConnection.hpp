@@ -125,9 +125,13 @@ public:
     void invalidate(const std::string& reasonForPeer);
     bool isInvalidated() const;
     // Why a connection made from an endpoint cannot reach its listener, when it cannot: no socket to
-    // spare (from its making), or the listener takes no more (from resume()). Such a connection ends as
-    // a broken one does; its maker can tell its peer why meanwhile.
+    // spare (from its making), or the listener takes no more (from reachListener() or resume()). Such a
+    // connection ends as a broken one does; its maker can tell its peer why meanwhile.
     std::optional<std::string> unreachableReason() const;
+    // For a connection made from an endpoint, before resume(): hands its peer's end to the listener now,
+    // so that its maker knows the listener has it before anything depends on the connection. Gives
+    // unreachableReason() after it; resume() then only starts the connection.
+    std::optional<std::string> reachListener();
     // The reason the peer gave when it ended the connection; nothing when it gave none (yet).
     std::optional<std::string> peerEndReason() const;
 
@@ -194,6 +198,9 @@ private:
 
     bool openChannelLocked();
     void startChannelLocked();
+    // Hands the peer's end of a new channel to the listener, if not yet; false, the reason kept, when
+    // the listener takes no more.
+    bool handOverPeerEndLocked();
     // Whether frames of the channel of `generation` are still taken.
     bool servesGeneration(std::uint64_t generation) const;
     void handleFrame(Data payload, std::uint64_t generation);

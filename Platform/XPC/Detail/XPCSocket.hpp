@@ -27,6 +27,8 @@ enum class XPCPeerLine {
     outOfMemory,
     malformedConnectionRequest,
     cannotMakeSocket,
+    cannotReachListener,
+    couldNotTellPeer,
     count_
 };
 void xpcLogPaced(XPCPeerLine kind, std::string line);

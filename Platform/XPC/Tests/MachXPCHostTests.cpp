@@ -39,6 +39,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 using namespace platform;
 using namespace xpctest;
@@ -70,7 +71,8 @@ std::shared_ptr<MachXPCHost> publish(const std::string& name, const std::shared_
                 std::lock_guard lock(registrations->mutex);
                 registrations->identifiers.push_back(identifier);
                 registrations->endpoints.push_back(std::move(endpoint));
-                return registrations->take.load();
+                return registrations->take.load() ? MachXPCHost::Answer::taken()
+                                                  : MachXPCHost::Answer::refused("this host takes none now");
             },
             registrationTimeout);
     } catch (const Error&) {
@@ -81,14 +83,17 @@ std::shared_ptr<MachXPCHost> publish(const std::string& name, const std::shared_
 struct Result {
     std::atomic<int> calls { 0 };
     std::atomic<bool> value { false };
+    // Written before calls is counted.
+    std::string reason;
 };
 
 std::shared_ptr<Result> registerWith(const std::string& host, const std::string& identifier,
     std::shared_ptr<XPCListener> listener = XPCListener::anonymousListener())
 {
     auto result = std::make_shared<Result>();
-    MachXPCService::registerListener(listener, identifier, host, [result](bool ok) {
-        result->value = ok;
+    MachXPCService::registerListener(listener, identifier, host, [result](const MachXPCService::Result& answer) {
+        result->value = answer.taken();
+        result->reason = answer.reason;
         ++result->calls;
     });
     return result;
@@ -194,6 +199,7 @@ TEST_F(MachXPCHostTest, ARegistrationTheHandlerDoesNotTakeIsAnsweredAsRefused)
     ASSERT_TRUE(spinMainLoopUntil([&] { return refused->calls == 1; }));
     EXPECT_EQ(registrations->count(), 1u);
     EXPECT_FALSE(refused->value);
+    EXPECT_EQ(refused->reason, "the host refused it: this host takes none now");
 
     registrations->take = true;
     auto taken = registerWith("com.example.not-taken", "taken");
@@ -231,6 +237,13 @@ TEST_F(MachXPCHostTest, NoHostIsToldApartFromARefusalWithItsReason)
     auto host = MachXPCHost::publish("com.example.refusing",
         [](const std::string&, auto) { return MachXPCHost::Answer::refused("no socket to spare"); });
     host->resume();
+    // A handler that gives no reason still has the client told one.
+    auto silent = MachXPCHost::publish(
+        "com.example.refusing-silently", [](const std::string&, auto) { return MachXPCHost::Answer::refused({}); });
+    silent->resume();
+    // Nor can a plain flag pass for an answer: a refusal is made with its reason.
+    static_assert(!std::is_convertible_v<bool, MachXPCHost::Answer>);
+    static_assert(!std::is_constructible_v<MachXPCHost::Answer, bool>);
 
     LogCapture log;
     struct Case {
@@ -242,6 +255,7 @@ TEST_F(MachXPCHostTest, NoHostIsToldApartFromARefusalWithItsReason)
              { "com.example.never-published", Kind::noHost, std::strerror(ENOENT) },
              { "com.example.died", Kind::noHost, std::strerror(ECONNREFUSED) },
              { "com.example.refusing", Kind::refused, "the host refused it: no socket to spare" },
+             { "com.example.refusing-silently", Kind::refused, "the host refused it: no reason given" },
          }) {
         const auto result = registerAndWait(name);
         EXPECT_EQ(result.kind, kind) << name;
@@ -250,6 +264,38 @@ TEST_F(MachXPCHostTest, NoHostIsToldApartFromARefusalWithItsReason)
     // The caller says what it must.
     EXPECT_TRUE(log.messages().empty());
     host->dispose();
+    silent->dispose();
+}
+
+// A host that stopped taking connections, its queue of them full, must not hold the registering thread
+// for good: connecting is bounded by the registration's time-out as the rest of it is.
+TEST_F(MachXPCHostTest, AHostWhoseQueueOfConnectionsIsFullFailsTheRegistrationInTime)
+{
+    const std::string name = "com.example.backlog-full";
+    sockaddr_un address;
+    ASSERT_TRUE(test::hostAddress(name, address));
+    UniqueFd stuck(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(bind(stuck.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    ASSERT_EQ(listen(stuck.get(), 0), 0);
+    // Connections it never accepts, until its queue takes no more.
+    std::vector<UniqueFd> queued;
+    for (;;) {
+        UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
+            break;
+        }
+        queued.push_back(std::move(fd));
+        ASSERT_LT(queued.size(), 1024u);
+    }
+
+    auto result = registerWith(name, "client");
+    // The time-out, with room for a busy machine; never answered before the fix.
+    const double patience = 4 * MachXPCHost::defaultRegistrationTimeout;
+    ASSERT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }, patience));
+    EXPECT_FALSE(result->value);
+    EXPECT_NE(result->reason.find("the host took no connection in time"), std::string::npos) << result->reason;
+    unlink(MachXPCHost::socketPath(name).c_str());
 }
 
 TEST_F(MachXPCHostTest, SuspendHoldsRegistrationsAndDisposeSilencesTheHandler)
@@ -691,6 +737,74 @@ std::size_t openDescriptors()
 
 } // namespace
 
+// The listener of a registration comes as a descriptor, which the system drops unseen when the host
+// cannot make one: a host that accepted the connection but has no room for what a registration needs is
+// the one to say so, unread, rather than close it with a wrong reason (or none) for the peer to guess at.
+TEST_F(MachXPCHostTest, ARegistrationTheHostHasNoDescriptorToReceiveIsRefusedWithThatReason)
+{
+    const std::string name = "com.example.no-room";
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish(name, registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    // What the sanitizers meet first they meet with descriptors to spare: a registration taken, and one
+    // refused with a line.
+    auto first = registerWith(name, "first");
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->calls == 1 && first->value; }));
+    {
+        LogCapture quiet;
+        auto listener = XPCListener::anonymousListener();
+        ASSERT_TRUE(test::registerAsAnotherBuild(name, "warm-up", std::nullopt, *listener->endpoint()));
+        listener->invalidate();
+    }
+
+    // The registrant's own descriptors are made first: its socket and its listener's pair.
+    sockaddr_un address;
+    ASSERT_TRUE(test::hostAddress(name, address));
+    UniqueFd client(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    UniqueFd listening(pair[0]), endpoint(pair[1]);
+    const Data payload = PropertyList::write(Value(ValueDictionary {
+        { "type", "register" }, { "identifier", "starved" }, { "version", Value(MachXPCHost::linkVersion) } }));
+    std::optional<Value> answer;
+    LogCapture log;
+    {
+        // Room for the host to accept the connection, and none for what follows.
+        auto saved = allowOnly(1);
+        const bool connected = connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const int code = errno;
+        // The host may have answered and closed before it is sent, as a host short of descriptors
+        // does: its answer is there to read all the same.
+        if (connected)
+            test::sendFrameWithDescriptor(client.get(), payload, endpoint.get());
+        // Held until the host has answered or closed.
+        pollfd answered { client.get(), POLLIN, 0 };
+        if (connected)
+            ::poll(&answered, 1, 20'000);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        ASSERT_TRUE(connected) << std::strerror(code);
+    }
+    answer = test::readOneFrame(client.get());
+    ASSERT_TRUE(answer) << "closed without an answer";
+    auto* result = answer->find("result");
+    auto* reason = answer->find("reason");
+    EXPECT_FALSE(result && result->boolValue().value_or(false));
+    ASSERT_TRUE(reason && reason->stringValue());
+    EXPECT_EQ(
+        *reason->stringValue(), "the host has no descriptor to spare to receive the listener: Too many open files");
+    EXPECT_FALSE(log.contains("passed too many descriptors"));
+    EXPECT_TRUE(log.contains("XPC: host com.example.no-room refused a registration: the host has no descriptor to "
+                             "spare to receive the listener: Too many open files"));
+    EXPECT_EQ(registrations->count(), 1u);
+
+    // With room again, it registers.
+    auto again = registerWith(name, "again");
+    ASSERT_TRUE(spinMainLoopUntil([&] { return again->calls == 1; }));
+    EXPECT_TRUE(again->value) << again->reason;
+    host->dispose();
+}
+
 // A host out of descriptors cannot accept the connection waiting, and its socket stays ready: it pauses
 // rather than try again at once (a core spent for as long as the want lasts), and accepts once some
 // are given back.
@@ -924,7 +1038,7 @@ TEST_F(MachXPCHostTest, AHostOfAnotherVersionOfTheLinkIsRefusedByTheClientWithTh
     struct Case {
         const char* identifier;
         ValueDictionary answer;
-        const char* logged;
+        const char* reason;
     };
     const Case cases[] = {
         { "to-a-host-before-versions", { { "type", "registered" }, { "result", true } },
@@ -960,9 +1074,7 @@ TEST_F(MachXPCHostTest, AHostOfAnotherVersionOfTheLinkIsRefusedByTheClientWithTh
         close(server);
         unlink(path.c_str());
         EXPECT_FALSE(result->value);
-        EXPECT_TRUE(log.contains(
-            std::string("XPC: registration of ") + c.identifier + " with " + name + " failed: " + c.logged))
-            << ::testing::PrintToString(log.messages());
+        EXPECT_EQ(result->reason.rfind(c.reason, 0), 0u) << result->reason;
     }
 }
 

@@ -121,14 +121,6 @@ void ServiceClient::setCurrentListener(std::shared_ptr<platform::XPCListener> li
     m_currentListener = std::move(listener);
 }
 
-void ServiceClient::start(std::function<void(bool)> completionHandler)
-{
-    start([completionHandler = std::move(completionHandler)](const platform::MachXPCService::Result& result) {
-        if (completionHandler)
-            completionHandler(result.taken());
-    });
-}
-
 void ServiceClient::logRegistration(const platform::MachXPCService::Result& result)
 {
     using Kind = platform::MachXPCService::Result::Kind;
@@ -189,27 +181,23 @@ void ServiceClient::start(std::function<void(const platform::MachXPCService::Res
         });
 }
 
-bool ServiceClient::registrationAnswered(std::uint64_t registration, bool result)
+bool ServiceClient::registrationAnswered(std::uint64_t registration, bool taken)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        // An earlier start's answer speaks for a listener since let go.
-        if (registration != m_registration)
-            return false;
-        // The host's connection may end before its answer gets here (the host went away at once): the
-        // answer then connects nothing, or the client would stay connected to no one. Decided under
-        // the lock that the end takes too.
-        if (m_invalidated || m_standingBy) {
-            if (result)
-                NSLog("☎️🧑🦰 The link ended before its registration was answered");
-            result = false;
-        }
-        m_isConnected = result;
+    std::lock_guard lock(m_mutex);
+    // An earlier start's answer speaks for a listener since let go.
+    if (registration != m_registration)
+        return false;
+    // The host's connection may end before its answer gets here (the host went away at once): the
+    // answer then connects nothing, or the client would stay connected to no one. Decided under the
+    // lock that the end takes too.
+    if (m_invalidated || m_standingBy) {
+        if (taken)
+            NSLog("☎️🧑🦰 The link ended before its registration was answered");
+        taken = false;
     }
-    auto handler = connectionHandler();
-    if (handler)
-        handler(result);
-    return result;
+    // Told through the start's completion only.
+    m_isConnected = taken;
+    return taken;
 }
 
 bool ServiceClient::shouldAcceptNewConnection(

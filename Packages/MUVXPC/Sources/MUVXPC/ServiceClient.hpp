@@ -18,11 +18,13 @@ namespace MUVXPC {
 // The main application's end of the link: registers an anonymous listener with the extension's named
 // host and exports its delegate on every connection the host opens. Registration and connection
 // callbacks run on the link's queues; the completion, interruption and invalidation handlers run on the
-// main thread, each in a task of its own; `connectionHandler` runs at once on the thread that changes
-// `isConnected`. A link that the host hands to a newer registration ends with `replacementHandler`
-// instead of `invalidationHandler`: the client was replaced, the link did not break. Its listener
-// stays open, so that the host gives the link back once the newer client goes: the client is then
-// connected again (`connectionHandler` runs with true) without registering.
+// main thread, each in a task of its own. A registration's answer is told once, through the completion
+// of its `start`; `connectionHandler` runs at once on the link's thread when the link itself changes
+// `isConnected`: with false when its connection ends, with true when the host gives the link back. A
+// link that the host hands to a newer registration ends with `replacementHandler` instead of
+// `invalidationHandler`: the client was replaced, the link did not break. Its listener stays open, so
+// that the host gives the link back once the newer client goes: the client is then connected again
+// without registering.
 class ServiceClient : public platform::XPCListenerDelegate, public std::enable_shared_from_this<ServiceClient> {
 public:
     using Handler = std::function<void()>;
@@ -48,13 +50,11 @@ public:
     std::shared_ptr<platform::XPCListener> currentListener() const;
     void setCurrentListener(std::shared_ptr<platform::XPCListener> listener);
 
-    // Registers with the host; `completionHandler` runs on the main thread with the result, except when
-    // the client is already connected or has been released. A registration that finds no host (none
-    // published, or a socket left by one that died) is said once, as news, until one answers.
-    void start(std::function<void(bool)> completionHandler = nullptr);
-    // The same, telling how the registration ended: a caller waits for a host that is not there
-    // quietly, and registers again after a refusal.
-    void start(std::function<void(const platform::MachXPCService::Result&)> completionHandler);
+    // Registers with the host; `completionHandler` runs on the main thread with how the registration
+    // ended (a caller waits for a host that is not there quietly, and registers again after a refusal),
+    // except when the client is already connected or has been released. A registration that finds no
+    // host (none published, or a socket left by one that died) is said once, as news, until one answers.
+    void start(std::function<void(const platform::MachXPCService::Result&)> completionHandler = nullptr);
     // listener(_:shouldAcceptNewConnection:)
     bool shouldAcceptNewConnection(
         platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection) override;
@@ -63,7 +63,7 @@ public:
 private:
     ServiceClient(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate);
     // Sets the connected state from a registration's answer; gives what it set.
-    bool registrationAnswered(std::uint64_t registration, bool result);
+    bool registrationAnswered(std::uint64_t registration, bool taken);
     void logRegistration(const platform::MachXPCService::Result& result);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
 

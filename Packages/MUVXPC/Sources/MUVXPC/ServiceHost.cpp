@@ -3,6 +3,12 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Log/OSLog.hpp"
+#include "Platform/XPC/UniqueFd.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 namespace MUVXPC {
 
@@ -124,7 +130,7 @@ void ServiceHost::start()
                 [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
                     auto self = weakSelf.lock();
                     return self ? self->connectToClient(identifier, std::move(endpoint))
-                                : platform::MachXPCHost::Answer(false);
+                                : platform::MachXPCHost::Answer::refused("the host is going away");
                 });
         } catch (const platform::Error& error) {
             platform::ValueDictionary info {
@@ -170,74 +176,108 @@ bool ServiceHost::isNameHeld(const platform::Error& startError)
 platform::MachXPCHost::Answer ServiceHost::connectToClient(
     const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint)
 {
-    return connectTo({ identifier, std::move(endpoint) }, nullptr);
+    return connectTo({ identifier, std::move(endpoint) }, nullptr).answer;
 }
 
-platform::MachXPCHost::Answer ServiceHost::connectTo(
-    Client client, const std::shared_ptr<platform::XPCConnection>& endedLink)
+std::size_t ServiceHost::descriptorsForALink()
 {
-    const bool takingBack = endedLink != nullptr;
-    // Paced: a peer can register again and again while this process has no descriptor to spare.
-    auto unreachable = [&](const std::string& why) {
-        m_unreachableLog.write(
-            "☎️ Could not connect to client " + client.identifier + " on " + m_identifier + ": " + why);
-        return platform::MachXPCHost::Answer::refused("the host could not connect to its listener: " + why);
-    };
-    auto connection = platform::XPCConnection::make(client.endpoint);
-    // A registration the link cannot be made for is refused before it replaces anything, and its client
-    // registers again. (A client taking the link back is not answered: its end passes the link on.)
-    if (auto why = connection->unreachableReason(); why && !takingBack) {
-        connection->invalidate();
-        return unreachable(*why);
-    }
-    connection->setRemoteObjectInterface(MUVRemoteModelInterface());
-    connection->setExportedInterface(MUVRemoteModelInterface());
-    std::shared_ptr<MUVRemoteModelProxy> proxy;
-    auto xpcProxy = connection->remoteObjectProxy();
-    if (xpcProxy && xpcProxy->interface().protocolName() == MUVRemoteModelInterface()->protocolName())
-        proxy = std::make_shared<MUVRemoteModelProxy>(std::move(xpcProxy));
+    // The connection's socket pair, and an event loop's wake-up descriptor for each thread the
+    // program's toolkit may start for the work a link brings (drawing what it shows: a pool of a
+    // thread a core), with a few to spare.
+    static const std::size_t count = 2 + std::max(std::thread::hardware_concurrency(), 4u) + 6;
+    return count;
+}
 
-    // The callbacks name their connection, so that those of a replaced connection change nothing.
-    std::weak_ptr<platform::XPCConnection> weakConnection = connection;
-    auto self = shared_from_this();
-    connection->setInterruptionHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
-    connection->setInvalidationHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
+ServiceHost::Linking ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink)
+{
+    using Answer = platform::MachXPCHost::Answer;
+    const bool takingBack = endedLink != nullptr;
+    // What the link needs this process to make is found first: a process out of descriptors when the
+    // link's work starts may not survive it (the toolkit ends the program when it cannot make an event
+    // loop's wake-up), and a registration it cannot serve is better refused, its client registering
+    // again.
+    std::optional<std::string> hostShort;
+    if (!platform::canMakeDescriptors(descriptorsForALink()))
+        hostShort = std::string("the host has no descriptor to spare for a link: ") + std::strerror(errno);
+    auto connection = hostShort ? nullptr : platform::XPCConnection::make(client.endpoint);
+    if (connection) {
+        if (auto why = connection->unreachableReason())
+            hostShort = "the host could not connect to its listener: " + *why;
+    }
+    std::shared_ptr<MUVRemoteModelProxy> proxy;
+    if (connection && !hostShort) {
+        connection->setRemoteObjectInterface(MUVRemoteModelInterface());
+        connection->setExportedInterface(MUVRemoteModelInterface());
+        auto xpcProxy = connection->remoteObjectProxy();
+        if (xpcProxy && xpcProxy->interface().protocolName() == MUVRemoteModelInterface()->protocolName())
+            proxy = std::make_shared<MUVRemoteModelProxy>(std::move(xpcProxy));
+        // The callbacks name their connection, so that those of a connection that is not the live one
+        // change nothing.
+        std::weak_ptr<platform::XPCConnection> weakConnection = connection;
+        auto self = shared_from_this();
+        connection->setInterruptionHandler(
+            [self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
+        connection->setInvalidationHandler(
+            [self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
+    }
     std::shared_ptr<platform::XPCConnection> replaced;
     std::optional<std::string> replacedIdentifier;
     // Whether the replaced link was still live: one that had ended (its client gone, as when the main
     // application restarts) was not replaced by anyone.
     bool replacedLive = false;
+    std::optional<std::string> unreachable;
+    Outcome outcome = Outcome::linked;
     {
         std::lock_guard lock(m_mutex);
-        // A registration that reaches a disposed host is not taken: the named host answers its peer
-        // so. The connection never started, so the peer never heard of it. A client taking the link
-        // back finds it taken by a newer registration: it waits on as before.
         if (m_isDisposing || (takingBack && m_connection != endedLink)) {
-            if (takingBack && !m_isDisposing)
-                m_replacedClients.push_back(std::move(client));
+            // A registration that reaches a disposed host is not taken. A client taking the link back
+            // finds it taken by a newer registration: it waits on as before, in its place.
+            outcome = Outcome::notTaken;
+        } else if (hostShort) {
+            outcome = Outcome::hostShort;
+        } else if ((unreachable = connection->reachListener())) {
+            // The new connection is handed to the client's listener (a send that never blocks) before
+            // anything of the live link changes: one the listener cannot take (it is gone, or takes no
+            // more) is refused with the live link untouched, and is neither the live client nor a
+            // replaced one. Its client registers again.
+            outcome = Outcome::listenerUnreachable;
+        }
+        // A client taking the link back keeps its place while the link is another's, or while this
+        // process cannot make it.
+        if (takingBack && !m_isDisposing && (outcome == Outcome::notTaken || outcome == Outcome::hostShort))
+            keepReplacedClientLocked(client);
+        if (outcome == Outcome::linked) {
+            replaced = std::exchange(m_connection, connection);
+            replacedIdentifier = m_remoteClientIdentifier;
+            replacedLive = replaced && m_isConnected;
+            m_remoteClientProxy = std::move(proxy);
+            // The replaced client may take the link back once this one goes, if it still listens then;
+            // one whose link had ended already is gone.
+            if (replacedLive && !takingBack && m_connectionEndpoint)
+                keepReplacedClientLocked({ replacedIdentifier.value_or("?"), m_connectionEndpoint });
+            m_connectionEndpoint = client.endpoint;
+            // Connected before resuming: once resumed, the connection may end at once on another
+            // thread, and its end must not be undone here. Set with the connection, as a client taking
+            // the link back does so on a queue other than the registrations'.
+            m_isConnected = true;
+            m_remoteClientIdentifier = client.identifier;
+        }
+    }
+    if (outcome != Outcome::linked) {
+        // Never resumed: its peer, if the listener got it, sees it end at once.
+        if (connection) {
             connection->setInterruptionHandler(nullptr);
             connection->setInvalidationHandler(nullptr);
             connection->invalidate();
-            return false;
         }
-        replaced = std::exchange(m_connection, connection);
-        replacedIdentifier = m_remoteClientIdentifier;
-        replacedLive = replaced && m_isConnected;
-        m_remoteClientProxy = std::move(proxy);
-        // The replaced client may take the link back once this one goes, if it still listens then; one
-        // whose link had ended already is gone.
-        if (replacedLive && !takingBack && m_connectionEndpoint) {
-            std::erase_if(m_replacedClients, [](const Client& each) { return each.endpoint->listenerIsGone(); });
-            m_replacedClients.push_back({ replacedIdentifier.value_or("?"), m_connectionEndpoint });
-            if (m_replacedClients.size() > maximumReplacedClients)
-                m_replacedClients.erase(m_replacedClients.begin());
-        }
-        m_connectionEndpoint = client.endpoint;
-        // Connected before resuming: once resumed, the connection may end at once on another thread,
-        // and its end must not be undone here. Set with the connection, as a client taking the link
-        // back does so on a queue other than the registrations'.
-        m_isConnected = true;
-        m_remoteClientIdentifier = client.identifier;
+        if (outcome == Outcome::notTaken)
+            return { outcome, Answer::refused("the host is going away") };
+        const auto why = unreachable ? "the host could not connect to its listener: " + *unreachable : *hostShort;
+        // Paced: a peer can register again and again with a listener that takes nothing, or while this
+        // process has no descriptor to spare.
+        m_unreachableLog.write(
+            "☎️ Could not connect to client " + client.identifier + " on " + m_identifier + ": " + why);
+        return { outcome, Answer::refused(why) };
     }
     // The replaced peer is told, at its connection's end, that a newer registration took the link, so
     // that it neither goes on talking to no one nor takes the link back while the newer one runs; its
@@ -252,11 +292,20 @@ platform::MachXPCHost::Answer ServiceHost::connectTo(
     m_connectedLog.write("☎️ Client " + client.identifier
         + (takingBack ? " took the link back on " : " connected to ") + m_identifier);
     runOnMain(&ServiceHost::m_connectionHandler);
+    // Its listener has it already: this only starts it. Should it end at once (its client went), it ends
+    // through its handlers, as a broken link does.
     connection->resume();
-    // The listener took no more: the connection ends through its handlers, as a broken link does.
-    if (auto why = connection->unreachableReason())
-        return unreachable(*why);
-    return true;
+    return { outcome, Answer::taken() };
+}
+
+void ServiceHost::keepReplacedClientLocked(Client client)
+{
+    std::erase_if(m_replacedClients, [](const Client& each) { return each.endpoint->listenerIsGone(); });
+    // Each keeps its place: past the bound the latest kept gives way to the newcomer, so that a run of
+    // registrations never pushes out the client replaced first, the main application that had the link.
+    if (m_replacedClients.size() >= maximumReplacedClients)
+        m_replacedClients.pop_back();
+    m_replacedClients.push_back(std::move(client));
 }
 
 std::optional<ServiceHost::Client> ServiceHost::takeReplacedClientLocked()
@@ -283,9 +332,45 @@ void ServiceHost::connectionEnded(const std::shared_ptr<platform::XPCConnection>
             takingBack = takeReplacedClientLocked();
     }
     runOnMain(interrupted ? &ServiceHost::m_interruptionHandler : &ServiceHost::m_invalidationHandler);
-    // Should it fail at once, its own end passes the link on to the next.
-    if (takingBack)
-        connectTo(std::move(*takingBack), connection);
+    giveLinkBack(std::move(takingBack), connection);
+}
+
+void ServiceHost::giveLinkBack(std::optional<Client> client, const std::shared_ptr<platform::XPCConnection>& endedLink)
+{
+    // One whose listener cannot be reached passes the link on to the next, until one takes it, a newer
+    // registration did, or none is left.
+    while (client) {
+        switch (connectTo(std::move(*client), endedLink).outcome) {
+        case Outcome::linked:
+        case Outcome::notTaken:
+            return;
+        case Outcome::hostShort: {
+            // Kept in its place; tried again once descriptors may have been given back.
+            std::weak_ptr<ServiceHost> weakSelf = shared_from_this();
+            platform::DispatchQueue::global()->asyncAfter(
+                platform::DispatchTime::now() + takeBackRetryInterval, [weakSelf, endedLink] {
+                    auto self = weakSelf.lock();
+                    if (!self)
+                        return;
+                    std::optional<Client> next;
+                    {
+                        std::lock_guard lock(self->m_mutex);
+                        if (self->m_isDisposing || self->m_connection != endedLink)
+                            return;
+                        next = self->takeReplacedClientLocked();
+                    }
+                    self->giveLinkBack(std::move(next), endedLink);
+                });
+            return;
+        }
+        case Outcome::listenerUnreachable:
+            break;
+        }
+        std::lock_guard lock(m_mutex);
+        if (m_isDisposing || m_connection != endedLink)
+            return;
+        client = takeReplacedClientLocked();
+    }
 }
 
 void ServiceHost::runOnMain(platform::Guarded<Handler> ServiceHost::*handler)

@@ -23,7 +23,9 @@ namespace MUVXPC {
 // from the main thread; the named host and the connection call in on their own queues; the three
 // handlers always run on the main thread, each in a task of its own, read when the task runs.
 // A client that a newer registration replaced may keep listening: when the client that replaced it
-// goes, the latest such client takes the link back (it does not while the newer one runs).
+// goes, the latest such client takes the link back (it does not while the newer one runs). A few are
+// kept, the earliest keeping their places, so that the main application that had the link gets it back
+// whatever other registrants do; a registration refused never counts among them.
 // A client of another build of the link is refused at registration (its messages could not be read)
 // and `otherVersionHandler` runs, also on the main thread, with its identifier.
 class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
@@ -71,8 +73,8 @@ public:
     void start();
     static bool isNameHeld(const platform::Error& startError);
     // The named host's callback, on its queue: whether the registration was taken, which it is only
-    // once the connection to the client stands (a host being disposed takes none; one that cannot
-    // connect says why).
+    // once the client's listener has the connection, before anything of the live link changes (a host
+    // being disposed takes none; one that cannot connect says why, the live link untouched).
     platform::MachXPCHost::Answer connectToClient(
         const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint);
     void resume();
@@ -86,12 +88,33 @@ private:
         std::string identifier;
         std::shared_ptr<platform::XPCEndpoint> endpoint;
     };
+    enum class Outcome {
+        linked,
+        // The host is going away, or (a client taking the link back) another linked meanwhile.
+        notTaken,
+        // The client's listener is gone or takes no more.
+        listenerUnreachable,
+        // This process cannot make what the link needs (descriptors).
+        hostShort,
+    };
+    struct Linking {
+        Outcome outcome;
+        platform::MachXPCHost::Answer answer;
+    };
     // Connects to a registering client, or (`endedLink` set) to a replaced one taking the link back
     // from the connection that just ended, unless another client linked meanwhile.
-    platform::MachXPCHost::Answer connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink);
+    Linking connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
+    // Gives the link that `endedLink` held back to `client`, or to the next replaced client when its
+    // listener cannot be reached; tried again later when this process is short of descriptors.
+    void giveLinkBack(std::optional<Client> client, const std::shared_ptr<platform::XPCConnection>& endedLink);
+    // How many descriptors this process must be able to make for a link to be taken.
+    static std::size_t descriptorsForALink();
+    static constexpr double takeBackRetryInterval = 1;
     // The latest replaced client still listening, taken off the list. Called with m_mutex held.
     std::optional<Client> takeReplacedClientLocked();
+    // Adds a replaced client, within the bound. Called with m_mutex held.
+    void keepReplacedClientLocked(Client client);
     void runOnMain(platform::Guarded<Handler> ServiceHost::*handler);
 
     const std::string m_identifier;
@@ -107,7 +130,7 @@ private:
     std::shared_ptr<platform::MachXPCHost> m_host;
     std::shared_ptr<platform::XPCConnection> m_connection;
     std::shared_ptr<platform::XPCEndpoint> m_connectionEndpoint;
-    // Clients that newer registrations replaced, the latest last; a few at most.
+    // Clients that newer registrations replaced, the latest last; a few at most, the earliest kept.
     std::vector<Client> m_replacedClients;
     static constexpr std::size_t maximumReplacedClients = 8;
     // Each behind a lock of its own, called after it is let go.

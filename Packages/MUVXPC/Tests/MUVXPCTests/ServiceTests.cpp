@@ -8,6 +8,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,9 +128,11 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     auto first = ServiceClient::make("first", "com.example.replace", std::make_shared<ScriptedModel>());
     std::atomic<int> completions { 0 };
     std::atomic<int> clientFlags { 0 };
+    // Told of what the link does to the connected state, not of the registration's answer, which the
+    // completion alone tells.
     first->setConnectionHandler([&](bool connected) { clientFlags += connected ? 1 : -100; });
-    first->start([&](bool ok) {
-        EXPECT_TRUE(ok);
+    first->start([&](const platform::MachXPCService::Result& result) {
+        EXPECT_TRUE(result.taken()) << result.reason;
         EXPECT_TRUE(platform::isMainThread());
         ++completions;
     });
@@ -139,13 +143,14 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
     EXPECT_TRUE(host->remoteClientProxy());
-    EXPECT_EQ(clientFlags, 1);
+    EXPECT_TRUE(first->isConnected());
+    EXPECT_EQ(clientFlags, 0);
     EXPECT_TRUE(log.contains("☎️ Client first connected to com.example.replace"));
     EXPECT_TRUE(log.contains("☎️🧑🦰 Client connected: true"));
 
     // Already running / already connected: logged, nothing else.
     host->start();
-    first->start([&](bool) { ++completions; });
+    first->start([&](const platform::MachXPCService::Result&) { ++completions; });
     spinMainLoopUntilQueuedWorkRan();
     EXPECT_EQ(count(log, "☎️ Host is already running"), 1u);
     EXPECT_EQ(count(log, "☎️🧑🦰 Client is already connected"), 1u);
@@ -167,7 +172,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_NE(host->connection(), replaced);
     EXPECT_TRUE(replaced->isInvalidated());
     EXPECT_FALSE(first->isConnected());
-    EXPECT_EQ(clientFlags, 1 - 100);
+    EXPECT_EQ(clientFlags, -100);
     EXPECT_TRUE(log.contains("☎️ Client second replaced client first on com.example.replace"));
 
     // The replaced connection's end does not mark the live link disconnected.
@@ -182,10 +187,10 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     second->invalidate();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1 && counters->connected == 3; }));
     // The client is marked connected, then says so and calls its handler.
-    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected() && clientFlags == 1 - 100 + 1; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected() && clientFlags == -100 + 1; }));
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
-    EXPECT_EQ(clientFlags, 1 - 100 + 1);
+    EXPECT_EQ(clientFlags, -100 + 1);
     EXPECT_TRUE(log.contains("☎️ Client first took the link back on com.example.replace"));
     EXPECT_TRUE(log.contains("☎️🧑🦰 Client first took the link back on com.example.replace"));
     platform::test::ReplyBox<double> duration;
@@ -345,14 +350,14 @@ TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnec
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!ended->load() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
-            return true;
+            return platform::MachXPCHost::Answer::taken();
         });
     ASSERT_TRUE(named);
     named->resume();
     std::atomic<int> completions { 0 };
     std::atomic<bool> answer { false };
-    client->start([&](bool result) {
-        answer = result;
+    client->start([&](const platform::MachXPCService::Result& result) {
+        answer = result.taken();
         ++completions;
     });
     ASSERT_TRUE(spinMainLoopUntil([&] { return completions == 1; }));
@@ -390,7 +395,7 @@ TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
 
     std::atomic<bool> completed { false };
     auto released = ServiceClient::make("released", "com.example.nodelegate", std::make_shared<ScriptedModel>());
-    released->start([&](bool) { completed = true; });
+    released->start([&](const platform::MachXPCService::Result&) { completed = true; });
     released.reset();
     // A link thread may hold the client for a moment (its callbacks lock a weak reference): it ends
     // when that thread lets go.
@@ -405,16 +410,16 @@ TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
 
 namespace {
 
-// While it lives the process can make no new descriptor.
+// While it lives the process can make at most `spare` new descriptors.
 class NoDescriptorToSpare {
 public:
-    NoDescriptorToSpare()
+    explicit NoDescriptorToSpare(int spare = 0)
     {
         ::getrlimit(RLIMIT_NOFILE, &m_saved);
         const int lowestFree = ::dup(0);
         ::close(lowestFree);
         rlimit starving = m_saved;
-        starving.rlim_cur = static_cast<rlim_t>(lowestFree);
+        starving.rlim_cur = static_cast<rlim_t>(lowestFree + spare);
         ::setrlimit(RLIMIT_NOFILE, &starving);
     }
     ~NoDescriptorToSpare() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
@@ -439,20 +444,23 @@ std::optional<Registration> registerAndWait(ServiceClient& client)
 } // namespace
 
 // A registration the host takes but cannot make the connection for (no descriptor to spare) would
-// leave both ends waiting for good, the client told it is linked: it is refused with the reason, the
-// live state untouched, and the client's next registration links.
+// leave both ends waiting for good, the client told it is linked; one it can make the connection for
+// but not the work that follows (the toolkit's threads that draw what the link brings each need a
+// descriptor, and the program ends when one cannot be made) would end the process. Both are refused
+// with the reason, the live state untouched, and the client's next registration links.
 TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReasonAndTheNextOneLinks)
 {
     LogCapture log;
     const std::string name = "com.example.no-descriptor";
-    auto starve = std::make_shared<std::atomic<bool>>(false);
+    // The descriptors the next registration's handler may make; none starved when negative.
+    auto spare = std::make_shared<std::atomic<int>>(-1);
     auto host
-        = ServiceHost::make(name, [starve](const std::string& name, platform::MachXPCHost::ConnectionHandler handler) {
+        = ServiceHost::make(name, [spare](const std::string& name, platform::MachXPCHost::ConnectionHandler handler) {
               return platform::MachXPCHost::publish(name,
-                  [starve, handler](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+                  [spare, handler](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
                       std::optional<NoDescriptorToSpare> starving;
-                      if (starve->exchange(false))
-                          starving.emplace();
+                      if (const int allowed = spare->exchange(-1); allowed >= 0)
+                          starving.emplace(allowed);
                       return handler(identifier, std::move(endpoint));
                   });
           });
@@ -474,20 +482,141 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
     const int connectedBefore = counters->connected;
 
     auto client = ServiceClient::make("client", name, std::make_shared<ScriptedModel>());
-    *starve = true;
-    auto refused = registerAndWait(*client);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->kind, Registration::Kind::refused);
-    EXPECT_NE(refused->reason.find("Too many open files"), std::string::npos) << refused->reason;
-    EXPECT_FALSE(client->isConnected());
-    spinMainLoopUntilQueuedWorkRan();
-    EXPECT_FALSE(host->isConnected());
-    EXPECT_EQ(counters->connected, connectedBefore);
+    // None at all; room for the connection's socket pair, not for what the link's work needs.
+    for (int allowed : { 0, 4 }) {
+        *spare = allowed;
+        auto refused = registerAndWait(*client);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->kind, Registration::Kind::refused) << allowed;
+        EXPECT_NE(refused->reason.find("Too many open files"), std::string::npos) << allowed << ": " << refused->reason;
+        EXPECT_FALSE(client->isConnected());
+        spinMainLoopUntilQueuedWorkRan();
+        EXPECT_FALSE(host->isConnected());
+        EXPECT_EQ(counters->connected, connectedBefore);
+    }
 
     auto again = registerAndWait(*client);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->taken()) << again->reason;
     EXPECT_TRUE(spinMainLoopUntil([&] { return host->isConnected() && client->isConnected(); }));
     client->invalidate();
+    host->dispose();
+}
+
+namespace {
+
+// A listener's two ends, as a registrant makes them by hand: its endpoint, registered, and the end it
+// would accept connections on, which it may close, fill or keep unread.
+struct RawListener {
+    enum class State { closed, full, unread };
+    explicit RawListener(State state)
+    {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+            return;
+        listening = platform::UniqueFd(pair[0]);
+        endpoint = std::make_shared<platform::XPCEndpoint>(platform::UniqueFd(pair[1]));
+        if (state == State::closed)
+            listening.reset();
+        if (state == State::full)
+            while (::send(endpoint->descriptor(), "c", 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1) { }
+    }
+    platform::UniqueFd listening;
+    std::shared_ptr<platform::XPCEndpoint> endpoint;
+};
+
+// Registers as the main application does, from another thread than the main one; gives the answer.
+std::optional<platform::Value> registerRaw(const std::string& host, const RawListener& listener)
+{
+    auto answer = std::make_shared<std::optional<platform::Value>>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([answer, done, host, endpoint = listener.endpoint] {
+        *answer = platform::test::registerAsAnotherBuild(
+            host, "com.muvola.MUV", platform::Value(platform::MachXPCHost::linkVersion), *endpoint);
+        *done = true;
+    }).detach();
+    if (!spinMainLoopUntil([&] { return done->load(); }))
+        return std::nullopt;
+    return *answer;
+}
+
+bool takenIn(const std::optional<platform::Value>& answer)
+{
+    auto* result = answer ? answer->find("result") : nullptr;
+    return result && result->boolValue().value_or(false);
+}
+
+std::string reasonIn(const std::optional<platform::Value>& answer)
+{
+    auto* reason = answer ? answer->find("reason") : nullptr;
+    return reason && reason->stringValue() ? *reason->stringValue() : std::string();
+}
+
+} // namespace
+
+// Registrations whose listener cannot be reached (closed, or full of connections never read) are
+// refused before anything of the live link changes: the main application keeps its link, is never told
+// it was replaced, and the panel hears of no change; their lines are paced. Registrants that do link,
+// however many, never push the main application that had the link out of its place to take it back.
+TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplicationsPlaceAlone)
+{
+    const std::string name = "com.example.unreachable";
+    auto host = ServiceHost::make(name);
+    auto counters = watch(host);
+    host->start();
+    auto model = std::make_shared<ScriptedModel>();
+    auto main = ServiceClient::make("com.muvola.MUV", name, model);
+    std::atomic<int> mainReplaced { 0 }, mainEnded { 0 };
+    main->setReplacementHandler([&] { ++mainReplaced; });
+    main->setInvalidationHandler([&] { ++mainEnded; });
+    auto linked = registerAndWait(*main);
+    ASSERT_TRUE(linked && linked->taken());
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1 && main->isConnected(); }));
+    const auto live = host->connection();
+
+    {
+        platform::test::ScopedBackend pacing(std::make_shared<platform::test::HeldPacing>());
+        LogCapture log;
+        // More of them than the host keeps replaced clients, were they counted as such.
+        for (auto state : { RawListener::State::closed, RawListener::State::full })
+            for (int i = 0; i < 12; ++i) {
+                RawListener listener(state);
+                ASSERT_TRUE(listener.endpoint);
+                auto answer = registerRaw(name, listener);
+                ASSERT_TRUE(answer) << "no answer";
+                EXPECT_FALSE(takenIn(answer));
+                EXPECT_NE(reasonIn(answer).find("cannot reach the listener"), std::string::npos) << reasonIn(answer);
+            }
+        spinMainLoopUntilQueuedWorkRan();
+        EXPECT_EQ(host->connection(), live);
+        EXPECT_FALSE(live->isInvalidated());
+        EXPECT_EQ(counters->connected, 1);
+        EXPECT_EQ(counters->invalidated, 0);
+        EXPECT_TRUE(main->isConnected());
+        EXPECT_EQ(mainReplaced, 0);
+        EXPECT_EQ(log.count(" replaced client "), 0u);
+        EXPECT_LE(log.count("XPC: cannot reach the listener of "), 1u);
+        EXPECT_LE(log.count("☎️ Could not connect to client "), 1u);
+    }
+    platform::test::ReplyBox<double> duration;
+    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }));
+
+    // Registrants that link, each replacing the one before, keep their listeners and never accept;
+    // once they all go, the link comes back to the main application.
+    std::vector<RawListener> linking;
+    for (int i = 0; i < 12; ++i) {
+        linking.emplace_back(RawListener::State::unread);
+        ASSERT_TRUE(takenIn(registerRaw(name, linking.back())));
+    }
+    ASSERT_TRUE(spinMainLoopUntil([&] { return mainReplaced == 1; }));
+    EXPECT_FALSE(main->isConnected());
+    linking.clear();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return main->isConnected() && host->isConnected(); }));
+    EXPECT_EQ(mainEnded, 0);
+    platform::test::ReplyBox<double> again;
+    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { again.set(s); });
+    EXPECT_TRUE(spinMainLoopUntil([&] { return again.has(); }));
+    main->invalidate();
     host->dispose();
 }
