@@ -177,7 +177,13 @@ private:
         std::function<void()> givenUp;
         ReplyWaiterRelease release;
     };
-    struct ReplyWait;
+    // What the thread that waits for a reply is waiting for, while it serves the connection's channel.
+    struct ReplyWait {
+        const XPCConnection* connection = nullptr;
+        std::uint64_t replyId = 0;
+        // A frame went to the queue: what follows, the reply too, goes there behind it, in order.
+        bool handedOn = false;
+    };
     // The reply the calling thread waits for, if it waits.
     static ReplyWait*& currentReplyWait();
     void forgetReply(std::uint64_t replyId);
