@@ -28,7 +28,6 @@ namespace {
         return std::string("com.muvola.xpc.connection.") + kind + "." + std::to_string(++g_connectionCount);
     }
 
-
     // Hands our end of a new socket pair to the listener behind a connector.
     bool sendToConnector(int connector, int fd)
     {
@@ -121,19 +120,12 @@ void XPCConnection::startChannelLocked()
         return;
     }
     m_channel->start({
-        [self, generation](Data payload, std::vector<UniqueFd> fds) {
+        [self, generation](Data payload, std::vector<UniqueFd> fds, const XPCChannel::Serving& serving) {
             if (!fds.empty())
                 self->logDropped(Dropped::descriptors,
                     "XPC: " + self->m_label + " received descriptors it does not use; closed them");
-            if (auto* wait = currentReplyWait(); wait && wait->connection == self.get())
-                return self->handleFrameOfAWait(std::move(payload), generation, *wait);
-            // The IO thread stands in for a worker when the queue is idle: one thread hand-off fewer,
-            // and no block made for the frame.
-            auto handle = [&] { self->handleFrame(std::move(payload), generation); };
-            if (!self->m_queue->runHereIfIdle(handle))
-                self->m_queue->async([self, generation, payload = std::move(payload)]() mutable {
-                    self->handleFrame(std::move(payload), generation);
-                });
+            self->handleFrame(
+                std::move(payload), generation, static_cast<ReplyWait*>(serving.wait), serving.mayRunHere);
         },
         [self, generation](XPCChannel::EndReason) {
             self->m_queue->async([self, generation] { self->handleChannelEnd(generation); });

@@ -119,11 +119,11 @@ XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCA
         if (auto& tell = oldest.mapped().givenUp) {
             // A peer's end, queued from the channel's thread without this lock, may still come first:
             // its sender is then not told, as for the calls that end drops.
-            m_queue->async([self = shared_from_this(), tell = std::move(tell),
-                               waiter = std::move(oldest.mapped().release.waiter)] {
-                // A thread waiting for the call hears once the give-up ran.
-                ReplyWaiterRelease release;
-                release.waiter = waiter;
+            // A thread waiting for the call hears once the give-up ran, or once the block is dropped
+            // unrun (a queue that no longer runs blocks), never only at its deadline.
+            auto held = std::make_shared<ReplyWaiterRelease>(std::move(oldest.mapped().release));
+            m_queue->async([self = shared_from_this(), tell = std::move(tell), held] {
+                const ReplyWaiterRelease release = std::move(*held);
                 {
                     std::lock_guard lock(self->m_mutex);
                     if (self->m_invalidated)
@@ -156,12 +156,28 @@ bool XPCConnection::servesGeneration(std::uint64_t generation) const
     return generation == m_generation && !m_invalidating;
 }
 
-void XPCConnection::handleFrame(Data payload, std::uint64_t generation)
+void XPCConnection::handleFrame(Data payload, std::uint64_t generation, ReplyWait* wait, bool mayRunHere)
 {
     if (!servesGeneration(generation))
         return;
-    if (auto message = decodeFrame(std::move(payload)))
-        handleMessage(*message, generation);
+    auto decoded = decodeFrame(std::move(payload));
+    if (!decoded)
+        return;
+    if (wait)
+        mayRunHere = !wait->handedOn && decoded->type == XPCMessage::Type::reply && decoded->replyId == wait->replyId;
+    if (mayRunHere) {
+        // No thread hand-off, and no block made for the message.
+        auto handle = [&] { handleMessage(*decoded, generation); };
+        if (m_queue->runHereIfIdle(handle))
+            return;
+    }
+    if (wait)
+        wait->handedOn = true;
+    m_queue->async(
+        [self = shared_from_this(), generation, message = std::make_shared<XPCRawMessage>(std::move(*decoded))] {
+            if (self->servesGeneration(generation))
+                self->handleMessage(*message, generation);
+        });
 }
 
 std::optional<XPCRawMessage> XPCConnection::decodeFrame(Data payload)

@@ -19,28 +19,28 @@ struct XPCConnection::ReplyWaiter {
     std::mutex mutex;
     std::condition_variable settled;
     std::atomic<bool> done { false };
+    // The channel the waiting thread serves and may sleep on, woken when the call is settled elsewhere
+    // (given up, forgotten, dropped): the socket alone would not wake it before its deadline.
+    std::shared_ptr<XPCChannel> channel;
 
     void finish()
     {
         {
             std::lock_guard lock(mutex);
-            done.store(true, std::memory_order_release);
+            // Before the channel's look at whether the thread sleeps, which looks at this after saying so.
+            done.store(true, std::memory_order_seq_cst);
         }
         settled.notify_all();
+        if (channel)
+            channel->wakeWaitingThread();
     }
-    bool isDone() const { return done.load(std::memory_order_acquire); }
+    bool isDone() const { return done.load(std::memory_order_seq_cst); }
     void waitUntil(std::chrono::steady_clock::time_point deadline)
     {
         std::unique_lock lock(mutex);
         settled.wait_until(lock, deadline, [&] { return isDone(); });
     }
 };
-
-XPCConnection::ReplyWait*& XPCConnection::currentReplyWait()
-{
-    thread_local ReplyWait* wait = nullptr;
-    return wait;
-}
 
 XPCConnection::ReplyWaiterRelease::ReplyWaiterRelease(ReplyWaiterRelease&& other) noexcept
     : waiter(std::move(other.waiter))
@@ -73,16 +73,19 @@ XPCPendingCall XPCProxy::sendAndWait(const std::string& selector, std::vector<XP
         none.m_settled = true;
         return none;
     }
-    return m_connection->sendCallAndWait(
-        *method, std::move(arguments), std::move(reply), std::move(givenUp), seconds);
+    return m_connection->sendCallAndWait(*method, std::move(arguments), std::move(reply), std::move(givenUp), seconds);
 }
 
 XPCPendingCall XPCConnection::sendCallAndWait(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
     std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp, double seconds)
 {
     using Clock = std::chrono::steady_clock;
+    // A day at most: longer is for ever to a caller, and the clock's and the socket's waits stay in
+    // range. A wait that is not a number waits not at all, as one of no time.
+    constexpr double longestWait = 24 * 60 * 60;
+    const double waited = seconds > 0 ? std::min(seconds, longestWait) : 0.0;
     const auto deadline
-        = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
+        = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waited));
     // A block of this queue would wait for itself, as the reply runs on this queue.
     if (!method.reply || m_queue->isCurrent()) {
         auto call = sendCall(method, std::move(arguments), std::move(reply), std::move(givenUp));
@@ -97,19 +100,13 @@ XPCPendingCall XPCConnection::sendCallAndWait(const XPCMethod& method, std::vect
     // Claimed before the call leaves, so that no thread of the loop is woken for the reply.
     const bool claimed = channel && channel->claimForWaiting();
     auto waiter = std::make_shared<ReplyWaiter>();
-    ReplyWait wait { this, 0, false };
-    struct Scope {
-        ReplyWait* outer;
-        explicit Scope(ReplyWait* wait)
-            : outer(std::exchange(currentReplyWait(), wait))
-        {
-        }
-        ~Scope() { currentReplyWait() = outer; }
-    } scope(&wait);
+    if (claimed)
+        waiter->channel = channel;
+    ReplyWait wait;
     // A claim is let go of by serving: once, with nothing to wait for, when the call did not leave.
     auto letGo = [&] {
         if (claimed)
-            channel->serveClaimedWhile([] { return false; }, Clock::now());
+            channel->serveClaimedWhile([] { return false; }, Clock::now(), &wait);
     };
     XPCPendingCall call;
     try {
@@ -126,32 +123,14 @@ XPCPendingCall XPCConnection::sendCallAndWait(const XPCMethod& method, std::vect
     }
     // Served here until the reply ran or went to the queue, whose thread then tells. What the reply's
     // handler throws ends the channel, as on the loop's threads, and goes on to the caller.
-    if (claimed
-        && !ranWithinMemory([&] {
-               channel->serveClaimedWhile([&] { return !waiter->isDone() && !wait.handedOn; }, deadline);
-           }))
+    if (claimed && !ranWithinMemory([&] {
+            channel->serveClaimedWhile([&] { return !waiter->isDone() && !wait.handedOn; }, deadline, &wait);
+        }))
         detail::xpcLogPaced(detail::XPCPeerLine::outOfMemory,
             "XPC: not enough memory to read a reply on " + m_label + "; closed the connection");
     waiter->waitUntil(deadline);
     call.m_settled = waiter->isDone();
     return call;
-}
-
-void XPCConnection::handleFrameOfAWait(Data payload, std::uint64_t generation, ReplyWait& wait)
-{
-    auto decoded = decodeFrame(std::move(payload));
-    if (!decoded)
-        return;
-    auto message = std::make_shared<XPCRawMessage>(std::move(*decoded));
-    auto handle = [self = shared_from_this(), generation, message] {
-        if (self->servesGeneration(generation))
-            self->handleMessage(*message, generation);
-    };
-    if (!wait.handedOn && message->type == XPCMessage::Type::reply && message->replyId == wait.replyId
-        && m_queue->runHereIfIdle(handle))
-        return;
-    wait.handedOn = true;
-    m_queue->async(std::move(handle));
 }
 
 } // namespace platform
