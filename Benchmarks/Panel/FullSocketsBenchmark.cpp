@@ -1,8 +1,12 @@
-// A valid connection's calls to the main application's stand-in while other connections keep their
-// sockets full: each of N raw peers writes small frames the stand-in drops, again and again, so that
-// its socket never drains. The playhead request, sent every 10 ms on a connection of its own, is timed
-// to its reply; its median and 99th percentile are set beside the same calls with no full socket,
-// measured in the same run.
+// A valid connection's calls to the main application's stand-in while other connections keep it busy:
+// - validCallsBesideFullSockets: each of N raw peers writes small frames the stand-in drops, again and
+//   again, so that its socket never drains;
+// - validCallsBesideBatchWriters: each of N raw peers writes 64 calls the stand-in answers at once, reads
+//   the 64 answers, and again, so that every thread of its link finds whole turns of calls to run.
+// The playhead request, sent every 10 ms on a connection of its own, is timed to its reply; its median
+// and 99th percentile are set beside the same calls with no other peer, measured in the same run.
+// MUV_STANDIN_PROGRAM names another build's stand-in (the sanitizer build's, where a call's handling is
+// slow enough to show a link thread kept from the quiet connection).
 #include "PanelBenchmarkMain.hpp"
 #include "RawSocketPingPong.hpp"
 #include "SocketIO.hpp"
@@ -101,6 +105,51 @@ private:
     std::thread m_writer;
 };
 
+// A raw connection to a listener that writes `batch` (calls, `calls` of them) and reads as many
+// replies, again and again until stopped.
+class BatchWriter {
+public:
+    BatchWriter(const XPCEndpoint& endpoint, const Data& batch, std::size_t calls)
+    {
+        m_fd = platform::test::connectRawPeer(endpoint.descriptor());
+        if (m_fd < 0)
+            return;
+        m_writer = std::thread([this, &batch, calls] {
+            std::uint8_t header[4];
+            Data payload;
+            while (!m_stop.load(std::memory_order_relaxed)) {
+                if (!bench::writeAll(m_fd, batch.data(), batch.size()))
+                    return;
+                for (std::size_t i = 0; i < calls; ++i) {
+                    if (!bench::readExactly(m_fd, header, sizeof header))
+                        return;
+                    payload.resize(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
+                    if (!bench::readExactly(m_fd, payload.data(), payload.size()))
+                        return;
+                }
+                m_batches.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    }
+    ~BatchWriter()
+    {
+        m_stop = true;
+        if (m_fd >= 0)
+            shutdown(m_fd, SHUT_RDWR);
+        if (m_writer.joinable())
+            m_writer.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    std::size_t batches() const { return m_batches.load(std::memory_order_relaxed); }
+
+private:
+    int m_fd = -1;
+    std::atomic<bool> m_stop { false };
+    std::atomic<std::size_t> m_batches { 0 };
+    std::thread m_writer;
+};
+
 struct Delays {
     double median = 0;
     double p99 = 0;
@@ -190,6 +239,51 @@ BENCHMARK(validCallsBesideFullSockets)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+void validCallsBesideBatchWriters(benchmark::State& state)
+{
+    const auto writers = static_cast<std::size_t>(state.range(0));
+    constexpr std::size_t callsABatch = 64;
+    RegisteredStandIn host;
+    StandInProcess standIn(hostName, 10);
+    auto endpoint = host.endpoint(10);
+    if (!standIn.started() || !endpoint) {
+        state.SkipWithError("the stand-in did not register");
+        return;
+    }
+    auto connection = XPCConnection::make(endpoint);
+    connection->setRemoteObjectInterface(MUVXPC::MUVRemoteModelInterface());
+    connection->resume();
+    auto proxy = connection->remoteObjectProxy();
+    // The playhead request, which the stand-in answers at once: a batch written in one piece.
+    Data batch;
+    for (std::uint64_t id = 1; id <= callsABatch; ++id) {
+        const auto frame = bench::frameBytes({ XPCMessage::Type::call, playheadSelector, id, {} });
+        batch.insert(batch.end(), frame.begin(), frame.end());
+    }
+
+    const Delays idle = timePlayheadRequests(*proxy, 2);
+    Delays loaded;
+    std::size_t batches = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<BatchWriter>> peers;
+        for (std::size_t i = 0; i < writers; ++i)
+            peers.push_back(std::make_unique<BatchWriter>(*endpoint, batch, callsABatch));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        loaded = timePlayheadRequests(*proxy, 8);
+        for (auto& peer : peers)
+            batches += peer->batches();
+        state.SetIterationTime(loaded.median);
+    }
+    state.counters["median_ms"] = loaded.median * 1e3;
+    state.counters["p99_ms"] = loaded.p99 * 1e3;
+    state.counters["unanswered"] = double(loaded.unanswered);
+    state.counters["batches"] = double(batches);
+    state.counters["idle_median_ms"] = idle.median * 1e3;
+    state.counters["idle_p99_ms"] = idle.p99 * 1e3;
+    connection->invalidate();
+}
+BENCHMARK(validCallsBesideBatchWriters)->Arg(16)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,19 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
-// The stand-in's own program (MUV_STANDIN_EXECUTABLE) with these arguments, ended with the object,
+// The stand-in's own program (MUV_STANDIN_EXECUTABLE, or another build's named by MUV_STANDIN_PROGRAM)
+// with these arguments, ended with the object,
 // under a soft limit of descriptors where one is given (whatever this process's limit is then).
 class StandInProgram {
 public:
     explicit StandInProgram(std::vector<std::string> arguments, std::optional<long> descriptorLimit = std::nullopt)
     {
-        arguments.insert(arguments.begin(), MUV_STANDIN_EXECUTABLE);
+        const char* other = std::getenv("MUV_STANDIN_PROGRAM");
+        arguments.insert(arguments.begin(), other && *other ? other : MUV_STANDIN_EXECUTABLE);
         if (descriptorLimit)
             arguments.insert(arguments.begin(),
                 { "/bin/sh", "-c", "ulimit -S -n " + std::to_string(*descriptorLimit) + " && exec \"$0\" \"$@\"" });

@@ -181,9 +181,13 @@ private:
         std::function<void()> givenUp;
         ReplyWaiterRelease release;
     };
-    struct ReplyWait;
-    // The reply the calling thread waits for, if it waits.
-    static ReplyWait*& currentReplyWait();
+    // What the thread that waits for a reply is waiting for, handed with the frames it reads while it
+    // serves the connection's channel.
+    struct ReplyWait {
+        std::uint64_t replyId = 0;
+        // A frame went to the queue: what follows, the reply too, goes there behind it, in order.
+        bool handedOn = false;
+    };
     void forgetReply(std::uint64_t replyId);
     // Sends a call; a waiter, when given, is told when the call is settled.
     XPCPendingCall sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
@@ -193,8 +197,7 @@ private:
     XPCConnection(
         std::shared_ptr<XPCEndpoint> endpoint, std::string label, std::shared_ptr<std::vector<PacedLog>> dropLog);
     // An accepted connection over a received socket, pacing its drops in its listener's `dropLog`.
-    static std::shared_ptr<XPCConnection> accepted(
-        UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog);
+    static std::shared_ptr<XPCConnection> accepted(UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog);
 
     bool openChannelLocked();
     void startChannelLocked();
@@ -203,10 +206,12 @@ private:
     bool handOverPeerEndLocked();
     // Whether frames of the channel of `generation` are still taken.
     bool servesGeneration(std::uint64_t generation) const;
-    void handleFrame(Data payload, std::uint64_t generation);
-    // A frame read by a thread waiting for a reply: the reply it waits for runs here when the queue is
-    // idle; anything else, and all that follows it in this wait, goes to the queue.
-    void handleFrameOfAWait(Data payload, std::uint64_t generation, ReplyWait& wait);
+    // Every frame the channel reads, on the thread that read it: dropped when its channel is no longer
+    // the connection's, else decoded, then run here or queued. Here, when the queue is idle: on a
+    // thread of the loop what the channel allows (`mayRunHere`), on a thread that `wait`s for a reply
+    // that reply, unless a frame of the wait went to the queue before it. All else goes to the queue,
+    // and for a wait all that follows it.
+    void handleFrame(Data payload, std::uint64_t generation, ReplyWait* wait, bool mayRunHere);
     // Nothing, the drop logged, when the frame is not a message.
     std::optional<XPCRawMessage> decodeFrame(Data payload);
     void handleMessage(XPCRawMessage& message, std::uint64_t generation);

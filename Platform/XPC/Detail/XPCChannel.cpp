@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace platform::detail {
@@ -249,23 +250,39 @@ void XPCChannel::serve(std::uint32_t events)
     if (m_pendingEvents.fetch_or(events | kServing, std::memory_order_seq_cst) & kServing) {
         // The serving thread takes these events before it lets go; one that sleeps on the socket is
         // woken for them, as the socket alone may not wake it (an end requested, room to write).
-        if (m_waiterSleeps.load(std::memory_order_seq_cst)) {
-            std::uint64_t one = 1;
-            [[maybe_unused]] auto written = write(m_waiterWakeFd.load(std::memory_order_acquire), &one, sizeof one);
-        }
+        wakeWaitingThread();
         return;
     }
-    std::uint32_t all = 0;
-    bool underWay = false;
-    bool turnSpent = false;
+    m_wait = nullptr;
+    beginTurn();
+    serveRestOfTurnAndLetGo(false);
+}
+
+void XPCChannel::wakeWaitingThread()
+{
+    // After the waiter's state changed: the sleeping thread says so before it looks at that state.
+    if (m_waiterSleeps.load(std::memory_order_seq_cst)) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto written = write(m_waiterWakeFd.load(std::memory_order_acquire), &one, sizeof one);
+    }
+}
+
+void XPCChannel::beginTurn()
+{
     m_framesLeft = kFramesPerTurn;
     m_readsLeft = kReadsPerTurn;
     m_bytesLeft = kBytesPerTurn;
     m_turnSpent = false;
+}
+
+void XPCChannel::serveRestOfTurnAndLetGo(bool disarmed)
+{
+    bool underWay = false;
+    bool turnSpent = false;
     try {
         for (;;) {
-            auto taken = m_pendingEvents.exchange(kServing, std::memory_order_acq_rel) & ~kServing;
-            all |= taken;
+            const auto taken = m_pendingEvents.exchange(kServing, std::memory_order_seq_cst) & ~kServing;
+            disarmed = disarmed || (taken & XPCIOLoop::kOneShotDelivery) != 0;
             if (!m_ended)
                 handleEvents(taken);
             // The reader belongs to the serving thread: look at it before letting go.
@@ -285,7 +302,7 @@ void XPCChannel::serve(std::uint32_t events)
         letGoAfterThrow();
         throw;
     }
-    rearm((all & XPCIOLoop::kOneShotDelivery) != 0 || turnSpent, underWay);
+    rearm(disarmed || turnSpent, underWay);
 }
 
 bool XPCChannel::claimForWaiting()
@@ -311,38 +328,37 @@ bool XPCChannel::claimForWaiting()
 }
 
 void XPCChannel::serveClaimedWhile(
-    const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline)
+    const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline, void* wait)
 {
-    bool turnSpent = false;
+    m_wait = wait;
     try {
         // The reader may hold frames of an earlier turn, and bytes may have come before the disarming.
         std::uint32_t events = EPOLLIN;
         for (;;) {
             events |= m_pendingEvents.exchange(kServing, std::memory_order_seq_cst) & ~kServing;
-            m_framesLeft = kFramesPerTurn;
-            m_readsLeft = kReadsPerTurn;
-            m_bytesLeft = kBytesPerTurn;
-            m_turnSpent = false;
+            beginTurn();
             if (!m_ended && events)
                 handleEvents(events);
-            turnSpent = m_turnSpent;
             if (m_ended || !waiting() || std::chrono::steady_clock::now() >= deadline)
                 break;
             // A turn spent leaves bytes on the socket: the wait below finds them ready at once.
-            events = waitHere(deadline);
+            events = waitHere(waiting, deadline);
         }
     } catch (...) {
         letGoAfterThrow();
         throw;
     }
-    letGoAfterServingHere(turnSpent);
+    // The registration was disarmed for the wait: armed again whatever the turn, so that what is ready
+    // now reports itself to the loop at once.
+    serveRestOfTurnAndLetGo(true);
 }
 
-std::uint32_t XPCChannel::waitHere(std::chrono::steady_clock::time_point deadline)
+std::uint32_t XPCChannel::waitHere(const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline)
 {
     m_waiterSleeps.store(true, std::memory_order_seq_cst);
-    // Events the loop left before this thread said it sleeps are taken now rather than slept on.
-    if ((m_pendingEvents.load(std::memory_order_seq_cst) & ~kServing) != 0) {
+    // Events the loop left, or a wait settled elsewhere, before this thread said it sleeps are taken
+    // now rather than slept on.
+    if ((m_pendingEvents.load(std::memory_order_seq_cst) & ~kServing) != 0 || !waiting()) {
         m_waiterSleeps.store(false, std::memory_order_seq_cst);
         return 0;
     }
@@ -351,7 +367,9 @@ std::uint32_t XPCChannel::waitHere(std::chrono::steady_clock::time_point deadlin
         { m_fd.get(), static_cast<short>(POLLIN | POLLRDHUP | (m_watchingWrites.load() ? POLLOUT : 0)), 0 },
         { m_waiterWakeFd.load(std::memory_order_acquire), POLLIN, 0 },
     };
-    const int ready = ::poll(fds, 2, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+    // Poll's milliseconds are an int: a far deadline is slept on a piece at a time.
+    const auto timeout = std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, std::numeric_limits<int>::max());
+    const int ready = ::poll(fds, 2, static_cast<int>(timeout));
     m_waiterSleeps.store(false, std::memory_order_seq_cst);
     if (ready <= 0)
         return 0;
@@ -363,28 +381,6 @@ std::uint32_t XPCChannel::waitHere(std::chrono::steady_clock::time_point deadlin
     static_assert(POLLIN == EPOLLIN && POLLOUT == EPOLLOUT && POLLRDHUP == EPOLLRDHUP && POLLHUP == EPOLLHUP
         && POLLERR == EPOLLERR);
     return static_cast<std::uint16_t>(fds[0].revents);
-}
-
-void XPCChannel::letGoAfterServingHere(bool turnSpent)
-{
-    bool underWay = false;
-    try {
-        for (;;) {
-            underWay = !m_ended && m_reader.bufferedBytes() > 0;
-            if (letGoUnlessEventsWait(turnSpent))
-                break;
-            const auto taken = m_pendingEvents.exchange(kServing, std::memory_order_seq_cst) & ~kServing;
-            if (!m_ended)
-                handleEvents(taken);
-            turnSpent = m_turnSpent;
-        }
-    } catch (...) {
-        letGoAfterThrow();
-        throw;
-    }
-    // Always armed again, as the registration was disarmed for the wait: what is ready now reports
-    // itself to the loop at once.
-    rearm(true, underWay);
 }
 
 bool XPCChannel::letGoUnlessEventsWait(bool turnSpent)
@@ -581,12 +577,15 @@ bool XPCChannel::handFrames()
         }
         if (!payload)
             return true;
-        if (m_framesLeft > 0)
+        Serving serving { m_wait, false };
+        if (m_framesLeft > 0) {
+            serving.mayRunHere = !m_wait && m_framesLeft == kFramesPerTurn && XPCIOLoop::shared().hasWaitingThread();
             --m_framesLeft;
+        }
         std::vector<UniqueFd> fds;
         fds.swap(m_receivedFds);
         if (m_handlers.frame)
-            m_handlers.frame(std::move(*payload), std::move(fds));
+            m_handlers.frame(std::move(*payload), std::move(fds), serving);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform::detail {
@@ -36,9 +37,32 @@ class XPCChannel : public std::enable_shared_from_this<XPCChannel> {
 public:
     enum class EndReason { peerClosed, closed, brokenStream, failed };
 
+    // The thread a frame is handed on, for the frame handler to choose where the frame is handled.
+    struct Serving {
+        // What the thread that waits on the channel gave serveClaimedWhile; none on a thread of the loop.
+        void* wait = nullptr;
+        // On a thread of the loop, whether the frame's handler may run on it: only the first frame of a
+        // turn, and only while another thread of the loop waits for events, so that neither a turn's
+        // run of frames nor handlers that take long keep the threads of the loop from other sockets.
+        bool mayRunHere = false;
+    };
+
     struct Handlers {
-        // A complete payload, with the descriptors that arrived since the previous frame.
-        std::function<void(Data payload, std::vector<UniqueFd> fds)> frame;
+        // A complete payload, with the descriptors that arrived since the previous frame, and the thread
+        // it is handed on. A handler that has no use for the latter may leave it out.
+        struct Frame : std::function<void(Data payload, std::vector<UniqueFd> fds, const Serving& serving)> {
+            using function::function;
+            template <class Handler>
+            requires(std::is_invocable_v<Handler&, Data,
+                         std::vector<
+                             UniqueFd>> && !std::is_invocable_v<Handler&, Data, std::vector<UniqueFd>, const Serving&>)
+                Frame(Handler handler)
+                : function([handler = std::move(handler)](Data payload, std::vector<UniqueFd> fds,
+                               const Serving&) mutable { handler(std::move(payload), std::move(fds)); })
+            {
+            }
+        };
+        Frame frame;
         // Runs once, when the channel ends for any reason.
         std::function<void(EndReason reason)> ended;
     };
@@ -76,8 +100,14 @@ public:
     bool claimForWaiting();
     // With the channel claimed, serves it on the calling thread while `waiting()` holds, until
     // `deadline`, sleeping on the socket itself; then lets go of it, the loop watching it again.
-    // Frames reach the frame handler on this thread, in order, in turns bounded as the loop's.
-    void serveClaimedWhile(const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline);
+    // Frames reach the frame handler on this thread, in order, in turns bounded as the loop's, with
+    // `wait` (Serving::wait) to tell them from the loop's.
+    void serveClaimedWhile(
+        const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline, void* wait);
+
+    // Wakes the thread that waits on the channel, if it sleeps, to look at whether it still waits: for
+    // what settles its wait elsewhere. Any thread; nothing when no thread sleeps on the channel.
+    void wakeWaitingThread();
 
     const std::string& label() const { return m_label; }
     int fd() const { return m_fd.get(); }
@@ -106,11 +136,15 @@ private:
     // it now; that thread then takes them before it lets go, or, past its turn, leaves them to arming
     // the channel again, which puts it behind the other ready sockets.
     void serve(std::uint32_t events);
-    // Takes the events left for the serving thread and lets go of the channel, arming it again.
-    void letGoAfterServingHere(bool turnSpent);
-    // Waits on the socket and the wake descriptor until something is ready or `deadline`; the events
-    // seen, as the loop reports them.
-    std::uint32_t waitHere(std::chrono::steady_clock::time_point deadline);
+    // Starts the serving thread's turn: what it takes before the channel goes back behind the others.
+    void beginTurn();
+    // Takes the events waiting for the serving thread while its turn lasts, then lets go of the
+    // channel, arming it again: always when `disarmed` (a one-shot delivery was served, or a waiting
+    // thread disarmed it), else when the turn was spent or the mode changes.
+    void serveRestOfTurnAndLetGo(bool disarmed);
+    // Waits on the socket and the wake descriptor until something is ready, `waiting()` no longer holds
+    // or `deadline`; the events seen, as the loop reports them.
+    std::uint32_t waitHere(const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline);
     void handleEvents(std::uint32_t events);
     // Arms the registration for the next event, when it is one-shot or should change mode, and the
     // channel goes on. `disarmed`: a one-shot delivery was served.
@@ -160,6 +194,8 @@ private:
 
     // Only the thread serving the channel.
     Handlers m_handlers;
+    // What the waiting thread that serves the channel gave serveClaimedWhile; none for a loop thread.
+    void* m_wait = nullptr;
     XPCFrameReader m_reader;
     std::shared_ptr<XPCUnfinishedFrameBudget> m_budget;
     std::size_t m_charged = 0;

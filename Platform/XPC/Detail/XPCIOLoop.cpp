@@ -264,4 +264,9 @@ bool XPCIOLoop::isLoopThread() const
     return t_isLoopThread;
 }
 
+bool XPCIOLoop::hasWaitingThread() const
+{
+    return m_state->waiting.load(std::memory_order_relaxed) > 0;
+}
+
 } // namespace platform::detail

@@ -28,6 +28,8 @@ public:
     // Runs a block on a loop thread; posted blocks run one at a time, in order.
     void post(std::function<void()> block);
     bool isLoopThread() const;
+    // Whether a thread of the loop waits for events now, free to take another socket's.
+    bool hasWaitingThread() const;
 
     struct State;
 

@@ -1,6 +1,8 @@
 #include "XPCTestSupport.hpp"
 
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RawPeer.hpp"
+#include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <latch>
 #include <thread>
 
 using namespace platform;
@@ -140,4 +144,112 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
         for (auto& accepted : delegate->connections)
             accepted->invalidate();
     }
+}
+
+// Handlers that take long hold only their own connections: with more of them running at once than the
+// link has threads, another connection's calls are still read and answered.
+TEST(XPCConnectionSharing, HandlersThatTakeLongHoldOnlyTheirOwnConnections)
+{
+    auto listener = XPCListener::anonymousListener();
+    auto delegate = std::make_shared<AcceptingDelegate>();
+    auto gate = std::make_shared<std::latch>(1);
+    delegate->gate = gate;
+    listener->setDelegate(delegate);
+    listener->resume();
+    constexpr std::size_t slowConnections = 24; // more than the link's threads
+    std::vector<std::shared_ptr<XPCConnection>> connections;
+    for (std::size_t i = 0; i < slowConnections; ++i) {
+        auto connection = XPCConnection::make(listener->endpoint());
+        connection->setRemoteObjectInterface(testInterface());
+        connection->resume();
+        connection->remoteObjectProxy()->send("note:", { std::string("held until the gate opens") });
+        connections.push_back(connection);
+    }
+    auto held = [&] {
+        std::size_t count = 0;
+        for (std::size_t i = 0; auto recorder = delegate->recorder(i); ++i)
+            count += recorder->holding ? 1 : 0;
+        return count;
+    };
+    const bool allHeld = spinMainLoopUntil([&] { return held() == slowConnections; });
+    auto quiet = XPCConnection::make(listener->endpoint());
+    quiet->setRemoteObjectInterface(testInterface());
+    quiet->resume();
+    std::atomic<std::int64_t> answer { 0 };
+    quiet->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } },
+        [&](std::vector<XPCArgumentValue> reply) { answer = std::get<std::int64_t>(reply[0]); });
+    const bool answered = spinMainLoopUntil([&] { return answer == 2; });
+    gate->count_down();
+    EXPECT_TRUE(allHeld) << held() << " of " << slowConnections << " handlers held at once";
+    EXPECT_TRUE(answered);
+    connections.push_back(quiet);
+    for (auto& connection : connections)
+        connection->invalidate();
+    listener->invalidate();
+    std::lock_guard lock(delegate->mutex);
+    for (auto& accepted : delegate->connections)
+        accepted->invalidate();
+}
+
+namespace {
+
+// Answers ping: as the Recorder does, counting the calls it ran on a thread of the link.
+struct LinkThreadCounter : XPCExportedObject {
+    std::atomic<int> calls { 0 };
+    std::atomic<int> onLinkThread { 0 };
+    void handleCall(const XPCMethod&, std::vector<XPCArgumentValue> arguments, XPCReply reply) override
+    {
+        if (detail::XPCIOLoop::shared().isLoopThread())
+            ++onLinkThread;
+        ++calls;
+        reply({ std::get<std::int64_t>(arguments[0]) + 1 });
+    }
+};
+
+struct CountingDelegate : XPCListenerDelegate {
+    std::shared_ptr<LinkThreadCounter> counter = std::make_shared<LinkThreadCounter>();
+    bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
+    {
+        connection->setExportedInterface(testInterface());
+        connection->setExportedObject(counter);
+        connection->resume();
+        return true;
+    }
+};
+
+} // namespace
+
+// A run of calls read in one turn runs on the queue's worker, past the first: a thread of the link
+// runs at most one handler a turn, so that a peer's batches do not keep it from other sockets.
+TEST(XPCConnectionSharing, AThreadOfTheLinkRunsOneHandlerATurnAtMost)
+{
+    auto listener = XPCListener::anonymousListener();
+    auto delegate = std::make_shared<CountingDelegate>();
+    listener->setDelegate(delegate);
+    listener->resume();
+    const int peer = test::connectRawPeer(listener->endpoint()->descriptor());
+    ASSERT_GE(peer, 0);
+    constexpr int batchSize = 64;
+    constexpr int batches = 20;
+    Data batch;
+    for (int i = 1; i <= batchSize; ++i) {
+        auto call = TestEnvelope::ofCall("ping:", { std::int64_t { i } }, std::uint64_t(i)).payload();
+        auto header = XPCFrame::header(call.size());
+        batch.insert(batch.end(), header.begin(), header.end());
+        batch.insert(batch.end(), call.begin(), call.end());
+    }
+    for (int round = 0; round < batches; ++round) {
+        ASSERT_EQ(send(peer, batch.data(), batch.size(), MSG_NOSIGNAL), static_cast<ssize_t>(batch.size()));
+        for (int i = 0; i < batchSize; ++i) {
+            std::array<std::uint8_t, 4> header {};
+            ASSERT_EQ(recv(peer, header.data(), 4, MSG_WAITALL), 4);
+            Data payload(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
+            ASSERT_EQ(recv(peer, payload.data(), payload.size(), MSG_WAITALL), static_cast<ssize_t>(payload.size()));
+        }
+    }
+    EXPECT_EQ(delegate->counter->calls, batchSize * batches);
+    // A batch arrives in one piece and is read in a turn or two.
+    EXPECT_LE(delegate->counter->onLinkThread, 2 * batches);
+    close(peer);
+    listener->invalidate();
 }

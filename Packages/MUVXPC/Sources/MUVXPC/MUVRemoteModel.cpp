@@ -418,13 +418,13 @@ void MUVRemoteModelProxy::muvRemoteBounceAudioWithExportSettings(
 
 void MUVRemoteModelProxy::muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply)
 {
-    muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::move(reply), nullptr);
+    replaceSelectedRegions(std::move(reply), nullptr);
 }
 
-void MUVRemoteModelProxy::muvRemoteReplaceSelectedRegionsWithCompletionHandler(
+platform::XPCPendingCall MUVRemoteModelProxy::replaceSelectedRegions(
     std::function<void()> reply, std::function<void()> givenUp)
 {
-    m_proxy->send(
+    return m_proxy->send(
         "muvRemoteReplaceSelectedRegionsWithCompletionHandler:", {},
         [reply = std::move(reply)](Arguments) {
             if (reply)

@@ -50,15 +50,15 @@ public:
     void muvRemotePlayheadTimeWithCompletionHandler(std::function<void(double, std::int64_t)> reply) override;
     void muvRemoteTimelineDurationWithCompletionHandler(std::function<void(double)> reply) override;
     void muvRemoteTimelineFPSWithCompletionHandler(std::function<void(platform::CMTime)> reply) override;
-    // The calls whose reply carries no value that could say it failed, for a sender that must hear
-    // when the link gives one up (XPCProxy::send): `givenUp` then runs in place of `reply`, once, on
-    // the connection's queue. The playhead request may also be given up by its sender, who then
-    // forgets it, and the link with it. With `waitSeconds`, the calling thread waits that long at most
-    // for the reply and runs it itself (XPCProxy::sendAndWait).
+    // The give-up forms of the calls whose reply carries no value that could say it failed, for a
+    // sender that must hear when the link gives one up (XPCProxy::send): `givenUp` then runs in place
+    // of `reply`, once, on the connection's queue. Each is named for what it asks and hands back its
+    // call, which the sender may give up in turn by forgetting it, and the link with it. With
+    // `waitSeconds`, the calling thread waits that long at most for the reply and runs it itself
+    // (XPCProxy::sendAndWait).
     platform::XPCPendingCall askPlayheadTime(std::function<void(double, std::int64_t)> reply,
         std::function<void()> givenUp, std::optional<double> waitSeconds = std::nullopt);
-    void muvRemoteReplaceSelectedRegionsWithCompletionHandler(
-        std::function<void()> reply, std::function<void()> givenUp);
+    platform::XPCPendingCall replaceSelectedRegions(std::function<void()> reply, std::function<void()> givenUp);
     void muvRemotePlayAt(double seconds) override;
     void muvRemoteStop() override;
     void muvRemoteSeekToStart() override;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 using namespace MUVXPC;
@@ -133,6 +134,48 @@ TEST(MUVRemoteModelProxy, ACallTheLinkGivesUpIsAnsweredAsAFailedOne)
     }
     connection->invalidate();
     listener->invalidate();
+}
+
+// Each give-up form hands back its call, which its sender may forget: neither its reply nor its
+// give-up then runs, and it no longer counts toward the calls the link keeps waiting.
+TEST(MUVRemoteModelProxy, TheCallOfEachGiveUpFormCanBeForgotten)
+{
+    using Send = std::function<platform::XPCPendingCall(MUVRemoteModelProxy&, std::function<void()>)>;
+    struct Case {
+        const char* name;
+        Send send;
+    };
+    const Case cases[] = {
+        { "the playhead request",
+            [](MUVRemoteModelProxy& model, std::function<void()> told) {
+                return model.askPlayheadTime([told](double, std::int64_t) { told(); }, told);
+            } },
+        { "the replace",
+            [](MUVRemoteModelProxy& model, std::function<void()> told) {
+                return model.replaceSelectedRegions(told, told);
+            } },
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        // Nothing flows before the connection resumes: every call waits for its reply.
+        auto listener = platform::XPCListener::anonymousListener();
+        auto connection = platform::XPCConnection::make(listener->endpoint());
+        MUVRemoteModelProxy model(std::make_shared<platform::XPCProxy>(connection, MUVRemoteModelInterface()));
+        const auto told = std::make_shared<std::atomic<int>>(0);
+        item.send(model, [told] { ++*told; }).forget();
+        // As many more as the link keeps waiting: were the forgotten call still counted, the oldest of
+        // them would be given up.
+        const auto givenUp = std::make_shared<std::atomic<int>>(0);
+        for (std::size_t i = 0; i < platform::XPCConnection::maximumPendingReplies; ++i)
+            model.askPlayheadTime(nullptr, [givenUp] { ++*givenUp; });
+        const auto queued = std::make_shared<std::atomic<bool>>(false);
+        connection->queue()->async([queued] { *queued = true; });
+        EXPECT_TRUE(platform::test::spinMainLoopUntil([&] { return queued->load(); }));
+        EXPECT_EQ(*told, 0);
+        EXPECT_EQ(*givenUp, 0);
+        connection->invalidate();
+        listener->invalidate();
+    }
 }
 
 TEST(MUVRemoteModelExportedObject, ADataReplyGoesOnInTheModelsBuffer)

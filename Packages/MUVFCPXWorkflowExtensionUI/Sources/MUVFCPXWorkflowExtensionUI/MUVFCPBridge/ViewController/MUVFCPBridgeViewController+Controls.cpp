@@ -112,7 +112,7 @@ void MUVFCPBridgeViewController::replaceSelectedRegions()
                     self->replaceButton->setState(ControlStateValue::off);
             });
         };
-        remote.muvRemoteReplaceSelectedRegionsWithCompletionHandler(done, done);
+        remote.replaceSelectedRegions(done, done);
     });
 }
 
