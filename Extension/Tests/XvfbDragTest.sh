@@ -20,8 +20,9 @@
 #    on a disconnected panel, which says to connect first.
 #   XvfbDragTest.sh EXTENSION STANDIN PEER [PART]
 # PART runs one part, each on a server, panel and stand-in of its own, so that the parts run side by
-# side: out (the drag-outs), large (the drops on the zones and the large documents) or rest (the
-# stalled drop, the refusals, the clicks after drops and the disconnected panel); all of them by default.
+# side: out (the drag-outs), held (the drops on the zones, and large documents held still or released
+# unheard), busy (large documents dropped as a hand does beside busy processes) or rest (the stalled
+# drop, the refusals, the clicks after drops and the disconnected panel); all of them by default.
 # Exits 77 (skipped) where Xvfb is missing or cannot start.
 set -euo pipefail
 
@@ -30,8 +31,8 @@ standin="${2:?the stand-in executable}"
 peer="${3:?the drag peer executable}"
 only="${4:-all}"
 case "$only" in
-  all | out | large | rest) ;;
-  *) echo "XvfbDragTest.sh: no part named $only (out, large or rest)" >&2; exit 2 ;;
+  all | out | held | busy | rest) ;;
+  *) echo "XvfbDragTest.sh: no part named $only (out, held, busy or rest)" >&2; exit 2 ;;
 esac
 runs() { [ "$only" = all ] || [ "$only" = "$1" ]; }
 
@@ -291,8 +292,21 @@ busy_start() {
   echo "drag: ${#busy[@]} busy processes beside $fewest running on $(nproc) processors"
 }
 
-# The zones, and large documents dropped on them.
-if runs large; then
+drop_large() { # drop_large MB X MODE HOW [PAUSE]
+  local before started
+  cp "$work/document-$1.fcpxml" "$work/offer.fcpxml"
+  before=$(handed_over)
+  started=$(date +%s)
+  "drop_$4_on_zone" "$2" ${5:+"$5"}
+  expect_share "$3" 120
+  [ "$(handed_over)" -gt "$before" ] || fail "the drop of $1 MB was not handed over in pieces"
+  large_drops=$(( large_drops + 1 ))
+  echo "drag: $4 drop of $(stat -c %s "$work/offer.fcpxml") bytes on the zone of mode $3 arrived whole in $(seconds_since "$started") s"
+}
+
+# The zones, and large documents dropped on them: held still over the zone and released where the
+# panel never heard the pointer (held), then as a hand drops them beside busy processes (busy).
+if runs held; then
   for zone in "70 0" "200 1" "330 3"; do
     read -r x mode <<<"$zone"
     drop_on_zone "$x"
@@ -300,25 +314,20 @@ if runs large; then
     echo "drag: the zone of mode $mode reached the stand-in"
   done
 
-  # Large documents (more than one X request carries): held drops of 20 MB and 50 MB, then ten ordinary
-  # drops of both over the zones in turn. Each arrives whole, once, with the released zone's mode.
+  # Large documents (more than one X request carries): held drops of 20 MB and 50 MB, and one released
+  # unheard here; ten ordinary drops of both over the zones in turn in the busy part. Each arrives
+  # whole, once, with the released zone's mode.
   large_documents
   large_drops=0
-  drop_large() { # drop_large MB X MODE HOW [PAUSE]
-    local before started
-    cp "$work/document-$1.fcpxml" "$work/offer.fcpxml"
-    before=$(handed_over)
-    started=$(date +%s)
-    "drop_$4_on_zone" "$2" ${5:+"$5"}
-    expect_share "$3" 120
-    [ "$(handed_over)" -gt "$before" ] || fail "the drop of $1 MB was not handed over in pieces"
-    large_drops=$(( large_drops + 1 ))
-    echo "drag: $4 drop of $(stat -c %s "$work/offer.fcpxml") bytes on the zone of mode $3 arrived whole in $(seconds_since "$started") s"
-  }
   drop_large 20 70 0 held
   drop_large 50 330 3 held
   # Released where the panel never heard the pointer: the drop goes to the zone under the release.
   drop_large 20 70 0 unheard
+  echo "drag: $large_drops of $large_drops large drops arrived whole with the released zone's mode"
+fi
+if runs busy; then
+  large_documents
+  large_drops=0
   # Ten in a row beside busy processors, released 0.1 to 0.5 s after reaching the zone: the zones in
   # turn, the sizes by turns, so that the first six make every pair.
   busy_start
