@@ -111,17 +111,22 @@ endfunction()
 # Makes the test executable `name` from the .cpp files under `dir`, its main function from the library
 # `main`, linked with the targets that follow, and registers its cases with CTest. Sets `created` to
 # whether it did: nothing is made without sources, nor in the ThreadSanitizer tree for a program it
-# leaves out. The files are compiled in batches, as the libraries' are; a file whose file-local
-# helpers clash with a neighbour's is named in muv_compile_alone.
+# leaves out. Only the files that match _MUV_ONLY, where it is set, and none that match _MUV_EXCLUDE
+# (a list of expressions) are taken: a folder's tests split into programs by file. The files are
+# compiled in batches, as the libraries' are; a file whose file-local helpers clash with a neighbour's
+# is named in muv_compile_alone.
 function(_muv_test_target created name dir main label)
   set(${created} FALSE PARENT_SCOPE)
   if(MUV_SANITIZE_THREAD AND NOT name IN_LIST MUV_THREAD_SANITIZED_TESTS)
     return()
   endif()
   _muv_glob(sources ${dir}/*.cpp)
-  if(_MUV_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${_MUV_EXCLUDE}")
+  if(_MUV_ONLY)
+    list(FILTER sources INCLUDE REGEX "${_MUV_ONLY}")
   endif()
+  foreach(exclude ${_MUV_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${exclude}")
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -169,26 +174,33 @@ function(_muv_add_web_test_executable name dir label)
   muv_test_properties(${name} COST 15 PROGRAM_COST 50 PROGRAM_TIMEOUT 300)
 endfunction()
 
-# muv_add_real_input_tests(<name> <dir> <label> [deps...])
+# muv_add_real_input_tests(<name> <dir> <label> [FILES regex] [EXCLUDE regex] [deps...])
 # A test executable from the .cpp files under `dir` whose tests send real pointer and key events
 # (XTest) to real windows on a private X server (Xvfb) that its main starts; each test skips with a
-# message where Xvfb cannot start. Labelled `label` and RealInput.
+# message where Xvfb cannot start. Labelled `label` and RealInput. FILES takes only the files whose
+# paths match, EXCLUDE leaves out those that do: one folder's tests made into several programs, each
+# with its own server, that run side by side and each end well within their time.
 function(muv_add_real_input_tests name dir label)
   if(NOT MUV_REAL_INPUT)
     return()
   endif()
-  _muv_test_target(created ${name} ${dir} PlatformRealInput ${label} ${ARGN})
+  cmake_parse_arguments(ARG "" "FILES;EXCLUDE" "" ${ARGN})
+  set(_MUV_ONLY ${ARG_FILES})
+  set(_MUV_EXCLUDE ${ARG_EXCLUDE})
+  _muv_test_target(created ${name} ${dir} PlatformRealInput ${label} ${ARG_UNPARSED_ARGUMENTS})
   if(NOT created)
     return()
   endif()
   muv_test_properties(${name} LABELS RealInput COST 10 PROGRAM_COST 20)
 endfunction()
 
-# platform_add_library(<Folder> [EXCLUDE regex] [DEPS targets...])
+# platform_add_library(<Folder> [EXCLUDE regex] [TESTS_APART <Part> regex] [DEPS targets...])
 # Target Platform<Folder> from Platform/<Folder>, its tests from Platform/<Folder>/Tests; sources
-# and tests matching EXCLUDE are left to a target of their own.
+# and tests matching EXCLUDE are left to a target of their own. The tests matching TESTS_APART's
+# expression make a program of their own, Platform<Folder><Part>Tests, run beside the rest: a program
+# that would take most of its time limit on shared processors is split by file.
 function(platform_add_library folder)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TESTS_APART" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/Platform/${folder})
   muv_shipping_sources(sources ${dir}/*.cpp)
   if(ARG_EXCLUDE)
@@ -200,6 +212,14 @@ function(platform_add_library folder)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${MUV_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  if(ARG_TESTS_APART)
+    list(GET ARG_TESTS_APART 0 part)
+    list(GET ARG_TESTS_APART 1 apart)
+    set(_MUV_ONLY ${apart})
+    _muv_add_test_executable(${target}${part}Tests ${dir}/Tests ${target} ${target})
+    unset(_MUV_ONLY)
+    list(APPEND _MUV_EXCLUDE ${apart})
+  endif()
   _muv_add_test_executable(${target}Tests ${dir}/Tests ${target} ${target})
 endfunction()
 

@@ -18,13 +18,23 @@
 #    play in the first seconds after a drop, taken or refused, are answered (beside busy processes);
 #  - a drop whose transfer fails, which the panel refuses without a share call, saying why; and a drop
 #    on a disconnected panel, which says to connect first.
-#   XvfbDragTest.sh EXTENSION STANDIN PEER
+#   XvfbDragTest.sh EXTENSION STANDIN PEER [PART]
+# PART runs one part, each on a server, panel and stand-in of its own, so that the parts run side by
+# side: out (the drag-outs), held (the drops on the zones, and large documents held still or released
+# unheard), busy (large documents dropped as a hand does beside busy processes) or rest (the stalled
+# drop, the refusals, the clicks after drops and the disconnected panel); all of them by default.
 # Exits 77 (skipped) where Xvfb is missing or cannot start.
 set -euo pipefail
 
 extension="${1:?the extension executable}"
 standin="${2:?the stand-in executable}"
 peer="${3:?the drag peer executable}"
+only="${4:-all}"
+case "$only" in
+  all | out | held | busy | rest) ;;
+  *) echo "XvfbDragTest.sh: no part named $only (out, held, busy or rest)" >&2; exit 2 ;;
+esac
+runs() { [ "$only" = all ] || [ "$only" = "$1" ]; }
 
 skip() { echo "SKIP: $*"; exit 77; }
 failed= MUV_DRAG_TEST_KEEP="${MUV_DRAG_TEST_KEEP:-}"
@@ -92,6 +102,13 @@ with open(sys.argv[1], 'w') as out:
     out.write('</event></fcpxml>\n')
 PY
 }
+# The 20 MB and 50 MB documents the drops offer, made once.
+large_documents() {
+  local mb
+  for mb in 20 50; do
+    [ -s "$work/document-$mb.fcpxml" ] || large_document "$work/document-$mb.fcpxml" "$mb"
+  done
+}
 seconds_since() { echo "$(( $(date +%s) - $1 ))"; }
 
 record="$work/calls.jsonl"
@@ -157,51 +174,53 @@ readied() {
 # pointer's last place is heard only after a move).
 at() { echo "$(( px + $1 )),$(( py + $2 ))"; }
 drops=0
-for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
-            "reconform 138 muvRemoteImportReconformAudioWithExportSettings xml" \
-            "bounce 268 muvRemoteBounceAudioWithExportSettings file"; do
-  read -r tile_name left selector kind <<<"$tile"
-  "$peer" pointer "move:$(at $(( left + 62 )) 156)" press release
-  wait_for 60 grep -qs "$selector" "$record" || fail "the $tile_name tile asked for nothing"
-  wait_for 60 readied "$selector" || fail "the $tile_name tile's item never arrived"
-  for part in "icon 62 150" "title 62 179" "background 14 128" "icon 62 150 panel $panel_pid" \
-              "icon 62 150 peer $peer_pid"; do
-    read -r name x y stalled stalled_pid <<<"$part"
-    x=$(( left + x ))
-    stall=() resume=()
-    if [ -n "$stalled" ]; then
-      name="$name (the $stalled stalled)" stall=("stop:$stalled_pid") resume=("continue:$stalled_pid")
-    fi
-    started=$(date +%s)
-    "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "$panel_begun" "${stall[@]}" \
-      "drag:$target_x,$target_y" "${resume[@]}" "$accepted" release \
-      || fail "the peer did not take a drag from the $tile_name tile's $name"
-    wait_for 30 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
-    folder="$work/drops/drop-$drops"
-    if [ "$kind" = xml ]; then
-      for type in com.apple.finalcutpro.xml com.apple.finalcutpro.xml.v1-10; do
-        [ -s "$folder/$type" ] || fail "the drop from the $tile_name tile's $name has no $type"
-      done
-      cmp -s "$folder/com.apple.finalcutpro.xml" "$folder/com.apple.finalcutpro.xml.v1-10" \
-        || fail "the drop from the $tile_name tile's $name differs between the two XML types"
-      grep -q '<fcpxml' "$folder/com.apple.finalcutpro.xml" || fail "the drop from the $tile_name tile's $name holds no project"
-    else
-      [ -s "$folder/text_uri-list" ] || fail "the drop from the $tile_name tile's $name has no file URL"
-      path="$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(open(sys.argv[1]).readline().strip()).path))' "$folder/text_uri-list")"
-      [ -s "$path" ] || fail "the drop from the $tile_name tile's $name names no rendered file: $path"
-    fi
-    # The tiles have no plain text of their own to give: none arrives empty (a file URL may still
-    # reach the peer as text through the X server's own conversions).
-    if [ -n "$(find "$folder" -name 'text_plain*' -empty)" ]; then
-      fail "the drop from the $tile_name tile's $name offers an empty plain text: $(ls -s "$folder" | tr '\n' ' ')"
-    fi
-    if [ "$kind" = xml ] && ls "$folder" | grep -q '^text_plain'; then
-      fail "the drop from the $tile_name tile's $name offers plain text: $(ls "$folder" | tr '\n' ' ')"
-    fi
-    echo "drag: the $tile_name tile's $name reached the peer in $(seconds_since "$started") s"
-    drops=$(( drops + 1 ))
+if runs out; then
+  for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
+              "reconform 138 muvRemoteImportReconformAudioWithExportSettings xml" \
+              "bounce 268 muvRemoteBounceAudioWithExportSettings file"; do
+    read -r tile_name left selector kind <<<"$tile"
+    "$peer" pointer "move:$(at $(( left + 62 )) 156)" press release
+    wait_for 60 grep -qs "$selector" "$record" || fail "the $tile_name tile asked for nothing"
+    wait_for 60 readied "$selector" || fail "the $tile_name tile's item never arrived"
+    for part in "icon 62 150" "title 62 179" "background 14 128" "icon 62 150 panel $panel_pid" \
+                "icon 62 150 peer $peer_pid"; do
+      read -r name x y stalled stalled_pid <<<"$part"
+      x=$(( left + x ))
+      stall=() resume=()
+      if [ -n "$stalled" ]; then
+        name="$name (the $stalled stalled)" stall=("stop:$stalled_pid") resume=("continue:$stalled_pid")
+      fi
+      started=$(date +%s)
+      "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "$panel_begun" "${stall[@]}" \
+        "drag:$target_x,$target_y" "${resume[@]}" "$accepted" release \
+        || fail "the peer did not take a drag from the $tile_name tile's $name"
+      wait_for 30 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
+      folder="$work/drops/drop-$drops"
+      if [ "$kind" = xml ]; then
+        for type in com.apple.finalcutpro.xml com.apple.finalcutpro.xml.v1-10; do
+          [ -s "$folder/$type" ] || fail "the drop from the $tile_name tile's $name has no $type"
+        done
+        cmp -s "$folder/com.apple.finalcutpro.xml" "$folder/com.apple.finalcutpro.xml.v1-10" \
+          || fail "the drop from the $tile_name tile's $name differs between the two XML types"
+        grep -q '<fcpxml' "$folder/com.apple.finalcutpro.xml" || fail "the drop from the $tile_name tile's $name holds no project"
+      else
+        [ -s "$folder/text_uri-list" ] || fail "the drop from the $tile_name tile's $name has no file URL"
+        path="$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(open(sys.argv[1]).readline().strip()).path))' "$folder/text_uri-list")"
+        [ -s "$path" ] || fail "the drop from the $tile_name tile's $name names no rendered file: $path"
+      fi
+      # The tiles have no plain text of their own to give: none arrives empty (a file URL may still
+      # reach the peer as text through the X server's own conversions).
+      if [ -n "$(find "$folder" -name 'text_plain*' -empty)" ]; then
+        fail "the drop from the $tile_name tile's $name offers an empty plain text: $(ls -s "$folder" | tr '\n' ' ')"
+      fi
+      if [ "$kind" = xml ] && ls "$folder" | grep -q '^text_plain'; then
+        fail "the drop from the $tile_name tile's $name offers plain text: $(ls "$folder" | tr '\n' ' ')"
+      fi
+      echo "drag: the $tile_name tile's $name reached the peer in $(seconds_since "$started") s"
+      drops=$(( drops + 1 ))
+    done
   done
-done
+fi
 
 # Drops on the zones (window coordinates, y down): x centres 70, 200, 330; y 130. Each is released once
 # the panel has answered with the pointer over the zone, as a hand waits for the cursor to show that the
@@ -255,33 +274,6 @@ expect_share() {
   grep 'muvRemoteShareDescriptionWithData' "$record" | tail -n 1 | grep -q "\"$size bytes sha256 $digest\",\"$1\"\]" \
     || fail "the drop of $size bytes on the zone of mode $1 arrived with another mode or other bytes: $(grep 'muvRemoteShareDescriptionWithData' "$record" | tail -n 1)"
 }
-for zone in "70 0" "200 1" "330 3"; do
-  read -r x mode <<<"$zone"
-  drop_on_zone "$x"
-  expect_share "$mode" 15
-  echo "drag: the zone of mode $mode reached the stand-in"
-done
-
-# Large documents (more than one X request carries): held drops of 20 MB and 50 MB, then ten ordinary
-# drops of both over the zones in turn. Each arrives whole, once, with the released zone's mode.
-large_document "$work/document-20.fcpxml" 20
-large_document "$work/document-50.fcpxml" 50
-large_drops=0
-drop_large() { # drop_large MB X MODE HOW [PAUSE]
-  local before started
-  cp "$work/document-$1.fcpxml" "$work/offer.fcpxml"
-  before=$(handed_over)
-  started=$(date +%s)
-  "drop_$4_on_zone" "$2" ${5:+"$5"}
-  expect_share "$3" 120
-  [ "$(handed_over)" -gt "$before" ] || fail "the drop of $1 MB was not handed over in pieces"
-  large_drops=$(( large_drops + 1 ))
-  echo "drag: $4 drop of $(stat -c %s "$work/offer.fcpxml") bytes on the zone of mode $3 arrived whole in $(seconds_since "$started") s"
-}
-drop_large 20 70 0 held
-drop_large 50 330 3 held
-# Released where the panel never heard the pointer: the drop goes to the zone under the release.
-drop_large 20 70 0 unheard
 # Every processor busy, beside what the machine already runs: a busy process for each processor that
 # nothing else runs on now (at least one). Where other programs already keep the processors busy (a
 # parallel test run), more would only slow the programs under test, not make the processors busier.
@@ -299,134 +291,176 @@ busy_start() {
   for _ in $(seq "$idle"); do { while :; do :; done; } & busy+=($!); pids+=($!); done
   echo "drag: ${#busy[@]} busy processes beside $fewest running on $(nproc) processors"
 }
-# Ten in a row beside busy processors, released 0.1 to 0.5 s after reaching the zone: the zones in
-# turn, the sizes by turns, so that the first six make every pair.
-busy_start
-zones=("70 0" "200 1" "330 3") sizes=(20 50) pauses=(100 300 500 200 400)
-for n in $(seq 0 9); do
-  read -r x mode <<<"${zones[n % 3]}"
-  drop_large "${sizes[n % 2]}" "$x" "$mode" ordinary "${pauses[n % 5]}"
-done
-kill "${busy[@]}"
-echo "drag: $large_drops of $large_drops large drops arrived whole with the released zone's mode"
 
-# The panel goes on while a drop is read: a drop whose source stops handing it over (the peer holds
-# back every piece after its first few) leaves the panel answering a click on play, its picture
-# changing, and is given up with the reason once nothing has come for a while.
-play_calls() { grep -c 'muvRemotePlayAt\|muvRemoteStop' "$record" || true; }
-# Counted anew at each try: a call that comes after the peer has let go is seen too.
-play_calls_more() { [ "$(play_calls)" -gt "$1" ]; }
-click_answered() { # click_answered WHAT [AFTER]: a click on play, AFTER ms from now, makes a play or stop call within 8 s
-  local before
-  before=$(play_calls)
-  "$peer" pointer "wait:${2:-0}" "move:$(at 119 93)" press wait:80 release || fail "the peer could not click"
-  wait_for 8 play_calls_more "$before" || fail "a click on play $1 was not answered"
+drop_large() { # drop_large MB X MODE HOW [PAUSE]
+  local before started
+  cp "$work/document-$1.fcpxml" "$work/offer.fcpxml"
+  before=$(handed_over)
+  started=$(date +%s)
+  "drop_$4_on_zone" "$2" ${5:+"$5"}
+  expect_share "$3" 120
+  [ "$(handed_over)" -gt "$before" ] || fail "the drop of $1 MB was not handed over in pieces"
+  large_drops=$(( large_drops + 1 ))
+  echo "drag: $4 drop of $(stat -c %s "$work/offer.fcpxml") bytes on the zone of mode $3 arrived whole in $(seconds_since "$started") s"
 }
-panel_picture() { xwd -silent -name Muvola >"$work/picture-$1.xwd" || fail "no picture of the panel"; }
-picture_changed() { panel_picture after; ! cmp -s "$work/picture-before.xwd" "$work/picture-after.xwd"; }
-mark=$(wc -l <"$work/extension.log")
-messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep -o 'Status message: .*' || true; }
-# Held back from the start of the drop, so that the panel is still reading, however quick the first
-# pieces were.
-held_back() { grep -c 'holding back the drag' "$work/peer.log" || true; }
-cp "$work/document-50.fcpxml" "$work/offer.fcpxml"
-before=$(held_back)
-touch "$work/drops/stall"
-drop_ordinary_on_zone 70 300
-held_back_more() { [ "$(held_back)" -gt "$1" ]; }
-wait_for 30 held_back_more "$before" || fail "the peer did not hold back the drop's data"
-panel_picture before
-standin_mark=$(wc -l <"$work/standin.log")
-click_answered "while a stalled drop was read"
-# Answered while the read still waits for the source, not once it has given up: the stand-in had the
-# click's call before the panel gave the read up. (Each log line begins with its time, to the
-# millisecond, in the same form.)
-first_line() { # first_line FILE AFTER PATTERN: the time of the first line after line AFTER that matches
-  tail -n +"$(( $2 + 1 ))" "$1" | grep "$3" | head -n 1 | cut -c1-23 || true
-}
-played=$(first_line "$work/standin.log" "$standin_mark" 'muvRemotePlayAt\|muvRemoteStop')
-given_up=$(first_line "$work/extension.log" "$mark" "no piece came from the drag's source")
-[ -n "$played" ] || fail "the stand-in did not log the click's call"
-[ -z "$given_up" ] || [[ "$played" < "$given_up" ]] \
-  || fail "a click was answered only once the stalled drop was given up: the call at $played, the read given up at $given_up"
-wait_for 8 picture_changed || fail "the panel did not repaint while a stalled drop was read"
-wait_for 30 grep -q 'Status message: The XML source stopped sending' "$work/extension.log" \
-  || fail "a stalled drop was not given up with its reason: $(messages_since_mark)"
-rm "$work/drops/stall"
-[ "$(shared)" -eq "$shares" ] || fail "a stalled drop was sent on"
-echo "drag: the panel answered a click while a stalled drop was read, and gave the drop up saying why"
 
-# A document the link cannot carry is refused as soon as its source announces its size, saying so.
-large_document "$work/offer.fcpxml" 129
-before=$(handed_over)
-mark=$(wc -l <"$work/extension.log")
-drop_ordinary_on_zone 200 300
-wait_for 10 grep -q 'Status message: The dropped XML is too large' "$work/extension.log" \
-  || fail "a drop larger than the link carries was not refused: $(messages_since_mark)"
-[ "$(handed_over)" -eq "$before" ] || fail "a drop larger than the link carries was read before it was refused"
-[ "$(shared)" -eq "$shares" ] || fail "a drop larger than the link carries was sent on"
-echo "drag: a drop larger than the link carries was refused at once"
+# The zones, and large documents dropped on them: held still over the zone and released where the
+# panel never heard the pointer (held), then as a hand drops them beside busy processes (busy).
+if runs held; then
+  for zone in "70 0" "200 1" "330 3"; do
+    read -r x mode <<<"$zone"
+    drop_on_zone "$x"
+    expect_share "$mode" 15
+    echo "drag: the zone of mode $mode reached the stand-in"
+  done
 
-# A click in the first seconds after a drop is answered, beside busy processors. The drag began with
-# a press in the peer, which took the keyboard then: the click activates the panel and is a click all
-# the same.
-clicks=0
-cp "$work/document-20.fcpxml" "$work/offer.fcpxml"
-busy_start
-for delay in 500 1000 1500 2000 2500; do
-  drop_ordinary_on_zone 330 200
-  expect_share 3 120
-  click_answered "$delay ms after a drop" "$delay"
-  clicks=$(( clicks + 1 ))
-done
-kill "${busy[@]}"
-echo "drag: $clicks of $clicks clicks on play after drops were answered"
+  # Large documents (more than one X request carries): held drops of 20 MB and 50 MB, and one released
+  # unheard here; ten ordinary drops of both over the zones in turn in the busy part. Each arrives
+  # whole, once, with the released zone's mode.
+  large_documents
+  large_drops=0
+  drop_large 20 70 0 held
+  drop_large 50 330 3 held
+  # Released where the panel never heard the pointer: the drop goes to the zone under the release.
+  drop_large 20 70 0 unheard
+  echo "drag: $large_drops of $large_drops large drops arrived whole with the released zone's mode"
+fi
+if runs busy; then
+  large_documents
+  large_drops=0
+  # Ten in a row beside busy processors, released 0.1 to 0.5 s after reaching the zone: the zones in
+  # turn, the sizes by turns, so that the first six make every pair.
+  busy_start
+  zones=("70 0" "200 1" "330 3") sizes=(20 50) pauses=(100 300 500 200 400)
+  for n in $(seq 0 9); do
+    read -r x mode <<<"${zones[n % 3]}"
+    drop_large "${sizes[n % 2]}" "$x" "$mode" ordinary "${pauses[n % 5]}"
+  done
+  kill "${busy[@]}"
+  echo "drag: $large_drops of $large_drops large drops arrived whole with the released zone's mode"
+fi
 
-# A drop whose transfer fails is refused with a message and no share call.
-start_peer fail
-errors_before=$(grep -c '<Error>' "$work/extension.log" || true)
-drop_on_zone 200
-wait_for 60 grep -q 'Status message: The XML source refused the drop' "$work/extension.log" \
-  || fail "a drop whose transfer failed was not refused with its reason"
-# The other program's refusal, which the person is told of, is information, not an error.
-grep -q "<Info> Could not read the dropped com.apple.finalcutpro.xml: the drag's source refused to convert it" \
-  "$work/extension.log" || fail "the panel's log does not say, as information, why the drop's transfer failed"
-errors_after=$(grep -c '<Error>' "$work/extension.log" || true)
-[ "$(( errors_after - errors_before ))" -eq 0 ] \
-  || fail "a refused drop was logged as $(( errors_after - errors_before )) errors, not none"
-[ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
-echo "drag: a drop whose transfer failed was refused"
-# A click in the first seconds after a refused drop is answered as well, twice at each pause.
-refused() { grep -c 'Status message: The XML source refused the drop' "$work/extension.log" || true; }
-refused_more() { [ "$(refused)" -gt "$1" ]; }
-clicks=0
-busy_start
-for delay in 500 1000 1500 2000 2500 500 1000 1500 2000 2500; do
-  before=$(refused)
-  drop_ordinary_on_zone 200 200
-  wait_for 60 refused_more "$before" || fail "a drop whose transfer failed was not refused: $(messages_since_mark)"
-  click_answered "$delay ms after a refused drop" "$delay"
-  clicks=$(( clicks + 1 ))
-done
-kill "${busy[@]}"
-[ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
-echo "drag: $clicks of $clicks clicks on play after refused drops were answered"
+# A drop the panel reads while it answers clicks, drops it refuses, and a disconnected panel.
+if runs rest; then
+  large_documents
+  # The panel goes on while a drop is read: a drop whose source stops handing it over (the peer holds
+  # back every piece after its first few) leaves the panel answering a click on play, its picture
+  # changing, and is given up with the reason once nothing has come for a while.
+  play_calls() { grep -c 'muvRemotePlayAt\|muvRemoteStop' "$record" || true; }
+  # Counted anew at each try: a call that comes after the peer has let go is seen too.
+  play_calls_more() { [ "$(play_calls)" -gt "$1" ]; }
+  click_answered() { # click_answered WHAT [AFTER]: a click on play, AFTER ms from now, makes a play or stop call within 8 s
+    local before
+    before=$(play_calls)
+    "$peer" pointer "wait:${2:-0}" "move:$(at 119 93)" press wait:80 release || fail "the peer could not click"
+    wait_for 8 play_calls_more "$before" || fail "a click on play $1 was not answered"
+  }
+  panel_picture() { xwd -silent -name Muvola >"$work/picture-$1.xwd" || fail "no picture of the panel"; }
+  picture_changed() { panel_picture after; ! cmp -s "$work/picture-before.xwd" "$work/picture-after.xwd"; }
+  mark=$(wc -l <"$work/extension.log")
+  messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep -o 'Status message: .*' || true; }
+  # Held back from the start of the drop, so that the panel is still reading, however quick the first
+  # pieces were.
+  held_back() { grep -c 'holding back the drag' "$work/peer.log" || true; }
+  cp "$work/document-50.fcpxml" "$work/offer.fcpxml"
+  before=$(held_back)
+  touch "$work/drops/stall"
+  drop_ordinary_on_zone 70 300
+  held_back_more() { [ "$(held_back)" -gt "$1" ]; }
+  wait_for 30 held_back_more "$before" || fail "the peer did not hold back the drop's data"
+  panel_picture before
+  standin_mark=$(wc -l <"$work/standin.log")
+  click_answered "while a stalled drop was read"
+  # Answered while the read still waits for the source, not once it has given up: the stand-in had the
+  # click's call before the panel gave the read up. (Each log line begins with its time, to the
+  # millisecond, in the same form.)
+  first_line() { # first_line FILE AFTER PATTERN: the time of the first line after line AFTER that matches
+    tail -n +"$(( $2 + 1 ))" "$1" | grep "$3" | head -n 1 | cut -c1-23 || true
+  }
+  played=$(first_line "$work/standin.log" "$standin_mark" 'muvRemotePlayAt\|muvRemoteStop')
+  given_up=$(first_line "$work/extension.log" "$mark" "no piece came from the drag's source")
+  [ -n "$played" ] || fail "the stand-in did not log the click's call"
+  [ -z "$given_up" ] || [[ "$played" < "$given_up" ]] \
+    || fail "a click was answered only once the stalled drop was given up: the call at $played, the read given up at $given_up"
+  wait_for 8 picture_changed || fail "the panel did not repaint while a stalled drop was read"
+  wait_for 30 grep -q 'Status message: The XML source stopped sending' "$work/extension.log" \
+    || fail "a stalled drop was not given up with its reason: $(messages_since_mark)"
+  rm "$work/drops/stall"
+  [ "$(shared)" -eq "$shares" ] || fail "a stalled drop was sent on"
+  echo "drag: the panel answered a click while a stalled drop was read, and gave the drop up saying why"
 
-# Disconnected, a drop (here one whose transfer fails as well) says to connect first, and only that.
-# A drag that enters the panel afterwards, held there until the panel has answered, shows that the drop
-# has been handled.
-kill -TERM "$standin_pid"
-wait_for 30 grep -q 'MUV is disconnected' "$work/extension.log" || fail "the panel did not see the stand-in go"
-mark=$(wc -l <"$work/extension.log")
-messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep -o 'Status message: .*' || true; }
-messages_at_least() { [ "$(messages_since_mark | wc -l)" -ge "$1" ]; }
-drop_ordinary_on_zone 70
-"$peer" pointer "move:$target_x,$target_y" press "$peer_begun" "drag:$(( target_x - 30 )),$target_y" \
-  "drag:$(at 200 200)" "$answered" "drag:$(( px + pw + 30 )),$(( py + ph / 2 ))" wait:300 release \
-  || fail "the disconnected panel did not answer a drag"
-wait_for 30 messages_at_least 3 || fail "the panel did not answer the drags while disconnected: $(messages_since_mark)"
-[ "$(messages_since_mark | sort -u)" = "Status message: Connect to MUV first" ] \
-  || fail "a drop on a disconnected panel showed: $(messages_since_mark | tr '\n' '|')"
-echo "drag: a drop on a disconnected panel said to connect first"
-[ -n "${MUV_DRAG_TEST_SHOW_CALLS:-}" ] && grep 'muvRemoteShareDescriptionWithData' "$record" | cut -c1-300
-echo "drag: passed"
+  # A document the link cannot carry is refused as soon as its source announces its size, saying so.
+  large_document "$work/offer.fcpxml" 129
+  before=$(handed_over)
+  mark=$(wc -l <"$work/extension.log")
+  drop_ordinary_on_zone 200 300
+  wait_for 10 grep -q 'Status message: The dropped XML is too large' "$work/extension.log" \
+    || fail "a drop larger than the link carries was not refused: $(messages_since_mark)"
+  [ "$(handed_over)" -eq "$before" ] || fail "a drop larger than the link carries was read before it was refused"
+  [ "$(shared)" -eq "$shares" ] || fail "a drop larger than the link carries was sent on"
+  echo "drag: a drop larger than the link carries was refused at once"
+
+  # A click in the first seconds after a drop is answered, beside busy processors. The drag began with
+  # a press in the peer, which took the keyboard then: the click activates the panel and is a click all
+  # the same.
+  clicks=0
+  cp "$work/document-20.fcpxml" "$work/offer.fcpxml"
+  busy_start
+  for delay in 500 1000 1500 2000 2500; do
+    drop_ordinary_on_zone 330 200
+    expect_share 3 120
+    click_answered "$delay ms after a drop" "$delay"
+    clicks=$(( clicks + 1 ))
+  done
+  kill "${busy[@]}"
+  echo "drag: $clicks of $clicks clicks on play after drops were answered"
+
+  # A drop whose transfer fails is refused with a message and no share call.
+  start_peer fail
+  errors_before=$(grep -c '<Error>' "$work/extension.log" || true)
+  drop_on_zone 200
+  wait_for 60 grep -q 'Status message: The XML source refused the drop' "$work/extension.log" \
+    || fail "a drop whose transfer failed was not refused with its reason"
+  # The other program's refusal, which the person is told of, is information, not an error.
+  grep -q "<Info> Could not read the dropped com.apple.finalcutpro.xml: the drag's source refused to convert it" \
+    "$work/extension.log" || fail "the panel's log does not say, as information, why the drop's transfer failed"
+  errors_after=$(grep -c '<Error>' "$work/extension.log" || true)
+  [ "$(( errors_after - errors_before ))" -eq 0 ] \
+    || fail "a refused drop was logged as $(( errors_after - errors_before )) errors, not none"
+  [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
+  echo "drag: a drop whose transfer failed was refused"
+  # A click in the first seconds after a refused drop is answered as well, twice at each pause.
+  refused() { grep -c 'Status message: The XML source refused the drop' "$work/extension.log" || true; }
+  refused_more() { [ "$(refused)" -gt "$1" ]; }
+  clicks=0
+  busy_start
+  for delay in 500 1000 1500 2000 2500 500 1000 1500 2000 2500; do
+    before=$(refused)
+    drop_ordinary_on_zone 200 200
+    wait_for 60 refused_more "$before" || fail "a drop whose transfer failed was not refused: $(messages_since_mark)"
+    click_answered "$delay ms after a refused drop" "$delay"
+    clicks=$(( clicks + 1 ))
+  done
+  kill "${busy[@]}"
+  [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
+  echo "drag: $clicks of $clicks clicks on play after refused drops were answered"
+
+  # Disconnected, a drop (here one whose transfer fails as well) says to connect first, and only that.
+  # A drag that enters the panel afterwards, held there until the panel has answered, shows that the drop
+  # has been handled.
+  kill -TERM "$standin_pid"
+  wait_for 30 grep -q 'MUV is disconnected' "$work/extension.log" || fail "the panel did not see the stand-in go"
+  mark=$(wc -l <"$work/extension.log")
+  messages_since_mark() { tail -n +"$(( mark + 1 ))" "$work/extension.log" | grep -o 'Status message: .*' || true; }
+  messages_at_least() { [ "$(messages_since_mark | wc -l)" -ge "$1" ]; }
+  drop_ordinary_on_zone 70
+  "$peer" pointer "move:$target_x,$target_y" press "$peer_begun" "drag:$(( target_x - 30 )),$target_y" \
+    "drag:$(at 200 200)" "$answered" "drag:$(( px + pw + 30 )),$(( py + ph / 2 ))" wait:300 release \
+    || fail "the disconnected panel did not answer a drag"
+  wait_for 30 messages_at_least 3 || fail "the panel did not answer the drags while disconnected: $(messages_since_mark)"
+  [ "$(messages_since_mark | sort -u)" = "Status message: Connect to MUV first" ] \
+    || fail "a drop on a disconnected panel showed: $(messages_since_mark | tr '\n' '|')"
+  echo "drag: a drop on a disconnected panel said to connect first"
+  [ -n "${MUV_DRAG_TEST_SHOW_CALLS:-}" ] && grep 'muvRemoteShareDescriptionWithData' "$record" | cut -c1-300
+fi
+echo "drag: passed ($only)"
