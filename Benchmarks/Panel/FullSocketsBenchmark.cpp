@@ -194,43 +194,68 @@ Delays timePlayheadRequests(XPCProxy& proxy, double seconds)
     return result;
 }
 
+// The stand-in's program, registered with our host, and a connection to its listener that calls it;
+// the connection ends before the program does.
+struct LinkedStandIn {
+    LinkedStandIn()
+    {
+        if (!standIn.started() || !endpoint)
+            return;
+        connection = XPCConnection::make(endpoint);
+        connection->setRemoteObjectInterface(MUVXPC::MUVRemoteModelInterface());
+        connection->resume();
+        proxy = connection->remoteObjectProxy();
+    }
+    ~LinkedStandIn()
+    {
+        if (connection)
+            connection->invalidate();
+    }
+    bool linked() const { return proxy != nullptr; }
+
+    RegisteredStandIn host;
+    StandInProcess standIn { hostName, 10 };
+    std::shared_ptr<XPCEndpoint> endpoint = host.endpoint(10);
+    std::shared_ptr<XPCConnection> connection;
+    std::shared_ptr<XPCProxy> proxy;
+};
+
+// A quiet connection's delays under load, beside the same connection's at rest.
+void reportDelays(benchmark::State& state, const Delays& loaded, const Delays& idle)
+{
+    state.counters["median_ms"] = loaded.median * 1e3;
+    state.counters["p99_ms"] = loaded.p99 * 1e3;
+    state.counters["unanswered"] = double(loaded.unanswered);
+    state.counters["idle_median_ms"] = idle.median * 1e3;
+    state.counters["idle_p99_ms"] = idle.p99 * 1e3;
+}
+
 void validCallsBesideFullSockets(benchmark::State& state)
 {
     const auto fullSockets = static_cast<std::size_t>(state.range(0));
-    RegisteredStandIn host;
-    StandInProcess standIn(hostName, 10);
-    auto endpoint = host.endpoint(10);
-    if (!standIn.started() || !endpoint) {
+    LinkedStandIn link;
+    if (!link.linked()) {
         state.SkipWithError("the stand-in did not register");
         return;
     }
-    auto connection = XPCConnection::make(endpoint);
-    connection->setRemoteObjectInterface(MUVXPC::MUVRemoteModelInterface());
-    connection->resume();
-    auto proxy = connection->remoteObjectProxy();
     // Replies to no call: each costs the stand-in a read, a decode and a drop.
     Data block;
     const auto frame = bench::frameBytes({ XPCMessage::Type::reply, "", 77, {} });
     while (block.size() < 1024 * 1024)
         block.insert(block.end(), frame.begin(), frame.end());
 
-    const Delays idle = timePlayheadRequests(*proxy, 2);
+    const Delays idle = timePlayheadRequests(*link.proxy, 2);
     Delays loaded;
     for (auto _ : state) {
         std::vector<std::unique_ptr<FullSocket>> sockets;
         for (std::size_t i = 0; i < fullSockets; ++i)
-            sockets.push_back(std::make_unique<FullSocket>(*endpoint, block));
+            sockets.push_back(std::make_unique<FullSocket>(*link.endpoint, block));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        loaded = timePlayheadRequests(*proxy, 8);
+        loaded = timePlayheadRequests(*link.proxy, 8);
         state.SetIterationTime(loaded.median);
     }
-    state.counters["median_ms"] = loaded.median * 1e3;
-    state.counters["p99_ms"] = loaded.p99 * 1e3;
-    state.counters["unanswered"] = double(loaded.unanswered);
-    state.counters["idle_median_ms"] = idle.median * 1e3;
-    state.counters["idle_p99_ms"] = idle.p99 * 1e3;
+    reportDelays(state, loaded, idle);
     state.counters["vs_idle"] = idle.median > 0 ? loaded.median / idle.median : 0;
-    connection->invalidate();
 }
 BENCHMARK(validCallsBesideFullSockets)
     ->Arg(1)
@@ -244,17 +269,11 @@ void validCallsBesideBatchWriters(benchmark::State& state)
 {
     const auto writers = static_cast<std::size_t>(state.range(0));
     constexpr std::size_t callsABatch = 64;
-    RegisteredStandIn host;
-    StandInProcess standIn(hostName, 10);
-    auto endpoint = host.endpoint(10);
-    if (!standIn.started() || !endpoint) {
+    LinkedStandIn link;
+    if (!link.linked()) {
         state.SkipWithError("the stand-in did not register");
         return;
     }
-    auto connection = XPCConnection::make(endpoint);
-    connection->setRemoteObjectInterface(MUVXPC::MUVRemoteModelInterface());
-    connection->resume();
-    auto proxy = connection->remoteObjectProxy();
     // The playhead request, which the stand-in answers at once: a batch written in one piece.
     Data batch;
     for (std::uint64_t id = 1; id <= callsABatch; ++id) {
@@ -262,26 +281,21 @@ void validCallsBesideBatchWriters(benchmark::State& state)
         batch.insert(batch.end(), frame.begin(), frame.end());
     }
 
-    const Delays idle = timePlayheadRequests(*proxy, 2);
+    const Delays idle = timePlayheadRequests(*link.proxy, 2);
     Delays loaded;
     std::size_t batches = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<BatchWriter>> peers;
         for (std::size_t i = 0; i < writers; ++i)
-            peers.push_back(std::make_unique<BatchWriter>(*endpoint, batch, callsABatch));
+            peers.push_back(std::make_unique<BatchWriter>(*link.endpoint, batch, callsABatch));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        loaded = timePlayheadRequests(*proxy, 8);
+        loaded = timePlayheadRequests(*link.proxy, 8);
         for (auto& peer : peers)
             batches += peer->batches();
         state.SetIterationTime(loaded.median);
     }
-    state.counters["median_ms"] = loaded.median * 1e3;
-    state.counters["p99_ms"] = loaded.p99 * 1e3;
-    state.counters["unanswered"] = double(loaded.unanswered);
+    reportDelays(state, loaded, idle);
     state.counters["batches"] = double(batches);
-    state.counters["idle_median_ms"] = idle.median * 1e3;
-    state.counters["idle_p99_ms"] = idle.p99 * 1e3;
-    connection->invalidate();
 }
 BENCHMARK(validCallsBesideBatchWriters)->Arg(16)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
