@@ -27,8 +27,12 @@ namespace {
         using QObject::QObject;
 
     protected:
-        bool eventFilter(QObject*, QEvent* event) override
+        bool eventFilter(QObject* watched, QEvent* event) override
         {
+            // Key events go to windows and widgets, the state change to the application; an event
+            // another thread posts (the run loop's wake) goes to none of them and is left unread.
+            if (!watched->isWindowType() && !watched->isWidgetType() && watched != qGuiApp)
+                return false;
             if (event->type() == QEvent::KeyRelease) {
                 if (const quint32 code = static_cast<QKeyEvent*>(event)->nativeScanCode())
                     heldKeys().erase(code);
