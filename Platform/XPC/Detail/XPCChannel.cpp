@@ -37,6 +37,7 @@ namespace {
     constexpr std::size_t kReadChunk = 256 * 1024;
     constexpr std::size_t kMaximumPendingFds = 16;
     constexpr std::size_t kMostFdsARead = 8;
+    static_assert(kMostFdsARead <= kMostFdsReceivedAtOnce);
     // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
     // socket that never drains then shares the threads rather than keeping one. The frames bound the
     // handlers' time, the bytes a large frame's copying, the reads a run of short reads.
@@ -513,6 +514,7 @@ void XPCChannel::readAvailable()
                 return endForWantOfMemory();
         }
         bool cut = false;
+        const std::size_t fdsBefore = m_receivedFds.size();
         auto received = receiveWithFds(m_fd.get(), space, size, MSG_DONTWAIT, kMostFdsARead, m_receivedFds, &cut);
         if (direct)
             m_reader.commitDirect(received > 0 ? static_cast<std::size_t>(received) : 0);
@@ -522,6 +524,14 @@ void XPCChannel::readAvailable()
             if (errno == ENOMEM)
                 return endForWantOfMemory();
             end(errno == ECONNRESET ? EndReason::peerClosed : EndReason::failed);
+            return;
+        }
+        // The system cuts the descriptors of a read short when there are more than it has room for, and
+        // also when this process can make no more: fewer came than there was room for.
+        if (cut && m_receivedFds.size() - fdsBefore < kMostFdsARead) {
+            xpcLogPaced(XPCPeerLine::noDescriptorToReceive,
+                "XPC: " + m_label + " was passed a descriptor this process has no room to receive; closing it");
+            end(EndReason::brokenStream);
             return;
         }
         if (cut || m_receivedFds.size() > kMaximumPendingFds) {

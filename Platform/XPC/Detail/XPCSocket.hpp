@@ -22,6 +22,7 @@ void xpcLogError(const std::string& message);
 enum class XPCPeerLine {
     peerOfAnotherUser,
     tooManyDescriptors,
+    noDescriptorToReceive,
     frameTooLong,
     unfinishedFramesOverBudget,
     outOfMemory,

@@ -725,18 +725,6 @@ int publishWhereTheLoopCannotWatch()
 
 } // namespace
 
-namespace {
-
-std::size_t openDescriptors()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
-
-} // namespace
-
 // The listener of a registration comes as a descriptor, which the system drops unseen when the host
 // cannot make one: a host that accepted the connection but has no room for what a registration needs is
 // the one to say so, unread, rather than close it with a wrong reason (or none) for the peer to guess at.
@@ -845,19 +833,36 @@ TEST_F(MachXPCHostTest, AHostOutOfDescriptorsPausesAcceptingAndAcceptsOnceSomeAr
 
 // Any process of the user can connect to the host and close mid-frame as fast as it can: the host's
 // descriptors for connections in progress stay within their bound (those open, and as many closed and
-// not yet given back), however many it has accepted.
+// not yet given back), however many it has accepted. The process is let open no more than that bound
+// beside what it held and what the churners hold, so the system checks it at every descriptor made: a
+// host that went past it would be short at its next accept, and say so.
 TEST_F(MachXPCHostTest, ChurnOnTheHostSocketHoldsAtMostItsBoundOfDescriptors)
 {
     auto registrations = std::make_shared<Registrations>();
     auto host = publish("com.example.churn", registrations);
     ASSERT_TRUE(host);
     host->resume();
-    const auto before = openDescriptors();
+    // What the sanitizers and the loop make once they meet with room to spare: a registration, a
+    // channel's end, the timer of a later try.
+    auto first = registerWith("com.example.churn", "first");
+    std::atomic<bool> timed { false };
+    DispatchQueue::global()->asyncAfter(DispatchTime::now() + 0.01, [&] { timed = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->calls == 1 && timed; }));
+    LogCapture log;
+    constexpr std::size_t churnerCount = 16;
+    // Open and closing connections, the one being accepted and what a registration needs beside it,
+    // one socket for each churner, and a few for the rest of the process (a worker's timer).
+    constexpr std::size_t allowed = 2 * MachXPCHost::maximumConnectionsInProgress + 1
+        + MachXPCHost::descriptorsForARegistration + churnerCount + 4;
+    struct Limit {
+        rlimit saved = allowOnly(static_cast<int>(allowed));
+        ~Limit() { ::setrlimit(RLIMIT_NOFILE, &saved); }
+    };
+    std::optional<Limit> limit(std::in_place);
     std::atomic<bool> stop { false };
     std::atomic<std::size_t> connections { 0 };
     const auto frame = XPCFrame::header(400);
     std::vector<std::thread> churners;
-    constexpr std::size_t churnerCount = 16;
     for (std::size_t i = 0; i < churnerCount; ++i)
         churners.emplace_back([&] {
             while (!stop) {
@@ -869,19 +874,23 @@ TEST_F(MachXPCHostTest, ChurnOnTheHostSocketHoldsAtMostItsBoundOfDescriptors)
                 ++connections;
             }
         });
-    std::size_t peak = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < end) {
-        peak = std::max(peak, openDescriptors());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    constexpr std::size_t target = 8 * MachXPCHost::maximumConnectionsInProgress;
+    auto shortOfDescriptors
+        = [&] { return log.contains("cannot accept a connection") || log.contains("no descriptor to spare"); };
+    const bool churned
+        = spinMainLoopUntil([&] { return connections >= target || shortOfDescriptors(); }) && !shortOfDescriptors();
     stop = true;
+    // A host that stopped accepting leaves churners in connect(): its end lets them go.
+    if (!churned)
+        host->dispose();
     for (auto& churner : churners)
         churner.join();
-    // Open and closing connections, one churner's socket each, the directory read.
-    EXPECT_LE(peak, before + 2 * MachXPCHost::maximumConnectionsInProgress + churnerCount + 2)
-        << "peak " << peak << connections << " connections";
-    EXPECT_GT(connections, 2 * MachXPCHost::maximumConnectionsInProgress);
+    limit.reset();
+    EXPECT_TRUE(churned) << connections << " connections";
+    EXPECT_EQ(log.count("cannot accept a connection"), 0u);
+    EXPECT_EQ(log.count("no descriptor to spare"), 0u);
+    if (!churned)
+        return;
     auto result = registerWith("com.example.churn", "client");
     EXPECT_TRUE(spinMainLoopUntil([&] { return result->calls == 1; }));
     EXPECT_TRUE(result->value);

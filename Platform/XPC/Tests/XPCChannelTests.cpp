@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -110,4 +113,66 @@ TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                   [](const std::string& line) { return line.find("to read a frame") != std::string::npos; }),
         0);
+}
+
+// A read whose descriptors the system cut short ends the channel either way, and its line tells why:
+// more came than a read takes, or this process had no room to make the one that came.
+TEST(XPCChannel, DescriptorsCutShortAreToldApartByWhy)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    struct Case {
+        const char* name;
+        std::size_t passed;
+        bool roomToReceive;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "more than a read takes", detail::kMostFdsReceivedAtOnce + 1, true, "passed too many descriptors" },
+        { "one, with no room to make it", 1, false, "no room to receive" },
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        LogCapture log;
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        auto channel = detail::XPCChannel::make(UniqueFd(fds[1]), "a test channel");
+        auto frames = std::make_shared<std::atomic<int>>(0);
+        auto reason = std::make_shared<std::atomic<int>>(-1);
+        channel->start({ [frames](Data, std::vector<UniqueFd>) { ++*frames; },
+            [reason](detail::XPCChannel::EndReason why) { *reason = static_cast<int>(why); } });
+        // The process may make no descriptor from here, whatever number another thread gives back.
+        rlimit saved {};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        if (!item.roomToReceive) {
+            rlimit none = saved;
+            none.rlim_cur = 0;
+            ::setrlimit(RLIMIT_NOFILE, &none);
+        }
+        // One frame with the descriptors beside it, each a copy of the test's standard input.
+        const auto header = XPCFrame::header(3);
+        std::array<std::uint8_t, 7> bytes { header[0], header[1], header[2], header[3], 1, 2, 3 };
+        iovec piece { bytes.data(), bytes.size() };
+        std::vector<int> passed(item.passed, 0);
+        std::vector<char> control(CMSG_SPACE(sizeof(int) * passed.size()));
+        msghdr message {};
+        message.msg_iov = &piece;
+        message.msg_iovlen = 1;
+        message.msg_control = control.data();
+        message.msg_controllen = control.size();
+        auto* cmsg = CMSG_FIRSTHDR(&message);
+        cmsg->cmsg_level = SOL_SOCKET;
+        cmsg->cmsg_type = SCM_RIGHTS;
+        cmsg->cmsg_len = CMSG_LEN(sizeof(int) * passed.size());
+        std::memcpy(CMSG_DATA(cmsg), passed.data(), sizeof(int) * passed.size());
+        const bool sent = ::sendmsg(fds[0], &message, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        const bool ended = sent && spinMainLoopUntil([&] { return *reason >= 0 || *frames > 0; }) && *reason >= 0;
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        ASSERT_TRUE(sent);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(*reason, static_cast<int>(detail::XPCChannel::EndReason::brokenStream));
+        EXPECT_EQ(*frames, 0);
+        EXPECT_EQ(log.count(item.line), 1u);
+        EXPECT_EQ(log.count("descriptor"), 1u);
+        close(fds[0]);
+    }
 }

@@ -596,15 +596,32 @@ TEST_F(XPCConnectionTest, AmplifyingFramesAreRefusedBeforeTheirArgumentsAreRead)
         "OtherClass", [](const XPCKeyedUnarchiver&) -> std::shared_ptr<XPCSecureCoding> { throw std::bad_alloc(); });
     Value exhausting(ValueDictionary { { "class", "OtherClass" }, { "values", ValueDictionary {} } });
     writeFrame(fd, TestEnvelope::ofCall("strict:", { exhausting }).payload());
-    // One-byte arguments up to the frame's cap: the count alone refuses them.
+    // One-byte arguments up to the frame's cap: the count alone refuses them. The arguments are written
+    // from one small block over and over: the frame whole would be two more copies of the cap here.
     const std::uint32_t flags = XPCFrame::maximumPayloadSize - 64;
-    Data many = call("note:").u32(flags).bytes;
-    many.resize(many.size() + flags, 4);
-    const Data frame = lengthPrefixed(lengthPrefixed(many));
-    for (std::size_t sent = 0; sent < frame.size();) {
-        auto written = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-        ASSERT_GT(written, 0);
-        sent += static_cast<std::size_t>(written);
+    const Data head = call("note:").u32(flags).bytes;
+    const auto envelopeSize = head.size() + flags;
+    Data start;
+    for (auto size : { XPCFrame::headerSize + envelopeSize, envelopeSize }) {
+        const auto header = XPCFrame::header(size);
+        start.insert(start.end(), header.begin(), header.end());
+    }
+    start.insert(start.end(), head.begin(), head.end());
+    const Data block(1024 * 1024, 4);
+    auto sendAll = [fd](const Data& bytes, std::size_t count) {
+        for (std::size_t sent = 0; sent < count;) {
+            auto written = send(fd, bytes.data() + sent, count - sent, MSG_NOSIGNAL);
+            if (written <= 0)
+                return false;
+            sent += static_cast<std::size_t>(written);
+        }
+        return true;
+    };
+    ASSERT_TRUE(sendAll(start, start.size()));
+    for (std::size_t left = flags; left > 0;) {
+        const auto count = std::min(left, block.size());
+        ASSERT_TRUE(sendAll(block, count));
+        left -= count;
     }
     writeFrame(fd, TestEnvelope::ofCall("note:", { "still here" }).payload());
     auto recorder = delegate->recorder(0);

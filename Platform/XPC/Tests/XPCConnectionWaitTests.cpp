@@ -435,7 +435,12 @@ TEST(XPCConnectionWaitOnARawPeer, AFrameHalfWrittenWhenTheWaitEndsIsReadWholeAft
                 "ping:", { std::int64_t { 1 } }, [&](std::vector<XPCArgumentValue>) { lateRan = true; }, nullptr, 0.3)
             .settled());
     waitEnded = true;
-    EXPECT_TRUE(spinMainLoopUntil([&] { return lateRan && recorder->callCount() == 1; }, 60));
+    // A frame lost or read twice as the wait lets go leaves the stream out of step: the link ends.
+    EXPECT_TRUE(spinMainLoopUntil(
+        [&] { return (lateRan && recorder->callCount() == 1) || link.connection->isInvalidated(); }, 60));
+    EXPECT_TRUE(lateRan);
+    EXPECT_EQ(recorder->callCount(), 1u);
+    EXPECT_FALSE(link.connection->isInvalidated());
     peer.join();
 }
 
