@@ -352,8 +352,10 @@ void UserDefaults::change(const std::string* key, std::optional<Value> value)
 
 bool UserDefaults::scheduleWriteLocked(double delay)
 {
-    // A write scheduled but not begun takes this change too: it reads the changes when it begins.
-    if (m_writeScheduled)
+    // A write scheduled but not begun takes this change too: it reads the changes when it begins. Once
+    // the program ends, none comes (its deadline never fires, or it gives way to the end's write,
+    // which may have given up): the change is written at once.
+    if (m_writeScheduled && !ending())
         return true;
     std::weak_ptr<UserDefaults> weak = weak_from_this();
     if (!addWaiting(weak, writeAllAtTheEnd))

@@ -522,6 +522,48 @@ TEST_F(UserDefaultsEndDeathTest, AChangeAfterTheFinishIsWrittenAtOnce)
         ::testing::ExitedWithCode(0), ::testing::HasSubstr("the file holds afterTheFinish=3 early=1 late=2\n"));
 }
 
+namespace {
+
+// The other process of the case below, let go of from the end's report.
+LockHolder* g_holder = nullptr;
+
+} // namespace
+
+// A save asked for before the end still waits for another process's lock when the end comes, with a
+// change made meanwhile whose delayed write never comes: the end's write gives up on it, and the save
+// ends within the finish's patience. A change made after the finish is still written at once, with
+// the one the end could not write.
+TEST_F(UserDefaultsEndDeathTest, AChangeAfterTheFinishIsWrittenAtOnceWhenTheEndsWriteGaveUp)
+{
+    EXPECT_EXIT(
+        {
+            ::alarm(30);
+            useAFolderOfItsOwn();
+            auto defaults = UserDefaults::suite("com.example.late");
+            LockHolder holder(std::filesystem::path(g_folder) / "com.example.late.plist", 60);
+            if (!holder.holding())
+                std::_Exit(2);
+            g_holder = &holder;
+            addLogObserver(
+                [](const LogEntry& entry) {
+                    if (entry.message.ends_with("an earlier write still runs"))
+                        g_holder->release();
+                },
+                LogObserving::instead);
+            defaults->set("early", Value(1));
+            DispatchQueue::global(QoSClass::default_)->async([defaults] { defaults->synchronize(); });
+            while (!holdsFileOpen(std::string(g_folder) + "/com.example.late.plist.lock"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            defaults->set("meanwhile", Value(2));
+            finishBackgroundWork(3, std::chrono::seconds(3),
+                [](const std::vector<RunningWork>&) { tellWhatTheFileHolds("com.example.late"); });
+            defaults->set("afterTheFinish", Value(3));
+            tellWhatTheFileHolds("com.example.late");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::HasSubstr("the file holds afterTheFinish=3 early=1 meanwhile=2\n"));
+}
+
 // The finish gives up on work that never returns and ends the program at once: changes still waiting
 // their turn are written first.
 TEST_F(UserDefaultsEndDeathTest, ChangesStillWaitingAreWrittenWhenTheFinishGivesUpOnStuckWork)
