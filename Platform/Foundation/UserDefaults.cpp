@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -136,12 +137,13 @@ namespace {
     }
 
     // Serialises writers across processes with an advisory lock on a side file, waited for until a
-    // deadline: its holder may be a process that was stopped, or that hangs on its file system. Where
-    // the side file cannot be made (a folder that cannot be written) the write goes on without it, to
-    // fail or not on its own.
+    // deadline, or until `stop` says so (the writer gives way): its holder may be a process that was
+    // stopped, or that hangs on its file system. Where the side file cannot be made (a folder that
+    // cannot be written) the write goes on without it, to fail or not on its own.
     class FileLock {
     public:
-        FileLock(const std::filesystem::path& path, DispatchClock::time_point deadline)
+        FileLock(const std::filesystem::path& path, DispatchClock::time_point deadline,
+            const std::function<bool()>& stop = {})
         {
             m_fd = ::open((path.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
             if (m_fd < 0)
@@ -154,7 +156,10 @@ namespace {
                     result = ::flock(m_fd, LOCK_EX | LOCK_NB);
                 while (result != 0 && errno == EINTR);
                 locked = result == 0;
-                return result == 0 || errno != EWOULDBLOCK;
+                if (result == 0 || errno != EWOULDBLOCK)
+                    return true;
+                m_stopped = stop && stop();
+                return m_stopped;
             });
             if (!locked) {
                 ::close(m_fd);
@@ -173,10 +178,13 @@ namespace {
 
         // Another process held the lock until the deadline.
         bool heldElsewhere() const { return m_heldElsewhere; }
+        // Another process held the lock until `stop` said so.
+        bool stopped() const { return m_stopped; }
 
     private:
         int m_fd = -1;
         bool m_heldElsewhere = false;
+        bool m_stopped = false;
     };
 
     // `unreadable` tells a file that is there but not read, which a write must not destroy.
@@ -344,8 +352,10 @@ void UserDefaults::change(const std::string* key, std::optional<Value> value)
 
 bool UserDefaults::scheduleWriteLocked(double delay)
 {
-    // A write scheduled but not begun takes this change too: it reads the changes when it begins.
-    if (m_writeScheduled)
+    // A write scheduled but not begun takes this change too: it reads the changes when it begins. Once
+    // the program ends, none comes (its deadline never fires, or it gives way to the end's write,
+    // which may have given up): the change is written at once.
+    if (m_writeScheduled && !ending())
         return true;
     std::weak_ptr<UserDefaults> weak = weak_from_this();
     if (!addWaiting(weak, writeAllAtTheEnd))
@@ -356,7 +366,7 @@ bool UserDefaults::scheduleWriteLocked(double delay)
         if (ending())
             return;
         if (auto defaults = weak.lock())
-            defaults->synchronize();
+            defaults->write(DispatchClock::now() + lockPatience, WriteKind::delayed);
     });
     return true;
 }
@@ -384,7 +394,7 @@ void UserDefaults::writeAllAtTheEnd(DispatchClock::time_point deadline)
     for (auto& defaults : waiting) {
         written->enter();
         writeQueue()->async([defaults, giveUp, written] {
-            defaults->write(giveUp, true);
+            defaults->write(giveUp, WriteKind::atTheEnd);
             written->leave();
         });
     }
@@ -402,20 +412,33 @@ bool UserDefaults::synchronize()
     const auto deadline = DispatchClock::now() + lockPatience;
     // Once the program ends (a change made after the finish, a destructor), not past the end's time.
     if (const auto end = endGiveUp())
-        return write(std::min(deadline, *end), true);
-    return write(deadline, false);
+        return write(std::min(deadline, *end), WriteKind::atTheEnd);
+    return write(deadline, WriteKind::asked);
 }
 
-bool UserDefaults::write(DispatchClock::time_point deadline, bool atTheEnd)
+bool UserDefaults::write(DispatchClock::time_point deadline, WriteKind kind)
 {
     std::unique_lock writing(m_writeMutex, std::defer_lock);
-    if (!atTheEnd) {
+    switch (kind) {
+    case WriteKind::asked:
         writing.lock();
-    } else if (!tryUntil(deadline, [&] { return writing.try_lock(); })) {
-        osLog(defaultsLog(), LogType::error,
-            "Could not write defaults " + filePath().string()
-                + " before the program's end: an earlier write still runs");
-        return false;
+        break;
+    case WriteKind::delayed:
+        // Behind an earlier write of this object (a save that waits for another process's lock), on
+        // the queue the end's write comes to: the end's bound and its report must not depend on
+        // whether this write began before the end. It gives way, and the end's write takes what waits.
+        tryUntil(DispatchClock::time_point::max(), [&] { return ending() || writing.try_lock(); });
+        if (!writing.owns_lock())
+            return false;
+        break;
+    case WriteKind::atTheEnd:
+        if (!tryUntil(deadline, [&] { return writing.try_lock(); })) {
+            osLog(defaultsLog(), LogType::error,
+                "Could not write defaults " + filePath().string()
+                    + " before the program's end: an earlier write still runs");
+            return false;
+        }
+        break;
     }
     std::map<std::string, Pending> pending;
     std::optional<std::uint64_t> clear;
@@ -432,13 +455,16 @@ bool UserDefaults::write(DispatchClock::time_point deadline, bool atTheEnd)
     auto path = filePath();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    FileLock fileLock(path, deadline);
+    // A delayed write gives way to the end's here too, and leaves the report to it.
+    FileLock fileLock(path, deadline, kind == WriteKind::delayed ? std::function<bool()>(ending) : nullptr);
+    if (fileLock.stopped())
+        return false;
     if (fileLock.heldElsewhere()) {
         reportFailureLocked("Could not write defaults " + path.string() + ": another process holds its lock "
             + path.filename().string() + ".lock");
         // Tried again shortly, when nothing else comes to write it; at the end there is no later.
         std::lock_guard lock(m_mutex);
-        if (!atTheEnd && !weak_from_this().expired())
+        if (kind != WriteKind::atTheEnd && !weak_from_this().expired())
             scheduleWriteLocked(lockRetryDelay);
         m_loadedPath.clear();
         return false;

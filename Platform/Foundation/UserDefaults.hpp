@@ -89,9 +89,13 @@ private:
         std::uint64_t order = 0;
     };
 
-    // What synchronize does, waiting for another process's lock until `deadline`; at the program's
-    // end (`atTheEnd`) it waits no longer for an earlier write of this object either.
-    bool write(std::chrono::steady_clock::time_point deadline, bool atTheEnd);
+    // Who asked for a write: a caller (synchronize, before the program's end), the delayed write of
+    // changes, or the program's end.
+    enum class WriteKind { asked, delayed, atTheEnd };
+    // Writes what waits, waiting for another process's lock until `deadline`. At the program's end it
+    // waits no longer for an earlier write of this object either; a delayed write stops waiting (for
+    // either) once the end begins, and leaves what waits to the end's write.
+    bool write(std::chrono::steady_clock::time_point deadline, WriteKind kind);
     // Writes what waits, on the write queue, and waits for it until `deadline`.
     static void writeAllAtTheEnd(std::chrono::steady_clock::time_point deadline);
     void reloadIfChangedLocked() const;

@@ -447,12 +447,23 @@ TEST_F(UserDefaultsEndDeathTest, ASaveThatFailsAtTheEndIsReportedOnceAndTheProgr
 
 // Another process holds the domain's lock (a second panel stopped in the middle of a save) and does
 // not let go: the end's write gives up and says so, and the program ends within the finish's patience,
-// whether the end writes itself or a save already running waits for the lock (then named as work still
-// running).
+// whether the end writes itself, the delayed write of the change already waits for the lock (it gives
+// way to the end's), or a save already running waits for the lock (then named as work still running).
 TEST_F(UserDefaultsEndDeathTest, TheEndIsBoundedByTheFinishsPatienceWhenAnotherProcessKeepsTheLock)
 {
-    for (const bool saveRunning : { false, true }) {
-        SCOPED_TRACE(saveRunning ? "a save already waits for the lock" : "the end writes");
+    enum class Before { nothing, delayedWriteWaits, saveWaits };
+    const struct {
+        const char* name;
+        Before before;
+    } cases[] = {
+        { "the end writes", Before::nothing },
+        { "the delayed write already waits for the lock", Before::delayedWriteWaits },
+        { "a save already waits for the lock", Before::saveWaits },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto before = testCase.before;
+        const bool saveRunning = before == Before::saveWaits;
         EXPECT_EXIT(
             {
                 // A program that never ends fails the case, rather than the test program's run.
@@ -464,12 +475,12 @@ TEST_F(UserDefaultsEndDeathTest, TheEndIsBoundedByTheFinishsPatienceWhenAnotherP
                 if (!holder.holding())
                     std::_Exit(2);
                 defaults->set("windowFrame", Value("0 0 640 480"));
-                if (saveRunning) {
+                if (saveRunning)
                     DispatchQueue::global(QoSClass::default_)->async([defaults] { defaults->synchronize(); });
-                    // The save waits for the lock once it has the lock file open.
+                // The write waits for the lock once it has the lock file open.
+                if (before != Before::nothing)
                     while (!holdsFileOpen(std::string(g_folder) + "/com.example.locked.plist.lock"))
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
                 finishBackgroundWork(3, std::chrono::milliseconds(1000),
                     [](const std::vector<RunningWork>&) { tellWhatTheFileHolds("com.example.locked"); });
                 tellWhatTheFileHolds("com.example.locked");
@@ -509,6 +520,48 @@ TEST_F(UserDefaultsEndDeathTest, AChangeAfterTheFinishIsWrittenAtOnce)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), ::testing::HasSubstr("the file holds afterTheFinish=3 early=1 late=2\n"));
+}
+
+namespace {
+
+// The other process of the case below, let go of from the end's report.
+LockHolder* g_holder = nullptr;
+
+} // namespace
+
+// A save asked for before the end still waits for another process's lock when the end comes, with a
+// change made meanwhile whose delayed write never comes: the end's write gives up on it, and the save
+// ends within the finish's patience. A change made after the finish is still written at once, with
+// the one the end could not write.
+TEST_F(UserDefaultsEndDeathTest, AChangeAfterTheFinishIsWrittenAtOnceWhenTheEndsWriteGaveUp)
+{
+    EXPECT_EXIT(
+        {
+            ::alarm(30);
+            useAFolderOfItsOwn();
+            auto defaults = UserDefaults::suite("com.example.late");
+            LockHolder holder(std::filesystem::path(g_folder) / "com.example.late.plist", 60);
+            if (!holder.holding())
+                std::_Exit(2);
+            g_holder = &holder;
+            addLogObserver(
+                [](const LogEntry& entry) {
+                    if (entry.message.ends_with("an earlier write still runs"))
+                        g_holder->release();
+                },
+                LogObserving::instead);
+            defaults->set("early", Value(1));
+            DispatchQueue::global(QoSClass::default_)->async([defaults] { defaults->synchronize(); });
+            while (!holdsFileOpen(std::string(g_folder) + "/com.example.late.plist.lock"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            defaults->set("meanwhile", Value(2));
+            finishBackgroundWork(3, std::chrono::seconds(3),
+                [](const std::vector<RunningWork>&) { tellWhatTheFileHolds("com.example.late"); });
+            defaults->set("afterTheFinish", Value(3));
+            tellWhatTheFileHolds("com.example.late");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::HasSubstr("the file holds afterTheFinish=3 early=1 meanwhile=2\n"));
 }
 
 // The finish gives up on work that never returns and ends the program at once: changes still waiting
