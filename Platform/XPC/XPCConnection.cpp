@@ -101,7 +101,8 @@ bool XPCConnection::openChannelLocked()
         const std::string why = m_endpoint ? std::strerror(errno) : "no endpoint";
         m_unreachableReason = "cannot make a socket: " + why;
         // Paced: a process out of descriptors is asked again and again, by a peer's retries too.
-        detail::xpcLogPaced(detail::XPCPeerLine::cannotMakeSocket, "XPC: cannot make a socket for " + m_label + ": " + why);
+        detail::xpcLogPaced(
+            detail::XPCPeerLine::cannotMakeSocket, "XPC: cannot make a socket for " + m_label + ": " + why);
         m_channel.reset();
         return false;
     }
@@ -124,8 +125,8 @@ void XPCConnection::startChannelLocked()
             if (!fds.empty())
                 self->logDropped(Dropped::descriptors,
                     "XPC: " + self->m_label + " received descriptors it does not use; closed them");
-            self->handleFrame(
-                std::move(payload), generation, static_cast<ReplyWait*>(serving.wait), serving.mayRunHere);
+            self->handleFrame(std::move(payload), generation, *serving.channel, static_cast<ReplyWait*>(serving.wait),
+                serving.mayRunHere);
         },
         [self, generation](XPCChannel::EndReason) {
             self->m_queue->async([self, generation] { self->handleChannelEnd(generation); });

@@ -210,8 +210,9 @@ private:
     // the connection's, else decoded, then run here or queued. Here, when the queue is idle: on a
     // thread of the loop what the channel allows (`mayRunHere`), on a thread that `wait`s for a reply
     // that reply, unless a frame of the wait went to the queue before it. All else goes to the queue,
-    // and for a wait all that follows it.
-    void handleFrame(Data payload, std::uint64_t generation, ReplyWait* wait, bool mayRunHere);
+    // and for a wait all that follows it; what is queued holds its channel's reading until it ran.
+    void handleFrame(
+        Data payload, std::uint64_t generation, detail::XPCChannel& channel, ReplyWait* wait, bool mayRunHere);
     // Nothing, the drop logged, when the frame is not a message.
     std::optional<XPCRawMessage> decodeFrame(Data payload);
     void handleMessage(XPCRawMessage& message, std::uint64_t generation);

@@ -156,7 +156,8 @@ bool XPCConnection::servesGeneration(std::uint64_t generation) const
     return generation == m_generation && !m_invalidating;
 }
 
-void XPCConnection::handleFrame(Data payload, std::uint64_t generation, ReplyWait* wait, bool mayRunHere)
+void XPCConnection::handleFrame(
+    Data payload, std::uint64_t generation, XPCChannel& channel, ReplyWait* wait, bool mayRunHere)
 {
     if (!servesGeneration(generation))
         return;
@@ -173,11 +174,16 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation, ReplyWai
     }
     if (wait)
         wait->handedOn = true;
-    m_queue->async(
-        [self = shared_from_this(), generation, message = std::make_shared<XPCRawMessage>(std::move(*decoded))] {
-            if (self->servesGeneration(generation))
-                self->handleMessage(*message, generation);
-        });
+    struct Queued {
+        XPCRawMessage message;
+        XPCChannel::HandedOn handedOn;
+    };
+    auto queued = std::make_shared<Queued>(Queued { std::move(*decoded), channel.handOn() });
+    m_queue->async([self = shared_from_this(), generation, queued = std::move(queued)] {
+        if (self->servesGeneration(generation))
+            self->handleMessage(queued->message, generation);
+        queued->handedOn = {};
+    });
 }
 
 std::optional<XPCRawMessage> XPCConnection::decodeFrame(Data payload)

@@ -78,6 +78,32 @@ XPCChannel::XPCChannel(
 
 XPCChannel::~XPCChannel() = default;
 
+XPCChannel::HandedOn::HandedOn(std::shared_ptr<XPCChannel> channel)
+    : m_channel(std::move(channel))
+{
+    m_channel->m_framesHandedOn.fetch_add(1, std::memory_order_acq_rel);
+}
+
+XPCChannel::HandedOn& XPCChannel::HandedOn::operator=(HandedOn&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_channel = std::move(other.m_channel);
+    }
+    return *this;
+}
+
+void XPCChannel::HandedOn::release()
+{
+    auto channel = std::move(m_channel);
+    if (!channel)
+        return;
+    // Only the serving thread adds to them, and only below the bound: the one let go at the bound is
+    // the one to bring the channel back, behind whatever the loop has posted.
+    if (channel->m_framesHandedOn.fetch_sub(1, std::memory_order_acq_rel) == maximumFramesHandedOn)
+        XPCIOLoop::shared().post([channel] { channel->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+}
+
 void XPCChannel::start(Handlers handlers)
 {
     std::lock_guard lock(m_mutex);
@@ -256,6 +282,8 @@ void XPCChannel::serve(std::uint32_t events)
     }
     m_wait = nullptr;
     beginTurn();
+    // A resumed turn runs on the thread of the posted blocks: no handler runs on it.
+    m_mayRunFirstHere = (events & kResume) == 0;
     serveRestOfTurnAndLetGo(false);
 }
 
@@ -280,6 +308,7 @@ void XPCChannel::serveRestOfTurnAndLetGo(bool disarmed)
 {
     bool underWay = false;
     bool turnSpent = false;
+    bool held = false;
     try {
         for (;;) {
             const auto taken = m_pendingEvents.exchange(kServing, std::memory_order_seq_cst) & ~kServing;
@@ -294,6 +323,7 @@ void XPCChannel::serveRestOfTurnAndLetGo(bool disarmed)
                 arm(true);
             // Read before letting go: the channel's next turn may start on another thread at once.
             turnSpent = m_turnSpent;
+            held = m_held;
             if (letGoUnlessEventsWait(turnSpent))
                 break;
         }
@@ -303,7 +333,10 @@ void XPCChannel::serveRestOfTurnAndLetGo(bool disarmed)
         letGoAfterThrow();
         throw;
     }
-    rearm(disarmed || turnSpent, underWay);
+    // Held, the channel is armed again only by the resume: else what waits on the socket would report
+    // itself at once, again and again, to threads that may not read it.
+    if (!held)
+        rearm(disarmed || turnSpent, underWay);
 }
 
 bool XPCChannel::claimForWaiting()
@@ -389,9 +422,10 @@ bool XPCChannel::letGoUnlessEventsWait(bool turnSpent)
     auto current = m_pendingEvents.load(std::memory_order_acquire);
     for (;;) {
         const auto waiting = current & ~kServing;
-        // A requested end is always taken now. Other events are taken while the turn lasts; past it
-        // they are left to arming again, which reports what is still ready behind the other sockets.
-        if ((waiting & kEndRequested) || (waiting && !turnSpent && !m_ended))
+        // A requested end and a resume are always taken now. Other events are taken while the turn
+        // lasts; past it they are left to arming again, which reports what is still ready behind the
+        // other sockets.
+        if ((waiting & (kEndRequested | kResume)) || (waiting && !turnSpent && !m_ended))
             return false;
         if (m_pendingEvents.compare_exchange_weak(current, 0, std::memory_order_acq_rel))
             return true;
@@ -464,7 +498,7 @@ void XPCChannel::handleEvents(std::uint32_t events)
             updateInterestLocked();
         }
     }
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR | kResume))
         readAvailable();
     if (auto reason = endRequested(); reason && !m_ended)
         end(*reason);
@@ -570,6 +604,12 @@ bool XPCChannel::handFrames()
         // A channel whose end is requested takes no further frame: the end comes next.
         if (m_ended || m_ending.load(std::memory_order_acquire))
             return false;
+        // Past the frames handed on that are still held, the channel neither hands nor reads more until
+        // they fall below the bound, its socket filling meanwhile. Not a thread that waits for a reply:
+        // the frames it waits behind may be the caller's own queue's to run.
+        m_held = !m_wait && m_framesHandedOn.load(std::memory_order_acquire) >= maximumFramesHandedOn;
+        if (m_held)
+            return false;
         // Past its turn, what is read waits while bytes wait on the socket too: their readiness brings
         // the channel back, behind the other ready sockets. With none, nothing would; the rest is handed
         // in this turn (at most one read's worth), asking the socket no more.
@@ -587,9 +627,10 @@ bool XPCChannel::handFrames()
         }
         if (!payload)
             return true;
-        Serving serving { m_wait, false };
+        Serving serving { this, m_wait, false };
         if (m_framesLeft > 0) {
-            serving.mayRunHere = !m_wait && m_framesLeft == kFramesPerTurn && XPCIOLoop::shared().hasWaitingThread();
+            serving.mayRunHere = !m_wait && m_mayRunFirstHere && m_framesLeft == kFramesPerTurn
+                && XPCIOLoop::shared().hasWaitingThread();
             --m_framesLeft;
         }
         std::vector<UniqueFd> fds;

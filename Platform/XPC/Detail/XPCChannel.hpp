@@ -37,8 +37,28 @@ class XPCChannel : public std::enable_shared_from_this<XPCChannel> {
 public:
     enum class EndReason { peerClosed, closed, brokenStream, failed };
 
+    // A frame the frame handler hands on to another thread (a queue), held until that thread is done
+    // with it. While a turn's worth of a channel's frames are held, the channel reads no more: a peer
+    // whose frames come faster than they are handled waits on its own socket, and the process holds no
+    // more of them than that. The last one let go below the bound has the channel read again.
+    class HandedOn {
+    public:
+        HandedOn() = default;
+        explicit HandedOn(std::shared_ptr<XPCChannel> channel);
+        HandedOn(HandedOn&&) = default;
+        HandedOn& operator=(HandedOn&& other) noexcept;
+        ~HandedOn() { release(); }
+
+    private:
+        void release();
+        std::shared_ptr<XPCChannel> m_channel;
+    };
+    static constexpr int maximumFramesHandedOn = 64;
+
     // The thread a frame is handed on, for the frame handler to choose where the frame is handled.
     struct Serving {
+        // The channel, for a frame handler that hands the frame on (handOn).
+        XPCChannel* channel = nullptr;
         // What the thread that waits on the channel gave serveClaimedWhile; none on a thread of the loop.
         void* wait = nullptr;
         // On a thread of the loop, whether the frame's handler may run on it: only the first frame of a
@@ -109,6 +129,9 @@ public:
     // what settles its wait elsewhere. Any thread; nothing when no thread sleeps on the channel.
     void wakeWaitingThread();
 
+    // For the frame handler: holds the frame it hands on another thread until the hold is let go.
+    HandedOn handOn() { return HandedOn(shared_from_this()); }
+
     const std::string& label() const { return m_label; }
     int fd() const { return m_fd.get(); }
     bool isEnding() const { return m_ending.load(std::memory_order_acquire); }
@@ -132,6 +155,8 @@ private:
     // Epoll reports neither bit: they mark the channel as served, and a requested end.
     static constexpr std::uint32_t kServing = 1u << 31;
     static constexpr std::uint32_t kEndRequested = 1u << 30;
+    // Frames handed on fell below the bound: read again, the registration armed whatever the turn.
+    static constexpr std::uint32_t kResume = 1u << 28;
     // Runs the channel's events on the calling loop thread, for one turn, unless another thread serves
     // it now; that thread then takes them before it lets go, or, past its turn, leaves them to arming
     // the channel again, which puts it behind the other ready sockets.
@@ -207,6 +232,12 @@ private:
     int m_readsLeft = 0;
     std::size_t m_bytesLeft = 0;
     bool m_turnSpent = false;
+    // Whether the turn's first frame may run on a loop thread: not on one that runs posted blocks.
+    bool m_mayRunFirstHere = false;
+    // Whether reading stopped for the frames handed on (then the channel is not armed for reading
+    // again until they fall below the bound).
+    bool m_held = false;
+    std::atomic<int> m_framesHandedOn { 0 };
 };
 
 } // namespace platform::detail

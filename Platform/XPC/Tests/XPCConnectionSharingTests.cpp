@@ -135,7 +135,9 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
         }
         // A call crosses the link twice (the call, then its reply), each time behind at most a turn or
         // two of every full socket, a turn being at most 64 frames and the rest of one read (here a
-        // hundred more at most); a socket that kept its thread would be served all the while the call waits.
+        // hundred more at most); what is counted also takes the frames read earlier and still on the
+        // socket's queue, which hold its reading at a turn's worth. A socket that kept its thread, or was
+        // read ahead of its queue, would be served all the while the call waits.
         std::printf("%s: most calls of one full socket while a call waited: %zu\n", item.name, mostDuringACall);
         EXPECT_LE(mostDuringACall, 8u * 128) << item.name;
         connection->invalidate();
