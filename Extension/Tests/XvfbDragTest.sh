@@ -38,7 +38,23 @@ runs() { [ "$only" = all ] || [ "$only" = "$1" ]; }
 
 skip() { echo "SKIP: $*"; exit 77; }
 failed= MUV_DRAG_TEST_KEEP="${MUV_DRAG_TEST_KEEP:-}"
-fail() { echo "FAIL: $*" >&2; failed=1; show_logs; exit 1; }
+fail() { { echo -n "FAIL: $*"; ended; echo; } >&2; failed=1; show_logs; exit 1; }
+# A failed step also names the test's programs that had ended, and how: a peer killed from outside
+# (by a signal) leaves the drag over no window and the pointer waiting for an answer that cannot come.
+# (In this shell, not a subshell: only this shell can wait for the peer and read how it ended.)
+ended() {
+  local status
+  if [ -n "${peer_pid:-}" ] && ! kill -0 "$peer_pid" 2>/dev/null; then
+    status=0
+    wait "$peer_pid" 2>/dev/null || status=$?
+    if [ "$status" -gt 128 ]; then
+      echo -n " (the peer had ended: killed by SIG$(kill -l $(( status - 128 ))))"
+    else
+      echo -n " (the peer had ended with $status)"
+    fi
+  fi
+  if [ -n "${panel_pid:-}" ] && ! kill -0 "$panel_pid" 2>/dev/null; then echo -n " (the panel had ended)"; fi
+}
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/bootstrap installs the xvfb package)"
 command -v xwd >/dev/null || skip "xwd is not installed (scripts/bootstrap installs the x11-apps package)"
