@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 
 // Last: Xlib's macros would rename the toolkit's names; its event type's, which this file uses, goes.
 #include <X11/XKBlib.h>
@@ -30,8 +32,12 @@ namespace {
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             // Key events go to windows and widgets, the state change to the application; an event
-            // another thread posts (the run loop's wake) goes to none of them and is left unread.
-            if (!watched->isWindowType() && !watched->isWidgetType() && watched != qGuiApp)
+            // another thread posts (the run loop's wake) goes to none of them and is left unread. The
+            // object is judged by the toolkit's own type records, without a member call of ours on
+            // it: the web engine's objects, which pass here too, are built without the run-time type
+            // records that UndefinedBehaviorSanitizer's check of such a call reads.
+            if (watched != qGuiApp && !QWindow::staticMetaObject.cast(watched)
+                && !QWidget::staticMetaObject.cast(watched))
                 return false;
             if (event->type() == QEvent::KeyRelease) {
                 if (const quint32 code = static_cast<QKeyEvent*>(event)->nativeScanCode())
