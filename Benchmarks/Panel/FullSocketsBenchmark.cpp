@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -73,22 +74,28 @@ private:
     std::shared_ptr<XPCEndpoint> m_endpoint;
 };
 
-// A raw connection to a listener that writes `block` until stopped.
-class FullSocket {
+// A raw connection to a listener on which a thread takes turns (`turn` writes, and reads if it wants)
+// until stopped or until a turn fails. The thread is joined before the connection closes; what a turn
+// refers to must outlive the writer.
+class RawWriter {
 public:
-    FullSocket(const XPCEndpoint& endpoint, const Data& block)
+    using Turn = std::function<bool(int fd)>;
+
+    RawWriter(const XPCEndpoint& endpoint, Turn turn)
+        : m_turn(std::move(turn))
     {
         m_fd = platform::test::connectRawPeer(endpoint.descriptor());
         if (m_fd < 0)
             return;
-        m_writer = std::thread([this, &block] {
+        m_writer = std::thread([this] {
             while (!m_stop.load(std::memory_order_relaxed)) {
-                if (send(m_fd, block.data(), block.size(), MSG_NOSIGNAL) <= 0)
+                if (!m_turn(m_fd))
                     return;
+                m_turns.fetch_add(1, std::memory_order_relaxed);
             }
         });
     }
-    ~FullSocket()
+    ~RawWriter()
     {
         m_stop = true;
         if (m_fd >= 0)
@@ -98,57 +105,42 @@ public:
         if (m_fd >= 0)
             close(m_fd);
     }
+    // The turns taken whole so far.
+    std::size_t turns() const { return m_turns.load(std::memory_order_relaxed); }
 
 private:
     int m_fd = -1;
     std::atomic<bool> m_stop { false };
+    std::atomic<std::size_t> m_turns { 0 };
+    Turn m_turn;
     std::thread m_writer;
 };
 
-// A raw connection to a listener that writes `batch` (calls, `calls` of them) and reads as many
-// replies, again and again until stopped.
-class BatchWriter {
-public:
-    BatchWriter(const XPCEndpoint& endpoint, const Data& batch, std::size_t calls)
-    {
-        m_fd = platform::test::connectRawPeer(endpoint.descriptor());
-        if (m_fd < 0)
-            return;
-        m_writer = std::thread([this, &batch, calls] {
-            std::uint8_t header[4];
-            Data payload;
-            while (!m_stop.load(std::memory_order_relaxed)) {
-                if (!bench::writeAll(m_fd, batch.data(), batch.size()))
-                    return;
-                for (std::size_t i = 0; i < calls; ++i) {
-                    if (!bench::readExactly(m_fd, header, sizeof header))
-                        return;
-                    payload.resize(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
-                    if (!bench::readExactly(m_fd, payload.data(), payload.size()))
-                        return;
-                }
-                m_batches.fetch_add(1, std::memory_order_relaxed);
-            }
-        });
-    }
-    ~BatchWriter()
-    {
-        m_stop = true;
-        if (m_fd >= 0)
-            shutdown(m_fd, SHUT_RDWR);
-        if (m_writer.joinable())
-            m_writer.join();
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    std::size_t batches() const { return m_batches.load(std::memory_order_relaxed); }
+// A raw connection that writes `block` until stopped, so that its socket never drains.
+std::unique_ptr<RawWriter> fullSocket(const XPCEndpoint& endpoint, const Data& block)
+{
+    return std::make_unique<RawWriter>(
+        endpoint, [&block](int fd) { return send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0; });
+}
 
-private:
-    int m_fd = -1;
-    std::atomic<bool> m_stop { false };
-    std::atomic<std::size_t> m_batches { 0 };
-    std::thread m_writer;
-};
+// A raw connection that writes `batch` (calls, `calls` of them) and reads as many replies, a batch a
+// turn.
+std::unique_ptr<RawWriter> batchWriter(const XPCEndpoint& endpoint, const Data& batch, std::size_t calls)
+{
+    return std::make_unique<RawWriter>(endpoint, [&batch, calls, payload = Data()](int fd) mutable {
+        if (!bench::writeAll(fd, batch.data(), batch.size()))
+            return false;
+        std::uint8_t header[4];
+        for (std::size_t i = 0; i < calls; ++i) {
+            if (!bench::readExactly(fd, header, sizeof header))
+                return false;
+            payload.resize(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
+            if (!bench::readExactly(fd, payload.data(), payload.size()))
+                return false;
+        }
+        return true;
+    });
+}
 
 struct Delays {
     double median = 0;
@@ -247,9 +239,9 @@ void validCallsBesideFullSockets(benchmark::State& state)
     const Delays idle = timePlayheadRequests(*link.proxy, 2);
     Delays loaded;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<FullSocket>> sockets;
+        std::vector<std::unique_ptr<RawWriter>> sockets;
         for (std::size_t i = 0; i < fullSockets; ++i)
-            sockets.push_back(std::make_unique<FullSocket>(*link.endpoint, block));
+            sockets.push_back(fullSocket(*link.endpoint, block));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         loaded = timePlayheadRequests(*link.proxy, 8);
         state.SetIterationTime(loaded.median);
@@ -285,13 +277,13 @@ void validCallsBesideBatchWriters(benchmark::State& state)
     Delays loaded;
     std::size_t batches = 0;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<BatchWriter>> peers;
+        std::vector<std::unique_ptr<RawWriter>> peers;
         for (std::size_t i = 0; i < writers; ++i)
-            peers.push_back(std::make_unique<BatchWriter>(*link.endpoint, batch, callsABatch));
+            peers.push_back(batchWriter(*link.endpoint, batch, callsABatch));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         loaded = timePlayheadRequests(*link.proxy, 8);
         for (auto& peer : peers)
-            batches += peer->batches();
+            batches += peer->turns();
         state.SetIterationTime(loaded.median);
     }
     reportDelays(state, loaded, idle);
