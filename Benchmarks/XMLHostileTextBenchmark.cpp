@@ -119,6 +119,8 @@ void operator delete[](void* block, std::size_t) noexcept
 
 namespace {
 
+constexpr std::size_t mebibyte = 1u << 20;
+
 // `body` as the one value of a property list.
 std::string propertyList(const std::string& body, const std::string& documentType = "")
 {
@@ -209,12 +211,9 @@ std::string ordinaryDocument(std::size_t size)
 enum Shape { declared, namespaces, namespacesAtTheLimit, emptyOnes };
 enum Reader { list, model };
 
-const std::string& text(Shape shape, Reader reader)
+std::string text(Shape shape, Reader reader)
 {
-    static std::map<std::pair<Shape, Reader>, std::string> made;
-    auto& text = made[{ shape, reader }];
-    if (!text.empty())
-        return text;
+    std::string text;
     const bool isList = reader == list;
     switch (shape) {
     case declared:
@@ -241,16 +240,25 @@ const std::string& text(Shape shape, Reader reader)
     return text;
 }
 
-// An ordinary text of the size of the hostile one of `shape`.
-const std::string& baseline(Shape shape, Reader reader)
+// A row's input, made once for the run: the hostile text of the shape `key` names, which `hostile()`
+// makes, or (baseline) the ordinary one of its size, which `ordinary(size)` makes. Each call site keeps
+// its own texts (its makers are lambdas of their own types).
+template <typename Key, typename Hostile, typename Ordinary>
+const std::string& rowInput(const Key& key, bool isBaseline, Hostile hostile, Ordinary ordinary)
 {
-    static std::map<std::pair<Shape, Reader>, std::string> made;
-    auto& text = made[{ shape, reader }];
-    if (text.empty()) {
-        const auto size = ::text(shape, reader).size();
-        text = reader == list ? ordinaryPropertyList(size) : ordinaryDocument(size);
-    }
+    static std::map<std::pair<Key, bool>, std::string> made;
+    auto& text = made[{ key, isBaseline }];
+    if (text.empty())
+        text = isBaseline ? ordinary(rowInput(key, false, hostile, ordinary).size()) : hostile();
     return text;
+}
+
+// Reads `input` as the checked XML every reader goes through.
+void readChecked(const std::string& input)
+{
+    pugi::xml_document document;
+    platform::readCheckedXML(input, document);
+    benchmark::DoNotOptimize(document.first_child());
 }
 
 // Reads `input` once an iteration; reports its size, the time a megabyte, the most the read held above
@@ -285,7 +293,9 @@ void read(benchmark::State& state)
     const auto shape = Shape(state.range(0));
     const auto reader = Reader(state.range(1));
     const bool isBaseline = state.range(2) != 0;
-    const auto& input = isBaseline ? baseline(shape, reader) : text(shape, reader);
+    const auto& input = rowInput(
+        std::pair(shape, reader), isBaseline, [&] { return text(shape, reader); },
+        [&](std::size_t size) { return reader == list ? ordinaryPropertyList(size) : ordinaryDocument(size); });
     measureReads(state, input, [&] {
         if (reader == list)
             benchmark::DoNotOptimize(platform::PropertyList::read(std::string_view(input)));
@@ -338,13 +348,9 @@ std::string latin1AtTheEdge()
     return text + tail;
 }
 
-const std::string& heldText(Held shape)
+std::string heldText(Held shape)
 {
-    static std::map<Held, std::string> made;
-    auto& text = made[shape];
-    if (!text.empty())
-        return text;
-    constexpr std::size_t mebibyte = 1u << 20;
+    std::string text;
     switch (shape) {
     case tagBlanks:
         text = "<r" + std::string(16 * mebibyte, ' ') + "/>";
@@ -398,20 +404,14 @@ void readHeld(benchmark::State& state)
     const auto shape = Held(state.range(0));
     const bool isBaseline = state.range(1) != 0;
     const bool isList = shape == listValues;
-    static std::map<Held, std::string> baselines;
-    if (isBaseline && baselines[shape].empty()) {
-        const auto size = heldText(shape).size();
-        baselines[shape] = isList ? ordinaryPropertyList(size, 400) : ordinaryDocument(size);
-    }
-    const auto& input = isBaseline ? baselines[shape] : heldText(shape);
+    const auto& input = rowInput(
+        shape, isBaseline, [&] { return heldText(shape); },
+        [&](std::size_t size) { return isList ? ordinaryPropertyList(size, 400) : ordinaryDocument(size); });
     measureReads(state, input, [&] {
-        if (isList) {
+        if (isList)
             benchmark::DoNotOptimize(platform::PropertyList::read(std::string_view(input)));
-        } else {
-            pugi::xml_document document;
-            platform::readCheckedXML(input, document);
-            benchmark::DoNotOptimize(document.first_child());
-        }
+        else
+            readChecked(input);
     });
 }
 
@@ -455,13 +455,9 @@ std::string utf16(const std::string& ascii)
     return text;
 }
 
-const std::string& innerText(Inner shape)
+std::string innerText(Inner shape)
 {
-    static std::map<Inner, std::string> made;
-    auto& text = made[shape];
-    if (!text.empty())
-        return text;
-    constexpr std::size_t mebibyte = 1u << 20;
+    std::string text;
     auto subset = [](const std::string& open, std::size_t names, auto write) {
         std::string text = open;
         for (std::size_t i = 0; i < names; ++i)
@@ -473,16 +469,12 @@ const std::string& innerText(Inner shape)
     const std::string latin1Last[4] = { "\xC0", "\xC1", "\xC2", "\xC3" };
     switch (shape) {
     case subsetReferences250k:
-        text = subset("<!DOCTYPE r SYSTEM \"x\" [", 250'000, reference);
-        break;
     case subsetReferences1M:
-        text = subset("<!DOCTYPE r SYSTEM \"x\" [", 1'000'000, reference);
+        text = subset("<!DOCTYPE r SYSTEM \"x\" [", shape == subsetReferences250k ? 250'000 : 1'000'000, reference);
         break;
     case subsetTargets250k:
-        text = subset("<!DOCTYPE r [", 250'000, target);
-        break;
     case subsetTargets1M:
-        text = subset("<!DOCTYPE r [", 1'000'000, target);
+        text = subset("<!DOCTYPE r [", shape == subsetTargets250k ? 250'000 : 1'000'000, target);
         break;
     case windows1252Namespaces16M:
     case windows1252Namespaces64M:
@@ -516,15 +508,9 @@ void readInner(benchmark::State& state)
 {
     const auto shape = Inner(state.range(0));
     const bool isBaseline = state.range(1) != 0;
-    static std::map<Inner, std::string> baselines;
-    if (isBaseline && baselines[shape].empty())
-        baselines[shape] = ordinaryDocument(innerText(shape).size());
-    const auto& input = isBaseline ? baselines[shape] : innerText(shape);
-    measureReads(state, input, [&] {
-        pugi::xml_document document;
-        platform::readCheckedXML(input, document);
-        benchmark::DoNotOptimize(document.first_child());
-    });
+    const auto& input = rowInput(
+        shape, isBaseline, [&] { return innerText(shape); }, [](std::size_t size) { return ordinaryDocument(size); });
+    measureReads(state, input, [&] { readChecked(input); });
 }
 
 } // namespace
