@@ -7,14 +7,13 @@
 #include "Platform/AppKit/PasteboardItem.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
-#include "Platform/Graphics/Color.hpp"
-#include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/CopyingDragSource.hpp"
 #include "Platform/Testing/ForeignDrag.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/OwnDrag.hpp"
 #include "Platform/Testing/RealInput.hpp"
+#include "Platform/Testing/TestPictures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -165,15 +164,8 @@ TEST(DropRealInput, ADragOfOursShowsItsPictureUnderThePointer)
     auto window = Window::make(Rect(200, 300, 400, 200), { StyleMask::titled });
     window->setContentView(std::make_shared<View>(Rect(0, 0, 400, 200)));
     auto source = std::make_shared<Source>(Rect(0, 0, 150, 200));
-    // Red over blue, 40 by 20: the pointer at its middle, red above it and blue below.
-    source->picture = Image::withSize({ 40, 20 }, true, [](const Rect& rect) {
-        auto* context = GraphicsContext::current();
-        context->setFillColor(Color::sRGB(1, 0, 0));
-        context->fillRect({ rect.minX(), rect.minY(), rect.width(), rect.height() / 2 });
-        context->setFillColor(Color::sRGB(0, 0, 1));
-        context->fillRect({ rect.minX(), rect.midY(), rect.width(), rect.height() / 2 });
-        return true;
-    });
+    // 40 by 20: the pointer at its middle, red above it and blue below.
+    source->picture = test::redOverBlue({ 40, 20 });
     window->contentView()->addSubview(source);
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(real::waitForWindow(*window));

@@ -4,12 +4,12 @@
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
-#include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/FlippedTestView.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/Testing/SimulatedDraggingBackend.hpp"
 #include "Platform/Testing/Snapshot.hpp"
+#include "Platform/Testing/TestPictures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -217,15 +217,7 @@ TEST_F(DraggingTest, ForeignDragHasNoSourceAndUsesItsOwnMask)
 // source view too. An item without an image shows nothing.
 TEST_F(DraggingTest, EachItemsImageFollowsThePointerWhereItsFrameLayFromIt)
 {
-    // Red over blue, 40 by 20.
-    auto picture = Image::withSize({ 40, 20 }, true, [](const Rect& rect) {
-        auto* context = GraphicsContext::current();
-        context->setFillColor(Color::sRGB(1, 0, 0));
-        context->fillRect({ rect.minX(), rect.minY(), rect.width(), rect.height() / 2 });
-        context->setFillColor(Color::sRGB(0, 0, 1));
-        context->fillRect({ rect.minX(), rect.midY(), rect.width(), rect.height() / 2 });
-        return true;
-    });
+    auto picture = test::redOverBlue({ 40, 20 });
     struct Case {
         const char* name;
         bool flipped;
