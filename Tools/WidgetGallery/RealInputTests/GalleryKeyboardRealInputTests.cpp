@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -512,43 +513,39 @@ TEST_F(GalleryKeyboardTest, HomeEndAndThePageKeysMoveSlidersAndKnobs)
         auto control = gallery->widgetAs<Control>(name);
         return control ? control->doubleValue() : -1;
     };
-    struct Step {
-        const char* widget;
+    struct Press {
         const char* key;
-        unsigned modifiers;
         std::optional<double> value; // after the key (a range slider's: its keyed end's)
     };
-    const Step steps[] = {
-        { "baseSlider", "End", 0, 1 },
-        { "baseSlider", "Page_Down", 0, 0.9 },
-        { "baseSlider", "Home", 0, 0 },
-        { "baseSlider", "Page_Up", 0, 0.1 },
-        { "knob", "End", 0, 1 },
-        { "knob", "Page_Down", 0, 0.9 },
-        { "knob", "Home", 0, 0 },
-        { "knob", "Page_Up", 0, 0.1 },
-        { "rangeSlider", "Home", 0, 0 },
-        { "rangeSlider", "Page_Up", 0, 0.1 },
-        // Tab goes on to the upper end.
-        { "rangeSlider", "Tab", 0, std::nullopt },
-        { "rangeSlider", "End", 0, 1 },
-        { "rangeSlider", "Page_Down", 0, 0.9 },
-        { "kitSlider", "Page_Up", 0, 0.5 },
-        { "slider", "Home", 0, 0 },
-        { "slider", "Page_Up", 0, 0.1 },
-        { "slider", "End", 0, 1 },
+    // Each widget's keys, pressed in turn.
+    struct Case {
+        const char* widget;
+        std::vector<Press> presses;
     };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(std::string(step.widget) + " " + step.key);
-        ASSERT_TRUE(tabTo(step.widget));
-        const auto before = gallery->log().lines().size();
-        real::key(step.key, step.modifiers);
-        ASSERT_TRUE(real::settle());
-        if (!step.value)
-            continue;
-        EXPECT_NEAR(valueOf(step.widget), *step.value, 1e-6);
-        EXPECT_TRUE(reportedSince(before, std::string(step.widget) + " "))
-            << ::testing::PrintToString(gallery->log().lines());
+    // End, a page down, Home and a page up: the same on a slider and a knob.
+    const std::vector<Press> fourKeys = { { "End", 1 }, { "Page_Down", 0.9 }, { "Home", 0 }, { "Page_Up", 0.1 } };
+    const Case cases[] = {
+        { "baseSlider", fourKeys },
+        { "knob", fourKeys },
+        // Tab goes on to the upper end.
+        { "rangeSlider",
+            { { "Home", 0 }, { "Page_Up", 0.1 }, { "Tab", std::nullopt }, { "End", 1 }, { "Page_Down", 0.9 } } },
+        { "kitSlider", { { "Page_Up", 0.5 } } },
+        { "slider", { { "Home", 0 }, { "Page_Up", 0.1 }, { "End", 1 } } },
+    };
+    for (const auto& c : cases) {
+        for (const auto& press : c.presses) {
+            SCOPED_TRACE(std::string(c.widget) + " " + press.key);
+            ASSERT_TRUE(tabTo(c.widget));
+            const auto before = gallery->log().lines().size();
+            real::key(press.key);
+            ASSERT_TRUE(real::settle());
+            if (!press.value)
+                continue;
+            EXPECT_NEAR(valueOf(c.widget), *press.value, 1e-6);
+            EXPECT_TRUE(reportedSince(before, std::string(c.widget) + " "))
+                << ::testing::PrintToString(gallery->log().lines());
+        }
     }
 }
 
