@@ -18,16 +18,10 @@
 using namespace platform;
 namespace real = platform::test::real;
 
-namespace {
-
-using GalleryCascadeRealInputTest = GalleryWindowTest;
-
-} // namespace
-
 // Every family's window shown at once, as the gallery does without --family: each opens cascaded
 // from those already shown, inside the screen, and keeps a corner in sight that a click reaches,
 // though no window manager places or raises them.
-TEST_F(GalleryCascadeRealInputTest, AllFamiliesWindowsOpenCascadedEachWithinReach)
+TEST_F(GalleryWindowTest, AllFamiliesWindowsOpenCascadedEachWithinReach)
 {
     std::vector<std::unique_ptr<WidgetGallery::GalleryWindow>> all;
     for (const auto& family : WidgetGallery::families()) {

@@ -19,15 +19,9 @@
 using namespace platform;
 namespace real = platform::test::real;
 
-namespace {
-
-using GalleryTextViewsRealInputTest = GalleryWindowTest;
-
-} // namespace
-
 // Both text views are dark like their window; the keywords' white text shows without selecting it,
 // and what is typed into it shows too.
-TEST_F(GalleryTextViewsRealInputTest, TheTextViewsAreDarkAndTheKeywordsReadable)
+TEST_F(GalleryWindowTest, TheTextViewsAreDarkAndTheKeywordsReadable)
 {
     show("text");
     auto textView = gallery->widgetAs<TextView>("textView");
@@ -60,7 +54,7 @@ TEST_F(GalleryTextViewsRealInputTest, TheTextViewsAreDarkAndTheKeywordsReadable)
 // Tab is a character of a text view, and Ctrl+Tab the way out of it, to the next stop (and
 // Ctrl+Shift+Tab to the one before), as in the desktop's toolkits: the stop after it shows its ring
 // and takes what is typed next.
-TEST_F(GalleryTextViewsRealInputTest, CtrlTabLeavesATextView)
+TEST_F(GalleryWindowTest, CtrlTabLeavesATextView)
 {
     show("text");
     auto window = gallery->window();
@@ -102,7 +96,7 @@ TEST_F(GalleryTextViewsRealInputTest, CtrlTabLeavesATextView)
 
 // The error dialog's message, in its scrolling text view, has on the screen as many text pixels as
 // in the sheet's picture, where the view draws it alone: one copy, not two a pixel or two apart.
-TEST_F(GalleryTextViewsRealInputTest, TheErrorDialogsMessageIsDrawnOnce)
+TEST_F(GalleryWindowTest, TheErrorDialogsMessageIsDrawnOnce)
 {
     show("dialogs");
     auto opener = gallery->widget("showError");
