@@ -2,6 +2,7 @@
 // call from a simulated timeline until SIGINT or SIGTERM.
 #include "MainApplicationStandIn/StandInApplication.hpp"
 
+#include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Foundation/Error.hpp"
 
@@ -51,5 +52,9 @@ int main(int argc, char** argv)
     application->start();
     platform::RunLoop::main().run();
     application->stop();
+    application.reset();
+    // The link's calls may still be running on its threads: the static objects they use (the model's
+    // tables, the logs) are destroyed only once they are done.
+    platform::finishBackgroundWork(0);
     return 0;
 }

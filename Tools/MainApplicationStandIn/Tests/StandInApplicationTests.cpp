@@ -13,6 +13,7 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RawPeer.hpp"
+#include "Platform/XPC/MachXPCHost.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,8 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 using namespace MainApplicationStandIn;
 using MUVXPC::ServiceHost;
@@ -243,6 +246,130 @@ TEST(StandInProgram, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSI
         // Started before the host, it waited for it rather than fail a registration.
         EXPECT_EQ(output.find("registration of"), std::string::npos) << output;
     }
+    host->dispose();
+}
+
+namespace {
+
+// A raw peer of the stand-in's listener that writes a batch of playhead calls, reads their replies, and
+// again, until stopped or the stand-in goes.
+class BatchCaller {
+public:
+    static constexpr std::size_t callsABatch = 64;
+
+    explicit BatchCaller(int connector)
+        : m_fd(platform::test::connectRawPeer(connector))
+    {
+        for (std::uint64_t id = 1; id <= callsABatch; ++id) {
+            const auto payload = platform::XPCMessageCoder::encode(
+                { platform::XPCMessage::Type::call, "muvRemotePlayheadTimeWithCompletionHandler:", id, {} });
+            const auto header = platform::XPCFrame::header(payload.size());
+            m_batch.insert(m_batch.end(), header.begin(), header.end());
+            m_batch.insert(m_batch.end(), payload.begin(), payload.end());
+        }
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { run(); });
+    }
+    ~BatchCaller()
+    {
+        m_stop = true;
+        if (m_fd >= 0)
+            shutdown(m_fd, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool connected() const { return m_fd >= 0; }
+    std::size_t batches() const { return m_batches.load(); }
+
+private:
+    bool transfer(bool writing, std::uint8_t* bytes, std::size_t count)
+    {
+        while (count > 0) {
+            const auto done = writing ? send(m_fd, bytes, count, MSG_NOSIGNAL) : recv(m_fd, bytes, count, 0);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                return false;
+            bytes += done;
+            count -= static_cast<std::size_t>(done);
+        }
+        return true;
+    }
+    void run()
+    {
+        std::uint8_t header[platform::XPCFrame::headerSize];
+        Data payload;
+        while (!m_stop && transfer(true, m_batch.data(), m_batch.size())) {
+            for (std::size_t i = 0; i < callsABatch; ++i) {
+                if (!transfer(false, header, sizeof header))
+                    return;
+                payload.resize(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
+                if (!transfer(false, payload.data(), payload.size()))
+                    return;
+            }
+            ++m_batches;
+        }
+    }
+
+    int m_fd;
+    Data m_batch;
+    std::atomic<bool> m_stop { false };
+    std::atomic<std::size_t> m_batches { 0 };
+    std::thread m_thread;
+};
+
+} // namespace
+
+// Peers that keep every thread of the stand-in's link answering calls when it is told to stop: it ends
+// at once and cleanly, its static objects never destroyed under a call still being answered.
+TEST(StandInProgram, StopsCleanlyOnSIGTERMWhilePeersKeepItsLinkBusy)
+{
+    platform::test::LogCapture quiet;
+    platform::test::PrivateRuntimeFolder runtime;
+    platform::test::TestFolder folder;
+    const std::string hostName = "com.muvola.test.StandInUnderBatches";
+    const auto outputPath = folder.path() / "output.txt";
+    std::mutex mutex;
+    std::shared_ptr<platform::XPCEndpoint> endpoint;
+    auto host = platform::MachXPCHost::initWithName(
+        hostName, [&](const std::string&, std::shared_ptr<platform::XPCEndpoint> received) {
+            std::lock_guard lock(mutex);
+            endpoint = std::move(received);
+            return platform::MachXPCHost::Answer::taken();
+        });
+    ASSERT_TRUE(host);
+    host->resume();
+    platform::test::ChildProcess standIn(MUV_STANDIN_EXECUTABLE, { "--host", hostName }, outputPath.string());
+    ASSERT_TRUE(standIn.started());
+    auto registered = [&] {
+        std::lock_guard lock(mutex);
+        return endpoint != nullptr;
+    };
+    ASSERT_TRUE(spinMainLoopUntil(registered, 20)) << fileText(outputPath);
+
+    std::vector<std::unique_ptr<BatchCaller>> callers;
+    for (int i = 0; i < 16; ++i) {
+        callers.push_back(std::make_unique<BatchCaller>(endpoint->descriptor()));
+        ASSERT_TRUE(callers.back()->connected());
+    }
+    // Every peer answered at least twice: the link's threads and the queues have calls in hand.
+    ASSERT_TRUE(spinMainLoopUntil(
+        [&] {
+            return std::all_of(callers.begin(), callers.end(), [](auto& caller) { return caller->batches() >= 2; });
+        },
+        60))
+        << fileText(outputPath);
+
+    standIn.sendSignal(SIGTERM);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return standIn.hasExited(); }, 20)) << fileText(outputPath);
+    const auto output = fileText(outputPath);
+    EXPECT_TRUE(WIFEXITED(*standIn.status()) && WEXITSTATUS(*standIn.status()) == 0) << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+    // Its link came to rest once invalidated, rather than run on until the end's patience ran out.
+    EXPECT_EQ(output.find("background work still running at exit"), std::string::npos) << output;
+    callers.clear();
     host->dispose();
 }
 

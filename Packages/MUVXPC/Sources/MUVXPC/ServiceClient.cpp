@@ -36,19 +36,31 @@ ServiceClient::ServiceClient(std::string identifier, std::string hostName, std::
 ServiceClient::~ServiceClient()
 {
     NSLog("* { ServiceClient " + m_identifier + " }");
-    std::shared_ptr<platform::XPCConnection> connection;
+    std::vector<std::shared_ptr<platform::XPCConnection>> connections;
     {
         std::lock_guard lock(m_mutex);
         m_delegate.reset();
-        connection = std::move(m_connection);
+        m_connection.reset();
+        connections = takeAcceptedLocked();
     }
     m_interruptionHandler.set(nullptr);
     m_invalidationHandler.set(nullptr);
     m_replacementHandler.set(nullptr);
     // A resumed connection lives until it ends: released with its client, it would go on serving the
     // host with nobody to own it. Its handlers hold the client weakly, so they find nothing to run.
-    if (connection)
+    for (auto& connection : connections)
         connection->invalidate();
+}
+
+std::vector<std::shared_ptr<platform::XPCConnection>> ServiceClient::takeAcceptedLocked()
+{
+    std::vector<std::shared_ptr<platform::XPCConnection>> connections;
+    for (auto& accepted : m_accepted) {
+        if (auto connection = accepted.lock())
+            connections.push_back(std::move(connection));
+    }
+    m_accepted.clear();
+    return connections;
 }
 
 std::shared_ptr<MUVRemoteModel> ServiceClient::delegate() const
@@ -214,7 +226,9 @@ bool ServiceClient::shouldAcceptNewConnection(
         // The host may connect while the client is being invalidated: refused, the listener ends it.
         if (m_invalidated)
             return false;
-        m_connection = connection; // an earlier one is released without being invalidated
+        m_connection = connection; // an earlier one goes on until it ends or the client is invalidated
+        std::erase_if(m_accepted, [](const auto& accepted) { return accepted.expired(); });
+        m_accepted.push_back(connection);
         // A replaced client's listener hears from the host again: the client that replaced it went.
         tookBack = std::exchange(m_standingBy, false);
         if (tookBack)
@@ -249,6 +263,10 @@ void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnectio
     {
         // A connection that a newer one replaced no longer speaks for the client.
         std::lock_guard lock(m_mutex);
+        std::erase_if(m_accepted, [&](const auto& accepted) {
+            auto held = accepted.lock();
+            return !held || held == connection;
+        });
         if (!connection || connection != m_connection)
             return;
         m_isConnected = false;
@@ -280,15 +298,15 @@ void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnectio
 
 void ServiceClient::invalidate()
 {
-    std::shared_ptr<platform::XPCConnection> connection;
+    std::vector<std::shared_ptr<platform::XPCConnection>> connections;
     std::shared_ptr<platform::XPCListener> listener;
     {
         std::lock_guard lock(m_mutex);
         m_invalidated = true;
-        connection = m_connection;
+        connections = takeAcceptedLocked();
         listener = std::move(m_currentListener);
     }
-    if (connection)
+    for (auto& connection : connections)
         connection->invalidate();
     if (listener) {
         listener->setDelegate({});

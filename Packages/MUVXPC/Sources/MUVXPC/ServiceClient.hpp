@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace MUVXPC {
 
@@ -66,6 +67,8 @@ private:
     bool registrationAnswered(std::uint64_t registration, bool taken);
     void logRegistration(const platform::MachXPCService::Result& result);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
+    // The accepted connections still there, for invalidating; the list is emptied.
+    std::vector<std::shared_ptr<platform::XPCConnection>> takeAcceptedLocked();
 
     const std::string m_hostName;
     const std::string m_identifier;
@@ -80,6 +83,9 @@ private:
     std::shared_ptr<MUVRemoteModel> m_delegate;
     bool m_isConnected = false;
     std::shared_ptr<platform::XPCConnection> m_connection;
+    // Every connection the listeners brought in that has not ended, the replaced ones too: a resumed
+    // connection answers calls until it is invalidated, so invalidating the client ends them all.
+    std::vector<std::weak_ptr<platform::XPCConnection>> m_accepted;
     // Set by invalidate, or the link's end, until the next start: a connection the listener brings in
     // later is refused, and a registration's answer still on its way connects nothing.
     bool m_invalidated = false;

@@ -381,6 +381,43 @@ TEST_F(ServiceTest, AConnectionThatArrivesAfterInvalidateIsRefused)
     listener->invalidate();
 }
 
+// A client answers on every connection its listener brought in, the ones a later connection replaced
+// too: invalidating or releasing it ends them all, so that none goes on answering calls from the
+// link's threads for a client that is gone (or a program that is ending).
+TEST_F(ServiceTest, InvalidatingOrReleasingTheClientEndsEveryConnectionItAccepted)
+{
+    for (const bool release : { false, true }) {
+        SCOPED_TRACE(release ? "released" : "invalidated");
+        auto client = ServiceClient::make("many", "com.example.many", std::make_shared<ScriptedModel>());
+        auto listener = platform::XPCListener::anonymousListener();
+        listener->setDelegate(client);
+        listener->resume();
+        auto ended = std::make_shared<std::atomic<int>>(0);
+        std::vector<std::shared_ptr<platform::XPCConnection>> peers;
+        for (int i = 0; i < 3; ++i) {
+            auto peer = platform::XPCConnection::make(listener->endpoint());
+            peer->setRemoteObjectInterface(MUVRemoteModelInterface());
+            peer->setInvalidationHandler([ended] { ++*ended; });
+            peer->resume();
+            // Answered: the client accepted it, and the earlier ones stay in its hands, replaced.
+            platform::test::ReplyBox<double> duration;
+            MUVRemoteModelProxy(peer->remoteObjectProxy())
+                .muvRemoteTimelineDurationWithCompletionHandler([&](double seconds) { duration.set(seconds); });
+            ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }));
+            peers.push_back(std::move(peer));
+        }
+        EXPECT_EQ(*ended, 0);
+        if (release)
+            client.reset();
+        else
+            client->invalidate();
+        EXPECT_TRUE(spinMainLoopUntil([&] { return *ended == 3; })) << *ended << " of 3 ended";
+        for (auto& peer : peers)
+            peer->invalidate();
+        listener->invalidate();
+    }
+}
+
 TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
 {
     LogCapture log;
