@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         { "names", differentNames(10'000) },
         { "subset", "<!DOCTYPE fcpxml SYSTEM \"x\" [<!-- c --> %n; <?n?>]><fcpxml/>" },
     });
+    fuzz::writeSeeds(fuzz::hostileXML("fcpxml SYSTEM \"x\"", "<fcpxml version=\"1.10\"/>"));
     return 0;
 }
 

@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                    R"(</connections></interface>)" },
         { "unknown", R"(<interface><objects><object id="x" class="Nothing" frame="a b c d"/></objects></interface>)" },
     });
+    fuzz::writeSeeds(fuzz::hostileXML("interface SYSTEM \"x\"", "<interface><objects/></interface>"));
     // Views draw with Qt, which needs no display offscreen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Application::shared();

@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                             { "exclusiveModifiers", Value(false) } }) },
         { "dictionary odd", list({ { "keyCode", Value(-1) }, { "keyModifiers", Value(3) } }) },
     });
+    fuzz::writeSeeds(fuzz::hostileXML("keyShortcut SYSTEM \"x\"", "<keyShortcut keyCode=\"1\"/>"));
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // and read again to the same bytes; refusals are platform::Error; anything else (a crash, a stack
 // overflow, a sanitizer report, a time-out on a small input) is a finding. The seeds are shaped like
 // the lists that break readers: deep nesting, shared containers, long counts.
+#include "Fuzz/Seeds.hpp"
+
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/BinaryPropertyLists.hpp"
@@ -115,6 +117,10 @@ void writeSeeds(const std::filesystem::path& folder)
         { "list", Value(ValueArray { Value(1), Value(ValueDictionary {}) }) } });
     write("every-binary", PropertyList::write(every, PropertyList::Format::binary));
     write("every-xml", PropertyList::write(every, PropertyList::Format::xml));
+    for (const auto& [name, text] : fuzz::hostileXML("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"",
+             "<plist version=\"1.0\"><true/></plist>"))
+        write(name, Data(text.begin(), text.end()));
 }
 
 } // namespace

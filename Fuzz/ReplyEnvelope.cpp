@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         { "doctype", "<!DOCTYPE muvremote><muvremote><properties a=\"1\"/></muvremote>" },
         { "marked", "\xEF\xBB\xBF<muvremote><properties a=\"&#13;\"/></muvremote>" },
     });
+    fuzz::writeSeeds(fuzz::hostileXML("muvremote SYSTEM \"x\"", "<muvremote><properties a=\"1\"/></muvremote>"));
     return 0;
 }
 

@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                          "<region start=\" 1\" duration=\"0x10\" name=\"x\" color=\"1e999,0,0,1\"/></t>" },
         { "marked", "\xEF\xBB\xBF<t><region start=\"0\" duration=\"0\" name=\"m\" color=\"0,0,0,0\"/></t>" },
     });
+    fuzz::writeSeeds(
+        fuzz::hostileXML("timeline SYSTEM \"x\"", "<timeline><region start=\"1\" duration=\"2\"/></timeline>"));
     return 0;
 }
 

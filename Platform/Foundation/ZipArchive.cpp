@@ -9,11 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -44,6 +49,139 @@ namespace {
                 ::close(fd);
         }
     };
+
+    // The archive as minizip reads it, through a buffer of its own. minizip reads a table of contents
+    // a few bytes at a time with a seek between them (an extra field's headers, four bytes each, at
+    // every look at an entry), and the C library's streams make every seek a system call even within
+    // their buffer: entries with long extra fields cost a call for each four bytes of them, and a field
+    // said to run past the end a failed read for each. Here a seek only moves the position, and the
+    // end is known, so a read there asks nothing.
+    struct ArchiveFile {
+        static constexpr std::size_t bufferSize = 64 * 1024;
+        FileDescriptor input;
+        std::uint64_t size = 0;
+        std::uint64_t position = 0;
+        std::vector<unsigned char> buffer;
+        // Where the bytes in `buffer` start in the file, and how many it holds.
+        std::uint64_t buffered = 0;
+        std::size_t bufferedLength = 0;
+        bool failed = false;
+    };
+
+    voidpf ZCALLBACK openArchive(voidpf, const void* path, int mode)
+    {
+        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+            return nullptr;
+        std::unique_ptr<ArchiveFile> file(new (std::nothrow) ArchiveFile);
+        if (!file)
+            return nullptr;
+        file->input.fd = ::open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC);
+        struct stat status { };
+        if (file->input.fd < 0 || ::fstat(file->input.fd, &status) != 0 || !S_ISREG(status.st_mode))
+            return nullptr;
+        file->size = static_cast<std::uint64_t>(status.st_size);
+        try {
+            file->buffer.resize(ArchiveFile::bufferSize);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return file.release();
+    }
+
+    // Up to `length` bytes at `at`, read again when interrupted; 0 at the end, -1 on a failure.
+    ssize_t readAt(ArchiveFile& file, unsigned char* into, std::size_t length, std::uint64_t at)
+    {
+        ssize_t got;
+        do
+            got = ::pread(file.input.fd, into, length, static_cast<off_t>(at));
+        while (got < 0 && errno == EINTR);
+        file.failed = file.failed || got < 0;
+        return got;
+    }
+
+    uLong ZCALLBACK readArchive(voidpf, voidpf stream, void* destination, uLong length)
+    {
+        auto& file = *static_cast<ArchiveFile*>(stream);
+        auto* into = static_cast<unsigned char*>(destination);
+        uLong done = 0;
+        while (done < length && file.position < file.size) {
+            const std::uint64_t end = file.buffered + file.bufferedLength;
+            if (file.position >= file.buffered && file.position < end) {
+                const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, end - file.position));
+                std::memcpy(into + done, file.buffer.data() + (file.position - file.buffered), take);
+                done += take;
+                file.position += take;
+                continue;
+            }
+            // An entry's data in large pieces goes straight to the caller.
+            if (length - done >= ArchiveFile::bufferSize) {
+                const auto got = readAt(file, into + done, length - done, file.position);
+                if (got <= 0)
+                    break;
+                done += static_cast<uLong>(got);
+                file.position += static_cast<std::uint64_t>(got);
+                continue;
+            }
+            const auto got = readAt(file, file.buffer.data(), file.buffer.size(), file.position);
+            if (got <= 0)
+                break;
+            file.buffered = file.position;
+            file.bufferedLength = static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+    uLong ZCALLBACK writeArchive(voidpf, voidpf, const void*, uLong)
+    {
+        return 0;
+    }
+
+    ZPOS64_T ZCALLBACK tellArchive(voidpf, voidpf stream)
+    {
+        return static_cast<ArchiveFile*>(stream)->position;
+    }
+
+    // As fseeko: the offset is signed, and a position before the start is refused.
+    long ZCALLBACK seekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+    {
+        auto& file = *static_cast<ArchiveFile*>(stream);
+        std::int64_t from = 0;
+        if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+            from = static_cast<std::int64_t>(file.position);
+        else if (origin == ZLIB_FILEFUNC_SEEK_END)
+            from = static_cast<std::int64_t>(file.size);
+        else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+            return -1;
+        const auto by = static_cast<std::int64_t>(offset);
+        if (by < 0 ? from < -by : from > INT64_MAX - by)
+            return -1;
+        file.position = static_cast<std::uint64_t>(from + by);
+        return 0;
+    }
+
+    int ZCALLBACK closeArchive(voidpf, voidpf stream)
+    {
+        delete static_cast<ArchiveFile*>(stream);
+        return 0;
+    }
+
+    int ZCALLBACK archiveError(voidpf, voidpf stream)
+    {
+        return static_cast<ArchiveFile*>(stream)->failed ? 1 : 0;
+    }
+
+    unzFile openArchiveFile(const std::string& path)
+    {
+        zlib_filefunc64_def functions {};
+        functions.zopen64_file = openArchive;
+        functions.zread_file = readArchive;
+        functions.zwrite_file = writeArchive;
+        functions.ztell64_file = tellArchive;
+        functions.zseek64_file = seekArchive;
+        functions.zclose_file = closeArchive;
+        functions.zerror_file = archiveError;
+        return unzOpen2_64(path.c_str(), &functions);
+    }
 
     struct Entry {
         std::vector<std::string> components;
@@ -317,7 +455,7 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     const std::optional<std::string>& password, const std::function<void(double)>& progress,
     const std::function<void(const Url&)>& fileWritten, const Limits& limits)
 {
-    ArchiveHandle handle { unzOpen64(archive.path().c_str()) };
+    ArchiveHandle handle { openArchiveFile(archive.path()) };
     if (!handle.file && isEmptyArchive(archive.path())) {
         std::error_code error;
         std::filesystem::create_directories(destination.path(), error);

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct ZipEntry {
     unsigned mode = 0100644;
     // When set, the header declares this unpacked size instead of the real one.
     std::optional<std::uint64_t> declaredSize;
+    // The extra field of the entry in the table of contents.
+    std::string extra;
 };
 
 std::uint32_t checksum(const std::string& bytes)
@@ -58,9 +61,10 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries)
         info.external_fa = static_cast<uLong>(entry.mode) << 16;
         int raw = entry.declaredSize ? 1 : 0;
         // Version made by: Unix (3), so the mode is read.
-        ASSERT_EQ(zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                      raw ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                      nullptr, 0, 3 << 8, 0, 1),
+        ASSERT_EQ(zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0,
+                      entry.extra.empty() ? nullptr : entry.extra.data(), static_cast<uInt>(entry.extra.size()),
+                      nullptr, raw ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL,
+                      Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8, 0, 1),
             ZIP_OK);
         ASSERT_EQ(
             zipWriteInFileInZip(zip, entry.contents.data(), static_cast<unsigned>(entry.contents.size())), ZIP_OK);
@@ -431,6 +435,73 @@ TEST_F(ZipArchiveTest, ACompleteRunReplacesTheUsersFilesAndLeavesNothingElse)
         platform::Error);
     EXPECT_EQ(tree(destination), (std::vector<std::string> { "a.txt", "b.txt", "keep.txt" }));
     EXPECT_EQ(read(destination / "a.txt"), "new");
+}
+
+namespace {
+
+// How many reads this process has asked of the system so far; nothing where procfs is missing.
+std::optional<std::uint64_t> readCalls()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "syscr:")
+            return value;
+    return std::nullopt;
+}
+
+} // namespace
+
+// The archive is read through a buffer, its table of contents a few bytes at a time: entries whose
+// extra fields fill their 64 KB, contents larger than the buffer (deflated and stored) and a field said
+// to run past the archive's end, which is refused without a read of the system for each of its bytes.
+TEST_F(ZipArchiveTest, ArchivesAreReadWholeThroughTheBufferAndADamagedOneCheaply)
+{
+    // Extra-field headers of no data, as many as a field holds.
+    std::string emptyHeaders;
+    for (int i = 0; i < 16'383; ++i)
+        emptyHeaders += std::string("\xFE\xCA\0\0", 4);
+    std::mt19937 random(7);
+    std::string noise(300'000, '\0');
+    for (auto& byte : noise)
+        byte = static_cast<char>(random());
+    const std::string stored(150'001, 's');
+    auto zip = archive({ { "a.txt", "a", 0100644, std::nullopt, emptyHeaders },
+        { "noise.bin", noise, 0100644, std::nullopt, emptyHeaders },
+        { "stored.txt", stored, 0100644, stored.size(), emptyHeaders } });
+    auto destination = fs::path(folder / "out");
+    platform::ZipArchive::unzipFile(
+        Url::fileURLWithPath(zip), folderURL(destination), true, std::nullopt, nullptr, nullptr);
+    EXPECT_EQ(tree(destination), (std::vector<std::string> { "a.txt", "noise.bin", "stored.txt" }));
+    EXPECT_EQ(read(destination / "a.txt"), "a");
+    EXPECT_EQ(read(destination / "noise.bin"), noise);
+    EXPECT_EQ(read(destination / "stored.txt"), stored);
+
+    // Two stored entries; the table's first says its extra field has 0xFD00 bytes, past the end.
+    const unsigned char damaged[] = { 0x50, 0x4b, 0x03, 0x04, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0xb7, 0xeb, 0xdc, 0x83, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x61,
+        0x31, 0x50, 0x4b, 0x03, 0x04, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0d, 0xbe, 0xd5,
+        0x1a, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x61, 0x32, 0x50, 0x4b, 0x01,
+        0x02, 0x1e, 0x03, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xb7, 0xef, 0xdc, 0x83, 0x01,
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0xfd, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0xa4, 0x81, 0x00, 0x00, 0x00, 0x00, 0x61, 0x50, 0x4b, 0x01, 0x02, 0x1e, 0x03, 0x14, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0d, 0xbe, 0xd5, 0x1a, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xa4, 0x81, 0x20, 0x00, 0x00, 0x00,
+        0x61, 0x50, 0x4b, 0x05, 0x06, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x5e, 0x00, 0x00, 0x00, 0x40,
+        0x00, 0x00, 0x00, 0x00, 0x00 };
+    folder.write("damaged.zip", std::string(reinterpret_cast<const char*>(damaged), sizeof damaged));
+    const auto before = readCalls();
+    try {
+        platform::ZipArchive::unzipFile(Url::fileURLWithPath(folder / "damaged.zip"), folderURL(folder / "none"), true,
+            std::nullopt, nullptr, nullptr);
+        ADD_FAILURE() << "unpacked";
+    } catch (const platform::Error& error) {
+        EXPECT_NE(error.localizedDescription().find("is damaged"), std::string::npos) << error.localizedDescription();
+    }
+    if (const auto after = readCalls(); before && after)
+        EXPECT_LT(*after - *before, 100u);
+    EXPECT_FALSE(fs::exists(folder / "none"));
 }
 
 TEST_F(ZipArchiveTest, TwoEntriesForOneNameAreRefusedBeforeAnythingIsWritten)
