@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/DragAndDrop.hpp"
 
+#include "Platform/Qt/AppKit/Detail/DragPictureWindow.hpp"
 #include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
 #include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
 #include "Platform/Qt/AppKit/Detail/XdndDropData.hpp"
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -291,6 +293,8 @@ OperationMask execDrag(WindowSurface& surface, std::vector<OutgoingItem> items, 
     auto actions = qtActions(allowed);
     if (!actions)
         actions = Qt::CopyAction;
+    // The picture's window lets the pointer through for as long as the drag runs.
+    std::unique_ptr<QObject> pictureWatch(detail::watchDragPictureWindows(nullptr));
     auto result = drag->exec(actions, qtAction(allowed));
     return operationMask(result);
 }
