@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -170,6 +171,13 @@ TEST_F(PanelDropRealInputTest, ATileDraggedOutShowsItsIconUnderThePointerInEithe
             test::spinMainLoopUntil([&] { return drag.finished() && !tile.dragOutView->draggingSession(); }, 60));
         ASSERT_TRUE(overOther) << "the drag never reached the other program";
         EXPECT_TRUE(shown) << "no picture of the tile round the pointer";
+        // The round icon's clear corners show the window below, not a pale box round the icon.
+        if (shown)
+            for (const auto& [x, y] :
+                { std::pair { 46, 46 }, std::pair { 74, 46 }, std::pair { 46, 74 }, std::pair { 74, 74 } })
+                EXPECT_FALSE(lit(seen, x, y))
+                    << "the picture's clear corner at " << x - side / 2 << ", " << y - side / 2
+                    << " from the pointer shows " << std::hex << seen[std::size_t(y * side + x)];
         panelTests::keepScreenPixels(seen, side, std::string("tile-drag-picture-") + look);
     }
     client->invalidate();

@@ -2,12 +2,15 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QWindow>
 
 // Last: Xlib's macros would rename the toolkit's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shapeconst.h>
+
+#include <vector>
 
 namespace platform::qt::detail {
 
@@ -18,10 +21,12 @@ namespace {
 
     class PictureWindowWatch final : public QObject {
     public:
-        PictureWindowWatch(QObject* parent, Display* display)
+        PictureWindowWatch(QObject* parent, Display* display, const QRegion& shape)
             : QObject(parent)
             , m_display(display)
         {
+            for (const QRect& rect : shape)
+                m_shape.push_back({ short(rect.x()), short(rect.y()), ushort(rect.width()), ushort(rect.height()) });
             qGuiApp->installEventFilter(this);
         }
 
@@ -45,18 +50,24 @@ namespace {
             const XserverRegion none = XFixesCreateRegion(m_display, nullptr, 0);
             XFixesSetWindowShapeRegion(m_display, id, ShapeInput, 0, 0, none);
             XFixesDestroyRegion(m_display, none);
+            if (!m_shape.empty()) {
+                const XserverRegion outline = XFixesCreateRegion(m_display, m_shape.data(), int(m_shape.size()));
+                XFixesSetWindowShapeRegion(m_display, id, ShapeBounding, 0, 0, outline);
+                XFixesDestroyRegion(m_display, outline);
+            }
             XFlush(m_display);
             return false;
         }
 
     private:
         Display* m_display;
+        std::vector<XRectangle> m_shape;
         XID m_passedThrough = 0;
     };
 
 } // namespace
 
-QObject* watchDragPictureWindows(QObject* parent)
+QObject* watchDragPictureWindows(QObject* parent, const QRegion& shape)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     auto* display = x11 ? x11->display() : nullptr;
@@ -65,7 +76,7 @@ QObject* watchDragPictureWindows(QObject* parent)
     if (!display || !XFixesQueryExtension(display, &event, &error) || !XFixesQueryVersion(display, &major, &minor)
         || major < 2)
         return nullptr;
-    return new PictureWindowWatch(parent, display);
+    return new PictureWindowWatch(parent, display, shape);
 }
 
 } // namespace platform::qt::detail

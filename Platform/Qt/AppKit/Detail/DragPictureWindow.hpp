@@ -7,11 +7,15 @@
 // drag beside busy processors stopped following the pointer for good. Main thread only.
 
 class QObject;
+class QRegion;
 
 namespace platform::qt::detail {
 
 // While the returned object lives, every window of a drag's picture lets the pointer through, from the
-// first event it gets (before the drag's loop reads a move). Nothing where the display is not X11.
-QObject* watchDragPictureWindows(QObject* parent);
+// first event it gets (before the drag's loop reads a move), and shows only `shape` (its window's
+// pixels; the picture's pixels that are not wholly clear): the new window lost that outline too, and
+// where no compositor blends the picture its clear pixels showed as a pale box. Nothing where the
+// display is not X11; an empty `shape` leaves the window whole.
+QObject* watchDragPictureWindows(QObject* parent, const QRegion& shape);
 
 } // namespace platform::qt::detail
