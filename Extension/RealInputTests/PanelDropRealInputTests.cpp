@@ -14,6 +14,7 @@
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/Layer.hpp"
 #include "Platform/ProExtension/ExtensionMain.hpp"
 #include "Platform/Testing/ForeignDrag.hpp"
@@ -25,7 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <utility>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -112,6 +116,70 @@ TEST_F(PanelDropRealInputTest, ATileDraggedOutToAnotherProgramLeavesThePanelAsIt
                                << before.size() << " pixels differ from before the drag";
     EXPECT_FALSE(panel->dragInState());
     EXPECT_EQ(model->count("share"), 0);
+    client->invalidate();
+}
+
+// A tile dragged out shows its icon under the pointer while it goes over another program, in the
+// light look and in the dark: read from the screen round the pointer, and kept for a person to judge.
+TEST_F(PanelDropRealInputTest, ATileDraggedOutShowsItsIconUnderThePointerInEitherLook)
+{
+    auto model = std::make_shared<panelTests::RecordingModel>();
+    auto client = panelTests::connect(model);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    auto& tile = *panel->importProjectView->controller();
+    tile.setData(std::string(document));
+    ASSERT_EQ(tile.mode(), MUVFCPXWorkflowExtensionUI::DragOutActionViewController::Mode::draggable);
+    for (const char* look : { Appearance::aquaName, Appearance::darkAquaName }) {
+        SCOPED_TRACE(look);
+        window->panelWindow()->setAppearance(Appearance::named(look));
+        ASSERT_TRUE(real::settle());
+        real::OwnDrag drag(*window->panelWindow());
+        ASSERT_TRUE(drag.started()) << drag.failure();
+        const auto from = real::screenPoint(*tile.icon);
+        const auto other = drag.otherProgramCentre();
+        // 120 pixels square round the pointer, inside the other program's black window (200 square):
+        // the picture in the middle, black at the edges.
+        constexpr int side = 120;
+        const Rect around(other.x - side / 2, other.y - side / 2, side, side);
+        const auto lit
+            = [](const std::vector<unsigned>& pixels, int x, int y) { return pixels[std::size_t(y * side + x)] != 0; };
+        const auto shows = [&](const std::vector<unsigned>& pixels) {
+            if (pixels.size() != std::size_t(side * side))
+                return false;
+            int middle = 0;
+            for (int y = side / 2 - 10; y < side / 2 + 10; ++y)
+                for (int x = side / 2 - 10; x < side / 2 + 10; ++x)
+                    middle += lit(pixels, x, y);
+            for (int n = 0; n < side; ++n)
+                if (lit(pixels, n, 0) || lit(pixels, n, side - 1) || lit(pixels, 0, n) || lit(pixels, side - 1, n))
+                    return false;
+            return middle > 40;
+        };
+        bool overOther = false, shown = false;
+        std::vector<unsigned> seen;
+        drag.run([&](real::OwnDrag& hand) {
+            hand.pressAt(from);
+            hand.moveTo({ from.x + 20, from.y });
+            hand.moveTo(other);
+            overOther = hand.waitUntilOverOtherProgram();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!(shown = shows(seen = hand.screenPixels(around))) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            hand.release();
+        });
+        ASSERT_TRUE(
+            test::spinMainLoopUntil([&] { return drag.finished() && !tile.dragOutView->draggingSession(); }, 60));
+        ASSERT_TRUE(overOther) << "the drag never reached the other program";
+        EXPECT_TRUE(shown) << "no picture of the tile round the pointer";
+        // The round icon's clear corners show the window below, not a pale box round the icon.
+        if (shown)
+            for (const auto& [x, y] :
+                { std::pair { 46, 46 }, std::pair { 74, 46 }, std::pair { 46, 74 }, std::pair { 74, 74 } })
+                EXPECT_FALSE(lit(seen, x, y))
+                    << "the picture's clear corner at " << x - side / 2 << ", " << y - side / 2
+                    << " from the pointer shows " << std::hex << seen[std::size_t(y * side + x)];
+        panelTests::keepScreenPixels(seen, side, std::string("tile-drag-picture-") + look);
+    }
     client->invalidate();
 }
 

@@ -189,6 +189,34 @@ readied() {
 # where the pointer entered the peer and waits for the answer while the pointer moves on, so the
 # pointer's last place is heard only after a move).
 at() { echo "$(( px + $1 )),$(( py + $2 ))"; }
+# Which side of a drag out stopped, from the drag protocol's lines both sides logged since the marks:
+# once the drag is over the peer's window, the panel sends the pointer's place (XdndPosition) only when
+# the peer has answered the place before (XdndStatus), so the counts on each side name the step that
+# did not come. (The panel's own windows take part in the drag too, in its own log.)
+drag_out_stalled() {
+  local window panel_lines peer_lines sent received answered heard
+  peer_lines="$(tail -n +"$(( peer_mark + 1 ))" "$work/peer.log" | grep 'qt.qpa.xdnd' || true)"
+  window=$(printf '%s\n' "$peer_lines" | grep -o 'target: [0-9]* received XdndEnter' | tail -n 1 | cut -d' ' -f2)
+  if [ -z "$window" ]; then
+    echo "the drag never entered the peer's window (the panel's last drag line: $(tail -n +"$(( panel_mark + 1 ))" "$work/extension.log" | grep 'qt.qpa.xdnd' | tail -n 1))"
+    return
+  fi
+  panel_lines="$(tail -n +"$(( panel_mark + 1 ))" "$work/extension.log" | sed -n "/sending XdndEnter to target: $window\$/,\$p")"
+  sent=$(printf '%s\n' "$panel_lines" | grep -c "sending XdndPosition to target: $window\$" || true)
+  heard=$(printf '%s\n' "$panel_lines" | grep -c 'received XdndStatus' || true)
+  received=$(printf '%s\n' "$peer_lines" | grep -c 'received XdndPosition' || true)
+  answered=$(printf '%s\n' "$peer_lines" | grep -c 'sending XdndStatus' || true)
+  last_sent=$(printf '%s\n' "$panel_lines" | grep "sending XdndPosition to target: $window\$" | tail -n 1 | cut -c1-12)
+  if [ "$received" -lt "$sent" ]; then
+    echo "the peer did not receive the panel's last place of the drag (sent at $last_sent; $received of $sent received)"
+  elif [ "$answered" -lt "$received" ]; then
+    echo "the peer did not answer the panel's last place of the drag ($answered of $received answered)"
+  elif [ "$heard" -lt "$answered" ]; then
+    echo "the panel did not read the peer's last answer ($heard of $answered read)"
+  else
+    echo "the panel's drag stopped following the pointer: the peer answered each of the $sent places the panel sent, the last at $last_sent, and the panel sent none for the pointer's moves after it (its last input line: $(tail -n +"$(( panel_mark + 1 ))" "$work/extension.log" | grep 'qt.qpa' | tail -n 1))"
+  fi
+}
 drops=0
 if runs out; then
   for tile in "import 8 muvRemoteImportProjectWithCompletionHandler xml" \
@@ -207,9 +235,10 @@ if runs out; then
         name="$name (the $stalled stalled)" stall=("stop:$stalled_pid") resume=("continue:$stalled_pid")
       fi
       started=$(date +%s)
+      panel_mark=$(wc -l <"$work/extension.log") peer_mark=$(wc -l <"$work/peer.log")
       "$peer" pointer "move:$(at "$x" "$y")" press wait:200 "drag:$(at $(( x + 30 )) "$y")" "$panel_begun" "${stall[@]}" \
         "drag:$target_x,$target_y" "${resume[@]}" "$accepted" release \
-        || fail "the peer did not take a drag from the $tile_name tile's $name"
+        || fail "the peer did not take a drag from the $tile_name tile's $name: $(drag_out_stalled)"
       wait_for 30 test -f "$work/drops/drop-$drops.done" || fail "a drag from the $tile_name tile's $name did not reach the peer"
       folder="$work/drops/drop-$drops"
       if [ "$kind" = xml ]; then

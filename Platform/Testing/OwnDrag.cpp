@@ -153,6 +153,17 @@ std::vector<unsigned> OwnDrag::screenPixels(const Rect& rect)
         m_state->display, int(rect.minX()), int(rect.minY()), int(rect.width()), int(rect.height()));
 }
 
+bool OwnDrag::reachesOtherProgram(ScreenPoint point)
+{
+    auto& s = *m_state;
+    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(s.connection)).data;
+    XcbReply<xcb_translate_coordinates_reply_t> top(xcb_translate_coordinates_reply(s.connection,
+        xcb_translate_coordinates(
+            s.connection, screen->root, screen->root, std::int16_t(point.x), std::int16_t(point.y)),
+        nullptr));
+    return top && top->child == s.window;
+}
+
 bool OwnDrag::waitOnMain(const std::function<bool()>& condition, double timeoutSeconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);

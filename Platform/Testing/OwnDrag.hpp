@@ -46,6 +46,10 @@ public:
     // What the screen shows in a rectangle (RealInput's screenPixels), read on the hand's connection
     // with nothing asked of the main thread, whose drawing the asking could wake.
     std::vector<unsigned> screenPixels(const Rect& rect);
+    // Whether the server's hit test at `point` (the window the pointer's events go to, and that a
+    // drag's source finds under the pointer) reaches the other program's window, through whatever
+    // window of ours lies over it there.
+    bool reachesOtherProgram(ScreenPoint point);
     // Until `condition`, run on the main queue, holds; false after the time-out.
     bool waitOnMain(const std::function<bool()>& condition, double timeoutSeconds = 20);
     // Until the drag's source has told the other program that the pointer is over its window: by

@@ -157,6 +157,7 @@ TEST(DropRealInput, ADragOfOursThatGoesOnToAnotherProgramLeavesOurTarget)
 
 // A drag of ours carries the picture its source gave under the pointer, as far from it as the source
 // placed it, while it goes out over another program's window: read from the screen during the drag.
+// The picture lets the pointer through to that window.
 TEST(DropRealInput, ADragOfOursShowsItsPictureUnderThePointer)
 {
     MUV_REQUIRE_REAL_DISPLAY();
@@ -183,7 +184,7 @@ TEST(DropRealInput, ADragOfOursShowsItsPictureUnderThePointer)
             && at(pixels, 12, 15) == 0xff0000u && at(pixels, 47, 25) == 0x0000ffu && at(pixels, 30, 5) == 0
             && at(pixels, 30, 35) == 0 && at(pixels, 5, 20) == 0 && at(pixels, 55, 20) == 0;
     };
-    bool overOther = false, shown = false;
+    bool overOther = false, shown = false, passesThrough = false;
     std::vector<unsigned> seen;
     drag.run([&](real::OwnDrag& hand) {
         hand.pressAt(from);
@@ -194,6 +195,10 @@ TEST(DropRealInput, ADragOfOursShowsItsPictureUnderThePointer)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!(shown = shows(seen = hand.screenPixels(around))) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Shown under the pointer, the picture lets the pointer through: were it hit there, the
+        // pointer's crossings would go to it at each move the drag follows, and the drag would look
+        // past it for the window under the pointer.
+        passesThrough = hand.reachesOtherProgram(other) && hand.reachesOtherProgram({ other.x - 15, other.y - 5 });
         hand.release();
     });
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return drag.finished() && source->endings.size() == 1; }, 60));
@@ -201,6 +206,7 @@ TEST(DropRealInput, ADragOfOursShowsItsPictureUnderThePointer)
     EXPECT_TRUE(shown) << "around the pointer: above it " << std::hex << (seen.size() == 2400 ? at(seen, 30, 15) : 0u)
                        << ", below it " << (seen.size() == 2400 ? at(seen, 30, 25) : 0u) << ", 15 pixels above it "
                        << (seen.size() == 2400 ? at(seen, 30, 5) : 0u);
+    EXPECT_TRUE(passesThrough) << "the drag's picture takes the pointer where it shows";
     window->close();
     test::spinMainLoopUntilQueuedWorkRan();
 }

@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/DragAndDrop.hpp"
 
+#include "Platform/Qt/AppKit/Detail/DragPictureWindow.hpp"
 #include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
 #include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
 #include "Platform/Qt/AppKit/Detail/XdndDropData.hpp"
@@ -9,15 +10,18 @@
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -291,6 +295,11 @@ OperationMask execDrag(WindowSurface& surface, std::vector<OutgoingItem> items, 
     auto actions = qtActions(allowed);
     if (!actions)
         actions = Qt::CopyAction;
+    // The picture's window lets the pointer through for as long as the drag runs, and shows only the
+    // picture's pixels that are not wholly clear.
+    const QPixmap picture = drag->pixmap();
+    std::unique_ptr<QObject> pictureWatch(
+        detail::watchDragPictureWindows(nullptr, picture.isNull() ? QRegion() : QRegion(picture.mask())));
     auto result = drag->exec(actions, qtAction(allowed));
     return operationMask(result);
 }
