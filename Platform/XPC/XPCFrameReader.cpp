@@ -89,6 +89,14 @@ std::size_t XPCFrameReader::takeEnvelopeBytes(const std::uint8_t* bytes, std::si
             m_envelopeSize = 0;
             return taken;
         }
+        if (listSize == payloadSize - 4) {
+            // The envelope fills the frame (a message without attachments): its list already stands
+            // where it goes, at the start, and is read straight into the frame's own buffer; only its
+            // length moves to the end. A large one is then neither read through the chunk nor copied
+            // whole once it is complete.
+            m_envelopeSize = 4;
+            return taken;
+        }
         m_envelopeSize = static_cast<std::size_t>(4 + listSize);
         m_envelopeBytes.reserve(*m_envelopeSize);
     }

@@ -556,6 +556,39 @@ TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
     }
 }
 
+// A message without attachments is its envelope alone: once the envelope's length has come, the rest
+// of the frame is read straight into the frame's buffer, which is handed out as it was filled, the
+// length moved behind it, never copied whole once complete (a frame near the cap would be copied at once).
+TEST(XPCMessage, AFrameThatIsAllEnvelopeIsReadStraightIntoItsBuffer)
+{
+    const Data payload = TestEnvelope::ofCall("note:", { std::string(300000, 'n') }).payload();
+    const Data bytes = lengthPrefixed(payload);
+    XPCFrameReader reader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
+    ASSERT_TRUE(reader.append(bytes.data(), 2 * XPCFrame::headerSize));
+    ASSERT_EQ(reader.remainingInFrame(), payload.size() - 4);
+    const std::uint8_t* buffer = nullptr;
+    for (std::size_t offset = 2 * XPCFrame::headerSize; reader.remainingInFrame() > 0;) {
+        auto* space = reader.directSpace(65536);
+        if (!buffer)
+            buffer = space;
+        auto arrived = std::min<std::size_t>(40000, bytes.size() - offset);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), arrived, space);
+        reader.commitDirect(arrived);
+        offset += arrived;
+    }
+    auto frame = reader.nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->data(), buffer);
+    EXPECT_EQ(reader.bufferedBytes(), 0u);
+    // Put together as a frame that arrived in one read is.
+    XPCFrameReader wholeReader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
+    ASSERT_TRUE(wholeReader.append(bytes.data(), bytes.size()));
+    EXPECT_EQ(wholeReader.nextFrame(), frame);
+    auto message = XPCMessageCoder::decodeEnvelopeLast(std::move(*frame));
+    EXPECT_EQ(message.selector, "note:");
+    EXPECT_EQ(message.argumentCount, 1u);
+}
+
 TEST(XPCMessage, FrameReaderRefusesALengthOverTheCap)
 {
     XPCFrameReader reader(1024);
