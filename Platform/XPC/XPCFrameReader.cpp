@@ -142,7 +142,12 @@ void XPCFrameReader::completeFrameIfFull()
             m_current.insert(m_current.end(), m_envelopeBytes.begin() + 4, m_envelopeBytes.end());
             m_current.insert(m_current.end(), m_envelopeBytes.begin(), m_envelopeBytes.begin() + 4);
         }
-        m_envelopeBytes.clear();
+        // A large envelope's buffer goes with its frame: kept, its room would stay held for the
+        // connection's life where the count of bytes held for unfinished frames no longer sees it.
+        if (m_envelopeBytes.capacity() > keptEnvelopeCapacity)
+            Data().swap(m_envelopeBytes);
+        else
+            m_envelopeBytes.clear();
         m_envelopeSize.reset();
     }
     m_readyBytes += m_current.size();

@@ -71,7 +71,9 @@ private:
 
     std::size_t m_maximumPayloadSize;
     Envelope m_envelope;
-    // With the envelope last: its bytes so far, and its size once its length has arrived.
+    // With the envelope last: its bytes so far, and its size once its length has arrived. The room of a
+    // small one is kept for the next frame.
+    static constexpr std::size_t keptEnvelopeCapacity = 64 * 1024;
     Data m_envelopeBytes;
     std::optional<std::size_t> m_envelopeSize;
     bool m_keptAsSent = false;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <atomic>
 #include <set>
 #include <thread>
@@ -587,6 +591,34 @@ TEST(XPCMessage, AFrameThatIsAllEnvelopeIsReadStraightIntoItsBuffer)
     auto message = XPCMessageCoder::decodeEnvelopeLast(std::move(*frame));
     EXPECT_EQ(message.selector, "note:");
     EXPECT_EQ(message.argumentCount, 1u);
+}
+
+// What the reader holds between frames, read from the sanitizers' allocator (every test tree has one).
+TEST(XPCMessage, ALargeEnvelopesBufferIsLetGoWithItsFrame)
+{
+#if __has_include(<sanitizer/allocator_interface.h>)
+    // An envelope of 32 MiB before an attachment: the envelope is gathered in a buffer of its own.
+    constexpr std::uint32_t listSize = 32u * 1024 * 1024;
+    Data payload { static_cast<std::uint8_t>(listSize), static_cast<std::uint8_t>(listSize >> 8),
+        static_cast<std::uint8_t>(listSize >> 16), static_cast<std::uint8_t>(listSize >> 24) };
+    payload.resize(payload.size() + listSize, 'e');
+    payload.resize(payload.size() + 16, 'a');
+    const Data bytes = lengthPrefixed(payload);
+    payload = {};
+    XPCFrameReader reader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
+    const auto before = __sanitizer_get_current_allocated_bytes();
+    for (std::size_t offset = 0; offset < bytes.size(); offset += 256 * 1024)
+        ASSERT_TRUE(reader.append(bytes.data() + offset, std::min<std::size_t>(256 * 1024, bytes.size() - offset)));
+    {
+        auto frame = reader.nextFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->size(), bytes.size() - XPCFrame::headerSize);
+    }
+    const auto held = __sanitizer_get_current_allocated_bytes() - before;
+    EXPECT_LT(held, 1024u * 1024) << "bytes still held once the frame was taken";
+#else
+    GTEST_SKIP() << "no sanitizer allocator to read what is held";
+#endif
 }
 
 TEST(XPCMessage, FrameReaderRefusesALengthOverTheCap)
