@@ -4,6 +4,7 @@
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragInView.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DropZones.hpp"
 #include "MUVXPC/MUVRemoteResponse.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 #include "VURIV/Views/DragTarget/DragOutView.hpp"
@@ -16,6 +17,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/Layer.hpp"
+#include "Platform/Graphics/StringDrawing.hpp"
 #include "Platform/ProExtension/ExtensionMain.hpp"
 #include "Platform/Testing/ForeignDrag.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -27,7 +29,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -285,5 +289,112 @@ TEST_F(PanelDropRealInputTest, ADocumentMUVRefusesIsSaidWithMUVsReason)
         EXPECT_NE(entry.type, LogType::error) << entry.message;
     EXPECT_TRUE(quiet.contains("The shared data is not Final Cut Pro XML"));
     VURIV::StatusDialog::close();
+    client->invalidate();
+}
+
+// MUV's reason may be long: the panel says as much of it as it takes from MUV, whole, inside the
+// message over the panel, in the light look and in the dark. The longest reason the panel shows, with
+// accented letters where it is cut, so the cut falls inside a character and must step back to its start.
+TEST_F(PanelDropRealInputTest, TheLongestReasonMUVGivesIsSaidWholeAndReadableInEitherLook)
+{
+    using MUVFCPXWorkflowExtensionUI::longestRefusalReason;
+    std::string reason = "The shared data is not Final Cut Pro XML: the clip «Überwachung Straße Nord» names a format";
+    const char* words[] = { " WWW", " MMM", " wide", " words" };
+    for (std::size_t n = 0; reason.size() < longestRefusalReason - 3; ++n)
+        reason += words[n % std::size(words)];
+    reason.resize(longestRefusalReason - 3);
+    // "ä" ends one before the cut, "é" straddles it.
+    reason += "äé and the rest that the panel never takes";
+    const auto expected = MUVFCPXWorkflowExtensionUI::refusedDropText(reason);
+    ASSERT_TRUE(expected.ends_with("ä…")) << expected;
+
+    auto model = std::make_shared<panelTests::RecordingModel>();
+    const auto envelope
+        = MUVXPC::MUVRemoteResponse::create(Error::withDescription("com.muvola.MUV", 1, reason), std::nullopt);
+    ASSERT_TRUE(envelope);
+    model->shareReply = std::string(envelope->begin(), envelope->end());
+    auto client = panelTests::connect(model);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    auto& message = *VURIV::StatusDialog::shared();
+    const auto& field = *message.textField();
+    for (const char* look : { Appearance::aquaName, Appearance::darkAquaName }) {
+        SCOPED_TRACE(look);
+        window->panelWindow()->setAppearance(Appearance::named(look));
+        ASSERT_TRUE(real::settle());
+        const int shares = model->count("share");
+        real::ForeignDrag drag(editorType, "<html><body>not a project</body></html>");
+        dragOver(drag, *window, *panel->dragInSendOnlySettingsView);
+        ASSERT_TRUE(drag.release());
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return model->count("share") == shares + 1; }, 10));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return message.isShown(); }, 10)) << "nothing said";
+        // Kept on the screen while it is read back.
+        message.setTimeToDisplay(60);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return !message.view()->layer()->animationForKey("opacity"); }, 10));
+        ASSERT_TRUE(real::settle());
+
+        // Said whole: no more cut than the panel's own.
+        std::string said = field.stringValue();
+        std::replace(said.begin(), said.end(), '\n', ' ');
+        EXPECT_EQ(said, expected);
+        // Each line fits the field's text rectangle, the lines its height; the field lies inside the
+        // bubble and the bubble inside the panel.
+        const auto& bubble = *message.view();
+        const auto text = field.cell()->titleRectForBounds(field.bounds());
+        const auto attributes = field.cell()->titleAttributes();
+        std::istringstream lines(field.stringValue());
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(sizeWithAttributes(line, attributes).width, text.width()) << "runs out of its line: " << line;
+        EXPECT_TRUE(text.minY() >= field.bounds().minY() - 1 && text.maxY() <= field.bounds().maxY() + 1)
+            << "the lines need " << text.height() << " points, the field has " << field.bounds().height();
+        EXPECT_TRUE(bubble.bounds().contains(field.frame())) << "the text runs out of the bubble";
+        ASSERT_TRUE(bubble.superview());
+        EXPECT_TRUE(bubble.superview()->bounds().contains(bubble.frame())) << "the bubble runs out of the panel";
+        EXPECT_TRUE(real::textDrawnOnce(field, field.bounds()));
+
+        // Read back from the screen: the bubble with a margin round it, inside the panel's window.
+        const auto shown = real::serverWindow(*window->panelWindow());
+        ASSERT_TRUE(shown);
+        const auto a = real::screenPoint(bubble, { bubble.bounds().minX(), bubble.bounds().minY() });
+        const auto b = real::screenPoint(bubble, { bubble.bounds().maxX(), bubble.bounds().maxY() });
+        const Rect onScreen(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y));
+        EXPECT_TRUE(shown->geometry.contains(onScreen)) << "the bubble runs out of the panel's window";
+        constexpr int margin = 8;
+        const int left = std::max(int(shown->geometry.minX()), int(onScreen.minX()) - margin);
+        const int top = std::max(int(shown->geometry.minY()), int(onScreen.minY()) - margin);
+        const int width = std::min(int(shown->geometry.maxX()), int(onScreen.maxX()) + margin) - left;
+        const int height = std::min(int(shown->geometry.maxY()), int(onScreen.maxY()) + margin) - top;
+        const auto around = real::screenPixels(left, top, width, height);
+        ASSERT_EQ(around.size(), std::size_t(width * height));
+        panelTests::keepScreenPixels(around, width, std::string("refused-drop-longest-reason-") + look);
+
+        // Readable: the text stands far from the bubble's ground.
+        const auto lightness = [](unsigned pixel) {
+            return (0.2126 * ((pixel >> 16) & 0xff) + 0.7152 * ((pixel >> 8) & 0xff) + 0.0722 * (pixel & 0xff)) / 255;
+        };
+        const auto inText = real::screenPixels(field, text);
+        const auto reading = real::readInk(inText);
+        double farthest = 0;
+        for (const auto pixel : inText)
+            farthest = std::max(farthest, std::abs(lightness(pixel) - reading.ground));
+        EXPECT_GT(reading.ink, 200) << reading;
+        EXPECT_GT(farthest, 0.5) << "the text barely stands out from the bubble: " << reading;
+        // Nothing of the text at the bubble's right and bottom edges (the close button and the icon are
+        // at its left): a band of 3 pixels inside each, clear of the rounded corners, is bare ground.
+        const auto ink = [&](int x, int y) {
+            return std::abs(lightness(around[std::size_t((y - top) * width + (x - left))]) - reading.ground) > 0.25;
+        };
+        const int x0 = int(onScreen.minX()), y0 = int(onScreen.minY());
+        const int x1 = int(onScreen.maxX()) - 1, y1 = int(onScreen.maxY()) - 1;
+        int atEdges = 0;
+        for (int d = 1; d <= 3; ++d) {
+            for (int y = y0 + 8; y <= y1 - 8; ++y)
+                atEdges += ink(x1 - d, y);
+            for (int x = x0 + 8; x <= x1 - 8; ++x)
+                atEdges += ink(x, y1 - d) + ink(x, y0 + d) * (x > x0 + 24);
+        }
+        EXPECT_EQ(atEdges, 0) << "text at the bubble's edges";
+        VURIV::StatusDialog::close();
+        ASSERT_TRUE(real::settle());
+    }
     client->invalidate();
 }

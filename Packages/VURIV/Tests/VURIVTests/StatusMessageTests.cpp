@@ -60,14 +60,17 @@ TEST_F(StatusMessageTest, ASecondMessageReplacesTheFirstInPlaceAndRestartsItsTim
     EXPECT_TRUE(view->layer()->animationForKey("opacity"));
 }
 
-// A message longer than the bubble's line goes on a second line, broken between words; one longer
-// still ends that line with an ellipsis. Every line the field shows fits its width and the lines fit
-// its height, so no word runs out of the bubble; a message cut short is whole in the tooltip.
-TEST_F(StatusMessageTest, ALongMessageTakesTwoLinesAndAnEllipsisRatherThanRunningOut)
+// A message longer than the bubble's line goes on more lines, broken between words (a word longer than
+// a line between characters), and the bubble grows to hold them; one longer than a few lines ends the
+// last with an ellipsis. Every line the field shows fits its width and the lines fit its height, the
+// field inside the bubble, so no word runs out of it; a message cut short is whole in the tooltip.
+TEST_F(StatusMessageTest, ALongMessageTakesMoreLinesAndAnEllipsisRatherThanRunningOut)
 {
     auto& controller = StatusDialog::shared();
     auto& field = *controller->textField();
-    const Rect drawn = field.cell()->titleRectForBounds(field.bounds());
+    std::string endless;
+    for (int n = 0; n < 40; ++n)
+        endless += "Cannot link, and again ";
     struct Case {
         const char* text;
         std::size_t lines;
@@ -78,8 +81,9 @@ TEST_F(StatusMessageTest, ALongMessageTakesTwoLinesAndAnEllipsisRatherThanRunnin
         { "Cannot link: the runtime folder is not private to this user", 2, false },
         { "Cannot link: the runtime folder is not private to this user, nor to any other user of this "
           "machine, and nothing can be done about it here",
-            2, true },
-        { "Cannot_link:_one_long_word_with_no_space_in_it_that_runs_on_and_on_and_on_and_on_and_on", 1, true },
+            4, false },
+        { "Cannot_link:_one_long_word_with_no_space_in_it_that_runs_on_and_on_and_on_and_on_and_on", 3, false },
+        { endless.c_str(), 8, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -94,19 +98,58 @@ TEST_F(StatusMessageTest, ALongMessageTakesTwoLinesAndAnEllipsisRatherThanRunnin
             start = end + 1;
         }
         EXPECT_EQ(lines.size(), c.lines) << shown;
+        const Rect drawn = field.cell()->titleRectForBounds(field.bounds());
+        EXPECT_TRUE(controller->view()->bounds().contains(field.frame()));
         for (const auto& line : lines)
             EXPECT_LE(sizeWithAttributes(line, field.cell()->titleAttributes()).width, drawn.width()) << line;
         EXPECT_LE(sizeWithAttributes(shown, field.cell()->titleAttributes()).height, field.bounds().height());
         EXPECT_EQ(shown.ends_with("…"), c.cut) << shown;
         if (!c.cut) {
-            std::string joined = shown;
-            std::replace(joined.begin(), joined.end(), '\n', ' ');
-            EXPECT_EQ(joined, c.text);
+            // Whole, its breaks aside.
+            const auto bare = [](std::string text) {
+                std::erase(text, '\n');
+                std::erase(text, ' ');
+                return text;
+            };
+            EXPECT_EQ(bare(shown), bare(c.text));
         }
         EXPECT_EQ(field.toolTip(), c.cut ? c.text : "");
         if (c.lines == 2 && !c.cut)
             keepArtefact(snapshot(*controller->view(), 2), "StatusMessageTwoLines");
+        if (c.lines == 4)
+            keepArtefact(snapshot(*controller->view(), 2), "StatusMessageFourLines");
     }
+}
+
+// Over a view narrower than the bubble, the bubble narrows to it and takes more lines; over a wide one
+// it is as wide as ever again.
+TEST_F(StatusMessageTest, TheBubbleIsNoWiderThanWhatItIsShownOver)
+{
+    auto& controller = StatusDialog::shared();
+    auto& field = *controller->textField();
+    const std::string text = "MUV refused the dropped XML: The shared data is not Final Cut Pro XML";
+    auto narrow = std::make_shared<View>(Rect(0, 0, 240, 200));
+    StatusDialog::showQuickInformation(text, 60, nullptr, narrow, nullptr);
+    const auto& bubble = *controller->view();
+    EXPECT_TRUE(narrow->bounds().contains(bubble.frame())) << bubble.frame().width();
+    EXPECT_TRUE(bubble.bounds().contains(field.frame()));
+    const Rect drawn = field.cell()->titleRectForBounds(field.bounds());
+    std::string shown = field.stringValue();
+    EXPECT_FALSE(shown.ends_with("…")) << shown;
+    for (std::size_t start = 0; start < shown.size();) {
+        auto end = std::min(shown.find('\n', start), shown.size());
+        EXPECT_LE(
+            sizeWithAttributes(shown.substr(start, end - start), field.cell()->titleAttributes()).width, drawn.width());
+        start = end + 1;
+    }
+    EXPECT_GE(std::count(shown.begin(), shown.end(), '\n'), 2) << shown;
+    StatusDialog::close();
+
+    auto wide = std::make_shared<View>(Rect(0, 0, 600, 300));
+    StatusDialog::showQuickInformation(text, 60, nullptr, wide, nullptr);
+    EXPECT_EQ(bubble.frame().width(), 320);
+    shown = field.stringValue();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
 }
 
 TEST_F(StatusMessageTest, NothingIsShownWithoutAWindowOrContentView)

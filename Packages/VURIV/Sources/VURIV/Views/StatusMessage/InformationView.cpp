@@ -18,6 +18,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace VURIV {
 
@@ -79,47 +80,118 @@ namespace {
         return at;
     }
 
-    // The message as it fits `width`: one line, or two broken at the last space that fits, the second
-    // cut short with an ellipsis where it is longer still. The field centres one block of lines, so
-    // the break is put in the text.
-    std::string twoLines(const std::string& text, const TextAttributes& attributes, double width)
+    // The end of the UTF-8 character that starts at `at`.
+    std::size_t nextCharacter(const std::string& text, std::size_t at)
     {
-        auto fits = [&](const std::string& line) { return sizeWithAttributes(line, attributes).width <= width; };
-        if (fits(text))
-            return text;
-        std::size_t lineEnd = std::string::npos;
-        for (std::size_t space = text.find(' '); space != std::string::npos; space = text.find(' ', space + 1)) {
-            if (!fits(text.substr(0, space)))
-                break;
-            lineEnd = space;
-        }
-        std::string first = lineEnd == std::string::npos ? std::string() : text.substr(0, lineEnd);
-        std::string second = lineEnd == std::string::npos ? text : text.substr(lineEnd + 1);
-        if (!fits(second)) {
-            // Shortened a character at a time: a message is a line or two, never long.
-            while (!second.empty() && !fits(second + "…"))
-                second.erase(previousCharacter(second, second.size()));
-            second += "…";
-        }
-        return first.empty() ? second : first + "\n" + second;
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80)
+            ++at;
+        return at;
     }
 
+    // A message is a few lines at most; past them it is cut short with an ellipsis.
+    constexpr std::size_t mostLines = 8;
+
+    // The message in the lines that fit `width`, broken at the last space that fits (a word longer
+    // than a line between characters), the last cut short with an ellipsis where there are more than
+    // `mostLines`. The field centres one block of lines, so the breaks are put in the text.
+    std::string wrapped(const std::string& text, const TextAttributes& attributes, double width, bool& whole)
+    {
+        auto fits = [&](std::size_t from, std::size_t to) {
+            return sizeWithAttributes(text.substr(from, to - from), attributes).width <= width;
+        };
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        const auto skipSpaces = [&] {
+            while (at < text.size() && text[at] == ' ')
+                ++at;
+        };
+        for (skipSpaces(); at < text.size() && lines.size() < mostLines; skipSpaces()) {
+            std::size_t end = text.size();
+            if (!fits(at, end)) {
+                end = std::string::npos;
+                for (auto space = text.find(' ', at); space != std::string::npos; space = text.find(' ', space + 1)) {
+                    if (!fits(at, space))
+                        break;
+                    end = space;
+                }
+                if (end == std::string::npos) {
+                    end = nextCharacter(text, at);
+                    while (end < text.size() && fits(at, nextCharacter(text, end)))
+                        end = nextCharacter(text, end);
+                }
+            }
+            lines.push_back(text.substr(at, end - at));
+            at = end;
+        }
+        whole = at >= text.size();
+        if (!whole) {
+            auto& last = lines.back();
+            while (!last.empty() && sizeWithAttributes(last + "…", attributes).width > width)
+                last.erase(previousCharacter(last, last.size()));
+            last += "…";
+        }
+        std::string joined;
+        for (const auto& line : lines)
+            joined += (joined.empty() ? "" : "\n") + line;
+        return joined;
+    }
+
+    // Space round the text and the bubble's least height, as the interface file lays them out.
+    constexpr double textMargin = 6;
+    constexpr double textRightMargin = 8;
+    constexpr double leastHeight = 44;
+
 } // namespace
+
+void InformationView::setLargestWidth(double width)
+{
+    if (!m_textField)
+        return;
+    auto root = view();
+    const double wanted = std::max(m_textField->frame().minX() + 40 + textRightMargin, std::min(m_widest, width));
+    if (wanted == root->frame().width())
+        return;
+    root->setFrameSize({ wanted, root->frame().height() });
+    auto field = m_textField->frame();
+    field.size.width = wanted - field.minX() - textRightMargin;
+    m_textField->setFrame(field);
+    setString(m_string);
+}
 
 void InformationView::setString(std::string string)
 {
     m_string = std::move(string);
-    if (m_textField) {
-        m_textField->setFont(m_font);
-        // A message longer than the field takes a second line rather than running out of the bubble.
-        // Two points spare for the glyphs' rounding when drawn.
-        const double width = m_textField->cell()->titleRectForBounds(m_textField->bounds()).width() - 2;
-        std::string shown = twoLines(m_string, m_textField->cell()->titleAttributes(), width);
-        m_textField->setStringValue(shown);
-        // A message cut short is whole in the tooltip.
-        std::replace(shown.begin(), shown.end(), '\n', ' ');
-        m_textField->setToolTip(shown == m_string ? std::string() : m_string);
+    if (!m_textField)
+        return;
+    m_textField->setFont(m_font);
+    // A message longer than the field takes more lines, and the bubble grows to hold them, rather
+    // than running out of it. Two points spare for the glyphs' rounding when drawn.
+    const double width = m_textField->cell()->titleRectForBounds(m_textField->bounds()).width() - 2;
+    bool whole = true;
+    const std::string shown = wrapped(m_string, m_textField->cell()->titleAttributes(), width, whole);
+    m_textField->setStringValue(shown);
+    auto root = view();
+    const double height = std::max(leastHeight, m_textField->cell()->cellSize().height + 2 * textMargin);
+    const double grown = height - root->frame().height();
+    if (grown != 0) {
+        // The top edge stays where it is: a message slid in flush with the top stays there.
+        auto frame = root->frame();
+        if (root->superview() && !root->superview()->isFlipped())
+            frame.origin.y -= grown;
+        frame.size.height = height;
+        root->setFrame(frame);
+        auto field = m_textField->frame();
+        m_textField->setFrame({ field.minX(), textMargin, field.width(), height - 2 * textMargin });
+        if (m_imageView) {
+            auto icon = m_imageView->frame();
+            m_imageView->setFrameOrigin({ icon.minX(), (height - icon.height()) / 2 });
+        }
+        if (m_closeButton)
+            m_closeButton->setFrameOrigin({ 3, height - 16 - 3 });
     }
+    // A message cut short is whole in the tooltip.
+    m_textField->setToolTip(whole ? std::string() : m_string);
 }
 
 bool InformationView::isShown()
@@ -164,6 +236,7 @@ void InformationView::viewDidLoad()
         m_textField->setTextColor(MUVUtils::MUVColor::textColor());
     }
     auto root = view();
+    m_widest = root->frame().width();
     root->setWantsLayer(true);
     auto& layer = *root->layer();
     layer.setBackgroundColor(MUVUtils::MUVColor::darkModeGray());
@@ -225,6 +298,14 @@ namespace StatusDialog {
         auto& controller = shared();
         controller->setImage(std::move(icon));
         controller->setString(text);
+        auto container = onView;
+        if (!container) {
+            auto window = onWindow ? onWindow : Application::shared()->mainWindow();
+            container = window ? window->contentView() : nullptr;
+        }
+        // No wider than what it is shown over, with a little of it showing either side.
+        if (container && !controller->view()->superview())
+            controller->setLargestWidth(container->bounds().width() - 16);
         controller->setTimeToDisplay(timeout);
         auto view = controller->view();
         if (view->superview())

@@ -13,8 +13,8 @@
 
 namespace VURIV {
 
-// The short-lived message panel: an icon, a line of text (two where one is too short for it, the
-// second cut with an ellipsis where needed) and a close button, loaded from the
+// The short-lived message panel: an icon, a line of text (more where one is too short for it, the
+// bubble growing to hold them, the last of a few cut with an ellipsis where needed) and a close button, loaded from the
 // interface file "InformationView" of the library's resource bundle. It removes its view from its
 // superview when its hide timer fires, when the close button is pressed or when asked. Main thread
 // only.
@@ -44,6 +44,9 @@ public:
     void setImage(std::shared_ptr<platform::Image> image);
     const std::string& string() const { return m_string; }
     void setString(std::string string);
+    // Narrows the message to at most `width` (never wider than its interface file has it, never too
+    // narrow for a few words), its lines laid out anew.
+    void setLargestWidth(double width);
 
     // Whether the message is on screen (its view has a superview).
     bool isShown();
@@ -68,6 +71,7 @@ private:
     double m_timeToDisplay = 4.0;
     std::shared_ptr<platform::Image> m_image;
     std::string m_string;
+    double m_widest = 320;
 };
 
 // The entry point for status messages: one shared InformationView, so at most one message is on
