@@ -172,9 +172,11 @@ qt::Bitmap WindowSurfaceBridge::surfaceRender(double scale)
     if ((!redrawn && !whole) || (redrawn && !redrawn->empty()))
         showRedrawn(redrawn, scale);
     qt::Bitmap image = m_kept;
-    // Keep frames coming while layers animate.
+    // Keep frames coming while layers animate, and one more after a frame drawn mid-animation: an
+    // animation that ends between this frame's drawing and this check would otherwise leave its last
+    // in-between picture on the screen.
     // The request goes with the bridge, so the frame never outlives it.
-    if (AnimationEngine::shared().hasRunningAnimations() && !m_nextFrame.isPending())
+    if ((m_animated || AnimationEngine::shared().hasRunningAnimations()) && !m_nextFrame.isPending())
         m_nextFrame = FrameClock::forScreen(m_window.screen()).requestFrame([this] {
             AnimationEngine::shared().tick();
             m_wholeRequested = true;
