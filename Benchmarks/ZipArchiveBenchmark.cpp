@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -22,22 +23,11 @@ void append(std::string& out, std::uint32_t value, int bytes)
         out.push_back(char(value >> (8 * i)));
 }
 
-std::uint32_t checksum(const std::string& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // `entries` stored entries of `contents`, each with `extra` as its extra field in the table of contents,
 // whose length the table gives as `claimedExtra` when that is set.
 std::string storedArchive(int entries, const std::string& contents, const std::string& extra, int claimedExtra = -1)
 {
-    const auto crc = checksum(contents);
+    const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
     std::string out, directory;
     for (int i = 0; i < entries; ++i) {
         const auto name = "f" + std::to_string(i);
