@@ -247,18 +247,27 @@ namespace {
         return entry;
     }
 
-    void checkUnique(const std::string& name, const Entry& entry, std::map<std::string, bool>& named)
+    // Each item the archive names, as its folder's item and its own name, with a number of its own and
+    // whether it is a folder; the archive's top folder is 0. By component, not by path: a path held
+    // for each of its folders would copy its name once for each of them, up to the depth limit times
+    // the table of contents in memory and in comparisons.
+    struct NamedItem {
+        std::size_t number = 0;
+        bool folder = false;
+    };
+    using NamedItems = std::map<std::pair<std::size_t, std::string>, NamedItem>;
+
+    void checkUnique(const std::string& name, const Entry& entry, NamedItems& named)
     {
-        std::string path;
+        std::size_t parent = 0;
         for (std::size_t index = 0; index < entry.components.size(); ++index) {
-            path += (index ? "/" : "") + entry.components[index];
             bool folder = entry.isDirectory || index + 1 < entry.components.size();
-            auto [found, added] = named.emplace(path, folder);
-            if (added)
-                continue;
-            if (!folder || !found->second)
+            auto [found, added]
+                = named.try_emplace({ parent, entry.components[index] }, NamedItem { named.size() + 1, folder });
+            if (!added && (!folder || !found->second.folder))
                 fail(ZipArchive::ErrorCode::unsafeEntry,
                     "The entry \"" + name + "\" names the same item as an earlier entry");
+            parent = found->second.number;
         }
     }
 
@@ -292,9 +301,11 @@ namespace {
         std::vector<std::pair<std::filesystem::path, std::filesystem::path>> replaced;
     };
 
-    // Puts the finished file `written` at `path`. An earlier file there is swapped out in one step
-    // where the file system can (and in two renames where it cannot), and kept under the written
-    // file's hidden name until the run ends.
+    // Puts the finished file `written`, the last item the run made, at `path`. An earlier file there is
+    // swapped out in one step where the file system can (and in two renames where it cannot), and kept
+    // under the written file's hidden name until the run ends. The hidden name leaves the record of
+    // what was made from its end, in constant time: a search of the record at each entry would make
+    // unpacking take the square of the entries' number.
     void place(const std::filesystem::path& written, const std::filesystem::path& path, bool existed, Changes& changes)
     {
         if (existed) {
@@ -310,11 +321,11 @@ namespace {
                     ::rename(kept.c_str(), path.c_str());
                     fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
                 }
-                std::erase(changes.made, written);
+                changes.made.pop_back();
                 changes.replaced.emplace_back(path, kept);
                 return;
             }
-            std::erase(changes.made, written);
+            changes.made.pop_back();
             changes.replaced.emplace_back(path, written);
             return;
         }
@@ -327,8 +338,7 @@ namespace {
                 fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
             ::unlink(written.c_str());
         }
-        std::erase(changes.made, written);
-        changes.made.push_back(path);
+        changes.made.back() = path;
     }
 
     // Creates a new file under a free hidden name in `folder`, as `open` does with `mode`: the
@@ -480,7 +490,7 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     std::uint64_t total = 0;
     // Each path the archive names, and whether as a folder: a file named twice would leave only
     // the last copy, and a name used as both a file and a folder cannot be unpacked.
-    std::map<std::string, bool> named;
+    NamedItems named;
     for (int status = unzGoToFirstFile(handle.file); status != UNZ_END_OF_LIST_OF_FILE;
          status = unzGoToNextFile(handle.file)) {
         if (status != UNZ_OK)
