@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-void append(std::string& out, std::uint32_t value, int bytes)
+void append(std::string& out, std::uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(char(value >> (8 * i)));
@@ -70,6 +70,23 @@ std::string storedArchive(const std::vector<std::pair<std::string, std::string>>
     return out;
 }
 
+// Eight bytes before a zip64 end locator naming `offset` as where its end record is, then an end record
+// counting `entries`: minizip seeks straight to the offset the locator names.
+std::string locatorNaming(std::uint64_t offset, std::uint16_t entries = 0)
+{
+    std::string out(8, '\0');
+    append(out, 0x07064b50, 4);
+    append(out, 0, 4); // the record's disk
+    append(out, offset, 8);
+    append(out, 1, 4); // disks
+    append(out, 0x06054b50, 4);
+    append(out, 0, 4);
+    append(out, entries, 2);
+    append(out, entries, 2);
+    out.append(10, '\0');
+    return out;
+}
+
 std::filesystem::path g_folder;
 
 } // namespace
@@ -81,6 +98,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         { "folder entry", storedArchive({ { "folder/", "" }, { "folder/c", "x" } }) },
         { "escaping name", storedArchive({ { "../evil", "x" } }) },
         { "same name twice", storedArchive({ { "a", "1" }, { "a", "2" } }) },
+        // Offsets no file position can be, and one past the end.
+        { "locator at 2^63", locatorNaming(0x8000000000000000) },
+        { "locator at 2^64-1", locatorNaming(0xFFFFFFFFFFFFFFFF) },
+        { "locator at 2^63-1", locatorNaming(0x7FFFFFFFFFFFFFFF) },
+        { "locator past the end", locatorNaming(4096) },
+        { "locator at 2^63, counted in zip64", locatorNaming(0x8000000000000000, 0xFFFF) },
     });
     const char* temporary = std::getenv("TMPDIR");
     g_folder = std::filesystem::path(temporary && *temporary ? temporary : "/tmp")

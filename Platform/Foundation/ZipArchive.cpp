@@ -141,21 +141,33 @@ namespace {
         return static_cast<ArchiveFile*>(stream)->position;
     }
 
-    // As fseeko: the offset is signed, and a position before the start is refused.
+    // As fseeko: the offset is signed, so that from the current place or the end one of 2^63 or more
+    // goes back; a place before the start or past what a file offset holds is refused. The archive
+    // names the offset (a zip64 locator's, say), so an offset that does not fit is refused before any
+    // arithmetic on it, and the rest is done unsigned: 2^63 has no signed negation.
     long ZCALLBACK seekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     {
+        constexpr std::uint64_t largest = INT64_MAX;
         auto& file = *static_cast<ArchiveFile*>(stream);
-        std::int64_t from = 0;
+        std::uint64_t from = 0;
         if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-            from = static_cast<std::int64_t>(file.position);
+            from = file.position;
         else if (origin == ZLIB_FILEFUNC_SEEK_END)
-            from = static_cast<std::int64_t>(file.size);
+            from = file.size;
         else if (origin != ZLIB_FILEFUNC_SEEK_SET)
             return -1;
-        const auto by = static_cast<std::int64_t>(offset);
-        if (by < 0 ? from < -by : from > INT64_MAX - by)
+        if (origin == ZLIB_FILEFUNC_SEEK_SET && offset > largest)
             return -1;
-        file.position = static_cast<std::uint64_t>(from + by);
+        if (offset > largest) {
+            const std::uint64_t back = 0 - offset;
+            if (back > from)
+                return -1;
+            file.position = from - back;
+        } else {
+            if (from > largest || offset > largest - from)
+                return -1;
+            file.position = from + offset;
+        }
         return 0;
     }
 

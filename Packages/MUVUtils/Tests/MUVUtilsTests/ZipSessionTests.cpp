@@ -504,6 +504,55 @@ TEST_F(ZipArchiveTest, ArchivesAreReadWholeThroughTheBufferAndADamagedOneCheaply
     EXPECT_FALSE(fs::exists(folder / "none"));
 }
 
+namespace {
+
+// Eight bytes, then a zip64 end locator naming `offset` as where its end record is, then an end record
+// counting `entries` (0xFFFF: the count is in the zip64 record): minizip seeks straight to the offset
+// the locator names.
+std::string locatorNaming(std::uint64_t offset, std::uint16_t entries)
+{
+    std::string bytes(8, '\0');
+    bytes += "PK\x06\x07" + std::string(4, '\0');
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(char(offset >> (8 * i)));
+    bytes += std::string("\x01\0\0\0", 4) + "PK\x05\x06" + std::string(4, '\0');
+    for (int i = 0; i < 2; ++i)
+        bytes += { char(entries & 0xFF), char(entries >> 8) };
+    return bytes + std::string(10, '\0');
+}
+
+} // namespace
+
+// Offsets the archive names that no file position can be, or past its end, are refused as a place to
+// seek to, before any arithmetic on them: the archive, whose end records then disagree, is refused as
+// damaged, with nothing written.
+TEST_F(ZipArchiveTest, ALocatorNamingAnOffsetThatDoesNotFitIsRefused)
+{
+    struct Case {
+        std::uint64_t offset;
+        std::uint16_t entries;
+    };
+    for (const auto c : { Case { 0x8000000000000000, 0 }, Case { 0xFFFFFFFFFFFFFFFF, 0 },
+             Case { 0x7FFFFFFFFFFFFFFF, 0 }, Case { 4096, 0 }, Case { 0x8000000000000000, 0xFFFF } }) {
+        SCOPED_TRACE(c.offset);
+        TestFolder scratch;
+        auto zip = scratch / "locator.zip";
+        scratch.write("locator.zip", locatorNaming(c.offset, c.entries));
+        ASSERT_EQ(fs::file_size(zip), 50u);
+        auto destination = scratch.path() / "out";
+        try {
+            platform::ZipArchive::unzipFile(
+                Url::fileURLWithPath(zip), folderURL(destination), true, std::nullopt, nullptr, nullptr);
+            ADD_FAILURE() << "unpacked";
+        } catch (const platform::Error& error) {
+            EXPECT_TRUE(error.code() == std::int64_t(platform::ZipArchive::ErrorCode::damaged)
+                || error.code() == std::int64_t(platform::ZipArchive::ErrorCode::cannotOpen))
+                << error.localizedDescription();
+        }
+        EXPECT_FALSE(fs::exists(destination));
+    }
+}
+
 TEST_F(ZipArchiveTest, TwoEntriesForOneNameAreRefusedBeforeAnythingIsWritten)
 {
     struct Case {
