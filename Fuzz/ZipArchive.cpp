@@ -22,12 +22,15 @@ void append(std::string& out, std::uint64_t value, int bytes)
         out.push_back(char(value >> (8 * i)));
 }
 
-// A zip archive of stored (uncompressed) entries, written by hand so that the seeds need no tool.
-std::string storedArchive(const std::vector<std::pair<std::string, std::string>>& entries)
+// A zip archive of stored (uncompressed) entries, written by hand so that the seeds need no tool; `extra`
+// is each entry's extra field in the table of contents.
+std::string storedArchive(
+    const std::vector<std::pair<std::string, std::string>>& entries, const std::string& extra = {})
 {
     std::string out, directory;
     for (const auto& [name, contents] : entries) {
-        const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
+        const auto crc
+            = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
         const auto offset = std::uint32_t(out.size());
         append(out, 0x04034b50, 4);
         append(out, 20, 2); // version needed
@@ -50,13 +53,13 @@ std::string storedArchive(const std::vector<std::pair<std::string, std::string>>
         append(directory, std::uint32_t(contents.size()), 4);
         append(directory, std::uint32_t(contents.size()), 4);
         append(directory, std::uint32_t(name.size()), 2);
-        append(directory, 0, 2); // extra
+        append(directory, std::uint32_t(extra.size()), 2);
         append(directory, 0, 2); // comment
         append(directory, 0, 2); // disk
         append(directory, 0, 2); // internal attributes
         append(directory, 0100644u << 16, 4); // external attributes: a regular file
         append(directory, offset, 4);
-        directory += name;
+        directory += name + extra;
     }
     const auto directoryOffset = std::uint32_t(out.size());
     out += directory;
@@ -87,6 +90,15 @@ std::string locatorNaming(std::uint64_t offset, std::uint16_t entries = 0)
     return out;
 }
 
+// `count` empty extra-field blocks.
+std::string emptyBlocks(int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        append(out, 0xCAFE, 4);
+    return out;
+}
+
 std::filesystem::path g_folder;
 
 } // namespace
@@ -104,6 +116,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         { "locator at 2^63-1", locatorNaming(0x7FFFFFFFFFFFFFFF) },
         { "locator past the end", locatorNaming(4096) },
         { "locator at 2^63, counted in zip64", locatorNaming(0x8000000000000000, 0xFFFF) },
+        { "64 extra blocks", storedArchive({ { "a", "1" }, { "b", "2" } }, emptyBlocks(64)) },
+        { "65 extra blocks", storedArchive({ { "a", "1" }, { "b", "2" } }, emptyBlocks(65)) },
     });
     const char* temporary = std::getenv("TMPDIR");
     g_folder = std::filesystem::path(temporary && *temporary ? temporary : "/tmp")
@@ -128,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     limits.maximumEntryCount = 64;
     limits.maximumDepth = 8;
     try {
-        ZipArchive::unzipFile(Url::fileURLWithPath(archive.string()), Url::fileURLWithPath(destination.string()),
-            true, std::nullopt, nullptr, nullptr, limits);
+        ZipArchive::unzipFile(Url::fileURLWithPath(archive.string()), Url::fileURLWithPath(destination.string()), true,
+            std::nullopt, nullptr, nullptr, limits);
     } catch (const Error&) {
     }
     // Nothing may land beside the destination.

@@ -202,17 +202,42 @@ namespace {
         std::uint64_t size = 0;
     };
 
-    std::string entryName(unzFile file, unz_file_info64& info)
+    // An entry's extra field in the table of contents holds at most this many blocks. minizip walks the
+    // field's block headers, four bytes each, one read at a time, at every look at the entry (three
+    // for each entry unpacked), so a field of 64 KB of empty headers cost many times its size; the
+    // writers of archives put a handful there (a zip64 block, times, owners, a Unicode name).
+    constexpr std::size_t maximumExtraBlocks = 64;
+
+    // The blocks of an extra field as minizip walks them: each a header of a two-byte identifier and a
+    // two-byte length, then that many bytes.
+    std::size_t extraBlocks(const unsigned char* field, std::size_t size)
     {
-        if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents cannot be read");
-        std::string name(info.size_filename, '\0');
-        if (unzGetCurrentFileInfo64(
-                file, &info, name.data(), static_cast<uLong>(name.size() + 1), nullptr, 0, nullptr, 0)
-            != UNZ_OK)
-            fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents cannot be read");
-        name.resize(info.size_filename);
-        return name;
+        std::size_t blocks = 0;
+        for (std::size_t at = 0; at < size; ++blocks) {
+            if (size - at < 4)
+                return blocks + 1;
+            at += 4 + (std::size_t(field[at + 2]) | std::size_t(field[at + 3]) << 8);
+        }
+        return blocks;
+    }
+
+    // The table of contents' entry minizip is at: its information, name and extra field, read in one
+    // look (each costs a walk of the extra field). `buffer` holds the largest name and field there are.
+    std::string entryName(unzFile file, unz_file_info64& info, std::vector<char>& buffer)
+    {
+        constexpr std::size_t largest = 0xFFFF + 1;
+        buffer.resize(2 * largest);
+        char* name = buffer.data();
+        char* extra = buffer.data() + largest;
+        if (unzGetCurrentFileInfo64(file, &info, name, largest, extra, largest, nullptr, 0) != UNZ_OK
+            || info.size_filename >= largest || info.size_file_extra >= largest)
+            fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents is damaged");
+        std::string entry(name, info.size_filename);
+        if (extraBlocks(reinterpret_cast<const unsigned char*>(extra), info.size_file_extra) > maximumExtraBlocks)
+            fail(ZipArchive::ErrorCode::unsafeEntry,
+                "The entry \"" + entry + "\" has more than " + std::to_string(maximumExtraBlocks)
+                    + " blocks in its extra field, more than archive tools write");
+        return entry;
     }
 
     // Checks one entry of the table of contents; nothing has been written yet.
@@ -503,12 +528,13 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     // Each path the archive names, and whether as a folder: a file named twice would leave only
     // the last copy, and a name used as both a file and a folder cannot be unpacked.
     NamedItems named;
+    std::vector<char> buffer;
     for (int status = unzGoToFirstFile(handle.file); status != UNZ_END_OF_LIST_OF_FILE;
          status = unzGoToNextFile(handle.file)) {
         if (status != UNZ_OK)
             fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
         unz_file_info64 info {};
-        auto name = entryName(handle.file, info);
+        auto name = entryName(handle.file, info, buffer);
         auto entry = checkedEntry(name, info, limits);
         checkUnique(name, entry, named);
         if ((info.flag & 1) && !password)
