@@ -1,6 +1,8 @@
-// Unpacking archives whose table of contents is read a few bytes at a time, beside an ordinary archive
-// of the same size (the baseline): entries with extra fields of 64 KB, whose headers of four bytes are
-// read one after another at each look at an entry, and a field said to run past the archive's end.
+// Unpacking archives whose shape costs more than its size suggests, beside ordinary archives of the same
+// size (the baselines): entries with extra fields of 64 KB, whose headers of four bytes are read one after
+// another at each look at an entry (in the table of contents, and in the local headers too), a field said
+// to run past the archive's end, many empty entries (5,000, and the default limit of 100,000), and names
+// nested to the depth limit under a long first folder, the last entry refused once all are checked.
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/ZipArchive.hpp"
@@ -14,23 +16,35 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-void append(std::string& out, std::uint32_t value, int bytes)
+void append(std::string& out, std::uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(char(value >> (8 * i)));
 }
 
-// `entries` stored entries of `contents`, each with `extra` as its extra field in the table of contents,
-// whose length the table gives as `claimedExtra` when that is set.
-std::string storedArchive(int entries, const std::string& contents, const std::string& extra, int claimedExtra = -1)
+struct Layout {
+    // The extra field of each entry in the table of contents, whose length the table gives as
+    // `claimedExtra` when that is set, and in its local header.
+    std::string extra;
+    std::string localExtra;
+    int claimedExtra = -1;
+    // The entries' names, when not "f0", "f1", …
+    std::vector<std::string> names;
+};
+
+// `entries` stored entries of `contents`; past 65,535 entries the counts are in zip64's end records.
+std::string storedArchive(int entries, const std::string& contents, const Layout& layout = {})
 {
+    const auto& extra = layout.extra;
+    const auto claimedExtra = layout.claimedExtra;
     const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
     std::string out, directory;
     for (int i = 0; i < entries; ++i) {
-        const auto name = "f" + std::to_string(i);
+        const auto name = layout.names.empty() ? "f" + std::to_string(i) : layout.names[std::size_t(i)];
         const auto offset = std::uint32_t(out.size());
         append(out, 0x04034b50, 4);
         append(out, 20, 2); // version needed
@@ -40,8 +54,8 @@ std::string storedArchive(int entries, const std::string& contents, const std::s
         append(out, std::uint32_t(contents.size()), 4);
         append(out, std::uint32_t(contents.size()), 4);
         append(out, std::uint32_t(name.size()), 2);
-        append(out, 0, 2);
-        out += name + contents;
+        append(out, std::uint32_t(layout.localExtra.size()), 2);
+        out += name + layout.localExtra + contents;
         append(directory, 0x02014b50, 4);
         append(directory, 0x031E, 2); // made by: Unix
         append(directory, 20, 2);
@@ -60,17 +74,66 @@ std::string storedArchive(int entries, const std::string& contents, const std::s
     }
     const auto directoryOffset = std::uint32_t(out.size());
     out += directory;
+    const bool zip64 = entries > 0xFFFF;
+    if (zip64) {
+        const auto record = std::uint32_t(out.size());
+        append(out, 0x06064b50, 4);
+        append(out, 44, 8); // the record's size after this field
+        append(out, 0x031E, 2);
+        append(out, 45, 2);
+        append(out, 0, 4); // this disk
+        append(out, 0, 4); // the directory's disk
+        append(out, std::uint32_t(entries), 8);
+        append(out, std::uint32_t(entries), 8);
+        append(out, std::uint32_t(directory.size()), 8);
+        append(out, directoryOffset, 8);
+        append(out, 0x07064b50, 4);
+        append(out, 0, 4);
+        append(out, record, 8);
+        append(out, 1, 4); // disks
+    }
     append(out, 0x06054b50, 4);
     append(out, 0, 4);
-    append(out, std::uint32_t(entries), 2);
-    append(out, std::uint32_t(entries), 2);
+    append(out, zip64 ? 0xFFFF : std::uint32_t(entries), 2);
+    append(out, zip64 ? 0xFFFF : std::uint32_t(entries), 2);
     append(out, std::uint32_t(directory.size()), 4);
     append(out, directoryOffset, 4);
     append(out, 0, 2);
     return out;
 }
 
-enum Shape { longExtraFields, ordinary, extraPastTheEnd };
+enum Shape {
+    longExtraFields,
+    longLocalExtraFields,
+    ordinary,
+    extraPastTheEnd,
+    entries5000,
+    entries100000,
+    ordinaryOfEntries100000,
+    deepNames,
+    ordinaryOfDeepNames,
+};
+
+// 1,000 entries, each named by a folder of 4,000 bytes of its own and 63 more components, then one that
+// leads outside the destination: refused after the whole table of contents is checked.
+std::string deepNamesArchive()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 1'000; ++i) {
+        names.push_back(std::to_string(i) + std::string(4'000, 'd'));
+        for (int level = 0; level < 63; ++level)
+            names.back() += "/d";
+    }
+    names.push_back("../outside");
+    return storedArchive(int(names.size()), "", { .names = names });
+}
+
+// An ordinary archive of about `size` bytes: entries of 64 KB.
+std::string ordinaryArchive(std::size_t size)
+{
+    constexpr std::size_t contents = 65'532;
+    return storedArchive(int((size + contents / 2) / contents), std::string(contents, 'x'));
+}
 
 void unzip(benchmark::State& state)
 {
@@ -81,13 +144,32 @@ void unzip(benchmark::State& state)
     switch (Shape(state.range(0))) {
     case longExtraFields:
         // 64 entries: 4 MB.
-        bytes = storedArchive(64, "x", emptyHeaders);
+        bytes = storedArchive(64, "x", { .extra = emptyHeaders });
+        break;
+    case longLocalExtraFields:
+        // The same headers in the local headers too: 8 MB.
+        bytes = storedArchive(64, "x", { .extra = emptyHeaders, .localExtra = emptyHeaders });
         break;
     case ordinary:
-        bytes = storedArchive(64, std::string(emptyHeaders.size(), 'x'), "");
+        bytes = storedArchive(64, std::string(emptyHeaders.size(), 'x'));
         break;
     case extraPastTheEnd:
-        bytes = storedArchive(1, "x", "", 0xFD00);
+        bytes = storedArchive(1, "x", { .claimedExtra = 0xFD00 });
+        break;
+    case entries5000:
+        bytes = storedArchive(5'000, "");
+        break;
+    case entries100000:
+        bytes = storedArchive(100'000, "");
+        break;
+    case ordinaryOfEntries100000:
+        bytes = ordinaryArchive(storedArchive(100'000, "").size());
+        break;
+    case deepNames:
+        bytes = deepNamesArchive();
+        break;
+    case ordinaryOfDeepNames:
+        bytes = ordinaryArchive(deepNamesArchive().size());
         break;
     }
     const auto folder = std::filesystem::temp_directory_path() / ("muv-zip-benchmark-" + std::to_string(::getpid()));
@@ -97,7 +179,9 @@ void unzip(benchmark::State& state)
     const auto destination = platform::Url::fileURLWithPath((folder / "out").string(), true);
     bool refused = false;
     for (auto _ : state) {
+        state.PauseTiming();
         std::filesystem::remove_all(folder / "out");
+        state.ResumeTiming();
         try {
             platform::ZipArchive::unzipFile(
                 platform::Url::fileURLWithPath(archive), destination, true, std::nullopt, nullptr, nullptr);
@@ -113,5 +197,15 @@ void unzip(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(unzip)->Arg(longExtraFields)->Arg(ordinary)->Arg(extraPastTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(unzip)
+    ->Arg(longExtraFields)
+    ->Arg(longLocalExtraFields)
+    ->Arg(ordinary)
+    ->Arg(extraPastTheEnd)
+    ->Arg(entries5000)
+    ->Arg(entries100000)
+    ->Arg(ordinaryOfEntries100000)
+    ->Arg(deepNames)
+    ->Arg(ordinaryOfDeepNames)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -16,18 +16,21 @@ using namespace platform;
 
 namespace {
 
-void append(std::string& out, std::uint32_t value, int bytes)
+void append(std::string& out, std::uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(char(value >> (8 * i)));
 }
 
-// A zip archive of stored (uncompressed) entries, written by hand so that the seeds need no tool.
-std::string storedArchive(const std::vector<std::pair<std::string, std::string>>& entries)
+// A zip archive of stored (uncompressed) entries, written by hand so that the seeds need no tool; `extra`
+// is each entry's extra field in the table of contents.
+std::string storedArchive(
+    const std::vector<std::pair<std::string, std::string>>& entries, const std::string& extra = {})
 {
     std::string out, directory;
     for (const auto& [name, contents] : entries) {
-        const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
+        const auto crc
+            = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
         const auto offset = std::uint32_t(out.size());
         append(out, 0x04034b50, 4);
         append(out, 20, 2); // version needed
@@ -50,13 +53,13 @@ std::string storedArchive(const std::vector<std::pair<std::string, std::string>>
         append(directory, std::uint32_t(contents.size()), 4);
         append(directory, std::uint32_t(contents.size()), 4);
         append(directory, std::uint32_t(name.size()), 2);
-        append(directory, 0, 2); // extra
+        append(directory, std::uint32_t(extra.size()), 2);
         append(directory, 0, 2); // comment
         append(directory, 0, 2); // disk
         append(directory, 0, 2); // internal attributes
         append(directory, 0100644u << 16, 4); // external attributes: a regular file
         append(directory, offset, 4);
-        directory += name;
+        directory += name + extra;
     }
     const auto directoryOffset = std::uint32_t(out.size());
     out += directory;
@@ -67,6 +70,32 @@ std::string storedArchive(const std::vector<std::pair<std::string, std::string>>
     append(out, std::uint32_t(directory.size()), 4);
     append(out, directoryOffset, 4);
     append(out, 0, 2);
+    return out;
+}
+
+// Eight bytes before a zip64 end locator naming `offset` as where its end record is, then an end record
+// counting `entries`: minizip seeks straight to the offset the locator names.
+std::string locatorNaming(std::uint64_t offset, std::uint16_t entries = 0)
+{
+    std::string out(8, '\0');
+    append(out, 0x07064b50, 4);
+    append(out, 0, 4); // the record's disk
+    append(out, offset, 8);
+    append(out, 1, 4); // disks
+    append(out, 0x06054b50, 4);
+    append(out, 0, 4);
+    append(out, entries, 2);
+    append(out, entries, 2);
+    out.append(10, '\0');
+    return out;
+}
+
+// `count` empty extra-field blocks.
+std::string emptyBlocks(int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        append(out, 0xCAFE, 4);
     return out;
 }
 
@@ -81,6 +110,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         { "folder entry", storedArchive({ { "folder/", "" }, { "folder/c", "x" } }) },
         { "escaping name", storedArchive({ { "../evil", "x" } }) },
         { "same name twice", storedArchive({ { "a", "1" }, { "a", "2" } }) },
+        // Offsets no file position can be, and one past the end.
+        { "locator at 2^63", locatorNaming(0x8000000000000000) },
+        { "locator at 2^64-1", locatorNaming(0xFFFFFFFFFFFFFFFF) },
+        { "locator at 2^63-1", locatorNaming(0x7FFFFFFFFFFFFFFF) },
+        { "locator past the end", locatorNaming(4096) },
+        { "locator at 2^63, counted in zip64", locatorNaming(0x8000000000000000, 0xFFFF) },
+        { "64 extra blocks", storedArchive({ { "a", "1" }, { "b", "2" } }, emptyBlocks(64)) },
+        { "65 extra blocks", storedArchive({ { "a", "1" }, { "b", "2" } }, emptyBlocks(65)) },
     });
     const char* temporary = std::getenv("TMPDIR");
     g_folder = std::filesystem::path(temporary && *temporary ? temporary : "/tmp")
@@ -105,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     limits.maximumEntryCount = 64;
     limits.maximumDepth = 8;
     try {
-        ZipArchive::unzipFile(Url::fileURLWithPath(archive.string()), Url::fileURLWithPath(destination.string()),
-            true, std::nullopt, nullptr, nullptr, limits);
+        ZipArchive::unzipFile(Url::fileURLWithPath(archive.string()), Url::fileURLWithPath(destination.string()), true,
+            std::nullopt, nullptr, nullptr, limits);
     } catch (const Error&) {
     }
     // Nothing may land beside the destination.

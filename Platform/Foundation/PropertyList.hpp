@@ -11,7 +11,7 @@ namespace platform {
 // from −2^63 to 2^64 − 1, dates any year from 1 to 9999 with their fraction of a second.
 // Reading never crashes on bad input and its cost is bounded (nesting, objects, memory held): it
 // throws platform::Error (domain NSCocoaErrorDomain, code 3840, "The data couldn’t be read because it
-// isn’t in the correct format.").
+// isn’t in the correct format.", followed by the XML reader's reason when the text is not XML it reads).
 class PropertyList {
 public:
     enum class Format { xml, binary };

@@ -46,9 +46,11 @@ namespace {
 
     // A conforming reader at its default limits (libxml2 without XML_PARSE_HUGE) refuses documents
     // with longer text nodes (CDATA sections, attribute values, comments, processing instructions) or
-    // longer names than these; what we pass on must not be refused there. The parse itself runs
-    // with the huge-document option, and these limits are checked here: without it, the parser
-    // fed in pieces refuses a section that only comes near the text limit ("Huge input lookup").
+    // longer names than these, and looks ahead no further than the text limit in one piece of markup
+    // (a tag with its values, the document type, blanks around the root); what we pass on must not be
+    // refused there. The parse itself runs with the huge-document option, and these limits are checked
+    // here: without it, the parser fed in pieces refuses a section that only comes near the text limit
+    // ("Huge input lookup").
     constexpr std::size_t maximumTextNode = 10'000'000;
     constexpr std::size_t maximumName = 50'000;
 
@@ -300,6 +302,11 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
     if (counts.differentNames > xmlMaximumDifferentNames)
         return "The XML text uses more than " + std::to_string(xmlMaximumDifferentNames)
             + " different names, more than any document read here does.";
+    // The parser checks each value's length, not what it looks ahead in one piece around it.
+    if (counts.longestMarkup > maximumTextNode)
+        return "The XML text is beyond what XML readers accept: a tag, declaration, processing instruction, "
+               "document type or run of blanks around the root element is longer than "
+            + std::to_string(maximumTextNode) + " bytes.";
     if (admit) {
         if (auto problem = admit(counts))
             return problem;

@@ -29,9 +29,11 @@ inline constexpr std::size_t xmlMaximumNamespacesInScope = 256;
 // The text is decoded as a conforming reader decodes it (byte-order mark, declared encoding; see
 // Detail/XMLTextDecoding.hpp): a declaration that contradicts the bytes, or bytes not valid in the
 // encoding, refuse it. Elements nested deeper than 256 levels, text nodes, CDATA sections, attribute
-// values, namespace names, comments and processing instructions longer than 10,000,000 bytes, and
-// names longer than 50,000 bytes are refused, as a conforming reader at its default limits refuses
-// them; so is an element with more than 256 attributes, an element with more than
+// values, namespace names, comments and processing instructions longer than 10,000,000 bytes, a piece
+// of markup read whole (a start or end tag with its names, blanks and values, the XML declaration, a
+// processing instruction, the document type with its own part) or a run of blanks before or after the
+// root longer than that, and names longer than 50,000 bytes are refused, as a conforming reader at its
+// default limits refuses them; so is an element with more than 256 attributes, an element with more than
 // `xmlMaximumNamespacesInScope` namespace declarations in scope (its own and its ancestors'), and text
 // that uses more than `xmlMaximumDifferentNames` different names (of elements, attributes, prefixes,
 // processing instructions' targets and namespaces; "xml" and "xmlns", which the parser holds from its

@@ -141,21 +141,33 @@ namespace {
         return static_cast<ArchiveFile*>(stream)->position;
     }
 
-    // As fseeko: the offset is signed, and a position before the start is refused.
+    // As fseeko: the offset is signed, so that from the current place or the end one of 2^63 or more
+    // goes back; a place before the start or past what a file offset holds is refused. The archive
+    // names the offset (a zip64 locator's, say), so an offset that does not fit is refused before any
+    // arithmetic on it, and the rest is done unsigned: 2^63 has no signed negation.
     long ZCALLBACK seekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     {
+        constexpr std::uint64_t largest = INT64_MAX;
         auto& file = *static_cast<ArchiveFile*>(stream);
-        std::int64_t from = 0;
+        std::uint64_t from = 0;
         if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-            from = static_cast<std::int64_t>(file.position);
+            from = file.position;
         else if (origin == ZLIB_FILEFUNC_SEEK_END)
-            from = static_cast<std::int64_t>(file.size);
+            from = file.size;
         else if (origin != ZLIB_FILEFUNC_SEEK_SET)
             return -1;
-        const auto by = static_cast<std::int64_t>(offset);
-        if (by < 0 ? from < -by : from > INT64_MAX - by)
+        if (origin == ZLIB_FILEFUNC_SEEK_SET && offset > largest)
             return -1;
-        file.position = static_cast<std::uint64_t>(from + by);
+        if (offset > largest) {
+            const std::uint64_t back = 0 - offset;
+            if (back > from)
+                return -1;
+            file.position = from - back;
+        } else {
+            if (from > largest || offset > largest - from)
+                return -1;
+            file.position = from + offset;
+        }
         return 0;
     }
 
@@ -190,17 +202,42 @@ namespace {
         std::uint64_t size = 0;
     };
 
-    std::string entryName(unzFile file, unz_file_info64& info)
+    // An entry's extra field in the table of contents holds at most this many blocks. minizip walks the
+    // field's block headers, four bytes each, one read at a time, at every look at the entry (three
+    // for each entry unpacked), so a field of 64 KB of empty headers cost many times its size; the
+    // writers of archives put a handful there (a zip64 block, times, owners, a Unicode name).
+    constexpr std::size_t maximumExtraBlocks = 64;
+
+    // The blocks of an extra field as minizip walks them: each a header of a two-byte identifier and a
+    // two-byte length, then that many bytes.
+    std::size_t extraBlocks(const unsigned char* field, std::size_t size)
     {
-        if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents cannot be read");
-        std::string name(info.size_filename, '\0');
-        if (unzGetCurrentFileInfo64(
-                file, &info, name.data(), static_cast<uLong>(name.size() + 1), nullptr, 0, nullptr, 0)
-            != UNZ_OK)
-            fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents cannot be read");
-        name.resize(info.size_filename);
-        return name;
+        std::size_t blocks = 0;
+        for (std::size_t at = 0; at < size; ++blocks) {
+            if (size - at < 4)
+                return blocks + 1;
+            at += 4 + (std::size_t(field[at + 2]) | std::size_t(field[at + 3]) << 8);
+        }
+        return blocks;
+    }
+
+    // The table of contents' entry minizip is at: its information, name and extra field, read in one
+    // look (each costs a walk of the extra field). `buffer` holds the largest name and field there are.
+    std::string entryName(unzFile file, unz_file_info64& info, std::vector<char>& buffer)
+    {
+        constexpr std::size_t largest = 0xFFFF + 1;
+        buffer.resize(2 * largest);
+        char* name = buffer.data();
+        char* extra = buffer.data() + largest;
+        if (unzGetCurrentFileInfo64(file, &info, name, largest, extra, largest, nullptr, 0) != UNZ_OK
+            || info.size_filename >= largest || info.size_file_extra >= largest)
+            fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents is damaged");
+        std::string entry(name, info.size_filename);
+        if (extraBlocks(reinterpret_cast<const unsigned char*>(extra), info.size_file_extra) > maximumExtraBlocks)
+            fail(ZipArchive::ErrorCode::unsafeEntry,
+                "The entry \"" + entry + "\" has more than " + std::to_string(maximumExtraBlocks)
+                    + " blocks in its extra field, more than archive tools write");
+        return entry;
     }
 
     // Checks one entry of the table of contents; nothing has been written yet.
@@ -247,18 +284,27 @@ namespace {
         return entry;
     }
 
-    void checkUnique(const std::string& name, const Entry& entry, std::map<std::string, bool>& named)
+    // Each item the archive names, as its folder's item and its own name, with a number of its own and
+    // whether it is a folder; the archive's top folder is 0. By component, not by path: a path held
+    // for each of its folders would copy its name once for each of them, up to the depth limit times
+    // the table of contents in memory and in comparisons.
+    struct NamedItem {
+        std::size_t number = 0;
+        bool folder = false;
+    };
+    using NamedItems = std::map<std::pair<std::size_t, std::string>, NamedItem>;
+
+    void checkUnique(const std::string& name, const Entry& entry, NamedItems& named)
     {
-        std::string path;
+        std::size_t parent = 0;
         for (std::size_t index = 0; index < entry.components.size(); ++index) {
-            path += (index ? "/" : "") + entry.components[index];
             bool folder = entry.isDirectory || index + 1 < entry.components.size();
-            auto [found, added] = named.emplace(path, folder);
-            if (added)
-                continue;
-            if (!folder || !found->second)
+            auto [found, added]
+                = named.try_emplace({ parent, entry.components[index] }, NamedItem { named.size() + 1, folder });
+            if (!added && (!folder || !found->second.folder))
                 fail(ZipArchive::ErrorCode::unsafeEntry,
                     "The entry \"" + name + "\" names the same item as an earlier entry");
+            parent = found->second.number;
         }
     }
 
@@ -292,9 +338,11 @@ namespace {
         std::vector<std::pair<std::filesystem::path, std::filesystem::path>> replaced;
     };
 
-    // Puts the finished file `written` at `path`. An earlier file there is swapped out in one step
-    // where the file system can (and in two renames where it cannot), and kept under the written
-    // file's hidden name until the run ends.
+    // Puts the finished file `written`, the last item the run made, at `path`. An earlier file there is
+    // swapped out in one step where the file system can (and in two renames where it cannot), and kept
+    // under the written file's hidden name until the run ends. The hidden name leaves the record of
+    // what was made from its end, in constant time: a search of the record at each entry would make
+    // unpacking take the square of the entries' number.
     void place(const std::filesystem::path& written, const std::filesystem::path& path, bool existed, Changes& changes)
     {
         if (existed) {
@@ -310,11 +358,11 @@ namespace {
                     ::rename(kept.c_str(), path.c_str());
                     fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
                 }
-                std::erase(changes.made, written);
+                changes.made.pop_back();
                 changes.replaced.emplace_back(path, kept);
                 return;
             }
-            std::erase(changes.made, written);
+            changes.made.pop_back();
             changes.replaced.emplace_back(path, written);
             return;
         }
@@ -327,8 +375,7 @@ namespace {
                 fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
             ::unlink(written.c_str());
         }
-        std::erase(changes.made, written);
-        changes.made.push_back(path);
+        changes.made.back() = path;
     }
 
     // Creates a new file under a free hidden name in `folder`, as `open` does with `mode`: the
@@ -480,13 +527,14 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     std::uint64_t total = 0;
     // Each path the archive names, and whether as a folder: a file named twice would leave only
     // the last copy, and a name used as both a file and a folder cannot be unpacked.
-    std::map<std::string, bool> named;
+    NamedItems named;
+    std::vector<char> buffer;
     for (int status = unzGoToFirstFile(handle.file); status != UNZ_END_OF_LIST_OF_FILE;
          status = unzGoToNextFile(handle.file)) {
         if (status != UNZ_OK)
             fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
         unz_file_info64 info {};
-        auto name = entryName(handle.file, info);
+        auto name = entryName(handle.file, info, buffer);
         auto entry = checkedEntry(name, info, limits);
         checkUnique(name, entry, named);
         if ((info.flag & 1) && !password)

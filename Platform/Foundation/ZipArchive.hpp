@@ -11,7 +11,8 @@ namespace platform {
 
 // Unpacks zip archives through minizip. Every entry is checked before anything is written: an
 // absolute name, a ".." component, a symbolic link or other special file, a name nested too deep,
-// too many entries or a declared unpacked size above the limit refuses the whole archive. While
+// an extra field of more than 64 blocks (archive tools write a handful), too many entries or a
+// declared unpacked size above the limit refuses the whole archive. While
 // writing, each entry must unpack to exactly the size and checksum its header declares, so an
 // entry that lies about its size stops the unpacking. Failures throw `platform::Error` in the
 // domain "ZipArchive"; files already written by a failed run are removed.

@@ -37,6 +37,15 @@ inline Error propertyListFormatError()
         NSCocoaErrorDomain, 3840, "The data couldn’t be read because it isn’t in the correct format.");
 }
 
+// The same, saying why: `reason` is a sentence of its own (an XML reader's refusal), also kept apart
+// as the debug description.
+inline Error propertyListFormatError(const std::string& reason)
+{
+    return Error(NSCocoaErrorDomain, 3840,
+        { { NSLocalizedDescriptionKey, "The data couldn’t be read because it isn’t in the correct format. " + reason },
+            { "NSDebugDescription", reason } });
+}
+
 inline Error propertyListDateRangeError()
 {
     return Error::withDescription(NSCocoaErrorDomain, 3840,

@@ -48,12 +48,17 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
         gathered((found == std::string_view::npos ? size : found) - at - 1);
         at = found == std::string_view::npos ? size : found + 1;
     };
+    auto markup = [&](std::size_t length) { counts.longestMarkup = std::max(counts.longestMarkup, length); };
+    std::size_t depth = 0;
     auto countText = [&](std::size_t from, std::size_t to) {
         if (from >= to)
             return;
         const bool blank
             = std::all_of(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to), isSeparatingBlank);
         ++(blank ? counts.blankTextRuns : counts.textRuns);
+        // Before or after the root, the parser skips blanks in one look.
+        if (depth == 0)
+            markup(to - from);
     };
     // The different names, as views of the text: no more than one past the count's limit of them. An
     // ordered set, not a hash set: names a sender chose to share one bucket would make each look-up
@@ -77,11 +82,11 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
     // The open elements that declare namespaces, each with its depth and how many it declares: only
     // those, so that what is held stays within the count's limit however deep the elements go.
     std::vector<std::pair<std::size_t, std::size_t>> declaring;
-    std::size_t depth = 0;
     std::size_t inScope = 0;
     std::size_t textStart = 0;
     while ((at = text.find('<', at)) != std::string_view::npos) {
         countText(textStart, at);
+        const std::size_t opening = at;
         ++at;
         if (startsHere("!--")) {
             // The end is looked for after the opening: "<!-->" opens a comment.
@@ -101,6 +106,7 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
                 ++end;
             nameAll(text.substr(target, end - target));
             skipPast("?>");
+            markup(at - opening);
         } else if (startsHere("!")) {
             // The document type: its name, outside definition and literals, then its own part, which may
             // hold blanks and comments only. A declaration there would change the document; a reference
@@ -134,8 +140,10 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
                     return counts;
                 }
             }
+            markup(at - opening);
         } else if (startsHere("/")) {
             skipPast(">");
+            markup(at - opening);
             if (!declaring.empty() && declaring.back().first == depth) {
                 inScope -= declaring.back().second;
                 declaring.pop_back();
@@ -179,6 +187,7 @@ XMLMarkupCounts XMLMarkupCounts::of(std::string_view text)
             }
             const bool empty = at < size && text[at - 1] == '/';
             at += at < size ? 1 : 0;
+            markup(at - opening);
             counts.attributes += attributes;
             counts.mostAttributes = std::max(counts.mostAttributes, attributes);
             counts.mostNamespacesInScope = std::max(counts.mostNamespacesInScope, inScope + declarations);

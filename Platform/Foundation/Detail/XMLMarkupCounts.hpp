@@ -37,6 +37,12 @@ struct XMLMarkupCounts {
     // of the "xml" prefix, which a parser copies into the record of a fault it finds in it.
     std::size_t longestGathered = 0;
     std::size_t longestRecorded = 0;
+    // The longest piece of markup read as a whole, as written: a start or end tag with its names, blanks
+    // and values, a processing instruction (the XML declaration too) or the document type with its own
+    // part, from its "<" to its ">"; or a run of blanks before or after the root element. A parser at
+    // its default limits looks ahead no further in one piece (comments and CDATA sections, which it
+    // reads in pieces, are held by their own lengths).
+    std::size_t longestMarkup = 0;
     // The document type declares something (an element, attribute list, entity, notation or a
     // conditional section), or its own part holds anything else but blanks and comments (a reference
     // to a parameter entity, a processing instruction, text); the pass stops there, and the other

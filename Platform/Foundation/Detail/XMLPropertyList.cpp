@@ -388,8 +388,8 @@ Value read(const std::uint8_t* bytes, std::size_t size)
     reading.maximumElements = 2 * PropertyListLimits::maximumObjects + 1;
     try {
         readCheckedXML(std::string_view(reinterpret_cast<const char*>(bytes), size), document, reading);
-    } catch (const Error&) {
-        throw propertyListFormatError();
+    } catch (const Error& refusal) {
+        throw propertyListFormatError(refusal.localizedDescription());
     }
     auto root = document.document_element();
     if (std::string_view(root.name()) != "plist")

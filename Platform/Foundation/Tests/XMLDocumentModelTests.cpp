@@ -96,8 +96,9 @@ TEST(XMLDocumentModel, RefusesMalformedTextWithAnError)
 
 // A conforming reader at its default limits refuses elements nested deeper than 256, texts (text
 // nodes, CDATA sections, attribute values, comments, processing instructions) longer than 10,000,000
-// bytes and names longer than 50,000 characters; such documents are refused here too, whatever the
-// pieces they come in, and those at the limits are read.
+// bytes, markup it reads in one look (a tag with its values, the document type, blanks around the
+// root) longer than that, and names longer than 50,000 characters; such documents are refused here
+// too, whatever the pieces they come in, and those at the limits are read.
 TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
 {
     auto nested = [](int depth) {
@@ -109,6 +110,7 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
         return text;
     };
     const std::string limit(10'000'000, 'x');
+    const std::string blanks(10'000'001, ' ');
     const ReadOrRefused cases[] = {
         { "256 levels", nested(256), true },
         { "257 levels", nested(257), false },
@@ -121,13 +123,20 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
         { "a CDATA section just under it", "<a>" + std::string(100, 'y') + "<![CDATA[" + limit.substr(1) + "]]></a>",
             true },
         { "a CDATA section one byte over", "<a><![CDATA[" + limit + "x]]></a>", false },
-        { "an attribute value at the limit", "<a x=\"" + limit + "\"/>", true },
+        // A value is read in one look with its tag, which is held to the limit as a whole.
+        { "an attribute value whose tag is at the limit", "<a x=\"" + limit.substr(9) + "\"/>", true },
+        { "an attribute value whose tag is one byte over", "<a x=\"" + limit.substr(8) + "\"/>", false },
         { "an attribute value one byte over", "<a x=\"" + limit + "x\"/>", false },
-        { "a namespace name at the limit", "<a xmlns:p=\"" + limit + "\"/>", true },
+        { "a namespace name whose tag is at the limit", "<a xmlns:p=\"" + limit.substr(15) + "\"/>", true },
+        { "a namespace name whose tag is one byte over", "<a xmlns:p=\"" + limit.substr(14) + "\"/>", false },
+        { "a nested namespace name whose tag is one byte over", "<r><e xmlns:p=\"" + limit.substr(14) + "\"/></r>",
+            false },
         { "a namespace name one byte over", "<a xmlns:p=\"" + limit + "x\"/>", false },
         { "a default namespace name one byte over", "<a xmlns=\"http://" + limit.substr(6) + "\"/>", false },
-        { "a namespace name at the limit by its references",
-            "<a xmlns:p=\"" + limit.substr(4) + "&lt;&gt;&#120;&#x78;\"/>", true },
+        { "a namespace name whose tag is at the limit as written",
+            "<a xmlns:p=\"" + limit.substr(35) + "&lt;&gt;&#120;&#x78;\"/>", true },
+        { "a namespace name whose tag is over the limit as written",
+            "<a xmlns:p=\"" + limit.substr(34) + "&lt;&gt;&#120;&#x78;\"/>", false },
         { "a document type's name of 50,001", "<!DOCTYPE " + std::string(50'001, 'n') + "><r/>", false },
         { "an outside definition's name of 50,001", "<!DOCTYPE r SYSTEM \"" + std::string(50'001, 'n') + "\"><r/>",
             false },
@@ -137,6 +146,18 @@ TEST(XMLDocumentModel, RefusesWhatAConformingReaderRefusesAtItsDefaultLimits)
         { "a name of 50,001", "<" + std::string(50'001, 'n') + "/>", false },
         { "an attribute's name of 50,001", "<a " + std::string(50'001, 'n') + "=\"1\"/>", false },
         { "text beside CDATA at the limit", "<a>" + limit + "<![CDATA[" + limit + "]]></a>", true },
+        // Blanks inside markup, or before or after the root, are read in one look with what they are in.
+        { "blanks in the declaration", "<?xml" + blanks + "version=\"1.0\"?><r/>", false },
+        { "blanks in the document type", "<!DOCTYPE" + blanks + "r><r/>", false },
+        { "blanks in the document type's own part", "<!DOCTYPE r [" + blanks + "]><r/>", false },
+        { "blanks in a start tag", "<r" + blanks + "a=\"1\"/>", false },
+        { "blanks around an attribute's =", "<r a" + blanks + "=\"1\"/>", false },
+        { "blanks in an end tag", "<r></r" + blanks + ">", false },
+        { "blanks in a processing instruction", "<r><?p" + blanks + "?></r>", false },
+        { "blanks before the root", blanks + "<r/>", false },
+        { "blanks after the root", "<r/>" + blanks, false },
+        { "blanks before the root at the limit", blanks.substr(1) + "<r/>", true },
+        { "a start tag at the limit by its blanks", "<r" + blanks.substr(5) + "/>", true },
     };
     expectReadOrRefused(cases, "beyond what XML readers accept");
 }

@@ -66,6 +66,39 @@ TEST(PropertyList, TheXMLReaderRefusesWhatAConformingReaderRefuses)
     EXPECT_EQ(list.arrayValue()->size(), 40u);
 }
 
+// A list the XML reader refuses says why, after the format error's own sentence.
+TEST(PropertyList, TheXMLReaderSaysWhyItRefusesText)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* why;
+    };
+    const std::string list = "<plist version=\"1.0\"><true/></plist>";
+    const Case cases[] = {
+        { "a reference in the document type's own part", "<!DOCTYPE plist [%e;]>" + list,
+            "own part holds more than comments" },
+        { "a processing instruction there", "<!DOCTYPE plist [<?p?>]>" + list, "own part holds more than comments" },
+        { "a declaration there", "<!DOCTYPE plist [<!ENTITY e \"x\">]>" + list, "declares a document type" },
+        { "two roots", list + list, "not well-formed" },
+        { "blanks before the root past the limit", std::string(10'000'001, ' ') + list,
+            "beyond what XML readers accept" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            auto value = PropertyList::read(std::string_view(c.text));
+            ADD_FAILURE() << "read as " << value.description();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), 3840);
+            const auto description = error.localizedDescription();
+            EXPECT_TRUE(description.starts_with("The data couldn’t be read because it isn’t in the correct format. "))
+                << description;
+            EXPECT_NE(description.find(c.why), std::string::npos) << description;
+        }
+    }
+}
+
 // Text that no XML reader accepts is refused when written in XML, with a reason; the binary form
 // keeps it. A carriage return is written so that it reads back as one.
 TEST(PropertyList, TheXMLWriterRefusesTextNoXMLReaderAccepts)

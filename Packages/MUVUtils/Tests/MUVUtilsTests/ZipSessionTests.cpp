@@ -453,15 +453,22 @@ std::optional<std::uint64_t> readCalls()
 
 } // namespace
 
+// Extra-field blocks of `size` bytes of data each.
+std::string extraBlocks(int count, int size)
+{
+    std::string blocks;
+    for (int i = 0; i < count; ++i)
+        blocks += std::string("\xFE\xCA", 2) + char(size & 0xFF) + char(size >> 8) + std::string(size, 'e');
+    return blocks;
+}
+
 // The archive is read through a buffer, its table of contents a few bytes at a time: entries whose
 // extra fields fill their 64 KB, contents larger than the buffer (deflated and stored) and a field said
 // to run past the archive's end, which is refused without a read of the system for each of its bytes.
 TEST_F(ZipArchiveTest, ArchivesAreReadWholeThroughTheBufferAndADamagedOneCheaply)
 {
-    // Extra-field headers of no data, as many as a field holds.
-    std::string emptyHeaders;
-    for (int i = 0; i < 16'383; ++i)
-        emptyHeaders += std::string("\xFE\xCA\0\0", 4);
+    // As many blocks as an entry may have, filling the field.
+    const auto emptyHeaders = extraBlocks(64, 1019);
     std::mt19937 random(7);
     std::string noise(300'000, '\0');
     for (auto& byte : noise)
@@ -502,6 +509,90 @@ TEST_F(ZipArchiveTest, ArchivesAreReadWholeThroughTheBufferAndADamagedOneCheaply
     if (const auto after = readCalls(); before && after)
         EXPECT_LT(*after - *before, 100u);
     EXPECT_FALSE(fs::exists(folder / "none"));
+}
+
+// minizip walks an extra field's blocks one read at a time at each look at an entry: an entry with more
+// blocks than archive tools write is refused before anything is written, however few bytes they take.
+TEST_F(ZipArchiveTest, AnExtraFieldOfManyBlocksIsRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* label;
+        std::string extra;
+        bool unpacked;
+    };
+    const Case cases[] = {
+        { "64 empty blocks", extraBlocks(64, 0), true },
+        { "65 empty blocks", extraBlocks(65, 0), false },
+        { "a field of empty blocks", extraBlocks(16'383, 0), false },
+        { "65 blocks, the last a header cut short", extraBlocks(64, 0) + "\xFE", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder scratch;
+        auto zip = scratch / "extra.zip";
+        writeZip(zip, { { "a.txt", "a" }, { "b.txt", "b", 0100644, std::nullopt, c.extra } });
+        auto destination = scratch.path() / "out";
+        try {
+            platform::ZipArchive::unzipFile(
+                Url::fileURLWithPath(zip), folderURL(destination), true, std::nullopt, nullptr, nullptr);
+            EXPECT_TRUE(c.unpacked);
+            EXPECT_EQ(tree(destination), (std::vector<std::string> { "a.txt", "b.txt" }));
+        } catch (const platform::Error& error) {
+            EXPECT_FALSE(c.unpacked) << error.localizedDescription();
+            EXPECT_NE(error.localizedDescription().find("more than 64 blocks"), std::string::npos)
+                << error.localizedDescription();
+            EXPECT_FALSE(fs::exists(destination));
+        }
+    }
+}
+
+namespace {
+
+// Eight bytes, then a zip64 end locator naming `offset` as where its end record is, then an end record
+// counting `entries` (0xFFFF: the count is in the zip64 record): minizip seeks straight to the offset
+// the locator names.
+std::string locatorNaming(std::uint64_t offset, std::uint16_t entries)
+{
+    std::string bytes(8, '\0');
+    bytes += "PK\x06\x07" + std::string(4, '\0');
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(char(offset >> (8 * i)));
+    bytes += std::string("\x01\0\0\0", 4) + "PK\x05\x06" + std::string(4, '\0');
+    for (int i = 0; i < 2; ++i)
+        bytes += { char(entries & 0xFF), char(entries >> 8) };
+    return bytes + std::string(10, '\0');
+}
+
+} // namespace
+
+// Offsets the archive names that no file position can be, or past its end, are refused as a place to
+// seek to, before any arithmetic on them: the archive, whose end records then disagree, is refused as
+// damaged, with nothing written.
+TEST_F(ZipArchiveTest, ALocatorNamingAnOffsetThatDoesNotFitIsRefused)
+{
+    struct Case {
+        std::uint64_t offset;
+        std::uint16_t entries;
+    };
+    for (const auto c : { Case { 0x8000000000000000, 0 }, Case { 0xFFFFFFFFFFFFFFFF, 0 },
+             Case { 0x7FFFFFFFFFFFFFFF, 0 }, Case { 4096, 0 }, Case { 0x8000000000000000, 0xFFFF } }) {
+        SCOPED_TRACE(c.offset);
+        TestFolder scratch;
+        auto zip = scratch / "locator.zip";
+        scratch.write("locator.zip", locatorNaming(c.offset, c.entries));
+        ASSERT_EQ(fs::file_size(zip), 50u);
+        auto destination = scratch.path() / "out";
+        try {
+            platform::ZipArchive::unzipFile(
+                Url::fileURLWithPath(zip), folderURL(destination), true, std::nullopt, nullptr, nullptr);
+            ADD_FAILURE() << "unpacked";
+        } catch (const platform::Error& error) {
+            EXPECT_TRUE(error.code() == std::int64_t(platform::ZipArchive::ErrorCode::damaged)
+                || error.code() == std::int64_t(platform::ZipArchive::ErrorCode::cannotOpen))
+                << error.localizedDescription();
+        }
+        EXPECT_FALSE(fs::exists(destination));
+    }
 }
 
 TEST_F(ZipArchiveTest, TwoEntriesForOneNameAreRefusedBeforeAnythingIsWritten)
