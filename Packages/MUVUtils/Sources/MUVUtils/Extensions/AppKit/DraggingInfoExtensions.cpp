@@ -8,7 +8,8 @@
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace MUVUtils {
 
@@ -58,9 +59,11 @@ std::optional<std::vector<std::string>> toStringArray(const platform::DraggingIn
         }
     }
 
+    // First of each text in order, looked up in a set: a drop's count of strings is the sender's to choose.
     std::vector<std::string> result;
+    std::unordered_set<std::string_view> seen;
     for (auto& string : strings)
-        if (!string.empty() && std::find(result.begin(), result.end(), string) == result.end())
+        if (!string.empty() && seen.insert(string).second)
             result.push_back(string);
     Log::debug("FINAL", joined(result));
     if (result.empty())
@@ -78,6 +81,7 @@ std::optional<std::vector<platform::Url>> toURLArray(const platform::DraggingInf
     Log::debug(joined(*strings));
 
     std::vector<platform::Url> urls;
+    std::unordered_set<std::string> seen; // a Url is equal to another of the same text
     for (auto& string : *strings) {
         std::optional<platform::Url> url;
         if (string.starts_with("{")) {
@@ -89,7 +93,7 @@ std::optional<std::vector<platform::Url>> toURLArray(const platform::DraggingInf
             url = QRVKUtils::fileURLWithPath(
                 string, std::nullopt, platform::BookmarkResolutionOptions::withSecurityScope);
         }
-        if (url && std::find(urls.begin(), urls.end(), *url) == urls.end())
+        if (url && seen.insert(url->absoluteString()).second)
             urls.push_back(*url);
     }
     return urls;
