@@ -10,6 +10,7 @@
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/MachXPCService.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 

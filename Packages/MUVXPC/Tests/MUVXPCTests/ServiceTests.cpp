@@ -11,6 +11,7 @@
 #include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/MachXPCService.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
