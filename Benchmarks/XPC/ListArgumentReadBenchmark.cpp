@@ -3,7 +3,8 @@
 // as many plain objects written by the project's own writer (the baseline), in the same run; and
 // messages with an object argument read as a connection reads them. Besides the time, each reports the
 // peak of the heap while it reads ("peak_MB", from the replaced operator new) against the bound that
-// PropertyList::ReadBudget states for its size ("bound_MB").
+// PropertyList::ReadBudget states for its size ("bound_MB"; for a call, the link's own,
+// XPCMessageCoder::readBudget).
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/BinaryPropertyLists.hpp"
@@ -323,6 +324,7 @@ void readCall(benchmark::State& state, const Data& payload)
             throw Error::withDescription(XPCErrorDomain, 2, refusal);
         benchmark::DoNotOptimize(XPCMessageCoder::decodeArguments(*message, declared));
     });
+    state.counters["bound_MB"] = double(XPCMessageCoder::readBudget(payload.size()).bytes) / 1e6;
 }
 
 void PlainArrayAtTheObjectsLimit(benchmark::State& state)

@@ -172,7 +172,11 @@ void liveCallBesideRegistrants(benchmark::State& state)
     LiveLinkBesideHost link;
     auto endpointOwner = XPCListener::anonymousListener();
     endpointOwner->resume();
-    const Data registration = test::registrationOfSharedReferences("com.muvola.bench.registrant");
+    // The second argument 1: plain registrations of another version instead, refused as soon as read.
+    const Data registration = state.range(1)
+        ? PropertyList::write(
+            Value(ValueDictionary { { "type", "register" }, { "identifier", "com.muvola.bench.registrant" } }))
+        : test::registrationOfSharedReferences("com.muvola.bench.registrant");
 
     const Delays idle = timeCalls(*link.proxy, 2);
     Delays loaded;
@@ -196,7 +200,13 @@ void liveCallBesideRegistrants(benchmark::State& state)
     state.counters["registrations"] = double(sent);
     endpointOwner->invalidate();
 }
-BENCHMARK(liveCallBesideRegistrants)->Arg(16)->Arg(64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(liveCallBesideRegistrants)
+    ->Args({ 16, 0 })
+    ->Args({ 64, 0 })
+    ->Args({ 64, 1 })
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -376,8 +376,8 @@ void MachXPCHost::handleRegistrationFrame(
     try {
         if (!ranWithinMemory([&] { message = readRegistrationMessage(payload); }))
             return refuse(Line::outOfMemory, "there is not enough memory to read it");
-    } catch (const Error&) {
-        return refuse(Line::notAList, "it is not a binary property list");
+    } catch (const Error& error) {
+        return refuse(Line::notAList, error.localizedDescription());
     }
     auto* type = message.find("type");
     auto* identifier = message.find("identifier");

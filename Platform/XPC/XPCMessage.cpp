@@ -38,6 +38,16 @@ namespace {
 
 namespace XPCMessageCoder {
 
+    PropertyList::ReadBudget readBudget(std::size_t size)
+    {
+        auto stored = PropertyList::ReadBudget::forInput(size);
+        // Past the largest frame nothing is read, and the sums below cannot wrap.
+        size = std::min(size, XPCFrame::maximumPayloadSize);
+        stored.objects = std::min(stored.objects, decodedObjectsBeyondSize + size / 2);
+        stored.bytes = std::min(stored.bytes, decodedBytesBeyondSize + decodedBytesPerByte * size);
+        return stored;
+    }
+
     // The envelope's length and fields; `attachments` gets the data that follows it.
     static Data encodeEnvelope(const XPCMessage& message, std::vector<XPCAttachment>& attachments)
     {
@@ -178,7 +188,7 @@ namespace XPCMessageCoder {
             return refuse("The frame has bytes after its message");
         message.argumentCount = count;
         message.encodedArguments.assign(arguments, argumentsEnd);
-        message.budget = PropertyList::ReadBudget::forInput(envelopeSize);
+        message.budget = readBudget(envelopeSize);
         message.attachments.resize(lengths.size());
         return message;
     }

@@ -53,10 +53,8 @@ struct XPCRawMessage {
     std::uint64_t replyId = 0;
     std::size_t argumentCount = 0;
     Data encodedArguments; // as they came, each behind its tag
-    // What the arguments' property lists and texts may cost, shared by all of them: the allowance of one
-    // list the size of the whole envelope. So reading the arguments of an envelope of E bytes holds at
-    // most 16 MiB + 8 × E bytes in the values it builds (PropertyList::ReadBudget says what is counted),
-    // beside the frame and these encoded arguments: with them, at most 16 MiB + 10 × the frame.
+    // What the arguments' property lists and texts may cost, shared by all of them: the link's bound for
+    // the whole envelope (XPCMessageCoder::readBudget).
     PropertyList::ReadBudget budget;
     std::vector<Data> attachments;
     std::string reason;
@@ -94,6 +92,21 @@ namespace XPCMessageCoder {
     // Arguments of one message: more than any method takes, few enough that nothing a peer announces
     // makes the reader reserve much.
     inline constexpr std::size_t maximumArguments = 16;
+    // What a message of the link, or a registration, of `size` bytes may decode to: at most
+    // decodedObjectsBeyondSize + `size` / 2 objects (each reference to a shared object counted again) and
+    // decodedBytesBeyondSize + decodedBytesPerByte × `size` bytes of values (PropertyList::ReadBudget says
+    // what is counted), and never more than a stored list of that size may. Only this library writes the
+    // link's lists, and nothing stores them, so they are held to what its writer makes of a size rather
+    // than to a stored list's allowance (16 MiB beyond its size), whose shared references let a list of a
+    // hundred bytes hold a loop thread for a tenth of a second. The writer shares only keys: a list of it
+    // has fewer than half as many objects as bytes (each takes a byte and its offset, a dictionary's
+    // member two objects for four bytes), and decodes to under 64 bytes a byte while those keys are
+    // shorter than about a hundred bytes (a member holds 128 bytes for its four; the link's keys are short
+    // names). So what a message costs to read is linear in its frame, whatever it shares.
+    inline constexpr std::size_t decodedObjectsBeyondSize = 64;
+    inline constexpr std::size_t decodedBytesBeyondSize = 4096;
+    inline constexpr std::size_t decodedBytesPerByte = 64;
+    PropertyList::ReadBudget readBudget(std::size_t size);
     // The payload of a message.
     Data encode(const XPCMessage& message);
     // The same payload in pieces to be sent one after another: the envelope, then each attachment, moved

@@ -1,7 +1,10 @@
 #include "Platform/XPC/Detail/XPCRegistrationWire.hpp"
 
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/XPC/Detail/XPCEnvelopeFields.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCMessage.hpp"
 
 #include <cstring>
 
@@ -24,8 +27,12 @@ Data registrationAnswer(bool result, const std::string& refusal)
 
 Value readRegistrationMessage(const Data& payload)
 {
-    auto budget = PropertyList::ReadBudget::forInput(payload.size());
-    return PropertyList::readBinary(payload.data(), payload.size(), budget);
+    auto budget = XPCMessageCoder::readBudget(payload.size());
+    try {
+        return PropertyList::readBinary(payload.data(), payload.size(), budget);
+    } catch (const Error&) {
+        refuseMessage(budget.exceeded ? "it holds more than its size allows" : "it is not a binary property list");
+    }
 }
 
 std::string describeVersion(const Value* version)

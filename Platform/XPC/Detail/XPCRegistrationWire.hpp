@@ -25,7 +25,9 @@ Data registrationRequest(const std::string& identifier);
 Data registrationAnswer(bool result, const std::string& refusal = {});
 
 // Registrations and their answers are binary lists, so a peer that has not registered yet never
-// reaches the XML reader.
+// reaches the XML reader; what one decodes to is bounded by its size as a message's is
+// (XPCMessageCoder::readBudget): a registration is three short values. Throws platform::Error
+// (XPCErrorDomain) saying why it is refused.
 Value readRegistrationMessage(const Data& payload);
 
 std::string describeVersion(const Value* version);

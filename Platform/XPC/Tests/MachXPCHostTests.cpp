@@ -1040,6 +1040,35 @@ TEST_F(MachXPCHostTest, ARegistrationWrittenAsXMLIsRefused)
     host->dispose();
 }
 
+// A registration is three short values: one whose list shares references past a small multiple of its
+// size is refused, though a stored list's allowance would read it.
+TEST_F(MachXPCHostTest, ARegistrationOfSharedReferencesIsRefusedForItsSize)
+{
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.shared-registration", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    auto listener = XPCListener::anonymousListener();
+    listener->resume();
+    const Data payload = test::registrationOfSharedReferences("shared");
+    auto stored = PropertyList::ReadBudget::forInput(payload.size());
+    ASSERT_NO_THROW(PropertyList::readBinary(payload.data(), payload.size(), stored));
+
+    const int fd = test::connectToHost("com.example.shared-registration");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(test::sendFrameWithDescriptor(fd, payload, listener->endpoint()->descriptor()));
+    auto answer = test::readOneFrame(fd);
+    close(fd);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->find("result")->boolValue(), false);
+    EXPECT_EQ(*answer->find("reason")->stringValue(), "it holds more than its size allows");
+    EXPECT_TRUE(log.contains(
+        "XPC: host com.example.shared-registration dropped a registration: it holds more than its size allows"));
+    EXPECT_EQ(registrations->count(), 0u);
+    host->dispose();
+}
+
 // The client refuses a host of another build too, even one that would take it.
 TEST_F(MachXPCHostTest, AHostOfAnotherVersionOfTheLinkIsRefusedByTheClientWithTheReason)
 {

@@ -421,9 +421,8 @@ static Data timeWithSharedArrays(std::uint8_t levels)
     return test::binaryPropertyList(objects);
 }
 
-// All the lists of one message share one allowance, that of one list the size of the whole envelope:
-// lists that are each within it but not together are refused where they pass it, and every other
-// argument, text included, spends from it as well.
+// All the lists of one message share one budget: lists that are each within it but not together are
+// refused where they pass it, and every other argument, text included, spends from it as well.
 TEST(XPCMessage, TheArgumentsOfAMessageShareOneBudget)
 {
     using K = XPCArgumentKind;
@@ -435,12 +434,15 @@ TEST(XPCMessage, TheArgumentsOfAMessageShareOneBudget)
         return envelope.u32(0).payload();
     };
     const std::vector<XPCArgument> twoTimes { { K::mediaTime }, { K::mediaTime } };
-    // Each a little over 2^17 objects: one is read, two are not.
-    auto half = timeWithSharedArrays(16);
+    // A budget of one and a half times what one of them costs: one is read, two are not.
+    auto half = timeWithSharedArrays(4);
     auto message = XPCMessageCoder::decodeEnvelope(call({ half }));
+    const auto before = message.budget.objects;
     EXPECT_EQ(std::get<CMTime>(XPCMessageCoder::decodeArguments(message, { { K::mediaTime } })[0]),
         (CMTime { 1, 600, 1, 0 }));
+    const auto one = before - message.budget.objects;
     message = XPCMessageCoder::decodeEnvelope(call({ half, half }));
+    message.budget.objects = one + one / 2;
     try {
         XPCMessageCoder::decodeArguments(message, twoTimes);
         ADD_FAILURE() << "two lists of over half the allowance each were read";
