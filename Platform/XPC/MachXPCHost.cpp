@@ -226,11 +226,7 @@ void MachXPCHost::takeAcceptTurn()
             const std::string why
                 = std::string("the host has no descriptor to spare to receive the listener: ") + std::strerror(errno);
             log(Line::shortOfDescriptors, "XPC: host " + m_name + " refused a registration: " + why);
-            Data answer = registrationAnswer(false, why);
-            auto header = XPCFrame::header(answer.size());
-            answer.insert(answer.begin(), header.begin(), header.end());
-            // Small, into an empty socket: it goes whole or not at all.
-            [[maybe_unused]] auto sent = send(client.get(), answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            detail::sendAnswerUnread(client.get(), why);
             lock.lock();
             continue;
         }

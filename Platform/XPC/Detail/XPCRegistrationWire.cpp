@@ -6,6 +6,8 @@
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
+#include <sys/socket.h>
+
 #include <cstring>
 
 namespace platform::detail {
@@ -23,6 +25,14 @@ Data registrationAnswer(bool result, const std::string& refusal)
     if (!refusal.empty())
         answer.emplace("reason", refusal);
     return PropertyList::write(Value(std::move(answer)));
+}
+
+void sendAnswerUnread(int socket, const std::string& why)
+{
+    Data answer = registrationAnswer(false, why);
+    auto header = XPCFrame::header(answer.size());
+    answer.insert(answer.begin(), header.begin(), header.end());
+    [[maybe_unused]] auto sent = send(socket, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 Value readRegistrationMessage(const Data& payload)

@@ -23,6 +23,9 @@ Data registrationRequest(const std::string& identifier);
 // Says the host's version, so that a client of another build can tell why it was refused, and a
 // refusal's reason.
 Data registrationAnswer(bool result, const std::string& refusal = {});
+// Refuses a registration on `socket` before anything of it is read, saying `why`: the answer is small
+// and the socket's buffer empty, so it goes whole or not at all, and never blocks.
+void sendAnswerUnread(int socket, const std::string& why);
 
 // Registrations and their answers are binary lists, so a peer that has not registered yet never
 // reaches the XML reader; what one decodes to is bounded by its size as a message's is
