@@ -322,7 +322,10 @@ void readCall(benchmark::State& state, const Data& payload)
         auto message = XPCMessageCoder::decodeEnvelopeLast(Data(read), refusal);
         if (!message)
             throw Error::withDescription(XPCErrorDomain, 2, refusal);
-        benchmark::DoNotOptimize(XPCMessageCoder::decodeArguments(*message, declared));
+        auto arguments = XPCMessageCoder::decodeArguments(*message, declared, refusal);
+        if (!arguments)
+            throw Error::withDescription(XPCErrorDomain, 2, refusal);
+        benchmark::DoNotOptimize(arguments);
     });
     state.counters["bound_MB"] = double(XPCMessageCoder::readBudget(payload.size()).bytes) / 1e6;
 }

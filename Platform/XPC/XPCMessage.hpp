@@ -112,27 +112,19 @@ namespace XPCMessageCoder {
     // The same payload in pieces to be sent one after another: the envelope, then each attachment, moved
     // out of `message` (or shared with its sender) rather than copied.
     std::vector<XPCBytes> encodeTakingAttachments(XPCMessage&& message);
-    // Decodes the envelope of a payload. Throws platform::Error (XPCErrorDomain) when the payload is not a
-    // message.
-    XPCRawMessage decodeEnvelope(const Data& payload);
-    // The same, taking the payload: its last attachment keeps the payload's buffer instead of a copy.
-    XPCRawMessage decodeEnvelope(Data&& payload);
-    // The same for a payload put together with its envelope last (XPCFrameReader::Envelope::last): the
-    // largest attachment keeps the payload's buffer, the first without moving a byte.
-    XPCRawMessage decodeEnvelopeLast(Data&& payload);
-    // The three without an exception: nothing when the payload is not a message, the reason in `refusal`.
-    // For the connection's reading thread, to which a peer can send such frames as fast as it writes.
-    std::optional<XPCRawMessage> decodeEnvelope(const Data& payload, std::string& refusal);
-    std::optional<XPCRawMessage> decodeEnvelope(Data&& payload, std::string& refusal);
+    // Decodes the envelope of a payload put together with its envelope last (XPCFrameReader::Envelope::last),
+    // as the link reads every frame: the largest attachment keeps the payload's buffer, the first without
+    // moving a byte. Nothing when the payload is not a message, the reason in `refusal`, without an
+    // exception: a peer can send such frames as fast as it writes.
     std::optional<XPCRawMessage> decodeEnvelopeLast(Data&& payload, std::string& refusal);
+    // The same for a payload as it was sent, its envelope first: every attachment a copy.
+    std::optional<XPCRawMessage> decodeEnvelope(const Data& payload, std::string& refusal);
     // Checks and decodes arguments against their declaration: the count before anything is read, then each
     // argument's kind before its value is built, UTF-8 text, allowed classes, attachments (each used once),
-    // and what the arguments' lists cost together (the message's budget). Throws platform::Error
-    // (XPCErrorDomain) describing the first fault.
-    std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared);
-    // The same for the connection's reading thread: a count or an argument's kind that does not match is
-    // refused without an exception, the reason in `refusal`; a fault inside a list argument or a text
-    // still throws, once reading has begun.
+    // and what the arguments' lists cost together (the message's budget). Nothing when they do not match,
+    // the reason for the first fault in `refusal`; a count or a kind that does not match costs no
+    // exception, as a peer can send such messages as fast as it writes. Want of memory is thrown
+    // (std::bad_alloc).
     std::optional<std::vector<XPCArgumentValue>> decodeArguments(
         XPCRawMessage& message, const std::vector<XPCArgument>& declared, std::string& refusal);
 } // namespace XPCMessageCoder

@@ -1,4 +1,3 @@
-#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/BinaryPropertyLists.hpp"
 #include "Platform/Testing/TestEnvelope.hpp"
@@ -70,14 +69,12 @@ TEST(XPCReadBound, SharedReferencesInAMessageAreRefusedPastASmallMultipleOfIt)
         EXPECT_NO_THROW(PropertyList::readBinary(c.list.data(), c.list.size(), stored)) << c.name;
         test::TestEnvelope envelope;
         envelope.byte(test::TestEnvelope::call).u64(0).text("take:").u32(1).list(c.list).u32(0);
-        auto message = XPCMessageCoder::decodeEnvelope(envelope.payload());
-        try {
-            XPCMessageCoder::decodeArguments(message, { { XPCArgumentKind::optionalData } });
-            ADD_FAILURE() << c.name << " was read";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.localizedDescription(), "Argument 0 takes the message past what its arguments may cost")
-                << c.name;
-        }
+        std::string refusal;
+        auto message = XPCMessageCoder::decodeEnvelope(envelope.payload(), refusal);
+        ASSERT_TRUE(message) << c.name << ": " << refusal;
+        EXPECT_FALSE(XPCMessageCoder::decodeArguments(*message, { { XPCArgumentKind::optionalData } }, refusal))
+            << c.name << " was read";
+        EXPECT_EQ(refusal, "Argument 0 takes the message past what its arguments may cost") << c.name;
     }
 }
 
