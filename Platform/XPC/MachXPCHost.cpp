@@ -76,19 +76,6 @@ void MachXPCHost::log(Line kind, std::string line)
     m_lines[static_cast<std::size_t>(kind)].write(std::move(line));
 }
 
-std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(const std::string& name, ConnectionHandler handler)
-{
-    try {
-        return publish(name, std::move(handler));
-    } catch (const Error& error) {
-        const auto path = error.userInfo().find(NSFilePathErrorKey);
-        const bool hasPath = path != error.userInfo().end() && path->second.stringValue();
-        xpcLogError("XPC: cannot publish \"" + name + "\": " + error.localizedDescription()
-            + (hasPath ? " (" + *path->second.stringValue() + ")" : std::string()));
-        return nullptr;
-    }
-}
-
 std::shared_ptr<MachXPCHost> MachXPCHost::publish(
     const std::string& name, ConnectionHandler handler, double registrationTimeout)
 {

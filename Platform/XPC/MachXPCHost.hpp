@@ -83,13 +83,11 @@ public:
     // drop every message they exchange.
     static constexpr std::int64_t linkVersion = 1;
 
-    // Publishes `name`. Gives nothing, logging why, when the name is not a plain file name, no runtime
-    // folder can be had, a live host holds the name or the link's loop cannot watch the socket. A
-    // socket left by a host that died is replaced.
-    static std::shared_ptr<MachXPCHost> initWithName(const std::string& name, ConnectionHandler handler);
-    // The same, telling the caller why it cannot (and logging nothing): throws platform::Error in the
-    // POSIX domain, with nameHeldCode when a live host holds the name, else with the system's reason
-    // (a read-only or full folder, no descriptor to spare). Nothing is published then.
+    // Publishes `name`, telling the caller why it cannot (and logging nothing): throws platform::Error in
+    // the POSIX domain, with nameHeldCode when a live host holds the name, else with the system's reason
+    // (not a plain file name, no runtime folder, a read-only or full folder, no descriptor to spare, the
+    // link's loop cannot watch the socket). Nothing is published then. A socket left by a host that died
+    // is replaced.
     // `registrationTimeout`: how long, in seconds, a connection may stay open without registering.
     static std::shared_ptr<MachXPCHost> publish(
         const std::string& name, ConnectionHandler handler, double registrationTimeout = defaultRegistrationTimeout);

@@ -77,7 +77,7 @@ std::shared_ptr<MachXPCHost> publish(const std::string& name, const std::shared_
             },
             registrationTimeout);
     } catch (const Error&) {
-        return nullptr; // as initWithName gives
+        return nullptr;
     }
 }
 
@@ -161,9 +161,7 @@ TEST_F(MachXPCHostTest, ALiveNameCannotBePublishedTwiceButADeadHostsSocketIsRepl
     auto first = publish("com.example.twice", registrations);
     ASSERT_TRUE(first);
     EXPECT_FALSE(publish("com.example.twice", registrations));
-    // The plain form says why in the log; publish itself logs nothing and throws the reason.
-    EXPECT_FALSE(MachXPCHost::initWithName("com.example.twice", nullptr));
-    EXPECT_TRUE(log.contains("a running host holds the name"));
+    // Publishing logs nothing and throws the reason.
     try {
         MachXPCHost::publish("com.example.twice", nullptr);
         ADD_FAILURE() << "a held name must not be published";
@@ -412,7 +410,7 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
         ++cpu;
     // The link's threads, which last as long as the process, start here: started by the publisher
     // below, they would inherit its processor and its niceness.
-    MachXPCHost::initWithName(name, nullptr)->dispose();
+    MachXPCHost::publish(name, nullptr)->dispose();
     const int ownNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     std::map<std::string, int> failures;
     for (int round = 0; round < 20; ++round) {
@@ -446,7 +444,7 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
         std::thread publisher([&] {
             runOnlyOn(cpu);
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-            host = MachXPCHost::initWithName(name, nullptr);
+            host = MachXPCHost::publish(name, nullptr);
         });
         publisher.join();
         client.join();
