@@ -4,9 +4,8 @@
 // connection's channel reads it (appended bytes, and bytes read straight into the frame being filled,
 // sometimes fewer than offered), the pieces' sizes chosen by the control bytes: both must give the same
 // frames. Each frame is decoded as sent and with its envelope last (as a connection reads it): both
-// must give the same message or the same refusal, through the forms that refuse without an exception
-// as a connection decodes, and through those that throw platform::Error. Anything else (a crash, a
-// sanitizer report, another exception, a refusal thrown, a difference) is a finding.
+// must give the same message or the same refusal, each refused without an exception as a connection
+// decodes. Anything else (a crash, a sanitizer report, an exception, a difference) is a finding.
 #include "Fuzz/Seeds.hpp"
 
 #include "Platform/Foundation/Error.hpp"
@@ -82,7 +81,13 @@ std::string describe(const XPCArgumentValue& value)
         value);
 }
 
-std::string outcome(XPCRawMessage message, bool withArguments)
+[[noreturn]] void finding(const char* what, std::size_t frame = 0)
+{
+    std::fprintf(stderr, "xpc-frame-fuzzer: %s (frame %zu)\n", what, frame);
+    std::abort();
+}
+
+std::string outcome(XPCRawMessage message)
 {
     std::string text = std::to_string(int(message.type)) + " " + std::to_string(message.replyId) + " "
         + message.selector + " " + message.reason + " " + std::to_string(message.argumentCount) + " "
@@ -96,35 +101,24 @@ std::string outcome(XPCRawMessage message, bool withArguments)
     } else if (message.type == XPCMessage::Type::reply) {
         declared = &*interface().method("all:")->reply;
     }
-    if (!declared || !withArguments)
+    if (!declared)
         return text;
+    std::string refusal;
+    std::optional<std::vector<XPCArgumentValue>> values;
     try {
-        for (auto& value : XPCMessageCoder::decodeArguments(message, *declared))
-            text += " | " + describe(value);
-    } catch (const Error& error) {
-        text += " | refused: " + error.localizedDescription();
+        values = XPCMessageCoder::decodeArguments(message, *declared, refusal);
+    } catch (const Error&) {
+        finding("arguments that do not match were thrown rather than refused");
     }
+    if (!values)
+        return text + " | refused: " + refusal;
+    for (auto& value : *values)
+        text += " | " + describe(value);
     return text;
 }
 
-template <typename Decode> std::string decoded(Decode decode, bool withArguments = true)
-{
-    try {
-        return outcome(decode(), withArguments);
-    } catch (const Error& error) {
-        return "refused: " + error.localizedDescription();
-    }
-}
-
-[[noreturn]] void finding(const char* what, std::size_t frame = 0)
-{
-    std::fprintf(stderr, "xpc-frame-fuzzer: %s (frame %zu)\n", what, frame);
-    std::abort();
-}
-
-// The same through the forms that refuse without an exception, as a connection decodes: one that
-// throws is a finding.
-template <typename Decode> std::string refusedOrDecoded(Decode decode, std::size_t frame, bool withArguments = true)
+// A frame through a decoder, as a connection decodes: one that throws is a finding.
+template <typename Decode> std::string refusedOrDecoded(Decode decode, std::size_t frame)
 {
     std::string refusal;
     std::optional<XPCRawMessage> message;
@@ -133,13 +127,8 @@ template <typename Decode> std::string refusedOrDecoded(Decode decode, std::size
     } catch (const Error&) {
         finding("a frame that is not a message was thrown rather than refused", frame);
     }
-    return message ? outcome(std::move(*message), withArguments) : "refused: " + refusal;
+    return message ? outcome(std::move(*message)) : "refused: " + refusal;
 }
-
-// Under AddressSanitizer a throw costs about a quarter of a millisecond (its fake stack is collected at
-// each one): the throwing forms, wrappers of the others, are compared on the first frames of a stream
-// only, so that a stream of many refused frames costs little per frame.
-constexpr std::size_t kFramesAlsoDecodedThrowing = 8;
 
 struct Frames {
     std::vector<Data> payloads;
@@ -335,15 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (sent.payloads.size() != last.payloads.size() || sent.broken != last.broken)
         finding("the two placements of the envelope split the stream otherwise");
     for (std::size_t i = 0; i < sent.payloads.size(); ++i) {
-        auto& payload = sent.payloads[i];
-        auto fields = refusedOrDecoded(
-            [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(payload, refusal); }, i, false);
-        if (i < kFramesAlsoDecodedThrowing) {
-            if (decoded([&] { return XPCMessageCoder::decodeEnvelope(payload); }, false) != fields)
-                finding("a frame decoded by the throwing form differs from the frame refused without one", i);
-            if (decoded([&] { return XPCMessageCoder::decodeEnvelopeLast(Data(last.payloads[i])); }, false) != fields)
-                finding("a frame read with its envelope last differs by the throwing form", i);
-        }
+        const auto& payload = sent.payloads[i];
         auto asSent = refusedOrDecoded(
             [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(payload, refusal); }, i);
         auto envelopeLast = refusedOrDecoded(
@@ -353,11 +334,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             i);
         if (envelopeLast != asSent)
             finding("a frame read with its envelope last differs from the frame as sent", i);
-        auto inOwnBuffer = refusedOrDecoded(
-            [&](std::string& refusal) { return XPCMessageCoder::decodeEnvelope(std::move(payload), refusal); }, i,
-            false);
-        if (fields != inOwnBuffer)
-            finding("a frame decoded in its own buffer differs from the frame decoded from a copy", i);
     }
     return 0;
 }

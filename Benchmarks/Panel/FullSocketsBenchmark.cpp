@@ -15,6 +15,7 @@
 
 #include "MUVXPC/MUVRemoteModel.hpp"
 
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
@@ -46,14 +47,18 @@ class RegisteredStandIn {
 public:
     RegisteredStandIn()
     {
-        m_host = MachXPCHost::initWithName(hostName, [this](const std::string&, std::shared_ptr<XPCEndpoint> endpoint) {
-            std::lock_guard lock(m_mutex);
-            m_endpoint = std::move(endpoint);
-            m_registered.notify_all();
-            return MachXPCHost::Answer::taken();
-        });
-        if (m_host)
-            m_host->resume();
+        // A name that cannot be published leaves no host: the rows then say the stand-in did not register.
+        try {
+            m_host = MachXPCHost::publish(hostName, [this](const std::string&, std::shared_ptr<XPCEndpoint> endpoint) {
+                std::lock_guard lock(m_mutex);
+                m_endpoint = std::move(endpoint);
+                m_registered.notify_all();
+                return MachXPCHost::Answer::taken();
+            });
+        } catch (const Error&) {
+            return;
+        }
+        m_host->resume();
     }
     ~RegisteredStandIn()
     {

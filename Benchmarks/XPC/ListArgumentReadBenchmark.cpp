@@ -3,12 +3,14 @@
 // as many plain objects written by the project's own writer (the baseline), in the same run; and
 // messages with an object argument read as a connection reads them. Besides the time, each reports the
 // peak of the heap while it reads ("peak_MB", from the replaced operator new) against the bound that
-// PropertyList::ReadBudget states for its size ("bound_MB").
+// PropertyList::ReadBudget states for its size ("bound_MB"; for a call, the link's own,
+// XPCMessageCoder::readBudget).
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/BinaryPropertyLists.hpp"
 #include "Platform/Testing/TestEnvelope.hpp"
 #include "Platform/XPC/XPCCoder.hpp"
+#include "Platform/XPC/XPCFrameReader.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -300,13 +302,32 @@ Data callWith(const Data& list)
     return envelope.payload();
 }
 
+// `payload` as the link's reader hands it on: the envelope last (XPCFrameReader::Envelope::last).
+Data asTheLinkReadsIt(const Data& payload)
+{
+    XPCFrameReader reader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
+    auto header = XPCFrame::header(payload.size());
+    reader.append(header.data(), header.size());
+    reader.append(payload.data(), payload.size());
+    return reader.nextFrame().value_or(Data {});
+}
+
+// Reads a call's payload as a connection does: its envelope, then its arguments against the declaration.
 void readCall(benchmark::State& state, const Data& payload)
 {
     const auto& declared = declaration();
+    const Data read = asTheLinkReadsIt(payload);
     measure(state, payload.size(), [&] {
-        auto message = XPCMessageCoder::decodeEnvelope(payload);
-        benchmark::DoNotOptimize(XPCMessageCoder::decodeArguments(message, declared));
+        std::string refusal;
+        auto message = XPCMessageCoder::decodeEnvelopeLast(Data(read), refusal);
+        if (!message)
+            throw Error::withDescription(XPCErrorDomain, 2, refusal);
+        auto arguments = XPCMessageCoder::decodeArguments(*message, declared, refusal);
+        if (!arguments)
+            throw Error::withDescription(XPCErrorDomain, 2, refusal);
+        benchmark::DoNotOptimize(arguments);
     });
+    state.counters["bound_MB"] = double(XPCMessageCoder::readBudget(payload.size()).bytes) / 1e6;
 }
 
 void PlainArrayAtTheObjectsLimit(benchmark::State& state)
@@ -375,6 +396,26 @@ void CallWithSharedTextsObjectPadded(benchmark::State& state)
     readCall(state, payload);
 }
 
+// Lists of a hundred bytes to a few kilobytes whose shared references reach a stored list's allowance,
+// each as a call's argument.
+void CallWithSharedArrays(benchmark::State& state)
+{
+    static const Data payload = callWith(test::sharedDoublingArrays(16));
+    readCall(state, payload);
+}
+
+void CallWithSharedFan(benchmark::State& state)
+{
+    static const Data payload = callWith(fanOut());
+    readCall(state, payload);
+}
+
+void CallWithSharedDictionary(benchmark::State& state)
+{
+    static const Data payload = callWith(sharedDictionary());
+    readCall(state, payload);
+}
+
 } // namespace
 
 BENCHMARK(PlainArrayAtTheObjectsLimit)->Unit(benchmark::kMillisecond);
@@ -389,5 +430,8 @@ BENCHMARK(CallWithPlainObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedTextsObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithLongSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWithSharedArrays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CallWithSharedFan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CallWithSharedDictionary)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
 // A call with a reply over the link, beside a raw socket ping-pong of the same bytes, in the same run;
-// and a reply of 8 MB both ways, each also with the caller waiting and reading its reply itself. The raw ping-pong is the floor: the link's goal is twice that. Also
-// what a peer's frames that the link drops cost its threads, per frame: frames too short to be a
-// message and calls with an argument of another kind, beside calls of a selector that is not exported.
+// and a reply of 8 MB both ways, each also with the caller waiting and reading its reply itself. The raw ping-pong is
+// the floor: the link's goal is twice that. Also what a peer's frames that the link drops cost its threads, per frame:
+// frames too short to be a message and calls with an argument of another kind, beside calls of a selector that is not
+// exported.
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -143,7 +144,8 @@ void BM_LinkReply8MBWaiting(benchmark::State& state)
     for (auto _ : state)
         if (!link.proxy
                  ->sendAndWait(
-                     "large", {}, [](std::vector<XPCArgumentValue> reply) { benchmark::DoNotOptimize(reply); }, nullptr, 5)
+                     "large", {}, [](std::vector<XPCArgumentValue> reply) { benchmark::DoNotOptimize(reply); }, nullptr,
+                     5)
                  .settled()) {
             state.SkipWithError("no reply");
             return;
@@ -223,20 +225,31 @@ void BM_RawSocket8MB(benchmark::State& state)
 
 } // namespace
 
-// The four codings of one call's round trip (the call and its reply, each written and read), without
-// the sockets: what the link's threads spend on the messages themselves.
+// `payload` as a connection's reader hands it on: the envelope last.
+static Data asTheLinkReadsIt(XPCFrameReader& reader, const Data& payload)
+{
+    auto header = XPCFrame::header(payload.size());
+    reader.append(header.data(), header.size());
+    reader.append(payload.data(), payload.size());
+    return reader.nextFrame().value_or(Data {});
+}
+
+// The four codings of one call's round trip (the call and its reply, each written and read as a
+// connection reads it), without the sockets: what the link's threads spend on the messages themselves.
 void BM_CallAndReplyCoding(benchmark::State& state)
 {
     const auto& methods = interface()->methods();
     const auto& ping = methods.front();
+    XPCFrameReader reader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
+    std::string refusal;
     for (auto _ : state) {
         auto call = XPCMessageCoder::encode({ XPCMessage::Type::call, "ping:", 7, { 12.5 } });
-        auto received = XPCMessageCoder::decodeEnvelope(std::move(call));
-        auto arguments = XPCMessageCoder::decodeArguments(received, ping.arguments);
-        auto reply = XPCMessageCoder::encode(
-            { XPCMessage::Type::reply, "", received.replyId, { std::get<double>(arguments[0]), std::int64_t { 1 } } });
-        auto answered = XPCMessageCoder::decodeEnvelope(std::move(reply));
-        benchmark::DoNotOptimize(XPCMessageCoder::decodeArguments(answered, *ping.reply));
+        auto received = XPCMessageCoder::decodeEnvelopeLast(asTheLinkReadsIt(reader, call), refusal);
+        auto arguments = XPCMessageCoder::decodeArguments(*received, ping.arguments, refusal);
+        auto reply = XPCMessageCoder::encode({ XPCMessage::Type::reply, "", received->replyId,
+            { std::get<double>((*arguments)[0]), std::int64_t { 1 } } });
+        auto answered = XPCMessageCoder::decodeEnvelopeLast(asTheLinkReadsIt(reader, reply), refusal);
+        benchmark::DoNotOptimize(XPCMessageCoder::decodeArguments(*answered, *ping.reply, refusal));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/TestFolder.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/MachXPCService.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Testing/BinaryPropertyLists.hpp"
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
@@ -9,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::test {
 
@@ -50,6 +53,27 @@ inline std::optional<Value> registerAsAnotherBuild(const std::string& hostName, 
         answer = readOneFrame(fd);
     close(fd);
     return answer;
+}
+
+// A registration of `identifier` of this build whose list also holds, under "extra", 4 levels of arrays
+// of 14 references each to the next (14^4 leaves from about 200 bytes): a stored list's allowance reads it.
+inline Data registrationOfSharedReferences(const std::string& identifier)
+{
+    auto text = [](const std::string& value) {
+        Data object { std::uint8_t(0x50 | std::min<std::size_t>(value.size(), 15)) };
+        if (value.size() >= 15)
+            object.insert(object.end(), { 0x10, std::uint8_t(value.size()) });
+        object.insert(object.end(), value.begin(), value.end());
+        return object;
+    };
+    std::vector<Data> objects { { 0xD4, 1, 2, 3, 4, 5, 6, 7, 8 }, text("type"), text("identifier"), text("version"),
+        text("extra"), text("register"), text(identifier), { 0x10, std::uint8_t(MachXPCHost::linkVersion) } };
+    for (std::uint8_t level = 0; level < 4; ++level) {
+        objects.push_back(Data(15, std::uint8_t(9 + level)));
+        objects.back()[0] = 0xAE;
+    }
+    objects.push_back({ 0x09 });
+    return binaryPropertyList(objects);
 }
 
 } // namespace platform::test

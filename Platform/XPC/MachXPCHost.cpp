@@ -5,6 +5,7 @@
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
+#include "Platform/XPC/Detail/XPCRegistrationWire.hpp"
 
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -24,6 +25,12 @@
 
 namespace platform {
 
+using detail::describeVersion;
+using detail::kMaximumIdentifierLength;
+using detail::kMaximumRegistrationSize;
+using detail::makeAddress;
+using detail::readRegistrationMessage;
+using detail::registrationAnswer;
 using detail::XPCChannel;
 using detail::xpcLogError;
 
@@ -31,53 +38,8 @@ namespace {
 
     // Connections closed whose descriptors may not be given back yet.
     constexpr std::size_t kMaximumClosing = MachXPCHost::maximumConnectionsInProgress;
-    constexpr std::size_t kMaximumIdentifierLength = 1024;
-    constexpr std::size_t kMaximumAnswerSize = 64 * 1024;
-    // A registration is a short dictionary (an identifier of at most 1024 bytes) and one descriptor.
-    constexpr std::size_t kMaximumRegistrationSize = 64 * 1024;
     // Unfinished registration frames of all connections together.
     constexpr std::size_t kUnfinishedRegistrationBytes = 1024 * 1024;
-
-    // Says the host's version, so that a client of another build can tell why it was refused, and a
-    // refusal's reason.
-    Data registrationAnswer(bool result, const std::string& refusal = {})
-    {
-        ValueDictionary answer { { "type", "registered" }, { "result", result },
-            { "version", Value(MachXPCHost::linkVersion) } };
-        if (!refusal.empty())
-            answer.emplace("reason", refusal);
-        return PropertyList::write(Value(std::move(answer)));
-    }
-
-    // Registrations and their answers are binary lists, so a peer that has not registered yet never
-    // reaches the XML reader.
-    Value readRegistrationMessage(const Data& payload)
-    {
-        auto budget = PropertyList::ReadBudget::forInput(payload.size());
-        return PropertyList::readBinary(payload.data(), payload.size(), budget);
-    }
-
-    std::string describeVersion(const Value* version)
-    {
-        if (!version)
-            return "no version of the link (a build from before versions)";
-        if (auto number = version->integerValue())
-            return "version " + std::to_string(*number) + " of the link";
-        if (version->isUnsignedInteger())
-            return "a version of the link out of range";
-        return "a version of the link that is not a number";
-    }
-
-    bool makeAddress(const std::filesystem::path& path, sockaddr_un& address)
-    {
-        std::memset(&address, 0, sizeof address);
-        address.sun_family = AF_UNIX;
-        auto text = path.string();
-        if (text.size() >= sizeof address.sun_path)
-            return false;
-        std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-        return true;
-    }
 
 } // namespace
 
@@ -112,19 +74,6 @@ MachXPCHost::MachXPCHost(std::string name, ConnectionHandler handler, double reg
 void MachXPCHost::log(Line kind, std::string line)
 {
     m_lines[static_cast<std::size_t>(kind)].write(std::move(line));
-}
-
-std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(const std::string& name, ConnectionHandler handler)
-{
-    try {
-        return publish(name, std::move(handler));
-    } catch (const Error& error) {
-        const auto path = error.userInfo().find(NSFilePathErrorKey);
-        const bool hasPath = path != error.userInfo().end() && path->second.stringValue();
-        xpcLogError("XPC: cannot publish \"" + name + "\": " + error.localizedDescription()
-            + (hasPath ? " (" + *path->second.stringValue() + ")" : std::string()));
-        return nullptr;
-    }
 }
 
 std::shared_ptr<MachXPCHost> MachXPCHost::publish(
@@ -264,11 +213,7 @@ void MachXPCHost::takeAcceptTurn()
             const std::string why
                 = std::string("the host has no descriptor to spare to receive the listener: ") + std::strerror(errno);
             log(Line::shortOfDescriptors, "XPC: host " + m_name + " refused a registration: " + why);
-            Data answer = registrationAnswer(false, why);
-            auto header = XPCFrame::header(answer.size());
-            answer.insert(answer.begin(), header.begin(), header.end());
-            // Small, into an empty socket: it goes whole or not at all.
-            [[maybe_unused]] auto sent = send(client.get(), answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            detail::sendAnswerUnread(client.get(), why);
             lock.lock();
             continue;
         }
@@ -414,8 +359,8 @@ void MachXPCHost::handleRegistrationFrame(
     try {
         if (!ranWithinMemory([&] { message = readRegistrationMessage(payload); }))
             return refuse(Line::outOfMemory, "there is not enough memory to read it");
-    } catch (const Error&) {
-        return refuse(Line::notAList, "it is not a binary property list");
+    } catch (const Error& error) {
+        return refuse(Line::notAList, error.localizedDescription());
     }
     auto* type = message.find("type");
     auto* identifier = message.find("identifier");
@@ -558,106 +503,6 @@ std::string MachXPCHost::debugDescription() const
          << "; socket = " << m_path.string() << "; "
          << (m_disposed ? "disposed" : (m_resumed ? "resumed" : "suspended")) << ">";
     return text.str();
-}
-
-void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
-    const std::string& hostName, std::function<void(const Result&)> completionHandler)
-{
-    auto work = [listener = std::move(listener), identifier, hostName,
-                    completionHandler = std::move(completionHandler)] {
-        auto attempt = [&]() -> Result {
-            auto fail = [](std::string why, Result::Kind kind = Result::Kind::failed) {
-                return Result { kind, std::move(why) };
-            };
-            if (!listener || listener->isInvalidated() || !listener->endpoint())
-                return fail("the listener is invalid");
-            if (!MachXPCHost::isValidName(hostName))
-                return fail("not a valid host name");
-            sockaddr_un address;
-            try {
-                if (!makeAddress(MachXPCHost::socketPath(hostName), address))
-                    return fail("the socket path is too long");
-            } catch (const Error& error) {
-                return fail(error.localizedDescription());
-            }
-            UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            if (!fd.isValid())
-                return fail(std::string("cannot make a socket: ") + std::strerror(errno));
-            // Set before connecting: a host whose queue of connections is full, and that no longer
-            // takes them, holds connect() as long as the sending time-out allows.
-            const double timeout = MachXPCHost::defaultRegistrationTimeout;
-            timeval limit { static_cast<time_t>(timeout),
-                static_cast<suseconds_t>((timeout - static_cast<time_t>(timeout)) * 1e6) };
-            setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-            if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-                const int code = errno;
-                if (code == EAGAIN || code == EWOULDBLOCK)
-                    return fail("the host took no connection in time");
-                // A socket that refuses connections was left by a host that died: no host, as
-                // when there is no socket at all.
-                const bool noHost = code == ENOENT || code == ECONNREFUSED;
-                return fail(std::string("no host answers: ") + std::strerror(code),
-                    noHost ? Result::Kind::noHost : Result::Kind::failed);
-            }
-            if (!detail::checkPeerUser(fd.get(), "host " + hostName))
-                return fail("the host runs as another user");
-
-            Data payload = PropertyList::write(Value(ValueDictionary { { "type", "register" },
-                { "identifier", identifier }, { "version", Value(MachXPCHost::linkVersion) } }));
-            auto header = XPCFrame::header(payload.size());
-            iovec vectors[2] = { { header.data(), header.size() }, { payload.data(), payload.size() } };
-            auto endpointFd = listener->endpoint()->duplicateDescriptor();
-            auto total = header.size() + payload.size();
-            // A host may answer before it reads (a refusal for want of descriptors) and close: its
-            // answer is still there to read.
-            std::optional<std::string> unsent;
-            if (detail::sendWithFd(fd.get(), vectors, 2, endpointFd.get(), MSG_NOSIGNAL) != static_cast<ssize_t>(total))
-                unsent = std::string("cannot send: ") + std::strerror(errno);
-
-            XPCFrameReader reader(kMaximumAnswerSize);
-            std::uint8_t buffer[4096];
-            for (;;) {
-                auto received = recv(fd.get(), buffer, sizeof buffer, 0);
-                if (received < 0 && errno == EINTR)
-                    continue;
-                if (received <= 0 && unsent)
-                    return fail(*unsent);
-                if (received < 0)
-                    return fail("no answer in time");
-                if (received == 0)
-                    return fail("the host closed the registration");
-                if (!reader.append(buffer, static_cast<std::size_t>(received)))
-                    return fail("the host's answer is too long");
-                if (auto answer = reader.nextFrame()) {
-                    Value value;
-                    try {
-                        if (!ranWithinMemory([&] { value = readRegistrationMessage(*answer); }))
-                            return fail("there is not enough memory to read the host's answer");
-                    } catch (const Error&) {
-                        return fail("the host's answer is not a binary property list");
-                    }
-                    // A host of another build may even take it, and then every message between
-                    // the two would be dropped.
-                    auto* version = value.find("version");
-                    if (!version || version->integerValue() != MachXPCHost::linkVersion)
-                        return fail("the host speaks " + describeVersion(version) + ", this program version "
-                            + std::to_string(MachXPCHost::linkVersion) + "; both ends must come from the same build");
-                    auto* result = value.find("result");
-                    if (result && result->boolValue().value_or(false))
-                        return Result { Result::Kind::taken, {} };
-                    auto* reason = value.find("reason");
-                    return fail(std::string("the host refused it")
-                            + (reason && reason->stringValue() ? ": " + *reason->stringValue() : ""),
-                        Result::Kind::refused);
-                }
-            }
-        };
-        const Result result = attempt();
-        if (completionHandler)
-            completionHandler(result);
-    };
-    DispatchQueue::global()->async(std::move(work));
 }
 
 } // namespace platform

@@ -83,13 +83,11 @@ public:
     // drop every message they exchange.
     static constexpr std::int64_t linkVersion = 1;
 
-    // Publishes `name`. Gives nothing, logging why, when the name is not a plain file name, no runtime
-    // folder can be had, a live host holds the name or the link's loop cannot watch the socket. A
-    // socket left by a host that died is replaced.
-    static std::shared_ptr<MachXPCHost> initWithName(const std::string& name, ConnectionHandler handler);
-    // The same, telling the caller why it cannot (and logging nothing): throws platform::Error in the
-    // POSIX domain, with nameHeldCode when a live host holds the name, else with the system's reason
-    // (a read-only or full folder, no descriptor to spare). Nothing is published then.
+    // Publishes `name`, telling the caller why it cannot (and logging nothing): throws platform::Error in
+    // the POSIX domain, with nameHeldCode when a live host holds the name, else with the system's reason
+    // (not a plain file name, no runtime folder, a read-only or full folder, no descriptor to spare, the
+    // link's loop cannot watch the socket). Nothing is published then. A socket left by a host that died
+    // is replaced.
     // `registrationTimeout`: how long, in seconds, a connection may stay open without registering.
     static std::shared_ptr<MachXPCHost> publish(
         const std::string& name, ConnectionHandler handler, double registrationTimeout = defaultRegistrationTimeout);
@@ -199,33 +197,6 @@ private:
     bool m_disposed = false;
     // Held while the handler runs, so that dispose() can wait for a running handler.
     std::recursive_mutex m_handlerMutex;
-};
-
-// Registers listeners with named hosts.
-class MachXPCService {
-public:
-    // How a registration ended.
-    struct Result {
-        enum class Kind {
-            taken,
-            // The host answered no (it could not connect back, say): worth registering again.
-            refused,
-            // No host listens under the name: no socket, or one left by a host that died. Not a fault:
-            // the host comes when its program starts.
-            noHost,
-            failed,
-        };
-        Kind kind = Kind::failed;
-        // Why it was not taken: the host's reason for a refusal, else this end's.
-        std::string reason;
-        bool taken() const { return kind == Kind::taken; }
-    };
-
-    // Registers `listener`'s endpoint under `identifier` with the host named `hostName`. The completion
-    // runs once, on a queue of the service, with how it ended, and logs nothing: its caller says what
-    // it must; an answer is waited for MachXPCHost::defaultRegistrationTimeout.
-    static void registerListener(std::shared_ptr<XPCListener> listener, const std::string& identifier,
-        const std::string& hostName, std::function<void(const Result&)> completionHandler);
 };
 
 } // namespace platform

@@ -251,16 +251,10 @@ void XPCConnection::handleCall(XPCRawMessage& message)
         return drop(Dropped::callOfAnotherInterface, "the selector is not in " + interface->protocolName());
     if (method->reply.has_value() != (message.replyId != 0))
         return drop(Dropped::callWithTheWrongReply, "the call's reply does not match the interface");
-    // A count or a kind that does not match is refused without an exception, as a frame that is not a
-    // message is; faults inside a list still throw, once the list is read.
     std::optional<std::vector<XPCArgumentValue>> decoded;
     std::string refusal;
-    try {
-        if (!ranWithinMemory([&] { decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal); }))
-            return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
-    } catch (const Error& error) {
-        return drop(Dropped::callWithWrongArguments, error.localizedDescription());
-    }
+    if (!ranWithinMemory([&] { decoded = XPCMessageCoder::decodeArguments(message, method->arguments, refusal); }))
+        return drop(Dropped::callWithWrongArguments, "not enough memory to read its arguments");
     if (!decoded)
         return drop(Dropped::callWithWrongArguments, refusal);
     auto arguments = std::move(*decoded);
@@ -335,19 +329,18 @@ void XPCConnection::handleReply(XPCRawMessage& message)
         pending = std::move(it->second);
         m_pendingReplies.erase(it);
     }
-    std::vector<XPCArgumentValue> arguments;
-    try {
-        if (!ranWithinMemory([&] { arguments = XPCMessageCoder::decodeArguments(message, pending.declared); })) {
-            logDropped(Dropped::replyWithWrongArguments,
-                "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
-            return;
-        }
-    } catch (const Error& error) {
+    std::optional<std::vector<XPCArgumentValue>> arguments;
+    std::string refusal;
+    if (!ranWithinMemory([&] { arguments = XPCMessageCoder::decodeArguments(message, pending.declared, refusal); })) {
         logDropped(Dropped::replyWithWrongArguments,
-            "XPC: dropped a reply on " + m_label + ": " + error.localizedDescription());
+            "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
         return;
     }
-    pending.callback(std::move(arguments));
+    if (!arguments) {
+        logDropped(Dropped::replyWithWrongArguments, "XPC: dropped a reply on " + m_label + ": " + refusal);
+        return;
+    }
+    pending.callback(std::move(*arguments));
 }
 
 } // namespace platform

@@ -38,6 +38,16 @@ namespace {
 
 namespace XPCMessageCoder {
 
+    PropertyList::ReadBudget readBudget(std::size_t size)
+    {
+        auto stored = PropertyList::ReadBudget::forInput(size);
+        // Past the largest frame nothing is read, and the sums below cannot wrap.
+        size = std::min(size, XPCFrame::maximumPayloadSize);
+        stored.objects = std::min(stored.objects, decodedObjectsBeyondSize + size / 2);
+        stored.bytes = std::min(stored.bytes, decodedBytesBeyondSize + decodedBytesPerByte * size);
+        return stored;
+    }
+
     // The envelope's length and fields; `attachments` gets the data that follows it.
     static Data encodeEnvelope(const XPCMessage& message, std::vector<XPCAttachment>& attachments)
     {
@@ -178,7 +188,7 @@ namespace XPCMessageCoder {
             return refuse("The frame has bytes after its message");
         message.argumentCount = count;
         message.encodedArguments.assign(arguments, argumentsEnd);
-        message.budget = PropertyList::ReadBudget::forInput(envelopeSize);
+        message.budget = readBudget(envelopeSize);
         message.attachments.resize(lengths.size());
         return message;
     }
@@ -239,21 +249,9 @@ namespace XPCMessageCoder {
         return message;
     }
 
-    static XPCRawMessage orRefuse(std::optional<XPCRawMessage> message, const std::string& refusal)
-    {
-        if (!message)
-            refuseMessage(refusal);
-        return std::move(*message);
-    }
-
     std::optional<XPCRawMessage> decodeEnvelope(const Data& payload, std::string& refusal)
     {
         return decodeEnvelope(payload, nullptr, refusal);
-    }
-
-    std::optional<XPCRawMessage> decodeEnvelope(Data&& payload, std::string& refusal)
-    {
-        return decodeEnvelope(payload, &payload, refusal);
     }
 
     std::optional<XPCRawMessage> decodeEnvelopeLast(Data&& payload, std::string& refusal)
@@ -267,7 +265,7 @@ namespace XPCMessageCoder {
             = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (static_cast<std::uint32_t>(tail[3]) << 24);
         payload.resize(payload.size() - 4);
         if (envelopeSize == 0xffffffffu)
-            return decodeEnvelope(std::move(payload), refusal); // kept as it came
+            return decodeEnvelope(payload, &payload, refusal); // kept as it came
         if (envelopeSize > payload.size()) {
             refusal = "The frame's message is longer than the frame";
             return std::nullopt;
@@ -280,66 +278,42 @@ namespace XPCMessageCoder {
         return message;
     }
 
-    XPCRawMessage decodeEnvelope(const Data& payload)
-    {
-        std::string refusal;
-        return orRefuse(decodeEnvelope(payload, refusal), refusal);
-    }
-
-    XPCRawMessage decodeEnvelope(Data&& payload)
-    {
-        std::string refusal;
-        return orRefuse(decodeEnvelope(std::move(payload), refusal), refusal);
-    }
-
-    XPCRawMessage decodeEnvelopeLast(Data&& payload)
-    {
-        std::string refusal;
-        return orRefuse(decodeEnvelopeLast(std::move(payload), refusal), refusal);
-    }
-
-    static std::string countRefusal(const XPCRawMessage& message, const std::vector<XPCArgument>& declared)
-    {
-        return "Expected " + std::to_string(declared.size()) + " arguments, got "
-            + std::to_string(message.argumentCount);
-    }
-
     std::optional<std::vector<XPCArgumentValue>> decodeArguments(
         XPCRawMessage& message, const std::vector<XPCArgument>& declared, std::string& refusal)
     {
         if (message.argumentCount != declared.size()) {
-            refusal = countRefusal(message, declared);
+            refusal = "Expected " + std::to_string(declared.size()) + " arguments, got "
+                + std::to_string(message.argumentCount);
             return std::nullopt;
         }
         // The envelope's decoding stepped over every argument already: each has its tag and length.
-        XPCEnvelopeReader reader(message.encodedArguments.data(), message.encodedArguments.size(), &refusal);
-        for (std::size_t i = 0; i < declared.size() && reader.left() > 0; ++i) {
-            if (!detail::tagFits(*reader.position(), declared[i])) {
+        XPCEnvelopeReader kinds(message.encodedArguments.data(), message.encodedArguments.size(), &refusal);
+        for (std::size_t i = 0; i < declared.size() && kinds.left() > 0; ++i) {
+            if (!detail::tagFits(*kinds.position(), declared[i])) {
                 refusal = detail::kindRefusal(i, declared[i]);
                 return std::nullopt;
             }
-            detail::skipArgument(reader, i);
+            detail::skipArgument(kinds, i);
         }
-        if (reader.refused())
+        if (kinds.refused())
             return std::nullopt;
-        return decodeArguments(message, declared);
-    }
-
-    std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared)
-    {
-        if (message.argumentCount != declared.size())
-            refuseMessage(countRefusal(message, declared));
         std::vector<std::optional<Data>> attachments;
         attachments.reserve(message.attachments.size());
         for (auto& attachment : message.attachments)
             attachments.emplace_back(std::move(attachment));
         message.attachments.clear();
-        XPCEnvelopeReader reader(message.encodedArguments.data(), message.encodedArguments.size());
-        std::vector<XPCArgumentValue> result;
-        result.reserve(declared.size());
-        for (std::size_t i = 0; i < declared.size(); ++i)
-            result.push_back(detail::readArgument(reader, declared[i], i, message.budget, attachments));
-        return result;
+        // A fault inside a value is found deep in its reading, and thrown from there.
+        try {
+            XPCEnvelopeReader reader(message.encodedArguments.data(), message.encodedArguments.size());
+            std::vector<XPCArgumentValue> result;
+            result.reserve(declared.size());
+            for (std::size_t i = 0; i < declared.size(); ++i)
+                result.push_back(detail::readArgument(reader, declared[i], i, message.budget, attachments));
+            return result;
+        } catch (const Error& error) {
+            refusal = error.localizedDescription();
+            return std::nullopt;
+        }
     }
 
 } // namespace XPCMessageCoder

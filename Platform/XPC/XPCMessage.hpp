@@ -53,10 +53,8 @@ struct XPCRawMessage {
     std::uint64_t replyId = 0;
     std::size_t argumentCount = 0;
     Data encodedArguments; // as they came, each behind its tag
-    // What the arguments' property lists and texts may cost, shared by all of them: the allowance of one
-    // list the size of the whole envelope. So reading the arguments of an envelope of E bytes holds at
-    // most 16 MiB + 8 × E bytes in the values it builds (PropertyList::ReadBudget says what is counted),
-    // beside the frame and these encoded arguments: with them, at most 16 MiB + 10 × the frame.
+    // What the arguments' property lists and texts may cost, shared by all of them: the link's bound for
+    // the whole envelope (XPCMessageCoder::readBudget).
     PropertyList::ReadBudget budget;
     std::vector<Data> attachments;
     std::string reason;
@@ -94,32 +92,39 @@ namespace XPCMessageCoder {
     // Arguments of one message: more than any method takes, few enough that nothing a peer announces
     // makes the reader reserve much.
     inline constexpr std::size_t maximumArguments = 16;
+    // What a message of the link, or a registration, of `size` bytes may decode to: at most
+    // decodedObjectsBeyondSize + `size` / 2 objects (each reference to a shared object counted again) and
+    // decodedBytesBeyondSize + decodedBytesPerByte × `size` bytes of values (PropertyList::ReadBudget says
+    // what is counted), and never more than a stored list of that size may. Only this library writes the
+    // link's lists, and nothing stores them, so they are held to what its writer makes of a size rather
+    // than to a stored list's allowance (16 MiB beyond its size), whose shared references let a list of a
+    // hundred bytes hold a loop thread for a tenth of a second. The writer shares only keys: a list of it
+    // has fewer than half as many objects as bytes (each takes a byte and its offset, a dictionary's
+    // member two objects for four bytes), and decodes to under 64 bytes a byte while those keys are
+    // shorter than about a hundred bytes (a member holds 128 bytes for its four; the link's keys are short
+    // names). So what a message costs to read is linear in its frame, whatever it shares.
+    inline constexpr std::size_t decodedObjectsBeyondSize = 64;
+    inline constexpr std::size_t decodedBytesBeyondSize = 4096;
+    inline constexpr std::size_t decodedBytesPerByte = 64;
+    PropertyList::ReadBudget readBudget(std::size_t size);
     // The payload of a message.
     Data encode(const XPCMessage& message);
     // The same payload in pieces to be sent one after another: the envelope, then each attachment, moved
     // out of `message` (or shared with its sender) rather than copied.
     std::vector<XPCBytes> encodeTakingAttachments(XPCMessage&& message);
-    // Decodes the envelope of a payload. Throws platform::Error (XPCErrorDomain) when the payload is not a
-    // message.
-    XPCRawMessage decodeEnvelope(const Data& payload);
-    // The same, taking the payload: its last attachment keeps the payload's buffer instead of a copy.
-    XPCRawMessage decodeEnvelope(Data&& payload);
-    // The same for a payload put together with its envelope last (XPCFrameReader::Envelope::last): the
-    // largest attachment keeps the payload's buffer, the first without moving a byte.
-    XPCRawMessage decodeEnvelopeLast(Data&& payload);
-    // The three without an exception: nothing when the payload is not a message, the reason in `refusal`.
-    // For the connection's reading thread, to which a peer can send such frames as fast as it writes.
-    std::optional<XPCRawMessage> decodeEnvelope(const Data& payload, std::string& refusal);
-    std::optional<XPCRawMessage> decodeEnvelope(Data&& payload, std::string& refusal);
+    // Decodes the envelope of a payload put together with its envelope last (XPCFrameReader::Envelope::last),
+    // as the link reads every frame: the largest attachment keeps the payload's buffer, the first without
+    // moving a byte. Nothing when the payload is not a message, the reason in `refusal`, without an
+    // exception: a peer can send such frames as fast as it writes.
     std::optional<XPCRawMessage> decodeEnvelopeLast(Data&& payload, std::string& refusal);
+    // The same for a payload as it was sent, its envelope first: every attachment a copy.
+    std::optional<XPCRawMessage> decodeEnvelope(const Data& payload, std::string& refusal);
     // Checks and decodes arguments against their declaration: the count before anything is read, then each
     // argument's kind before its value is built, UTF-8 text, allowed classes, attachments (each used once),
-    // and what the arguments' lists cost together (the message's budget). Throws platform::Error
-    // (XPCErrorDomain) describing the first fault.
-    std::vector<XPCArgumentValue> decodeArguments(XPCRawMessage& message, const std::vector<XPCArgument>& declared);
-    // The same for the connection's reading thread: a count or an argument's kind that does not match is
-    // refused without an exception, the reason in `refusal`; a fault inside a list argument or a text
-    // still throws, once reading has begun.
+    // and what the arguments' lists cost together (the message's budget). Nothing when they do not match,
+    // the reason for the first fault in `refusal`; a count or a kind that does not match costs no
+    // exception, as a peer can send such messages as fast as it writes. Want of memory is thrown
+    // (std::bad_alloc).
     std::optional<std::vector<XPCArgumentValue>> decodeArguments(
         XPCRawMessage& message, const std::vector<XPCArgument>& declared, std::string& refusal);
 } // namespace XPCMessageCoder

@@ -10,6 +10,7 @@
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/MachXPCService.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
@@ -76,7 +77,7 @@ std::shared_ptr<MachXPCHost> publish(const std::string& name, const std::shared_
             },
             registrationTimeout);
     } catch (const Error&) {
-        return nullptr; // as initWithName gives
+        return nullptr;
     }
 }
 
@@ -160,9 +161,7 @@ TEST_F(MachXPCHostTest, ALiveNameCannotBePublishedTwiceButADeadHostsSocketIsRepl
     auto first = publish("com.example.twice", registrations);
     ASSERT_TRUE(first);
     EXPECT_FALSE(publish("com.example.twice", registrations));
-    // The plain form says why in the log; publish itself logs nothing and throws the reason.
-    EXPECT_FALSE(MachXPCHost::initWithName("com.example.twice", nullptr));
-    EXPECT_TRUE(log.contains("a running host holds the name"));
+    // Publishing logs nothing and throws the reason.
     try {
         MachXPCHost::publish("com.example.twice", nullptr);
         ADD_FAILURE() << "a held name must not be published";
@@ -411,7 +410,7 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
         ++cpu;
     // The link's threads, which last as long as the process, start here: started by the publisher
     // below, they would inherit its processor and its niceness.
-    MachXPCHost::initWithName(name, nullptr)->dispose();
+    MachXPCHost::publish(name, nullptr)->dispose();
     const int ownNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     std::map<std::string, int> failures;
     for (int round = 0; round < 20; ++round) {
@@ -445,7 +444,7 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
         std::thread publisher([&] {
             runOnlyOn(cpu);
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-            host = MachXPCHost::initWithName(name, nullptr);
+            host = MachXPCHost::publish(name, nullptr);
         });
         publisher.join();
         client.join();
@@ -1035,6 +1034,35 @@ TEST_F(MachXPCHostTest, ARegistrationWrittenAsXMLIsRefused)
     EXPECT_EQ(*answer->find("reason")->stringValue(), "it is not a binary property list");
     EXPECT_TRUE(log.contains(
         "XPC: host com.example.xml-registration dropped a registration: it is not a binary property list"));
+    EXPECT_EQ(registrations->count(), 0u);
+    host->dispose();
+}
+
+// A registration is three short values: one whose list shares references past a small multiple of its
+// size is refused, though a stored list's allowance would read it.
+TEST_F(MachXPCHostTest, ARegistrationOfSharedReferencesIsRefusedForItsSize)
+{
+    LogCapture log;
+    auto registrations = std::make_shared<Registrations>();
+    auto host = publish("com.example.shared-registration", registrations);
+    ASSERT_TRUE(host);
+    host->resume();
+    auto listener = XPCListener::anonymousListener();
+    listener->resume();
+    const Data payload = test::registrationOfSharedReferences("shared");
+    auto stored = PropertyList::ReadBudget::forInput(payload.size());
+    ASSERT_NO_THROW(PropertyList::readBinary(payload.data(), payload.size(), stored));
+
+    const int fd = test::connectToHost("com.example.shared-registration");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(test::sendFrameWithDescriptor(fd, payload, listener->endpoint()->descriptor()));
+    auto answer = test::readOneFrame(fd);
+    close(fd);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->find("result")->boolValue(), false);
+    EXPECT_EQ(*answer->find("reason")->stringValue(), "it holds more than its size allows");
+    EXPECT_TRUE(log.contains(
+        "XPC: host com.example.shared-registration dropped a registration: it holds more than its size allows"));
     EXPECT_EQ(registrations->count(), 0u);
     host->dispose();
 }

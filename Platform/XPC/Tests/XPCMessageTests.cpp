@@ -31,6 +31,48 @@ std::vector<XPCArgumentValue> echoArguments(std::optional<Data> data)
         CMTime { -1001, 30000, 1, 0 }, settings };
 }
 
+// The decoders' answers, a refusal thrown as platform::Error with its reason.
+XPCRawMessage orThrow(std::optional<XPCRawMessage> message, const std::string& refusal)
+{
+    if (!message)
+        throw Error::withDescription(XPCErrorDomain, 2, refusal);
+    return std::move(*message);
+}
+
+XPCRawMessage decodedAsSent(const Data& payload)
+{
+    std::string refusal;
+    auto message = XPCMessageCoder::decodeEnvelope(payload, refusal);
+    return orThrow(std::move(message), refusal);
+}
+
+XPCRawMessage decodedLast(Data&& payload)
+{
+    std::string refusal;
+    auto message = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal);
+    return orThrow(std::move(message), refusal);
+}
+
+// `payload` as a connection reads it: through the frame reader, its envelope last.
+XPCRawMessage received(const Data& payload)
+{
+    XPCFrameReader reader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
+    auto header = XPCFrame::header(payload.size());
+    EXPECT_TRUE(reader.append(header.data(), header.size()));
+    EXPECT_TRUE(reader.append(payload.data(), payload.size()));
+    auto frame = reader.nextFrame();
+    return decodedLast(frame ? std::move(*frame) : Data {});
+}
+
+std::vector<XPCArgumentValue> argumentsOf(XPCRawMessage& message, const std::vector<XPCArgument>& declared)
+{
+    std::string refusal;
+    auto arguments = XPCMessageCoder::decodeArguments(message, declared, refusal);
+    if (!arguments)
+        throw Error::withDescription(XPCErrorDomain, 2, refusal);
+    return std::move(*arguments);
+}
+
 } // namespace
 
 TEST(XPCMessage, EveryArgumentKindRoundTrips)
@@ -40,10 +82,10 @@ TEST(XPCMessage, EveryArgumentKindRoundTrips)
     for (auto data :
         { std::optional<Data> {}, std::optional<Data> { Data {} }, std::optional<Data> { Data { 0, 1, 255 } } }) {
         XPCMessage message { XPCMessage::Type::call, "echo:", 42, echoArguments(data) };
-        auto raw = XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(message));
+        auto raw = decodedAsSent(XPCMessageCoder::encode(message));
         EXPECT_EQ(raw.selector, "echo:");
         EXPECT_EQ(raw.replyId, 42u);
-        auto decoded = XPCMessageCoder::decodeArguments(raw, method->arguments);
+        auto decoded = argumentsOf(raw, method->arguments);
         ASSERT_EQ(decoded.size(), 7u);
         EXPECT_EQ(std::get<double>(decoded[0]), -2.25);
         EXPECT_EQ(std::get<std::int64_t>(decoded[1]), -9000000000);
@@ -76,9 +118,9 @@ TEST(XPCMessage, AttachmentsTravelAsMovedPieces)
         joined.insert(joined.end(), piece.begin(), piece.end());
     EXPECT_EQ(joined, whole);
 
-    auto raw = XPCMessageCoder::decodeEnvelope(std::move(joined));
+    auto raw = received(joined);
     std::vector<XPCArgument> declared { { XPCArgumentKind::optionalData }, { XPCArgumentKind::optionalData } };
-    auto decoded = XPCMessageCoder::decodeArguments(raw, declared);
+    auto decoded = argumentsOf(raw, declared);
     EXPECT_EQ(std::get<std::optional<Data>>(decoded[0]), first);
     EXPECT_EQ(std::get<std::optional<Data>>(decoded[1]), second);
 }
@@ -91,9 +133,9 @@ TEST(XPCMessage, DataReadFromAnAttachmentHoldsLittleMoreThanItself)
     for (std::size_t text : { std::size_t(0), std::size_t(1) << 20 }) {
         XPCMessage message { XPCMessage::Type::reply, "", 5,
             { std::optional<Data>(attached), std::string(text, 'x') } };
-        auto raw = XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(message));
+        auto raw = received(XPCMessageCoder::encode(message));
         std::vector<XPCArgument> declared { { XPCArgumentKind::optionalData }, { XPCArgumentKind::string } };
-        auto arguments = XPCMessageCoder::decodeArguments(raw, declared);
+        auto arguments = argumentsOf(raw, declared);
         auto& data = std::get<std::optional<Data>>(arguments[0]);
         ASSERT_EQ(data, attached) << text;
         EXPECT_LE(data->capacity(), 2 * data->size()) << text;
@@ -118,9 +160,9 @@ TEST(XPCMessage, SharedDataIsSentFromTheSendersBuffer)
             joined.insert(joined.end(), piece.begin(), piece.end());
         EXPECT_EQ(joined, whole);
 
-        auto raw = XPCMessageCoder::decodeEnvelope(std::move(joined));
+        auto raw = received(joined);
         std::vector<XPCArgument> declared(3, { XPCArgumentKind::optionalData });
-        auto decoded = XPCMessageCoder::decodeArguments(raw, declared);
+        auto decoded = argumentsOf(raw, declared);
         EXPECT_EQ(std::get<std::optional<Data>>(decoded[0]), *large);
         EXPECT_EQ(std::get<std::optional<Data>>(decoded[1]), *small);
         EXPECT_FALSE(std::get<std::optional<Data>>(decoded[2]).has_value());
@@ -219,14 +261,14 @@ TEST(XPCMessage, AnEndCarriesItsReason)
     XPCMessage end;
     end.type = XPCMessage::Type::end;
     end.reason = "replaced";
-    auto decoded = XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(end));
+    auto decoded = decodedAsSent(XPCMessageCoder::encode(end));
     EXPECT_EQ(decoded.type, XPCMessage::Type::end);
     EXPECT_EQ(decoded.reason, "replaced");
     EXPECT_EQ(decoded.argumentCount, 0u);
 
     // The writer keeps to what the reader reads: 256 bytes of UTF-8.
     end.reason = std::string(256, 'r');
-    EXPECT_EQ(XPCMessageCoder::decodeEnvelope(XPCMessageCoder::encode(end)).reason, end.reason);
+    EXPECT_EQ(decodedAsSent(XPCMessageCoder::encode(end)).reason, end.reason);
     for (const auto& refused : { std::string(257, 'r'), std::string("\xff") }) {
         end.reason = refused;
         EXPECT_THROW(XPCMessageCoder::encode(end), Error) << refused.size() << " bytes";
@@ -284,30 +326,21 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
         { "bytes after the message", withTrailingByte(E::ofCall("x", {}).payload()) },
     };
     // The same payloads are sound with the fault taken out.
-    EXPECT_NO_THROW(XPCMessageCoder::decodeEnvelope(E::ofCall("x", {}).payload()));
-    EXPECT_NO_THROW(XPCMessageCoder::decodeEnvelope(E {}.byte(E::end).u64(0).text("").arguments({}).u32(0).payload()));
+    EXPECT_NO_THROW(decodedAsSent(E::ofCall("x", {}).payload()));
+    EXPECT_NO_THROW(decodedAsSent(E {}.byte(E::end).u64(0).text("").arguments({}).u32(0).payload()));
     for (auto& c : envelopes) {
-        std::string thrown;
-        try {
-            XPCMessageCoder::decodeEnvelope(c.payload);
-        } catch (const Error& error) {
-            thrown = error.localizedDescription();
-        }
-        EXPECT_FALSE(thrown.empty()) << c.name;
-        // The connection's forms refuse with the same reason and no exception, the envelope as sent and
-        // last (a payload too short for its envelope comes as it was sent, behind four 0xff bytes).
+        // Refused with no exception, the envelope as sent and last (a payload too short for its envelope
+        // comes as it was sent, behind four 0xff bytes), with the same reason.
         auto kept = c.payload;
         kept.insert(kept.end(), 4, 0xff);
-        std::string asSent, inOwnBuffer, last;
+        std::string asSent, last;
         std::optional<XPCRawMessage> decoded;
         EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeEnvelope(c.payload, asSent)) << c.name;
         EXPECT_FALSE(decoded) << c.name;
-        EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeEnvelope(Data(c.payload), inOwnBuffer)) << c.name;
-        EXPECT_FALSE(decoded) << c.name;
         EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(kept), last)) << c.name;
         EXPECT_FALSE(decoded) << c.name;
-        EXPECT_EQ(std::vector<std::string>({ asSent, inOwnBuffer, last }), std::vector<std::string>(3, thrown))
-            << c.name;
+        EXPECT_FALSE(asSent.empty()) << c.name;
+        EXPECT_EQ(last, asSent) << c.name;
     }
     // Found by the fuzzer: a binary list whose dictionary has a key that is not text, as an argument.
     Data nonTextKey { 0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd4, 0x01, 0x20, 0x21, 0x23, 0x02, 0x0d, 0x22,
@@ -330,8 +363,8 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
     withNonTextKey.byte(TestEnvelope::call).u64(0).text("x").u32(1).list(nonTextKey).u32(0);
     EXPECT_THROW(
         {
-            auto message = XPCMessageCoder::decodeEnvelope(withNonTextKey.payload());
-            XPCMessageCoder::decodeArguments(message, { { XPCArgumentKind::object, { "TestSettings" } } });
+            auto message = decodedAsSent(withNonTextKey.payload());
+            argumentsOf(message, { { XPCArgumentKind::object, { "TestSettings" } } });
         },
         Error);
     // Arguments are read only against their declaration, each checked before its value is built.
@@ -375,35 +408,16 @@ TEST(XPCMessage, MalformedMessagesAreRefused)
             { { K::mediaTime } } },
     };
     // The same envelope with a sound time in it is read.
-    auto sound = XPCMessageCoder::decodeEnvelope(withList(PropertyList::write(time("flags", 1))));
-    EXPECT_EQ(
-        std::get<CMTime>(XPCMessageCoder::decodeArguments(sound, { { K::mediaTime } })[0]), (CMTime { 1, 600, 1, 0 }));
-    // A count or a kind that does not match is refused by the connection's form with no exception; a
-    // fault inside a value is thrown there too, once reading has begun. Each with the same reason.
-    const std::set<std::string> refusedBeforeReading { "too few", "too many", "double for integer",
-        "integer for double", "integer in a list", "text for a flag", "object that is text" };
+    auto sound = decodedAsSent(withList(PropertyList::write(time("flags", 1))));
+    EXPECT_EQ(std::get<CMTime>(argumentsOf(sound, { { K::mediaTime } })[0]), (CMTime { 1, 600, 1, 0 }));
+    // Each is refused with its reason, and nothing escapes as an exception, however deep the fault.
     for (auto& c : arguments) {
-        auto message = XPCMessageCoder::decodeEnvelope(c.payload);
-        auto again = message;
-        std::string thrown, refusal;
-        try {
-            XPCMessageCoder::decodeArguments(message, c.declared);
-        } catch (const Error& error) {
-            thrown = error.localizedDescription();
-        }
-        EXPECT_FALSE(thrown.empty()) << c.name;
-        if (refusedBeforeReading.count(c.name)) {
-            std::optional<std::vector<XPCArgumentValue>> decoded;
-            EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeArguments(again, c.declared, refusal)) << c.name;
-            EXPECT_FALSE(decoded) << c.name;
-        } else {
-            try {
-                XPCMessageCoder::decodeArguments(again, c.declared, refusal);
-            } catch (const Error& error) {
-                refusal = error.localizedDescription();
-            }
-        }
-        EXPECT_EQ(refusal, thrown) << c.name;
+        auto message = decodedAsSent(c.payload);
+        std::string refusal;
+        std::optional<std::vector<XPCArgumentValue>> decoded;
+        EXPECT_NO_THROW(decoded = XPCMessageCoder::decodeArguments(message, c.declared, refusal)) << c.name;
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_FALSE(refusal.empty()) << c.name;
     }
 }
 
@@ -421,9 +435,8 @@ static Data timeWithSharedArrays(std::uint8_t levels)
     return test::binaryPropertyList(objects);
 }
 
-// All the lists of one message share one allowance, that of one list the size of the whole envelope:
-// lists that are each within it but not together are refused where they pass it, and every other
-// argument, text included, spends from it as well.
+// All the lists of one message share one budget: lists that are each within it but not together are
+// refused where they pass it, and every other argument, text included, spends from it as well.
 TEST(XPCMessage, TheArgumentsOfAMessageShareOneBudget)
 {
     using K = XPCArgumentKind;
@@ -435,23 +448,25 @@ TEST(XPCMessage, TheArgumentsOfAMessageShareOneBudget)
         return envelope.u32(0).payload();
     };
     const std::vector<XPCArgument> twoTimes { { K::mediaTime }, { K::mediaTime } };
-    // Each a little over 2^17 objects: one is read, two are not.
-    auto half = timeWithSharedArrays(16);
-    auto message = XPCMessageCoder::decodeEnvelope(call({ half }));
-    EXPECT_EQ(std::get<CMTime>(XPCMessageCoder::decodeArguments(message, { { K::mediaTime } })[0]),
-        (CMTime { 1, 600, 1, 0 }));
-    message = XPCMessageCoder::decodeEnvelope(call({ half, half }));
+    // A budget of one and a half times what one of them costs: one is read, two are not.
+    auto half = timeWithSharedArrays(4);
+    auto message = decodedAsSent(call({ half }));
+    const auto before = message.budget.objects;
+    EXPECT_EQ(std::get<CMTime>(argumentsOf(message, { { K::mediaTime } })[0]), (CMTime { 1, 600, 1, 0 }));
+    const auto one = before - message.budget.objects;
+    message = decodedAsSent(call({ half, half }));
+    message.budget.objects = one + one / 2;
     try {
-        XPCMessageCoder::decodeArguments(message, twoTimes);
+        argumentsOf(message, twoTimes);
         ADD_FAILURE() << "two lists of over half the allowance each were read";
     } catch (const Error& error) {
         EXPECT_EQ(error.localizedDescription(), "Argument 1 takes the message past what its arguments may cost");
     }
 
     // Text spends bytes: the budget's bytes run out as a list's would.
-    message = XPCMessageCoder::decodeEnvelope(TestEnvelope::ofCall("note:", { "sixteen bytes..." }).payload());
+    message = decodedAsSent(TestEnvelope::ofCall("note:", { "sixteen bytes..." }).payload());
     message.budget.bytes = 15;
-    EXPECT_THROW(XPCMessageCoder::decodeArguments(message, testInterface()->method("note:")->arguments), Error);
+    EXPECT_THROW(argumentsOf(message, testInterface()->method("note:")->arguments), Error);
 }
 
 TEST(XPCMessage, FrameReaderSplitsAStreamFedByteByByte)
@@ -537,13 +552,13 @@ TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
         std::string expected, actual;
         XPCRawMessage sent, last;
         try {
-            sent = XPCMessageCoder::decodeEnvelope(payloads[i]);
+            sent = decodedAsSent(payloads[i]);
         } catch (const Error& error) {
             expected = error.localizedDescription();
         }
         const auto* buffer = frames[i].data();
         try {
-            last = XPCMessageCoder::decodeEnvelopeLast(std::move(frames[i]));
+            last = decodedLast(std::move(frames[i]));
         } catch (const Error& error) {
             actual = error.localizedDescription();
         }
@@ -554,7 +569,7 @@ TEST(XPCMessage, EnvelopeLastFramesDecodeAsTheyWereSent)
         EXPECT_EQ(last.attachments, sent.attachments) << "payload " << i;
         if (i < 2) {
             EXPECT_EQ(i == 0, last.attachments[0].data() == buffer) << "the first, largest attachment keeps the buffer";
-            auto decoded = XPCMessageCoder::decodeArguments(last, declared);
+            auto decoded = argumentsOf(last, declared);
             EXPECT_EQ(std::get<std::optional<Data>>(decoded[i]), large);
         }
     }
@@ -588,7 +603,7 @@ TEST(XPCMessage, AFrameThatIsAllEnvelopeIsReadStraightIntoItsBuffer)
     XPCFrameReader wholeReader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
     ASSERT_TRUE(wholeReader.append(bytes.data(), bytes.size()));
     EXPECT_EQ(wholeReader.nextFrame(), frame);
-    auto message = XPCMessageCoder::decodeEnvelopeLast(std::move(*frame));
+    auto message = decodedLast(std::move(*frame));
     EXPECT_EQ(message.selector, "note:");
     EXPECT_EQ(message.argumentCount, 1u);
 }

@@ -5,6 +5,7 @@
 #include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/MachXPCService.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/MachXPCService.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
@@ -101,7 +102,7 @@ TEST_F(ServiceTest, StartingTwicePublishesAndResumesOnce)
 
 TEST_F(ServiceTest, StartFailsWhenTheNameIsTaken)
 {
-    auto other = platform::MachXPCHost::initWithName("com.example.taken", nullptr);
+    auto other = platform::MachXPCHost::publish("com.example.taken", nullptr);
     ASSERT_TRUE(other);
     LogCapture log;
     auto host = ServiceHost::make("com.example.taken");
@@ -292,7 +293,7 @@ TEST_F(ServiceTest, DisposeWhileARegistrationIsHandledLeavesNothingConnected)
     // The registration goes on once dispose() has taken the named host away, while it waits for it.
     auto host = ServiceHost::make("com.example.dispose-registering",
         [entered, heldHost](const std::string& name, platform::MachXPCHost::ConnectionHandler handler) {
-            return platform::MachXPCHost::initWithName(name,
+            return platform::MachXPCHost::publish(name,
                 [entered, heldHost, handler](
                     const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
                     *entered = true;
@@ -342,7 +343,7 @@ TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnec
     });
     // The host takes the registration, connects, ends the connection and waits until the client has
     // seen that end; only then does the named host answer.
-    auto named = platform::MachXPCHost::initWithName(
+    auto named = platform::MachXPCHost::publish(
         "com.example.answer-late", [ended](const std::string&, std::shared_ptr<platform::XPCEndpoint> endpoint) {
             auto connection = platform::XPCConnection::make(std::move(endpoint));
             connection->resume();

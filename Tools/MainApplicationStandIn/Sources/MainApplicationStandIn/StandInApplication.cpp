@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/MachXPCService.hpp"
 
 #include <sys/stat.h>
 
