@@ -148,8 +148,10 @@ void MUVFCPBridgeViewController::viewDidLoad()
         auto self = weak.lock();
         if (!self)
             return;
+        // A reply of a link that has ended since does not light the button of a panel MUV left.
         if (self->playButton)
-            self->playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
+            self->playButton->setState(
+                playing && self->m_clientConnected ? ControlStateValue::on : ControlStateValue::off);
     });
     setClientConnected(false);
     setTimelineSync(true);
@@ -357,6 +359,10 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
         cancelDropRead();
         if (timelineScrubberView)
             timelineScrubberView->clearEvents();
+        // Whatever MUV did last, it plays nothing while it is away: the button, lit, would say it
+        // does. MUV's replies light it again once it is back and playing.
+        if (playButton)
+            playButton->setState(ControlStateValue::off);
     }
     showConnectionStatus();
     Log::debug(describe(*this), connected, statusField ? statusField->stringValue() : std::string());
