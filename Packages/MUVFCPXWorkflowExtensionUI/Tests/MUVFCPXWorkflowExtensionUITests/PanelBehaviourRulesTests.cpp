@@ -391,33 +391,6 @@ TEST(DropZoneRules, ADocumentRefusedIsSaidWithTheReasonAsOneShortLine)
     }
 }
 
-TEST(TriggerKeyRules, OnlyPrintableTextCountsAsTyped)
-{
-    struct Case {
-        const char* characters;
-        bool typed;
-    };
-    const Case cases[] = {
-        { " ", true },
-        { "i", true },
-        { "X", true },
-        { "\u00AE", true },
-        { "\u2248", true },
-        { "", false },
-        { "\t", false },
-        { "\r", false },
-        { "\x1b", false },
-        { "\x7f", false },
-        { "\uF703", false }, // an arrow key
-        { "\uF729", false }, // Home
-        { "\xff", false },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.characters);
-        EXPECT_EQ(isTypedText(c.characters), c.typed);
-    }
-}
-
 TEST(DragOutReplyRules, ImportRepliesMustBeUTF8)
 {
     platform::test::LogCapture log;

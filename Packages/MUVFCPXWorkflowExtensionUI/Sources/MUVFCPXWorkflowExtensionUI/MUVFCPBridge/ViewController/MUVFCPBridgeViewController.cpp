@@ -168,16 +168,23 @@ void MUVFCPBridgeViewController::viewDidAppear()
     Log::debug("☎️", describe(*this), m_buildProperties.fullApplicationVersion());
 }
 
-void MUVFCPBridgeViewController::makePlayButtonFirstResponder()
+void MUVFCPBridgeViewController::makePlayButtonFirstResponder(KeyboardTaking taking)
 {
     auto window = isViewLoaded() ? view()->window() : nullptr;
     if (!playButton || !window)
         return;
     // The keyboard stays where the person put it, as on this desktop: what is typed next goes there.
     auto holder = std::dynamic_pointer_cast<View>(window->firstResponder());
-    if (holder && holder != playButton && holder->window() == window && !holder->isHiddenOrHasHiddenAncestor()
-        && holder->acceptsKeyboardFocus())
+    if (taking == KeyboardTaking::ifFree && holder && holder != playButton && holder->window() == window
+        && !holder->isHiddenOrHasHiddenAncestor() && holder->acceptsKeyboardFocus())
         return;
+    if (taking == KeyboardTaking::always) {
+        // The click was not on the button: it takes the keyboard as Tab gives it, with its ring, so
+        // that the person sees where the keys they type next go.
+        auto before = playButton->previousValidKeyView();
+        if (before && window->selectKeyViewFollowingView(*before) && window->firstResponder() == playButton)
+            return;
+    }
     window->makeFirstResponder(playButton);
 }
 
