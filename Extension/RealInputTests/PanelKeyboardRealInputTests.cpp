@@ -207,45 +207,69 @@ TEST_F(PanelKeyboardRealInputTest, EscapeClearsTheSearchField)
     EXPECT_EQ(model->count("createAudio rainsnow"), 0);
 }
 
-// A person types into the field while MUV restarts, or clicks the panel's background: the keyboard
-// stays in the field, so what they type next goes on into it and Return searches for the whole; in
-// trigger mode the trigger keys typed after such a click still act. Nothing plays or stops meanwhile.
-TEST_F(PanelKeyboardRealInputTest, TheFieldKeepsTheKeyboardWhenMUVReconnectsAndOnAClickOnTheBackground)
+// A person types into the field while MUV restarts: the keyboard stays in the field, so what they type
+// next goes on into it and Return searches for the whole. Nothing plays or stops meanwhile.
+TEST_F(PanelKeyboardRealInputTest, TheFieldKeepsTheKeyboardWhenMUVReconnects)
 {
-    real::type("rain");
-    ASSERT_TRUE(real::settle());
-    ASSERT_NO_FATAL_FAILURE(reconnect());
-    expectSearchHasTheKeyboard("after MUV connected again");
-    real::type(" forest");
-    ASSERT_NO_FATAL_FAILURE(expectReturnSearches("rain forest"));
-
-    ASSERT_NO_FATAL_FAILURE(clickBackground());
-    expectSearchHasTheKeyboard("after a click on the background");
-    real::key("End");
-    real::type("s");
-    ASSERT_NO_FATAL_FAILURE(expectReturnSearches("rain forests"));
-
-    ASSERT_TRUE(real::clickAndSettle(*search->triggerModeButton));
-    ASSERT_TRUE(search->triggerMode());
-    ASSERT_NO_FATAL_FAILURE(clickBackground());
-    expectSearchHasTheKeyboard("after a click on the background in trigger mode");
-    real::key("i");
-    real::key("o");
-    ASSERT_TRUE(real::settle());
-    EXPECT_TRUE(sent("inPoint", 1));
-    EXPECT_TRUE(sent("outPoint", 1));
-    ASSERT_NO_FATAL_FAILURE(reconnect());
-    expectSearchHasTheKeyboard("after MUV connected again in trigger mode");
-    real::key("x");
-    ASSERT_TRUE(real::settle());
-    EXPECT_TRUE(sent("createTrigger x", 1));
+    for (const bool triggerMode : { false, true }) {
+        SCOPED_TRACE(triggerMode ? "trigger mode" : "search mode");
+        ASSERT_TRUE(real::clickAndSettle(triggerMode ? *search->triggerModeButton : *search->searchModeButton));
+        real::key(triggerMode ? "x" : "r");
+        ASSERT_TRUE(real::settle());
+        ASSERT_NO_FATAL_FAILURE(reconnect());
+        expectSearchHasTheKeyboard("after MUV connected again");
+        if (triggerMode) {
+            real::key("x");
+            ASSERT_TRUE(real::settle());
+            EXPECT_TRUE(sent("createTrigger x", 2));
+        } else {
+            real::type("ain forest");
+            ASSERT_NO_FATAL_FAILURE(expectReturnSearches("rain forest"));
+        }
+    }
     EXPECT_EQ(model->count("playAt"), 0);
     EXPECT_EQ(model->count("stop"), 0);
 }
 
+// A click on the panel's background is the person's way out of the field: the play button takes the
+// keyboard, with its ring, and Space plays. What was typed stays in the field; in trigger mode the keys
+// that stand for an action still act, and other letters make no trigger (it would go unseen into MUV's
+// session). A click into the field takes the keyboard back.
+TEST_F(PanelKeyboardRealInputTest, AClickOnTheBackgroundGivesThePlayButtonTheKeyboard)
+{
+    real::type("wind");
+    ASSERT_TRUE(real::settle());
+    ASSERT_NO_FATAL_FAILURE(clickBackground());
+    EXPECT_EQ(panelWindow->firstResponder(), panel->playButton);
+    EXPECT_EQ(real::focusRingGaps(*panel->playButton), "");
+    real::type("s");
+    real::key("space");
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(sent("playAt", 1));
+    EXPECT_EQ(search->searchField->stringValue(), "wind");
+    EXPECT_EQ(model->count("createAudio winds"), 0);
+
+    ASSERT_TRUE(real::clickAndSettle(*search->triggerModeButton));
+    ASSERT_TRUE(search->triggerMode());
+    ASSERT_NO_FATAL_FAILURE(clickBackground());
+    EXPECT_EQ(panelWindow->firstResponder(), panel->playButton);
+    for (const char* key : { "i", "o", "x", "k" })
+        real::key(key);
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(sent("inPoint", 1));
+    EXPECT_TRUE(sent("outPoint", 1));
+    EXPECT_EQ(panelWindow->firstResponder(), panel->playButton);
+    ASSERT_TRUE(real::clickAndSettle(*search->searchField));
+    real::key("x");
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(sent("createTrigger x", 1));
+    EXPECT_EQ(model->count("createTrigger k"), 0);
+}
+
 // After a click on the scrubber, which then has the keyboard, Space plays or stops MUV as before the
-// click, in either mode, and in trigger mode the trigger keys still act; the scrubber's own keys stay
-// its own. (The recording main application answers that it stands still, so each Space plays.)
+// click, in either mode, and in trigger mode the keys that stand for an action still act (other letters
+// make no trigger); the scrubber's own keys stay its own. (The recording main application answers that
+// it stands still, so each Space plays.)
 TEST_F(PanelKeyboardRealInputTest, SpaceAndTheTriggerKeysWorkAfterAClickOnTheScrubber)
 {
     auto& scrubber = *panel->timelineScrubberView;
@@ -274,32 +298,47 @@ TEST_F(PanelKeyboardRealInputTest, SpaceAndTheTriggerKeysWorkAfterAClickOnTheScr
         EXPECT_TRUE(sent("playAt", ++plays));
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->playButton->state() == ControlStateValue::off; }, 10));
     }
-    real::key("i");
     real::key("x");
+    real::key("i");
     ASSERT_TRUE(real::settle());
     EXPECT_TRUE(sent("inPoint", 1));
-    EXPECT_TRUE(sent("createTrigger x", 1));
+    EXPECT_EQ(model->count("createTrigger x"), 0);
     EXPECT_EQ(panelWindow->firstResponder(), panel->timelineScrubberView);
 }
 
-// In trigger mode the search button is disabled and Tab passes it by, whether the mode was switched to
-// or MUV connected while in it: the screen shows it the same both ways.
-TEST_F(PanelKeyboardRealInputTest, InTriggerModeTheSearchButtonIsDisabledAlsoAfterMUVConnects)
+// The search button follows the panel, in trigger mode too: a switch to the mode disables it, MUV
+// connecting enables it (the screen shows it as in search mode), and there Space on it sends nothing,
+// the field being empty.
+TEST_F(PanelKeyboardRealInputTest, InTriggerModeTheSearchButtonComesBackWithMUVAndSendsNothing)
 {
     const auto& button = *search->searchButton;
+    ASSERT_TRUE(button.isEnabled());
+    ASSERT_TRUE(real::settle());
+    const auto enabled = real::screenPixels(button, button.bounds());
     ASSERT_TRUE(real::clickAndSettle(*search->triggerModeButton));
     ASSERT_FALSE(button.isEnabled());
-    const auto switched = real::screenPixels(button, button.bounds());
     ASSERT_NO_FATAL_FAILURE(reconnect());
-    EXPECT_FALSE(button.isEnabled());
+    EXPECT_TRUE(button.isEnabled());
     EXPECT_TRUE(test::spinMainLoopUntil(
-        [&] { return panelTests::differingShades(real::screenPixels(button, button.bounds()), switched) == 0; }, 10))
-        << panelTests::differingShades(real::screenPixels(button, button.bounds()), switched)
-        << " pixels of the button differ from how the mode switch left it";
+        [&] { return panelTests::differingShades(real::screenPixels(button, button.bounds()), enabled) == 0; }, 10))
+        << panelTests::differingShades(real::screenPixels(button, button.bounds()), enabled)
+        << " pixels of the button differ from how it shows enabled";
     const std::size_t stops = panelWindow->keyViewLoop().size();
-    for (std::size_t step = 0; step < stops; ++step) {
+    for (std::size_t step = 0; step < stops && panelWindow->firstResponder() != search->searchButton; ++step) {
         real::key("Tab");
         ASSERT_TRUE(real::settle());
-        EXPECT_NE(panelWindow->firstResponder(), search->searchButton) << "after " << step + 1 << " Tabs";
     }
+    ASSERT_EQ(panelWindow->firstResponder(), search->searchButton) << "Tab never reached the search button";
+    real::key("space");
+    ASSERT_TRUE(real::settle());
+    // A command given after it arrives after what it sent.
+    ASSERT_TRUE(real::clickAndSettle(*panel->seekToEndButton));
+    ASSERT_TRUE(sent("seekToEnd", 1));
+    const auto calls = model->calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                  [](const std::string& call) {
+                      return call.starts_with("createAudio") || call == "playAt" || call == "stop";
+                  }),
+        0)
+        << ::testing::PrintToString(calls);
 }

@@ -83,6 +83,8 @@ protected:
         ShownPanelTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The play button as it looks before MUV first connects: not lit, dimmed with the panel.
+        awayLook = real::picturePixels(*panel->playButton, panel->playButton->bounds());
         model = std::make_shared<PlayingModel>();
         client = panelTests::connect(model);
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
@@ -112,6 +114,7 @@ protected:
 
     std::shared_ptr<PlayingModel> model;
     std::shared_ptr<MUVXPC::ServiceClient> client;
+    std::vector<unsigned> awayLook;
     test::LogCapture quiet;
 };
 
@@ -149,6 +152,35 @@ TEST_F(PanelPlaybackRealInputTest, ThePlayButtonShowsMUVPlayingAndAClickStopsIt)
     EXPECT_EQ(button.state(), ControlStateValue::off);
     EXPECT_EQ(panelTests::differingShades(shown(button), dark), 0);
     keepShown("play-button-dark-after-the-click-stopped-muv");
+}
+
+// MUV goes away while it plays (its process killed): the panel says it is disconnected and the play
+// button shows it playing nothing, as before MUV first connected; when MUV comes back still playing,
+// the button is lit again.
+TEST_F(PanelPlaybackRealInputTest, ThePlayButtonShowsNothingPlayingWhileMUVIsAway)
+{
+    const auto& button = *panel->playButton;
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return button.state() == ControlStateValue::on; }, 10))
+        << "the panel never took MUV's play state from its replies";
+    ASSERT_TRUE(real::settle());
+    const auto lit = real::picturePixels(button, button.bounds());
+    ASSERT_GT(panelTests::differingShades(lit, awayLook), 0);
+
+    client->invalidate();
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return !panel->clientConnected(); }, 10));
+    EXPECT_EQ(panel->statusField->stringValue(), "MUV is disconnected");
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return panelTests::differingShades(shown(button), awayLook) == 0; }, 10))
+        << "the screen does not show the button as with MUV away: "
+        << panelTests::differingShades(shown(button), awayLook) << " pixels differ";
+    EXPECT_EQ(button.state(), ControlStateValue::off);
+    keepShown("play-button-dark-while-muv-is-away");
+
+    client = panelTests::connect(model);
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return panelTests::differingShades(shown(button), lit) == 0; }, 10))
+        << "the screen does not show the button lit with MUV back and playing: "
+        << panelTests::differingShades(shown(button), lit) << " pixels differ";
+    EXPECT_EQ(button.state(), ControlStateValue::on);
 }
 
 // A person drags one of the panel's own tiles out over another program with MUV stopped: the tile reads

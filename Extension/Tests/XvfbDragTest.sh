@@ -460,6 +460,13 @@ if runs rest; then
   kill "${busy[@]}"
   echo "drag: $clicks of $clicks clicks on play after drops were answered"
 
+  # The peer gives up the transfer of the too-large drop the panel stopped reading: the target's
+  # choice, which the peer logs as information, not as its own error.
+  wait_for 30 grep -q 'A drop target stopped reading' "$work/peer.log" \
+    || fail "the peer did not give up the transfer of the refused drop"
+  ! grep -q '<Error> A drop target stopped reading' "$work/peer.log" \
+    || fail "the peer logged the panel's refusal of a drop as an error"
+
   # A drop whose transfer fails is refused with a message and no share call.
   start_peer fail
   errors_before=$(grep -c '<Error>' "$work/extension.log" || true)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -351,10 +352,12 @@ TEST(StandInModel, ShareDescriptionKeepsTheDocumentAndAnswersAnEnvelope)
 {
     ModelFixture model;
     const std::string fcpxml = "<?xml version=\"1.0\"?><fcpxml version=\"1.10\"><resources/></fcpxml>";
+    using platform::LogType;
     struct Case {
         std::string document;
         std::int64_t options;
         std::optional<std::string> mode; // nothing: an error envelope
+        LogType refusal = LogType::error; // how a refusal is logged: the wrong document is a person's mistake
     };
     const Case cases[] = {
         { fcpxml, 0, "allData" },
@@ -362,12 +365,13 @@ TEST(StandInModel, ShareDescriptionKeepsTheDocumentAndAnswersAnEnvelope)
         { fcpxml, 3, "reconformData" },
         { fcpxml, 2, std::nullopt },
         { fcpxml, -1, std::nullopt },
-        { "not xml at all", 0, std::nullopt },
-        { "<muvremote/>", 0, std::nullopt },
-        { "", 0, std::nullopt },
+        { "not xml at all", 0, std::nullopt, LogType::info },
+        { "<muvremote/>", 0, std::nullopt, LogType::info },
+        { "", 0, std::nullopt, LogType::info },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.document + " " + std::to_string(c.options));
+        platform::test::LogCapture log;
         Reply<std::optional<Data>> reply;
         model->muvRemoteShareDescriptionWithData(bytes(c.document), c.options, reply.callback());
         ASSERT_EQ(reply.calls, 1);
@@ -382,6 +386,11 @@ TEST(StandInModel, ShareDescriptionKeepsTheDocumentAndAnswersAnEnvelope)
         } else {
             EXPECT_TRUE(envelopeError(**reply.value));
             EXPECT_FALSE(model->record().calls().back().accepted());
+            const auto entries = log.entries();
+            const auto refused = std::find_if(entries.begin(), entries.end(),
+                [](const auto& entry) { return entry.message.starts_with("Refused muvRemoteShareDescription"); });
+            ASSERT_NE(refused, entries.end());
+            EXPECT_EQ(refused->type, c.refusal) << refused->message;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Testing/Bytes.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -355,6 +356,11 @@ TEST(DropZoneRules, ADocumentRefusedIsSaidWithTheReasonAsOneShortLine)
     const std::string longReason(2 * longestRefusalReason, 'x');
     // A reason whose cut falls inside a two-byte character.
     const std::string accented = std::string(longestRefusalReason - 1, 'a') + "\u00e9\u00e9";
+    // Three-byte characters after line breaks: the cut is made in what is left once they are gone.
+    std::string ideographs;
+    for (int i = 0; i < 100; ++i)
+        ideographs += "\u65e5";
+    const std::string fiftyThree = ideographs.substr(0, 53 * 3);
     struct Case {
         const char* name;
         std::string reason;
@@ -369,37 +375,19 @@ TEST(DropZoneRules, ADocumentRefusedIsSaidWithTheReasonAsOneShortLine)
         { "not UTF-8", "bad \xff byte", refused },
         { "too long", longReason, refused + ": " + std::string(longestRefusalReason, 'x') + "…" },
         { "cut inside a character", accented, refused + ": " + std::string(longestRefusalReason - 1, 'a') + "…" },
+        { "the longest, after line breaks", "\n\n\n\n\n" + std::string(longestRefusalReason, 'x'),
+            refused + ": " + std::string(longestRefusalReason, 'x') },
+        { "line breaks, then a cut inside a character", "\n\n\n\n\n" + ideographs, refused + ": " + fiftyThree + "…" },
+        { "line breaks, then a cut at a character's start", "\n\n\n\n\na" + ideographs,
+            refused + ": a" + fiftyThree + "…" },
+        { "a blank where the cut falls", std::string(longestRefusalReason - 1, 'a') + "   " + longReason,
+            refused + ": " + std::string(longestRefusalReason - 1, 'a') + "…" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(refusedDropText(c.reason), c.said);
-    }
-}
-
-TEST(TriggerKeyRules, OnlyPrintableTextCountsAsTyped)
-{
-    struct Case {
-        const char* characters;
-        bool typed;
-    };
-    const Case cases[] = {
-        { " ", true },
-        { "i", true },
-        { "X", true },
-        { "\u00AE", true },
-        { "\u2248", true },
-        { "", false },
-        { "\t", false },
-        { "\r", false },
-        { "\x1b", false },
-        { "\x7f", false },
-        { "\uF703", false }, // an arrow key
-        { "\uF729", false }, // Home
-        { "\xff", false },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.characters);
-        EXPECT_EQ(isTypedText(c.characters), c.typed);
+        const auto said = refusedDropText(c.reason);
+        EXPECT_EQ(said, c.said);
+        EXPECT_TRUE(platform::isValidUTF8(said));
     }
 }
 

@@ -915,7 +915,8 @@ TEST_F(PanelBehaviour, AClickOnTheScrubberMovesTheEditorAsADragDoesSyncOnOrOff)
 
 // The scrubber keeps its own keys (the arrows, Home, End) and passes on the others to the panel, as it
 // has the keyboard after a click: Space plays or stops as the play button does, and in trigger mode
-// what is typed acts as typed in the trigger field. In search mode a letter sends nothing.
+// the keys that stand for an action act as typed in the trigger field. Other letters send nothing:
+// a trigger is made only where it is typed, in the field.
 TEST_F(PanelBehaviour, KeysTheScrubberDoesNotUseReachThePanel)
 {
     connect(CMTime::make(60, 1));
@@ -931,7 +932,6 @@ TEST_F(PanelBehaviour, KeysTheScrubberDoesNotUseReachThePanel)
         std::uint16_t keyCode;
         std::vector<std::string> selectors;
     };
-    const char* createTrigger = "muvRemoteCreateTriggerFrom:completionHandler:";
     // Key codes of the letters on a US keyboard.
     const Case cases[] = {
         { "Space, search mode", false, " ", keyCode::space, { move, "muvRemotePlayAt:" } },
@@ -941,7 +941,8 @@ TEST_F(PanelBehaviour, KeysTheScrubberDoesNotUseReachThePanel)
         { "Space, trigger mode", true, " ", keyCode::space, { move, "muvRemotePlayAt:" } },
         { "i", true, "i", 0x22, { "muvRemoteSetInPointAt:" } },
         { "a comma", true, ",", 0x2B, { "muvRemoteStepBack", playheadRequest } },
-        { "a letter", true, "x", 0x07, { createTrigger } },
+        { "a letter", true, "x", 0x07, {} },
+        { "a capital I, no in point", true, "I", 0x22, {} },
         { "Right, still the scrubber's", true, "\uF703", keyCode::rightArrow, { move } },
         { "Tab, the window's", true, "\t", keyCode::tab, {} },
     };
@@ -960,10 +961,11 @@ TEST_F(PanelBehaviour, KeysTheScrubberDoesNotUseReachThePanel)
     }
 }
 
-// A text field that has the keyboard keeps it when MUV connects and when the person clicks the panel's
-// background: what is typed next goes on into the field. The play button takes the keyboard then only
-// where nothing has it.
-TEST_F(PanelBehaviour, TheKeyboardStaysWhereThePersonPutItWhenMUVConnectsOrTheBackgroundIsClicked)
+// A text field that has the keyboard keeps it when MUV connects: what is typed next goes on into the
+// field, and the play button takes the keyboard then only where nothing has it. A click on the panel's
+// background is the person's way out of the field: the play button takes the keyboard, so that Space
+// plays.
+TEST_F(PanelBehaviour, MUVConnectingLeavesTheKeyboardWhereItIsAndABackgroundClickGivesItToPlay)
 {
     connect(CMTime::make(60, 1));
     auto& panelWindow = *window->panelWindow();
@@ -978,30 +980,34 @@ TEST_F(PanelBehaviour, TheKeyboardStaysWhereThePersonPutItWhenMUVConnectsOrTheBa
     struct Case {
         const char* name;
         std::function<void()> act;
+        bool fieldKeepsIt;
     };
     const Case cases[] = {
         { "MUV connects again",
             [&] {
                 panel->setClientConnected(false);
                 panel->setClientConnected(true);
-            } },
+            },
+            true },
         { "a click on the background",
-            [&] { target->mouseDown(*mouse(EventType::leftMouseDown, *target, background)); } },
+            [&] { target->mouseDown(*mouse(EventType::leftMouseDown, *target, background)); }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(panelWindow.makeFirstResponder(field));
         c.act();
-        EXPECT_EQ(panelWindow.firstResponder(), field);
+        EXPECT_EQ(panelWindow.firstResponder(),
+            c.fieldKeepsIt ? std::static_pointer_cast<Responder>(field)
+                           : std::static_pointer_cast<Responder>(panel->playButton));
         ASSERT_TRUE(panelWindow.makeFirstResponder(nullptr));
         c.act();
         EXPECT_EQ(panelWindow.firstResponder(), panel->playButton);
     }
 }
 
-// In trigger mode the search button is disabled however the panel got there, a mode switch or MUV
-// connecting; in search mode it is enabled while MUV is connected.
-TEST_F(PanelBehaviour, TheSearchButtonIsEnabledInSearchModeOnly)
+// The search button follows the panel: disabled while MUV is away, enabled with it, in trigger mode
+// too, where a press finds the field empty and sends nothing; a switch to trigger mode disables it.
+TEST_F(PanelBehaviour, TheSearchButtonFollowsThePanelAndInTriggerModeSendsNothing)
 {
     connect(CMTime::make(60, 1));
     auto& search = *panel->searchActionView->controller();
@@ -1012,7 +1018,7 @@ TEST_F(PanelBehaviour, TheSearchButtonIsEnabledInSearchModeOnly)
         bool enabled;
     };
     const Case cases[] = {
-        { "connected in trigger mode", [] {}, false },
+        { "connected in trigger mode", [] {}, true },
         { "switched to search mode", [&] { search.setTriggerMode(false); }, true },
         { "MUV gone", [&] { panel->setClientConnected(false); }, false },
         { "MUV back, search mode", [&] { panel->setClientConnected(true); }, true },
@@ -1022,7 +1028,7 @@ TEST_F(PanelBehaviour, TheSearchButtonIsEnabledInSearchModeOnly)
                 panel->setClientConnected(false);
                 panel->setClientConnected(true);
             },
-            false },
+            true },
     };
     ASSERT_TRUE(search.triggerMode());
     for (const auto& c : cases) {
@@ -1030,6 +1036,10 @@ TEST_F(PanelBehaviour, TheSearchButtonIsEnabledInSearchModeOnly)
         c.act();
         EXPECT_EQ(button.isEnabled(), c.enabled);
     }
+    ASSERT_TRUE(search.triggerMode());
+    const auto mark = barrier();
+    search.handleSearchButton(search.searchButton);
+    EXPECT_TRUE(callsBetween(mark, barrier()).empty());
 }
 
 // A document MUV reads and refuses (broken XML, or XML that is not a project) is said to the person

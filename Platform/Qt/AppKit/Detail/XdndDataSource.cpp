@@ -139,7 +139,9 @@ void XdndDataSource::abandonIdleTransfers()
     for (auto transfer = m_transfers.begin(); transfer != m_transfers.end();) {
         auto next = std::next(transfer);
         if (std::chrono::milliseconds(transfer->second.idle.elapsed()) >= m_abandonAfter) {
-            osLog(dragLog, LogType::error,
+            // The target's choice (a drop it refused, as too large, once it read the size) or its own
+            // trouble, which it reports itself: nothing failed in this process.
+            osLog(dragLog, LogType::info,
                 "A drop target stopped reading the dragged data after " + std::to_string(transfer->second.sent) + " of "
                     + std::to_string(transfer->second.data.size()) + " bytes");
             end(transfer);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -199,8 +200,14 @@ TEST_F(XdndDataSourceRealInputTest, ATransferWhoseReaderStoppedIsAbandonedOnItsO
     // The reader reads no more, and no other drag begins.
     EXPECT_TRUE(test::spinMainLoopUntil([&] { return source->transferCount() == 0; }, 10));
     EXPECT_EQ(eventMask(reader.window()), 0u);
-    EXPECT_TRUE(log.contains("A drop target stopped reading the dragged data after "
-        + std::to_string(2 * first->second.size()) + " of " + std::to_string(document.size()) + " bytes"));
+    const std::string said = "A drop target stopped reading the dragged data after "
+        + std::to_string(2 * first->second.size()) + " of " + std::to_string(document.size()) + " bytes";
+    const auto entries = log.entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+        [&](const LogEntry& each) { return each.message.find(said) != std::string::npos; });
+    ASSERT_NE(entry, entries.end());
+    // The target's doing, not this process's failure.
+    EXPECT_EQ(entry->type, LogType::info);
 }
 
 // An item that had nothing to give for a format it offers (text it could not make) is refused, so that

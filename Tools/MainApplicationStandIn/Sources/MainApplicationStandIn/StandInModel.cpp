@@ -110,11 +110,12 @@ std::optional<StandInModel::SharedDescription> StandInModel::lastSharedDescripti
     return m_lastShared;
 }
 
-bool StandInModel::note(const char* selector, std::vector<std::string> arguments, std::optional<std::string> refusal)
+bool StandInModel::note(const char* selector, std::vector<std::string> arguments, std::optional<std::string> refusal,
+    platform::LogType refusalType)
 {
     auto call = m_record.append(selector, std::move(arguments), std::move(refusal));
     if (call.refusal)
-        m_log->write(platform::LogType::error, "Refused " + call.description());
+        m_log->write(refusalType, "Refused " + call.description());
     else if (m_configuration.logSyncCalls || !isSyncCall(selector))
         // The calls answered are what the stand-in reports.
         m_log->post(platform::LogType::info, call.description());
@@ -251,11 +252,13 @@ void StandInModel::muvRemoteShareDescriptionWithData(
         root = platform::XMLDocumentModel::rootElementName(
             std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     } catch (const platform::Error& error) {
-        note(selector, std::move(arguments), "not XML: " + error.localizedDescription());
+        // The wrong file dropped: a person's mistake, which the panel tells them of, not a fault.
+        note(selector, std::move(arguments), "not XML: " + error.localizedDescription(), platform::LogType::info);
         return reply(errorEnvelope("The shared data is not Final Cut Pro XML"));
     }
     if (root != "fcpxml") {
-        note(selector, std::move(arguments), "root element is \"" + root + "\", not \"fcpxml\"");
+        note(selector, std::move(arguments), "root element is \"" + root + "\", not \"fcpxml\"",
+            platform::LogType::info);
         return reply(errorEnvelope("The shared data is not Final Cut Pro XML"));
     }
     note(selector, std::move(arguments));

@@ -105,7 +105,9 @@ public:
 
 private:
     // Records the call and logs it (an accepted call off the answering path); false when `refusal` is set.
-    bool note(const char* selector, std::vector<std::string> arguments, std::optional<std::string> refusal = {});
+    // A refusal is logged at `refusalType`: an error (a peer's call it should not have made) unless said.
+    bool note(const char* selector, std::vector<std::string> arguments, std::optional<std::string> refusal = {},
+        platform::LogType refusalType = platform::LogType::error);
     // Records a call with one time argument, refusing a time that is not finite.
     bool noteTime(const char* selector, double seconds);
     bool noteSettings(const char* selector, const Settings& settings);

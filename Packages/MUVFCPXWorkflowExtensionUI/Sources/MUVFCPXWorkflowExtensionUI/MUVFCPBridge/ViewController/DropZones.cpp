@@ -30,24 +30,38 @@ std::optional<DropZone> chosenDropZone(bool sendAllActive, bool sendOnlySettings
 
 std::string refusedDropText(std::string_view reason)
 {
-    std::string line;
-    if (platform::isValidUTF8(reason)) {
-        // Control characters (line breaks, tabs) become blanks; no more is read than is shown.
-        for (const char c : reason.substr(0, longestRefusalReason + 4)) {
-            const auto byte = static_cast<unsigned char>(c);
-            line += byte < 0x20 || byte == 0x7f ? ' ' : c;
-        }
-    }
-    const auto first = line.find_first_not_of(' ');
-    line = first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(' ') + 1 - first);
-    if (line.size() > longestRefusalReason) {
-        // Cut at the start of a character.
-        std::size_t end = longestRefusalReason;
-        while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xc0) == 0x80)
-            --end;
-        line = line.substr(0, end) + "…";
-    }
     const std::string refused = "MUV refused the dropped XML";
+    if (!platform::isValidUTF8(reason))
+        return refused;
+    // Control characters (line breaks, tabs) count as blanks: none at either end, blanks within.
+    auto isBlank = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7f;
+    };
+    std::size_t first = 0;
+    std::size_t last = reason.size();
+    while (first < last && isBlank(reason[first]))
+        ++first;
+    while (last > first && isBlank(reason[last - 1]))
+        --last;
+    std::string_view kept = reason.substr(first, last - first);
+    // The one cut, made after the trim and at the start of a character: what is said stays UTF-8, and
+    // the ellipsis shows whenever any of the reason is left out.
+    const bool cut = kept.size() > longestRefusalReason;
+    if (cut) {
+        std::size_t end = longestRefusalReason;
+        while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xc0) == 0x80)
+            --end;
+        while (end > 0 && isBlank(kept[end - 1]))
+            --end;
+        kept = kept.substr(0, end);
+    }
+    std::string line;
+    line.reserve(kept.size() + 3);
+    for (const char c : kept)
+        line += isBlank(c) ? ' ' : c;
+    if (cut)
+        line += "…";
     return line.empty() ? refused : refused + ": " + line;
 }
 

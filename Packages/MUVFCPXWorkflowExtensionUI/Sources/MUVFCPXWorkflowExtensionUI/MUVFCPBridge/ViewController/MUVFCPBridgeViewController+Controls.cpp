@@ -178,8 +178,11 @@ void MUVFCPBridgeViewController::keyDown(const Event& event)
     auto search = searchActionView ? searchActionView->controller() : nullptr;
     const bool triggerMode = search && search->triggerMode();
     const std::string& typed = event.characters();
-    // A panel waiting for MUV takes no keys; chords are shortcuts, not typing.
-    if (!m_isEnabled || event.isShortcutChord() || !(typed == " " || (triggerMode && isTypedText(typed)))) {
+    // A panel waiting for MUV takes no keys; chords are shortcuts, not typing. A stray letter typed
+    // while a button has the keyboard makes no trigger in the person's session: only the keys that
+    // stand for an action are taken, as an editor's single-key shortcuts are.
+    const bool actionKey = triggerMode && triggerAction(typed) != TriggerAction::createTrigger;
+    if (!m_isEnabled || event.isShortcutChord() || !(typed == " " || actionKey)) {
         FCPExtensionViewController::keyDown(event);
         return;
     }

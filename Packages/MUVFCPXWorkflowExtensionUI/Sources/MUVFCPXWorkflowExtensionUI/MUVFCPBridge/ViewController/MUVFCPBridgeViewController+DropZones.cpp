@@ -129,7 +129,7 @@ bool MUVFCPBridgeViewController::handleDragTargetEvent(const VURIV::DragTargetEv
     case Kind::dragComplete:
         return event.info && handleDrop(*event.info);
     case Kind::mouseDown:
-        makePlayButtonFirstResponder();
+        makePlayButtonFirstResponder(KeyboardTaking::always);
         return true;
     case Kind::willMoveToWindow:
         setIsVisible(event.window != nullptr);

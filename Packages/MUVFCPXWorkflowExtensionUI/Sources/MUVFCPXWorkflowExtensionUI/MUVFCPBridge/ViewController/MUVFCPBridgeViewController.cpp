@@ -148,8 +148,10 @@ void MUVFCPBridgeViewController::viewDidLoad()
         auto self = weak.lock();
         if (!self)
             return;
+        // A reply of a link that has ended since does not light the button of a panel MUV left.
         if (self->playButton)
-            self->playButton->setState(playing ? ControlStateValue::on : ControlStateValue::off);
+            self->playButton->setState(
+                playing && self->m_clientConnected ? ControlStateValue::on : ControlStateValue::off);
     });
     setClientConnected(false);
     setTimelineSync(true);
@@ -166,16 +168,23 @@ void MUVFCPBridgeViewController::viewDidAppear()
     Log::debug("☎️", describe(*this), m_buildProperties.fullApplicationVersion());
 }
 
-void MUVFCPBridgeViewController::makePlayButtonFirstResponder()
+void MUVFCPBridgeViewController::makePlayButtonFirstResponder(KeyboardTaking taking)
 {
     auto window = isViewLoaded() ? view()->window() : nullptr;
     if (!playButton || !window)
         return;
     // The keyboard stays where the person put it, as on this desktop: what is typed next goes there.
     auto holder = std::dynamic_pointer_cast<View>(window->firstResponder());
-    if (holder && holder != playButton && holder->window() == window && !holder->isHiddenOrHasHiddenAncestor()
-        && holder->acceptsKeyboardFocus())
+    if (taking == KeyboardTaking::ifFree && holder && holder != playButton && holder->window() == window
+        && !holder->isHiddenOrHasHiddenAncestor() && holder->acceptsKeyboardFocus())
         return;
+    if (taking == KeyboardTaking::always) {
+        // The click was not on the button: it takes the keyboard as Tab gives it, with its ring, so
+        // that the person sees where the keys they type next go.
+        auto before = playButton->previousValidKeyView();
+        if (before && window->selectKeyViewFollowingView(*before) && window->firstResponder() == playButton)
+            return;
+    }
     window->makeFirstResponder(playButton);
 }
 
@@ -357,6 +366,10 @@ void MUVFCPBridgeViewController::setClientConnected(bool connected)
         cancelDropRead();
         if (timelineScrubberView)
             timelineScrubberView->clearEvents();
+        // Whatever MUV did last, it plays nothing while it is away: the button, lit, would say it
+        // does. MUV's replies light it again once it is back and playing.
+        if (playButton)
+            playButton->setState(ControlStateValue::off);
     }
     showConnectionStatus();
     Log::debug(describe(*this), connected, statusField ? statusField->stringValue() : std::string());

@@ -214,8 +214,10 @@ public:
     // The bytes are shared with their source (a drop's pasteboard): the link sends them uncopied.
     virtual bool handleDragEvent(std::shared_ptr<const platform::Data> data, int options);
 
-    // Keys no control of the panel used (the scrubber passes on all but its own): Space plays or stops,
-    // and in trigger mode typed text goes where the trigger field sends it, as if typed there.
+    // Keys no control of the panel used (the play button, the scrubber but for its own keys): Space
+    // plays or stops, and in trigger mode the keys that stand for a transport or selection action act
+    // as typed in the trigger field. Other text makes no trigger here: that is the field's, typed
+    // where it shows.
     void keyDown(const platform::Event& event) override;
 
     // The search panel's reports.
@@ -233,10 +235,13 @@ protected:
         return std::static_pointer_cast<MUVFCPBridgeViewController>(shared_from_this());
     }
     std::weak_ptr<MUVFCPBridgeViewController> weakSelf() { return self(); }
-    // Makes the play button the first responder of the view's window, when both exist and nothing in
-    // the window holds the keyboard: a text field being typed in, or a control the person gave it to,
-    // keeps it (MUV connecting and a click on the panel's background take nothing from them).
-    void makePlayButtonFirstResponder();
+    // Makes the play button the first responder of the view's window, when both exist. `ifFree`: only
+    // where nothing in the window holds the keyboard, so that a text field being typed in, or a control
+    // the person gave it to, keeps it (start-up and MUV connecting take nothing from them); a click on
+    // the panel's background is the person's own way out of the field, and gives it to the button with
+    // its ring.
+    enum class KeyboardTaking { ifFree, always };
+    void makePlayButtonFirstResponder(KeyboardTaking taking = KeyboardTaking::ifFree);
     // Sends the frame-rate request whose reply updates the sync timer.
     void requestRemoteFrameRate();
     // The status line: connected, disconnected, why the host cannot be published, or that a main

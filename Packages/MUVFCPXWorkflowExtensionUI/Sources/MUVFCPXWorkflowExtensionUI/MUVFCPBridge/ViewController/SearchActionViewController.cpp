@@ -260,11 +260,9 @@ SearchActionView::SearchActionView(const Coder& coder)
 void SearchActionView::setEnabled(bool enabled)
 {
     Control::setEnabled(enabled);
-    // The search button searches only in search mode: in trigger mode it stays disabled, as the mode
-    // left it, whatever the panel went through.
-    if (m_controller->searchButton)
-        m_controller->searchButton->setEnabled(enabled && !m_controller->triggerMode());
-    for (auto control : { std::static_pointer_cast<Control>(m_controller->searchField),
+    // All four, the search button in trigger mode too: there it finds the field empty and sends nothing.
+    for (auto control : { std::static_pointer_cast<Control>(m_controller->searchButton),
+             std::static_pointer_cast<Control>(m_controller->searchField),
              std::static_pointer_cast<Control>(m_controller->triggerModeButton),
              std::static_pointer_cast<Control>(m_controller->searchModeButton) })
         if (control)

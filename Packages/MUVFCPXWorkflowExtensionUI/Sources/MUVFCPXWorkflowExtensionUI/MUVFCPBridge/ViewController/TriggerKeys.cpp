@@ -27,25 +27,6 @@ TriggerAction triggerAction(std::string_view text)
     return TriggerAction::createTrigger;
 }
 
-bool isTypedText(std::string_view characters)
-{
-    // A key types a few characters at most.
-    if (characters.empty() || characters.size() > 64)
-        return false;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(characters.data());
-    const auto length = static_cast<std::int32_t>(characters.size());
-    for (std::int32_t offset = 0; offset < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, offset, length, c);
-        if (c < 0)
-            return false;
-        const auto type = u_charType(c);
-        if (type == U_CONTROL_CHAR || type == U_PRIVATE_USE_CHAR || type == U_UNASSIGNED)
-            return false;
-    }
-    return true;
-}
-
 std::string trimmingBlanksAndLineBreaks(std::string_view text)
 {
     // Walks code points with ICU; an invalid sequence counts as a character that is kept.

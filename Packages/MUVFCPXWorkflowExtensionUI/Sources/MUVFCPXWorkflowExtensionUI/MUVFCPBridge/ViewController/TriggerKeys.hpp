@@ -21,11 +21,6 @@ enum class TriggerAction {
 // The action of a typed text, by exact comparison: "I" or "io" are trigger text.
 TriggerAction triggerAction(std::string_view text);
 
-// Whether a key's characters are text the trigger field would take: not empty, valid UTF-8, and
-// no control character (Tab, Return, Escape, Backspace) nor the private-use character of a function
-// key (the arrows, Home, End, Delete).
-bool isTypedText(std::string_view characters);
-
 // `text` without the blanks and line breaks (Unicode white space) at both ends.
 std::string trimmingBlanksAndLineBreaks(std::string_view text);
 
