@@ -223,6 +223,12 @@ function(platform_add_library folder)
   _muv_add_test_executable(${target}Tests ${dir}/Tests ${target} ${target})
 endfunction()
 
+# A library's or module's DEPS, kept where the layering check (scripts/check-includes) reads them: it
+# holds the module's links to them and its includes to what they reach.
+function(_muv_keep_deps name deps)
+  set(MUV_DEPS_${name} "${deps}" CACHE INTERNAL "The DEPS of ${name}")
+endfunction()
+
 # library_add(<Name> [DEPS targets...]): a general facility under Libraries/<Name>.
 function(library_add name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -232,6 +238,7 @@ function(library_add name)
   target_include_directories(${name} PUBLIC ${dir}/Sources)
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  _muv_keep_deps(${name} "${ARG_DEPS}")
   _muv_add_test_executable(${name}Tests ${dir}/Tests ${name} ${name})
 endfunction()
 
@@ -255,6 +262,7 @@ function(muv_add_module name)
   target_include_directories(${name} PUBLIC ${dir}/Sources)
   target_compile_options(${name} PRIVATE ${MUV_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  _muv_keep_deps(${name} "${ARG_DEPS}")
   if(EXISTS ${dir}/Resources)
     muv_add_resource_bundle(${name} ${dir}/Resources)
   endif()
