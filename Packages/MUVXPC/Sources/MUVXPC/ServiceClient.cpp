@@ -1,5 +1,5 @@
 #include "MUVXPC/ServiceClient.hpp"
-#include "MUVXPC/ServiceHost.hpp"
+#include "MUVXPC/MUVRemoteTransport.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Log/OSLog.hpp"
@@ -259,7 +259,7 @@ bool ServiceClient::shouldAcceptNewConnection(
 void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
 {
     const bool replaced
-        = !interrupted && connection && connection->peerEndReason() == std::string(ServiceHost::replacedEndReason);
+        = !interrupted && connection && connection->peerEndReason() == std::string(replacedEndReason);
     {
         // A connection that a newer one replaced no longer speaks for the client.
         std::lock_guard lock(m_mutex);

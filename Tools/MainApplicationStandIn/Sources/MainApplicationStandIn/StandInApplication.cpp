@@ -106,6 +106,9 @@ void StandInApplication::start()
     auto linkEnded = [weak] {
         if (auto self = weak.lock()) {
             self->m_model->log().write(platform::LogType::info, "The link to the panel ended");
+            // Whatever link this one waited to be given back, the host has let it go (it was told so):
+            // it registers again.
+            self->m_wasReplaced = false;
             self->scheduleRegistration();
         }
     };
