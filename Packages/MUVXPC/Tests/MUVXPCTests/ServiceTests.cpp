@@ -145,12 +145,16 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     auto first = ServiceClient::make("first", "com.example.replace", std::make_shared<ScriptedModel>());
     std::atomic<int> completions { 0 };
     std::atomic<int> clientFlags { 0 };
-    // Told of what the link does to the connected state, not of the registration's answer, which the
-    // completion alone tells.
-    first->setConnectionHandler([&](bool connected) { clientFlags += connected ? 1 : -100; });
-    first->start([&](const platform::MachXPCService::Result& result) {
-        EXPECT_TRUE(result.taken()) << result.reason;
+    std::atomic<bool> clientOffMain { false };
+    // Told of every change of the connected state, the registration's answer first, on the main thread.
+    first->setConnectionHandler([&](bool connected) {
+        clientOffMain = clientOffMain || !platform::isMainThread();
+        clientFlags += connected ? 1 : -100;
+    });
+    first->start([&](bool taken) {
+        EXPECT_TRUE(taken);
         EXPECT_TRUE(platform::isMainThread());
+        EXPECT_EQ(clientFlags, 1);
         ++completions;
     });
     // The client accepts the host's connection on its own queue, maybe after the host has reported it.
@@ -161,13 +165,13 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
     EXPECT_TRUE(host->remoteClientProxy());
     EXPECT_TRUE(first->isConnected());
-    EXPECT_EQ(clientFlags, 0);
+    EXPECT_EQ(clientFlags, 1);
     EXPECT_TRUE(log.contains("☎️ Client first connected to com.example.replace"));
     EXPECT_TRUE(log.contains("☎️🧑🦰 Client connected: true"));
 
     // Already running / already connected: logged, nothing else.
     host->start();
-    first->start([&](const platform::MachXPCService::Result&) { ++completions; });
+    first->start([&](bool) { ++completions; });
     spinMainLoopUntilQueuedWorkRan();
     EXPECT_EQ(count(log, "☎️ Host is already running"), 1u);
     EXPECT_EQ(count(log, "☎️🧑🦰 Client is already connected"), 1u);
@@ -189,7 +193,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_NE(host->connection(), replaced);
     EXPECT_TRUE(replaced->isInvalidated());
     EXPECT_FALSE(first->isConnected());
-    EXPECT_EQ(clientFlags, -100);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return clientFlags == 1 - 100; }));
     EXPECT_TRUE(log.contains("☎️ Client second replaced client first on com.example.replace"));
 
     // The replaced connection's end does not mark the live link disconnected.
@@ -204,10 +208,10 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     second->invalidate();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1 && counters->connected == 3; }));
     // The client is marked connected, then says so and calls its handler.
-    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected() && clientFlags == -100 + 1; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected() && clientFlags == 1 - 100 + 1; }));
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
-    EXPECT_EQ(clientFlags, -100 + 1);
+    EXPECT_EQ(clientFlags, 1 - 100 + 1);
     EXPECT_TRUE(log.contains("☎️ Client first took the link back on com.example.replace"));
     EXPECT_TRUE(log.contains("☎️🧑🦰 Client first took the link back on com.example.replace"));
     platform::test::ReplyBox<double> duration;
@@ -235,6 +239,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
         1);
     third->invalidate();
     EXPECT_FALSE(counters->offMain);
+    EXPECT_FALSE(clientOffMain);
     host->dispose();
 }
 
@@ -534,10 +539,15 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
     const int connectedBefore = counters->connected;
 
     auto client = ServiceClient::make("client", name, std::make_shared<ScriptedModel>());
+    // The connected state is told at every answer, the refusals' too, before the completion.
+    std::vector<bool> told;
+    client->setConnectionHandler([&](bool connected) { told.push_back(connected); });
     // None at all; room for the connection's socket pair, not for what the link's work needs.
     for (int allowed : { 0, 4 }) {
         *spare = allowed;
+        told.clear();
         auto refused = registerAndWait(*client);
+        EXPECT_EQ(told, std::vector<bool> { false }) << allowed;
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->kind, Registration::Kind::refused) << allowed;
         EXPECT_NE(refused->reason.find("Too many open files"), std::string::npos) << allowed << ": " << refused->reason;
@@ -547,7 +557,9 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
         EXPECT_EQ(counters->connected, connectedBefore);
     }
 
+    told.clear();
     auto again = registerAndWait(*client);
+    EXPECT_EQ(told, std::vector<bool> { true });
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->taken()) << again->reason;
     EXPECT_TRUE(spinMainLoopUntil([&] { return host->isConnected() && client->isConnected(); }));
