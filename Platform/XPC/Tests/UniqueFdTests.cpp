@@ -97,10 +97,16 @@ TEST(UniqueFdTest, AskingStarvesNoOtherThread)
             ++(fd.isValid() ? made : failed);
         }
     });
-    for (int i = 0; i < 2000; ++i)
-        EXPECT_FALSE(canMakeDescriptors(16));
+    // Asked while the other thread makes its own, until each has done so two thousand times.
+    while (made.load() + failed.load() == 0)
+        std::this_thread::yield();
+    int asked = 0, answeredYes = 0;
+    while (asked < 2000 || made.load() + failed.load() < 2000) {
+        answeredYes += canMakeDescriptors(16) ? 1 : 0;
+        ++asked;
+    }
     stop = true;
     other.join();
-    EXPECT_GT(made.load(), 0);
+    EXPECT_EQ(answeredYes, 0);
     EXPECT_EQ(failed.load(), 0) << "of " << made.load() + failed.load();
 }
