@@ -417,7 +417,7 @@ public:
             [this](const LogEntry& entry) {
                 ++m_lines;
                 m_bytes += entry.message.size();
-                if (entry.message.find("cannot reach the listener of") != std::string::npos)
+                if (entry.message.find("☎️ Could not connect to client ") != std::string::npos)
                     ++m_unreachable;
                 if (entry.message.find("could not tell the peer of") != std::string::npos)
                     ++m_untold;

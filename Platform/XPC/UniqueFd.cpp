@@ -1,11 +1,12 @@
 #include "Platform/XPC/UniqueFd.hpp"
 
-#include <fcntl.h>
-#include <sys/eventfd.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <vector>
 
 namespace platform {
 
@@ -20,17 +21,35 @@ bool canMakeDescriptors(std::size_t count)
 {
     if (count == 0)
         return true;
-    std::vector<UniqueFd> made;
-    made.reserve(count);
-    // An eventfd, as a toolkit's event loop makes for its wake-ups; the rest are copies of it.
-    made.emplace_back(eventfd(0, EFD_CLOEXEC));
-    while (made.back().isValid() && made.size() < count)
-        made.emplace_back(fcntl(made.front().get(), F_DUPFD_CLOEXEC, 0));
-    if (made.back().isValid())
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return true;
-    const int code = errno;
-    made.clear();
-    errno = code;
+    const auto softLimit = static_cast<std::size_t>(limit.rlim_cur);
+    // Asked of the kernel without opening anything (reading /proc/self/fd would take a descriptor of its
+    // own): poll() marks each number that is not an open descriptor. New descriptors take the lowest
+    // free numbers, so the free ones gather at the top of the range; counted from there, an ordinary
+    // process answers after its first batch, and only one near its limit looks further down.
+    std::array<pollfd, 256> batch {};
+    std::size_t free = 0;
+    std::size_t end = softLimit;
+    while (end > 0) {
+        const std::size_t size = std::min(end, batch.size());
+        const std::size_t first = end - size;
+        for (std::size_t i = 0; i < size; ++i)
+            batch[i] = { static_cast<int>(first + i), 0, 0 };
+        int ready;
+        do
+            ready = ::poll(batch.data(), static_cast<nfds_t>(size), 0);
+        while (ready < 0 && errno == EINTR);
+        if (ready < 0)
+            return true; // cannot tell: the making itself will say
+        free += static_cast<std::size_t>(std::count_if(
+            batch.begin(), batch.begin() + size, [](const pollfd& each) { return each.revents & POLLNVAL; }));
+        if (free >= count)
+            return true;
+        end = first;
+    }
+    errno = EMFILE;
     return false;
 }
 

@@ -36,8 +36,9 @@ private:
     int m_fd = -1;
 };
 
-// Whether this process can make `count` more descriptors now; when it cannot, errno says why (EMFILE:
-// its own limit, ENFILE: the system's). Makes them, then closes them.
+// Whether this process can make `count` more descriptors now, under its own (soft) limit; when it
+// cannot, errno is EMFILE. Decides without making any, so that other threads making theirs meanwhile
+// are not starved by the question. Not a reservation: another thread may take them the moment after.
 bool canMakeDescriptors(std::size_t count);
 
 } // namespace platform

@@ -359,13 +359,10 @@ bool XPCConnection::handOverPeerEndLocked()
     if (!m_pendingPeerEnd.isValid())
         return true;
     const bool handed = sendToConnector(m_endpoint->descriptor(), m_pendingPeerEnd.get());
-    if (!handed) {
-        const std::string why = std::strerror(errno);
-        m_unreachableReason = "cannot reach the listener: " + why;
-        // Paced: any process of the user can register listeners that take nothing, again and again.
-        detail::xpcLogPaced(
-            detail::XPCPeerLine::cannotReachListener, "XPC: cannot reach the listener of " + m_label + ": " + why);
-    }
+    // Not logged here: its maker says it, knowing whose listener it was (and a connection that was not
+    // handed over ends through its handlers, as a broken one does).
+    if (!handed)
+        m_unreachableReason = std::string("cannot reach the listener: ") + std::strerror(errno);
     m_pendingPeerEnd.reset();
     return handed;
 }

@@ -51,8 +51,7 @@ int main(int argc, char** argv)
     }
     application->start();
     platform::RunLoop::main().run();
-    application->stop();
-    application.reset();
+    application.reset(); // stops it
     // The link's calls may still be running on its threads: the static objects they use (the model's
     // tables, the logs) are destroyed only once they are done.
     platform::finishBackgroundWork(0);

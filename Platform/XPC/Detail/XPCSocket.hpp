@@ -28,7 +28,6 @@ enum class XPCPeerLine {
     outOfMemory,
     malformedConnectionRequest,
     cannotMakeSocket,
-    cannotReachListener,
     couldNotTellPeer,
     count_
 };

@@ -12,6 +12,7 @@
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 
@@ -450,6 +451,61 @@ TEST(StandInApplication, AReplacedStandInLeavesTheLinkToTheNewerOneAndTakesItBac
     two.host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
     ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }, 10));
     two.older->stop();
+    two.host->dispose();
+}
+
+namespace {
+
+// Another process registering under the main application's name, with a listener that never takes a
+// connection; it leaves when released.
+struct SilentRegistrant {
+    explicit SilentRegistrant(const std::string& hostName)
+    {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+            return;
+        listening = platform::UniqueFd(pair[0]);
+        auto endpoint = std::make_shared<platform::XPCEndpoint>(platform::UniqueFd(pair[1]));
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        std::thread([hostName, endpoint, answered] {
+            auto answer = platform::test::registerAsAnotherBuild(
+                hostName, "com.muvola.MUV", platform::Value(platform::MachXPCHost::linkVersion), *endpoint);
+            auto* result = answer ? answer->find("result") : nullptr;
+            *answered = result && result->boolValue().value_or(false) ? 1 : -1;
+        }).detach();
+        taken = spinMainLoopUntil([&] { return *answered != 0; }, 20) && *answered == 1;
+    }
+    platform::UniqueFd listening;
+    bool taken = false;
+};
+
+} // namespace
+
+// A main application replaced moments after it linked, then registrants that each hold the link
+// longer, until the host has no place left for it to be given the link back: the host tells it so,
+// and the stand-in registers again rather than wait for good.
+TEST(StandInApplication, AReplacedStandInThatLosesItsPlaceRegistersAgain)
+{
+    platform::test::LogCapture log;
+    platform::test::PrivateRuntimeFolder runtime;
+    ReplacedStandIn two("com.muvola.test.LosesItsPlace");
+    ASSERT_TRUE(two.start());
+    platform::test::spinMainLoop(0.5); // the newer holds the link longer than the older did
+    // The older, the newer and seven of these fill the eight places; the eighth takes the older's.
+    std::vector<std::unique_ptr<SilentRegistrant>> others;
+    for (int i = 0; i < 8; ++i) {
+        others.push_back(std::make_unique<SilentRegistrant>(two.options.hostName));
+        ASSERT_TRUE(others.back()->taken);
+        platform::test::spinMainLoop(0.2);
+    }
+    EXPECT_TRUE(log.contains("☎️ Client com.muvola.MUV.older lost its place to take the link back on "
+                             "com.muvola.test.LosesItsPlace; told to register again"));
+    EXPECT_TRUE(spinMainLoopUntil(
+        [&] { return two.older->isConnected() && two.host->remoteClientIdentifier() == "com.muvola.MUV.older"; }, 10));
+    EXPECT_TRUE(two.newer->wasReplaced());
+    others.clear();
+    two.older->stop();
+    two.newer->stop();
     two.host->dispose();
 }
 

@@ -7,6 +7,10 @@
 
 namespace MUVXPC {
 
+// The word a client's connection ends with when a newer registration took the link from it: the link
+// did not break, and the client may be given it back. Both ends of the link know it.
+inline constexpr const char* replacedEndReason = "replaced";
+
 // The transport and playhead half of the link to the main application. A reply callback is called once
 // by the implementer; on the calling side it runs on the connection's queue, never when the connection
 // ends first. Frame durations cross the link as media times.

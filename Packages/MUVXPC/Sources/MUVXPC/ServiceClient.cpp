@@ -1,5 +1,5 @@
 #include "MUVXPC/ServiceClient.hpp"
-#include "MUVXPC/ServiceHost.hpp"
+#include "MUVXPC/MUVRemoteTransport.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Log/OSLog.hpp"
@@ -78,7 +78,7 @@ void ServiceClient::setDelegate(std::shared_ptr<MUVRemoteModel> delegate)
 bool ServiceClient::isConnected() const
 {
     std::lock_guard lock(m_mutex);
-    return m_isConnected;
+    return m_state == State::linked;
 }
 
 ServiceClient::Handler ServiceClient::interruptionHandler() const
@@ -155,17 +155,29 @@ void ServiceClient::logRegistration(const platform::MachXPCService::Result& resu
     m_refusedLog.write("☎️🧑🦰 Client connected: false: " + result.reason);
 }
 
+void ServiceClient::start(std::function<void(bool taken)> completionHandler)
+{
+    startRegistration(completionHandler
+            ? [completionHandler = std::move(completionHandler)](
+                  const platform::MachXPCService::Result& result) { completionHandler(result.taken()); }
+            : std::function<void(const platform::MachXPCService::Result&)>());
+}
+
 void ServiceClient::start(std::function<void(const platform::MachXPCService::Result&)> completionHandler)
 {
-    if (isConnected()) {
-        NSLog("☎️🧑🦰 Client is already connected");
-        return;
-    }
+    startRegistration(std::move(completionHandler));
+}
+
+void ServiceClient::startRegistration(std::function<void(const platform::MachXPCService::Result&)> completionHandler)
+{
     std::uint64_t registration;
     {
         std::lock_guard lock(m_mutex);
-        m_invalidated = false;
-        m_standingBy = false;
+        if (m_state == State::linked) {
+            NSLog("☎️🧑🦰 Client is already connected");
+            return;
+        }
+        m_state = State::registering;
         registration = ++m_registration;
     }
     auto listener = platform::XPCListener::anonymousListener();
@@ -182,34 +194,44 @@ void ServiceClient::start(std::function<void(const platform::MachXPCService::Res
                 return;
             self->logRegistration(answer);
             auto result = answer;
-            if (!self->registrationAnswered(registration, answer.taken()) && result.taken())
+            const bool linked = self->registrationAnswered(registration, answer.taken());
+            if (!linked && result.taken())
                 result = { platform::MachXPCService::Result::Kind::failed, "the link ended before it was answered" };
-            // Checked again on the main thread: a client released before the answer reaches it stays silent.
+            // After the connection handler; a client released before the answer reaches it stays silent.
             if (completionHandler)
-                platform::DispatchQueue::main()->async([weakSelf, completionHandler, result] {
-                    if (weakSelf.lock())
-                        completionHandler(result);
-                });
+                self->runOnMain([completionHandler, result](ServiceClient&) { completionHandler(result); });
         });
 }
 
 bool ServiceClient::registrationAnswered(std::uint64_t registration, bool taken)
 {
-    std::lock_guard lock(m_mutex);
-    // An earlier start's answer speaks for a listener since let go.
-    if (registration != m_registration)
-        return false;
-    // The host's connection may end before its answer gets here (the host went away at once): the
-    // answer then connects nothing, or the client would stay connected to no one. Decided under the
-    // lock that the end takes too.
-    if (m_invalidated || m_standingBy) {
-        if (taken)
-            NSLog("☎️🧑🦰 The link ended before its registration was answered");
-        taken = false;
+    bool linked = false;
+    {
+        std::lock_guard lock(m_mutex);
+        // An earlier start's answer speaks for a listener since let go.
+        if (registration != m_registration)
+            return false;
+        switch (m_state) {
+        case State::registering:
+        case State::idle:
+            m_state = taken ? State::linked : State::idle;
+            break;
+        case State::linked:
+            // Given the link back before the answer came: linked all the same.
+            break;
+        case State::replaced:
+        case State::ended:
+            // The host's connection ended before its answer got here (the host went away at once, or
+            // a newer registration took the link): the answer connects nothing, or the client would
+            // stay connected to no one. Decided under the lock that the end takes too.
+            if (taken)
+                NSLog("☎️🧑🦰 The link ended before its registration was answered");
+            break;
+        }
+        linked = m_state == State::linked;
     }
-    // Told through the start's completion only.
-    m_isConnected = taken;
-    return taken;
+    tellOnMain(linked);
+    return linked;
 }
 
 bool ServiceClient::shouldAcceptNewConnection(
@@ -224,15 +246,15 @@ bool ServiceClient::shouldAcceptNewConnection(
     {
         std::lock_guard lock(m_mutex);
         // The host may connect while the client is being invalidated: refused, the listener ends it.
-        if (m_invalidated)
+        if (m_state == State::ended)
             return false;
         m_connection = connection; // an earlier one goes on until it ends or the client is invalidated
         std::erase_if(m_accepted, [](const auto& accepted) { return accepted.expired(); });
         m_accepted.push_back(connection);
         // A replaced client's listener hears from the host again: the client that replaced it went.
-        tookBack = std::exchange(m_standingBy, false);
+        tookBack = m_state == State::replaced;
         if (tookBack)
-            m_isConnected = true;
+            m_state = State::linked;
     }
     std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
     std::weak_ptr<platform::XPCConnection> weakConnection = connection;
@@ -250,16 +272,14 @@ bool ServiceClient::shouldAcceptNewConnection(
     m_resumedLog.write("☎️🧑🦰 Client connection resumed");
     if (tookBack) {
         m_tookBackLog.write("☎️🧑🦰 Client " + m_identifier + " took the link back on " + m_hostName);
-        if (auto handler = connectionHandler())
-            handler(true);
+        tellOnMain(true);
     }
     return true;
 }
 
 void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
 {
-    const bool replaced
-        = !interrupted && connection && connection->peerEndReason() == std::string(ServiceHost::replacedEndReason);
+    const bool replaced = !interrupted && connection && connection->peerEndReason() == std::string(replacedEndReason);
     {
         // A connection that a newer one replaced no longer speaks for the client.
         std::lock_guard lock(m_mutex);
@@ -269,30 +289,39 @@ void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnectio
         });
         if (!connection || connection != m_connection)
             return;
-        m_isConnected = false;
-        // With the connected state, so that a registration answer still on its way cannot undo it. A
-        // replaced client keeps its listener for the link to come back to.
-        if (replaced)
-            m_standingBy = true;
-        else if (!interrupted)
-            m_invalidated = true;
+        // With the state, so that a registration answer still on its way cannot undo it. A replaced
+        // client keeps its listener for the link to come back to.
+        m_state = replaced ? State::replaced : (interrupted ? State::idle : State::ended);
     }
-    if (auto handler = connectionHandler())
-        handler(false);
     if (!interrupted && !replaced)
         invalidate();
     if (replaced)
         m_replacedLog.write(
             "☎️🧑🦰 Client " + m_identifier + " was replaced on " + m_hostName + " by a newer registration");
-    std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
-    platform::DispatchQueue::main()->async([weakSelf, interrupted, replaced] {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        auto handler = interrupted ? self->interruptionHandler()
-                                   : (replaced ? self->replacementHandler() : self->invalidationHandler());
-        if (handler)
-            handler();
+    tellOnMain(false,
+        interrupted ? &ServiceClient::m_interruptionHandler
+                    : (replaced ? &ServiceClient::m_replacementHandler : &ServiceClient::m_invalidationHandler));
+}
+
+void ServiceClient::tellOnMain(bool connected, platform::Guarded<Handler> ServiceClient::*then)
+{
+    runOnMain([connected, then](ServiceClient& self) {
+        if (auto handler = self.m_connectionHandler.get())
+            handler(connected);
+        if (then) {
+            if (auto handler = (self.*then).get())
+                handler();
+        }
+    });
+}
+
+void ServiceClient::runOnMain(std::function<void(ServiceClient&)> task)
+{
+    // Held weakly: a client released meanwhile runs nothing.
+    std::weak_ptr<ServiceClient> weakSelf = weak_from_this();
+    platform::DispatchQueue::main()->async([weakSelf, task = std::move(task)] {
+        if (auto self = weakSelf.lock())
+            task(*self);
     });
 }
 
@@ -302,7 +331,7 @@ void ServiceClient::invalidate()
     std::shared_ptr<platform::XPCListener> listener;
     {
         std::lock_guard lock(m_mutex);
-        m_invalidated = true;
+        m_state = State::ended;
         connections = takeAcceptedLocked();
         listener = std::move(m_currentListener);
     }

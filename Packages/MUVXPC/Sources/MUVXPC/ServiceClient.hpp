@@ -19,14 +19,13 @@ namespace MUVXPC {
 
 // The main application's end of the link: registers an anonymous listener with the extension's named
 // host and exports its delegate on every connection the host opens. Registration and connection
-// callbacks run on the link's queues; the completion, interruption and invalidation handlers run on the
-// main thread, each in a task of its own. A registration's answer is told once, through the completion
-// of its `start`; `connectionHandler` runs at once on the link's thread when the link itself changes
-// `isConnected`: with false when its connection ends, with true when the host gives the link back. A
-// link that the host hands to a newer registration ends with `replacementHandler` instead of
-// `invalidationHandler`: the client was replaced, the link did not break. Its listener stays open, so
-// that the host gives the link back once the newer client goes: the client is then connected again
-// without registering.
+// callbacks come on the link's queues; every handler runs on the main thread, each in a task of its own,
+// in the order of what caused them. Setting `isConnected` runs `connectionHandler` with the value set:
+// at a registration's answer (true when taken, else false), when the link ends (false) and when the
+// host gives the link back (true). A link that the host hands to a newer registration ends with
+// `replacementHandler` instead of `invalidationHandler`: the client was replaced, the link did not
+// break. Its listener stays open, so that the host gives the link back once the newer client goes: the
+// client is then connected again without registering.
 class ServiceClient : public platform::XPCListenerDelegate, public std::enable_shared_from_this<ServiceClient> {
 public:
     using Handler = std::function<void()>;
@@ -52,24 +51,45 @@ public:
     std::shared_ptr<platform::XPCListener> currentListener() const;
     void setCurrentListener(std::shared_ptr<platform::XPCListener> listener);
 
-    // Registers with the host; `completionHandler` runs on the main thread with how the registration
-    // ended (a caller waits for a host that is not there quietly, and registers again after a refusal),
-    // except when the client is already connected or has been released. A registration that finds no
-    // host (none published, or a socket left by one that died) is said once, as news, until one answers.
-    void start(std::function<void(const platform::MachXPCService::Result&)> completionHandler = nullptr);
+    // Registers with the host; `completionHandler` runs on the main thread with whether the registration
+    // was taken, after `connectionHandler`, except when the client is already connected or has been
+    // released. A registration that finds no host (none published, or a socket left by one that died)
+    // is said once, as news, until one answers.
+    void start(std::function<void(bool taken)> completionHandler = nullptr);
+    // As start(), the completion told how the registration ended and why, where it was not taken (a
+    // caller waits for a host that is not there quietly, and registers again after a refusal).
+    void start(std::function<void(const platform::MachXPCService::Result&)> completionHandler);
     // listener(_:shouldAcceptNewConnection:)
     bool shouldAcceptNewConnection(
         platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection) override;
     void invalidate();
 
 private:
+    // Where the client stands; connected only when `linked`.
+    enum class State {
+        // Not registered, or its connection was interrupted.
+        idle,
+        // Started; the answer is on its way.
+        registering,
+        linked,
+        // A newer registration took the link: the next connection the host opens gives it back.
+        replaced,
+        // Invalidated, or the link broke, until the next start: a connection the listener brings in
+        // later is refused, and a registration's answer still on its way connects nothing.
+        ended,
+    };
     ServiceClient(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate);
-    // Sets the connected state from a registration's answer; gives what it set.
+    void startRegistration(std::function<void(const platform::MachXPCService::Result&)> completionHandler);
+    // Takes a registration's answer into the state; gives whether the client is linked by it.
     bool registrationAnswered(std::uint64_t registration, bool taken);
     void logRegistration(const platform::MachXPCService::Result& result);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
     // The accepted connections still there, for invalidating; the list is emptied.
     std::vector<std::shared_ptr<platform::XPCConnection>> takeAcceptedLocked();
+    // Runs on the main thread `connectionHandler` with `connected`, then `then` (if any), as they are
+    // when the task runs.
+    void tellOnMain(bool connected, platform::Guarded<Handler> ServiceClient::*then = nullptr);
+    void runOnMain(std::function<void(ServiceClient&)> task);
 
     const std::string m_hostName;
     const std::string m_identifier;
@@ -82,18 +102,14 @@ private:
     bool m_foundNoHost = false;
     mutable std::mutex m_mutex;
     std::shared_ptr<MUVRemoteModel> m_delegate;
-    bool m_isConnected = false;
+    State m_state = State::idle;
+    // Counts starts: the answer to an earlier start's registration speaks for nothing.
+    std::uint64_t m_registration = 0;
+    // The connection that speaks for the client now.
     std::shared_ptr<platform::XPCConnection> m_connection;
     // Every connection the listeners brought in that has not ended, the replaced ones too: a resumed
     // connection answers calls until it is invalidated, so invalidating the client ends them all.
     std::vector<std::weak_ptr<platform::XPCConnection>> m_accepted;
-    // Set by invalidate, or the link's end, until the next start: a connection the listener brings in
-    // later is refused, and a registration's answer still on its way connects nothing.
-    bool m_invalidated = false;
-    // Replaced: the next connection the host opens gives the link back.
-    bool m_standingBy = false;
-    // Counts starts: the answer to an earlier start's registration speaks for nothing.
-    std::uint64_t m_registration = 0;
     // Each behind a lock of its own, called after it is let go.
     platform::Guarded<Handler> m_interruptionHandler;
     platform::Guarded<Handler> m_invalidationHandler;

@@ -5,9 +5,12 @@
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/XPC/UniqueFd.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 namespace MUVXPC {
@@ -21,18 +24,29 @@ namespace {
     }
 } // namespace
 
-ServiceHost::ServiceHost(std::string identifier, NamedHostMaker makeNamedHost)
+std::shared_ptr<platform::MachXPCHost> ServiceHost::NamedHostMaker::publish(
+    const std::string& name, platform::MachXPCHost::ConnectionHandler handler)
+{
+    return platform::MachXPCHost::publish(name, std::move(handler));
+}
+
+std::shared_ptr<ServiceHost::NamedHostMaker> ServiceHost::NamedHostMaker::makeDefault()
+{
+    return std::make_shared<NamedHostMaker>();
+}
+
+ServiceHost::ServiceHost(std::string identifier)
     : m_identifier(std::move(identifier))
-    , m_makeNamedHost(std::move(makeNamedHost))
     , m_replacedLog(writeLine)
     , m_connectedLog(writeLine)
     , m_unreachableLog(writeLine)
+    , m_unplacedLog(writeLine)
 {
 }
 
-std::shared_ptr<ServiceHost> ServiceHost::make(std::string identifier, NamedHostMaker makeNamedHost)
+std::shared_ptr<ServiceHost> ServiceHost::make(std::string identifier)
 {
-    return std::shared_ptr<ServiceHost>(new ServiceHost(std::move(identifier), std::move(makeNamedHost)));
+    return std::shared_ptr<ServiceHost>(new ServiceHost(std::move(identifier)));
 }
 
 ServiceHost::~ServiceHost()
@@ -126,7 +140,7 @@ void ServiceHost::start()
         std::weak_ptr<ServiceHost> weakSelf = shared_from_this();
         std::shared_ptr<platform::MachXPCHost> named;
         try {
-            named = m_makeNamedHost(m_identifier,
+            named = NamedHostMaker::current()->publish(m_identifier,
                 [weakSelf](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
                     auto self = weakSelf.lock();
                     return self ? self->connectToClient(identifier, std::move(endpoint))
@@ -183,129 +197,181 @@ std::size_t ServiceHost::descriptorsForALink()
 {
     // The connection's socket pair, and an event loop's wake-up descriptor for each thread the
     // program's toolkit may start for the work a link brings (drawing what it shows: a pool of a
-    // thread a core), with a few to spare.
-    static const std::size_t count = 2 + std::max(std::thread::hardware_concurrency(), 4u) + 6;
+    // thread a processor this process may run on), with a few to spare.
+    static const std::size_t count = [] {
+        std::size_t processors = std::thread::hardware_concurrency();
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof set, &set) == 0)
+            processors = static_cast<std::size_t>(CPU_COUNT(&set));
+        return 2 + std::max<std::size_t>(processors, 4) + 6;
+    }();
     return count;
 }
 
 ServiceHost::Linking ServiceHost::connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink)
 {
-    using Answer = platform::MachXPCHost::Answer;
     const bool takingBack = endedLink != nullptr;
+    auto prepared = prepareConnection(client);
+    Taken taken;
+    {
+        std::lock_guard lock(m_mutex);
+        taken = takeLinkLocked(client, prepared, endedLink);
+    }
+    tellUnplaced(std::move(taken.unplaced));
+    if (taken.outcome != Outcome::linked)
+        return refused(client, taken.outcome, prepared, taken);
+    announceLink(client, taken, takingBack);
+    return { Outcome::linked, platform::MachXPCHost::Answer::taken() };
+}
+
+ServiceHost::Prepared ServiceHost::prepareConnection(const Client& client)
+{
+    Prepared prepared;
     // What the link needs this process to make is found first: a process out of descriptors when the
     // link's work starts may not survive it (the toolkit ends the program when it cannot make an event
     // loop's wake-up), and a registration it cannot serve is better refused, its client registering
     // again.
-    std::optional<std::string> hostShort;
-    if (!platform::canMakeDescriptors(descriptorsForALink()))
-        hostShort = std::string("the host has no descriptor to spare for a link: ") + std::strerror(errno);
-    auto connection = hostShort ? nullptr : platform::XPCConnection::make(client.endpoint);
-    if (connection) {
-        if (auto why = connection->unreachableReason())
-            hostShort = "the host could not connect to its listener: " + *why;
+    if (!platform::canMakeDescriptors(descriptorsForALink())) {
+        prepared.hostShort = std::string("the host has no descriptor to spare for a link: ") + std::strerror(errno);
+        return prepared;
     }
-    std::shared_ptr<MUVRemoteModelProxy> proxy;
-    if (connection && !hostShort) {
-        connection->setRemoteObjectInterface(MUVRemoteModelInterface());
-        connection->setExportedInterface(MUVRemoteModelInterface());
-        auto xpcProxy = connection->remoteObjectProxy();
-        if (xpcProxy && xpcProxy->interface().protocolName() == MUVRemoteModelInterface()->protocolName())
-            proxy = std::make_shared<MUVRemoteModelProxy>(std::move(xpcProxy));
-        // The callbacks name their connection, so that those of a connection that is not the live one
-        // change nothing.
-        std::weak_ptr<platform::XPCConnection> weakConnection = connection;
-        auto self = shared_from_this();
-        connection->setInterruptionHandler(
-            [self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
-        connection->setInvalidationHandler(
-            [self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
+    prepared.connection = platform::XPCConnection::make(client.endpoint);
+    if (auto why = prepared.connection->unreachableReason()) {
+        prepared.hostShort = "the host could not make a link: " + *why;
+        return prepared;
     }
-    std::shared_ptr<platform::XPCConnection> replaced;
-    std::optional<std::string> replacedIdentifier;
-    // Whether the replaced link was still live: one that had ended (its client gone, as when the main
-    // application restarts) was not replaced by anyone.
-    bool replacedLive = false;
-    std::optional<std::string> unreachable;
-    Outcome outcome = Outcome::linked;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_isDisposing || (takingBack && m_connection != endedLink)) {
-            // A registration that reaches a disposed host is not taken. A client taking the link back
-            // finds it taken by a newer registration: it waits on as before, in its place.
-            outcome = Outcome::notTaken;
-        } else if (hostShort) {
-            outcome = Outcome::hostShort;
-        } else if ((unreachable = connection->reachListener())) {
-            // The new connection is handed to the client's listener (a send that never blocks) before
-            // anything of the live link changes: one the listener cannot take (it is gone, or takes no
-            // more) is refused with the live link untouched, and is neither the live client nor a
-            // replaced one. Its client registers again.
-            outcome = Outcome::listenerUnreachable;
-        }
+    prepared.connection->setRemoteObjectInterface(MUVRemoteModelInterface());
+    prepared.connection->setExportedInterface(MUVRemoteModelInterface());
+    auto xpcProxy = prepared.connection->remoteObjectProxy();
+    if (xpcProxy && xpcProxy->interface().protocolName() == MUVRemoteModelInterface()->protocolName())
+        prepared.proxy = std::make_shared<MUVRemoteModelProxy>(std::move(xpcProxy));
+    return prepared;
+}
+
+ServiceHost::Taken ServiceHost::takeLinkLocked(
+    const Client& client, Prepared& prepared, const std::shared_ptr<platform::XPCConnection>& endedLink)
+{
+    const bool takingBack = endedLink != nullptr;
+    Taken taken;
+    if (m_isDisposing || (takingBack && m_connection != endedLink)) {
+        // A registration that reaches a disposed host is not taken. A client taking the link back
+        // finds it taken by a newer registration: it waits on as before, in its place.
+        taken.outcome = Outcome::notTaken;
+    } else if (prepared.hostShort) {
+        taken.outcome = Outcome::hostShort;
+    } else if ((taken.unreachable = prepared.connection->reachListener())) {
+        // The new connection is handed to the client's listener (a send that never blocks) before
+        // anything of the live link changes: one the listener cannot take (it is gone, or takes no
+        // more) is refused with the live link untouched, and is neither the live client nor a
+        // replaced one. Its client registers again.
+        taken.outcome = Outcome::listenerUnreachable;
+    }
+    if (taken.outcome != Outcome::linked) {
         // A client taking the link back keeps its place while the link is another's, or while this
         // process cannot make it.
-        if (takingBack && !m_isDisposing && (outcome == Outcome::notTaken || outcome == Outcome::hostShort))
-            keepReplacedClientLocked(client);
-        if (outcome == Outcome::linked) {
-            replaced = std::exchange(m_connection, connection);
-            replacedIdentifier = m_remoteClientIdentifier;
-            replacedLive = replaced && m_isConnected;
-            m_remoteClientProxy = std::move(proxy);
-            // The replaced client may take the link back once this one goes, if it still listens then;
-            // one whose link had ended already is gone.
-            if (replacedLive && !takingBack && m_connectionEndpoint)
-                keepReplacedClientLocked({ replacedIdentifier.value_or("?"), m_connectionEndpoint });
-            m_connectionEndpoint = client.endpoint;
-            // Connected before resuming: once resumed, the connection may end at once on another
-            // thread, and its end must not be undone here. Set with the connection, as a client taking
-            // the link back does so on a queue other than the registrations'.
-            m_isConnected = true;
-            m_remoteClientIdentifier = client.identifier;
+        if (takingBack && !m_isDisposing && taken.outcome != Outcome::listenerUnreachable) {
+            if (auto unplaced = keepReplacedClientLocked(client))
+                taken.unplaced.push_back(std::move(*unplaced));
         }
+        return taken;
     }
-    if (outcome != Outcome::linked) {
-        // Never resumed: its peer, if the listener got it, sees it end at once.
-        if (connection) {
-            connection->setInterruptionHandler(nullptr);
-            connection->setInvalidationHandler(nullptr);
-            connection->invalidate();
-        }
-        if (outcome == Outcome::notTaken)
-            return { outcome, Answer::refused("the host is going away") };
-        const auto why = unreachable ? "the host could not connect to its listener: " + *unreachable : *hostShort;
-        // Paced: a peer can register again and again with a listener that takes nothing, or while this
-        // process has no descriptor to spare.
-        m_unreachableLog.write(
-            "☎️ Could not connect to client " + client.identifier + " on " + m_identifier + ": " + why);
-        return { outcome, Answer::refused(why) };
+    const auto now = Clock::now();
+    auto& connection = prepared.connection;
+    taken.replaced = std::exchange(m_connection, connection);
+    taken.replacedIdentifier = m_remoteClientIdentifier;
+    taken.replacedLive = taken.replaced && m_isConnected;
+    m_remoteClientProxy = std::move(prepared.proxy);
+    // The replaced client may take the link back once this one goes, if it still listens then; one
+    // whose link had ended already is gone.
+    if (taken.replacedLive && !takingBack && m_connectionEndpoint) {
+        if (auto unplaced = keepReplacedClientLocked({ taken.replacedIdentifier.value_or("?"), m_connectionEndpoint,
+                m_liveHeldBefore + (now - m_linkedSince) }))
+            taken.unplaced.push_back(std::move(*unplaced));
     }
+    m_connectionEndpoint = client.endpoint;
+    m_linkedSince = now;
+    m_liveHeldBefore = client.heldFor;
+    // Connected before resuming: once resumed, the connection may end at once on another thread, and
+    // its end must not be undone here. Set with the connection, as a client taking the link back does
+    // so on a queue other than the registrations'.
+    m_isConnected = true;
+    m_remoteClientIdentifier = client.identifier;
+    // The callbacks name their connection, so that those of a connection that is not the live one
+    // change nothing.
+    std::weak_ptr<platform::XPCConnection> weakConnection = connection;
+    auto self = shared_from_this();
+    connection->setInterruptionHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
+    connection->setInvalidationHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
+    // Its listener has it already: this only starts it (posting to the link's queues). Should it end at
+    // once (its client went), it ends through its handlers, as a broken link does.
+    connection->resume();
+    return taken;
+}
+
+ServiceHost::Linking ServiceHost::refused(const Client& client, Outcome outcome, Prepared& prepared, const Taken& taken)
+{
+    // Never resumed: its peer, if the listener got it, sees it end at once.
+    if (prepared.connection)
+        prepared.connection->invalidate();
+    if (outcome == Outcome::notTaken)
+        return { outcome, platform::MachXPCHost::Answer::refused("the host is going away") };
+    const auto why = taken.unreachable ? *taken.unreachable : prepared.hostShort.value_or("no reason given");
+    // Paced: a peer can register again and again with a listener that takes nothing, or while this
+    // process has no descriptor to spare. Said here only, where the client's name is known.
+    m_unreachableLog.write(
+        "☎️ Could not connect to client " + client.identifier + " on " + m_identifier + ": " + why);
+    return { outcome, platform::MachXPCHost::Answer::refused(why) };
+}
+
+void ServiceHost::announceLink(const Client& client, const Taken& taken, bool takingBack)
+{
     // The replaced peer is told, at its connection's end, that a newer registration took the link, so
     // that it neither goes on talking to no one nor takes the link back while the newer one runs; its
     // handlers name it, so they change nothing here.
     // Paced: any process of the user can register again and again.
-    if (replaced && !takingBack) {
-        if (replacedLive)
+    if (taken.replaced && !takingBack) {
+        if (taken.replacedLive)
             m_replacedLog.write("☎️ Client " + client.identifier + " replaced client "
-                + replacedIdentifier.value_or("?") + " on " + m_identifier);
-        replaced->invalidate(replacedEndReason);
+                + taken.replacedIdentifier.value_or("?") + " on " + m_identifier);
+        taken.replaced->invalidate(replacedEndReason);
     }
     m_connectedLog.write("☎️ Client " + client.identifier
         + (takingBack ? " took the link back on " : " connected to ") + m_identifier);
     runOnMain(&ServiceHost::m_connectionHandler);
-    // Its listener has it already: this only starts it. Should it end at once (its client went), it ends
-    // through its handlers, as a broken link does.
-    connection->resume();
-    return { outcome, Answer::taken() };
 }
 
-void ServiceHost::keepReplacedClientLocked(Client client)
+std::optional<ServiceHost::Client> ServiceHost::keepReplacedClientLocked(Client client)
 {
     std::erase_if(m_replacedClients, [](const Client& each) { return each.endpoint->listenerIsGone(); });
-    // Each keeps its place: past the bound the latest kept gives way to the newcomer, so that a run of
-    // registrations never pushes out the client replaced first, the main application that had the link.
-    if (m_replacedClients.size() >= maximumReplacedClients)
-        m_replacedClients.pop_back();
     m_replacedClients.push_back(std::move(client));
+    if (m_replacedClients.size() <= maximumReplacedClients)
+        return std::nullopt;
+    // Past the bound the one that held the link the shortest while gives way, of equals the latest
+    // replaced: a run of registrations replaced within moments never pushes out the client that held
+    // the link, the main application.
+    auto shortest = std::min_element(m_replacedClients.rbegin(), m_replacedClients.rend(),
+        [](const Client& a, const Client& b) { return a.heldFor < b.heldFor; });
+    auto unplaced = std::move(*shortest);
+    m_replacedClients.erase(std::next(shortest).base());
+    return unplaced;
+}
+
+void ServiceHost::tellUnplaced(std::vector<Client> clients)
+{
+    for (auto& client : clients) {
+        // A connection handed over and ended at once: to its client a link that broke, after which it
+        // registers again rather than wait to be given this one back.
+        bool told = false;
+        if (platform::canMakeDescriptors(2)) {
+            auto connection = platform::XPCConnection::make(client.endpoint);
+            told = !connection->unreachableReason() && !connection->reachListener();
+            connection->invalidate();
+        }
+        // Paced: any process of the user can register again and again.
+        m_unplacedLog.write("☎️ Client " + client.identifier + " lost its place to take the link back on "
+            + m_identifier + (told ? "; told to register again" : "; its listener could not be told"));
+    }
 }
 
 std::optional<ServiceHost::Client> ServiceHost::takeReplacedClientLocked()
@@ -442,6 +508,7 @@ void ServiceHost::dispose()
     m_replacedLog.flush();
     m_connectedLog.flush();
     m_unreachableLog.flush();
+    m_unplacedLog.flush();
     std::shared_ptr<platform::XPCConnection> current;
     {
         std::lock_guard lock(m_mutex);

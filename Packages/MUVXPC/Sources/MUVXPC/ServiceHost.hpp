@@ -5,9 +5,11 @@
 #include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Log/InstalledBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,8 +26,9 @@ namespace MUVXPC {
 // handlers always run on the main thread, each in a task of its own, read when the task runs.
 // A client that a newer registration replaced may keep listening: when the client that replaced it
 // goes, the latest such client takes the link back (it does not while the newer one runs). A few are
-// kept, the earliest keeping their places, so that the main application that had the link gets it back
-// whatever other registrants do; a registration refused never counts among them.
+// kept; past that, the one that held the link the shortest while gives way and is told so by a
+// connection that ends at once (it registers again), so that the main application that held the link
+// gets it back whatever other registrants do. A registration refused never counts among them.
 // A client of another build of the link is refused at registration (its messages could not be read)
 // and `otherVersionHandler` runs, also on the main thread, with its identifier.
 class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
@@ -33,20 +36,18 @@ public:
     using Handler = std::function<void()>;
     using OtherVersionHandler = std::function<void(const std::string& identifier)>;
 
-    // What a replaced client's connection is told at its end: a newer registration took the link.
-    static constexpr const char* replacedEndReason = "replaced";
+    // Publishes the named hosts that clients register with (MachXPCHost::publish); tests install one
+    // of their own to act while a registration is under way.
+    class NamedHostMaker : public platform::InstalledBackend<NamedHostMaker> {
+    public:
+        virtual ~NamedHostMaker() = default;
+        // Throws platform::Error when it cannot.
+        virtual std::shared_ptr<platform::MachXPCHost> publish(
+            const std::string& name, platform::MachXPCHost::ConnectionHandler handler);
+        static std::shared_ptr<NamedHostMaker> makeDefault();
+    };
 
-    // Publishes the named host that clients register with, throwing platform::Error when it cannot.
-    // Tests pass one that stands between the named host and this host, to act while a registration is
-    // under way.
-    using NamedHostMaker = std::function<std::shared_ptr<platform::MachXPCHost>(
-        const std::string& name, platform::MachXPCHost::ConnectionHandler handler)>;
-
-    static std::shared_ptr<ServiceHost> make(
-        std::string identifier,
-        NamedHostMaker makeNamedHost = [](const std::string& name, platform::MachXPCHost::ConnectionHandler handler) {
-            return platform::MachXPCHost::publish(name, std::move(handler));
-        });
+    static std::shared_ptr<ServiceHost> make(std::string identifier);
     ~ServiceHost();
 
     const std::string& identifier() const { return m_identifier; }
@@ -83,10 +84,13 @@ public:
     void dispose();
 
 private:
-    ServiceHost(std::string identifier, NamedHostMaker makeNamedHost);
+    using Clock = std::chrono::steady_clock;
+    explicit ServiceHost(std::string identifier);
     struct Client {
         std::string identifier;
         std::shared_ptr<platform::XPCEndpoint> endpoint;
+        // How long it held the live link, all its turns together: who gives way when places run out.
+        Clock::duration heldFor {};
     };
     enum class Outcome {
         linked,
@@ -101,9 +105,36 @@ private:
         Outcome outcome;
         platform::MachXPCHost::Answer answer;
     };
+    // A connection to a client's listener, made but not yet handed over.
+    struct Prepared {
+        std::shared_ptr<platform::XPCConnection> connection;
+        std::shared_ptr<MUVRemoteModelProxy> proxy;
+        // Why this process cannot make the link, when it cannot.
+        std::optional<std::string> hostShort;
+    };
+    // What taking the link changed, for telling once the lock is let go.
+    struct Taken {
+        Outcome outcome = Outcome::linked;
+        std::optional<std::string> unreachable;
+        std::shared_ptr<platform::XPCConnection> replaced;
+        std::optional<std::string> replacedIdentifier;
+        // Whether the replaced link was still live: one that had ended (its client gone, as when the
+        // main application restarts) was not replaced by anyone.
+        bool replacedLive = false;
+        // Replaced clients that lost their places to take the link back.
+        std::vector<Client> unplaced;
+    };
     // Connects to a registering client, or (`endedLink` set) to a replaced one taking the link back
     // from the connection that just ended, unless another client linked meanwhile.
     Linking connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink);
+    Prepared prepareConnection(const Client& client);
+    // Hands the connection to the client's listener and, when it has it, makes it the live link and
+    // starts it, all before the lock is let go: nothing can replace a link whose peer holds it before
+    // it can tell that peer why it ends. Called with m_mutex held.
+    Taken takeLinkLocked(
+        const Client& client, Prepared& prepared, const std::shared_ptr<platform::XPCConnection>& endedLink);
+    Linking refused(const Client& client, Outcome outcome, Prepared& prepared, const Taken& taken);
+    void announceLink(const Client& client, const Taken& taken, bool takingBack);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
     // Gives the link that `endedLink` held back to `client`, or to the next replaced client when its
     // listener cannot be reached; tried again later when this process is short of descriptors.
@@ -113,16 +144,18 @@ private:
     static constexpr double takeBackRetryInterval = 1;
     // The latest replaced client still listening, taken off the list. Called with m_mutex held.
     std::optional<Client> takeReplacedClientLocked();
-    // Adds a replaced client, within the bound. Called with m_mutex held.
-    void keepReplacedClientLocked(Client client);
+    // Adds a replaced client; past the bound gives the one that makes way. Called with m_mutex held.
+    std::optional<Client> keepReplacedClientLocked(Client client);
+    // Tells replaced clients that lost their places, so that none waits for good to be given the link.
+    void tellUnplaced(std::vector<Client> clients);
     void runOnMain(platform::Guarded<Handler> ServiceHost::*handler);
 
     const std::string m_identifier;
-    const NamedHostMaker m_makeNamedHost;
     // The lines of registrations: a peer can cause them at will.
     platform::PacedLog m_replacedLog;
     platform::PacedLog m_connectedLog;
     platform::PacedLog m_unreachableLog;
+    platform::PacedLog m_unplacedLog;
     mutable std::mutex m_mutex;
     std::shared_ptr<MUVRemoteModelProxy> m_remoteClientProxy;
     std::optional<std::string> m_remoteClientIdentifier;
@@ -130,7 +163,11 @@ private:
     std::shared_ptr<platform::MachXPCHost> m_host;
     std::shared_ptr<platform::XPCConnection> m_connection;
     std::shared_ptr<platform::XPCEndpoint> m_connectionEndpoint;
-    // Clients that newer registrations replaced, the latest last; a few at most, the earliest kept.
+    // When the live client took the link, and how long it held it on its earlier turns.
+    Clock::time_point m_linkedSince {};
+    Clock::duration m_liveHeldBefore {};
+    // Clients that newer registrations replaced, the latest last; a few at most, those that held the
+    // link longest kept.
     std::vector<Client> m_replacedClients;
     static constexpr std::size_t maximumReplacedClients = 8;
     // Each behind a lock of its own, called after it is let go.

@@ -1,4 +1,4 @@
-#include "ScriptedModel.hpp"
+#include "ServiceTestSupport.hpp"
 
 #include "MUVXPC/ServiceClient.hpp"
 #include "MUVXPC/ServiceHost.hpp"
@@ -31,53 +31,6 @@ using namespace muvxpctest;
 using platform::test::LogCapture;
 using platform::test::spinMainLoopUntil;
 using platform::test::spinMainLoopUntilQueuedWorkRan;
-
-namespace {
-
-void useTemporaryRuntimeFolder()
-{
-    static bool done = [] {
-        char pattern[] = "/tmp/muvxpc-tests-XXXXXX";
-        setenv("XDG_RUNTIME_DIR", mkdtemp(pattern), 1);
-        return true;
-    }();
-    (void)done;
-}
-
-std::size_t count(const LogCapture& log, const std::string& message)
-{
-    auto messages = log.messages();
-    return static_cast<std::size_t>(std::count(messages.begin(), messages.end(), message));
-}
-
-struct Counters {
-    std::atomic<int> connected { 0 }, interrupted { 0 }, invalidated { 0 };
-    std::atomic<bool> offMain { false };
-};
-
-std::shared_ptr<Counters> watch(const std::shared_ptr<ServiceHost>& host)
-{
-    auto counters = std::make_shared<Counters>();
-    auto check = [counters] {
-        if (!platform::isMainThread())
-            counters->offMain = true;
-    };
-    host->setConnectionHandler([counters, check] { check(), ++counters->connected; });
-    host->setInterruptionHandler([counters, check] { check(), ++counters->interrupted; });
-    host->setInvalidationHandler([counters, check] { check(), ++counters->invalidated; });
-    return counters;
-}
-
-class ServiceTest : public ::testing::Test {
-protected:
-    void SetUp() override { useTemporaryRuntimeFolder(); }
-    // Tests read each registration's line; their pace is the named host's tests' concern.
-    platform::test::ScopedBackend<platform::test::HastyPacing> hastyPacing {
-        std::make_shared<platform::test::HastyPacing>()
-    };
-};
-
-} // namespace
 
 TEST_F(ServiceTest, StartingTwicePublishesAndResumesOnce)
 {
@@ -129,12 +82,16 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     auto first = ServiceClient::make("first", "com.example.replace", std::make_shared<ScriptedModel>());
     std::atomic<int> completions { 0 };
     std::atomic<int> clientFlags { 0 };
-    // Told of what the link does to the connected state, not of the registration's answer, which the
-    // completion alone tells.
-    first->setConnectionHandler([&](bool connected) { clientFlags += connected ? 1 : -100; });
-    first->start([&](const platform::MachXPCService::Result& result) {
-        EXPECT_TRUE(result.taken()) << result.reason;
+    std::atomic<bool> clientOffMain { false };
+    // Told of every change of the connected state, the registration's answer first, on the main thread.
+    first->setConnectionHandler([&](bool connected) {
+        clientOffMain = clientOffMain || !platform::isMainThread();
+        clientFlags += connected ? 1 : -100;
+    });
+    first->start([&](bool taken) {
+        EXPECT_TRUE(taken);
         EXPECT_TRUE(platform::isMainThread());
+        EXPECT_EQ(clientFlags, 1);
         ++completions;
     });
     // The client accepts the host's connection on its own queue, maybe after the host has reported it.
@@ -145,13 +102,13 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
     EXPECT_TRUE(host->remoteClientProxy());
     EXPECT_TRUE(first->isConnected());
-    EXPECT_EQ(clientFlags, 0);
+    EXPECT_EQ(clientFlags, 1);
     EXPECT_TRUE(log.contains("☎️ Client first connected to com.example.replace"));
     EXPECT_TRUE(log.contains("☎️🧑🦰 Client connected: true"));
 
     // Already running / already connected: logged, nothing else.
     host->start();
-    first->start([&](const platform::MachXPCService::Result&) { ++completions; });
+    first->start([&](bool) { ++completions; });
     spinMainLoopUntilQueuedWorkRan();
     EXPECT_EQ(count(log, "☎️ Host is already running"), 1u);
     EXPECT_EQ(count(log, "☎️🧑🦰 Client is already connected"), 1u);
@@ -173,7 +130,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     EXPECT_NE(host->connection(), replaced);
     EXPECT_TRUE(replaced->isInvalidated());
     EXPECT_FALSE(first->isConnected());
-    EXPECT_EQ(clientFlags, -100);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return clientFlags == 1 - 100; }));
     EXPECT_TRUE(log.contains("☎️ Client second replaced client first on com.example.replace"));
 
     // The replaced connection's end does not mark the live link disconnected.
@@ -188,10 +145,10 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     second->invalidate();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1 && counters->connected == 3; }));
     // The client is marked connected, then says so and calls its handler.
-    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected() && clientFlags == -100 + 1; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected() && clientFlags == 1 - 100 + 1; }));
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
-    EXPECT_EQ(clientFlags, -100 + 1);
+    EXPECT_EQ(clientFlags, 1 - 100 + 1);
     EXPECT_TRUE(log.contains("☎️ Client first took the link back on com.example.replace"));
     EXPECT_TRUE(log.contains("☎️🧑🦰 Client first took the link back on com.example.replace"));
     platform::test::ReplyBox<double> duration;
@@ -219,6 +176,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
         1);
     third->invalidate();
     EXPECT_FALSE(counters->offMain);
+    EXPECT_FALSE(clientOffMain);
     host->dispose();
 }
 
@@ -291,23 +249,22 @@ TEST_F(ServiceTest, DisposeWhileARegistrationIsHandledLeavesNothingConnected)
     auto entered = std::make_shared<std::atomic<bool>>(false);
     auto heldHost = std::make_shared<std::weak_ptr<ServiceHost>>();
     // The registration goes on once dispose() has taken the named host away, while it waits for it.
-    auto host = ServiceHost::make("com.example.dispose-registering",
-        [entered, heldHost](const std::string& name, platform::MachXPCHost::ConnectionHandler handler) {
-            return platform::MachXPCHost::publish(name,
-                [entered, heldHost, handler](
-                    const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
-                    *entered = true;
-                    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                    while (std::chrono::steady_clock::now() < deadline) {
-                        auto strong = heldHost->lock();
-                        if (!strong || !strong->host())
-                            break;
-                        strong.reset();
-                        std::this_thread::yield();
-                    }
-                    return handler(identifier, std::move(endpoint));
-                });
-        });
+    platform::test::ScopedBackend named(std::make_shared<NamedHostsThrough>([entered, heldHost](auto handler) {
+        return [entered, heldHost, handler](
+                   const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+            *entered = true;
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < deadline) {
+                auto strong = heldHost->lock();
+                if (!strong || !strong->host())
+                    break;
+                strong.reset();
+                std::this_thread::yield();
+            }
+            return handler(identifier, std::move(endpoint));
+        };
+    }));
+    auto host = ServiceHost::make("com.example.dispose-registering");
     *heldHost = host;
     auto counters = watch(host);
     std::weak_ptr<ServiceHost> weakHost = host;
@@ -468,17 +425,6 @@ private:
     rlimit m_saved {};
 };
 
-using Registration = platform::MachXPCService::Result;
-
-std::optional<Registration> registerAndWait(ServiceClient& client)
-{
-    auto answer = std::make_shared<std::optional<Registration>>();
-    client.start([answer](const Registration& result) { *answer = result; });
-    if (!spinMainLoopUntil([&] { return answer->has_value(); }))
-        return std::nullopt;
-    return *answer;
-}
-
 } // namespace
 
 // A registration the host takes but cannot make the connection for (no descriptor to spare) would
@@ -492,16 +438,15 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
     const std::string name = "com.example.no-descriptor";
     // The descriptors the next registration's handler may make; none starved when negative.
     auto spare = std::make_shared<std::atomic<int>>(-1);
-    auto host
-        = ServiceHost::make(name, [spare](const std::string& name, platform::MachXPCHost::ConnectionHandler handler) {
-              return platform::MachXPCHost::publish(name,
-                  [spare, handler](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
-                      std::optional<NoDescriptorToSpare> starving;
-                      if (const int allowed = spare->exchange(-1); allowed >= 0)
-                          starving.emplace(allowed);
-                      return handler(identifier, std::move(endpoint));
-                  });
-          });
+    platform::test::ScopedBackend named(std::make_shared<NamedHostsThrough>([spare](auto handler) {
+        return [spare, handler](const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+            std::optional<NoDescriptorToSpare> starving;
+            if (const int allowed = spare->exchange(-1); allowed >= 0)
+                starving.emplace(allowed);
+            return handler(identifier, std::move(endpoint));
+        };
+    }));
+    auto host = ServiceHost::make(name);
     auto counters = watch(host);
     host->start();
     // A link, another that replaces it, and their ends: what the sanitizers meet first they meet with
@@ -520,10 +465,15 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
     const int connectedBefore = counters->connected;
 
     auto client = ServiceClient::make("client", name, std::make_shared<ScriptedModel>());
+    // The connected state is told at every answer, the refusals' too, before the completion.
+    std::vector<bool> told;
+    client->setConnectionHandler([&](bool connected) { told.push_back(connected); });
     // None at all; room for the connection's socket pair, not for what the link's work needs.
     for (int allowed : { 0, 4 }) {
         *spare = allowed;
+        told.clear();
         auto refused = registerAndWait(*client);
+        EXPECT_EQ(told, std::vector<bool> { false }) << allowed;
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->kind, Registration::Kind::refused) << allowed;
         EXPECT_NE(refused->reason.find("Too many open files"), std::string::npos) << allowed << ": " << refused->reason;
@@ -533,128 +483,12 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
         EXPECT_EQ(counters->connected, connectedBefore);
     }
 
+    told.clear();
     auto again = registerAndWait(*client);
+    EXPECT_EQ(told, std::vector<bool> { true });
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->taken()) << again->reason;
     EXPECT_TRUE(spinMainLoopUntil([&] { return host->isConnected() && client->isConnected(); }));
     client->invalidate();
-    host->dispose();
-}
-
-namespace {
-
-// A listener's two ends, as a registrant makes them by hand: its endpoint, registered, and the end it
-// would accept connections on, which it may close, fill or keep unread.
-struct RawListener {
-    enum class State { closed, full, unread };
-    explicit RawListener(State state)
-    {
-        int pair[2];
-        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
-            return;
-        listening = platform::UniqueFd(pair[0]);
-        endpoint = std::make_shared<platform::XPCEndpoint>(platform::UniqueFd(pair[1]));
-        if (state == State::closed)
-            listening.reset();
-        if (state == State::full)
-            while (::send(endpoint->descriptor(), "c", 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1) { }
-    }
-    platform::UniqueFd listening;
-    std::shared_ptr<platform::XPCEndpoint> endpoint;
-};
-
-// Registers as the main application does, from another thread than the main one; gives the answer.
-std::optional<platform::Value> registerRaw(const std::string& host, const RawListener& listener)
-{
-    auto answer = std::make_shared<std::optional<platform::Value>>();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread([answer, done, host, endpoint = listener.endpoint] {
-        *answer = platform::test::registerAsAnotherBuild(
-            host, "com.muvola.MUV", platform::Value(platform::MachXPCHost::linkVersion), *endpoint);
-        *done = true;
-    }).detach();
-    if (!spinMainLoopUntil([&] { return done->load(); }))
-        return std::nullopt;
-    return *answer;
-}
-
-bool takenIn(const std::optional<platform::Value>& answer)
-{
-    auto* result = answer ? answer->find("result") : nullptr;
-    return result && result->boolValue().value_or(false);
-}
-
-std::string reasonIn(const std::optional<platform::Value>& answer)
-{
-    auto* reason = answer ? answer->find("reason") : nullptr;
-    return reason && reason->stringValue() ? *reason->stringValue() : std::string();
-}
-
-} // namespace
-
-// Registrations whose listener cannot be reached (closed, or full of connections never read) are
-// refused before anything of the live link changes: the main application keeps its link, is never told
-// it was replaced, and the panel hears of no change; their lines are paced. Registrants that do link,
-// however many, never push the main application that had the link out of its place to take it back.
-TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplicationsPlaceAlone)
-{
-    const std::string name = "com.example.unreachable";
-    auto host = ServiceHost::make(name);
-    auto counters = watch(host);
-    host->start();
-    auto model = std::make_shared<ScriptedModel>();
-    auto main = ServiceClient::make("com.muvola.MUV", name, model);
-    std::atomic<int> mainReplaced { 0 }, mainEnded { 0 };
-    main->setReplacementHandler([&] { ++mainReplaced; });
-    main->setInvalidationHandler([&] { ++mainEnded; });
-    auto linked = registerAndWait(*main);
-    ASSERT_TRUE(linked && linked->taken());
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1 && main->isConnected(); }));
-    const auto live = host->connection();
-
-    {
-        platform::test::ScopedBackend pacing(std::make_shared<platform::test::HeldPacing>());
-        LogCapture log;
-        // More of them than the host keeps replaced clients, were they counted as such.
-        for (auto state : { RawListener::State::closed, RawListener::State::full })
-            for (int i = 0; i < 12; ++i) {
-                RawListener listener(state);
-                ASSERT_TRUE(listener.endpoint);
-                auto answer = registerRaw(name, listener);
-                ASSERT_TRUE(answer) << "no answer";
-                EXPECT_FALSE(takenIn(answer));
-                EXPECT_NE(reasonIn(answer).find("cannot reach the listener"), std::string::npos) << reasonIn(answer);
-            }
-        spinMainLoopUntilQueuedWorkRan();
-        EXPECT_EQ(host->connection(), live);
-        EXPECT_FALSE(live->isInvalidated());
-        EXPECT_EQ(counters->connected, 1);
-        EXPECT_EQ(counters->invalidated, 0);
-        EXPECT_TRUE(main->isConnected());
-        EXPECT_EQ(mainReplaced, 0);
-        EXPECT_EQ(log.count(" replaced client "), 0u);
-        EXPECT_LE(log.count("XPC: cannot reach the listener of "), 1u);
-        EXPECT_LE(log.count("☎️ Could not connect to client "), 1u);
-    }
-    platform::test::ReplyBox<double> duration;
-    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
-    ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }));
-
-    // Registrants that link, each replacing the one before, keep their listeners and never accept;
-    // once they all go, the link comes back to the main application.
-    std::vector<RawListener> linking;
-    for (int i = 0; i < 12; ++i) {
-        linking.emplace_back(RawListener::State::unread);
-        ASSERT_TRUE(takenIn(registerRaw(name, linking.back())));
-    }
-    ASSERT_TRUE(spinMainLoopUntil([&] { return mainReplaced == 1; }));
-    EXPECT_FALSE(main->isConnected());
-    linking.clear();
-    EXPECT_TRUE(spinMainLoopUntil([&] { return main->isConnected() && host->isConnected(); }));
-    EXPECT_EQ(mainEnded, 0);
-    platform::test::ReplyBox<double> again;
-    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { again.set(s); });
-    EXPECT_TRUE(spinMainLoopUntil([&] { return again.has(); }));
-    main->invalidate();
     host->dispose();
 }

@@ -54,13 +54,9 @@ StandInApplication::StandInApplication(const StandInOptions& options, double ret
 
 StandInApplication::~StandInApplication()
 {
+    stop();
     if (m_recordToken)
         m_model->record().removeObserver(m_recordToken);
-    m_client->setConnectionHandler(nullptr);
-    m_client->setInterruptionHandler(nullptr);
-    m_client->setInvalidationHandler(nullptr);
-    m_client->setReplacementHandler(nullptr);
-    m_client->invalidate();
 }
 
 void StandInApplication::replaced()
@@ -103,10 +99,14 @@ void StandInApplication::start()
     if (m_running)
         return;
     m_running = true;
+    m_stopped = false;
     std::weak_ptr<StandInApplication> weak = weak_from_this();
     auto linkEnded = [weak] {
         if (auto self = weak.lock()) {
             self->m_model->log().write(platform::LogType::info, "The link to the panel ended");
+            // Whatever link this one waited to be given back, the host has let it go (it was told so):
+            // it registers again.
+            self->m_wasReplaced = false;
             self->scheduleRegistration();
         }
     };
@@ -119,12 +119,8 @@ void StandInApplication::start()
             self->replaced();
     });
     m_client->setConnectionHandler([weak](bool connected) {
-        if (!connected)
-            return;
-        platform::DispatchQueue::main()->async([weak] {
-            if (auto self = weak.lock())
-                self->tookLinkBack();
-        });
+        if (auto self = weak.lock(); self && connected)
+            self->tookLinkBack();
     });
     m_model->timeline().movePlayheadTo(m_options.playhead);
     if (m_options.play)
@@ -134,6 +130,9 @@ void StandInApplication::start()
 
 void StandInApplication::stop()
 {
+    if (m_stopped)
+        return;
+    m_stopped = true;
     m_running = false;
     stopWatchingForHost();
     m_client->setConnectionHandler(nullptr);

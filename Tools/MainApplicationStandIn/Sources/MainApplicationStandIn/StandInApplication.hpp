@@ -45,7 +45,8 @@ public:
 
     // Registers with the host (and starts playing when asked).
     void start();
-    // Stops registering, ends the link and removes the temporary rendered files.
+    // Stops registering, ends the link and removes the temporary rendered files; once, also when the
+    // application is released without it.
     void stop();
 
 private:
@@ -71,6 +72,7 @@ private:
     std::shared_ptr<MUVXPC::ServiceClient> m_client;
     double m_retrySeconds;
     bool m_running = false;
+    bool m_stopped = false;
     // Counts registrations started and tries scheduled: a timed try runs only if nothing came after it.
     std::uint64_t m_registrationRound = 0;
     std::shared_ptr<platform::DirectoryWatchSource> m_hostFolderWatch;

@@ -1,0 +1,266 @@
+#include "ServiceTestSupport.hpp"
+
+#include "Platform/Testing/ChildProcess.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Clients that newer registrations replaced, and how the link comes back to the main application.
+
+using namespace muvxpctest;
+using platform::test::LogCapture;
+using platform::test::spinMainLoopUntil;
+using platform::test::spinMainLoopUntilQueuedWorkRan;
+
+// Registrations whose listener cannot be reached (closed, or full of connections never read) are
+// refused before anything of the live link changes: the main application keeps its link, is never told
+// it was replaced, and the panel hears of no change; their lines are paced. Registrants that do link,
+// however many, never push the main application that had the link out of its place to take it back.
+TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplicationsPlaceAlone)
+{
+    const std::string name = "com.example.unreachable";
+    auto host = ServiceHost::make(name);
+    auto counters = watch(host);
+    host->start();
+    auto model = std::make_shared<ScriptedModel>();
+    auto main = ServiceClient::make("com.muvola.MUV", name, model);
+    std::atomic<int> mainReplaced { 0 }, mainEnded { 0 };
+    main->setReplacementHandler([&] { ++mainReplaced; });
+    main->setInvalidationHandler([&] { ++mainEnded; });
+    auto linked = registerAndWait(*main);
+    ASSERT_TRUE(linked && linked->taken());
+    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1 && main->isConnected(); }));
+    const auto live = host->connection();
+
+    {
+        platform::test::ScopedBackend pacing(std::make_shared<platform::test::HeldPacing>());
+        LogCapture log;
+        // More of them than the host keeps replaced clients, were they counted as such.
+        for (auto state : { RawListener::State::closed, RawListener::State::full })
+            for (int i = 0; i < 12; ++i) {
+                RawListener listener(state);
+                ASSERT_TRUE(listener.endpoint);
+                auto answer = registerRaw(name, listener);
+                ASSERT_TRUE(answer) << "no answer";
+                EXPECT_FALSE(takenIn(answer));
+                EXPECT_NE(reasonIn(answer).find("cannot reach the listener"), std::string::npos) << reasonIn(answer);
+            }
+        spinMainLoopUntilQueuedWorkRan();
+        EXPECT_EQ(host->connection(), live);
+        EXPECT_FALSE(live->isInvalidated());
+        EXPECT_EQ(counters->connected, 1);
+        EXPECT_EQ(counters->invalidated, 0);
+        EXPECT_TRUE(main->isConnected());
+        EXPECT_EQ(mainReplaced, 0);
+        EXPECT_EQ(log.count(" replaced client "), 0u);
+        // Said once, by the host, which knows whose listener it was.
+        EXPECT_EQ(log.count("cannot reach the listener"), 1u);
+        EXPECT_EQ(
+            log.count("☎️ Could not connect to client com.muvola.MUV on " + name + ": cannot reach the listener: "),
+            1u);
+    }
+    platform::test::ReplyBox<double> duration;
+    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }));
+
+    // Registrants that link, each replacing the one before, keep their listeners and never accept;
+    // once they all go, the link comes back to the main application.
+    std::vector<RawListener> linking;
+    for (int i = 0; i < 12; ++i) {
+        linking.emplace_back(RawListener::State::unread);
+        ASSERT_TRUE(takenIn(registerRaw(name, linking.back())));
+    }
+    ASSERT_TRUE(spinMainLoopUntil([&] { return mainReplaced == 1; }));
+    EXPECT_FALSE(main->isConnected());
+    linking.clear();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return main->isConnected() && host->isConnected(); }));
+    EXPECT_EQ(mainEnded, 0);
+    platform::test::ReplyBox<double> again;
+    host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { again.set(s); });
+    EXPECT_TRUE(spinMainLoopUntil([&] { return again.has(); }));
+    main->invalidate();
+    host->dispose();
+}
+
+namespace {
+
+// The main application as the stand-in behaves: told the link broke, it registers again; replaced, it
+// waits to be given the link back.
+struct MainApplication {
+    explicit MainApplication(const std::string& hostName)
+        : client(ServiceClient::make("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>()))
+    {
+        std::weak_ptr<ServiceClient> weak = client;
+        client->setInvalidationHandler([weak, ended = ended] {
+            ++*ended;
+            if (auto client = weak.lock())
+                client->start();
+        });
+    }
+    ~MainApplication() { leave(); }
+    void leave()
+    {
+        client->setInvalidationHandler(nullptr);
+        client->invalidate();
+    }
+    std::shared_ptr<ServiceClient> client;
+    std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
+};
+
+// Another process registering under the main application's name: with a client that serves the
+// panel's calls, or with a listener that never takes a connection.
+struct Registrant {
+    Registrant(const std::string& hostName, bool serves)
+    {
+        if (serves) {
+            client = ServiceClient::make("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>());
+            auto linked = registerAndWait(*client);
+            taken = linked && linked->taken();
+        } else {
+            raw.emplace(RawListener::State::unread);
+            taken = takenIn(registerRaw(hostName, *raw));
+        }
+    }
+    void leave()
+    {
+        if (client)
+            client->invalidate();
+        raw.reset();
+    }
+    std::shared_ptr<ServiceClient> client;
+    std::optional<RawListener> raw;
+    bool taken = false;
+};
+
+} // namespace
+
+// Whoever registers before, between or after it, and however briefly each held the link, the main
+// application has the link back within two seconds of the others going: one replaced within moments
+// never pushes out the one that held the link, and one that loses its place is told, and registers
+// again.
+TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers)
+{
+    struct Order {
+        int before, after;
+        bool othersServe;
+        // How long the main application holds the link before the others after it come, and how long
+        // each of those holds it before the next.
+        std::chrono::milliseconds holds, othersHold {};
+    };
+    using std::chrono::milliseconds;
+    const Order orders[] = {
+        { 0, 0, false, milliseconds(300) },
+        { 0, 1, false, milliseconds(300) },
+        { 0, 10, false, milliseconds(300) },
+        { 6, 2, false, milliseconds(300) },
+        { 7, 2, false, milliseconds(300) },
+        { 8, 2, false, milliseconds(300) },
+        { 8, 3, true, milliseconds(300) },
+        { 3, 8, true, milliseconds(300) },
+        { 10, 10, false, milliseconds(300) },
+        { 10, 0, false, milliseconds(0) },
+        { 8, 2, false, milliseconds(0) },
+        { 10, 10, true, milliseconds(0) },
+        // The main application held the link the shortest while of all: it loses its place.
+        { 0, 9, false, milliseconds(0), milliseconds(30) },
+        { 2, 10, true, milliseconds(0), milliseconds(30) },
+    };
+    const std::string name = "com.example.orders";
+    auto host = ServiceHost::make(name);
+    host->start();
+    for (const auto& order : orders) {
+        SCOPED_TRACE(::testing::Message()
+            << order.before << " before, " << order.after << " after, "
+            << (order.othersServe ? "serving" : "never accepting") << ", held " << order.holds.count() << " ms");
+        std::vector<std::unique_ptr<Registrant>> others;
+        auto registerOthers = [&](int count, std::chrono::milliseconds hold) {
+            for (int i = 0; i < count; ++i) {
+                others.push_back(std::make_unique<Registrant>(name, order.othersServe));
+                ASSERT_TRUE(others.back()->taken);
+                std::this_thread::sleep_for(hold);
+            }
+        };
+        registerOthers(order.before, {});
+        MainApplication main(name);
+        ASSERT_TRUE(registerAndWait(*main.client).value_or(Registration {}).taken());
+        std::this_thread::sleep_for(order.holds);
+        registerOthers(order.after, order.othersHold);
+        const auto gone = std::chrono::steady_clock::now();
+        for (auto& other : others)
+            other->leave();
+        const bool back = spinMainLoopUntil(
+            [&] { return main.client->isConnected() && host->remoteClientIdentifier() == "com.muvola.MUV"; }, 2.0);
+        EXPECT_TRUE(back) << "not back "
+                          << std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count()
+                          << " s after the others went";
+        if (!back)
+            continue;
+        // It serves: the link is the main application's indeed.
+        platform::test::ReplyBox<double> duration;
+        host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
+        EXPECT_TRUE(spinMainLoopUntil([&] { return duration.has(); }));
+        main.leave();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return !host->isConnected(); }));
+    }
+    host->dispose();
+}
+
+// A client given the link back is linked before anything else can replace it: a registration that
+// comes while the host is still telling of the take-back replaces a started connection, whose peer
+// is told why it ends, so the main application waits to be given the link again instead of taking
+// the end for a broken link and letting its listener go.
+TEST_F(ServiceTest, ALinkGivenBackAndReplacedAtOnceTellsItsClientItWasReplaced)
+{
+    const std::string name = "com.example.given-back";
+    auto host = ServiceHost::make(name);
+    host->start();
+    auto main = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+    std::atomic<int> mainReplaced { 0 }, mainEnded { 0 };
+    main->setReplacementHandler([&] { ++mainReplaced; });
+    main->setInvalidationHandler([&] { ++mainEnded; });
+    ASSERT_TRUE(registerAndWait(*main).value_or(Registration {}).taken());
+    auto second = ServiceClient::make("second", name, std::make_shared<ScriptedModel>());
+    ASSERT_TRUE(registerAndWait(*second).value_or(Registration {}).taken());
+    ASSERT_TRUE(spinMainLoopUntil([&] { return mainReplaced == 1; }));
+
+    // The host's thread that gives the link back is held where it tells of it.
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const std::string tookBack = "☎️ Client com.muvola.MUV took the link back on " + name;
+    const int token = platform::addLogObserver([held, release, tookBack](const platform::LogEntry& entry) {
+        if (entry.message != tookBack || held->exchange(true))
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!release->load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    });
+    second->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return held->load(); }));
+    auto third = ServiceClient::make("third", name, std::make_shared<ScriptedModel>());
+    const auto replacedByThird = registerAndWait(*third);
+    *release = true;
+    platform::removeLogObserver(token);
+    ASSERT_TRUE(replacedByThird.value_or(Registration {}).taken());
+    EXPECT_TRUE(spinMainLoopUntil([&] { return mainReplaced + mainEnded == 2; }));
+    spinMainLoopUntilQueuedWorkRan();
+    EXPECT_EQ(mainReplaced, 2);
+    EXPECT_EQ(mainEnded, 0);
+    EXPECT_TRUE(main->currentListener());
+    EXPECT_EQ(host->remoteClientIdentifier(), "third");
+    third->invalidate();
+    // The main application still listens: it is given the link back.
+    EXPECT_TRUE(spinMainLoopUntil([&] { return main->isConnected(); }));
+    main->invalidate();
+    host->dispose();
+}
