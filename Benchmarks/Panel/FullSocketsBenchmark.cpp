@@ -49,12 +49,13 @@ public:
     {
         // A name that cannot be published leaves no host: the rows then say the stand-in did not register.
         try {
-            m_host = MachXPCHost::publish(hostName, [this](const std::string&, std::shared_ptr<XPCEndpoint> endpoint) {
-                std::lock_guard lock(m_mutex);
-                m_endpoint = std::move(endpoint);
-                m_registered.notify_all();
-                return MachXPCHost::Answer::taken();
-            });
+            m_host = MachXPCHost::initWithName(
+                hostName, [this](const std::string&, std::shared_ptr<XPCEndpoint> endpoint) {
+                    std::lock_guard lock(m_mutex);
+                    m_endpoint = std::move(endpoint);
+                    m_registered.notify_all();
+                    return MachXPCHost::Answer::taken();
+                });
         } catch (const Error&) {
             return;
         }

@@ -72,7 +72,7 @@ struct LiveLinkBesideHost {
         connection->setRemoteObjectInterface(interface());
         connection->resume();
         proxy = connection->remoteObjectProxy();
-        host = MachXPCHost::publish(hostName, [](const std::string&, std::shared_ptr<XPCEndpoint>) {
+        host = MachXPCHost::initWithName(hostName, [](const std::string&, std::shared_ptr<XPCEndpoint>) {
             return MachXPCHost::Answer::refused("not taking registrations");
         });
         host->resume();

@@ -76,7 +76,7 @@ void MachXPCHost::log(Line kind, std::string line)
     m_lines[static_cast<std::size_t>(kind)].write(std::move(line));
 }
 
-std::shared_ptr<MachXPCHost> MachXPCHost::publish(
+std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(
     const std::string& name, ConnectionHandler handler, double registrationTimeout)
 {
     // The caller says it: one that tries again and again says it once per cause.

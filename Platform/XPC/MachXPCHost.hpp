@@ -83,13 +83,13 @@ public:
     // drop every message they exchange.
     static constexpr std::int64_t linkVersion = 1;
 
-    // Publishes `name`, telling the caller why it cannot (and logging nothing): throws platform::Error in
-    // the POSIX domain, with nameHeldCode when a live host holds the name, else with the system's reason
-    // (not a plain file name, no runtime folder, a read-only or full folder, no descriptor to spare, the
-    // link's loop cannot watch the socket). Nothing is published then. A socket left by a host that died
-    // is replaced.
+    // Publishes `name`, the one way to make a named host. Where the platform's maker gives nothing, this
+    // one says why (and logs nothing): it throws platform::Error in the POSIX domain, with nameHeldCode
+    // when a live host holds the name, else with the system's reason (not a plain file name, no runtime
+    // folder, a read-only or full folder, no descriptor to spare, the link's loop cannot watch the
+    // socket). Nothing is published then. A socket left by a host that died is replaced.
     // `registrationTimeout`: how long, in seconds, a connection may stay open without registering.
-    static std::shared_ptr<MachXPCHost> publish(
+    static std::shared_ptr<MachXPCHost> initWithName(
         const std::string& name, ConnectionHandler handler, double registrationTimeout = defaultRegistrationTimeout);
     // How long a connection may wait to register, and a registration for the host's answer.
     static constexpr double defaultRegistrationTimeout = 5;

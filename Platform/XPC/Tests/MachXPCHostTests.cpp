@@ -66,7 +66,7 @@ std::shared_ptr<MachXPCHost> publish(const std::string& name, const std::shared_
     double registrationTimeout = MachXPCHost::defaultRegistrationTimeout)
 {
     try {
-        return MachXPCHost::publish(
+        return MachXPCHost::initWithName(
             name,
             [registrations](const std::string& identifier, auto endpoint) {
                 std::lock_guard lock(registrations->mutex);
@@ -163,7 +163,7 @@ TEST_F(MachXPCHostTest, ALiveNameCannotBePublishedTwiceButADeadHostsSocketIsRepl
     EXPECT_FALSE(publish("com.example.twice", registrations));
     // Publishing logs nothing and throws the reason.
     try {
-        MachXPCHost::publish("com.example.twice", nullptr);
+        MachXPCHost::initWithName("com.example.twice", nullptr);
         ADD_FAILURE() << "a held name must not be published";
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), MachXPCHost::nameHeldCode);
@@ -233,11 +233,11 @@ TEST_F(MachXPCHostTest, NoHostIsToldApartFromARefusalWithItsReason)
     };
     // A host that died: its socket stays, bound to nothing.
     ASSERT_TRUE(test::leaveDeadHostSocket("com.example.died")) << std::strerror(errno);
-    auto host = MachXPCHost::publish("com.example.refusing",
+    auto host = MachXPCHost::initWithName("com.example.refusing",
         [](const std::string&, auto) { return MachXPCHost::Answer::refused("no socket to spare"); });
     host->resume();
     // A handler that gives no reason still has the client told one.
-    auto silent = MachXPCHost::publish(
+    auto silent = MachXPCHost::initWithName(
         "com.example.refusing-silently", [](const std::string&, auto) { return MachXPCHost::Answer::refused({}); });
     silent->resume();
     // Nor can a plain flag pass for an answer: a refusal is made with its reason.
@@ -410,7 +410,7 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
         ++cpu;
     // The link's threads, which last as long as the process, start here: started by the publisher
     // below, they would inherit its processor and its niceness.
-    MachXPCHost::publish(name, nullptr)->dispose();
+    MachXPCHost::initWithName(name, nullptr)->dispose();
     const int ownNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     std::map<std::string, int> failures;
     for (int round = 0; round < 20; ++round) {
@@ -444,7 +444,7 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
         std::thread publisher([&] {
             runOnlyOn(cpu);
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-            host = MachXPCHost::publish(name, nullptr);
+            host = MachXPCHost::initWithName(name, nullptr);
         });
         publisher.join();
         client.join();
@@ -478,7 +478,7 @@ TEST_F(MachXPCHostTest, AHostThatCannotTakeItsNameLeavesNoSocketBehind)
     };
     const auto before = sockets();
     try {
-        MachXPCHost::publish("com.example.blocked", nullptr);
+        MachXPCHost::initWithName("com.example.blocked", nullptr);
         ADD_FAILURE() << "a name held by a folder must not be published";
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), EISDIR) << error.localizedDescription();
@@ -669,7 +669,7 @@ int publishWhereTheLoopCannotWatch()
     if (held < 0 || ::flock(held, LOCK_EX) != 0)
         return 10;
     try {
-        MachXPCHost::publish("com.example.held", nullptr);
+        MachXPCHost::initWithName("com.example.held", nullptr);
         return 11;
     } catch (const Error& error) {
         if (error.code() != MachXPCHost::nameHeldCode)
@@ -680,7 +680,7 @@ int publishWhereTheLoopCannotWatch()
     // The lock and the socket, and nothing for the loop.
     auto saved = allowOnly(2);
     try {
-        MachXPCHost::publish(name, nullptr);
+        MachXPCHost::initWithName(name, nullptr);
         ::setrlimit(RLIMIT_NOFILE, &saved);
         return 1;
     } catch (const Error& error) {

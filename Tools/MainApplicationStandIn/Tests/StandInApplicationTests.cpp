@@ -334,7 +334,7 @@ TEST(StandInProgram, StopsCleanlyOnSIGTERMWhilePeersKeepItsLinkBusy)
     const auto outputPath = folder.path() / "output.txt";
     std::mutex mutex;
     std::shared_ptr<platform::XPCEndpoint> endpoint;
-    auto host = platform::MachXPCHost::publish(
+    auto host = platform::MachXPCHost::initWithName(
         hostName, [&](const std::string&, std::shared_ptr<platform::XPCEndpoint> received) {
             std::lock_guard lock(mutex);
             endpoint = std::move(received);

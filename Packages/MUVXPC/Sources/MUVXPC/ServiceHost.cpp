@@ -27,7 +27,7 @@ namespace {
 std::shared_ptr<platform::MachXPCHost> ServiceHost::NamedHostMaker::publish(
     const std::string& name, platform::MachXPCHost::ConnectionHandler handler)
 {
-    return platform::MachXPCHost::publish(name, std::move(handler));
+    return platform::MachXPCHost::initWithName(name, std::move(handler));
 }
 
 std::shared_ptr<ServiceHost::NamedHostMaker> ServiceHost::NamedHostMaker::makeDefault()

@@ -36,7 +36,7 @@ public:
     using Handler = std::function<void()>;
     using OtherVersionHandler = std::function<void(const std::string& identifier)>;
 
-    // Publishes the named hosts that clients register with (MachXPCHost::publish); tests install one
+    // Publishes the named hosts that clients register with (MachXPCHost::initWithName); tests install one
     // of their own to act while a registration is under way.
     class NamedHostMaker : public platform::InstalledBackend<NamedHostMaker> {
     public:

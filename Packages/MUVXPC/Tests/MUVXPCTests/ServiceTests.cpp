@@ -55,7 +55,7 @@ TEST_F(ServiceTest, StartingTwicePublishesAndResumesOnce)
 
 TEST_F(ServiceTest, StartFailsWhenTheNameIsTaken)
 {
-    auto other = platform::MachXPCHost::publish("com.example.taken", nullptr);
+    auto other = platform::MachXPCHost::initWithName("com.example.taken", nullptr);
     ASSERT_TRUE(other);
     LogCapture log;
     auto host = ServiceHost::make("com.example.taken");
@@ -300,7 +300,7 @@ TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnec
     });
     // The host takes the registration, connects, ends the connection and waits until the client has
     // seen that end; only then does the named host answer.
-    auto named = platform::MachXPCHost::publish(
+    auto named = platform::MachXPCHost::initWithName(
         "com.example.answer-late", [ended](const std::string&, std::shared_ptr<platform::XPCEndpoint> endpoint) {
             auto connection = platform::XPCConnection::make(std::move(endpoint));
             connection->resume();
