@@ -95,27 +95,38 @@ TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplic
 
 namespace {
 
-// The main application as the stand-in behaves: told the link broke, it registers again; replaced, it
-// waits to be given the link back.
+// The main application as the stand-in behaves: told the link broke, or not taken (another registration
+// came between its own and the answer), it registers again; replaced, it waits to be given the link back.
 struct MainApplication {
     explicit MainApplication(const std::string& hostName)
         : client(ServiceClient::make("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>()))
     {
         std::weak_ptr<ServiceClient> weak = client;
-        client->setInvalidationHandler([weak, ended = ended] {
+        client->setInvalidationHandler([weak, ended = ended, left = left] {
             ++*ended;
-            if (auto client = weak.lock())
-                client->start();
+            registerAgain(weak, left);
         });
     }
     ~MainApplication() { leave(); }
     void leave()
     {
+        *left = true;
         client->setInvalidationHandler(nullptr);
         client->invalidate();
     }
+    static void registerAgain(std::weak_ptr<ServiceClient> weak, std::shared_ptr<std::atomic<bool>> left)
+    {
+        auto client = weak.lock();
+        if (!client || *left)
+            return;
+        client->start([weak, left](bool taken) {
+            if (!taken)
+                registerAgain(weak, left);
+        });
+    }
     std::shared_ptr<ServiceClient> client;
     std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<bool>> left = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Another process registering under the main application's name: with a client that serves the
@@ -124,12 +135,12 @@ struct Registrant {
     Registrant(const std::string& hostName, bool serves)
     {
         if (serves) {
-            client = ServiceClient::make("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>());
+            client = ServiceClient::make(identifier, hostName, std::make_shared<ScriptedModel>());
             auto linked = registerAndWait(*client);
             taken = linked && linked->taken();
         } else {
             raw.emplace(RawListener::State::unread);
-            taken = takenIn(registerRaw(hostName, *raw));
+            taken = takenIn(registerRaw(hostName, *raw, identifier));
         }
     }
     void leave()
@@ -138,6 +149,8 @@ struct Registrant {
             client->invalidate();
         raw.reset();
     }
+    // Not the main application's, so that the host's live identifier tells whose link it holds.
+    static constexpr const char* identifier = "com.example.other";
     std::shared_ptr<ServiceClient> client;
     std::optional<RawListener> raw;
     bool taken = false;
@@ -184,23 +197,27 @@ TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers
             << order.before << " before, " << order.after << " after, "
             << (order.othersServe ? "serving" : "never accepting") << ", held " << order.holds.count() << " ms");
         std::vector<std::unique_ptr<Registrant>> others;
-        auto registerOthers = [&](int count, std::chrono::milliseconds hold) {
+        // Once the main application is there, a registration may end before its answer: the main
+        // application, told it lost its place, registers again meanwhile and replaces it.
+        auto registerOthers = [&](int count, std::chrono::milliseconds hold, bool mustBeTaken) {
             for (int i = 0; i < count; ++i) {
                 others.push_back(std::make_unique<Registrant>(name, order.othersServe));
-                ASSERT_TRUE(others.back()->taken);
+                if (mustBeTaken)
+                    ASSERT_TRUE(others.back()->taken);
                 std::this_thread::sleep_for(hold);
             }
         };
-        registerOthers(order.before, {});
+        registerOthers(order.before, {}, true);
         MainApplication main(name);
         ASSERT_TRUE(registerAndWait(*main.client).value_or(Registration {}).taken());
         std::this_thread::sleep_for(order.holds);
-        registerOthers(order.after, order.othersHold);
+        registerOthers(order.after, order.othersHold, false);
         const auto gone = std::chrono::steady_clock::now();
         for (auto& other : others)
             other->leave();
+        // Given back at once in the host's turn; the wait's bound is only for a machine that is slow.
         const bool back = spinMainLoopUntil(
-            [&] { return main.client->isConnected() && host->remoteClientIdentifier() == "com.muvola.MUV"; }, 2.0);
+            [&] { return main.client->isConnected() && host->remoteClientIdentifier() == "com.muvola.MUV"; });
         EXPECT_TRUE(back) << "not back "
                           << std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count()
                           << " s after the others went";
@@ -224,6 +241,7 @@ TEST_F(ServiceTest, ALinkGivenBackAndReplacedAtOnceTellsItsClientItWasReplaced)
 {
     const std::string name = "com.example.given-back";
     auto host = ServiceHost::make(name);
+    auto counters = watch(host);
     host->start();
     auto main = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
     std::atomic<int> mainReplaced { 0 }, mainEnded { 0 };
@@ -258,9 +276,11 @@ TEST_F(ServiceTest, ALinkGivenBackAndReplacedAtOnceTellsItsClientItWasReplaced)
     EXPECT_EQ(mainEnded, 0);
     EXPECT_TRUE(main->currentListener());
     EXPECT_EQ(host->remoteClientIdentifier(), "third");
+    const int connectedBefore = counters->connected;
     third->invalidate();
-    // The main application still listens: it is given the link back.
-    EXPECT_TRUE(spinMainLoopUntil([&] { return main->isConnected(); }));
+    // The main application still listens: it is given the link back. The host tells its handler after
+    // its line, so once the handler ran no line of this host's is left to reach the next test's log.
+    EXPECT_TRUE(spinMainLoopUntil([&] { return main->isConnected() && counters->connected > connectedBefore; }));
     main->invalidate();
     host->dispose();
 }

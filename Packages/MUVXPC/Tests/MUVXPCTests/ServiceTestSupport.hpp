@@ -125,13 +125,14 @@ struct RawListener {
 };
 
 // Registers as the main application does, from another thread than the main one; gives the answer.
-inline std::optional<platform::Value> registerRaw(const std::string& host, const RawListener& listener)
+inline std::optional<platform::Value> registerRaw(
+    const std::string& host, const RawListener& listener, std::string identifier = "com.muvola.MUV")
 {
     auto answer = std::make_shared<std::optional<platform::Value>>();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread([answer, done, host, endpoint = listener.endpoint] {
+    std::thread([answer, done, host, identifier, endpoint = listener.endpoint] {
         *answer = platform::test::registerAsAnotherBuild(
-            host, "com.muvola.MUV", platform::Value(platform::MachXPCHost::linkVersion), *endpoint);
+            host, identifier, platform::Value(platform::MachXPCHost::linkVersion), *endpoint);
         *done = true;
     }).detach();
     if (!spinMainLoopUntil([&] { return done->load(); }))

@@ -49,7 +49,7 @@ TEST_F(ServiceTest, StartingTwicePublishesAndResumesOnce)
                           == 0;
                   }),
         1);
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
     host->dispose();
 }
 
