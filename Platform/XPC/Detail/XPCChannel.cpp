@@ -31,6 +31,9 @@ namespace {
     {
         return writes ? kBusyEvents | EPOLLOUT : frameUnderWay ? kBusyEvents : kIdleEvents;
     }
+    // While reading is held: room to write alone, else what waits to be read would report itself
+    // again and again to threads that may not read it.
+    constexpr std::uint32_t kHeldEvents = EPOLLOUT | EPOLLONESHOT;
     // The read buffer starts small and doubles while reads fill it, up to the chunk: a peer that
     // sends a few bytes and goes costs a few bytes, not a chunk.
     constexpr std::size_t kFirstReadChunk = 4 * 1024;
@@ -135,12 +138,12 @@ bool XPCChannel::send(std::vector<XPCBytes> pieces)
     return queue(std::move(pieces), size, {}, true);
 }
 
-bool XPCChannel::enqueue(std::vector<XPCBytes> pieces)
+bool XPCChannel::enqueue(std::vector<XPCBytes> pieces, bool answer)
 {
     std::size_t size = 0;
     for (auto& piece : pieces)
         size += piece.size();
-    return queue(std::move(pieces), size, {}, false);
+    return queue(std::move(pieces), size, {}, false, answer);
 }
 
 void XPCChannel::flush()
@@ -156,7 +159,8 @@ void XPCChannel::flush()
     updateInterestLocked();
 }
 
-bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow)
+bool XPCChannel::queue(
+    std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow, bool answer)
 {
     std::lock_guard lock(m_mutex);
     if (m_ending)
@@ -167,11 +171,15 @@ bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, Un
         return false;
     }
     if (m_queuedBytes + payloadSize > maximumQueuedBytes) {
-        xpcLogError("XPC: output queue of " + m_label + " is full; a message was dropped");
+        // Paced: a peer that reads nothing meets it as often as it asks.
+        xpcLogPaced(
+            XPCPeerLine::outputQueueFull, "XPC: output queue of " + m_label + " is full; a message was dropped");
         return false;
     }
-    Outgoing outgoing { XPCFrame::header(payloadSize), std::move(pieces), payloadSize, 0, std::move(passedFd) };
+    Outgoing outgoing { XPCFrame::header(payloadSize), std::move(pieces), payloadSize, 0, std::move(passedFd), answer };
     m_queuedBytes += outgoing.size();
+    if (answer)
+        m_answerBytes.fetch_add(outgoing.size(), std::memory_order_seq_cst);
     bool wasEmpty = m_outgoing.empty();
     m_outgoing.push_back(std::move(outgoing));
     // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
@@ -235,14 +243,38 @@ bool XPCChannel::flushLocked()
             if (remaining >= left) {
                 remaining -= left;
                 m_queuedBytes -= item.size();
+                if (item.answer)
+                    m_answerBytes.fetch_sub(item.size(), std::memory_order_seq_cst);
                 m_outgoing.pop_front();
             } else {
                 item.offset += remaining;
                 remaining = 0;
             }
         }
+        resumeIfAnswersDrainedLocked();
     }
     return true;
+}
+
+void XPCChannel::resumeIfAnswersDrainedLocked()
+{
+    if (m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes
+        || !m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
+        return;
+    auto self = shared_from_this();
+    XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+}
+
+bool XPCChannel::answersWaitUnread()
+{
+    if (m_answerBytes.load(std::memory_order_seq_cst) < maximumUnreadAnswerBytes)
+        return false;
+    m_heldForAnswers.store(true, std::memory_order_seq_cst);
+    // A write that drained them meanwhile may have looked before the hold was set: look again.
+    if (m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes)
+        return true;
+    // Taken back: read on. Else a write took it, and its resume brings this channel back.
+    return !m_heldForAnswers.exchange(false, std::memory_order_seq_cst);
 }
 
 void XPCChannel::updateInterestLocked()
@@ -251,8 +283,20 @@ void XPCChannel::updateInterestLocked()
     auto id = m_loopId.load(std::memory_order_relaxed);
     if (want == m_watchingWrites.load(std::memory_order_relaxed) || id == 0)
         return;
-    m_watchingWrites.store(want, std::memory_order_release);
-    XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed)));
+    m_watchingWrites.store(want, std::memory_order_seq_cst);
+    // Held, a channel is armed for writing alone, and left as it is once nothing waits to be written.
+    // The serving thread may hold or resume reading meanwhile, arming after its own look at the writes:
+    // look again after arming, so that its events are never undone with the old mode's.
+    for (;;) {
+        const bool held = m_readingHeld.load(std::memory_order_seq_cst);
+        if (!held)
+            XPCIOLoop::shared().modify(
+                id, m_fd.get(), watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed)));
+        else if (want)
+            XPCIOLoop::shared().modify(id, m_fd.get(), kHeldEvents);
+        if (m_readingHeld.load(std::memory_order_seq_cst) == held)
+            return;
+    }
 }
 
 void XPCChannel::close()
@@ -280,7 +324,6 @@ void XPCChannel::serve(std::uint32_t events)
         wakeWaitingThread();
         return;
     }
-    m_wait = nullptr;
     beginTurn();
     // A resumed turn runs on the thread of the posted blocks: no handler runs on it.
     m_mayRunFirstHere = (events & kResume) == 0;
@@ -333,10 +376,12 @@ void XPCChannel::serveRestOfTurnAndLetGo(bool disarmed)
         letGoAfterThrow();
         throw;
     }
-    // Held, the channel is armed again only by the resume: else what waits on the socket would report
-    // itself at once, again and again, to threads that may not read it.
+    // Held, the channel is armed for reading again only by the resume: else what waits on the socket
+    // would report itself at once, again and again, to threads that may not read it.
     if (!held)
         rearm(disarmed || turnSpent, underWay);
+    else
+        armHeld();
 }
 
 bool XPCChannel::claimForWaiting()
@@ -362,12 +407,15 @@ bool XPCChannel::claimForWaiting()
 }
 
 void XPCChannel::serveClaimedWhile(
-    const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline, void* wait)
+    const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline, Wait& wait)
 {
-    m_wait = wait;
+    m_wait = &wait;
+    m_waiting = &waiting;
     try {
-        // The reader may hold frames of an earlier turn, and bytes may have come before the disarming.
-        std::uint32_t events = EPOLLIN;
+        // Frames the reader holds from an earlier turn are handed now. Bytes that came before the
+        // disarming are not read for: the wait below finds them ready at once, and a reply that has not
+        // come yet costs no read that finds nothing.
+        std::uint32_t events = m_reader.bufferedBytes() > 0 ? EPOLLIN : 0;
         for (;;) {
             events |= m_pendingEvents.exchange(kServing, std::memory_order_seq_cst) & ~kServing;
             beginTurn();
@@ -379,9 +427,16 @@ void XPCChannel::serveClaimedWhile(
             events = waitHere(waiting, deadline);
         }
     } catch (...) {
+        m_wait = nullptr;
+        m_waiting = nullptr;
         letGoAfterThrow();
         throw;
     }
+    // The rest of the turn is the loop's, on a thread that runs none of its frames: the waiting
+    // thread returns to its caller next.
+    m_wait = nullptr;
+    m_waiting = nullptr;
+    m_mayRunFirstHere = false;
     // The registration was disarmed for the wait: armed again whatever the turn, so that what is ready
     // now reports itself to the loop at once.
     serveRestOfTurnAndLetGo(true);
@@ -455,6 +510,16 @@ void XPCChannel::rearm(bool disarmed, bool underWay)
     arm(underWay);
 }
 
+void XPCChannel::armHeld()
+{
+    auto id = m_loopId.load(std::memory_order_acquire);
+    if (id == 0 || m_ending.load(std::memory_order_acquire))
+        return;
+    // A sender that starts watching writes after this look arms them itself (updateInterestLocked).
+    if (m_watchingWrites.load(std::memory_order_seq_cst))
+        XPCIOLoop::shared().modify(id, m_fd.get(), kHeldEvents);
+}
+
 void XPCChannel::arm(bool underWay)
 {
     // Without the lock: a sender that holds it may be writing, and waiting for it here costs a
@@ -489,7 +554,8 @@ void XPCChannel::handleEvents(std::uint32_t events)
         end(*reason);
         return;
     }
-    if (events & EPOLLOUT) {
+    // A peer gone reports no room to write, only its end: the write then fails.
+    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) {
         std::lock_guard lock(m_mutex);
         if (!flushLocked()) {
             m_ending = true;
@@ -518,6 +584,10 @@ void XPCChannel::readAvailable()
         // Frames read in an earlier turn go first: the reader holds no more than one read beyond what
         // it has handed out.
         if (!handFrames())
+            return;
+        // A waiting thread whose wait is over reads no further: what is left reports itself to the loop
+        // when the channel is armed again, which it always is after a wait.
+        if (m_waiting && !(*m_waiting)())
             return;
         if (m_reader.isBroken()) {
             end(EndReason::brokenStream);
@@ -607,7 +677,11 @@ bool XPCChannel::handFrames()
         // Past the frames handed on that are still held, the channel neither hands nor reads more until
         // they fall below the bound, its socket filling meanwhile. Not a thread that waits for a reply:
         // the frames it waits behind may be the caller's own queue's to run.
-        m_held = !m_wait && m_framesHandedOn.load(std::memory_order_acquire) >= maximumFramesHandedOn;
+        // Likewise past the answers that wait unwritten: the peer reads them before it is read again.
+        m_held = !m_wait
+            && (m_framesHandedOn.load(std::memory_order_acquire) >= maximumFramesHandedOn || answersWaitUnread());
+        if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
+            m_readingHeld.store(m_held, std::memory_order_seq_cst);
         if (m_held)
             return false;
         // Past its turn, what is read waits while bytes wait on the socket too: their readiness brings
@@ -629,8 +703,7 @@ bool XPCChannel::handFrames()
             return true;
         Serving serving { this, m_wait, false };
         if (m_framesLeft > 0) {
-            serving.mayRunHere = !m_wait && m_mayRunFirstHere && m_framesLeft == kFramesPerTurn
-                && XPCIOLoop::shared().hasWaitingThread();
+            serving.firstOfTurn = !m_wait && m_mayRunFirstHere && m_framesLeft == kFramesPerTurn;
             --m_framesLeft;
         }
         std::vector<UniqueFd> fds;
@@ -675,6 +748,7 @@ void XPCChannel::end(EndReason reason)
         m_ending = true;
         m_outgoing.clear();
         m_queuedBytes = 0;
+        m_answerBytes = 0;
         if (auto id = m_loopId.load(); id != 0)
             XPCIOLoop::shared().remove(id, m_fd.get());
     }

@@ -30,6 +30,7 @@ enum class XPCPeerLine {
     cannotMakeSocket,
     cannotReachListener,
     couldNotTellPeer,
+    outputQueueFull,
     count_
 };
 void xpcLogPaced(XPCPeerLine kind, std::string line);
