@@ -49,6 +49,10 @@ namespace {
     constexpr std::size_t kBytesPerTurn = 1024 * 1024;
     constexpr std::size_t kDirectReadThreshold = 64 * 1024;
     constexpr int kSendBufferSize = 1024 * 1024;
+    // What a queued frame costs beside its bytes (its entry, its pieces and their buffers' headers),
+    // counted with an answer's bytes: small replies cost more than their bytes, and a peer that reads
+    // none of them must not pile up hundreds of thousands within the bound.
+    constexpr std::size_t kQueuedFrameCost = 512;
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(
@@ -179,7 +183,7 @@ bool XPCChannel::queue(
     Outgoing outgoing { XPCFrame::header(payloadSize), std::move(pieces), payloadSize, 0, std::move(passedFd), answer };
     m_queuedBytes += outgoing.size();
     if (answer)
-        m_answerBytes.fetch_add(outgoing.size(), std::memory_order_seq_cst);
+        m_answerBytes.fetch_add(outgoing.size() + kQueuedFrameCost, std::memory_order_seq_cst);
     bool wasEmpty = m_outgoing.empty();
     m_outgoing.push_back(std::move(outgoing));
     // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
@@ -244,7 +248,7 @@ bool XPCChannel::flushLocked()
                 remaining -= left;
                 m_queuedBytes -= item.size();
                 if (item.answer)
-                    m_answerBytes.fetch_sub(item.size(), std::memory_order_seq_cst);
+                    m_answerBytes.fetch_sub(item.size() + kQueuedFrameCost, std::memory_order_seq_cst);
                 m_outgoing.pop_front();
             } else {
                 item.offset += remaining;

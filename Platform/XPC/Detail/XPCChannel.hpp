@@ -81,11 +81,11 @@ public:
 
     // Largest amount of queued output; a send beyond it is refused.
     static constexpr std::size_t maximumQueuedBytes = 512u * 1024 * 1024;
-    // Answers to the peer (enqueue's `answer`) that may wait unwritten before the channel reads no more
-    // of the peer until they drain: a peer that sends calls and never reads their replies waits on its
-    // own socket, and this end holds no more of its answers than these and those of the frames already
-    // read. The channel's own calls do not count: two ends that send each other large calls at once
-    // would otherwise each wait for the other to read.
+    // Answers to the peer (enqueue's `answer`), each counted with what its entry costs, that may wait
+    // unwritten before the channel reads no more of the peer until they drain: a peer that sends calls
+    // and never reads their replies waits on its own socket, and this end holds no more of its answers
+    // than these and those of the frames already read. The channel's own calls do not count: two ends
+    // that send each other large calls at once would otherwise each wait for the other to read.
     static constexpr std::size_t maximumUnreadAnswerBytes = 4u * 1024 * 1024;
 
     // `maximumPayloadSize` caps each incoming frame; a longer length prefix ends the channel. With a
