@@ -28,6 +28,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -296,6 +298,56 @@ void validCallsBesideBatchWriters(benchmark::State& state)
     state.counters["batches"] = double(batches);
 }
 BENCHMARK(validCallsBesideBatchWriters)->Arg(16)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A figure of /proc/<pid>/status, in kB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+double statusKilobytes(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atof(line.c_str() + field.size() + 1);
+    }
+    return 0;
+}
+
+void validCallsBesideUnreadReplies(benchmark::State& state)
+{
+    const auto seconds = static_cast<double>(state.range(0));
+    constexpr std::size_t peers = 4;
+    constexpr std::size_t callsABatch = 64;
+    LinkedStandIn link;
+    if (!link.linked()) {
+        state.SkipWithError("the stand-in did not register");
+        return;
+    }
+    Data batch;
+    for (std::uint64_t id = 1; id <= callsABatch; ++id) {
+        const auto frame = bench::frameBytes({ XPCMessage::Type::call, playheadSelector, id, {} });
+        batch.insert(batch.end(), frame.begin(), frame.end());
+    }
+
+    const Delays idle = timePlayheadRequests(*link.proxy, 2);
+    const double residentBefore = statusKilobytes(link.standIn.pid(), "VmRSS");
+    Delays loaded;
+    std::size_t batches = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<RawWriter>> writers;
+        for (std::size_t i = 0; i < peers; ++i)
+            writers.push_back(std::make_unique<RawWriter>(
+                *link.endpoint, [&batch](int fd) { return bench::writeAll(fd, batch.data(), batch.size()); }));
+        loaded = timePlayheadRequests(*link.proxy, seconds);
+        peak = statusKilobytes(link.standIn.pid(), "VmHWM");
+        for (auto& writer : writers)
+            batches += writer->turns();
+        state.SetIterationTime(loaded.median);
+    }
+    reportDelays(state, loaded, idle);
+    state.counters["batches"] = double(batches);
+    state.counters["resident_before_mb"] = residentBefore / 1024;
+    state.counters["grew_mb"] = (peak - residentBefore) / 1024;
+}
+BENCHMARK(validCallsBesideUnreadReplies)->Arg(60)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

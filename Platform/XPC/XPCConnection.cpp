@@ -125,8 +125,7 @@ void XPCConnection::startChannelLocked()
             if (!fds.empty())
                 self->logDropped(Dropped::descriptors,
                     "XPC: " + self->m_label + " received descriptors it does not use; closed them");
-            self->handleFrame(std::move(payload), generation, *serving.channel, static_cast<ReplyWait*>(serving.wait),
-                serving.mayRunHere);
+            self->handleFrame(std::move(payload), generation, serving);
         },
         [self, generation](XPCChannel::EndReason) {
             self->m_queue->async([self, generation] { self->handleChannelEnd(generation); });

@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
+#include "Platform/XPC/Detail/XPCChannelServing.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -183,7 +184,7 @@ private:
     };
     // What the thread that waits for a reply is waiting for, handed with the frames it reads while it
     // serves the connection's channel.
-    struct ReplyWait {
+    struct ReplyWait : detail::XPCChannelWait {
         std::uint64_t replyId = 0;
         // A frame went to the queue: what follows, the reply too, goes there behind it, in order.
         bool handedOn = false;
@@ -207,12 +208,15 @@ private:
     // Whether frames of the channel of `generation` are still taken.
     bool servesGeneration(std::uint64_t generation) const;
     // Every frame the channel reads, on the thread that read it: dropped when its channel is no longer
-    // the connection's, else decoded, then run here or queued. Here, when the queue is idle: on a
-    // thread of the loop what the channel allows (`mayRunHere`), on a thread that `wait`s for a reply
-    // that reply, unless a frame of the wait went to the queue before it. All else goes to the queue,
-    // and for a wait all that follows it; what is queued holds its channel's reading until it ran.
-    void handleFrame(
-        Data payload, std::uint64_t generation, detail::XPCChannel& channel, ReplyWait* wait, bool mayRunHere);
+    // the connection's, else decoded, then run here (runsHere) or queued; what is queued holds its
+    // channel's reading until it ran.
+    void handleFrame(Data payload, std::uint64_t generation, const detail::XPCChannelServing& serving);
+    // Whether a frame runs on the thread that read it, when the queue is idle. On a thread of the loop
+    // only a turn's first frame, and only while another thread of the loop waits for events, so that
+    // neither a turn's run of frames nor handlers that take long keep the loop from other sockets. On
+    // a thread that waits for a reply only that reply, unless a frame of the wait went to the queue
+    // before it: then all that follows goes there behind it, in order.
+    static bool runsHere(const detail::XPCChannelServing& serving, const XPCRawMessage& message);
     // Nothing, the drop logged, when the frame is not a message.
     std::optional<XPCRawMessage> decodeFrame(Data payload);
     void handleMessage(XPCRawMessage& message, std::uint64_t generation);

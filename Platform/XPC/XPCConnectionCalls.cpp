@@ -156,29 +156,34 @@ bool XPCConnection::servesGeneration(std::uint64_t generation) const
     return generation == m_generation && !m_invalidating;
 }
 
-void XPCConnection::handleFrame(
-    Data payload, std::uint64_t generation, XPCChannel& channel, ReplyWait* wait, bool mayRunHere)
+bool XPCConnection::runsHere(const XPCChannel::Serving& serving, const XPCRawMessage& message)
+{
+    // The channel passes on only the waits a connection gave it.
+    if (auto* wait = static_cast<const ReplyWait*>(serving.wait))
+        return !wait->handedOn && message.type == XPCMessage::Type::reply && message.replyId == wait->replyId;
+    return serving.firstOfTurn && detail::XPCIOLoop::shared().hasWaitingThread();
+}
+
+void XPCConnection::handleFrame(Data payload, std::uint64_t generation, const XPCChannel::Serving& serving)
 {
     if (!servesGeneration(generation))
         return;
     auto decoded = decodeFrame(std::move(payload));
     if (!decoded)
         return;
-    if (wait)
-        mayRunHere = !wait->handedOn && decoded->type == XPCMessage::Type::reply && decoded->replyId == wait->replyId;
-    if (mayRunHere) {
+    if (runsHere(serving, *decoded)) {
         // No thread hand-off, and no block made for the message.
         auto handle = [&] { handleMessage(*decoded, generation); };
         if (m_queue->runHereIfIdle(handle))
             return;
     }
-    if (wait)
-        wait->handedOn = true;
+    if (serving.wait)
+        static_cast<ReplyWait*>(serving.wait)->handedOn = true;
     struct Queued {
         XPCRawMessage message;
         XPCChannel::HandedOn handedOn;
     };
-    auto queued = std::make_shared<Queued>(Queued { std::move(*decoded), channel.handOn() });
+    auto queued = std::make_shared<Queued>(Queued { std::move(*decoded), serving.channel->handOn() });
     m_queue->async([self = shared_from_this(), generation, queued = std::move(queued)] {
         if (self->servesGeneration(generation))
             self->handleMessage(queued->message, generation);
@@ -307,7 +312,7 @@ void XPCConnection::sendReply(
     std::shared_ptr<XPCChannel> channel;
     {
         std::lock_guard lock(m_mutex);
-        if (m_invalidating || !m_channel || !m_channel->enqueue(std::move(payload)))
+        if (m_invalidating || !m_channel || !m_channel->enqueue(std::move(payload), true))
             return;
         channel = m_channel;
     }

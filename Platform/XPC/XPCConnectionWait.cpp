@@ -106,7 +106,7 @@ XPCPendingCall XPCConnection::sendCallAndWait(const XPCMethod& method, std::vect
     // A claim is let go of by serving: once, with nothing to wait for, when the call did not leave.
     auto letGo = [&] {
         if (claimed)
-            channel->serveClaimedWhile([] { return false; }, Clock::now(), &wait);
+            channel->serveClaimedWhile([] { return false; }, Clock::now(), wait);
     };
     XPCPendingCall call;
     try {
@@ -124,7 +124,7 @@ XPCPendingCall XPCConnection::sendCallAndWait(const XPCMethod& method, std::vect
     // Served here until the reply ran or went to the queue, whose thread then tells. What the reply's
     // handler throws ends the channel, as on the loop's threads, and goes on to the caller.
     if (claimed && !ranWithinMemory([&] {
-            channel->serveClaimedWhile([&] { return !waiter->isDone() && !wait.handedOn; }, deadline, &wait);
+            channel->serveClaimedWhile([&] { return !waiter->isDone() && !wait.handedOn; }, deadline, wait);
         }))
         detail::xpcLogPaced(detail::XPCPeerLine::outOfMemory,
             "XPC: not enough memory to read a reply on " + m_label + "; closed the connection");

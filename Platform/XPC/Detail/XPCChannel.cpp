@@ -2,9 +2,7 @@
 
 #include "Platform/Foundation/OutOfMemory.hpp"
 
-#include <poll.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -13,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 namespace platform::detail {
@@ -31,6 +28,9 @@ namespace {
     {
         return writes ? kBusyEvents | EPOLLOUT : frameUnderWay ? kBusyEvents : kIdleEvents;
     }
+    // While reading is held: room to write alone, else what waits to be read would report itself
+    // again and again to threads that may not read it.
+    constexpr std::uint32_t kHeldEvents = EPOLLOUT | EPOLLONESHOT;
     // The read buffer starts small and doubles while reads fill it, up to the chunk: a peer that
     // sends a few bytes and goes costs a few bytes, not a chunk.
     constexpr std::size_t kFirstReadChunk = 4 * 1024;
@@ -46,6 +46,10 @@ namespace {
     constexpr std::size_t kBytesPerTurn = 1024 * 1024;
     constexpr std::size_t kDirectReadThreshold = 64 * 1024;
     constexpr int kSendBufferSize = 1024 * 1024;
+    // What a queued frame costs beside its bytes (its entry, its pieces and their buffers' headers),
+    // counted with an answer's bytes: small replies cost more than their bytes, and a peer that reads
+    // none of them must not pile up hundreds of thousands within the bound.
+    constexpr std::size_t kQueuedFrameCost = 512;
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(
@@ -135,12 +139,12 @@ bool XPCChannel::send(std::vector<XPCBytes> pieces)
     return queue(std::move(pieces), size, {}, true);
 }
 
-bool XPCChannel::enqueue(std::vector<XPCBytes> pieces)
+bool XPCChannel::enqueue(std::vector<XPCBytes> pieces, bool answer)
 {
     std::size_t size = 0;
     for (auto& piece : pieces)
         size += piece.size();
-    return queue(std::move(pieces), size, {}, false);
+    return queue(std::move(pieces), size, {}, false, answer);
 }
 
 void XPCChannel::flush()
@@ -156,7 +160,8 @@ void XPCChannel::flush()
     updateInterestLocked();
 }
 
-bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow)
+bool XPCChannel::queue(
+    std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow, bool answer)
 {
     std::lock_guard lock(m_mutex);
     if (m_ending)
@@ -167,11 +172,15 @@ bool XPCChannel::queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, Un
         return false;
     }
     if (m_queuedBytes + payloadSize > maximumQueuedBytes) {
-        xpcLogError("XPC: output queue of " + m_label + " is full; a message was dropped");
+        // Paced: a peer that reads nothing meets it as often as it asks.
+        xpcLogPaced(
+            XPCPeerLine::outputQueueFull, "XPC: output queue of " + m_label + " is full; a message was dropped");
         return false;
     }
-    Outgoing outgoing { XPCFrame::header(payloadSize), std::move(pieces), payloadSize, 0, std::move(passedFd) };
+    Outgoing outgoing { XPCFrame::header(payloadSize), std::move(pieces), payloadSize, 0, std::move(passedFd), answer };
     m_queuedBytes += outgoing.size();
+    if (answer)
+        m_answerBytes.fetch_add(outgoing.size() + kQueuedFrameCost, std::memory_order_seq_cst);
     bool wasEmpty = m_outgoing.empty();
     m_outgoing.push_back(std::move(outgoing));
     // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
@@ -235,14 +244,38 @@ bool XPCChannel::flushLocked()
             if (remaining >= left) {
                 remaining -= left;
                 m_queuedBytes -= item.size();
+                if (item.answer)
+                    m_answerBytes.fetch_sub(item.size() + kQueuedFrameCost, std::memory_order_seq_cst);
                 m_outgoing.pop_front();
             } else {
                 item.offset += remaining;
                 remaining = 0;
             }
         }
+        resumeIfAnswersDrainedLocked();
     }
     return true;
+}
+
+void XPCChannel::resumeIfAnswersDrainedLocked()
+{
+    if (m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes
+        || !m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
+        return;
+    auto self = shared_from_this();
+    XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+}
+
+bool XPCChannel::answersWaitUnread()
+{
+    if (m_answerBytes.load(std::memory_order_seq_cst) < maximumUnreadAnswerBytes)
+        return false;
+    m_heldForAnswers.store(true, std::memory_order_seq_cst);
+    // A write that drained them meanwhile may have looked before the hold was set: look again.
+    if (m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes)
+        return true;
+    // Taken back: read on. Else a write took it, and its resume brings this channel back.
+    return !m_heldForAnswers.exchange(false, std::memory_order_seq_cst);
 }
 
 void XPCChannel::updateInterestLocked()
@@ -251,8 +284,20 @@ void XPCChannel::updateInterestLocked()
     auto id = m_loopId.load(std::memory_order_relaxed);
     if (want == m_watchingWrites.load(std::memory_order_relaxed) || id == 0)
         return;
-    m_watchingWrites.store(want, std::memory_order_release);
-    XPCIOLoop::shared().modify(id, m_fd.get(), watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed)));
+    m_watchingWrites.store(want, std::memory_order_seq_cst);
+    // Held, a channel is armed for writing alone, and left as it is once nothing waits to be written.
+    // The serving thread may hold or resume reading meanwhile, arming after its own look at the writes:
+    // look again after arming, so that its events are never undone with the old mode's.
+    for (;;) {
+        const bool held = m_readingHeld.load(std::memory_order_seq_cst);
+        if (!held)
+            XPCIOLoop::shared().modify(
+                id, m_fd.get(), watchedEvents(want, m_frameUnderWay.load(std::memory_order_relaxed)));
+        else if (want)
+            XPCIOLoop::shared().modify(id, m_fd.get(), kHeldEvents);
+        if (m_readingHeld.load(std::memory_order_seq_cst) == held)
+            return;
+    }
 }
 
 void XPCChannel::close()
@@ -280,20 +325,10 @@ void XPCChannel::serve(std::uint32_t events)
         wakeWaitingThread();
         return;
     }
-    m_wait = nullptr;
     beginTurn();
     // A resumed turn runs on the thread of the posted blocks: no handler runs on it.
     m_mayRunFirstHere = (events & kResume) == 0;
     serveRestOfTurnAndLetGo(false);
-}
-
-void XPCChannel::wakeWaitingThread()
-{
-    // After the waiter's state changed: the sleeping thread says so before it looks at that state.
-    if (m_waiterSleeps.load(std::memory_order_seq_cst)) {
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = write(m_waiterWakeFd.load(std::memory_order_acquire), &one, sizeof one);
-    }
 }
 
 void XPCChannel::beginTurn()
@@ -333,88 +368,12 @@ void XPCChannel::serveRestOfTurnAndLetGo(bool disarmed)
         letGoAfterThrow();
         throw;
     }
-    // Held, the channel is armed again only by the resume: else what waits on the socket would report
-    // itself at once, again and again, to threads that may not read it.
+    // Held, the channel is armed for reading again only by the resume: else what waits on the socket
+    // would report itself at once, again and again, to threads that may not read it.
     if (!held)
         rearm(disarmed || turnSpent, underWay);
-}
-
-bool XPCChannel::claimForWaiting()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_started || m_ending || m_loopId.load(std::memory_order_relaxed) == 0)
-            return false;
-        if (!m_waiterWake.isValid()) {
-            m_waiterWake = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-            if (!m_waiterWake.isValid())
-                return false;
-            m_waiterWakeFd.store(m_waiterWake.get(), std::memory_order_release);
-        }
-    }
-    std::uint32_t idle = 0;
-    if (!m_pendingEvents.compare_exchange_strong(idle, kServing, std::memory_order_seq_cst))
-        return false;
-    // Disarmed while this thread serves: what arrives wakes it alone. A sender that changes the events
-    // watched meanwhile arms the registration again; the loop thread it wakes leaves the events here.
-    XPCIOLoop::shared().modify(m_loopId.load(std::memory_order_acquire), m_fd.get(), EPOLLONESHOT);
-    return true;
-}
-
-void XPCChannel::serveClaimedWhile(
-    const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline, void* wait)
-{
-    m_wait = wait;
-    try {
-        // The reader may hold frames of an earlier turn, and bytes may have come before the disarming.
-        std::uint32_t events = EPOLLIN;
-        for (;;) {
-            events |= m_pendingEvents.exchange(kServing, std::memory_order_seq_cst) & ~kServing;
-            beginTurn();
-            if (!m_ended && events)
-                handleEvents(events);
-            if (m_ended || !waiting() || std::chrono::steady_clock::now() >= deadline)
-                break;
-            // A turn spent leaves bytes on the socket: the wait below finds them ready at once.
-            events = waitHere(waiting, deadline);
-        }
-    } catch (...) {
-        letGoAfterThrow();
-        throw;
-    }
-    // The registration was disarmed for the wait: armed again whatever the turn, so that what is ready
-    // now reports itself to the loop at once.
-    serveRestOfTurnAndLetGo(true);
-}
-
-std::uint32_t XPCChannel::waitHere(const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline)
-{
-    m_waiterSleeps.store(true, std::memory_order_seq_cst);
-    // Events the loop left, or a wait settled elsewhere, before this thread said it sleeps are taken
-    // now rather than slept on.
-    if ((m_pendingEvents.load(std::memory_order_seq_cst) & ~kServing) != 0 || !waiting()) {
-        m_waiterSleeps.store(false, std::memory_order_seq_cst);
-        return 0;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd fds[2] = {
-        { m_fd.get(), static_cast<short>(POLLIN | POLLRDHUP | (m_watchingWrites.load() ? POLLOUT : 0)), 0 },
-        { m_waiterWakeFd.load(std::memory_order_acquire), POLLIN, 0 },
-    };
-    // Poll's milliseconds are an int: a far deadline is slept on a piece at a time.
-    const auto timeout = std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, std::numeric_limits<int>::max());
-    const int ready = ::poll(fds, 2, static_cast<int>(timeout));
-    m_waiterSleeps.store(false, std::memory_order_seq_cst);
-    if (ready <= 0)
-        return 0;
-    if (fds[1].revents) {
-        std::uint64_t count;
-        [[maybe_unused]] auto read = ::read(fds[1].fd, &count, sizeof count);
-    }
-    // Linux gives poll's and epoll's events the same bits.
-    static_assert(POLLIN == EPOLLIN && POLLOUT == EPOLLOUT && POLLRDHUP == EPOLLRDHUP && POLLHUP == EPOLLHUP
-        && POLLERR == EPOLLERR);
-    return static_cast<std::uint16_t>(fds[0].revents);
+    else
+        armHeld();
 }
 
 bool XPCChannel::letGoUnlessEventsWait(bool turnSpent)
@@ -455,6 +414,16 @@ void XPCChannel::rearm(bool disarmed, bool underWay)
     arm(underWay);
 }
 
+void XPCChannel::armHeld()
+{
+    auto id = m_loopId.load(std::memory_order_acquire);
+    if (id == 0 || m_ending.load(std::memory_order_acquire))
+        return;
+    // A sender that starts watching writes after this look arms them itself (updateInterestLocked).
+    if (m_watchingWrites.load(std::memory_order_seq_cst))
+        XPCIOLoop::shared().modify(id, m_fd.get(), kHeldEvents);
+}
+
 void XPCChannel::arm(bool underWay)
 {
     // Without the lock: a sender that holds it may be writing, and waiting for it here costs a
@@ -489,7 +458,8 @@ void XPCChannel::handleEvents(std::uint32_t events)
         end(*reason);
         return;
     }
-    if (events & EPOLLOUT) {
+    // A peer gone reports no room to write, only its end: the write then fails.
+    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) {
         std::lock_guard lock(m_mutex);
         if (!flushLocked()) {
             m_ending = true;
@@ -518,6 +488,10 @@ void XPCChannel::readAvailable()
         // Frames read in an earlier turn go first: the reader holds no more than one read beyond what
         // it has handed out.
         if (!handFrames())
+            return;
+        // A waiting thread whose wait is over reads no further: what is left reports itself to the loop
+        // when the channel is armed again, which it always is after a wait.
+        if (m_waiting && !(*m_waiting)())
             return;
         if (m_reader.isBroken()) {
             end(EndReason::brokenStream);
@@ -607,7 +581,11 @@ bool XPCChannel::handFrames()
         // Past the frames handed on that are still held, the channel neither hands nor reads more until
         // they fall below the bound, its socket filling meanwhile. Not a thread that waits for a reply:
         // the frames it waits behind may be the caller's own queue's to run.
-        m_held = !m_wait && m_framesHandedOn.load(std::memory_order_acquire) >= maximumFramesHandedOn;
+        // Likewise past the answers that wait unwritten: the peer reads them before it is read again.
+        m_held = !m_wait
+            && (m_framesHandedOn.load(std::memory_order_acquire) >= maximumFramesHandedOn || answersWaitUnread());
+        if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
+            m_readingHeld.store(m_held, std::memory_order_seq_cst);
         if (m_held)
             return false;
         // Past its turn, what is read waits while bytes wait on the socket too: their readiness brings
@@ -629,8 +607,7 @@ bool XPCChannel::handFrames()
             return true;
         Serving serving { this, m_wait, false };
         if (m_framesLeft > 0) {
-            serving.mayRunHere = !m_wait && m_mayRunFirstHere && m_framesLeft == kFramesPerTurn
-                && XPCIOLoop::shared().hasWaitingThread();
+            serving.firstOfTurn = !m_wait && m_mayRunFirstHere && m_framesLeft == kFramesPerTurn;
             --m_framesLeft;
         }
         std::vector<UniqueFd> fds;
@@ -675,6 +652,7 @@ void XPCChannel::end(EndReason reason)
         m_ending = true;
         m_outgoing.clear();
         m_queuedBytes = 0;
+        m_answerBytes = 0;
         if (auto id = m_loopId.load(); id != 0)
             XPCIOLoop::shared().remove(id, m_fd.get());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Value.hpp"
+#include "Platform/XPC/Detail/XPCChannelServing.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -55,17 +56,8 @@ public:
     };
     static constexpr int maximumFramesHandedOn = 64;
 
-    // The thread a frame is handed on, for the frame handler to choose where the frame is handled.
-    struct Serving {
-        // The channel, for a frame handler that hands the frame on (handOn).
-        XPCChannel* channel = nullptr;
-        // What the thread that waits on the channel gave serveClaimedWhile; none on a thread of the loop.
-        void* wait = nullptr;
-        // On a thread of the loop, whether the frame's handler may run on it: only the first frame of a
-        // turn, and only while another thread of the loop waits for events, so that neither a turn's
-        // run of frames nor handlers that take long keep the threads of the loop from other sockets.
-        bool mayRunHere = false;
-    };
+    using Wait = XPCChannelWait;
+    using Serving = XPCChannelServing;
 
     struct Handlers {
         // A complete payload, with the descriptors that arrived since the previous frame, and the thread
@@ -89,6 +81,12 @@ public:
 
     // Largest amount of queued output; a send beyond it is refused.
     static constexpr std::size_t maximumQueuedBytes = 512u * 1024 * 1024;
+    // Answers to the peer (enqueue's `answer`), each counted with what its entry costs, that may wait
+    // unwritten before the channel reads no more of the peer until they drain: a peer that sends calls
+    // and never reads their replies waits on its own socket, and this end holds no more of its answers
+    // than these and those of the frames already read. The channel's own calls do not count: two ends
+    // that send each other large calls at once would otherwise each wait for the other to read.
+    static constexpr std::size_t maximumUnreadAnswerBytes = 4u * 1024 * 1024;
 
     // `maximumPayloadSize` caps each incoming frame; a longer length prefix ends the channel. With a
     // `budget`, the bytes of unfinished frames count against it and going over ends the channel.
@@ -108,8 +106,9 @@ public:
     // Queues one frame made of `pieces` one after another; the buffers are moved or shared, never copied.
     bool send(std::vector<XPCBytes> pieces);
     // As send, but writes nothing yet: for a caller that must queue frames in the order of its own lock
-    // and should not hold that lock while writing. flush() then writes what the socket takes.
-    bool enqueue(std::vector<XPCBytes> pieces);
+    // and should not hold that lock while writing. flush() then writes what the socket takes. `answer`:
+    // the frame answers one of the peer's (counted against maximumUnreadAnswerBytes).
+    bool enqueue(std::vector<XPCBytes> pieces, bool answer = false);
     void flush();
     // Ends the channel; `ended` follows on a loop thread unless it ended already.
     void close();
@@ -123,7 +122,7 @@ public:
     // Frames reach the frame handler on this thread, in order, in turns bounded as the loop's, with
     // `wait` (Serving::wait) to tell them from the loop's.
     void serveClaimedWhile(
-        const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline, void* wait);
+        const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline, Wait& wait);
 
     // Wakes the thread that waits on the channel, if it sleeps, to look at whether it still waits: for
     // what settles its wait elsewhere. Any thread; nothing when no thread sleeps on the channel.
@@ -148,9 +147,16 @@ private:
         std::size_t payloadSize = 0;
         std::size_t offset = 0;
         UniqueFd fd;
+        bool answer = false;
         std::size_t size() const { return header.size() + payloadSize; }
     };
-    bool queue(std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow);
+    bool queue(
+        std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow, bool answer = false);
+    // For the serving thread: whether answers wait unwritten past the bound, reading then held until a
+    // write brings them below it (resumeIfAnswersDrainedLocked).
+    bool answersWaitUnread();
+    // After a write, with m_mutex held: has a channel held for its answers read again once they drained.
+    void resumeIfAnswersDrainedLocked();
 
     // Epoll reports neither bit: they mark the channel as served, and a requested end.
     static constexpr std::uint32_t kServing = 1u << 31;
@@ -176,6 +182,8 @@ private:
     void rearm(bool disarmed, bool frameUnderWay);
     // Sets the events watched for the mode, which also arms a one-shot registration.
     void arm(bool frameUnderWay);
+    // Arms a channel whose reading is held: for room to write alone, when output waits; else leaves it.
+    void armHeld();
     // Lets go of the channel unless events wait that this turn must take first.
     bool letGoUnlessEventsWait(bool turnSpent);
     // Ends the channel after a handler threw out of serve, and lets go of it.
@@ -201,6 +209,11 @@ private:
     std::mutex m_mutex;
     std::deque<Outgoing> m_outgoing;
     std::size_t m_queuedBytes = 0;
+    // Bytes of answers in m_outgoing: written under m_mutex, read without it by the serving thread.
+    std::atomic<std::size_t> m_answerBytes { 0 };
+    // Set by the serving thread when it stopped reading for its answers; taken by the write that
+    // brings them below the bound, which has it read again.
+    std::atomic<bool> m_heldForAnswers { false };
     // Written under m_mutex; read without it when arming again.
     std::atomic<bool> m_watchingWrites { false };
     // Written under m_mutex; read without it on the loop's path, which must not wait for a sender.
@@ -219,8 +232,10 @@ private:
 
     // Only the thread serving the channel.
     Handlers m_handlers;
-    // What the waiting thread that serves the channel gave serveClaimedWhile; none for a loop thread.
-    void* m_wait = nullptr;
+    // What the waiting thread that serves the channel gave serveClaimedWhile, while it serves; else none.
+    Wait* m_wait = nullptr;
+    // Whether that thread still waits; none for a loop thread.
+    const std::function<bool()>* m_waiting = nullptr;
     XPCFrameReader m_reader;
     std::shared_ptr<XPCUnfinishedFrameBudget> m_budget;
     std::size_t m_charged = 0;
@@ -234,9 +249,11 @@ private:
     bool m_turnSpent = false;
     // Whether the turn's first frame may run on a loop thread: not on one that runs posted blocks.
     bool m_mayRunFirstHere = false;
-    // Whether reading stopped for the frames handed on (then the channel is not armed for reading
-    // again until they fall below the bound).
+    // Whether reading stopped for the frames handed on or the answers unwritten (then the channel is
+    // not armed for reading again until they fall below their bound). Mirrored for senders, which arm
+    // the socket for writing: not for reading while it is held.
     bool m_held = false;
+    std::atomic<bool> m_readingHeld { false };
     std::atomic<int> m_framesHandedOn { 0 };
 };
 

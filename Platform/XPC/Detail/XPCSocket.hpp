@@ -29,6 +29,7 @@ enum class XPCPeerLine {
     malformedConnectionRequest,
     cannotMakeSocket,
     couldNotTellPeer,
+    outputQueueFull,
     count_
 };
 void xpcLogPaced(XPCPeerLine kind, std::string line);

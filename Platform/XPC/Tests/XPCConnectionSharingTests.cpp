@@ -2,6 +2,7 @@
 
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RawPeer.hpp"
+#include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
@@ -254,4 +255,77 @@ TEST(XPCConnectionSharing, AThreadOfTheLinkRunsOneHandlerATurnAtMost)
     EXPECT_LE(delegate->counter->onLinkThread, 2 * batches);
     close(peer);
     listener->invalidate();
+}
+
+// A peer that sends calls and reads none of their replies is read no further once a few MiB of them
+// wait unwritten: it waits on its own socket, and this end holds no more of its replies than that and
+// those of the calls already read. Once it reads them, the connection reads on and answers every call.
+TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
+{
+    Settings::registerClass();
+    auto listener = XPCListener::anonymousListener();
+    auto delegate = std::make_shared<AcceptingDelegate>();
+    listener->setDelegate(delegate);
+    listener->resume();
+    const int peer = test::connectRawPeer(listener->endpoint()->descriptor());
+    ASSERT_GE(peer, 0);
+    // A stall fails the test instead of hanging it.
+    timeval patience { 60, 0 };
+    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    // Calls echoed with their 64 KiB: 48 MiB of replies, far past what may wait.
+    constexpr std::size_t dataSize = 64 * 1024;
+    constexpr std::uint64_t calls = 768;
+    auto settings = std::make_shared<Settings>();
+    XPCMessage call { XPCMessage::Type::call, "echo:", 0,
+        { 0.5, std::int64_t { 1 }, true, std::optional<Data>(Data(dataSize, 'x')), std::string("x"),
+            CMTime { 1, 1, 1, 0 }, settings } };
+    std::atomic<std::uint64_t> written { 0 };
+    std::thread writer([&] {
+        for (std::uint64_t id = 1; id <= calls; ++id) {
+            call.replyId = id;
+            if (!test::writeFrame(peer, XPCMessageCoder::encode(call)))
+                return;
+            written = id;
+        }
+    });
+
+    // What may be answered before the peer reads: the replies the bound lets wait, those of the calls
+    // handed on or running when it was reached, and what the sockets hold.
+    constexpr std::size_t socketsHold = 4 * 1024 * 1024;
+    constexpr std::size_t mostAnswered = (detail::XPCChannel::maximumUnreadAnswerBytes + socketsHold) / dataSize
+        + detail::XPCChannel::maximumFramesHandedOn + 1;
+    static_assert(mostAnswered < calls / 2);
+    auto answered = [&] { return delegate->recorder(0) ? delegate->recorder(0)->callCount() : 0; };
+    // Until neither side moves for a second: the writer then waits on a socket the connection no
+    // longer reads, however slowly either side went before.
+    for (;;) {
+        const auto seen = std::make_pair(answered(), written.load());
+        spinMainLoopUntil(
+            [&] { return answered() > mostAnswered || std::make_pair(answered(), written.load()) != seen; }, 1.0);
+        if (answered() > mostAnswered || std::make_pair(answered(), written.load()) == seen)
+            break;
+    }
+    EXPECT_LE(answered(), mostAnswered) << "calls answered to a peer that read none";
+    EXPECT_LT(written.load(), calls);
+
+    std::uint64_t replies = 0;
+    Data payload;
+    for (; replies < calls; ++replies) {
+        std::array<std::uint8_t, 4> header {};
+        if (recv(peer, header.data(), 4, MSG_WAITALL) != 4)
+            break;
+        payload.resize(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
+        if (recv(peer, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size()))
+            break;
+    }
+    if (replies < calls)
+        shutdown(peer, SHUT_RDWR); // the writer may wait on a socket no one reads now
+    writer.join();
+    EXPECT_EQ(replies, calls);
+    EXPECT_EQ(answered(), calls);
+    close(peer);
+    listener->invalidate();
+    std::lock_guard lock(delegate->mutex);
+    for (auto& accepted : delegate->connections)
+        accepted->invalidate();
 }

@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#endif
+#include <malloc.h>
 
 #include <atomic>
 #include <set>
@@ -19,7 +17,20 @@
 using namespace platform;
 using namespace xpctest;
 
+// Defined only where a sanitizer's allocator replaces the system's.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace {
+
+// Bytes the program's allocator holds now: a sanitizer's where there is one, else the C library's
+// (its arenas' blocks in use and the large blocks it maps on their own).
+std::size_t allocatedBytes()
+{
+    if (__sanitizer_get_current_allocated_bytes)
+        return __sanitizer_get_current_allocated_bytes();
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 std::vector<XPCArgumentValue> echoArguments(std::optional<Data> data)
 {
@@ -608,10 +619,9 @@ TEST(XPCMessage, AFrameThatIsAllEnvelopeIsReadStraightIntoItsBuffer)
     EXPECT_EQ(message.argumentCount, 1u);
 }
 
-// What the reader holds between frames, read from the sanitizers' allocator (every test tree has one).
+// What the reader holds between frames, as the allocator counts it.
 TEST(XPCMessage, ALargeEnvelopesBufferIsLetGoWithItsFrame)
 {
-#if __has_include(<sanitizer/allocator_interface.h>)
     // An envelope of 32 MiB before an attachment: the envelope is gathered in a buffer of its own.
     constexpr std::uint32_t listSize = 32u * 1024 * 1024;
     Data payload { static_cast<std::uint8_t>(listSize), static_cast<std::uint8_t>(listSize >> 8),
@@ -621,7 +631,7 @@ TEST(XPCMessage, ALargeEnvelopesBufferIsLetGoWithItsFrame)
     const Data bytes = lengthPrefixed(payload);
     payload = {};
     XPCFrameReader reader(XPCFrame::maximumPayloadSize, XPCFrameReader::Envelope::last);
-    const auto before = __sanitizer_get_current_allocated_bytes();
+    const auto before = allocatedBytes();
     for (std::size_t offset = 0; offset < bytes.size(); offset += 256 * 1024)
         ASSERT_TRUE(reader.append(bytes.data() + offset, std::min<std::size_t>(256 * 1024, bytes.size() - offset)));
     {
@@ -629,11 +639,8 @@ TEST(XPCMessage, ALargeEnvelopesBufferIsLetGoWithItsFrame)
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->size(), bytes.size() - XPCFrame::headerSize);
     }
-    const auto held = __sanitizer_get_current_allocated_bytes() - before;
+    const auto held = allocatedBytes() - before;
     EXPECT_LT(held, 1024u * 1024) << "bytes still held once the frame was taken";
-#else
-    GTEST_SKIP() << "no sanitizer allocator to read what is held";
-#endif
 }
 
 TEST(XPCMessage, FrameReaderRefusesALengthOverTheCap)

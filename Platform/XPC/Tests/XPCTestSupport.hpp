@@ -106,11 +106,16 @@ struct Recorder : XPCExportedObject {
             overlapped = true;
         if (expectedQueue && !expectedQueue->isCurrent())
             offQueue = true;
+        const bool answers = method.selector == "ping:" || method.selector == "echo:";
         {
+            // The call and the reply it keeps are recorded together: a test that waits for the count
+            // then reads every kept reply.
             std::lock_guard lock(mutex);
             calls.push_back(method.selector);
             if (method.selector == "ping:")
                 numbers.push_back(std::get<std::int64_t>(arguments[0]));
+            if (reply && !answers)
+                unanswered.push_back(std::move(reply));
         }
         if (method.selector == "note:" && gate) {
             holding = true;
@@ -120,10 +125,6 @@ struct Recorder : XPCExportedObject {
             reply({ std::get<std::int64_t>(arguments[0]) + 1 });
         else if (method.selector == "echo:")
             reply(std::move(arguments));
-        else if (reply) {
-            std::lock_guard lock(mutex);
-            unanswered.push_back(std::move(reply));
-        }
         --running;
     }
     std::size_t callCount()
