@@ -289,6 +289,32 @@ TEST_F(GalleryKeyboardTest, AClickedListAndANumberFieldTakeTheArrowKeys)
     EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
 }
 
+// Letters typed in the library's table select the row whose name starts with them, as lists on this
+// desktop find rows; another key between begins a new word.
+TEST_F(GalleryKeyboardTest, TypedLettersSelectTheTableRowTheyStart)
+{
+    show("tables");
+    ASSERT_TRUE(tabTo("libraryTable"));
+    struct Step {
+        const char* typed; // letters, or a key by name
+        bool isKey;
+        const char* reported;
+    };
+    // The rows: Kick, Snare, Hi-hat, Clap; Hi-hat selected.
+    for (const auto& step : { Step { "c", false, "libraryTable 3" }, Step { "Home", true, "libraryTable 0" },
+             Step { "hi", false, "libraryTable 2" }, Step { "Down", true, "libraryTable 3" },
+             Step { "sn", false, "libraryTable 1" } }) {
+        SCOPED_TRACE(step.typed);
+        const auto before = gallery->log().lines().size();
+        if (step.isKey)
+            real::key(step.typed);
+        else
+            real::type(step.typed);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, step.reported)) << ::testing::PrintToString(gallery->log().lines());
+    }
+}
+
 // A keyed divider moves on the screen as a dragged one does, and its ring, round the divider above the
 // panes and past the split view's edges, shows whole in the gallery's dark look and in the light one.
 TEST_F(GalleryKeyboardTest, TheKeyedDividerMovesOnTheScreenWithItsRingWhole)
