@@ -11,6 +11,7 @@
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+#include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
 #include "Platform/AppKit/FieldEditor.hpp"
@@ -106,8 +107,14 @@ TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
             {
                 { "dragSegments", "Left", "dragSegments click 0" },
                 { "dragSegments", "space", "dragSegments click 0" },
+                { "dragSegments", "End", "dragSegments click 2" },
+                { "dragSegments", "Home", "dragSegments click 0" },
                 { "segments", "Right", "segments 1" },
-                { "layerSegments", "Right", "layerSegments " },
+                { "segments", "End", "segments 2" },
+                { "segments", "Home", "segments 0" },
+                { "layerSegments", "Right", "layerSegments 1" },
+                { "layerSegments", "End", "layerSegments 2" },
+                { "layerSegments", "Home", "layerSegments 0" },
                 { "tabs", "Right", "tabs Blue" },
                 { "selector", "space", "selector " },
             } },
@@ -287,6 +294,39 @@ TEST_F(GalleryKeyboardTest, AClickedListAndANumberFieldTakeTheArrowKeys)
     EXPECT_EQ(field->stringValue(), "8");
     ASSERT_TRUE(field->currentEditor());
     EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+}
+
+// The tab controller steps through its tabs by Ctrl+Page Down and Ctrl+Page Up, round from either end,
+// as a notebook or a tab widget does, each step reported and its tab shown on the screen.
+TEST_F(GalleryKeyboardTest, CtrlPageKeysStepThroughTheTabs)
+{
+    show("segmented");
+    auto tabs = gallery->widgetAs<VURIV::SegmentedLayerTabController>("tabs");
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(tabTo("tabs"));
+    // The tab shown, by the colour in the middle of its place: 'R', 'G' or 'B' by its strongest channel.
+    const auto shownColour = [&] {
+        const auto pixels = real::screenPixels(*tabs->tabView(), tabs->tabView()->bounds().insetBy(20, 20));
+        if (pixels.empty())
+            return '?';
+        const unsigned p = pixels[pixels.size() / 2];
+        const unsigned r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
+        return r > g && r > b ? 'R' : g > r && g > b ? 'G' : b > r && b > g ? 'B' : '?';
+    };
+    struct Step {
+        const char* key;
+        const char* reported;
+        char shown;
+    };
+    for (const auto& step : { Step { "Page_Down", "tabs Blue", 'B' }, Step { "Page_Down", "tabs Red", 'R' },
+             Step { "Page_Up", "tabs Blue", 'B' }, Step { "Page_Up", "tabs Green", 'G' } }) {
+        SCOPED_TRACE(std::string(step.key) + " to " + step.reported);
+        const auto before = gallery->log().lines().size();
+        real::key(step.key, real::control);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, step.reported)) << ::testing::PrintToString(gallery->log().lines());
+        EXPECT_EQ(shownColour(), step.shown);
+    }
 }
 
 // Letters typed in the library's table select the row whose name starts with them, as lists on this
