@@ -296,6 +296,50 @@ TEST_F(GalleryKeyboardTest, AClickedListAndANumberFieldTakeTheArrowKeys)
     EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
 }
 
+// The number field with arrows keeps the keyboard as a spin box does: Return takes the typed value and
+// the next keys go on in the field, Tab then goes on to the stop after it. Its ring goes round the
+// whole control on the screen from the moment it has the keyboard, by Tab or by a click, in the
+// gallery's dark look and in the light one.
+TEST_F(GalleryKeyboardTest, TheNumberFieldKeepsTheKeyboardOnReturnAndShowsItsRing)
+{
+    for (const bool dark : { true, false }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        show("sliders");
+        auto window = gallery->window();
+        if (!dark) {
+            window->setAppearance(Appearance::named(Appearance::aquaName));
+            window->setBackgroundColor(Color::controlBackgroundColor());
+        }
+        auto number = gallery->widgetAs<VURIV::NumberFieldStepper>("numberStepper");
+        auto after = gallery->widget("kitSlider");
+        ASSERT_TRUE(number && after);
+        auto field = number->textField();
+        ASSERT_TRUE(tabTo("numberStepper"));
+        EXPECT_EQ(real::focusRingGaps(*number), "") << "reached by Tab";
+
+        auto before = gallery->log().lines().size();
+        real::type("4");
+        real::key("Return");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, "numberStepper 4")) << ::testing::PrintToString(gallery->log().lines());
+        EXPECT_EQ(window->firstResponder(), field);
+        ASSERT_TRUE(field->currentEditor());
+        EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+        EXPECT_EQ(real::focusRingGaps(*number), "") << "after Return";
+        before = gallery->log().lines().size();
+        real::key("Up");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, "numberStepper 5")) << ::testing::PrintToString(gallery->log().lines());
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(isStopOf(window->firstResponder(), *after)) << "Tab did not go on to the stop after the field";
+
+        ASSERT_TRUE(real::clickAndSettle(*field));
+        EXPECT_EQ(window->firstResponder(), field);
+        EXPECT_EQ(real::focusRingGaps(*number), "") << "reached by a click";
+    }
+}
+
 // The tab controller steps through its tabs by Ctrl+Page Down and Ctrl+Page Up, round from either end,
 // as a notebook or a tab widget does, each step reported and its tab shown on the screen.
 TEST_F(GalleryKeyboardTest, CtrlPageKeysStepThroughTheTabs)
