@@ -173,6 +173,15 @@ void FieldEditor::setFrameInWindow(const Rect& rect, const Rect& visible)
         height - visible.maxY(), visible.size.width, visible.size.height);
 }
 
+void FieldEditor::showContextMenu(const Point& pointInWindow)
+{
+    auto window = m_window.lock();
+    if (!m_native || !window)
+        return;
+    const double height = window->contentRectForFrameRect(window->frame()).size.height;
+    m_native->showContextMenu(pointInWindow.x, height - pointInWindow.y);
+}
+
 void FieldEditor::selectAll()
 {
     if (m_native)

@@ -63,6 +63,9 @@ public:
     // coordinates, y up).
     void setFrameInWindow(const Rect& rect, const Rect& visible);
     void selectAll();
+    // Opens the native editor's right-click menu at a point of the window (base coordinates, y up),
+    // as a right-click there opens it; nothing without a native editor.
+    void showContextMenu(const Point& pointInWindow);
     // The selection as a character start and length; without a native editor the caret is at the end.
     std::pair<int, int> selectedRange() const;
 

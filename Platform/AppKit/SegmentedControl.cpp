@@ -266,6 +266,23 @@ bool SegmentedControl::performKeyboardStep(int step, bool vertical)
     return true;
 }
 
+bool SegmentedControl::performKeyboardLimit(bool toMaximum)
+{
+    const int count = segmentCount();
+    const int step = toMaximum ? -1 : 1;
+    for (int index = toMaximum ? count - 1 : 0; index >= 0 && index < count; index += step) {
+        if (!isEnabledForSegment(index))
+            continue;
+        // Already there: the key is used up, nothing is sent, as at the end of an arrow's way.
+        if (index != m_selectedSegment) {
+            choose(index);
+            sendOwnAction();
+        }
+        return true;
+    }
+    return count > 0;
+}
+
 void SegmentedControl::draw(const Rect&)
 {
     auto* context = GraphicsContext::current();

@@ -85,9 +85,11 @@ public:
 
     void mouseDown(const Event& event) override;
     // Tab reaches an enabled control; Left and Right choose the enabled segment beside the selected
-    // one and send the action, as a click on it does.
+    // one and send the action, as a click on it does; Home and End the first and the last enabled
+    // segment.
     bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
     bool performKeyboardStep(int step, bool vertical) override;
+    bool performKeyboardLimit(bool toMaximum) override;
     void draw(const Rect& dirtyRect) override;
 
 private:

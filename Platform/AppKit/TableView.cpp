@@ -27,10 +27,6 @@ namespace {
         return log;
     }
 
-    // Views of rows that went out of sight wait here for rows that come into sight; more than this
-    // many of one kind are let go.
-    constexpr std::size_t reusePoolLimit = 256;
-
 } // namespace
 
 TableView::TableView()
@@ -537,6 +533,9 @@ void TableView::setSelection(IndexSet rows, int selectedRow)
     if (rows == m_selectedRows && selectedRow == m_selectedRow)
         return;
     const bool changed = rows != m_selectedRows;
+    // A selection made otherwise (a click, a key a subclass takes) starts the next search afresh.
+    if (changed && !m_typeSelecting)
+        resetTypeSelect();
     m_selectedRows = std::move(rows);
     m_selectedRow = selectedRow;
     for (auto& [row, rowView] : m_rowViews)
@@ -756,6 +755,9 @@ void TableView::keyDown(const Event& event)
         View::keyDown(event);
         return;
     }
+    if (typeSelect(event))
+        return;
+    resetTypeSelect();
     const bool extend = event.modifierFlags().contains(ModifierFlags::shift);
     const auto& characters = event.charactersIgnoringModifiers();
     if (event.keyCode() == keyCode::downArrow || characters == "\xEF\x9C\x81") {
@@ -796,6 +798,7 @@ bool TableView::becomeFirstResponder()
 
 bool TableView::resignFirstResponder()
 {
+    resetTypeSelect();
     m_emphasized = false;
     for (auto& [row, rowView] : m_rowViews)
         rowView->setEmphasized(false);

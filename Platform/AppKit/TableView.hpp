@@ -37,6 +37,12 @@ public:
     // The row's height; nothing uses the table's row height.
     virtual std::optional<double> heightOfRow(TableView&, int /*row*/) { return std::nullopt; }
     virtual bool shouldSelectRow(TableView&, int /*row*/) { return true; }
+    // The text that typed letters find the row by (type-select); nothing reads it from the row's cell
+    // view (its text field) in the column.
+    virtual std::optional<std::string> typeSelectStringForTableColumn(TableView&, TableColumn*, int /*row*/)
+    {
+        return std::nullopt;
+    }
     virtual void selectionDidChange(TableView&) { }
     // A row view was added for a row, or taken away.
     virtual void didAddRowView(TableView&, TableRowView&, int /*row*/) { }
@@ -190,8 +196,16 @@ public:
     void setAllowsColumnReordering(bool on) { m_allowsColumnReordering = on; }
     bool allowsColumnResizing() const { return m_allowsColumnResizing; }
     void setAllowsColumnResizing(bool on) { m_allowsColumnResizing = on; }
+    // Type-select: letters typed while the table has the keyboard select the next row whose text (in
+    // the first column) starts with them, case aside, from the selected row on and round from the
+    // end; letters typed within typeSelectPause of each other add to what is looked for, and the same
+    // letter again goes on to the next row that starts with it. Any other key, or a selection made
+    // otherwise, starts afresh.
     bool allowsTypeSelect() const { return m_allowsTypeSelect; }
-    void setAllowsTypeSelect(bool on) { m_allowsTypeSelect = on; }
+    void setAllowsTypeSelect(bool on);
+    // The pause between typed letters, by the events' times, after which a letter starts a new search:
+    // about a second, as the desktop's lists wait.
+    static constexpr double typeSelectPause = 1.0;
     TableViewColumnAutoresizingStyle columnAutoresizingStyle() const { return m_autoresizingStyle; }
     void setColumnAutoresizingStyle(TableViewColumnAutoresizingStyle style) { m_autoresizingStyle = style; }
     int controlSize() const { return m_controlSize; }
@@ -239,8 +253,18 @@ protected:
     int rowAPageAway(int direction) const;
     // Rebuilds the visible row views for the rows the clip view shows.
     void updateVisibleRows();
+    // A key for type-select: answers whether it was one (a letter, a digit, a mark; a blank within a
+    // search), whether or not a row matched. Any other key ends the search (resetTypeSelect).
+    bool typeSelect(const Event& event);
+    void resetTypeSelect() { m_typeSelectPrefix.clear(); }
+    // The text a row is found by: the delegate's, else its cell view's in the first column.
+    std::string typeSelectString(int row);
 
 private:
+    // Views of rows that went out of sight wait for rows that come into sight; more than this many
+    // of one kind are let go.
+    static constexpr std::size_t reusePoolLimit = 256;
+
     void initialize();
     double heightOf(int row) const;
     void rebuildOffsets();
@@ -286,6 +310,10 @@ private:
     bool m_allowsColumnReordering = true;
     bool m_allowsColumnResizing = true;
     bool m_allowsTypeSelect = true;
+    // What was typed so far, and the time of its last key.
+    std::string m_typeSelectPrefix;
+    double m_typeSelectTime = 0;
+    bool m_typeSelecting = false;
     TableViewColumnAutoresizingStyle m_autoresizingStyle = TableViewColumnAutoresizingStyle::lastColumnOnly;
     int m_controlSize = 0;
     bool m_floatsGroupRows = false;

@@ -276,6 +276,24 @@ void TextField::mouseDown(const Event& event)
     // take the keyboard (a refusal elsewhere) does nothing more.
 }
 
+void TextField::rightMouseDown(const Event& event)
+{
+    // The editor, once shown, takes its right-clicks itself; this one came before there was one. As
+    // with a left click, the field's container may keep it from the keyboard (a row not selected).
+    auto window = this->window();
+    if ((!isEditable() && !isSelectable()) || !window || !validateProposedFirstResponder(*this, &event)) {
+        Control::rightMouseDown(event);
+        return;
+    }
+    auto self = std::static_pointer_cast<TextField>(shared_from_this());
+    if (window->firstResponder() != self && !window->makeFirstResponder(self)) {
+        Control::rightMouseDown(event);
+        return;
+    }
+    if (m_editor)
+        m_editor->showContextMenu(event.locationInWindow());
+}
+
 void TextField::selectText()
 {
     auto window = this->window();

@@ -157,6 +157,9 @@ public:
     void placeHostedEditor() override;
     // Clicks go to the editor; a click on a field not being edited only makes it first responder.
     void mouseDown(const Event& event) override;
+    // A right-click on a field not being edited gives it the keyboard and opens its editor's menu
+    // there at once; a label lets the click through.
+    void rightMouseDown(const Event& event) override;
     void setFrameOrigin(const Point& origin) override;
     void setFrameSize(const Size& size) override;
     void viewWillMoveToWindow(const std::shared_ptr<Window>& window) override;

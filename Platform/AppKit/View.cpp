@@ -550,6 +550,11 @@ void View::noteFocusRingMaskChanged()
         w->placeFocusRing();
 }
 
+std::shared_ptr<View> View::focusRingTarget() const
+{
+    return std::const_pointer_cast<View>(std::static_pointer_cast<const View>(shared_from_this()));
+}
+
 void View::setNeedsDisplayInRect(const Rect&)
 {
     setNeedsDisplay(true);

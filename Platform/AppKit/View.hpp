@@ -278,6 +278,12 @@ public:
     virtual Rect focusRingMaskBounds() const { return bounds(); }
     // The part the ring goes round moved: the window's ring, if it is this view's, follows at once.
     void noteFocusRingMaskChanged();
+    // The view the ring goes round while this one has the keyboard, its ring type deciding whether one
+    // shows: the view itself, or the control it is a part of (the text of a number field with arrows).
+    virtual std::shared_ptr<View> focusRingTarget() const;
+    // Whether the ring shows however the view came to have the keyboard (a click, the program), not
+    // only by Tab: for a view whose own look shows nothing of the keyboard.
+    virtual bool alwaysShowsFocusRing() const { return false; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     const std::string& identifier() const { return m_identifier; }

@@ -64,8 +64,12 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder)
         return false;
     }
     m_firstResponder = target;
-    // A ring shows only where Tab brought the keyboard; Tab shows it again after this.
-    hideFocusRing();
+    // A ring shows only where Tab brought the keyboard (Tab shows it again after this), unless the
+    // view shows it however the keyboard came.
+    if (auto view = std::dynamic_pointer_cast<View>(target); view && view->alwaysShowsFocusRing())
+        showFocusRing(view);
+    else
+        hideFocusRing();
     setViewsNeedDisplay(true);
     return true;
 }

@@ -176,7 +176,7 @@ void Window::selectKeyView(bool forward)
 void Window::showFocusRing(const std::shared_ptr<View>& view)
 {
     hideFocusRing();
-    if (view->focusRingType() == FocusRingType::none)
+    if (view->focusRingTarget()->focusRingType() == FocusRingType::none)
         return; // the view shows the keyboard its own way
     m_focusRingView = view;
     // The ring is there at once, as the keyboard is: nothing of it animates.
@@ -210,7 +210,7 @@ void Window::placeFocusRing()
     // Above every view, in the layer of the view tree's root, just outside what shows of the view: no
     // ancestor's clip (a scroll view's, a rounded container's) cuts it off. A scroll view's document
     // view (a table, a list) has it round the scroll view.
-    std::shared_ptr<View> ringed = focused;
+    std::shared_ptr<View> ringed = focused->focusRingTarget();
     if (auto scrollView = focused->enclosingScrollView(); scrollView && scrollView->documentView() == focused)
         ringed = scrollView;
     auto root = ringed;
@@ -223,7 +223,7 @@ void Window::placeFocusRing()
     Transaction::Scope transaction;
     Transaction::setDisableActions(true);
     // Scrolled out of sight the view keeps its ring, shown again when it comes back.
-    const Rect mask = ringed == focused ? focused->focusRingMaskBounds() : ringed->bounds();
+    const Rect mask = ringed->focusRingMaskBounds();
     const Rect shown = ringed->visibleRect().intersection(mask).value_or(Rect());
     // Only the window with the keyboard shows its ring: not one under its sheet or its popover.
     m_focusRing->setHidden(!(shown.width() > 0 && shown.height() > 0) || !holdsKeyboard());

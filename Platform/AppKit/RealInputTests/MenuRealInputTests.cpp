@@ -1,6 +1,7 @@
 // Menus opened by real clicks on a real X server, seen in the screen's own pixels.
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/ComboBox.hpp"
+#include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/View.hpp"
@@ -107,25 +108,37 @@ TEST_F(MenuRealInputTest, AComboBoxsListInADarkWindowIsDark)
     EXPECT_LT(seen->meanLevel, 100) << "a light list in a dark window";
 }
 
-// A text field's right-click menu (its editor's Undo, Cut, Copy, Paste and the rest) takes its
-// window's look: dark in a dark window, light in a light one.
-TEST_F(MenuRealInputTest, AFieldsRightClickMenuTakesItsWindowsLook)
+// A text field's right-click menu (its editor's Undo, Cut, Copy, Paste and the rest) opens at once,
+// whether the field was being edited or the keyboard was in another field, and takes its window's
+// look: dark in a dark window, light in a light one. The field then has the keyboard: what is typed
+// replaces its text.
+TEST_F(MenuRealInputTest, AFieldsRightClickMenuOpensAtOnceInItsWindowsLook)
 {
-    for (const bool dark : { true, false }) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        auto field = std::make_shared<TextField>(Rect(20, 60, 200, 24));
-        field->setStringValue("Kick");
-        showDark(field, dark);
-        ASSERT_TRUE(real::clickAndSettle(*field));
-        ASSERT_TRUE(field->currentEditor()) << "the click did not start an edit";
-        auto seen = openAndLook(real::screenPoint(*field), 3);
-        ASSERT_TRUE(seen) << "the menu was not seen";
-        if (dark)
-            EXPECT_LT(seen->meanLevel, 100) << "a light menu in a dark window";
-        else
-            EXPECT_GT(seen->meanLevel, 150) << "a dark menu in a light window";
-        window->close();
-        window.reset();
-        test::spinMainLoopUntilQueuedWorkRan();
-    }
+    for (const bool dark : { true, false })
+        for (const bool edited : { true, false }) {
+            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (edited ? ", being edited" : ", not being edited"));
+            auto field = std::make_shared<TextField>(Rect(20, 60, 200, 24));
+            field->setStringValue("Kick");
+            auto other = std::make_shared<TextField>(Rect(20, 100, 200, 24));
+            showDark(field, dark);
+            window->contentView()->addSubview(other);
+            ASSERT_TRUE(real::clickAndSettle(edited ? *field : *other));
+            ASSERT_EQ(field->currentEditor() != nullptr, edited);
+            auto seen = openAndLook(real::screenPoint(*field), 3);
+            ASSERT_TRUE(seen) << "the menu was not seen";
+            if (dark)
+                EXPECT_LT(seen->meanLevel, 100) << "a light menu in a dark window";
+            else
+                EXPECT_GT(seen->meanLevel, 150) << "a dark menu in a light window";
+            EXPECT_EQ(window->firstResponder(), field);
+            ASSERT_TRUE(field->currentEditor());
+            EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+            real::type("x");
+            ASSERT_TRUE(real::settle());
+            EXPECT_EQ(field->stringValue(), "x");
+            EXPECT_EQ(other->stringValue(), "");
+            window->close();
+            window.reset();
+            test::spinMainLoopUntilQueuedWorkRan();
+        }
 }

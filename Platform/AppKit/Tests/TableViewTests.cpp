@@ -20,17 +20,21 @@ constexpr std::uint16_t downArrow = 125;
 constexpr std::uint16_t upArrow = 126;
 
 // Rows "Row 0" ... counted, each cell made through the table's view factory.
+// Rows "Row 0" ... counted, each cell made through the table's view factory; or, where given, rows
+// named in turn by `names`.
 class Rows : public TableViewDataSource, public TableViewDelegate {
 public:
     int count = 10000;
     int selectionChanges = 0;
+    std::vector<std::string> names;
 
     int numberOfRowsInTableView(TableView&) override { return count; }
     std::shared_ptr<View> viewForTableColumn(TableView& table, TableColumn*, int row) override
     {
         auto cell = std::dynamic_pointer_cast<TableCellView>(table.makeViewWithIdentifier("cell", nullptr));
         if (cell && cell->textField())
-            cell->textField()->setStringValue("Row " + std::to_string(row));
+            cell->textField()->setStringValue(
+                names.empty() ? "Row " + std::to_string(row) : names[std::size_t(row) % names.size()]);
         return cell;
     }
     void selectionDidChange(TableView&) override { ++selectionChanges; }
@@ -80,6 +84,11 @@ protected:
     {
         app->sendEvent(Event::keyEvent(
             EventType::keyDown, {}, flags, Event::uptime(), window->windowNumber(), "", "", false, code));
+    }
+    // Text typed as one key at a time of the events' clock.
+    void typeAt(const std::string& text, double time)
+    {
+        app->sendEvent(Event::keyEvent(EventType::keyDown, {}, {}, time, window->windowNumber(), text, text, false, 0));
     }
     int rowViewCount() const
     {
@@ -215,3 +224,74 @@ TEST_F(TableViewTest, ContextMenuIsTheViewsMenu)
 }
 
 } // namespace
+
+// Letters typed while the table has the keyboard select the next row whose text starts with them.
+// Letters typed close together make one word; after the pause, or any other key, a letter begins
+// anew; the same letter again goes on to the next row it starts.
+TEST_F(TableViewTest, TypedLettersSelectTheRowTheyStart)
+{
+    struct Press {
+        const char* text; // a letter typed, "Down" for the arrow key, or "Click" for a click on row 3
+        double at; // the key's time, in seconds
+        int selected; // the row selected after it
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        int hidden = -1;
+        bool allowed = true;
+    };
+    const Case cases[] = {
+        { "a word's letters find it from the selected row, case aside",
+            { { "s", 0, 1 }, { "n", 0.1, 1 }, { "A", 0.2, 1 }, { "p", 0.3, 5 } } },
+        { "the same letter goes on to the next row it starts, round from the end",
+            { { "s", 0, 1 }, { "s", 0.1, 5 }, { "s", 0.2, 1 } } },
+        { "a letter after the pause begins anew",
+            { { "h", 0, 2 }, { "c", 0.5, 2 }, { "c", 0.5 + TableView::typeSelectPause + 0.1, 4 } } },
+        { "a blank is part of a word begun", { { "h", 0, 2 }, { "i", 0.1, 2 }, { " ", 0.2, 3 }, { "t", 0.3, 3 } } },
+        { "a blank alone finds nothing", { { " ", 0, 0 } } },
+        { "another key begins anew", { { "s", 0, 1 }, { "Down", 0.1, 2 }, { "n", 0.2, 2 } } },
+        { "a click begins anew", { { "s", 0, 1 }, { "Click", 0.1, 3 }, { "n", 0.2, 3 } } },
+        { "a hidden row is passed by", { { "h", 0, 3 } }, 2 },
+        { "a table without type-select takes no letters", { { "s", 0, 0 } }, -1, false },
+    };
+    rows->count = 6;
+    rows->names = { "Kick", "Snare", "Hi-hat", "Hi tom", "Clap", "snap" };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->reloadData();
+        table->unhideRowsAtIndexes(IndexSet::range(0, 6));
+        if (c.hidden >= 0)
+            table->hideRowsAtIndexes(IndexSet::single(c.hidden));
+        table->setAllowsTypeSelect(c.allowed);
+        table->selectRowIndexes(IndexSet::single(0), false);
+        ASSERT_TRUE(window->makeFirstResponder(table));
+        // Each case at times of its own, well after the last.
+        const double start = 100.0 * double(&c - cases);
+        for (const auto& press : c.presses) {
+            SCOPED_TRACE(press.text);
+            if (std::string(press.text) == "Down")
+                key(downArrow);
+            else if (std::string(press.text) == "Click")
+                click(3);
+            else
+                typeAt(press.text, start + press.at);
+            EXPECT_EQ(table->selectedRowIndexes(), IndexSet::single(press.selected));
+        }
+        window->makeFirstResponder(nullptr);
+    }
+}
+
+// A row found far out of sight is selected and brought into view; the cells read on the way are made
+// for a few views, not one each.
+TEST_F(TableViewTest, TypeSelectFindsRowsOutOfSightThroughFewViews)
+{
+    ASSERT_TRUE(window->makeFirstResponder(table));
+    const int made = cellsMade;
+    double at = 0;
+    for (char c : std::string("row 9876"))
+        typeAt(std::string(1, c), at += 0.05);
+    EXPECT_EQ(table->selectedRowIndexes(), IndexSet::single(9876));
+    EXPECT_TRUE(table->rowViewAtRow(9876, false));
+    EXPECT_LE(cellsMade - made, 16);
+}

@@ -206,6 +206,15 @@ namespace {
             if (m_edit)
                 m_edit->setMenusDark(dark);
         }
+        void showContextMenu(double x, double y) override
+        {
+            if (!m_edit || !m_surface || !m_edit->isVisible())
+                return;
+            const QPoint onSurface { int(x), int(y) };
+            QContextMenuEvent event(
+                QContextMenuEvent::Mouse, m_edit->mapFrom(m_surface, onSurface), m_surface->mapToGlobal(onSurface));
+            QApplication::sendEvent(m_edit, &event);
+        }
         double fontPixelSize() const override { return m_edit ? QFontInfo(m_edit->font()).pixelSize() : 0; }
         void setAlignment(int alignment) override
         {

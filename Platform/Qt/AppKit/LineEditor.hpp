@@ -66,6 +66,9 @@ public:
     // Whether the editor's own menus (its right-click menu) take the dark look, as the field's
     // window does; light by default.
     virtual void setMenusDark(bool dark) = 0;
+    // Opens the editor's right-click menu as a right-click at the point (the surface's points, from
+    // its top-left corner) opens it: for a press the surface had, before the editor was shown.
+    virtual void showContextMenu(double x, double y) = 0;
     // The height of the editor's font in surface units, as the screen renders it.
     virtual double fontPixelSize() const = 0;
     // 0 left, 1 centre, 2 right.

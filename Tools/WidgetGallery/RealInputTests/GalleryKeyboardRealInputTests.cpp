@@ -11,6 +11,7 @@
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+#include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
 #include "Platform/AppKit/FieldEditor.hpp"
@@ -106,8 +107,14 @@ TEST_F(GalleryKeyboardTest, TabReachesEachControlAndItsKeysUseIt)
             {
                 { "dragSegments", "Left", "dragSegments click 0" },
                 { "dragSegments", "space", "dragSegments click 0" },
+                { "dragSegments", "End", "dragSegments click 2" },
+                { "dragSegments", "Home", "dragSegments click 0" },
                 { "segments", "Right", "segments 1" },
-                { "layerSegments", "Right", "layerSegments " },
+                { "segments", "End", "segments 2" },
+                { "segments", "Home", "segments 0" },
+                { "layerSegments", "Right", "layerSegments 1" },
+                { "layerSegments", "End", "layerSegments 2" },
+                { "layerSegments", "Home", "layerSegments 0" },
                 { "tabs", "Right", "tabs Blue" },
                 { "selector", "space", "selector " },
             } },
@@ -287,6 +294,109 @@ TEST_F(GalleryKeyboardTest, AClickedListAndANumberFieldTakeTheArrowKeys)
     EXPECT_EQ(field->stringValue(), "8");
     ASSERT_TRUE(field->currentEditor());
     EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+}
+
+// The number field with arrows keeps the keyboard as a spin box does: Return takes the typed value and
+// the next keys go on in the field, Tab then goes on to the stop after it. Its ring goes round the
+// whole control on the screen from the moment it has the keyboard, by Tab or by a click, in the
+// gallery's dark look and in the light one.
+TEST_F(GalleryKeyboardTest, TheNumberFieldKeepsTheKeyboardOnReturnAndShowsItsRing)
+{
+    for (const bool dark : { true, false }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        show("sliders");
+        auto window = gallery->window();
+        if (!dark) {
+            window->setAppearance(Appearance::named(Appearance::aquaName));
+            window->setBackgroundColor(Color::controlBackgroundColor());
+        }
+        auto number = gallery->widgetAs<VURIV::NumberFieldStepper>("numberStepper");
+        auto after = gallery->widget("kitSlider");
+        ASSERT_TRUE(number && after);
+        auto field = number->textField();
+        ASSERT_TRUE(tabTo("numberStepper"));
+        EXPECT_EQ(real::focusRingGaps(*number), "") << "reached by Tab";
+
+        auto before = gallery->log().lines().size();
+        real::type("4");
+        real::key("Return");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, "numberStepper 4")) << ::testing::PrintToString(gallery->log().lines());
+        EXPECT_EQ(window->firstResponder(), field);
+        ASSERT_TRUE(field->currentEditor());
+        EXPECT_TRUE(field->currentEditor()->hasKeyboardFocus());
+        EXPECT_EQ(real::focusRingGaps(*number), "") << "after Return";
+        before = gallery->log().lines().size();
+        real::key("Up");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, "numberStepper 5")) << ::testing::PrintToString(gallery->log().lines());
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(isStopOf(window->firstResponder(), *after)) << "Tab did not go on to the stop after the field";
+
+        ASSERT_TRUE(real::clickAndSettle(*field));
+        EXPECT_EQ(window->firstResponder(), field);
+        EXPECT_EQ(real::focusRingGaps(*number), "") << "reached by a click";
+    }
+}
+
+// The tab controller steps through its tabs by Ctrl+Page Down and Ctrl+Page Up, round from either end,
+// as a notebook or a tab widget does, each step reported and its tab shown on the screen.
+TEST_F(GalleryKeyboardTest, CtrlPageKeysStepThroughTheTabs)
+{
+    show("segmented");
+    auto tabs = gallery->widgetAs<VURIV::SegmentedLayerTabController>("tabs");
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(tabTo("tabs"));
+    // The tab shown, by the colour in the middle of its place: 'R', 'G' or 'B' by its strongest channel.
+    const auto shownColour = [&] {
+        const auto pixels = real::screenPixels(*tabs->tabView(), tabs->tabView()->bounds().insetBy(20, 20));
+        if (pixels.empty())
+            return '?';
+        const unsigned p = pixels[pixels.size() / 2];
+        const unsigned r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
+        return r > g && r > b ? 'R' : g > r && g > b ? 'G' : b > r && b > g ? 'B' : '?';
+    };
+    struct Step {
+        const char* key;
+        const char* reported;
+        char shown;
+    };
+    for (const auto& step : { Step { "Page_Down", "tabs Blue", 'B' }, Step { "Page_Down", "tabs Red", 'R' },
+             Step { "Page_Up", "tabs Blue", 'B' }, Step { "Page_Up", "tabs Green", 'G' } }) {
+        SCOPED_TRACE(std::string(step.key) + " to " + step.reported);
+        const auto before = gallery->log().lines().size();
+        real::key(step.key, real::control);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, step.reported)) << ::testing::PrintToString(gallery->log().lines());
+        EXPECT_EQ(shownColour(), step.shown);
+    }
+}
+
+// Letters typed in the library's table select the row whose name starts with them, as lists on this
+// desktop find rows; another key between begins a new word.
+TEST_F(GalleryKeyboardTest, TypedLettersSelectTheTableRowTheyStart)
+{
+    show("tables");
+    ASSERT_TRUE(tabTo("libraryTable"));
+    struct Step {
+        const char* typed; // letters, or a key by name
+        bool isKey;
+        const char* reported;
+    };
+    // The rows: Kick, Snare, Hi-hat, Clap; Hi-hat selected.
+    for (const auto& step : { Step { "c", false, "libraryTable 3" }, Step { "Home", true, "libraryTable 0" },
+             Step { "hi", false, "libraryTable 2" }, Step { "Down", true, "libraryTable 3" },
+             Step { "sn", false, "libraryTable 1" } }) {
+        SCOPED_TRACE(step.typed);
+        const auto before = gallery->log().lines().size();
+        if (step.isKey)
+            real::key(step.typed);
+        else
+            real::type(step.typed);
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(reportedSince(before, step.reported)) << ::testing::PrintToString(gallery->log().lines());
+    }
 }
 
 // A keyed divider moves on the screen as a dragged one does, and its ring, round the divider above the

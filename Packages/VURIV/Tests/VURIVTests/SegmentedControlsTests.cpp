@@ -8,6 +8,7 @@
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
 #include "Platform/AppKit/TrackingArea.hpp"
 #include "Platform/AppKit/ViewController.hpp"
@@ -53,6 +54,12 @@ protected:
     void click(Point at, int clicks = 1)
     {
         deliver({ mouse(EventType::leftMouseDown, at, clicks), mouse(EventType::leftMouseUp, at, clicks) });
+    }
+    // A key pressed while the window has the keyboard.
+    void press(std::uint16_t code, ModifierFlags flags = {})
+    {
+        Application::shared()->sendEvent(platform::Event::keyEvent(
+            EventType::keyDown, {}, flags, Event::uptime(), window->windowNumber(), "", "", false, code));
     }
 
     std::shared_ptr<View> content;
@@ -305,6 +312,34 @@ TEST_F(WindowFixture, SegmentedLayerControlClicksSelectAndSendTheAction)
     EXPECT_EQ(receiver->count, 3) << "code sends no action";
 }
 
+// Home and End choose the first and the last segment that can be chosen, as a click on it does;
+// at that end already they send nothing.
+TEST_F(WindowFixture, HomeAndEndChooseTheEndSegments)
+{
+    std::vector<std::string> events;
+    auto drag = segmentsABC(*content, 300, events);
+    drag->setEnabled(false, 2);
+    drag->setSelectedSegment(0);
+    ASSERT_TRUE(window->makeFirstResponder(drag));
+    for (auto key : { keyCode::end, keyCode::end, keyCode::home, keyCode::home })
+        press(key);
+    EXPECT_EQ(events, (std::vector<std::string> { "click(1)", "click(0)" })) << "C is disabled";
+    EXPECT_EQ(drag->selectedSegment(), 0);
+
+    auto layered = std::make_shared<SegmentedLayerControl>(Rect(0, 100, 300, 24));
+    content->addSubview(layered);
+    layered->insertSegments({ "One", "Two", "Three" });
+    layered->selectSegment(1);
+    auto receiver = std::make_shared<ActionCounter>("chosen:");
+    layered->setTarget(receiver);
+    layered->setAction("chosen:");
+    ASSERT_TRUE(window->makeFirstResponder(layered));
+    for (auto key : { keyCode::end, keyCode::end, keyCode::home })
+        press(key);
+    EXPECT_EQ(layered->selectedIndex(), 0);
+    EXPECT_EQ(receiver->count, 2);
+}
+
 TEST(SegmentedLayerControl, SelectionFollowsInsertsAndRemovals)
 {
     auto control = layerControl({ 0, 0, 300, 24 }, { "A", "B", "C" });
@@ -424,6 +459,43 @@ TEST_F(WindowFixture, TabControllerClickShowsTheTabAndTellsTheOwnerOnce)
     controller->select(2);
     EXPECT_EQ(shown(*controller->tabView()), (std::vector<bool> { false, false, true }));
     EXPECT_EQ(heard.size(), 1u) << "code selects without telling";
+}
+
+// Ctrl+Page Down and Ctrl+Page Up step through the tabs, round from either end, and tell the owner
+// as a click does; the page keys without Ctrl, or with more, are not the tabs'.
+TEST_F(WindowFixture, TabControllerStepsByCtrlPageKeysRoundFromEitherEnd)
+{
+    auto controller = tabs({ "One", "Two", "Three" });
+    content->addSubview(controller);
+    controller->select(0);
+    std::vector<int> heard;
+    controller->setEventHandler(
+        [&](const SegmentedLayerTabController::Event& e) { heard.push_back(e.selectionDidChange); });
+    ASSERT_TRUE(window->makeFirstResponder(controller->controller()));
+    struct Press {
+        std::uint16_t key;
+        ModifierFlags flags;
+        int selected;
+    };
+    const Press presses[] = {
+        { keyCode::pageDown, ModifierFlags::command, 1 },
+        { keyCode::pageDown, ModifierFlags::command, 2 },
+        { keyCode::pageDown, ModifierFlags::command, 0 },
+        { keyCode::pageUp, ModifierFlags::command, 2 },
+        { keyCode::pageUp, {}, 2 },
+        { keyCode::pageUp, ModifierFlags::command | ModifierFlags::shift, 2 },
+    };
+    std::vector<int> expected;
+    for (const auto& p : presses) {
+        SCOPED_TRACE(std::to_string(&p - presses));
+        const auto before = controller->selectedIndex();
+        press(p.key, p.flags);
+        EXPECT_EQ(controller->selectedIndex(), p.selected);
+        EXPECT_EQ(shown(*controller->tabView())[std::size_t(p.selected)], true);
+        if (before != p.selected)
+            expected.push_back(p.selected);
+    }
+    EXPECT_EQ(heard, expected);
 }
 
 TEST(SegmentedLayerTabController, SelectsAndRemovesByTitle)

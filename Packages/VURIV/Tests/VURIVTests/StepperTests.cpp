@@ -442,6 +442,28 @@ TEST_F(NumberFieldTest, SteppingWhileEditingEndsTheEditingAndSendsTheAction)
     EXPECT_EQ(control->stepper()->doubleValue(), 12);
 }
 
+// Return takes the typed value and the field keeps the keyboard for the next keys, its text selected
+// and the window's ring round the whole control; Tab then goes on to the stop after it.
+TEST_F(NumberFieldTest, ReturnKeepsTheKeyboardInTheFieldWithTheRingRoundTheControl)
+{
+    auto after = std::make_shared<TextField>(Rect(100, 10, 80, 24));
+    window->contentView()->addSubview(after);
+    auto field = control->textField();
+    type("4\r");
+    EXPECT_EQ(control->doubleValue(), 4);
+    EXPECT_EQ(window->firstResponder(), field);
+    ASSERT_TRUE(field->currentEditor());
+    EXPECT_EQ(field->currentEditor()->selectedRange(), std::make_pair(0, 1));
+    field->currentEditor()->typeText("6\r");
+    EXPECT_EQ(control->doubleValue(), 6);
+    EXPECT_EQ(receiver->count, 2);
+    EXPECT_EQ(window->focusRingView(), field);
+    EXPECT_EQ(field->focusRingTarget(), control);
+    ASSERT_TRUE(field->currentEditor());
+    field->currentEditor()->typeText("\t");
+    EXPECT_EQ(window->firstResponder(), after);
+}
+
 TEST_F(NumberFieldTest, DisablingDimsAndStateColoursTheText)
 {
     control->setEnabled(false);

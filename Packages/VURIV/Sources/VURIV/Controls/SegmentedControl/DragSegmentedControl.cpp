@@ -117,6 +117,17 @@ bool DragSegmentedControl::performKeyboardStep(int step, bool vertical)
     return true;
 }
 
+bool DragSegmentedControl::performKeyboardLimit(bool toMaximum)
+{
+    auto self = shared_from_this();
+    const int before = indexOfSelectedItem();
+    if (!SegmentedControl::performKeyboardLimit(toMaximum))
+        return false;
+    if (m_eventHandler && indexOfSelectedItem() != before)
+        m_eventHandler(Click { indexOfSelectedItem() });
+    return true;
+}
+
 bool DragSegmentedControl::performKeyboardClick()
 {
     const int selected = indexOfSelectedItem();

@@ -60,6 +60,8 @@ public:
     void mouseDown(const platform::Event& event) override;
     // The platform's step, then a click with the segment it chose.
     bool performKeyboardStep(int step, bool vertical) override;
+    // Home and End likewise.
+    bool performKeyboardLimit(bool toMaximum) override;
     // Space clicks the selected segment, as the pointer would: the handler hears a click on it.
     bool performKeyboardClick() override;
 

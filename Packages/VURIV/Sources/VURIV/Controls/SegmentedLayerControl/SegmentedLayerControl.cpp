@@ -268,6 +268,21 @@ bool SegmentedLayerControl::performKeyboardStep(int step, bool vertical)
     return true;
 }
 
+bool SegmentedLayerControl::performKeyboardLimit(bool toMaximum)
+{
+    const int count = int(m_segments.size());
+    if (count == 0)
+        return false;
+    const int index = toMaximum ? count - 1 : 0;
+    // Already there: the key is still the control's, and nothing is sent.
+    if (m_selectedIndex == index)
+        return true;
+    auto self = shared_from_this();
+    selectSegment(index);
+    sendAction(action(), target());
+    return true;
+}
+
 void SegmentedLayerControl::mouseMoved(const platform::Event& event)
 {
     if (auto hit = segmentIndex(event))

@@ -84,6 +84,8 @@ public:
     // send the action, as a click on it does.
     bool acceptsKeyboardFocus() const override { return isEnabled() || acceptsFirstResponder(); }
     bool performKeyboardStep(int step, bool vertical) override;
+    // Home and End choose the first and the last segment likewise.
+    bool performKeyboardLimit(bool toMaximum) override;
     void viewDidMoveToWindow() override;
 
 private:

@@ -76,12 +76,25 @@ namespace {
         std::optional<Color> disabledTextColor() const override { return textColor(); }
     };
 
+    // The control's text draws no ring of its own: while it has the keyboard the window's ring goes
+    // round the whole control, however the keyboard came, as it goes round every other stop.
+    class NumberTextField final : public TextField {
+    public:
+        using TextField::TextField;
+        std::shared_ptr<View> focusRingTarget() const override
+        {
+            auto control = superview();
+            return control ? control : TextField::focusRingTarget();
+        }
+        bool alwaysShowsFocusRing() const override { return true; }
+    };
+
 } // namespace
 
 void NumberFieldStepper::initialize()
 {
     m_stepper = std::make_shared<Stepper>();
-    m_textField = std::make_shared<TextField>(Rect(), std::make_shared<FadedNumberCell>());
+    m_textField = std::make_shared<NumberTextField>(Rect(), std::make_shared<FadedNumberCell>());
     m_numberFormatter = std::make_shared<NumberValueFormatter>();
 
     setWantsLayer(true);
@@ -359,7 +372,11 @@ void NumberFieldStepper::controlTextDidEndEditing(const Notification&)
 {
     m_backgroundLayer->setBorderWidth(0);
     m_stepper->setDoubleValue(m_textField->doubleValue());
-    if (auto window = this->window())
+    // The keyboard goes on to the stepper only where the stepper takes it. Here it refuses it (the
+    // field takes the arrows): handed to it, the keyboard would be with nothing, the next keys lost and
+    // Tab begun again at the window's first stop. The field keeps it for them.
+    if (auto window = this->window();
+        window && !m_stepper->refusesFirstResponder() && m_stepper->acceptsKeyboardFocus())
         window->makeFirstResponder(m_stepper);
 }
 

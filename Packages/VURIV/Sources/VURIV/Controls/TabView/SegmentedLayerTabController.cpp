@@ -1,6 +1,9 @@
 #include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
 
+#include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/ViewController.hpp"
+#include "QRVKKeyboard/Keyboard/Key.hpp"
+#include "QRVKKeyboard/Keyboard/KeyModifiers.hpp"
 #include "QRVKUtils/Extensions/Foundation/NSErrorExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
@@ -110,6 +113,25 @@ void SegmentedLayerTabController::handleControllerEvent(const std::shared_ptr<Se
     m_tabView->select(*index);
     if (m_eventHandler)
         m_eventHandler(Event { *index });
+}
+
+void SegmentedLayerTabController::keyDown(const platform::Event& event)
+{
+    // Command is the Ctrl key on this desktop.
+    using QRVKKeyboard::Keyboard::Key;
+    const auto key = QRVKKeyboard::Keyboard::keyFromKeyCode(event.keyCode());
+    const int count = std::min(numberOfItems(), int(m_tabView->views().size()));
+    if (!(key == Key::pageUp || key == Key::pageDown) || !QRVKKeyboard::KeyModifiers::fromEvent(event).commandOnly()
+        || count == 0 || !m_controller->isEnabled()) {
+        View::keyDown(event);
+        return;
+    }
+    const int step = key == Key::pageDown ? 1 : -1;
+    const int from = selectedIndex().value_or(step > 0 ? -1 : count);
+    const int index = ((from + step) % count + count) % count;
+    auto self = shared_from_this();
+    m_controller->selectSegment(index);
+    handleControllerEvent(m_controller);
 }
 
 void SegmentedLayerTabController::insert(const std::shared_ptr<ViewController>& viewController,

@@ -70,6 +70,9 @@ public:
     virtual void remove(const std::string& title);
     virtual void remove(const std::vector<std::string>& titles);
 
+    // Ctrl+Page Up and Ctrl+Page Down while the tab bar or a view of the tabs has the keyboard: the
+    // tab before or after the selected one, round from either end, as a click on it would choose it.
+    void keyDown(const platform::Event& event) override;
     void setFrameSize(const platform::Size& size) override;
     void awakeFromNib() override;
     void viewDidMoveToSuperview() override;
