@@ -1,0 +1,1 @@
+// Owner of the static libraries' shared precompiled header of standard library headers; holds no code.
