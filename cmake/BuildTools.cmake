@@ -1,9 +1,10 @@
-# How the tree is compiled and linked: the compiler cache, the linker and the precompiled header of
-# the test executables. Each can be turned off to check that the build does not lean on it.
+# How the tree is compiled and linked: the compiler cache, the linker, the precompiled headers (the
+# test framework's for the test executables, the standard library's for the static libraries) and the
+# unity batches. Each can be turned off to check that the build does not lean on it.
 
 # GoogleTest and Google Mock are over half of a test batch's parsing (6 of 9 s of a 24 s compile): read
 # once per tree from clang's precompiled header, a test batch compiles in two thirds of the time.
-option(MUV_PRECOMPILED_HEADERS "Precompile the test framework's header for the test executables" ON)
+option(MUV_PRECOMPILED_HEADERS "Precompile the test framework's and the standard library's headers" ON)
 option(MUV_UNITY_BUILD "Compile libraries and test programs in batches (unity build)" ON)
 set(MUV_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 option(MUV_USE_LLD "Link with lld when the compiler accepts it (far quicker than ld.bfd)" ON)
