@@ -49,21 +49,19 @@ function(_muv_use_test_precompiled_header target)
   target_precompile_headers(${target} REUSE_FROM MUVTestPrecompiledHeader)
 endfunction()
 
-# The standard library's most used headers, precompiled once per tree and shared by every static
-# library: a quarter of a library batch's compile at -O0 was parsing them again. Only the standard
-# library, so it hides no missing include of our own nor another module's. Its owner is a tiny static
-# library, compiled with the flags (-fPIC) of the libraries that reuse it. Called once every folder is
-# read; a library that precompiles headers of its own keeps them.
-function(muv_share_library_precompiled_header)
+# The standard library's most used headers, precompiled for each static library of three batches or
+# more: a quarter of a library batch's compile at -O0 was parsing them again, and the header costs about
+# one batch's share. Only the standard library, so it hides no missing include of our own nor another
+# module's. Each library precompiles its own, with its own flags (-pthread from a package among them,
+# which a shared header would have to match). Called once every folder is read; a library that
+# precompiles headers of its own keeps them.
+function(muv_precompile_standard_headers)
   if(NOT MUV_PRECOMPILED_HEADERS)
     return()
   endif()
   set(headers algorithm array atomic chrono cmath cstddef cstdint cstring filesystem functional limits
     map memory mutex optional sstream string string_view utility vector)
   list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:<\\1>>")
-  add_library(MUVStandardHeaders STATIC ${PROJECT_SOURCE_DIR}/cmake/StandardHeaders.cpp)
-  target_compile_options(MUVStandardHeaders PRIVATE ${MUV_WARNINGS})
-  target_precompile_headers(MUVStandardHeaders PRIVATE ${headers})
   set(folders ${PROJECT_SOURCE_DIR})
   while(folders)
     list(POP_FRONT folders folder)
@@ -74,10 +72,18 @@ function(muv_share_library_precompiled_header)
       get_target_property(type ${target} TYPE)
       get_target_property(own ${target} PRECOMPILE_HEADERS)
       get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-      if(type STREQUAL "STATIC_LIBRARY" AND NOT target STREQUAL "MUVStandardHeaders" AND NOT own
-          AND NOT reused)
-        set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM MUVStandardHeaders)
-        add_dependencies(${target} MUVStandardHeaders)
+      if(NOT type STREQUAL "STATIC_LIBRARY" OR own OR reused)
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.cpp$")
+      list(LENGTH sources units)
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(unity)
+        math(EXPR units "(${units} + ${MUV_UNITY_BATCH_SIZE} - 1) / ${MUV_UNITY_BATCH_SIZE}")
+      endif()
+      if(units GREATER_EQUAL 3)
+        target_precompile_headers(${target} PRIVATE ${headers})
       endif()
     endforeach()
   endwhile()

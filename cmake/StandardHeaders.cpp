@@ -1,1 +1,0 @@
-// Owner of the static libraries' shared precompiled header of standard library headers; holds no code.
