@@ -57,9 +57,18 @@ muv_configure() {
 # only taken when a folder changed since it was last taken: adding, removing or renaming a file changes
 # its folder.
 muv_build_shipping() {
-  local sources=(Platform Libraries Packages Extension Tools Benchmarks) listed=build-run/SourceFiles.md5 files
-  local configured=1 targets=("$@")
+  local targets=("$@")
   [ ${#targets[@]} -gt 0 ] || targets=(MUVFCPXWorkflowExtensionApp MainApplicationStandIn)
+  muv_configure_shipping
+  # Ninja itself rather than through cmake --build, which only starts it: a start of cmake is a large
+  # share of the run command's start on a busy machine.
+  ninja -C build-run -j "$muv_jobs" "${targets[@]}"
+}
+
+# muv_configure_shipping: configures the shipping tree when it is not, or when its files changed.
+muv_configure_shipping() {
+  local sources=(Platform Libraries Packages Extension Tools Benchmarks) listed=build-run/SourceFiles.md5 files
+  local configured=1
   muv_configured build-run "MUV_WARNINGS_AS_ERRORS:BOOL=ON" "MUV_BUILD_BENCHMARKS:BOOL=ON" || configured=0
   if [ "$configured" = 0 ] || [ ! -f "$listed" ] \
     || [ -n "$(find "${sources[@]}" -type d -newer "$listed" -print -quit)" ]; then
@@ -72,7 +81,4 @@ muv_build_shipping() {
     fi
     echo "$files" >"$listed"
   fi
-  # Ninja itself rather than through cmake --build, which only starts it: a start of cmake is a large
-  # share of the run command's start on a busy machine.
-  ninja -C build-run -j "$muv_jobs" "${targets[@]}"
 }
