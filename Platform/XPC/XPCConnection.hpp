@@ -2,7 +2,6 @@
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
-#include "Platform/XPC/Detail/XPCChannelServing.hpp"
 #include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCInterface.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
@@ -23,6 +22,7 @@ namespace test {
 }
 namespace detail {
     class XPCChannel;
+    struct XPCChannelServing;
 }
 
 class XPCConnection;
@@ -182,13 +182,8 @@ private:
         std::function<void()> givenUp;
         ReplyWaiterRelease release;
     };
-    // What the thread that waits for a reply is waiting for, handed with the frames it reads while it
-    // serves the connection's channel.
-    struct ReplyWait : detail::XPCChannelWait {
-        std::uint64_t replyId = 0;
-        // A frame went to the queue: what follows, the reply too, goes there behind it, in order.
-        bool handedOn = false;
-    };
+    // What the thread that waits for a reply is waiting for (Detail/XPCReplyWait.hpp).
+    struct ReplyWait;
     void forgetReply(std::uint64_t replyId);
     // Sends a call; a waiter, when given, is told when the call is settled.
     XPCPendingCall sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/Detail/XPCReplyWait.hpp"
 
 #include <atomic>
 #include <utility>
