@@ -131,6 +131,18 @@ std::unique_ptr<RawWriter> fullSocket(const XPCEndpoint& endpoint, const Data& b
         endpoint, [&block](int fd) { return send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0; });
 }
 
+// `calls` playhead requests, which the stand-in answers at once, numbered from 1: a batch written in one
+// piece.
+Data playheadRequests(std::uint64_t calls)
+{
+    Data batch;
+    for (std::uint64_t id = 1; id <= calls; ++id) {
+        const auto frame = bench::frameBytes({ XPCMessage::Type::call, playheadSelector, id, {} });
+        batch.insert(batch.end(), frame.begin(), frame.end());
+    }
+    return batch;
+}
+
 // A raw connection that writes `batch` (calls, `calls` of them) and reads as many replies, a batch a
 // turn.
 std::unique_ptr<RawWriter> batchWriter(const XPCEndpoint& endpoint, const Data& batch, std::size_t calls)
@@ -274,12 +286,7 @@ void validCallsBesideBatchWriters(benchmark::State& state)
         state.SkipWithError("the stand-in did not register");
         return;
     }
-    // The playhead request, which the stand-in answers at once: a batch written in one piece.
-    Data batch;
-    for (std::uint64_t id = 1; id <= callsABatch; ++id) {
-        const auto frame = bench::frameBytes({ XPCMessage::Type::call, playheadSelector, id, {} });
-        batch.insert(batch.end(), frame.begin(), frame.end());
-    }
+    const Data batch = playheadRequests(callsABatch);
 
     const Delays idle = timePlayheadRequests(*link.proxy, 2);
     Delays loaded;
@@ -320,11 +327,7 @@ void validCallsBesideUnreadReplies(benchmark::State& state)
         state.SkipWithError("the stand-in did not register");
         return;
     }
-    Data batch;
-    for (std::uint64_t id = 1; id <= callsABatch; ++id) {
-        const auto frame = bench::frameBytes({ XPCMessage::Type::call, playheadSelector, id, {} });
-        batch.insert(batch.end(), frame.begin(), frame.end());
-    }
+    const Data batch = playheadRequests(callsABatch);
 
     const Delays idle = timePlayheadRequests(*link.proxy, 2);
     const double residentBefore = statusKilobytes(link.standIn.pid(), "VmRSS");

@@ -200,7 +200,7 @@ const Data& sharedDictionary()
 const Data& sharedUnsortedDictionary()
 {
     static const Data list = [] {
-        constexpr std::size_t levels = 9, dictionary = levels + 1, firstKey = dictionary + 1, keys = 255;
+        constexpr std::size_t levels = 9, keys = 255;
         std::vector<Data> objects { { 0xA1 } };
         appendReference(objects.back(), 1, 2);
         for (std::size_t level = 1; level <= levels; ++level) {
@@ -208,18 +208,7 @@ const Data& sharedUnsortedDictionary()
             appendReference(objects.back(), level + 1, 2);
             appendReference(objects.back(), level + 1, 2);
         }
-        objects.push_back({ 0xDF, 0x10, std::uint8_t(keys) });
-        for (std::size_t key = 0; key < keys; ++key)
-            appendReference(objects.back(), firstKey + key, 2);
-        for (std::size_t key = 0; key < keys; ++key)
-            appendReference(objects.back(), firstKey + keys, 2);
-        for (std::size_t key = 0; key < keys; ++key) {
-            auto name = "k" + std::to_string(key);
-            Data text { std::uint8_t(0x50 | name.size()) };
-            text.insert(text.end(), name.begin(), name.end());
-            objects.push_back(std::move(text));
-        }
-        objects.push_back({ 0x09 });
+        test::appendSharedDictionaryObjects(objects, keys);
         return test::binaryPropertyList(objects, 2);
     }();
     return list;

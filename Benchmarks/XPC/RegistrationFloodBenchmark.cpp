@@ -9,6 +9,8 @@
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 
+#include "LocalLink.hpp"
+
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,55 +39,27 @@ std::shared_ptr<const XPCInterface> interface()
     return table;
 }
 
-struct Answerer : XPCExportedObject, XPCListenerDelegate {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<XPCConnection>> connections;
+struct Answerer : XPCExportedObject {
     void handleCall(const XPCMethod&, std::vector<XPCArgumentValue> arguments, XPCReply reply) override
     {
         reply({ std::get<double>(arguments[0]) });
     }
-    bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
-    {
-        connection->setExportedInterface(interface());
-        connection->setExportedObject(std::shared_ptr<XPCExportedObject>(self.lock(), this));
-        connection->resume();
-        std::lock_guard lock(mutex);
-        connections.push_back(connection);
-        return true;
-    }
-    std::weak_ptr<Answerer> self;
 };
 
 // A connection in this process to a listener of its own, beside a named host that refuses everyone.
 struct LiveLinkBesideHost {
-    std::shared_ptr<Answerer> answerer = std::make_shared<Answerer>();
-    std::shared_ptr<XPCListener> listener = XPCListener::anonymousListener();
-    std::shared_ptr<XPCConnection> connection;
-    std::shared_ptr<XPCProxy> proxy;
+    bench::LocalLink link { interface(), std::make_shared<Answerer>() };
+    std::shared_ptr<XPCProxy> proxy = link.proxy;
     std::shared_ptr<MachXPCHost> host;
     LiveLinkBesideHost()
     {
-        answerer->self = answerer;
-        listener->setDelegate(answerer);
-        listener->resume();
-        connection = XPCConnection::make(listener->endpoint());
-        connection->setRemoteObjectInterface(interface());
-        connection->resume();
-        proxy = connection->remoteObjectProxy();
         host = MachXPCHost::initWithName(hostName, [](const std::string&, std::shared_ptr<XPCEndpoint>) {
             return MachXPCHost::Answer::refused("not taking registrations");
         });
         host->resume();
     }
-    ~LiveLinkBesideHost()
-    {
-        host->dispose();
-        connection->invalidate();
-        std::lock_guard lock(answerer->mutex);
-        for (auto& accepted : answerer->connections)
-            accepted->invalidate();
-        listener->invalidate();
-    }
+    // The host goes before the link.
+    ~LiveLinkBesideHost() { host->dispose(); }
 };
 
 // A local process that registers again and again: connects, sends `registration` with a listener's

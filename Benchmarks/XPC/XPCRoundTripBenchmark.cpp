@@ -8,6 +8,7 @@
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
+#include "LocalLink.hpp"
 #include "ProcessCPUTime.hpp"
 #include "RawSocketPingPong.hpp"
 #include "SocketIO.hpp"
@@ -50,11 +51,10 @@ std::shared_ptr<const XPCInterface> interface()
     return table;
 }
 
-struct Answerer : XPCExportedObject, XPCListenerDelegate {
+struct Answerer : XPCExportedObject {
     // Shared, as a sender that answers the same bytes again would keep them: the raw baseline too writes
     // its reply from one buffer.
     XPCSharedData large = std::make_shared<const Data>(kLargeReply, 'x');
-    std::vector<std::shared_ptr<XPCConnection>> connections;
     void handleCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments, XPCReply reply) override
     {
         if (method.selector == "ping:")
@@ -62,39 +62,12 @@ struct Answerer : XPCExportedObject, XPCListenerDelegate {
         else
             reply({ large });
     }
-    bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
-    {
-        connection->setExportedInterface(interface());
-        connection->setExportedObject(std::shared_ptr<XPCExportedObject>(shared, this));
-        connection->resume();
-        connections.push_back(connection);
-        return true;
-    }
-    std::shared_ptr<Answerer> shared;
 };
 
-struct Link {
-    std::shared_ptr<Answerer> answerer = std::make_shared<Answerer>();
-    std::shared_ptr<XPCListener> listener = XPCListener::anonymousListener();
-    std::shared_ptr<XPCConnection> connection;
-    std::shared_ptr<XPCProxy> proxy;
+struct Link : bench::LocalLink {
     Link()
+        : LocalLink(interface(), std::make_shared<Answerer>())
     {
-        answerer->shared = answerer;
-        listener->setDelegate(answerer);
-        listener->resume();
-        connection = XPCConnection::make(listener->endpoint());
-        connection->setRemoteObjectInterface(interface());
-        connection->resume();
-        proxy = connection->remoteObjectProxy();
-    }
-    ~Link()
-    {
-        connection->invalidate();
-        for (auto& accepted : answerer->connections)
-            accepted->invalidate();
-        listener->invalidate();
-        answerer->shared.reset();
     }
 };
 
@@ -160,7 +133,7 @@ void droppedFrames(benchmark::State& state, const Data& dropped)
 {
     constexpr int kBatch = 1000;
     Link link;
-    int peer = test::connectRawPeer(link.listener->endpoint()->descriptor());
+    int peer = test::connectRawPeer(link.listener().endpoint()->descriptor());
     if (peer < 0)
         return state.SkipWithError("cannot reach the listener");
     Data batch;

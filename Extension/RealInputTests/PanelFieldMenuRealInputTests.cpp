@@ -1,6 +1,6 @@
 // The panel's search field under a real right-click: its menu opens at once, in search mode and in
 // trigger mode, though the keyboard was elsewhere, and the field takes the keyboard.
-#include "PanelFixture.hpp"
+#include "ConnectedPanelTest.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
 #include "MUVXPC/ServiceClient.hpp"
@@ -22,35 +22,7 @@ namespace real = platform::test::real;
 
 namespace {
 
-class PanelFieldMenuRealInputTest : public panelTests::PanelTest {
-protected:
-    void SetUp() override
-    {
-        MUV_REQUIRE_REAL_DISPLAY();
-        PanelTest::SetUp();
-        showPanel();
-        // Connected, so that the field is enabled; the keys start once the play button is ready.
-        ASSERT_TRUE(
-            test::spinMainLoopUntil([&] { return window->panelWindow()->firstResponder() == panel->playButton; }, 20));
-        model = std::make_shared<panelTests::RecordingModel>();
-        client = panelTests::connect(model);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
-        panelWindow = window->panelWindow();
-        ASSERT_TRUE(real::showAndFocus(*panelWindow));
-        search = panel->searchActionView->controller();
-    }
-    void TearDown() override
-    {
-        client.reset();
-        PanelTest::TearDown();
-    }
-
-    test::LogCapture quiet;
-    std::shared_ptr<panelTests::RecordingModel> model;
-    std::shared_ptr<MUVXPC::ServiceClient> client;
-    std::shared_ptr<Window> panelWindow;
-    std::shared_ptr<MUVFCPXWorkflowExtensionUI::SearchActionViewController> search;
-};
+class PanelFieldMenuRealInputTest : public panelTests::ConnectedPanelTest { };
 
 } // namespace
 

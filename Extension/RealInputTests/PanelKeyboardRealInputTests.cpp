@@ -1,7 +1,7 @@
 // The panel's keyboard under real clicks and keys, connected to a main application: Tab and
 // Shift-Tab walk the panel's key views, the status labels take no keyboard, the keyboard stays where
 // the person put it, and the keys the scrubber does not use reach the panel.
-#include "PanelFixture.hpp"
+#include "ConnectedPanelTest.hpp"
 
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
 #include "MUVXPC/ServiceClient.hpp"
@@ -24,32 +24,17 @@ namespace real = platform::test::real;
 
 namespace {
 
-class PanelKeyboardRealInputTest : public panelTests::PanelTest {
+class PanelKeyboardRealInputTest : public panelTests::ConnectedPanelTest {
 protected:
     void SetUp() override
     {
-        MUV_REQUIRE_REAL_DISPLAY();
-        PanelTest::SetUp();
-        showPanel();
-        // The panel readies its play button a moment after it loaded; the keys start once it has, so
-        // that it takes no keyboard from under them.
-        ASSERT_TRUE(
-            test::spinMainLoopUntil([&] { return window->panelWindow()->firstResponder() == panel->playButton; }, 20));
-        model = std::make_shared<panelTests::RecordingModel>();
-        client = panelTests::connect(model);
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->clientConnected(); }, 10));
-        panelWindow = window->panelWindow();
-        ASSERT_TRUE(real::showAndFocus(*panelWindow));
-        search = panel->searchActionView->controller();
+        ConnectedPanelTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // Search mode: typing goes into the field until Return, rather than triggering at each key.
         ASSERT_TRUE(real::clickAndSettle(*search->searchModeButton));
         ASSERT_FALSE(search->triggerMode());
         expectSearchHasTheKeyboard("after the mode switch");
-    }
-    void TearDown() override
-    {
-        client.reset();
-        PanelTest::TearDown();
     }
 
     // MUV goes away and registers again, as when it is restarted.
@@ -100,12 +85,6 @@ protected:
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return model->count("createAudio " + text) == 1; }, 10))
             << "no search for \"" << text << "\"; the field holds \"" << search->searchField->stringValue() << "\"";
     }
-
-    test::LogCapture quiet;
-    std::shared_ptr<panelTests::RecordingModel> model;
-    std::shared_ptr<MUVXPC::ServiceClient> client;
-    std::shared_ptr<Window> panelWindow;
-    std::shared_ptr<MUVFCPXWorkflowExtensionUI::SearchActionViewController> search;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Value.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform::test {
@@ -67,6 +68,26 @@ inline std::vector<Data> sharedDoublingArrayObjects(std::uint8_t levels, std::ui
 inline Data sharedDoublingArrays(std::uint8_t levels)
 {
     return binaryPropertyList(sharedDoublingArrayObjects(levels));
+}
+
+// Appends, as the next object, a dictionary of `keys` (at most 255) keys "k0" to "k<keys - 1>" each
+// holding one shared `true`, followed by its key texts and that `true`; references are two bytes wide.
+// The keys are written in the order of their numbers, not of their text.
+inline void appendSharedDictionaryObjects(std::vector<Data>& objects, std::size_t keys)
+{
+    auto firstKey = objects.size() + 1;
+    objects.push_back({ 0xDF, 0x10, std::uint8_t(keys) });
+    for (std::size_t key = 0; key < keys; ++key)
+        appendReference(objects.back(), firstKey + key, 2);
+    for (std::size_t key = 0; key < keys; ++key)
+        appendReference(objects.back(), firstKey + keys, 2);
+    for (std::size_t key = 0; key < keys; ++key) {
+        auto name = "k" + std::to_string(key);
+        Data text { std::uint8_t(0x50 | name.size()) };
+        text.insert(text.end(), name.begin(), name.end());
+        objects.push_back(std::move(text));
+    }
+    objects.push_back({ 0x09 });
 }
 
 } // namespace platform::test

@@ -32,18 +32,7 @@ Data sharedDictionary(std::size_t references, std::size_t keys)
     std::vector<Data> objects { { 0xAF, 0x11, std::uint8_t(references >> 8), std::uint8_t(references) } };
     for (std::size_t i = 0; i < references; ++i)
         appendReference(objects.back(), 1, 2);
-    objects.push_back({ 0xDF, 0x10, std::uint8_t(keys) });
-    for (std::size_t key = 0; key < keys; ++key)
-        appendReference(objects.back(), 2 + key, 2);
-    for (std::size_t key = 0; key < keys; ++key)
-        appendReference(objects.back(), 2 + keys, 2);
-    for (std::size_t key = 0; key < keys; ++key) {
-        auto name = "k" + std::to_string(key);
-        Data text { std::uint8_t(0x50 | name.size()) };
-        text.insert(text.end(), name.begin(), name.end());
-        objects.push_back(std::move(text));
-    }
-    objects.push_back({ 0x09 });
+    test::appendSharedDictionaryObjects(objects, keys);
     return test::binaryPropertyList(objects, 2);
 }
 
