@@ -260,17 +260,21 @@ void playheadRequestAcrossProcesses(benchmark::State& state)
     double sdBusCPU = 0;
     SwitchesPerCall linkSwitches, sdBusSwitches;
     for (int block = 0; block < blocks; ++block) {
-        double cpu = bench::processCPUSeconds();
-        const auto blockStart = std::chrono::steady_clock::now();
+        // Each side's time and CPU are taken inside the count of its wake-ups, whose reading of /proc
+        // is no part of a call.
         linkSwitches.add(linked.standInPid(), [&] {
+            const double cpu = bench::processCPUSeconds();
+            const auto blockStart = std::chrono::steady_clock::now();
             for (int i = 0; i < perBlock; ++i)
                 request();
+            blockSeconds += secondsSince(blockStart) / perBlock;
+            blockCPU += bench::processCPUSeconds() - cpu;
         });
-        blockSeconds += secondsSince(blockStart) / perBlock;
-        blockCPU += bench::processCPUSeconds() - cpu;
-        cpu = bench::processCPUSeconds();
-        sdBusSwitches.add(sdBus.pid(), [&] { sdBusSeconds += sdBus.secondsPerCall(perBlock); });
-        sdBusCPU += bench::processCPUSeconds() - cpu;
+        sdBusSwitches.add(sdBus.pid(), [&] {
+            const double cpu = bench::processCPUSeconds();
+            sdBusSeconds += sdBus.secondsPerCall(perBlock);
+            sdBusCPU += bench::processCPUSeconds() - cpu;
+        });
         rawProcessesSeconds += rawProcesses.secondsPerExchange(perBlock);
     }
     const double startCPU = bench::processCPUSeconds();
