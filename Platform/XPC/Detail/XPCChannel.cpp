@@ -469,12 +469,12 @@ void XPCChannel::handleEvents(std::uint32_t events)
         }
     }
     if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR | kResume))
-        readAvailable();
+        readAvailable((events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
     if (auto reason = endRequested(); reason && !m_ended)
         end(*reason);
 }
 
-void XPCChannel::readAvailable()
+void XPCChannel::readAvailable(bool toTheEnd)
 {
     // A peer's frame may be more than this process can hold, or make its reader want more: the channel
     // ends, the process and its other channels go on. Only the reading is covered: what the frame
@@ -484,6 +484,7 @@ void XPCChannel::readAvailable()
                 m_readBuffer.resize(kFirstReadChunk);
         }))
         return endForWantOfMemory();
+    bool drained = false;
     for (;;) {
         // Frames read in an earlier turn go first: the reader holds no more than one read beyond what
         // it has handed out.
@@ -503,6 +504,9 @@ void XPCChannel::readAvailable()
             end(EndReason::brokenStream);
             return;
         }
+        // What the last read gave is handed, looked at and charged: the socket had no more.
+        if (drained)
+            return;
         if (m_readsLeft == 0 || m_bytesLeft == 0 || m_framesLeft < 0) {
             m_turnSpent = true;
             return;
@@ -566,9 +570,13 @@ void XPCChannel::readAvailable()
                 "XPC: refused a frame of " + std::to_string(m_reader.refusedLength()) + " bytes on " + m_label
                     + " (limit " + std::to_string(m_reader.maximumPayloadSize()) + "); closing it");
         }
-        // Read on whatever this read gave: a stream socket's read stops short after bytes that carried
-        // descriptors, and no new edge comes for what is queued behind them. Only the socket saying it
-        // would block tells that it is drained.
+        // A read that carried no descriptors and stopped short of its room found the socket drained:
+        // a stream socket stops short only there, after bytes that carried descriptors (no new edge
+        // comes for what is queued behind them: read on), or at a mark of urgent bytes, which only a
+        // peer holding back its own frames sends. What comes after this read is a new edge. Asking the
+        // socket again would cost every frame a read that finds nothing. A peer that hung up before
+        // this turn sends no further edge: its end is read for.
+        drained = !toTheEnd && static_cast<std::size_t>(received) < size && m_receivedFds.size() == fdsBefore;
     }
 }
 
