@@ -176,3 +176,35 @@ TEST(XPCChannel, DescriptorsCutShortAreToldApartByWhy)
         close(fds[0]);
     }
 }
+
+// What a single read brings of an unfinished frame counts against the shared budget, though the read
+// found the socket drained and the turn reads no further: peers that each send part of a frame at once
+// pass the budget together, and some are closed.
+TEST(XPCChannel, PartOfAFrameReadAtOnceCountsAgainstTheSharedBudget)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    LogCapture log;
+    auto budget = std::make_shared<detail::XPCUnfinishedFrameBudget>(1000);
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    std::vector<std::shared_ptr<detail::XPCChannel>> channels;
+    std::vector<int> peers;
+    for (int i = 0; i < 8; ++i) {
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        // 300 bytes of a frame of 1,000, in one write: eight of them hold 2,400 bytes.
+        const auto header = XPCFrame::header(1000);
+        Data part(header.begin(), header.end());
+        part.resize(part.size() + 300, 7);
+        ASSERT_EQ(write(fds[0], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+        auto channel = detail::XPCChannel::make(UniqueFd(fds[1]), "a test channel", 4096, budget);
+        channel->start({ [](Data, std::vector<UniqueFd>) {}, [ended](detail::XPCChannel::EndReason) { ++*ended; } });
+        channels.push_back(channel);
+        peers.push_back(fds[0]);
+    }
+    ASSERT_TRUE(spinMainLoopUntil([&] { return ended->load() >= 5; })) << ended->load() << " of 8 closed";
+    EXPECT_TRUE(log.contains("than its budget allows"));
+    for (auto& channel : channels)
+        channel->close();
+    for (int fd : peers)
+        close(fd);
+}
