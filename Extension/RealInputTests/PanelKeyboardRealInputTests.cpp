@@ -14,10 +14,12 @@
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
+#include "Platform/Testing/WindowManagerRun.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -320,4 +322,48 @@ TEST_F(PanelKeyboardRealInputTest, InTriggerModeTheSearchButtonComesBackWithMUVA
                   }),
         0)
         << ::testing::PrintToString(calls);
+}
+
+namespace {
+
+// The same panel under a window manager (openbox), which focuses and raises the panel's window on a
+// click before it hands the click on.
+class PanelKeyboardUnderWindowManagerTest : public PanelKeyboardRealInputTest {
+protected:
+    void SetUp() override
+    {
+        MUV_REQUIRE_REAL_DISPLAY();
+        // Started before the panel shows, so that it manages the panel's windows.
+        manager.emplace();
+        if (!manager->started())
+            GTEST_SKIP() << "no window manager to run: " << manager->failure();
+        PanelKeyboardRealInputTest::SetUp();
+    }
+
+    std::optional<real::RunningWindowManager> manager;
+};
+
+} // namespace
+
+// After Tab has brought the keyboard to the scrubber, a click into the search field takes it there:
+// the scrubber's ring goes from the screen, what is typed is searched, and the scrubber stays where it
+// was.
+TEST_F(PanelKeyboardUnderWindowManagerTest, AClickIntoTheSearchFieldTakesTheKeyboardFromTheTabbedScrubber)
+{
+    auto& scrubber = *panel->timelineScrubberView;
+    const std::size_t stops = panelWindow->keyViewLoop().size();
+    for (std::size_t step = 0; step < stops && panelWindow->firstResponder().get() != &scrubber; ++step) {
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+    }
+    ASSERT_EQ(panelWindow->firstResponder().get(), &scrubber) << "Tab never reached the scrubber";
+    ASSERT_EQ(real::focusRingGaps(scrubber), "");
+    const double time = scrubber.time();
+
+    ASSERT_TRUE(real::clickAndSettle(*search->searchField));
+    expectSearchHasTheKeyboard("after the click into the field");
+    EXPECT_NE(real::focusRingGaps(scrubber), "") << "the scrubber kept its ring";
+    real::type("rain");
+    ASSERT_NO_FATAL_FAILURE(expectReturnSearches("rain"));
+    EXPECT_EQ(scrubber.time(), time);
 }

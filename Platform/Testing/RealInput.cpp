@@ -6,6 +6,7 @@
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/WindowManagerRun.hpp"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -853,6 +854,10 @@ namespace real {
         auto* d = display();
         if (!d || !QCoreApplication::instance())
             return spinMainLoopUntilQueuedWorkRan(timeoutSeconds);
+        // A click the window manager holds reaches the toolkit only once the manager has handled it: a
+        // marker sent before that would overtake it.
+        if (!RunningWindowManager::caughtUp(timeoutSeconds))
+            return false;
         static unsigned long sent = 0;
         static MarkerFilter* filter = nullptr;
         static QWindow* marker = nullptr;

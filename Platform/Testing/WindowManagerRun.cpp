@@ -7,6 +7,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -62,7 +65,12 @@ struct RunningWindowManager::State {
     std::string failure;
     Display* display = nullptr;
     ChildProcess process;
+    // A window never shown, whose frame extents the manager is asked for: its answer, a property set
+    // on it, comes once it has handled every event before the question.
+    ::Window probe = None;
 };
+
+RunningWindowManager::State* RunningWindowManager::s_running = nullptr;
 
 RunningWindowManager::RunningWindowManager()
     : m_state(std::make_unique<State>())
@@ -91,13 +99,31 @@ RunningWindowManager::RunningWindowManager()
         s.failure = "openbox would not start";
         return;
     }
-    if (!waitFor([&] { return managerRuns(s.display) || s.process.hasExited(); }, 20) || !managerRuns(s.display))
+    if (!waitFor([&] { return managerRuns(s.display) || s.process.hasExited(); }, 20) || !managerRuns(s.display)) {
         s.failure = "openbox did not take the display";
+        return;
+    }
+    s.probe = XCreateSimpleWindow(s.display, DefaultRootWindow(s.display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(s.display, s.probe, PropertyChangeMask);
+    XSync(s.display, False);
+    // It names itself on the root before it serves requests, and drops what it was sent meanwhile: it
+    // is ready once it answers.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!askedAndAnswered(s, 0.2))
+        if (s.process.hasExited() || std::chrono::steady_clock::now() > deadline) {
+            s.failure = "openbox did not answer";
+            return;
+        }
+    s_running = &s;
 }
 
 RunningWindowManager::~RunningWindowManager()
 {
     auto& s = *m_state;
+    if (s_running == &s)
+        s_running = nullptr;
+    if (s.display && s.probe != None)
+        XDestroyWindow(s.display, s.probe);
     // Asked to end, it gives every window back to the root first.
     s.process.sendSignal(SIGTERM);
     waitFor([&] { return s.process.hasExited(); }, 20);
@@ -113,6 +139,42 @@ bool RunningWindowManager::started() const
 const std::string& RunningWindowManager::failure() const
 {
     return m_state->failure;
+}
+
+bool RunningWindowManager::caughtUp(double timeoutSeconds)
+{
+    return !s_running || s_running->process.hasExited() || askedAndAnswered(*s_running, timeoutSeconds);
+}
+
+bool RunningWindowManager::askedAndAnswered(State& s, double timeoutSeconds)
+{
+    Display* d = s.display;
+    const Atom request = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    // An answer to an earlier question that came too late is no answer to this one.
+    XSync(d, False);
+    XEvent stale;
+    while (XCheckTypedWindowEvent(d, s.probe, PropertyNotify, &stale)) { }
+    XEvent question {};
+    question.xclient.type = ClientMessage;
+    question.xclient.window = s.probe;
+    question.xclient.message_type = request;
+    question.xclient.format = 32;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &question);
+    XFlush(d);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        XEvent answer;
+        while (XCheckTypedWindowEvent(d, s.probe, PropertyNotify, &answer))
+            if (answer.xproperty.atom == extents)
+                return true;
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || s.process.hasExited())
+            return false;
+        pollfd connection { ConnectionNumber(d), POLLIN, 0 };
+        ::poll(&connection, 1, int(std::min<long long>(left.count(), 100)));
+    }
 }
 
 struct OtherProgramWindow::State {

@@ -24,9 +24,19 @@ public:
     bool started() const;
     const std::string& failure() const;
 
+    // Waits until the manager has handled every event the server gave it before the call. It takes a
+    // click on a window it manages in a grab of its own and hands it on to the window only once it has
+    // handled it, so input sent before reaches the window after what is sent after: settle() waits
+    // here first. True at once where no manager runs; false when it did not answer in time.
+    static bool caughtUp(double timeoutSeconds);
+
 private:
     struct State;
     std::unique_ptr<State> m_state;
+    // The manager running now, if any.
+    static State* s_running;
+    // Asks the manager a question it answers in turn, and waits for the answer.
+    static bool askedAndAnswered(State& s, double timeoutSeconds);
 };
 
 // A window of another program (a connection of its own), filled with one colour and managed like any

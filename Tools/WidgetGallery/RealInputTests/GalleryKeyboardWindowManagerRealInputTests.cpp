@@ -1,0 +1,93 @@
+// The gallery's sliders under a window manager (openbox), which focuses and raises a window on a click
+// before it hands the click on: after Tab has brought the keyboard to the range slider, whose ring goes
+// round the knob its keys move, a click on another control that takes the keyboard takes it.
+#include "GalleryWindowTest.hpp"
+
+#include "VURIV/Controls/Sliders/RangeSlider.hpp"
+#include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
+
+#include "Platform/AppKit/FieldEditor.hpp"
+#include "Platform/AppKit/TextField.hpp"
+#include "Platform/Graphics/Appearance.hpp"
+#include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/RealInput.hpp"
+#include "Platform/Testing/WindowManagerRun.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace platform;
+namespace real = platform::test::real;
+
+// Each click in the dark look and in the light one; who holds the keyboard is seen by what the next key
+// does and what the gallery reports of it, and the range slider's ring is read from the screen.
+TEST_F(GalleryWindowTest, UnderAWindowManagerAClickTakesTheKeyboardFromTheTabbedRangeSlider)
+{
+    real::RunningWindowManager manager;
+    if (!manager.started())
+        GTEST_SKIP() << "no window manager to run: " << manager.failure();
+    struct Case {
+        const char* clicked; // the widget
+        const char* key;
+        const char* reported; // the start of the line the key brings, from the clicked widget
+    };
+    const Case cases[] = {
+        { "numberStepper", "Up", "numberStepper " },
+        { "kitSlider", "Left", "kitSlider " },
+        { "slider", "Right", "slider " },
+        { "knob", "Down", "knob " },
+    };
+    for (const bool dark : { true, false }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        show("sliders");
+        auto window = gallery->window();
+        if (!dark) {
+            window->setAppearance(Appearance::named(Appearance::aquaName));
+            window->setBackgroundColor(Color::controlBackgroundColor());
+        }
+        auto range = gallery->widgetAs<VURIV::RangeSlider>("rangeSlider");
+        ASSERT_TRUE(range);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.clicked);
+            for (std::size_t step = 0; step <= window->keyViewLoop().size() && window->firstResponder() != range;
+                 ++step) {
+                real::key("Tab");
+                ASSERT_TRUE(real::settle());
+            }
+            ASSERT_EQ(window->firstResponder(), range) << "Tab never reached the range slider";
+            ASSERT_EQ(real::focusRingGaps(*range), "") << "no ring round the range slider's knob";
+            const auto rangeValue = range->value();
+
+            auto widget = gallery->widget(c.clicked);
+            ASSERT_TRUE(widget);
+            // The number field takes the keyboard in its text.
+            auto number = std::dynamic_pointer_cast<VURIV::NumberFieldStepper>(widget);
+            auto clicked = number ? std::static_pointer_cast<View>(number->textField()) : widget;
+            ASSERT_TRUE(real::clickAndSettle(*clicked));
+            auto holder = std::dynamic_pointer_cast<View>(window->firstResponder());
+            EXPECT_TRUE(holder && (holder == widget || holder->isDescendantOf(widget.get())))
+                << "the keyboard stayed with " << (holder == range ? "the range slider" : "another view");
+            EXPECT_NE(real::focusRingGaps(*range), "") << "the range slider's knob kept its ring";
+
+            const auto before = gallery->log().lines().size();
+            real::key(c.key);
+            ASSERT_TRUE(real::settle());
+            const auto& lines = gallery->log().lines();
+            const auto since = lines.begin() + std::ptrdiff_t(std::min(before, lines.size()));
+            EXPECT_TRUE(
+                std::any_of(since, lines.end(), [&](const auto& line) { return line.rfind(c.reported, 0) == 0; }))
+                << c.key << ": " << ::testing::PrintToString(lines);
+            EXPECT_EQ(range->value().lowerBound, rangeValue.lowerBound) << "the key moved the range slider";
+            EXPECT_EQ(range->value().upperBound, rangeValue.upperBound) << "the key moved the range slider";
+            if (number) {
+                ASSERT_TRUE(number->textField()->currentEditor());
+                EXPECT_TRUE(number->textField()->currentEditor()->hasKeyboardFocus());
+            }
+            // The next case starts with no keyboard anywhere in the window.
+            window->makeFirstResponder(nullptr);
+            ASSERT_TRUE(real::settle());
+        }
+    }
+}
