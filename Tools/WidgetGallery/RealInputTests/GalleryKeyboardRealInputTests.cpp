@@ -181,12 +181,8 @@ TEST_F(GalleryKeyboardTest, TheScrubbersFocusRingShowsWholeInTheDarkAndTheLightL
 {
     for (bool light : { false, true }) {
         SCOPED_TRACE(light ? "light" : "dark");
-        show("views");
+        ASSERT_NO_FATAL_FAILURE(show("views", !light));
         auto window = gallery->window();
-        if (light) {
-            window->setAppearance(Appearance::named(Appearance::aquaName));
-            window->setBackgroundColor(Color::controlBackgroundColor());
-        }
         ASSERT_TRUE(tabTo("scrubber"));
         auto scrubber = gallery->widget("scrubber");
         ASSERT_EQ(window->focusRingView(), scrubber);
@@ -304,12 +300,8 @@ TEST_F(GalleryKeyboardTest, TheNumberFieldKeepsTheKeyboardOnReturnAndShowsItsRin
 {
     for (const bool dark : { true, false }) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        show("sliders");
+        ASSERT_NO_FATAL_FAILURE(show("sliders", dark));
         auto window = gallery->window();
-        if (!dark) {
-            window->setAppearance(Appearance::named(Appearance::aquaName));
-            window->setBackgroundColor(Color::controlBackgroundColor());
-        }
         auto number = gallery->widgetAs<VURIV::NumberFieldStepper>("numberStepper");
         auto after = gallery->widget("kitSlider");
         ASSERT_TRUE(number && after);

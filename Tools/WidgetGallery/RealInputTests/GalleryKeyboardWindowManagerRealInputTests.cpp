@@ -8,7 +8,6 @@
 
 #include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/TextField.hpp"
-#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
 #include "Platform/Testing/WindowManagerRun.hpp"
@@ -41,12 +40,8 @@ TEST_F(GalleryWindowTest, UnderAWindowManagerAClickTakesTheKeyboardFromTheTabbed
     };
     for (const bool dark : { true, false }) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        show("sliders");
+        ASSERT_NO_FATAL_FAILURE(show("sliders", dark));
         auto window = gallery->window();
-        if (!dark) {
-            window->setAppearance(Appearance::named(Appearance::aquaName));
-            window->setBackgroundColor(Color::controlBackgroundColor());
-        }
         auto range = gallery->widgetAs<VURIV::RangeSlider>("rangeSlider");
         ASSERT_TRUE(range);
         for (const auto& c : cases) {

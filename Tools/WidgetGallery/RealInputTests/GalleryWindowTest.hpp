@@ -8,6 +8,8 @@
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Appearance.hpp"
+#include "Platform/Graphics/Color.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
 
@@ -42,6 +44,15 @@ protected:
         ASSERT_TRUE(found);
         gallery = WidgetGallery::GalleryWindow::make(*found);
         ASSERT_TRUE(platform::test::real::showAndFocus(*gallery->window()));
+    }
+    // The same in the gallery's dark look, or in the light one on the light controls' background.
+    void show(const std::string& family, bool dark)
+    {
+        show(family);
+        if (dark || !gallery)
+            return;
+        gallery->window()->setAppearance(platform::Appearance::named(platform::Appearance::aquaName));
+        gallery->window()->setBackgroundColor(platform::Color::controlBackgroundColor());
     }
 
     // Clicks `opener` and waits for the sheet it opens on the window to show.
