@@ -98,9 +98,7 @@ XPCPendingCall XPCConnection::sendCallAndWait(const XPCMethod& method, std::vect
         std::lock_guard lock(m_mutex);
         channel = m_channel;
     }
-    // Claimed before the call leaves, so that the reply is this thread's to read wherever it wakes
-    // the loop; the loop's watch is set aside once the call has left (serveClaimedWhile), while the
-    // peer reads it.
+    // Claimed before the call leaves, so that no thread of the loop is woken for the reply.
     const bool claimed = channel && channel->claimForWaiting();
     auto waiter = std::make_shared<ReplyWaiter>();
     if (claimed)

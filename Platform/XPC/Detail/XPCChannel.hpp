@@ -113,14 +113,12 @@ public:
     // Ends the channel; `ended` follows on a loop thread unless it ended already.
     void close();
     // For a thread that is to wait for a frame (a reply to a call it sends next): claims the channel
-    // for the calling thread, so that no thread of the loop serves it: one woken leaves its events to
-    // this thread.
+    // for the calling thread, so that no thread of the loop serves it nor is woken for what arrives.
     // False when a loop thread serves the channel now, it has not started or has ended, or no
     // descriptor is left to wake the waiting thread by: the caller then waits for the loop's work.
     bool claimForWaiting();
     // With the channel claimed, serves it on the calling thread while `waiting()` holds, until
-    // `deadline`, sleeping on the socket itself, the loop's watch set aside meanwhile; then lets go of
-    // it, the loop watching it again.
+    // `deadline`, sleeping on the socket itself; then lets go of it, the loop watching it again.
     // Frames reach the frame handler on this thread, in order, in turns bounded as the loop's, with
     // `wait` (Serving::wait) to tell them from the loop's.
     void serveClaimedWhile(

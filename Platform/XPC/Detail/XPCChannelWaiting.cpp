@@ -35,7 +35,12 @@ bool XPCChannel::claimForWaiting()
         }
     }
     std::uint32_t idle = 0;
-    return m_pendingEvents.compare_exchange_strong(idle, kServing, std::memory_order_seq_cst);
+    if (!m_pendingEvents.compare_exchange_strong(idle, kServing, std::memory_order_seq_cst))
+        return false;
+    // Disarmed while this thread serves: what arrives wakes it alone. A sender that changes the events
+    // watched meanwhile arms the registration again; the loop thread it wakes leaves the events here.
+    XPCIOLoop::shared().modify(m_loopId.load(std::memory_order_acquire), m_fd.get(), EPOLLONESHOT);
+    return true;
 }
 
 void XPCChannel::serveClaimedWhile(
@@ -43,11 +48,6 @@ void XPCChannel::serveClaimedWhile(
 {
     m_wait = &wait;
     m_waiting = &waiting;
-    // Disarmed while this thread serves: what arrives wakes it alone. A loop thread woken before (the
-    // reply came first, or a sender changed the events watched and armed the registration again)
-    // leaves its events here. A claim let go of at once has nothing to wait for.
-    if (waiting())
-        XPCIOLoop::shared().modify(m_loopId.load(std::memory_order_acquire), m_fd.get(), EPOLLONESHOT);
     try {
         // Frames the reader holds from an earlier turn are handed now. Bytes that came before the
         // disarming are not read for: the wait below finds them ready at once, and a reply that has not
