@@ -504,8 +504,10 @@ void XPCChannel::readAvailable(bool toTheEnd)
             end(EndReason::brokenStream);
             return;
         }
-        // What the last read gave is handed, looked at and charged: the socket had no more.
-        if (drained)
+        // What the last read gave is handed, looked at and charged: the socket had no more. A frame
+        // still arriving is read on, as the writer is likely adding to it now: ending the turn would
+        // cost its every piece a wake-up.
+        if (drained && m_reader.bufferedBytes() == 0)
             return;
         if (m_readsLeft == 0 || m_bytesLeft == 0 || m_framesLeft < 0) {
             m_turnSpent = true;
