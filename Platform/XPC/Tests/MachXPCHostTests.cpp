@@ -814,9 +814,14 @@ TEST_F(MachXPCHostTest, AHostOutOfDescriptorsPausesAcceptingAndAcceptsOnceSomeAr
     LogCapture log;
     auto saved = allowOnly(1);
     const int waiting = test::connectToHost("com.example.no-descriptor");
+    // However late its loop thread comes to the connection, the host tries once; its tries are counted
+    // over half a second from then.
+    const bool tried = waiting >= 0
+        && spinMainLoopUntil([&] { return log.contains("cannot accept a connection: Too many open files"); });
     spinMainLoopUntil([] { return false; }, 0.5);
     ::setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_GE(waiting, 0);
+    EXPECT_TRUE(tried) << "the host never tried to accept";
     const auto messages = log.messages();
     const auto tries = std::count_if(messages.begin(), messages.end(), [](const std::string& line) {
         return line.find("cannot accept a connection: Too many open files") != std::string::npos;
