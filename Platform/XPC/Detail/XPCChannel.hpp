@@ -230,6 +230,13 @@ private:
     UniqueFd m_waiterWake;
     std::atomic<int> m_waiterWakeFd { -1 };
     std::atomic<bool> m_waiterSleeps { false };
+    // How long a waiting thread looks for its answer before it sleeps, when the peer answered the last
+    // wait within it no longer ago than kPeerAwakeFor; only the thread that claimed the channel.
+    static constexpr std::chrono::microseconds kLookFor { 50 };
+    static constexpr std::chrono::milliseconds kPeerAwakeFor { 1 };
+    bool m_lastWaitQuick = false;
+    std::chrono::steady_clock::time_point m_lastWaitEnd;
+    std::chrono::steady_clock::time_point m_lookUntil;
 
     // Only the thread serving the channel.
     Handlers m_handlers;

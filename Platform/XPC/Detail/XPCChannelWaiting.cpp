@@ -3,6 +3,7 @@
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -11,6 +12,16 @@
 #include <limits>
 
 namespace platform::detail {
+
+namespace {
+    // Whether the calling thread's peers may run while it does: it may run on more than one processor.
+    bool mayRunElsewhere()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+    }
+} // namespace
 
 void XPCChannel::wakeWaitingThread()
 {
@@ -48,6 +59,13 @@ void XPCChannel::serveClaimedWhile(
 {
     m_wait = &wait;
     m_waiting = &waiting;
+    const auto start = std::chrono::steady_clock::now();
+    const bool waits = waiting();
+    // A peer that answered the last wait at once, a moment ago, is still awake and likely to again:
+    // looked for a while before sleeping, where it can answer meanwhile, on another processor.
+    m_lookUntil = waits && m_lastWaitQuick && start - m_lastWaitEnd < kPeerAwakeFor && mayRunElsewhere()
+        ? start + kLookFor
+        : start;
     try {
         // Frames the reader holds from an earlier turn are handed now. Bytes that came before the
         // disarming are not read for: the wait below finds them ready at once, and a reply that has not
@@ -69,6 +87,10 @@ void XPCChannel::serveClaimedWhile(
         letGoAfterThrow();
         throw;
     }
+    if (waits) {
+        m_lastWaitEnd = std::chrono::steady_clock::now();
+        m_lastWaitQuick = !waiting() && m_lastWaitEnd - start <= kLookFor;
+    }
     // The rest of the turn is the loop's, on a thread that runs none of its frames: the waiting
     // thread returns to its caller next.
     m_wait = nullptr;
@@ -88,14 +110,22 @@ std::uint32_t XPCChannel::waitHere(const std::function<bool()>& waiting, std::ch
         m_waiterSleeps.store(false, std::memory_order_seq_cst);
         return 0;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd fds[2] = {
         { m_fd.get(), static_cast<short>(POLLIN | POLLRDHUP | (m_watchingWrites.load() ? POLLOUT : 0)), 0 },
         { m_waiterWakeFd.load(std::memory_order_acquire), POLLIN, 0 },
     };
-    // Poll's milliseconds are an int: a far deadline is slept on a piece at a time.
-    const auto timeout = std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, std::numeric_limits<int>::max());
-    const int ready = ::poll(fds, 2, static_cast<int>(timeout));
+    int ready = 0;
+    // While a peer that answers at once is expected to, the thread looks rather than sleeps: waking a
+    // processor that went idle costs more than the answer takes.
+    while (ready == 0 && std::chrono::steady_clock::now() < std::min(m_lookUntil, deadline))
+        ready = ::poll(fds, 2, 0);
+    if (ready == 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // Poll's milliseconds are an int: a far deadline is slept on a piece at a time.
+        const auto timeout
+            = std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, std::numeric_limits<int>::max());
+        ready = ::poll(fds, 2, static_cast<int>(timeout));
+    }
     m_waiterSleeps.store(false, std::memory_order_seq_cst);
     if (ready <= 0)
         return 0;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -125,6 +126,25 @@ TEST_F(XPCConnectionWaitTest, TheWaitingThreadReadsItsReplyAndRunsItsHandlerOnTh
         EXPECT_TRUE(here) << "call " << i << "'s reply ran on another thread";
         EXPECT_TRUE(onQueue) << i;
     }
+}
+
+// A thread whose peer has just answered at once looks for the next answer before it sleeps, but only
+// briefly: an answer that does not come soon is slept on, costing the waiting thread no processor.
+TEST_F(XPCConnectionWaitTest, AThreadWaitingForAnAnswerThatTakesLongSleepsAfterAQuickOne)
+{
+    auto threadSeconds = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
+    for (std::int64_t i = 0; i < 20; ++i)
+        ASSERT_TRUE(proxy->sendAndWait("ping:", { i }, nullptr, nullptr, 10).settled());
+    const double before = threadSeconds();
+    const auto call = proxy->sendAndWait("never", {}, nullptr, nullptr, 0.5);
+    const double spent = threadSeconds() - before;
+    EXPECT_FALSE(call.settled());
+    call.forget();
+    EXPECT_LT(spent, 0.05) << "the waiting thread spent " << spent << " s of a 0.5 s wait on a processor";
 }
 
 // A wait that runs out leaves the socket to the link's threads again: the late reply, and every
