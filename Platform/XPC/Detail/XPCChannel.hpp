@@ -234,7 +234,10 @@ private:
     // wait within it no longer ago than kPeerAwakeFor; only the thread that claimed the channel.
     static constexpr std::chrono::microseconds kLookFor { 50 };
     static constexpr std::chrono::milliseconds kPeerAwakeFor { 1 };
+    static constexpr int kMostLooksInVainCounted = 6;
     bool m_lastWaitQuick = false;
+    int m_looksInVain = 0;
+    int m_looksToLetPass = 0;
     std::chrono::steady_clock::time_point m_lastWaitEnd;
     std::chrono::steady_clock::time_point m_lookUntil;
 

@@ -62,10 +62,17 @@ void XPCChannel::serveClaimedWhile(
     const auto start = std::chrono::steady_clock::now();
     const bool waits = waiting();
     // A peer that answered the last wait at once, a moment ago, is still awake and likely to again:
-    // looked for a while before sleeping, where it can answer meanwhile, on another processor.
-    m_lookUntil = waits && m_lastWaitQuick && start - m_lastWaitEnd < kPeerAwakeFor && mayRunElsewhere()
-        ? start + kLookFor
-        : start;
+    // looked for a while before sleeping, where it can answer meanwhile, on another processor. Looking
+    // in vain means the peer waits for a processor too, which looking takes from it: after each
+    // such look in a row, twice as many chances to look are let pass.
+    bool looks = false;
+    if (waits && m_lastWaitQuick && start - m_lastWaitEnd < kPeerAwakeFor) {
+        if (m_looksToLetPass > 0)
+            --m_looksToLetPass;
+        else
+            looks = mayRunElsewhere();
+    }
+    m_lookUntil = looks ? start + kLookFor : start;
     try {
         // Frames the reader holds from an earlier turn are handed now. Bytes that came before the
         // disarming are not read for: the wait below finds them ready at once, and a reply that has not
@@ -90,6 +97,12 @@ void XPCChannel::serveClaimedWhile(
     if (waits) {
         m_lastWaitEnd = std::chrono::steady_clock::now();
         m_lastWaitQuick = !waiting() && m_lastWaitEnd - start <= kLookFor;
+        if (looks && m_lastWaitQuick)
+            m_looksInVain = 0;
+        else if (looks) {
+            m_looksInVain = std::min(m_looksInVain + 1, kMostLooksInVainCounted);
+            m_looksToLetPass = (1 << m_looksInVain) - 1;
+        }
     }
     // The rest of the turn is the loop's, on a thread that runs none of its frames: the waiting
     // thread returns to its caller next.
