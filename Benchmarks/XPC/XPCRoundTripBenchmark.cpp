@@ -2,7 +2,7 @@
 // and a reply of 8 MB both ways, each also with the caller waiting and reading its reply itself. The raw ping-pong is
 // the floor: the link's goal is twice that. Also what a peer's frames that the link drops cost its threads, per frame:
 // frames too short to be a message and calls with an argument of another kind, beside calls of a selector that is not
-// exported.
+// exported; and what the link costs beside handlers slower than its reading, which it stops and starts again.
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -47,6 +48,7 @@ std::shared_ptr<const XPCInterface> interface()
         std::vector<XPCMethod> {
             { "ping:", { { K::double_ } }, std::vector<XPCArgument> { { K::double_ }, { K::int64 } } },
             { "large", {}, std::vector<XPCArgument> { { K::optionalData } } },
+            { "slow:", { { K::double_ } }, std::nullopt },
         });
     return table;
 }
@@ -57,6 +59,12 @@ struct Answerer : XPCExportedObject {
     XPCSharedData large = std::make_shared<const Data>(kLargeReply, 'x');
     void handleCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments, XPCReply reply) override
     {
+        if (method.selector == "slow:") {
+            // A handler's work, on the processor: a sleep would let the reader keep up.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+            while (std::chrono::steady_clock::now() < end) { }
+            return;
+        }
         if (method.selector == "ping:")
             reply({ std::get<double>(arguments[0]), std::int64_t { 1 } });
         else
@@ -126,9 +134,9 @@ void BM_LinkReply8MBWaiting(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeReply));
 }
 
-// A peer that writes frames straight to the listener: each iteration a batch of frames the link drops,
-// then a call whose reply says that all before it were read. Reports the process's CPU time per
-// dropped frame.
+// A peer that writes frames straight to the listener: each iteration a batch of frames the link drops
+// or takes without answering, then a call whose reply says that all before it were read. Reports the
+// process's CPU time per frame of the batch.
 void droppedFrames(benchmark::State& state, const Data& dropped)
 {
     constexpr int kBatch = 1000;
@@ -151,6 +159,14 @@ void droppedFrames(benchmark::State& state, const Data& dropped)
         state.counters["cpu_us_per_frame"]
             = (bench::processCPUSeconds() - start) / double(state.iterations() * kBatch) * 1e6;
     close(peer);
+}
+
+// Calls whose handler takes 20 µs, far longer than reading them: the connection's queue holds as many
+// as the link lets wait and reading stops until enough have run. What is over 20 µs a frame is the
+// link's, the stops and starts of its reading among it.
+void BM_LinkCallsSlowerThanTheirReading(benchmark::State& state)
+{
+    droppedFrames(state, bench::frameBytes({ XPCMessage::Type::call, "slow:", 0, { 1.5 } }));
 }
 
 // Four bytes of zeros: a frame with no message in it.
@@ -234,6 +250,7 @@ BENCHMARK(BM_RawSocket8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkReply8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkReply8MBWaiting)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkDropsCallsOfAnUnknownSelector)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinkCallsSlowerThanTheirReading)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkDropsEmptyFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkDropsCallsWithAnArgumentOfAnotherKind)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

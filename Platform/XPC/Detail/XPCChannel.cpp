@@ -102,9 +102,11 @@ void XPCChannel::HandedOn::release()
     auto channel = std::move(m_channel);
     if (!channel)
         return;
-    // Only the serving thread adds to them, and only below the bound: the one let go at the bound is
-    // the one to bring the channel back, behind whatever the loop has posted.
-    if (channel->m_framesHandedOn.fetch_sub(1, std::memory_order_acq_rel) == maximumFramesHandedOn)
+    // A channel held for them reads again once half are let go, not at the first: a turn then reads
+    // many frames, rather than one for each let go, each a turn of the loop.
+    if (channel->m_framesHandedOn.fetch_sub(1, std::memory_order_seq_cst) - 1 <= framesHandedOnToResume
+        && channel->m_heldForFrames.load(std::memory_order_seq_cst)
+        && channel->m_heldForFrames.exchange(false, std::memory_order_seq_cst))
         XPCIOLoop::shared().post([channel] { channel->serve(kResume | XPCIOLoop::kOneShotDelivery); });
 }
 
@@ -264,6 +266,18 @@ void XPCChannel::resumeIfAnswersDrainedLocked()
         return;
     auto self = shared_from_this();
     XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+}
+
+bool XPCChannel::tooManyFramesHandedOn()
+{
+    if (m_framesHandedOn.load(std::memory_order_seq_cst) < maximumFramesHandedOn)
+        return false;
+    m_heldForFrames.store(true, std::memory_order_seq_cst);
+    // Enough may have been let go meanwhile, before the hold was set: look again.
+    if (m_framesHandedOn.load(std::memory_order_seq_cst) > framesHandedOnToResume)
+        return true;
+    // Taken back: read on. Else a frame let go took it, and its resume brings this channel back.
+    return !m_heldForFrames.exchange(false, std::memory_order_seq_cst);
 }
 
 bool XPCChannel::answersWaitUnread()
@@ -593,7 +607,7 @@ bool XPCChannel::handFrames()
         // the frames it waits behind may be the caller's own queue's to run.
         // Likewise past the answers that wait unwritten: the peer reads them before it is read again.
         m_held = !m_wait
-            && (m_framesHandedOn.load(std::memory_order_acquire) >= maximumFramesHandedOn || answersWaitUnread());
+            && (tooManyFramesHandedOn() || answersWaitUnread());
         if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
             m_readingHeld.store(m_held, std::memory_order_seq_cst);
         if (m_held)

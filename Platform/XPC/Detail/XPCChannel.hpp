@@ -41,7 +41,7 @@ public:
     // A frame the frame handler hands on to another thread (a queue), held until that thread is done
     // with it. While a turn's worth of a channel's frames are held, the channel reads no more: a peer
     // whose frames come faster than they are handled waits on its own socket, and the process holds no
-    // more of them than that. The last one let go below the bound has the channel read again.
+    // more of them than that. Once half of those held are let go, the channel reads again.
     class HandedOn {
     public:
         HandedOn() = default;
@@ -55,6 +55,7 @@ public:
         std::shared_ptr<XPCChannel> m_channel;
     };
     static constexpr int maximumFramesHandedOn = 64;
+    static constexpr int framesHandedOnToResume = maximumFramesHandedOn / 2;
 
     using Wait = XPCChannelWait;
     using Serving = XPCChannelServing;
@@ -152,6 +153,9 @@ private:
     };
     bool queue(
         std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow, bool answer = false);
+    // For the serving thread: whether frames handed on are held past the bound, reading then held until
+    // enough are let go (HandedOn::release).
+    bool tooManyFramesHandedOn();
     // For the serving thread: whether answers wait unwritten past the bound, reading then held until a
     // write brings them below it (resumeIfAnswersDrainedLocked).
     bool answersWaitUnread();
@@ -266,6 +270,9 @@ private:
     bool m_held = false;
     std::atomic<bool> m_readingHeld { false };
     std::atomic<int> m_framesHandedOn { 0 };
+    // Set by the serving thread when it stopped reading for the frames handed on; taken by the frame
+    // let go that brings them to framesHandedOnToResume, which has it read again.
+    std::atomic<bool> m_heldForFrames { false };
 };
 
 } // namespace platform::detail

@@ -329,3 +329,54 @@ TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
     for (auto& accepted : delegate->connections)
         accepted->invalidate();
 }
+
+// A peer whose calls come faster than they run is read no further while a turn's worth of them waits
+// to run: it waits on its own socket. Once they run, the connection reads on, in bursts, and every
+// call runs.
+TEST(XPCConnectionSharing, APeerWhoseCallsComeFasterThanTheyRunWaitsOnItsOwnSocket)
+{
+    auto listener = XPCListener::anonymousListener();
+    auto delegate = std::make_shared<AcceptingDelegate>();
+    listener->setDelegate(delegate);
+    listener->resume();
+    const int peer = test::connectRawPeer(listener->endpoint()->descriptor());
+    ASSERT_GE(peer, 0);
+    // The connection's queue is held, so that its calls wait there, handed on.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->connection(0) != nullptr; }));
+    auto gate = std::make_shared<std::latch>(1);
+    delegate->connection(0)->queue()->async([gate] { gate->wait(); });
+    // Far more than the sockets hold: 4 MiB of calls.
+    constexpr std::uint64_t calls = 4096;
+    Data frame = TestEnvelope::ofCall("note:", { std::string(1000, 'x') }).payload();
+    auto header = XPCFrame::header(frame.size());
+    frame.insert(frame.begin(), header.begin(), header.end());
+    std::atomic<std::uint64_t> written { 0 };
+    std::thread writer([&] {
+        for (std::uint64_t id = 1; id <= calls; ++id) {
+            if (send(peer, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+                return;
+            written = id;
+        }
+    });
+    auto ran = [&] { return delegate->recorder(0) ? delegate->recorder(0)->callCount() : 0; };
+    // Until the writer has not moved for a second: it then waits on a socket the connection no longer
+    // reads, however slowly either side went before.
+    for (;;) {
+        const auto seen = written.load();
+        spinMainLoopUntil([&] { return written.load() == calls || written.load() != seen; }, 1.0);
+        if (written.load() == calls || written.load() == seen)
+            break;
+    }
+    EXPECT_LT(written.load(), calls) << "the connection read every call while none ran";
+    EXPECT_EQ(ran(), 0u);
+
+    gate->count_down();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return ran() == calls; }, 60)) << ran() << " of " << calls << " calls ran";
+    shutdown(peer, SHUT_RDWR); // the writer may wait on a socket no one reads now
+    writer.join();
+    close(peer);
+    listener->invalidate();
+    std::lock_guard lock(delegate->mutex);
+    for (auto& accepted : delegate->connections)
+        accepted->invalidate();
+}
