@@ -62,6 +62,36 @@ private:
     std::vector<std::thread> m_writers;
 };
 
+// A listener that accepts every connection with a Recorder; ended, with what it accepted, with the object.
+struct AcceptingListener {
+    AcceptingListener()
+    {
+        listener->setDelegate(delegate);
+        listener->resume();
+    }
+    ~AcceptingListener()
+    {
+        listener->invalidate();
+        std::lock_guard lock(delegate->mutex);
+        for (auto& accepted : delegate->connections)
+            accepted->invalidate();
+    }
+    std::shared_ptr<XPCListener> listener = XPCListener::anonymousListener();
+    std::shared_ptr<AcceptingDelegate> delegate = std::make_shared<AcceptingDelegate>();
+};
+
+// Waits until `progress()` has not moved for a second, or `enough()` holds: a writer then waits on a
+// socket the connection no longer reads, however slowly either side went before.
+template <class Progress, class Enough> void waitUntilStill(Progress progress, Enough enough)
+{
+    for (;;) {
+        const auto seen = progress();
+        spinMainLoopUntil([&] { return enough() || progress() != seen; }, 1.0);
+        if (enough() || progress() == seen)
+            return;
+    }
+}
+
 } // namespace
 
 // Connections whose sockets never drain take turns on the link's threads with every other: more of
@@ -84,10 +114,8 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
         { "calls of about 100 bytes", 64, 4096 },
     };
     for (const auto& item : cases) {
-        auto listener = XPCListener::anonymousListener();
-        auto delegate = std::make_shared<AcceptingDelegate>();
-        listener->setDelegate(delegate);
-        listener->resume();
+        AcceptingListener accepting;
+        auto& [listener, delegate] = accepting;
         auto connection = XPCConnection::make(listener->endpoint());
         connection->setRemoteObjectInterface(testInterface());
         connection->resume();
@@ -142,10 +170,6 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
         std::printf("%s: most calls of one full socket while a call waited: %zu\n", item.name, mostDuringACall);
         EXPECT_LE(mostDuringACall, 8u * 128) << item.name;
         connection->invalidate();
-        listener->invalidate();
-        std::lock_guard lock(delegate->mutex);
-        for (auto& accepted : delegate->connections)
-            accepted->invalidate();
     }
 }
 
@@ -153,12 +177,10 @@ TEST(XPCConnectionSharing, SocketsThatNeverDrainTakeTurnsWithAValidConnection)
 // link has threads, another connection's calls are still read and answered.
 TEST(XPCConnectionSharing, HandlersThatTakeLongHoldOnlyTheirOwnConnections)
 {
-    auto listener = XPCListener::anonymousListener();
-    auto delegate = std::make_shared<AcceptingDelegate>();
+    AcceptingListener accepting;
+    auto& [listener, delegate] = accepting;
     auto gate = std::make_shared<std::latch>(1);
     delegate->gate = gate;
-    listener->setDelegate(delegate);
-    listener->resume();
     constexpr std::size_t slowConnections = 24; // more than the link's threads
     std::vector<std::shared_ptr<XPCConnection>> connections;
     for (std::size_t i = 0; i < slowConnections; ++i) {
@@ -188,10 +210,6 @@ TEST(XPCConnectionSharing, HandlersThatTakeLongHoldOnlyTheirOwnConnections)
     connections.push_back(quiet);
     for (auto& connection : connections)
         connection->invalidate();
-    listener->invalidate();
-    std::lock_guard lock(delegate->mutex);
-    for (auto& accepted : delegate->connections)
-        accepted->invalidate();
 }
 
 namespace {
@@ -263,10 +281,8 @@ TEST(XPCConnectionSharing, AThreadOfTheLinkRunsOneHandlerATurnAtMost)
 TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
 {
     Settings::registerClass();
-    auto listener = XPCListener::anonymousListener();
-    auto delegate = std::make_shared<AcceptingDelegate>();
-    listener->setDelegate(delegate);
-    listener->resume();
+    AcceptingListener accepting;
+    auto& [listener, delegate] = accepting;
     const int peer = test::connectRawPeer(listener->endpoint()->descriptor());
     ASSERT_GE(peer, 0);
     // A stall fails the test instead of hanging it.
@@ -296,15 +312,8 @@ TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
         + detail::XPCChannel::maximumFramesHandedOn + 1;
     static_assert(mostAnswered < calls / 2);
     auto answered = [&] { return delegate->recorder(0) ? delegate->recorder(0)->callCount() : 0; };
-    // Until neither side moves for a second: the writer then waits on a socket the connection no
-    // longer reads, however slowly either side went before.
-    for (;;) {
-        const auto seen = std::make_pair(answered(), written.load());
-        spinMainLoopUntil(
-            [&] { return answered() > mostAnswered || std::make_pair(answered(), written.load()) != seen; }, 1.0);
-        if (answered() > mostAnswered || std::make_pair(answered(), written.load()) == seen)
-            break;
-    }
+    waitUntilStill([&] { return std::make_pair(answered(), written.load()); },
+        [&] { return answered() > mostAnswered; });
     EXPECT_LE(answered(), mostAnswered) << "calls answered to a peer that read none";
     EXPECT_LT(written.load(), calls);
 
@@ -324,10 +333,6 @@ TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
     EXPECT_EQ(replies, calls);
     EXPECT_EQ(answered(), calls);
     close(peer);
-    listener->invalidate();
-    std::lock_guard lock(delegate->mutex);
-    for (auto& accepted : delegate->connections)
-        accepted->invalidate();
 }
 
 // A peer whose calls come faster than they run is read no further while a turn's worth of them waits
@@ -335,10 +340,8 @@ TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
 // call runs.
 TEST(XPCConnectionSharing, APeerWhoseCallsComeFasterThanTheyRunWaitsOnItsOwnSocket)
 {
-    auto listener = XPCListener::anonymousListener();
-    auto delegate = std::make_shared<AcceptingDelegate>();
-    listener->setDelegate(delegate);
-    listener->resume();
+    AcceptingListener accepting;
+    auto& [listener, delegate] = accepting;
     const int peer = test::connectRawPeer(listener->endpoint()->descriptor());
     ASSERT_GE(peer, 0);
     // The connection's queue is held, so that its calls wait there, handed on.
@@ -359,14 +362,7 @@ TEST(XPCConnectionSharing, APeerWhoseCallsComeFasterThanTheyRunWaitsOnItsOwnSock
         }
     });
     auto ran = [&] { return delegate->recorder(0) ? delegate->recorder(0)->callCount() : 0; };
-    // Until the writer has not moved for a second: it then waits on a socket the connection no longer
-    // reads, however slowly either side went before.
-    for (;;) {
-        const auto seen = written.load();
-        spinMainLoopUntil([&] { return written.load() == calls || written.load() != seen; }, 1.0);
-        if (written.load() == calls || written.load() == seen)
-            break;
-    }
+    waitUntilStill([&] { return written.load(); }, [&] { return written.load() == calls; });
     EXPECT_LT(written.load(), calls) << "the connection read every call while none ran";
     EXPECT_EQ(ran(), 0u);
 
@@ -375,8 +371,4 @@ TEST(XPCConnectionSharing, APeerWhoseCallsComeFasterThanTheyRunWaitsOnItsOwnSock
     shutdown(peer, SHUT_RDWR); // the writer may wait on a socket no one reads now
     writer.join();
     close(peer);
-    listener->invalidate();
-    std::lock_guard lock(delegate->mutex);
-    for (auto& accepted : delegate->connections)
-        accepted->invalidate();
 }
