@@ -137,7 +137,7 @@ TEST_F(XPCConnectionWaitTest, AThreadWaitingForAnAnswerThatTakesLongSleepsAfterA
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     };
-    for (std::int64_t i = 0; i < 20; ++i)
+    for (std::int64_t i = 0; i < 200; ++i)
         ASSERT_TRUE(proxy->sendAndWait("ping:", { i }, nullptr, nullptr, 10).settled());
     const double before = threadSeconds();
     const auto call = proxy->sendAndWait("never", {}, nullptr, nullptr, 0.5);
