@@ -178,8 +178,9 @@ private:
     // thread disarmed it), else when the turn was spent or the mode changes.
     void serveRestOfTurnAndLetGo(bool disarmed);
     // Waits on the socket and the wake descriptor until something is ready, `waiting()` no longer holds
-    // or `deadline`; the events seen, as the loop reports them.
-    std::uint32_t waitHere(const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline);
+    // or `deadline`, looking without sleeping until `lookUntil`; the events seen, as the loop reports them.
+    std::uint32_t waitHere(const std::function<bool()>& waiting, std::chrono::steady_clock::time_point lookUntil,
+        std::chrono::steady_clock::time_point deadline);
     void handleEvents(std::uint32_t events);
     // Arms the registration for the next event, when it is one-shot or should change mode, and the
     // channel goes on. `disarmed`: a one-shot delivery was served.
@@ -235,7 +236,8 @@ private:
     std::atomic<int> m_waiterWakeFd { -1 };
     std::atomic<bool> m_waiterSleeps { false };
     // How long a waiting thread looks for its answer before it sleeps, when the peer answered the last
-    // wait within it no longer ago than kPeerAwakeFor; only the thread that claimed the channel.
+    // wait within it no longer ago than kPeerAwakeFor (and no look in vain lets this chance pass); only
+    // the thread that claimed the channel.
     static constexpr std::chrono::microseconds kLookFor { 50 };
     static constexpr std::chrono::milliseconds kPeerAwakeFor { 1 };
     static constexpr int kMostLooksInVainCounted = 6;
@@ -243,7 +245,6 @@ private:
     int m_looksInVain = 0;
     int m_looksToLetPass = 0;
     std::chrono::steady_clock::time_point m_lastWaitEnd;
-    std::chrono::steady_clock::time_point m_lookUntil;
 
     // Only the thread serving the channel.
     Handlers m_handlers;

@@ -112,7 +112,7 @@ void XPCChannel::serveClaimedWhile(
         else
             looks = processorsSeemFree(start);
     }
-    m_lookUntil = looks ? start + kLookFor : start;
+    const auto lookUntil = looks ? start + kLookFor : start;
     try {
         // Frames the reader holds from an earlier turn are handed now. Bytes that came before the
         // disarming are not read for: the wait below finds them ready at once, and a reply that has not
@@ -126,7 +126,7 @@ void XPCChannel::serveClaimedWhile(
             if (m_ended || !waiting() || std::chrono::steady_clock::now() >= deadline)
                 break;
             // A turn spent leaves bytes on the socket: the wait below finds them ready at once.
-            events = waitHere(waiting, deadline);
+            events = waitHere(waiting, lookUntil, deadline);
         }
     } catch (...) {
         m_wait = nullptr;
@@ -154,7 +154,8 @@ void XPCChannel::serveClaimedWhile(
     serveRestOfTurnAndLetGo(true);
 }
 
-std::uint32_t XPCChannel::waitHere(const std::function<bool()>& waiting, std::chrono::steady_clock::time_point deadline)
+std::uint32_t XPCChannel::waitHere(const std::function<bool()>& waiting,
+    std::chrono::steady_clock::time_point lookUntil, std::chrono::steady_clock::time_point deadline)
 {
     m_waiterSleeps.store(true, std::memory_order_seq_cst);
     // Events the loop left, or a wait settled elsewhere, before this thread said it sleeps are taken
@@ -170,7 +171,7 @@ std::uint32_t XPCChannel::waitHere(const std::function<bool()>& waiting, std::ch
     int ready = 0;
     // While a peer that answers at once is expected to, the thread looks rather than sleeps: waking a
     // processor that went idle costs more than the answer takes.
-    while (ready == 0 && std::chrono::steady_clock::now() < std::min(m_lookUntil, deadline))
+    while (ready == 0 && std::chrono::steady_clock::now() < std::min(lookUntil, deadline))
         ready = ::poll(fds, 2, 0);
     if (ready == 0) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
