@@ -257,7 +257,7 @@ TEST(ZipArchiveLayouts, WhatIsNotReadIsRefusedBeforeAnythingIsWritten)
 }
 
 // The folders the names make are counted together, each once, against their limit; a run that fails
-// takes away each folder it made, however deep, and nothing it did not.
+// (here on a checksum) takes away each folder it made, however deep, and nothing it did not.
 TEST(ZipArchiveLayouts, FoldersAreBoundedAndAFailedRunRemovesThoseItMade)
 {
     struct Case {
@@ -289,7 +289,8 @@ TEST(ZipArchiveLayouts, FoldersAreBoundedAndAFailedRunRemovesThoseItMade)
     folder.write("out/a/mine.txt", "mine");
     auto items = std::vector<Item> { { "a/b/c/f", "f" }, { "a/b/d/", "" }, { "a/e/g/h", "h" }, { "i/j/", "" },
         { "a/mine.txt", "new" }, { "a/b/c/k", "k" } };
-    auto bytes = archiveBytes(items);
+    // With the sizes in zip64 blocks, where minizip does not check the checksum.
+    auto bytes = archiveBytes(items, { .zip64Sizes = true });
     // The last entry's data no longer matches its checksum.
     bytes[bytes.find("k", bytes.find("a/b/c/k") + 7)] = 'K';
     EXPECT_THROW(unzip(folder, bytes), Error);
