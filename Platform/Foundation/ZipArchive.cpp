@@ -70,7 +70,9 @@ namespace {
     // Sizes the table of contents gives as 0xFFFFFFFF are in the entry's zip64 block (identifier 1):
     // the unpacked size, then the packed one, each there only where the table holds the placeholder.
     // minizip 1.1 compares them with (unsigned long)-1, which on 64-bit systems never matches, and so
-    // leaves the placeholder (Info-ZIP's `zip -fz` writes every entry so).
+    // leaves the placeholder (Info-ZIP's `zip -fz` writes every entry so). The local header's offset,
+    // next in the block, only minizip reads: an entry that starts 4 GiB or more into the archive fails
+    // as one that cannot be read.
     void readZip64Sizes(const std::string& name, const unsigned char* field, std::size_t size, unz_file_info64& info)
     {
         auto number = [&](std::size_t at, int bytes) {
