@@ -336,13 +336,14 @@ namespace {
     };
 
     // What a run changed, so that a failed run can leave the folder as it found it. One small record
-    // for each item made, the path written out only when it is needed: a path held for each folder
-    // made would hold as many names as there are folders on the way to it, and entries may each make
-    // their own chain of folders.
+    // for each file made and for each entry's chain of new folders, the path written out only when it
+    // is needed: a path held for each folder made would hold as many names as there are folders on
+    // the way to it, and entries may each make their own chain of folders.
     struct Changes {
         // The destination itself, when the run made it.
         bool madeRoot = false;
-        // Files and folders the run made, in order; removed on failure.
+        // Files the run made and the first folder of each chain it made, in order; removed, with
+        // what is in them, on failure.
         std::vector<Made> made;
         // The file being written under a hidden name, until it is in place.
         std::string writing;
@@ -366,6 +367,9 @@ namespace {
             path.pop_back();
         // Where the first component not yet looked at starts: past the `shared` ones and their '/'.
         const std::size_t start = shared == 0 ? 0 : path.size() - root.size();
+        // Below a folder the run made, nothing is there yet: the folders from the first one made down
+        // are one record, removed together on failure.
+        bool making = false;
         for (std::size_t depth = shared + 1, next = start; depth <= count; ++depth) {
             auto end = entry.path.find('/', next);
             if (end == std::string::npos)
@@ -374,14 +378,16 @@ namespace {
             path.append(entry.path, next, end - next);
             next = end + 1;
             struct stat status { };
-            if (::lstat(path.c_str(), &status) == 0) {
+            if (!making && ::lstat(path.c_str(), &status) == 0) {
                 if (!S_ISDIR(status.st_mode))
                     fail(ZipArchive::ErrorCode::unsafeEntry, "\"" + path + "\" is in the way of a folder");
                 continue;
             }
             if (::mkdir(path.c_str(), 0755) != 0)
                 fail(ZipArchive::ErrorCode::cannotWrite, "The folder \"" + path + "\" cannot be made");
-            changes.made.push_back({ index, depth });
+            if (!making)
+                changes.made.push_back({ index, depth });
+            making = true;
         }
         known = { index, count };
         return path;
