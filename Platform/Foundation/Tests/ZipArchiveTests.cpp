@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace platform;
+using platform::test::TestFolder;
 namespace fs = std::filesystem;
 
 namespace {
