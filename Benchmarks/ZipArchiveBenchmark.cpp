@@ -2,21 +2,78 @@
 // size (the baselines): entries with extra fields of 64 KB, whose headers of four bytes are read one after
 // another at each look at an entry (in the table of contents, and in the local headers too), a field said
 // to run past the archive's end, many empty entries (5,000, and the default limit of 100,000), and names
-// nested to the depth limit under a long first folder, the last entry refused once all are checked.
+// nested to the depth limit under a long first folder, the last entry refused once all are checked,
+// entries that each make their own chain of 60 folders (1,000 of them; 10,000, past the folders' limit)
+// and files 59 folders deep. Each row gives the most heap a run held (`heap_peak_MB`).
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/ZipArchive.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The heap the program holds, and the most it held since `peak` was last set: counted here, as the
+// allocator keeps no peak of its own, by the usable size of each block the program asks for.
+std::atomic<std::size_t> heapHeld { 0 };
+std::atomic<std::size_t> heapPeak { 0 };
+
+void* counted(void* block)
+{
+    if (!block)
+        throw std::bad_alloc();
+    const auto held = heapHeld += malloc_usable_size(block);
+    for (auto peak = heapPeak.load(); held > peak && !heapPeak.compare_exchange_weak(peak, held);) { }
+    return block;
+}
+
+void released(void* block)
+{
+    if (block)
+        heapHeld -= malloc_usable_size(block);
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return counted(std::malloc(size ? size : 1));
+}
+void* operator new[](std::size_t size)
+{
+    return counted(std::malloc(size ? size : 1));
+}
+void operator delete(void* block) noexcept
+{
+    released(block);
+}
+void operator delete[](void* block) noexcept
+{
+    released(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    released(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    released(block);
+}
 
 namespace {
 
@@ -112,6 +169,11 @@ enum Shape {
     ordinaryOfEntries100000,
     deepNames,
     ordinaryOfDeepNames,
+    ownFolderChains1000,
+    ordinaryOfOwnFolderChains1000,
+    ownFolderChains10000,
+    deepFiles10000,
+    ordinaryOfDeepFiles10000,
 };
 
 // 1,000 entries, each named by a folder of 4,000 bytes of its own and 63 more components, then one that
@@ -126,6 +188,19 @@ std::string deepNamesArchive()
     }
     names.push_back("../outside");
     return storedArchive(int(names.size()), "", { .names = names });
+}
+
+// `entries` folder entries, each of its own chain of 60 folders ("N/d00/…/d58/"), or as many empty files
+// in one folder 59 deep ("d00/…/d58/fN").
+std::string deepArchive(int entries, bool ownChains)
+{
+    std::string chain;
+    for (int level = 0; level < 59; ++level)
+        chain += (level < 10 ? "d0" : "d") + std::to_string(level) + "/";
+    std::vector<std::string> names;
+    for (int i = 0; i < entries; ++i)
+        names.push_back(ownChains ? std::to_string(i) + "/" + chain : chain + "f" + std::to_string(i));
+    return storedArchive(entries, "", { .names = names });
 }
 
 // An ordinary archive of about `size` bytes: entries of 64 KB.
@@ -171,6 +246,21 @@ void unzip(benchmark::State& state)
     case ordinaryOfDeepNames:
         bytes = ordinaryArchive(deepNamesArchive().size());
         break;
+    case ownFolderChains1000:
+        bytes = deepArchive(1'000, true);
+        break;
+    case ordinaryOfOwnFolderChains1000:
+        bytes = ordinaryArchive(deepArchive(1'000, true).size());
+        break;
+    case ownFolderChains10000:
+        bytes = deepArchive(10'000, true);
+        break;
+    case deepFiles10000:
+        bytes = deepArchive(10'000, false);
+        break;
+    case ordinaryOfDeepFiles10000:
+        bytes = ordinaryArchive(deepArchive(10'000, false).size());
+        break;
     }
     const auto folder = std::filesystem::temp_directory_path() / ("muv-zip-benchmark-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -178,9 +268,12 @@ void unzip(benchmark::State& state)
     std::ofstream(archive, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     const auto destination = platform::Url::fileURLWithPath((folder / "out").string(), true);
     bool refused = false;
+    std::size_t peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(folder / "out");
+        const auto before = heapHeld.load();
+        heapPeak = before;
         state.ResumeTiming();
         try {
             platform::ZipArchive::unzipFile(
@@ -188,10 +281,12 @@ void unzip(benchmark::State& state)
         } catch (const platform::Error&) {
             refused = true;
         }
+        peak = std::max(peak, heapPeak.load() - before);
     }
     std::filesystem::remove_all(folder);
     state.counters["input_KB"] = double(bytes.size()) / 1e3;
     state.counters["refused"] = refused ? 1 : 0;
+    state.counters["heap_peak_MB"] = double(peak) / 1e6;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 
@@ -207,5 +302,10 @@ BENCHMARK(unzip)
     ->Arg(ordinaryOfEntries100000)
     ->Arg(deepNames)
     ->Arg(ordinaryOfDeepNames)
+    ->Arg(ownFolderChains1000)
+    ->Arg(ordinaryOfOwnFolderChains1000)
+    ->Arg(ownFolderChains10000)
+    ->Arg(deepFiles10000)
+    ->Arg(ordinaryOfDeepFiles10000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

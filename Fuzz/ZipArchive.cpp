@@ -23,43 +23,53 @@ void append(std::string& out, std::uint64_t value, int bytes)
 }
 
 // A zip archive of stored (uncompressed) entries, written by hand so that the seeds need no tool; `extra`
-// is each entry's extra field in the table of contents.
-std::string storedArchive(
-    const std::vector<std::pair<std::string, std::string>>& entries, const std::string& extra = {})
+// is each entry's extra field in the table of contents. With `zip64Sizes`, both headers give the sizes as
+// zip64's placeholder, the sizes being in a zip64 block; `method` is the method the headers name, and
+// `comment` the archive comment's length.
+std::string storedArchive(const std::vector<std::pair<std::string, std::string>>& entries,
+    const std::string& extra = {}, bool zip64Sizes = false, std::uint16_t method = 0, std::size_t comment = 0)
 {
     std::string out, directory;
     for (const auto& [name, contents] : entries) {
         const auto crc
             = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
+        std::string sizes;
+        if (zip64Sizes) {
+            append(sizes, 1, 2);
+            append(sizes, 16, 2);
+            append(sizes, contents.size(), 8);
+            append(sizes, contents.size(), 8);
+        }
+        const std::uint32_t size = zip64Sizes ? 0xFFFFFFFF : std::uint32_t(contents.size());
         const auto offset = std::uint32_t(out.size());
         append(out, 0x04034b50, 4);
         append(out, 20, 2); // version needed
         append(out, 0, 2); // flags
-        append(out, 0, 2); // stored
+        append(out, method, 2);
         append(out, 0, 4); // time and date
         append(out, crc, 4);
-        append(out, std::uint32_t(contents.size()), 4);
-        append(out, std::uint32_t(contents.size()), 4);
+        append(out, size, 4);
+        append(out, size, 4);
         append(out, std::uint32_t(name.size()), 2);
-        append(out, 0, 2);
-        out += name + contents;
+        append(out, std::uint32_t(sizes.size()), 2);
+        out += name + sizes + contents;
         append(directory, 0x02014b50, 4);
         append(directory, 0x031E, 2); // made by: Unix
         append(directory, 20, 2);
         append(directory, 0, 2);
-        append(directory, 0, 2);
+        append(directory, method, 2);
         append(directory, 0, 4);
         append(directory, crc, 4);
-        append(directory, std::uint32_t(contents.size()), 4);
-        append(directory, std::uint32_t(contents.size()), 4);
+        append(directory, size, 4);
+        append(directory, size, 4);
         append(directory, std::uint32_t(name.size()), 2);
-        append(directory, std::uint32_t(extra.size()), 2);
+        append(directory, std::uint32_t(sizes.size() + extra.size()), 2);
         append(directory, 0, 2); // comment
         append(directory, 0, 2); // disk
         append(directory, 0, 2); // internal attributes
         append(directory, 0100644u << 16, 4); // external attributes: a regular file
         append(directory, offset, 4);
-        directory += name + extra;
+        directory += name + sizes + extra;
     }
     const auto directoryOffset = std::uint32_t(out.size());
     out += directory;
@@ -69,8 +79,8 @@ std::string storedArchive(
     append(out, std::uint32_t(entries.size()), 2);
     append(out, std::uint32_t(directory.size()), 4);
     append(out, directoryOffset, 4);
-    append(out, 0, 2);
-    return out;
+    append(out, comment, 2);
+    return out + std::string(comment, 'c');
 }
 
 // Eight bytes before a zip64 end locator naming `offset` as where its end record is, then an end record
@@ -118,6 +128,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         { "locator at 2^63, counted in zip64", locatorNaming(0x8000000000000000, 0xFFFF) },
         { "64 extra blocks", storedArchive({ { "a", "1" }, { "b", "2" } }, emptyBlocks(64)) },
         { "65 extra blocks", storedArchive({ { "a", "1" }, { "b", "2" } }, emptyBlocks(65)) },
+        { "sizes in zip64 blocks", storedArchive({ { "a", "hello" }, { "b/c", "world" } }, {}, true) },
+        { "a bzip2 entry", storedArchive({ { "a", "1" }, { "b", "2" } }, {}, false, 12) },
+        { "a comment", storedArchive({ { "a", "1" } }, {}, false, 0, 1000) },
     });
     const char* temporary = std::getenv("TMPDIR");
     g_folder = std::filesystem::path(temporary && *temporary ? temporary : "/tmp")
@@ -141,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     limits.maximumUnpackedSize = 1 << 20;
     limits.maximumEntryCount = 64;
     limits.maximumDepth = 8;
+    limits.maximumFolderCount = 64;
     try {
         ZipArchive::unzipFile(Url::fileURLWithPath(archive.string()), Url::fileURLWithPath(destination.string()), true,
             std::nullopt, nullptr, nullptr, limits);

@@ -1,9 +1,11 @@
 #include "Platform/Foundation/ZipArchive.hpp"
 
+#include "Platform/Foundation/Detail/ZipArchiveInput.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/SecureRandom.hpp"
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,9 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,157 +51,57 @@ namespace {
         }
     };
 
-    // The archive as minizip reads it, through a buffer of its own. minizip reads a table of contents
-    // a few bytes at a time with a seek between them (an extra field's headers, four bytes each, at
-    // every look at an entry), and the C library's streams make every seek a system call even within
-    // their buffer: entries with long extra fields cost a call for each four bytes of them, and a field
-    // said to run past the end a failed read for each. Here a seek only moves the position, and the
-    // end is known, so a read there asks nothing.
-    struct ArchiveFile {
-        static constexpr std::size_t bufferSize = 64 * 1024;
-        FileDescriptor input;
-        std::uint64_t size = 0;
-        std::uint64_t position = 0;
-        std::vector<unsigned char> buffer;
-        // Where the bytes in `buffer` start in the file, and how many it holds.
-        std::uint64_t buffered = 0;
-        std::size_t bufferedLength = 0;
-        bool failed = false;
-    };
-
-    voidpf ZCALLBACK openArchive(voidpf, const void* path, int mode)
-    {
-        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
-            return nullptr;
-        std::unique_ptr<ArchiveFile> file(new (std::nothrow) ArchiveFile);
-        if (!file)
-            return nullptr;
-        file->input.fd = ::open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC);
-        struct stat status { };
-        if (file->input.fd < 0 || ::fstat(file->input.fd, &status) != 0 || !S_ISREG(status.st_mode))
-            return nullptr;
-        file->size = static_cast<std::uint64_t>(status.st_size);
-        try {
-            file->buffer.resize(ArchiveFile::bufferSize);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        return file.release();
-    }
-
-    // Up to `length` bytes at `at`, read again when interrupted; 0 at the end, -1 on a failure.
-    ssize_t readAt(ArchiveFile& file, unsigned char* into, std::size_t length, std::uint64_t at)
-    {
-        ssize_t got;
-        do
-            got = ::pread(file.input.fd, into, length, static_cast<off_t>(at));
-        while (got < 0 && errno == EINTR);
-        file.failed = file.failed || got < 0;
-        return got;
-    }
-
-    uLong ZCALLBACK readArchive(voidpf, voidpf stream, void* destination, uLong length)
-    {
-        auto& file = *static_cast<ArchiveFile*>(stream);
-        auto* into = static_cast<unsigned char*>(destination);
-        uLong done = 0;
-        while (done < length && file.position < file.size) {
-            const std::uint64_t end = file.buffered + file.bufferedLength;
-            if (file.position >= file.buffered && file.position < end) {
-                const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, end - file.position));
-                std::memcpy(into + done, file.buffer.data() + (file.position - file.buffered), take);
-                done += take;
-                file.position += take;
-                continue;
-            }
-            // An entry's data in large pieces goes straight to the caller.
-            if (length - done >= ArchiveFile::bufferSize) {
-                const auto got = readAt(file, into + done, length - done, file.position);
-                if (got <= 0)
-                    break;
-                done += static_cast<uLong>(got);
-                file.position += static_cast<std::uint64_t>(got);
-                continue;
-            }
-            const auto got = readAt(file, file.buffer.data(), file.buffer.size(), file.position);
-            if (got <= 0)
-                break;
-            file.buffered = file.position;
-            file.bufferedLength = static_cast<std::size_t>(got);
-        }
-        return done;
-    }
-
-    uLong ZCALLBACK writeArchive(voidpf, voidpf, const void*, uLong)
-    {
-        return 0;
-    }
-
-    ZPOS64_T ZCALLBACK tellArchive(voidpf, voidpf stream)
-    {
-        return static_cast<ArchiveFile*>(stream)->position;
-    }
-
-    // As fseeko: the offset is signed, so that from the current place or the end one of 2^63 or more
-    // goes back; a place before the start or past what a file offset holds is refused. The archive
-    // names the offset (a zip64 locator's, say), so an offset that does not fit is refused before any
-    // arithmetic on it, and the rest is done unsigned: 2^63 has no signed negation.
-    long ZCALLBACK seekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
-    {
-        constexpr std::uint64_t largest = INT64_MAX;
-        auto& file = *static_cast<ArchiveFile*>(stream);
-        std::uint64_t from = 0;
-        if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-            from = file.position;
-        else if (origin == ZLIB_FILEFUNC_SEEK_END)
-            from = file.size;
-        else if (origin != ZLIB_FILEFUNC_SEEK_SET)
-            return -1;
-        if (origin == ZLIB_FILEFUNC_SEEK_SET && offset > largest)
-            return -1;
-        if (offset > largest) {
-            const std::uint64_t back = 0 - offset;
-            if (back > from)
-                return -1;
-            file.position = from - back;
-        } else {
-            if (from > largest || offset > largest - from)
-                return -1;
-            file.position = from + offset;
-        }
-        return 0;
-    }
-
-    int ZCALLBACK closeArchive(voidpf, voidpf stream)
-    {
-        delete static_cast<ArchiveFile*>(stream);
-        return 0;
-    }
-
-    int ZCALLBACK archiveError(voidpf, voidpf stream)
-    {
-        return static_cast<ArchiveFile*>(stream)->failed ? 1 : 0;
-    }
-
-    unzFile openArchiveFile(const std::string& path)
-    {
-        zlib_filefunc64_def functions {};
-        functions.zopen64_file = openArchive;
-        functions.zread_file = readArchive;
-        functions.zwrite_file = writeArchive;
-        functions.ztell64_file = tellArchive;
-        functions.zseek64_file = seekArchive;
-        functions.zclose_file = closeArchive;
-        functions.zerror_file = archiveError;
-        return unzOpen2_64(path.c_str(), &functions);
-    }
-
+    // An entry as the first pass leaves it for the second: its name once, as the components it
+    // unpacks to joined by '/' (no empty, "." or ".." ones), and what its writing is checked against.
     struct Entry {
-        std::vector<std::string> components;
+        std::string path;
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+        // The components of `path`.
+        std::uint32_t depth = 0;
         bool isDirectory = false;
         bool executable = false;
-        std::uint64_t size = 0;
+        bool stored = false;
+        // The table gives the packed size as zip64's placeholder.
+        bool packedPlaceholder = false;
     };
+
+    constexpr std::uint64_t zip64Placeholder = 0xFFFFFFFF;
+
+    // Sizes the table of contents gives as 0xFFFFFFFF are in the entry's zip64 block (identifier 1):
+    // the unpacked size, then the packed one, each there only where the table holds the placeholder.
+    // minizip 1.1 compares them with (unsigned long)-1, which on 64-bit systems never matches, and so
+    // leaves the placeholder (Info-ZIP's `zip -fz` writes every entry so). The local header's offset,
+    // next in the block, only minizip reads: an entry that starts 4 GiB or more into the archive fails
+    // as one that cannot be read.
+    void readZip64Sizes(const std::string& name, const unsigned char* field, std::size_t size, unz_file_info64& info)
+    {
+        auto number = [&](std::size_t at, int bytes) {
+            std::uint64_t value = 0;
+            for (int index = bytes; index-- > 0;)
+                value = value << 8 | field[at + std::size_t(index)];
+            return value;
+        };
+        for (std::size_t at = 0; at + 4 <= size;) {
+            const auto length = static_cast<std::size_t>(number(at + 2, 2));
+            if (number(at, 2) != 1) {
+                at += 4 + length;
+                continue;
+            }
+            const auto end = std::min(size, at + 4 + length);
+            at += 4;
+            for (auto* value : { &info.uncompressed_size, &info.compressed_size }) {
+                if (*value != zip64Placeholder)
+                    continue;
+                if (end - at < 8)
+                    fail(ZipArchive::ErrorCode::damaged,
+                        "The entry \"" + name + "\" has a zip64 block too short for the sizes its header leaves to it");
+                *value = number(at, 8);
+                at += 8;
+            }
+            return;
+        }
+    }
 
     // An entry's extra field in the table of contents holds at most this many blocks. minizip walks the
     // field's block headers, four bytes each, one read at a time, at every look at the entry (three
@@ -223,7 +124,8 @@ namespace {
 
     // The table of contents' entry minizip is at: its information, name and extra field, read in one
     // look (each costs a walk of the extra field). `buffer` holds the largest name and field there are.
-    std::string entryName(unzFile file, unz_file_info64& info, std::vector<char>& buffer)
+    // `packedPlaceholder` receives whether the table gives the packed size as zip64's placeholder.
+    std::string entryName(unzFile file, unz_file_info64& info, std::vector<char>& buffer, bool& packedPlaceholder)
     {
         constexpr std::size_t largest = 0xFFFF + 1;
         buffer.resize(2 * largest);
@@ -233,15 +135,63 @@ namespace {
             || info.size_filename >= largest || info.size_file_extra >= largest)
             fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents is damaged");
         std::string entry(name, info.size_filename);
-        if (extraBlocks(reinterpret_cast<const unsigned char*>(extra), info.size_file_extra) > maximumExtraBlocks)
+        const auto* field = reinterpret_cast<const unsigned char*>(extra);
+        if (extraBlocks(field, info.size_file_extra) > maximumExtraBlocks)
             fail(ZipArchive::ErrorCode::unsafeEntry,
                 "The entry \"" + entry + "\" has more than " + std::to_string(maximumExtraBlocks)
                     + " blocks in its extra field, more than archive tools write");
+        packedPlaceholder = info.compressed_size == zip64Placeholder;
+        readZip64Sizes(entry, field, info.size_file_extra, info);
         return entry;
     }
 
+    // The compression methods of the format's list that archive tools write, by their number.
+    std::string methodName(unsigned long method)
+    {
+        switch (method) {
+        case 1:
+            return "Shrink";
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return "Reduce";
+        case 6:
+            return "Implode";
+        case 9:
+            return "Deflate64";
+        case 10:
+            return "PKWARE DCL Implode";
+        case 12:
+            return "bzip2";
+        case 14:
+            return "LZMA";
+        case 18:
+            return "IBM TERSE";
+        case 19:
+            return "IBM LZ77";
+        case 93:
+            return "Zstandard";
+        case 94:
+            return "MP3";
+        case 95:
+            return "XZ";
+        case 96:
+            return "JPEG";
+        case 97:
+            return "WavPack";
+        case 98:
+            return "PPMd";
+        case 99:
+            return "AES encryption";
+        default:
+            return "";
+        }
+    }
+
     // Checks one entry of the table of contents; nothing has been written yet.
-    Entry checkedEntry(const std::string& name, const unz_file_info64& info, const ZipArchive::Limits& limits)
+    Entry checkedEntry(
+        const std::string& name, const unz_file_info64& info, bool packedPlaceholder, const ZipArchive::Limits& limits)
     {
         auto refuse = [&](const std::string& reason) {
             fail(ZipArchive::ErrorCode::unsafeEntry, "The entry \"" + name + "\" " + reason);
@@ -252,21 +202,25 @@ namespace {
             refuse("has an absolute path");
         Entry entry;
         entry.isDirectory = name.back() == '/';
+        entry.path.reserve(name.size());
         std::size_t start = 0;
         while (start <= name.size()) {
             auto end = name.find('/', start);
             if (end == std::string::npos)
                 end = name.size();
-            std::string component = name.substr(start, end - start);
+            const std::string_view component(name.data() + start, end - start);
             if (component == "..")
                 refuse("leads outside the destination");
-            if (!component.empty() && component != ".")
-                entry.components.push_back(std::move(component));
+            if (!component.empty() && component != ".") {
+                if (entry.depth++ > 0)
+                    entry.path += '/';
+                entry.path += component;
+            }
             start = end + 1;
         }
-        if (entry.components.empty())
+        if (entry.depth == 0)
             refuse("has no usable name");
-        if (entry.components.size() > limits.maximumDepth)
+        if (entry.depth > limits.maximumDepth)
             refuse("is nested too deep");
         // Only archives made on Unix carry a file type in the high half of the attributes.
         if ((info.version >> 8) == unixHost) {
@@ -280,90 +234,191 @@ namespace {
                 entry.isDirectory = true;
             entry.executable = (mode & 0111) != 0;
         }
+        // What minizip does not read is refused here rather than written as it is stored.
+        if (!entry.isDirectory && info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+            const auto method = methodName(info.compression_method);
+            fail(ZipArchive::ErrorCode::unsupportedMethod,
+                "The entry \"" + name + "\" is compressed with "
+                    + (method.empty() ? "method " + std::to_string(info.compression_method)
+                                      : method + " (method " + std::to_string(info.compression_method) + ")")
+                    + ", which is not supported");
+        }
         entry.size = entry.isDirectory ? 0 : info.uncompressed_size;
+        entry.crc = static_cast<std::uint32_t>(info.crc);
+        entry.stored = info.compression_method == 0;
+        entry.packedPlaceholder = packedPlaceholder;
         return entry;
     }
 
-    // Each item the archive names, as its folder's item and its own name, with a number of its own and
-    // whether it is a folder; the archive's top folder is 0. By component, not by path: a path held
-    // for each of its folders would copy its name once for each of them, up to the depth limit times
-    // the table of contents in memory and in comparisons.
-    struct NamedItem {
-        std::size_t number = 0;
-        bool folder = false;
-    };
-    using NamedItems = std::map<std::pair<std::size_t, std::string>, NamedItem>;
-
-    void checkUnique(const std::string& name, const Entry& entry, NamedItems& named)
+    // How many whole components two such paths share.
+    std::size_t sharedComponents(std::string_view a, std::string_view b)
     {
-        std::size_t parent = 0;
-        for (std::size_t index = 0; index < entry.components.size(); ++index) {
-            bool folder = entry.isDirectory || index + 1 < entry.components.size();
-            auto [found, added]
-                = named.try_emplace({ parent, entry.components[index] }, NamedItem { named.size() + 1, folder });
-            if (!added && (!folder || !found->second.folder))
-                fail(ZipArchive::ErrorCode::unsafeEntry,
-                    "The entry \"" + name + "\" names the same item as an earlier entry");
-            parent = found->second.number;
+        const auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        const auto at = static_cast<std::size_t>(left - a.begin());
+        const bool boundary = (left == a.end() || *left == '/') && (right == b.end() || *right == '/');
+        return static_cast<std::size_t>(std::count(a.begin(), left, '/')) + (boundary && at > 0 ? 1 : 0);
+    }
+
+    // Paths in the order of their components: '/' before every other byte, so that an item's
+    // descendants follow it, before any other name that starts with its own.
+    bool componentOrder(std::string_view a, std::string_view b)
+    {
+        const auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        if (right == b.end())
+            return false;
+        if (left == a.end())
+            return true;
+        auto rank = [](char c) { return c == '/' ? -1 : int(static_cast<unsigned char>(c)); };
+        return rank(*left) < rank(*right);
+    }
+
+    // A file named twice would leave only the last copy, and a name used as both a file and a folder
+    // cannot be unpacked; the folders the names make are counted against their limit. The entries in
+    // the order of their components put each item's entries and descendants side by side, so that one
+    // look at each entry's neighbour finds both, and the folders an entry adds are those of its own it
+    // does not share with that neighbour. Sorting numbers, not names: what this holds is one number an
+    // entry, where an item for each folder (a tree of names) would hold as many as the names have
+    // components, up to the depth limit times the table of contents.
+    void checkNames(const std::vector<Entry>& entries, const ZipArchive::Limits& limits)
+    {
+        std::vector<std::size_t> order(entries.size());
+        for (std::size_t index = 0; index < order.size(); ++index)
+            order[index] = index;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (entries[a].path != entries[b].path)
+                return componentOrder(entries[a].path, entries[b].path);
+            return a < b;
+        });
+        std::uint64_t folders = 0;
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            const auto& entry = entries[order[at]];
+            std::size_t shared = 0;
+            if (at > 0) {
+                const auto& before = entries[order[at - 1]];
+                shared = sharedComponents(before.path, entry.path);
+                const bool same = shared == entry.depth && shared == before.depth;
+                if ((same && !(before.isDirectory && entry.isDirectory))
+                    || (!before.isDirectory && shared == before.depth && entry.depth > shared))
+                    fail(ZipArchive::ErrorCode::unsafeEntry,
+                        "The entry \"" + entries[std::max(order[at], order[at - 1])].path
+                            + "\" names the same item as an earlier entry");
+            }
+            const std::size_t own = entry.isDirectory ? entry.depth : entry.depth - 1;
+            folders += own > shared ? own - shared : 0;
+            if (folders > limits.maximumFolderCount)
+                fail(ZipArchive::ErrorCode::tooLarge,
+                    "The archive makes more than " + std::to_string(limits.maximumFolderCount) + " folders");
         }
     }
 
-    // Makes each folder of the path below `root`; an existing item in the way that is not a real
-    // folder (a file, a symbolic link) refuses the entry rather than being followed.
-    std::filesystem::path makeFolders(const std::filesystem::path& root, const std::vector<std::string>& components,
-        std::size_t count, std::vector<std::filesystem::path>& made)
+    // The item at `depth` components of `entry`'s path below `root` (which ends without '/').
+    std::string pathOf(const std::string& root, const Entry& entry, std::size_t depth)
     {
-        std::filesystem::path path = root;
-        for (std::size_t index = 0; index < count; ++index) {
-            path /= components[index];
-            struct stat status { };
-            if (::lstat(path.c_str(), &status) == 0) {
-                if (!S_ISDIR(status.st_mode))
-                    fail(ZipArchive::ErrorCode::unsafeEntry, "\"" + path.string() + "\" is in the way of a folder");
-                continue;
+        std::size_t end = 0;
+        for (std::size_t index = 0; index < depth; ++index) {
+            end = entry.path.find('/', index == 0 ? 0 : end + 1);
+            if (end == std::string::npos) {
+                end = entry.path.size();
+                break;
             }
-            if (::mkdir(path.c_str(), 0755) != 0)
-                fail(ZipArchive::ErrorCode::cannotWrite, "The folder \"" + path.string() + "\" cannot be made");
-            made.push_back(path);
         }
+        std::string path;
+        path.reserve(root.size() + 1 + end);
+        path += root;
+        path += '/';
+        path.append(entry.path, 0, end);
         return path;
     }
 
-    // What a run changed, so that a failed run can leave the folder as it found it.
-    struct Changes {
-        // Files and folders the run made, in order; removed on failure.
-        std::vector<std::filesystem::path> made;
-        // Files the run replaced, each with the hidden name its earlier version waits under;
-        // put back on failure, removed on success.
-        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> replaced;
+    // An item a run made, as the entry whose path names it and how many of that path's components.
+    struct Made {
+        std::size_t entry = 0;
+        std::size_t depth = 0;
     };
 
-    // Puts the finished file `written`, the last item the run made, at `path`. An earlier file there is
-    // swapped out in one step where the file system can (and in two renames where it cannot), and kept
-    // under the written file's hidden name until the run ends. The hidden name leaves the record of
-    // what was made from its end, in constant time: a search of the record at each entry would make
-    // unpacking take the square of the entries' number.
-    void place(const std::filesystem::path& written, const std::filesystem::path& path, bool existed, Changes& changes)
+    // What a run changed, so that a failed run can leave the folder as it found it. One small record
+    // for each file made and for each entry's chain of new folders, the path written out only when it
+    // is needed: a path held for each folder made would hold as many names as there are folders on
+    // the way to it, and entries may each make their own chain of folders.
+    struct Changes {
+        // The destination itself, when the run made it.
+        bool madeRoot = false;
+        // Files the run made and the first folder of each chain it made, in order; removed, with
+        // what is in them, on failure.
+        std::vector<Made> made;
+        // The file being written under a hidden name, until it is in place.
+        std::string writing;
+        // Files the run replaced, each as its entry and the hidden name its earlier version waits
+        // under; put back on failure, removed on success.
+        std::vector<std::pair<std::size_t, std::string>> replaced;
+    };
+
+    // Makes each folder of the entry's first `count` components below `root`; an existing item in the
+    // way that is not a real folder (a file, a symbolic link) refuses the entry rather than being
+    // followed. `known` is the entry and depth of the folders the run last found or made: those the
+    // entry shares with them are not looked at again (as Info-ZIP's unzip keeps its last folder), so
+    // that entries in one deep folder cost a look at their own folder, not at each above it.
+    std::string makeFolders(const std::string& root, const std::vector<Entry>& entries, std::size_t index,
+        std::size_t count, Made& known, Changes& changes)
     {
+        const auto& entry = entries[index];
+        const auto shared = std::min({ count, known.depth, sharedComponents(entries[known.entry].path, entry.path) });
+        std::string path = pathOf(root, entry, shared);
+        if (shared == 0)
+            path.pop_back();
+        // Where the first component not yet looked at starts: past the `shared` ones and their '/'.
+        const std::size_t start = shared == 0 ? 0 : path.size() - root.size();
+        // Below a folder the run made, nothing is there yet: the folders from the first one made down
+        // are one record, removed together on failure.
+        bool making = false;
+        for (std::size_t depth = shared + 1, next = start; depth <= count; ++depth) {
+            auto end = entry.path.find('/', next);
+            if (end == std::string::npos)
+                end = entry.path.size();
+            path += '/';
+            path.append(entry.path, next, end - next);
+            next = end + 1;
+            struct stat status { };
+            if (!making && ::lstat(path.c_str(), &status) == 0) {
+                if (!S_ISDIR(status.st_mode))
+                    fail(ZipArchive::ErrorCode::unsafeEntry, "\"" + path + "\" is in the way of a folder");
+                continue;
+            }
+            if (::mkdir(path.c_str(), 0755) != 0)
+                fail(ZipArchive::ErrorCode::cannotWrite, "The folder \"" + path + "\" cannot be made");
+            if (!making)
+                changes.made.push_back({ index, depth });
+            making = true;
+        }
+        known = { index, count };
+        return path;
+    }
+
+    // Puts the finished file `written` (the run's `writing`) at `path`, the item of `entry`. An earlier
+    // file there is swapped out in one step where the file system can (and in two renames where it
+    // cannot), and kept under the written file's hidden name until the run ends.
+    void place(const std::string& path, std::size_t entry, std::size_t depth, bool existed, Changes& changes)
+    {
+        const auto& written = changes.writing;
         if (existed) {
             if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
                 int error = errno;
                 if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
-                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
-                auto kept = written.string() + "-old";
+                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path).localizedDescription());
+                auto kept = written + "-old";
                 if (::rename(path.c_str(), kept.c_str()) != 0)
-                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(errno, path.string()).localizedDescription());
+                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(errno, path).localizedDescription());
                 if (::rename(written.c_str(), path.c_str()) != 0) {
                     error = errno;
                     ::rename(kept.c_str(), path.c_str());
-                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
+                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path).localizedDescription());
                 }
-                changes.made.pop_back();
-                changes.replaced.emplace_back(path, kept);
+                changes.writing.clear();
+                changes.replaced.emplace_back(entry, std::move(kept));
                 return;
             }
-            changes.made.pop_back();
-            changes.replaced.emplace_back(path, written);
+            changes.replaced.emplace_back(entry, std::move(changes.writing));
+            changes.writing.clear();
             return;
         }
         // Never onto something that appeared meanwhile.
@@ -372,23 +427,24 @@ namespace {
             if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
                 error = ::link(written.c_str(), path.c_str()) == 0 ? 0 : errno;
             if (error != 0)
-                fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
+                fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path).localizedDescription());
             ::unlink(written.c_str());
         }
-        changes.made.back() = path;
+        changes.writing.clear();
+        changes.made.push_back({ entry, depth });
     }
 
     // Creates a new file under a free hidden name in `folder`, as `open` does with `mode`: the
     // user's umask (and the folder's default access list) apply, as they do to the folders made.
     // Gives the descriptor, or -1 with errno set; `name` receives the path.
-    int createHidden(const std::filesystem::path& folder, mode_t mode, std::string& name)
+    int createHidden(const std::string& folder, mode_t mode, std::string& name)
     {
         // A short name, so that it fits beside an entry whose name is as long as a name can be.
         static const RandomStringGenerator suffixes {
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
         };
         for (int attempt = 0; attempt < 100; ++attempt) {
-            name = (folder / (".unzip-" + suffixes.string(std::size_t { 6 }))).string();
+            name = folder + "/.unzip-" + suffixes.string(std::size_t { 6 });
             int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd >= 0 || errno != EEXIST)
                 return fd;
@@ -398,41 +454,57 @@ namespace {
     }
 
     // Writes the entry beside its place under a hidden name and puts it in place only once it is
-    // complete and checked: a user's file of the same name is never written over in place.
-    void writeEntry(unzFile file, const Entry& entry, const std::filesystem::path& path, bool overwrite,
-        const std::optional<std::string>& password, Changes& changes)
+    // complete and checked: a user's file of the same name is never written over in place. The size
+    // and checksum are checked here, not left to minizip, which checks the checksum only where its
+    // own idea of the size (the table's, a zip64 placeholder included) is met.
+    void writeEntry(unzFile file, const std::vector<Entry>& entries, std::size_t index, const std::string& path,
+        bool overwrite, const std::optional<std::string>& password, detail::ZipArchiveReading& reading,
+        Changes& changes)
     {
+        const auto& entry = entries[index];
+        const auto name = path.substr(path.rfind('/') + 1);
         struct stat existing { };
         bool existed = ::lstat(path.c_str(), &existing) == 0;
         if (existed) {
             if (S_ISLNK(existing.st_mode))
-                fail(ZipArchive::ErrorCode::unsafeEntry, "\"" + path.string() + "\" is a symbolic link");
+                fail(ZipArchive::ErrorCode::unsafeEntry, "\"" + path + "\" is a symbolic link");
             if (!S_ISREG(existing.st_mode))
-                fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(EISDIR, path.string()).localizedDescription());
+                fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(EISDIR, path).localizedDescription());
             if (!overwrite)
-                fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(EEXIST, path.string()).localizedDescription());
+                fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(EEXIST, path).localizedDescription());
         }
 
         int opened = password ? unzOpenCurrentFilePassword(file, password->c_str()) : unzOpenCurrentFile(file);
         if (opened != UNZ_OK)
-            fail(ZipArchive::ErrorCode::damaged, "The entry \"" + path.filename().string() + "\" cannot be read");
+            fail(ZipArchive::ErrorCode::damaged, "The entry \"" + name + "\" cannot be read");
 
-        std::string written;
-        FileDescriptor output { createHidden(path.parent_path(), entry.executable ? 0755 : 0644, written) };
+        FileDescriptor output { createHidden(
+            path.substr(0, path.rfind('/')), entry.executable ? 0755 : 0644, changes.writing) };
         if (output.fd < 0) {
             int error = errno;
+            changes.writing.clear();
             unzCloseCurrentFile(file);
-            fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
+            fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path).localizedDescription());
         }
-        changes.made.push_back(written);
 
+        struct ZerosPastEnd {
+            detail::ZipArchiveReading& reading;
+            ~ZerosPastEnd() { reading.zerosPastEnd = false; }
+        } zerosPastEnd { reading };
+        reading.zerosPastEnd = entry.packedPlaceholder;
         std::vector<char> buffer(64 * 1024);
         std::uint64_t size = 0;
+        uLong crc = crc32(0, nullptr, 0);
         for (;;) {
-            int count = unzReadCurrentFile(file, buffer.data(), static_cast<unsigned>(buffer.size()));
+            // A stored entry is its size's bytes: where the table gives its packed size as a zip64
+            // placeholder, minizip would read on past them.
+            auto want = buffer.size();
+            if (entry.stored)
+                want = static_cast<std::size_t>(std::min<std::uint64_t>(want, entry.size - size));
+            int count = want == 0 ? 0 : unzReadCurrentFile(file, buffer.data(), static_cast<unsigned>(want));
             if (count < 0) {
                 unzCloseCurrentFile(file);
-                fail(ZipArchive::ErrorCode::damaged, "The entry \"" + path.filename().string() + "\" is damaged");
+                fail(ZipArchive::ErrorCode::damaged, "The entry \"" + name + "\" is damaged");
             }
             if (count == 0)
                 break;
@@ -440,9 +512,9 @@ namespace {
             // minizip stops at the declared size; this keeps the promise even if it did not.
             if (size > entry.size) {
                 unzCloseCurrentFile(file);
-                fail(ZipArchive::ErrorCode::damaged,
-                    "The entry \"" + path.filename().string() + "\" is larger than its header says");
+                fail(ZipArchive::ErrorCode::damaged, "The entry \"" + name + "\" is larger than its header says");
             }
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(count));
             for (int offset = 0; offset < count;) {
                 auto step = ::write(output.fd, buffer.data() + offset, static_cast<std::size_t>(count - offset));
                 if (step < 0) {
@@ -450,21 +522,21 @@ namespace {
                         continue;
                     int error = errno;
                     unzCloseCurrentFile(file);
-                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path.string()).localizedDescription());
+                    fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path).localizedDescription());
                 }
                 offset += static_cast<int>(step);
             }
         }
         // A checksum mismatch is how an entry that inflates to more than its header says shows up.
         int closed = unzCloseCurrentFile(file);
-        if (closed != UNZ_OK || size != entry.size)
+        if (closed != UNZ_OK || size != entry.size || crc != entry.crc)
             fail(ZipArchive::ErrorCode::damaged,
-                "The entry \"" + path.filename().string() + "\" does not match the size or checksum its header says");
+                "The entry \"" + name + "\" does not match the size or checksum its header says");
         // The new file is on disk before it takes the place of the user's, so a crash between the
         // two cannot leave an empty file under the user's name.
         if (existed && ::fsync(output.fd) != 0)
-            fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(errno, path.string()).localizedDescription());
-        place(written, path, existed, changes);
+            fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(errno, path).localizedDescription());
+        place(path, index, entry.depth, existed, changes);
     }
 
     // minizip refuses an archive without entries, which other tools write happily: recognised by
@@ -486,14 +558,34 @@ namespace {
         return false;
     }
 
-    // A failed run: earlier files go back in place, then what the run made goes.
-    void undo(const Changes& changes)
+    // A failed run: the file being written goes, earlier files go back in place, then what the run
+    // made goes.
+    void undo(const std::string& root, const std::vector<Entry>& entries, const Changes& changes)
     {
-        for (auto it = changes.replaced.rbegin(); it != changes.replaced.rend(); ++it)
-            ::rename(it->second.c_str(), it->first.c_str());
+        if (!changes.writing.empty())
+            ::unlink(changes.writing.c_str());
+        for (auto it = changes.replaced.rbegin(); it != changes.replaced.rend(); ++it) {
+            const auto& entry = entries[it->first];
+            ::rename(it->second.c_str(), pathOf(root, entry, entry.depth).c_str());
+        }
         std::error_code ignored;
         for (auto it = changes.made.rbegin(); it != changes.made.rend(); ++it)
-            std::filesystem::remove_all(*it, ignored);
+            std::filesystem::remove_all(pathOf(root, entries[it->entry], it->depth), ignored);
+        if (changes.madeRoot)
+            std::filesystem::remove_all(root, ignored);
+    }
+
+    // The next entry of the table of contents, as minizip's status, once `read` entries were read.
+    // minizip takes a count of exactly 65,535 as one that did not fit in 16 bits and reads on to the
+    // end of the table, where the record after the last entry then reads as a damaged one: past that
+    // count, a record that is not an entry (the only cause of UNZ_BADZIPFILE here) ends the table, as
+    // the table's size would say.
+    int nextEntry(unzFile file, std::uint64_t read, const unz_global_info64& global)
+    {
+        const int status = read == 0 ? unzGoToFirstFile(file) : unzGoToNextFile(file);
+        if (status == UNZ_BADZIPFILE && global.number_entry == 0xFFFF && read >= 0xFFFF)
+            return UNZ_END_OF_LIST_OF_FILE;
+        return status;
     }
 
 } // namespace
@@ -502,7 +594,8 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     const std::optional<std::string>& password, const std::function<void(double)>& progress,
     const std::function<void(const Url&)>& fileWritten, const Limits& limits)
 {
-    ArchiveHandle handle { openArchiveFile(archive.path()) };
+    detail::ZipArchiveReading reading;
+    ArchiveHandle handle { detail::openZipArchive(archive.path(), reading) };
     if (!handle.file && isEmptyArchive(archive.path())) {
         std::error_code error;
         std::filesystem::create_directories(destination.path(), error);
@@ -525,18 +618,18 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     // First pass: the whole table of contents is checked before anything is written.
     std::vector<Entry> entries;
     std::uint64_t total = 0;
-    // Each path the archive names, and whether as a folder: a file named twice would leave only
-    // the last copy, and a name used as both a file and a folder cannot be unpacked.
-    NamedItems named;
     std::vector<char> buffer;
-    for (int status = unzGoToFirstFile(handle.file); status != UNZ_END_OF_LIST_OF_FILE;
-         status = unzGoToNextFile(handle.file)) {
+    for (int status = nextEntry(handle.file, 0, global); status != UNZ_END_OF_LIST_OF_FILE;
+         status = nextEntry(handle.file, entries.size(), global)) {
         if (status != UNZ_OK)
             fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
+        if (entries.size() >= limits.maximumEntryCount)
+            fail(ErrorCode::tooLarge,
+                "The archive holds more than " + std::to_string(limits.maximumEntryCount) + " entries");
         unz_file_info64 info {};
-        auto name = entryName(handle.file, info, buffer);
-        auto entry = checkedEntry(name, info, limits);
-        checkUnique(name, entry, named);
+        bool packedPlaceholder = false;
+        auto name = entryName(handle.file, info, buffer, packedPlaceholder);
+        auto entry = checkedEntry(name, info, packedPlaceholder, limits);
         if ((info.flag & 1) && !password)
             fail(ErrorCode::passwordRequired, "The entry \"" + name + "\" needs a password");
         if (entry.size > limits.maximumUnpackedSize - total)
@@ -544,49 +637,51 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
                 "The archive unpacks to more than " + std::to_string(limits.maximumUnpackedSize) + " bytes");
         total += entry.size;
         entries.push_back(std::move(entry));
-        if (entries.size() > limits.maximumEntryCount)
-            fail(ErrorCode::tooLarge,
-                "The archive holds more than " + std::to_string(limits.maximumEntryCount) + " entries");
     }
+    checkNames(entries, limits);
 
-    std::filesystem::path root = destination.path();
+    std::string root = destination.path();
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
     Changes changes;
-    auto& made = changes.made;
     try {
         std::error_code error;
-        if (!std::filesystem::is_directory(root, error)) {
-            std::filesystem::create_directories(root, error);
+        if (!std::filesystem::is_directory(destination.path(), error)) {
+            std::filesystem::create_directories(destination.path(), error);
             if (error)
-                fail(ErrorCode::cannotWrite, Error::posix(error.value(), root.string()).localizedDescription());
-            made.push_back(root);
+                fail(ErrorCode::cannotWrite, Error::posix(error.value(), destination.path()).localizedDescription());
+            changes.madeRoot = true;
         }
 
         std::uint64_t done = 0;
+        Made known;
         std::size_t index = 0;
-        for (int status = unzGoToFirstFile(handle.file); status != UNZ_END_OF_LIST_OF_FILE && index < entries.size();
-             status = unzGoToNextFile(handle.file), ++index) {
+        for (int status = nextEntry(handle.file, 0, global);
+             status != UNZ_END_OF_LIST_OF_FILE && index < entries.size();
+             status = nextEntry(handle.file, ++index, global)) {
             if (status != UNZ_OK)
                 fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
             const auto& entry = entries[index];
             if (entry.isDirectory) {
-                makeFolders(root, entry.components, entry.components.size(), made);
+                makeFolders(root, entries, index, entry.depth, known, changes);
                 continue;
             }
-            auto folder = makeFolders(root, entry.components, entry.components.size() - 1, made);
-            auto path = folder / entry.components.back();
-            writeEntry(handle.file, entry, path, overwrite, password, changes);
+            auto path = makeFolders(root, entries, index, entry.depth - 1, known, changes);
+            path += '/';
+            path.append(entry.path, entry.depth == 1 ? 0 : entry.path.rfind('/') + 1);
+            writeEntry(handle.file, entries, index, path, overwrite, password, reading, changes);
             done += entry.size;
             if (fileWritten)
-                fileWritten(Url::fileURLWithPath(path.string(), false));
+                fileWritten(Url::fileURLWithPath(path, false));
             if (progress && index + 1 < entries.size())
                 progress(total > 0 ? static_cast<double>(done) / static_cast<double>(total) * 0.999
                                    : static_cast<double>(index + 1) / static_cast<double>(entries.size()) * 0.999);
         }
     } catch (...) {
-        undo(changes);
+        undo(root, entries, changes);
         throw;
     }
-    for (const auto& [path, earlier] : changes.replaced)
+    for (const auto& [entry, earlier] : changes.replaced)
         ::unlink(earlier.c_str());
     if (progress)
         progress(1.0);

@@ -11,8 +11,10 @@ namespace platform {
 
 // Unpacks zip archives through minizip. Every entry is checked before anything is written: an
 // absolute name, a ".." component, a symbolic link or other special file, a name nested too deep,
-// an extra field of more than 64 blocks (archive tools write a handful), too many entries or a
-// declared unpacked size above the limit refuses the whole archive. While
+// an extra field of more than 64 blocks (archive tools write a handful), a compression method other
+// than stored and deflated, too many entries or folders, or a declared unpacked size above the limit
+// refuses the whole archive. What a run holds is in proportion to the archive's table of contents:
+// each entry's name once, and a small record for each item made. While
 // writing, each entry must unpack to exactly the size and checksum its header declares, so an
 // entry that lies about its size stops the unpacking. Failures throw `platform::Error` in the
 // domain "ZipArchive"; files already written by a failed run are removed.
@@ -22,6 +24,9 @@ public:
         std::uint64_t maximumUnpackedSize = 8ull << 30;
         std::uint64_t maximumEntryCount = 100000;
         std::size_t maximumDepth = 64;
+        // The folders the entries' names make, together: each entry may make its own chain of
+        // `maximumDepth` of them, which costs the file system as much as as many entries would.
+        std::uint64_t maximumFolderCount = 100000;
     };
 
     // Error codes of the domain.
@@ -32,6 +37,7 @@ public:
         damaged = 4,
         cannotWrite = 5,
         passwordRequired = 6,
+        unsupportedMethod = 7,
     };
     static constexpr const char* errorDomain = "ZipArchive";
 
