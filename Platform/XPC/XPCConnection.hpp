@@ -185,6 +185,9 @@ private:
     // What the thread that waits for a reply is waiting for (Detail/XPCReplyWait.hpp).
     struct ReplyWait;
     void forgetReply(std::uint64_t replyId);
+    // Tells the channel whether replies are awaited, after m_pendingReplies changed (m_mutex held): an
+    // end that awaits the peer's replies reads on, whatever answers of its own wait for the peer.
+    void tellChannelOfRepliesAwaitedLocked();
     // Sends a call; a waiter, when given, is told when the call is settled.
     XPCPendingCall sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
         std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp,

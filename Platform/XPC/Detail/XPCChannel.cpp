@@ -282,14 +282,30 @@ bool XPCChannel::tooManyFramesHandedOn()
 
 bool XPCChannel::answersWaitUnread()
 {
-    if (m_answerBytes.load(std::memory_order_seq_cst) < maximumUnreadAnswerBytes)
+    auto held = [this] {
+        return m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes
+            && !m_awaitsReplies.load(std::memory_order_seq_cst);
+    };
+    if (!held())
         return false;
     m_heldForAnswers.store(true, std::memory_order_seq_cst);
-    // A write that drained them meanwhile may have looked before the hold was set: look again.
-    if (m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes)
+    // A write that drained them, or a call of this end, may have looked before the hold was set:
+    // look again.
+    if (held())
         return true;
-    // Taken back: read on. Else a write took it, and its resume brings this channel back.
+    // Taken back: read on. Else a write or a call took it, and its resume brings this channel back.
     return !m_heldForAnswers.exchange(false, std::memory_order_seq_cst);
+}
+
+void XPCChannel::awaitReplies(bool awaits)
+{
+    if (m_awaitsReplies.exchange(awaits, std::memory_order_seq_cst) == awaits || !awaits)
+        return;
+    // Held for its answers: reads again, for the replies.
+    if (!m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
+        return;
+    auto self = shared_from_this();
+    XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
 }
 
 void XPCChannel::updateInterestLocked()
@@ -606,8 +622,7 @@ bool XPCChannel::handFrames()
         // they fall below the bound, its socket filling meanwhile. Not a thread that waits for a reply:
         // the frames it waits behind may be the caller's own queue's to run.
         // Likewise past the answers that wait unwritten: the peer reads them before it is read again.
-        m_held = !m_wait
-            && (tooManyFramesHandedOn() || answersWaitUnread());
+        m_held = !m_wait && (tooManyFramesHandedOn() || answersWaitUnread());
         if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
             m_readingHeld.store(m_held, std::memory_order_seq_cst);
         if (m_held)

@@ -86,7 +86,10 @@ public:
     // unwritten before the channel reads no more of the peer until they drain: a peer that sends calls
     // and never reads their replies waits on its own socket, and this end holds no more of its answers
     // than these and those of the frames already read. The channel's own calls do not count: two ends
-    // that send each other large calls at once would otherwise each wait for the other to read.
+    // that send each other large calls at once would otherwise each wait for the other to read. Nor is
+    // a channel held while replies of its own are awaited (awaitReplies): two ends that answer each
+    // other would otherwise each wait for the other to read its answers; the peer drains this end's
+    // answers to it, and only maximumQueuedBytes bounds them meanwhile.
     static constexpr std::size_t maximumUnreadAnswerBytes = 4u * 1024 * 1024;
 
     // `maximumPayloadSize` caps each incoming frame; a longer length prefix ends the channel. With a
@@ -110,6 +113,9 @@ public:
     // and should not hold that lock while writing. flush() then writes what the socket takes. `answer`:
     // the frame answers one of the peer's (counted against maximumUnreadAnswerBytes).
     bool enqueue(std::vector<XPCBytes> pieces, bool answer = false);
+    // Whether this end awaits replies of the peer to calls of its own: while it does, it reads on
+    // whatever answers wait unwritten. Any thread; the latest call holds.
+    void awaitReplies(bool awaits);
     void flush();
     // Ends the channel; `ended` follows on a loop thread unless it ended already.
     void close();
@@ -220,6 +226,7 @@ private:
     // Set by the serving thread when it stopped reading for its answers; taken by the write that
     // brings them below the bound, which has it read again.
     std::atomic<bool> m_heldForAnswers { false };
+    std::atomic<bool> m_awaitsReplies { false };
     // Written under m_mutex; read without it when arming again.
     std::atomic<bool> m_watchingWrites { false };
     // Written under m_mutex; read without it on the loop's path, which must not wait for a sender.
