@@ -140,6 +140,9 @@ public:
     // end: past this many, the oldest is given up (its sender told, XPCProxy::send) and a paced line
     // says so.
     static constexpr std::size_t maximumPendingReplies = 1024;
+    // The longest that sendAndWait waits, in seconds: a day. Longer is for ever to a caller, and the
+    // clock's and the socket's waits stay in range.
+    static constexpr double longestWait = 24 * 60 * 60;
 
     // The paced lines of what peers send that connections drop, for several connections to share (those
     // of one listener, or made from the endpoints one host received): a peer's lines are then paced

@@ -87,6 +87,8 @@ private:
 };
 
 namespace XPCMessageCoder {
+    // An end's reason is a short word for the peer's program, not a text for people: longer is refused.
+    inline constexpr std::size_t maximumEndReasonLength = 256;
     // Data arguments of at least this size travel as attachments.
     inline constexpr std::size_t attachmentThreshold = 16 * 1024;
     // Arguments of one message: more than any method takes, few enough that nothing a peer announces
