@@ -42,6 +42,8 @@ namespace XPCMessageCoder {
         size = std::min(size, XPCFrame::maximumPayloadSize);
         stored.objects = std::min(stored.objects, decodedObjectsBeyondSize + size / 2);
         stored.bytes = std::min(stored.bytes, decodedBytesBeyondSize + decodedBytesPerByte * size);
+        stored.copiedBytes
+            = std::min(stored.copiedBytes, decodedCopiedBytesBeyondSize + decodedCopiedBytesPerByte * size);
         return stored;
     }
 
