@@ -18,7 +18,9 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -262,6 +264,72 @@ Data objectArchive(std::size_t textSize, std::size_t padding)
     return test::binaryPropertyList(objects, 2);
 }
 
+// The objects of an object argument `{class: Sample, values: {junk: <array>}}` whose array's entries
+// (two-byte references) are objects 7 on.
+std::vector<Data> archiveAround(std::size_t entries, const std::function<std::size_t(std::size_t)>& entry)
+{
+    std::vector<Data> objects;
+    objects.push_back({ 0xD2, 0, 1, 0, 2, 0, 3, 0, 4 }); // class, values: Sample, {…}
+    objects.push_back({ 0x55, 'c', 'l', 'a', 's', 's' });
+    objects.push_back({ 0x56, 'v', 'a', 'l', 'u', 'e', 's' });
+    objects.push_back({ 0x56, 'S', 'a', 'm', 'p', 'l', 'e' });
+    objects.push_back({ 0xD1, 0, 5, 0, 6 }); // junk: the array
+    objects.push_back({ 0x54, 'j', 'u', 'n', 'k' });
+    Data array { 0xAF, 0x12 };
+    for (int shift = 24; shift >= 0; shift -= 8)
+        array.push_back(std::uint8_t(entries >> shift));
+    for (std::size_t i = 0; i < entries; ++i)
+        appendReference(array, entry(i), 2);
+    objects.push_back(std::move(array));
+    return objects;
+}
+
+// `objects` as a list of `size` bytes: padded by data no reference reaches.
+Data paddedTo(std::vector<Data> objects, std::size_t size)
+{
+    auto listSize = [&] {
+        std::size_t bytes = 8 + 32;
+        for (const auto& object : objects)
+            bytes += object.size() + 4;
+        return bytes;
+    };
+    constexpr std::size_t padObject = 6 + 4;
+    if (listSize() + padObject < size) {
+        const std::size_t padding = size - listSize() - padObject;
+        Data pad { 0x4F, 0x12 };
+        for (int shift = 24; shift >= 0; shift -= 8)
+            pad.push_back(std::uint8_t(padding >> shift));
+        pad.resize(pad.size() + padding, 0);
+        objects.push_back(std::move(pad));
+    }
+    return test::binaryPropertyList(objects, 2);
+}
+
+// An ordinary list of `size` bytes: distinct texts of 16 bytes, each its own object.
+Data distinctTextsArchive(std::size_t size)
+{
+    const std::size_t entries = (size - 200) / 25;
+    auto objects = archiveAround(entries, [](std::size_t i) { return 7 + i; });
+    for (std::size_t i = 0; i < entries; ++i) {
+        char text[17];
+        std::snprintf(text, sizeof text, "t%015zu", i);
+        Data object { 0x5F, 0x10, 16 };
+        object.insert(object.end(), text, text + 16);
+        objects.push_back(std::move(object));
+    }
+    return paddedTo(std::move(objects), size);
+}
+
+// A list of `size` bytes whose array refers `references` times to one text of `length` bytes.
+Data sharedTextArchive(std::size_t length, std::size_t references, std::size_t size)
+{
+    auto objects = archiveAround(references, [](std::size_t) { return 7; });
+    Data text { 0x5F, 0x11, std::uint8_t(length >> 8), std::uint8_t(length) };
+    text.insert(text.end(), length, 'x');
+    objects.push_back(std::move(text));
+    return paddedTo(std::move(objects), size);
+}
+
 struct Sample : XPCSecureCoding {
     std::string name;
     std::string className() const override { return "Sample"; }
@@ -317,6 +385,37 @@ void readCall(benchmark::State& state, const Data& payload)
         benchmark::DoNotOptimize(arguments);
     });
     state.counters["bound_MB"] = double(XPCMessageCoder::readBudget(payload.size()).bytes) / 1e6;
+}
+
+// Whether a call's payload is read whole as a connection reads it.
+bool isRead(const Data& payload)
+{
+    std::string refusal;
+    auto message = XPCMessageCoder::decodeEnvelopeLast(asTheLinkReadsIt(payload), refusal);
+    return message && XPCMessageCoder::decodeArguments(*message, declaration(), refusal).has_value();
+}
+
+constexpr std::size_t kMessageSize = 64 * 1024;
+
+// The baseline of the shared texts below: a message of their size, of distinct texts.
+void CallWithDistinctTexts(benchmark::State& state)
+{
+    static const Data payload = callWith(distinctTextsArchive(kMessageSize));
+    readCall(state, payload);
+}
+
+// A message of the same size whose list refers to one text of `length` bytes (the argument) as many
+// times as the link reads whole: each reference a copy of the text.
+void CallWithOneSharedText(benchmark::State& state)
+{
+    const auto length = static_cast<std::size_t>(state.range(0));
+    std::size_t most = 1, over = kMessageSize * 64;
+    while (over - most > 1) {
+        const auto references = (most + over) / 2;
+        (isRead(callWith(sharedTextArchive(length, references, kMessageSize))) ? most : over) = references;
+    }
+    state.counters["references"] = double(most);
+    readCall(state, callWith(sharedTextArchive(length, most, kMessageSize)));
 }
 
 void PlainArrayAtTheObjectsLimit(benchmark::State& state)
@@ -419,6 +518,8 @@ BENCHMARK(CallWithPlainObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedTextsObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithLongSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWithDistinctTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWithOneSharedText)->Arg(200)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedArrays)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CallWithSharedFan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CallWithSharedDictionary)->Unit(benchmark::kMicrosecond);

@@ -2,9 +2,12 @@
 
 #include "Platform/Foundation/Detail/SystemFactsParsing.hpp"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -53,6 +56,38 @@ int ProcessInfo::activeProcessorCount()
 {
     long count = ::sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<int>(count) : 1;
+}
+
+int ProcessInfo::processorsThisThreadMayUse()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) == 0)
+        return activeProcessorCount();
+    return CPU_COUNT(&set);
+}
+
+std::optional<std::chrono::nanoseconds> ProcessInfo::timeThisThreadWaitedForAProcessor()
+{
+    // Read with plain calls: a stream would cost a waiting thread far more than the two calls.
+    const int file = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return std::nullopt;
+    char text[128];
+    const auto size = ::read(file, text, sizeof text);
+    ::close(file);
+    if (size <= 0)
+        return std::nullopt;
+    // "time on a processor, time waited for one, slices", in nanoseconds.
+    const char* end = text + size;
+    std::uint64_t onProcessor = 0;
+    std::uint64_t waited = 0;
+    auto first = std::from_chars(text, end, onProcessor);
+    if (first.ec != std::errc {} || first.ptr == end || *first.ptr != ' ')
+        return std::nullopt;
+    if (std::from_chars(first.ptr + 1, end, waited).ec != std::errc {})
+        return std::nullopt;
+    return std::chrono::nanoseconds(waited);
 }
 
 std::optional<std::string> ProcessInfo::machineField()

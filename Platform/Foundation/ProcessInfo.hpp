@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,6 +17,12 @@ public:
     static std::uint64_t physicalMemory();
     // Processors online.
     static int activeProcessorCount();
+    // Processors the calling thread may run on (its CPU set); activeProcessorCount where the set
+    // cannot be read.
+    static int processorsThisThreadMayUse();
+    // The time the calling thread has spent ready to run but waiting for a processor, as the kernel
+    // counts it (/proc/thread-self/schedstat); nothing where it does not say.
+    static std::optional<std::chrono::nanoseconds> timeThisThreadWaitedForAProcessor();
     // The uname machine field as raw bytes, zero bytes included ("x86_64", "aarch64"); nothing
     // when uname fails.
     static std::optional<std::string> machineField();

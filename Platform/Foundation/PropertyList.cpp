@@ -41,17 +41,19 @@ PropertyList::ReadBudget PropertyList::ReadBudget::forInput(std::size_t inputSiz
 {
     using Limits = detail::PropertyListLimits;
     auto perInput = std::min(inputSize, maximumSize) * Limits::expandedBytesPerInputByte;
-    return { Limits::maximumObjects, perInput + Limits::extraExpandedBytes };
+    const auto bytes = perInput + Limits::extraExpandedBytes;
+    return { Limits::maximumObjects, bytes, bytes };
 }
 
-bool PropertyList::ReadBudget::spend(std::size_t objectCount, std::size_t byteCount)
+bool PropertyList::ReadBudget::spend(std::size_t objectCount, std::size_t byteCount, std::size_t copiedByteCount)
 {
-    if (objectCount > objects || byteCount > bytes) {
+    if (objectCount > objects || byteCount > bytes || copiedByteCount > copiedBytes) {
         exceeded = true;
         return false;
     }
     objects -= objectCount;
     bytes -= byteCount;
+    copiedBytes -= copiedByteCount;
     return true;
 }
 

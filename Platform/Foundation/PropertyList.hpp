@@ -23,8 +23,12 @@ public:
     // and bytes of memory that the values read hold: each Value, each heap block of text or data with
     // the allocator's share of it, each dictionary member's node and the room an array makes for its
     // entries, charged before it is made (so the containers open on the nesting stack together hold no
-    // more than the budget). `read` gives each list the allowance `forInput` of its size; lists read one
-    // after another against one budget (the parts of one message) share its allowance.
+    // more than the budget); and, counted apart, the bytes of text and data copied out of the list
+    // beyond what a string holds in place, each copy of a shared one again (a reader that allows a list
+    // fewer of these than of its values' bytes holds what shared texts cost it, mostly the allocator's
+    // mid-sized blocks, to that). `read` gives each list the allowance `forInput` of its size, where
+    // the copies' allowance is the bytes' and never the first to run out; lists read one after another
+    // against one budget (the parts of one message) share its allowance.
     // The bound: reading binary lists of N bytes in all against `forInput(N)` holds at most
     // 16 MiB + 8 × N bytes in the values it builds (and, for a moment, the UTF-16 units of a text being
     // converted), and besides them only the reader's stack of open containers: under 200 KB at the
@@ -36,11 +40,12 @@ public:
     struct ReadBudget {
         std::size_t objects = 0;
         std::size_t bytes = 0;
+        std::size_t copiedBytes = 0;
         bool exceeded = false; // a spend was refused
 
         static ReadBudget forInput(std::size_t inputSize);
-        // Takes `objects` and `bytes` from what is left, or nothing and answers false.
-        bool spend(std::size_t objectCount, std::size_t byteCount);
+        // Takes `objects`, `bytes` and `copiedBytes` from what is left, or nothing and answers false.
+        bool spend(std::size_t objectCount, std::size_t byteCount, std::size_t copiedByteCount = 0);
 
         // What a heap block of `size` bytes takes from the allocator (glibc's: a 16-byte aligned chunk
         // with its header, at least 32 bytes; a page-rounded mapping from 128 KiB on).

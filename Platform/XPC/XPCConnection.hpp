@@ -140,6 +140,9 @@ public:
     // end: past this many, the oldest is given up (its sender told, XPCProxy::send) and a paced line
     // says so.
     static constexpr std::size_t maximumPendingReplies = 1024;
+    // The longest that sendAndWait waits, in seconds: a day. Longer is for ever to a caller, and the
+    // clock's and the socket's waits stay in range.
+    static constexpr double longestWait = 24 * 60 * 60;
 
     // The paced lines of what peers send that connections drop, for several connections to share (those
     // of one listener, or made from the endpoints one host received): a peer's lines are then paced
@@ -185,6 +188,9 @@ private:
     // What the thread that waits for a reply is waiting for (Detail/XPCReplyWait.hpp).
     struct ReplyWait;
     void forgetReply(std::uint64_t replyId);
+    // Tells the channel whether replies are awaited, after m_pendingReplies changed (m_mutex held): an
+    // end that awaits the peer's replies reads on, whatever answers of its own wait for the peer.
+    void tellChannelOfRepliesAwaitedLocked();
     // Sends a call; a waiter, when given, is told when the call is settled.
     XPCPendingCall sendCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments,
         std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp,

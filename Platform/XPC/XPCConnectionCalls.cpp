@@ -52,6 +52,12 @@ void XPCPendingCall::forget() const
         connection->forgetReply(m_replyId);
 }
 
+void XPCConnection::tellChannelOfRepliesAwaitedLocked()
+{
+    if (m_channel)
+        m_channel->awaitReplies(!m_pendingReplies.empty());
+}
+
 void XPCConnection::forgetReply(std::uint64_t replyId)
 {
     // Destroyed after the lock is let go, as its captures may call back in.
@@ -60,6 +66,7 @@ void XPCConnection::forgetReply(std::uint64_t replyId)
     forgotten = m_pendingReplies.extract(replyId);
     if (!forgotten)
         return;
+    tellChannelOfRepliesAwaitedLocked();
     m_forgottenReplies.insert(replyId);
     if (m_forgottenReplies.size() > maximumPendingReplies)
         m_forgottenReplies.erase(m_forgottenReplies.begin());
@@ -97,18 +104,21 @@ XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCA
         auto& pending = m_pendingReplies[replyId];
         pending = PendingReply { m_generation, *method.reply, std::move(reply), std::move(givenUp), {} };
         pending.release.waiter = std::move(waiter);
+        tellChannelOfRepliesAwaitedLocked();
     }
     // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
     try {
         payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
     } catch (const Error& error) {
         auto node = m_pendingReplies.extract(replyId);
+        tellChannelOfRepliesAwaitedLocked();
         lock.unlock();
         xpcLogError("XPC: cannot encode " + method.selector + ": " + error.localizedDescription());
         return {};
     }
     if (!m_channel || !m_channel->enqueue(std::move(payload))) {
         auto node = m_pendingReplies.extract(replyId);
+        tellChannelOfRepliesAwaitedLocked();
         lock.unlock();
         return {};
     }
@@ -334,6 +344,7 @@ void XPCConnection::handleReply(XPCRawMessage& message)
         }
         pending = std::move(it->second);
         m_pendingReplies.erase(it);
+        tellChannelOfRepliesAwaitedLocked();
     }
     std::optional<std::vector<XPCArgumentValue>> arguments;
     std::string refusal;

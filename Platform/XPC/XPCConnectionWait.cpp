@@ -81,9 +81,7 @@ XPCPendingCall XPCConnection::sendCallAndWait(const XPCMethod& method, std::vect
     std::function<void(std::vector<XPCArgumentValue>)> reply, std::function<void()> givenUp, double seconds)
 {
     using Clock = std::chrono::steady_clock;
-    // A day at most: longer is for ever to a caller, and the clock's and the socket's waits stay in
-    // range. A wait that is not a number waits not at all, as one of no time.
-    constexpr double longestWait = 24 * 60 * 60;
+    // A wait that is not a number waits not at all, as one of no time.
     const double waited = seconds > 0 ? std::min(seconds, longestWait) : 0.0;
     const auto deadline
         = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waited));

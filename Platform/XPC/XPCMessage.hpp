@@ -87,6 +87,8 @@ private:
 };
 
 namespace XPCMessageCoder {
+    // An end's reason is a short word for the peer's program, not a text for people: longer is refused.
+    inline constexpr std::size_t maximumEndReasonLength = 256;
     // Data arguments of at least this size travel as attachments.
     inline constexpr std::size_t attachmentThreshold = 16 * 1024;
     // Arguments of one message: more than any method takes, few enough that nothing a peer announces
@@ -102,10 +104,20 @@ namespace XPCMessageCoder {
     // has fewer than half as many objects as bytes (each takes a byte and its offset, a dictionary's
     // member two objects for four bytes), and decodes to under 64 bytes a byte while those keys are
     // shorter than about a hundred bytes (a member holds 128 bytes for its four; the link's keys are short
-    // names). So what a message costs to read is linear in its frame, whatever it shares.
+    // names). So what a message costs to read is linear in its frame, whatever it shares. Of those
+    // bytes, text and data copied out of the lists (each copy of a shared one again) come to at most
+    // decodedCopiedBytesBeyondSize + decodedCopiedBytesPerByte × `size`: what a list holds in many
+    // copies of one long text costs mostly the allocator's mid-sized blocks, several times what the same
+    // bytes cost as values, and is held to a small multiple of an ordinary message's cost that way. The
+    // writer's lists copy under 2 bytes a byte of their own texts and data, and a shared key of L bytes
+    // past the 15 a string holds in place copies L + 1 bytes a member, which takes at least 7 bytes of a
+    // list of more than 255 objects: keys of up to about 50 bytes, in dictionaries as dense as the
+    // writer makes them.
     inline constexpr std::size_t decodedObjectsBeyondSize = 64;
     inline constexpr std::size_t decodedBytesBeyondSize = 4096;
     inline constexpr std::size_t decodedBytesPerByte = 64;
+    inline constexpr std::size_t decodedCopiedBytesBeyondSize = 4096;
+    inline constexpr std::size_t decodedCopiedBytesPerByte = 8;
     PropertyList::ReadBudget readBudget(std::size_t size);
     // The payload of a message.
     Data encode(const XPCMessage& message);

@@ -126,17 +126,25 @@ namespace {
             return value;
         }
 
-        void charge(std::uint64_t bytes)
+        // `copied`: of which bytes of text or data copied out of the list (ReadBudget::copiedBytes).
+        void charge(std::uint64_t bytes, std::uint64_t copied = 0)
         {
-            if (bytes > std::numeric_limits<std::size_t>::max() || !m_budget.spend(0, static_cast<std::size_t>(bytes)))
+            constexpr auto most = std::numeric_limits<std::size_t>::max();
+            if (bytes > most || copied > most
+                || !m_budget.spend(0, static_cast<std::size_t>(bytes), static_cast<std::size_t>(copied)))
                 throw propertyListFormatError();
         }
 
         // What a text of `length` bytes holds beyond its Value: nothing while it fits in the string itself.
         static std::uint64_t textCost(std::uint64_t length)
         {
+            return textCopied(length) == 0 ? 0 : heapBlock(length + 1);
+        }
+        // The bytes of it copied to the heap.
+        static std::uint64_t textCopied(std::uint64_t length)
+        {
             static const std::size_t inPlace = std::string().capacity();
-            return length <= inPlace ? 0 : heapBlock(length + 1);
+            return length <= inPlace ? 0 : length + 1;
         }
 
         static std::uint64_t heapBlock(std::uint64_t size)
@@ -226,7 +234,7 @@ namespace {
             case 0x4: {
                 auto length = readCount(position, low);
                 require(position, length);
-                charge(length == 0 ? 0 : heapBlock(length));
+                charge(length == 0 ? 0 : heapBlock(length), length);
                 scalar = Value(Data(m_bytes + position, m_bytes + position + length));
                 return false;
             }
@@ -286,14 +294,14 @@ namespace {
                 const auto* begin = m_bytes + position;
                 if (std::any_of(begin, begin + length, [](std::uint8_t byte) { return byte > 0x7F; }))
                     throw propertyListFormatError();
-                charge(textCost(length));
+                charge(textCost(length), textCopied(length));
                 return std::string(reinterpret_cast<const char*>(begin), length);
             }
             if (length > m_table / 2)
                 throw propertyListFormatError();
             require(position, length * 2);
             // The units while they are converted, and up to three bytes of UTF-8 for each.
-            charge(heapBlock(length * 2) + textCost(length * 3));
+            charge(heapBlock(length * 2) + textCost(length * 3), textCopied(length * 3));
             return utf8FromUTF16BigEndian(m_bytes + position, length);
         }
 

@@ -10,7 +10,10 @@ using namespace platform::test;
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
+
+#include <thread>
 
 using namespace platform;
 
@@ -51,6 +54,27 @@ TEST(ProcessInfo, ParsesOSReleaseAndCpuinfo)
     EXPECT_GT(ProcessInfo::physicalMemory(), 0u);
     EXPECT_GE(ProcessInfo::activeProcessorCount(), 1);
     EXPECT_EQ(ProcessInfo::arguments().size() >= 1, true);
+}
+
+// What the calling thread may run on is its own CPU set, not the processors online.
+TEST(ProcessInfo, CountsTheProcessorsOfTheCallingThreadsSet)
+{
+    EXPECT_LE(ProcessInfo::processorsThisThreadMayUse(), ProcessInfo::activeProcessorCount());
+    int pinned = 0;
+    std::thread([&] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set)) {
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                break;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        pinned = ProcessInfo::processorsThisThreadMayUse();
+    }).join();
+    EXPECT_EQ(pinned, 1);
 }
 
 TEST(Workspace, SplitsExecLinesWithoutAShell)

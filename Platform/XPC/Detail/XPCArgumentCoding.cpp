@@ -231,7 +231,7 @@ XPCArgumentValue readArgument(XPCEnvelopeReader& reader, const XPCArgument& decl
             refuseKind(index, declared);
         auto size = reader.u32();
         auto* bytes = reader.take(size);
-        if (!budget.spend(0, PropertyList::ReadBudget::heapBlock(std::size_t { size } + 1)))
+        if (!budget.spend(0, PropertyList::ReadBudget::heapBlock(std::size_t { size } + 1), std::size_t { size } + 1))
             refuseOverBudget(index);
         std::string_view text(reinterpret_cast<const char*>(bytes), size);
         if (!isValidUTF8(text))

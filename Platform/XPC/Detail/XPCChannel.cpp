@@ -31,25 +31,6 @@ namespace {
     // While reading is held: room to write alone, else what waits to be read would report itself
     // again and again to threads that may not read it.
     constexpr std::uint32_t kHeldEvents = EPOLLOUT | EPOLLONESHOT;
-    // The read buffer starts small and doubles while reads fill it, up to the chunk: a peer that
-    // sends a few bytes and goes costs a few bytes, not a chunk.
-    constexpr std::size_t kFirstReadChunk = 4 * 1024;
-    constexpr std::size_t kReadChunk = 256 * 1024;
-    constexpr std::size_t kMaximumPendingFds = 16;
-    constexpr std::size_t kMostFdsARead = 8;
-    static_assert(kMostFdsARead <= kMostFdsReceivedAtOnce);
-    // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
-    // socket that never drains then shares the threads rather than keeping one. The frames bound the
-    // handlers' time, the bytes a large frame's copying, the reads a run of short reads.
-    constexpr int kFramesPerTurn = 64;
-    constexpr int kReadsPerTurn = 64;
-    constexpr std::size_t kBytesPerTurn = 1024 * 1024;
-    constexpr std::size_t kDirectReadThreshold = 64 * 1024;
-    constexpr int kSendBufferSize = 1024 * 1024;
-    // What a queued frame costs beside its bytes (its entry, its pieces and their buffers' headers),
-    // counted with an answer's bytes: small replies cost more than their bytes, and a peer that reads
-    // none of them must not pile up hundreds of thousands within the bound.
-    constexpr std::size_t kQueuedFrameCost = 512;
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(
@@ -76,7 +57,7 @@ XPCChannel::XPCChannel(
     setNonBlocking(m_fd.get());
     // A large frame crosses in fewer turns of writer and reader, each a wake-up on both sides; the
     // kernel caps it at its own maximum, and holds only what the peer has not read yet.
-    int sendBuffer = kSendBufferSize;
+    int sendBuffer = sendBufferSize;
     setsockopt(m_fd.get(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 }
 
@@ -182,7 +163,7 @@ bool XPCChannel::queue(
     Outgoing outgoing { XPCFrame::header(payloadSize), std::move(pieces), payloadSize, 0, std::move(passedFd), answer };
     m_queuedBytes += outgoing.size();
     if (answer)
-        m_answerBytes.fetch_add(outgoing.size() + kQueuedFrameCost, std::memory_order_seq_cst);
+        m_answerBytes.fetch_add(outgoing.size() + queuedFrameCost, std::memory_order_seq_cst);
     bool wasEmpty = m_outgoing.empty();
     m_outgoing.push_back(std::move(outgoing));
     // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
@@ -247,7 +228,7 @@ bool XPCChannel::flushLocked()
                 remaining -= left;
                 m_queuedBytes -= item.size();
                 if (item.answer)
-                    m_answerBytes.fetch_sub(item.size() + kQueuedFrameCost, std::memory_order_seq_cst);
+                    m_answerBytes.fetch_sub(item.size() + queuedFrameCost, std::memory_order_seq_cst);
                 m_outgoing.pop_front();
             } else {
                 item.offset += remaining;
@@ -282,14 +263,30 @@ bool XPCChannel::tooManyFramesHandedOn()
 
 bool XPCChannel::answersWaitUnread()
 {
-    if (m_answerBytes.load(std::memory_order_seq_cst) < maximumUnreadAnswerBytes)
+    auto held = [this] {
+        return m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes
+            && !m_awaitsReplies.load(std::memory_order_seq_cst);
+    };
+    if (!held())
         return false;
     m_heldForAnswers.store(true, std::memory_order_seq_cst);
-    // A write that drained them meanwhile may have looked before the hold was set: look again.
-    if (m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes)
+    // A write that drained them, or a call of this end, may have looked before the hold was set:
+    // look again.
+    if (held())
         return true;
-    // Taken back: read on. Else a write took it, and its resume brings this channel back.
+    // Taken back: read on. Else a write or a call took it, and its resume brings this channel back.
     return !m_heldForAnswers.exchange(false, std::memory_order_seq_cst);
+}
+
+void XPCChannel::awaitReplies(bool awaits)
+{
+    if (m_awaitsReplies.exchange(awaits, std::memory_order_seq_cst) == awaits || !awaits)
+        return;
+    // Held for its answers: reads again, for the replies.
+    if (!m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
+        return;
+    auto self = shared_from_this();
+    XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
 }
 
 void XPCChannel::updateInterestLocked()
@@ -347,9 +344,9 @@ void XPCChannel::serve(std::uint32_t events)
 
 void XPCChannel::beginTurn()
 {
-    m_framesLeft = kFramesPerTurn;
-    m_readsLeft = kReadsPerTurn;
-    m_bytesLeft = kBytesPerTurn;
+    m_framesLeft = framesATurn;
+    m_readsLeft = readsATurn;
+    m_bytesLeft = bytesATurn;
     m_turnSpent = false;
 }
 
@@ -495,7 +492,7 @@ void XPCChannel::readAvailable(bool toTheEnd)
     // handler lets out is the handler's own, and leaves through serve.
     if (!ranWithinMemory([&] {
             if (m_readBuffer.empty())
-                m_readBuffer.resize(kFirstReadChunk);
+                m_readBuffer.resize(firstReadChunk);
         }))
         return endForWantOfMemory();
     bool drained = false;
@@ -530,20 +527,20 @@ void XPCChannel::readAvailable(bool toTheEnd)
         --m_readsLeft;
         // A large frame under way is read straight into its own buffer, not through the chunk.
         const std::size_t missing = m_reader.remainingInFrame();
-        const bool direct = missing >= kDirectReadThreshold;
+        const bool direct = missing >= directReadSize;
         // A large frame keeps arriving as it is read: one-shot before its chunks wake other threads.
         if (direct && !m_frameUnderWay.exchange(true, std::memory_order_acq_rel))
             arm(true);
         void* space = m_readBuffer.data();
         std::size_t size = m_readBuffer.size();
         if (direct) {
-            size = std::min(missing, kReadChunk);
+            size = std::min(missing, readChunk);
             if (!ranWithinMemory([&] { space = m_reader.directSpace(size); }))
                 return endForWantOfMemory();
         }
         bool cut = false;
         const std::size_t fdsBefore = m_receivedFds.size();
-        auto received = receiveWithFds(m_fd.get(), space, size, MSG_DONTWAIT, kMostFdsARead, m_receivedFds, &cut);
+        auto received = receiveWithFds(m_fd.get(), space, size, MSG_DONTWAIT, mostFdsARead, m_receivedFds, &cut);
         if (direct)
             m_reader.commitDirect(received > 0 ? static_cast<std::size_t>(received) : 0);
         if (received < 0) {
@@ -556,13 +553,13 @@ void XPCChannel::readAvailable(bool toTheEnd)
         }
         // The system cuts the descriptors of a read short when there are more than it has room for, and
         // also when this process can make no more: fewer came than there was room for.
-        if (cut && m_receivedFds.size() - fdsBefore < kMostFdsARead) {
+        if (cut && m_receivedFds.size() - fdsBefore < mostFdsARead) {
             xpcLogPaced(XPCPeerLine::noDescriptorToReceive,
                 "XPC: " + m_label + " was passed a descriptor this process has no room to receive; closing it");
             end(EndReason::brokenStream);
             return;
         }
-        if (cut || m_receivedFds.size() > kMaximumPendingFds) {
+        if (cut || m_receivedFds.size() > maximumPendingFds) {
             xpcLogPaced(
                 XPCPeerLine::tooManyDescriptors, "XPC: " + m_label + " passed too many descriptors; closing it");
             end(EndReason::brokenStream);
@@ -577,8 +574,8 @@ void XPCChannel::readAvailable(bool toTheEnd)
         if (!direct && !ranWithinMemory([&] {
                 appended = m_reader.append(m_readBuffer.data(), static_cast<std::size_t>(received));
                 // Filled: more is on its way.
-                if (static_cast<std::size_t>(received) == m_readBuffer.size() && m_readBuffer.size() < kReadChunk)
-                    m_readBuffer = std::vector<std::uint8_t>(std::min(m_readBuffer.size() * 2, kReadChunk));
+                if (static_cast<std::size_t>(received) == m_readBuffer.size() && m_readBuffer.size() < readChunk)
+                    m_readBuffer = std::vector<std::uint8_t>(std::min(m_readBuffer.size() * 2, readChunk));
             }))
             return endForWantOfMemory();
         if (!appended) {
@@ -606,8 +603,7 @@ bool XPCChannel::handFrames()
         // they fall below the bound, its socket filling meanwhile. Not a thread that waits for a reply:
         // the frames it waits behind may be the caller's own queue's to run.
         // Likewise past the answers that wait unwritten: the peer reads them before it is read again.
-        m_held = !m_wait
-            && (tooManyFramesHandedOn() || answersWaitUnread());
+        m_held = !m_wait && (tooManyFramesHandedOn() || answersWaitUnread());
         if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
             m_readingHeld.store(m_held, std::memory_order_seq_cst);
         if (m_held)
@@ -631,7 +627,7 @@ bool XPCChannel::handFrames()
             return true;
         Serving serving { this, m_wait, false };
         if (m_framesLeft > 0) {
-            serving.firstOfTurn = !m_wait && m_mayRunFirstHere && m_framesLeft == kFramesPerTurn;
+            serving.firstOfTurn = !m_wait && m_mayRunFirstHere && m_framesLeft == framesATurn;
             --m_framesLeft;
         }
         std::vector<UniqueFd> fds;

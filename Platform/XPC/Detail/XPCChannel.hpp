@@ -4,6 +4,7 @@
 #include "Platform/XPC/Detail/XPCChannelServing.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
+#include "Platform/XPC/Detail/XPCWaitLook.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <atomic>
@@ -86,8 +87,35 @@ public:
     // unwritten before the channel reads no more of the peer until they drain: a peer that sends calls
     // and never reads their replies waits on its own socket, and this end holds no more of its answers
     // than these and those of the frames already read. The channel's own calls do not count: two ends
-    // that send each other large calls at once would otherwise each wait for the other to read.
+    // that send each other large calls at once would otherwise each wait for the other to read. Nor is
+    // a channel held while replies of its own are awaited (awaitReplies): two ends that answer each
+    // other would otherwise each wait for the other to read its answers; the peer drains this end's
+    // answers to it, and only maximumQueuedBytes bounds them meanwhile.
     static constexpr std::size_t maximumUnreadAnswerBytes = 4u * 1024 * 1024;
+
+    // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
+    // socket that never drains then shares the threads rather than keeping one. The frames bound the
+    // handlers' time, the bytes a large frame's copying, the reads a run of short reads.
+    static constexpr int framesATurn = 64;
+    static constexpr int readsATurn = 64;
+    static constexpr std::size_t bytesATurn = 1024 * 1024;
+    // What a queued frame costs beside its bytes (its entry, its pieces and their buffers' headers),
+    // counted with an answer's bytes: small replies cost more than their bytes, and a peer that reads
+    // none of them must not pile up hundreds of thousands within maximumUnreadAnswerBytes.
+    static constexpr std::size_t queuedFrameCost = 512;
+    // Descriptors a peer's frames may bring before a frame takes them: more ends the channel. At most
+    // mostFdsARead come with one read.
+    static constexpr std::size_t maximumPendingFds = 16;
+    static constexpr std::size_t mostFdsARead = 8;
+    static_assert(mostFdsARead <= kMostFdsReceivedAtOnce);
+    // The read buffer starts small and doubles while reads fill it, up to readChunk: a peer that sends a
+    // few bytes and goes costs a few bytes, not a chunk. What is missing of a frame from directReadSize
+    // on is read straight into the frame.
+    static constexpr std::size_t firstReadChunk = 4 * 1024;
+    static constexpr std::size_t readChunk = 256 * 1024;
+    static constexpr std::size_t directReadSize = 64 * 1024;
+    // What the socket holds of this end's output before the channel queues it.
+    static constexpr int sendBufferSize = 1024 * 1024;
 
     // `maximumPayloadSize` caps each incoming frame; a longer length prefix ends the channel. With a
     // `budget`, the bytes of unfinished frames count against it and going over ends the channel.
@@ -110,6 +138,9 @@ public:
     // and should not hold that lock while writing. flush() then writes what the socket takes. `answer`:
     // the frame answers one of the peer's (counted against maximumUnreadAnswerBytes).
     bool enqueue(std::vector<XPCBytes> pieces, bool answer = false);
+    // Whether this end awaits replies of the peer to calls of its own: while it does, it reads on
+    // whatever answers wait unwritten. Any thread; the latest call holds.
+    void awaitReplies(bool awaits);
     void flush();
     // Ends the channel; `ended` follows on a loop thread unless it ended already.
     void close();
@@ -220,6 +251,7 @@ private:
     // Set by the serving thread when it stopped reading for its answers; taken by the write that
     // brings them below the bound, which has it read again.
     std::atomic<bool> m_heldForAnswers { false };
+    std::atomic<bool> m_awaitsReplies { false };
     // Written under m_mutex; read without it when arming again.
     std::atomic<bool> m_watchingWrites { false };
     // Written under m_mutex; read without it on the loop's path, which must not wait for a sender.
@@ -235,16 +267,9 @@ private:
     UniqueFd m_waiterWake;
     std::atomic<int> m_waiterWakeFd { -1 };
     std::atomic<bool> m_waiterSleeps { false };
-    // How long a waiting thread looks for its answer before it sleeps, when the peer answered the last
-    // wait within it no longer ago than kPeerAwakeFor (and no look in vain lets this chance pass); only
-    // the thread that claimed the channel.
-    static constexpr std::chrono::microseconds kLookFor { 50 };
-    static constexpr std::chrono::milliseconds kPeerAwakeFor { 1 };
-    static constexpr int kMostLooksInVainCounted = 6;
-    bool m_lastWaitQuick = false;
-    int m_looksInVain = 0;
-    int m_looksToLetPass = 0;
-    std::chrono::steady_clock::time_point m_lastWaitEnd;
+    // Whether a waiting thread looks for its answer before it sleeps; only the thread that claimed the
+    // channel.
+    XPCWaitLook m_look;
 
     // Only the thread serving the channel.
     Handlers m_handlers;

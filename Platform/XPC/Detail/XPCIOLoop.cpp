@@ -35,8 +35,6 @@ namespace {
 // run a connection's block and so take long: whenever the last waiting thread takes an event, another
 // is started (up to a cap), so one slow block never holds back the other sockets.
 struct XPCIOLoop::State {
-    static constexpr int kMaximumThreads = 16;
-
     // Both -1 until the loop opens: it is opened on first use, and again at the next registration
     // when the process had no descriptor to spare. `openMutex` orders the openings.
     std::atomic<int> epollFd { -1 };
@@ -92,7 +90,7 @@ struct XPCIOLoop::State {
     {
         {
             std::lock_guard lock(mutex);
-            if (threads >= kMaximumThreads)
+            if (threads >= XPCIOLoop::maximumThreads)
                 return;
             ++threads;
         }

@@ -312,8 +312,8 @@ TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
         + detail::XPCChannel::maximumFramesHandedOn + 1;
     static_assert(mostAnswered < calls / 2);
     auto answered = [&] { return delegate->recorder(0) ? delegate->recorder(0)->callCount() : 0; };
-    waitUntilStill([&] { return std::make_pair(answered(), written.load()); },
-        [&] { return answered() > mostAnswered; });
+    waitUntilStill(
+        [&] { return std::make_pair(answered(), written.load()); }, [&] { return answered() > mostAnswered; });
     EXPECT_LE(answered(), mostAnswered) << "calls answered to a peer that read none";
     EXPECT_LT(written.load(), calls);
 
@@ -371,4 +371,59 @@ TEST(XPCConnectionSharing, APeerWhoseCallsComeFasterThanTheyRunWaitsOnItsOwnSock
     shutdown(peer, SHUT_RDWR); // the writer may wait on a socket no one reads now
     writer.join();
     close(peer);
+}
+
+// Two ends that export objects and answer each other's calls with replies far past what may wait
+// unread both read on: an end with calls of its own waiting for the peer's replies is not held for its
+// answers, so the peer's answers to it drain, and so do its own. Every reply arrives, each way.
+TEST(XPCConnectionSharing, TwoEndsThatAnswerEachOthersLargeCallsBothReadOn)
+{
+    Settings::registerClass();
+    struct CallingBack : AcceptingDelegate {
+        bool shouldAcceptNewConnection(XPCListener& listener, std::shared_ptr<XPCConnection> connection) override
+        {
+            connection->setRemoteObjectInterface(testInterface());
+            return AcceptingDelegate::shouldAcceptNewConnection(listener, std::move(connection));
+        }
+    };
+    auto delegate = std::make_shared<CallingBack>();
+    auto listener = XPCListener::anonymousListener();
+    listener->setDelegate(delegate);
+    listener->resume();
+    auto client = XPCConnection::make(listener->endpoint());
+    client->setRemoteObjectInterface(testInterface());
+    client->setExportedInterface(testInterface());
+    client->setExportedObject(std::make_shared<Recorder>());
+    client->resume();
+    std::atomic<bool> pinged { false };
+    client->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [&](auto) { pinged = true; });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return pinged.load(); }));
+    auto accepted = delegate->connection(0);
+    ASSERT_TRUE(accepted);
+
+    // 16 MiB of replies each way, from two threads an end.
+    constexpr int callsAThread = 8;
+    const auto data = std::make_shared<const Data>(Data(1024 * 1024, 'x'));
+    // Counted by replies that may still come once the test gives up: kept by them.
+    auto clientReplies = std::make_shared<std::atomic<int>>(0);
+    auto acceptedReplies = std::make_shared<std::atomic<int>>(0);
+    auto callFrom = [&](const std::shared_ptr<XPCConnection>& end, const std::shared_ptr<std::atomic<int>>& replies) {
+        auto proxy = end->remoteObjectProxy();
+        for (int i = 0; i < callsAThread; ++i)
+            proxy->send("echo:",
+                { 0.5, std::int64_t { i }, true, data, std::string(), CMTime {}, std::make_shared<Settings>() },
+                [replies](auto) { ++*replies; });
+    };
+    {
+        std::array<std::jthread, 4> callers { std::jthread([&] { callFrom(client, clientReplies); }),
+            std::jthread([&] { callFrom(client, clientReplies); }),
+            std::jthread([&] { callFrom(accepted, acceptedReplies); }),
+            std::jthread([&] { callFrom(accepted, acceptedReplies); }) };
+    }
+    constexpr int calls = 2 * callsAThread;
+    EXPECT_TRUE(spinMainLoopUntil([&] { return *clientReplies == calls && *acceptedReplies == calls; }, 60))
+        << clientReplies->load() << " and " << acceptedReplies->load() << " of " << calls << " replies";
+    client->invalidate();
+    accepted->invalidate();
+    listener->invalidate();
 }

@@ -36,6 +36,17 @@ Data sharedDictionary(std::size_t references, std::size_t keys)
     return test::binaryPropertyList(objects, 2);
 }
 
+// An array of `references` references to one text of `length` bytes.
+Data sharedText(std::size_t references, std::size_t length)
+{
+    std::vector<Data> objects { { 0xAF, 0x10, std::uint8_t(references) } };
+    for (std::size_t i = 0; i < references; ++i)
+        appendReference(objects.back(), 1, 1);
+    objects.push_back({ 0x5F, 0x11, std::uint8_t(length >> 8), std::uint8_t(length) });
+    objects.back().resize(objects.back().size() + length, 'x');
+    return test::binaryPropertyList(objects);
+}
+
 } // namespace
 
 // Lists of a hundred bytes to a few kilobytes whose shared references stay within the allowance of a
@@ -52,6 +63,8 @@ TEST(XPCReadBound, SharedReferencesInAMessageAreRefusedPastASmallMultipleOfIt)
         { "arrays of 14 references, 4 deep", sharedFan(4, 14) },
         { "arrays of 14 references, 3 deep", sharedFan(3, 14) },
         { "255 references to a dictionary of 255 keys", sharedDictionary(255, 255) },
+        // Within what its values may hold, but not what copies of text may.
+        { "100 references to a text of 200 bytes", sharedText(100, 200) },
     };
     for (auto& c : cases) {
         auto stored = PropertyList::ReadBudget::forInput(c.list.size());

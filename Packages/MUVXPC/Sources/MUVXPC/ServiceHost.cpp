@@ -2,16 +2,14 @@
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/ProcessInfo.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/XPC/UniqueFd.hpp"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
-#include <thread>
 
 namespace MUVXPC {
 
@@ -199,11 +197,7 @@ std::size_t ServiceHost::descriptorsForALink()
     // program's toolkit may start for the work a link brings (drawing what it shows: a pool of a
     // thread a processor this process may run on), with a few to spare.
     static const std::size_t count = [] {
-        std::size_t processors = std::thread::hardware_concurrency();
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (::sched_getaffinity(0, sizeof set, &set) == 0)
-            processors = static_cast<std::size_t>(CPU_COUNT(&set));
+        const auto processors = static_cast<std::size_t>(platform::ProcessInfo::processorsThisThreadMayUse());
         return 2 + std::max<std::size_t>(processors, 4) + 6;
     }();
     return count;
