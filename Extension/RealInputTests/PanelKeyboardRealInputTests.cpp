@@ -79,6 +79,53 @@ protected:
         EXPECT_TRUE(search->searchField->currentEditor()->hasKeyboardFocus()) << when;
     }
 
+    // Tab puts the ring on "next marker" and Space presses it; then a click on another button of the
+    // transport row or on a tile brings the keyboard home to the play button, with its ring, and Space
+    // plays. (The recording main application answers that it stands still, so each Space plays.)
+    void expectSpacePlaysAfterAClickOnAButtonOrATile()
+    {
+        // The lock twice: with the sync off, nothing tells the panel that MUV stands still.
+        const struct {
+            const char* name;
+            std::shared_ptr<View> view;
+            int clicks;
+        } clicked[] = {
+            { "go to start", panel->seekToStartButton, 1 },
+            { "the sync lock", panel->timelineSyncButton, 2 },
+            { "in point", panel->inPointButton, 1 },
+            { "the Import Project tile", panel->importProjectView, 1 },
+        };
+        const std::size_t stops = panelWindow->keyViewLoop().size();
+        int plays = 0, nextMarkers = 0;
+        for (const auto& [name, view, clicks] : clicked) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(view);
+            for (std::size_t step = 0; step < stops && panelWindow->firstResponder() != panel->nextMarkerButton;
+                 ++step) {
+                real::key("Tab");
+                ASSERT_TRUE(real::settle());
+            }
+            ASSERT_EQ(panelWindow->firstResponder(), panel->nextMarkerButton) << "Tab never reached next marker";
+            real::key("space");
+            ASSERT_TRUE(real::settle());
+            EXPECT_TRUE(sent("nextMarker", ++nextMarkers));
+
+            for (int click = 0; click < clicks; ++click)
+                ASSERT_TRUE(real::clickAndSettle(*view));
+            auto holder = panelWindow->firstResponder();
+            EXPECT_TRUE(holder == panel->playButton)
+                << "the keyboard is on " << (holder == panel->nextMarkerButton ? "next marker" : holder->className());
+            EXPECT_EQ(real::focusRingGaps(*panel->playButton), "");
+            EXPECT_NE(real::focusRingGaps(*panel->nextMarkerButton), "") << "next marker kept its ring";
+            real::key("space");
+            ASSERT_TRUE(real::settle());
+            EXPECT_TRUE(sent("playAt", ++plays));
+            EXPECT_EQ(model->count("nextMarker"), nextMarkers);
+            ASSERT_TRUE(
+                test::spinMainLoopUntil([&] { return panel->playButton->state() == ControlStateValue::off; }, 10));
+        }
+    }
+
     // Return sends what the search field holds to the main application.
     void expectReturnSearches(const std::string& text)
     {
@@ -139,6 +186,11 @@ TEST_F(PanelKeyboardRealInputTest, TabAndShiftTabWalkThePanelsKeyViewsBackToTheS
         real::type(word);
         ASSERT_NO_FATAL_FAILURE(expectReturnSearches(word));
     }
+}
+
+TEST_F(PanelKeyboardRealInputTest, SpacePlaysAfterAClickOnAButtonOrATileThatTabDidNotReach)
+{
+    expectSpacePlaysAfterAClickOnAButtonOrATile();
 }
 
 // In trigger mode a blank plays or stops as the play button does, and the keyboard stays in the
@@ -366,4 +418,10 @@ TEST_F(PanelKeyboardUnderWindowManagerTest, AClickIntoTheSearchFieldTakesTheKeyb
     real::type("rain");
     ASSERT_NO_FATAL_FAILURE(expectReturnSearches("rain"));
     EXPECT_EQ(scrubber.time(), time);
+}
+
+// As without a window manager: openbox takes each click in a grab of its own before the panel has it.
+TEST_F(PanelKeyboardUnderWindowManagerTest, SpacePlaysAfterAClickOnAButtonOrATileThatTabDidNotReach)
+{
+    expectSpacePlaysAfterAClickOnAButtonOrATile();
 }

@@ -364,6 +364,12 @@ public:
     // Tooltips: a view tells its window when its tooltip changed, so that the tooltip on screen
     // shows the new text without the pointer moving.
     void toolTipDidChange(const View& view);
+    // How long the pointer rests on a view before its tooltip shows, in seconds: long enough that a
+    // pointer passing over the controls leaves no tips behind, as the toolkits of this desktop wait.
+    static constexpr double toolTipDelay = 0.6;
+    // The subtype of the appKitDefined events that tell of a key typed (data1 0) or a press (data1 1, at
+    // the event's location) in a toolkit editor the window hosts: the tooltip goes as for the window's own.
+    static constexpr short hostedInputSubtype = 1;
 
     // Cursor rectangles.
     bool areCursorRectsEnabled() const { return m_cursorRectsEnabled; }
@@ -437,7 +443,8 @@ private:
     friend class Toolbar;
 
     // What the surface bridge (Detail/WindowSurfaceBridge.cpp) reads and writes of the window,
-    // besides its public members, drawnRectForFrameRect, exitAllTrackingAreas and selfWindow.
+    // besides its public members, drawnRectForFrameRect, exitAllTrackingAreas, the tooltip's
+    // dismissToolTip and forgetToolTipView, and selfWindow.
     // The trees the window's picture stacks, each root at its origin in a picture of `size` points:
     // the content view and, where it shows, the toolbar's strip above it; their layers are made
     // ready to draw. No roots without a content view.
@@ -496,6 +503,13 @@ private:
     void exitAllTrackingAreas(const Event* event);
     void updateCursor(Point location);
     void updateToolTip(Point location);
+    // The view whose tooltip explains a point: the innermost view there that has one.
+    std::shared_ptr<View> toolTipHolderAt(Point location) const;
+    // A press or a typed key puts the tooltip away, shown or still waiting: it stays away until the
+    // pointer has left the view it explains, as on this desktop. `location` is where a press came.
+    void dismissToolTip(std::optional<Point> location);
+    // The pointer left the window: the next view it rests on shows its tooltip afresh.
+    void forgetToolTipView();
     // Shows the tooltip of the view under the pointer at the pointer's last place.
     void showToolTipNow(const View& view);
     // The edges (qt::WindowSurface::ResizeEdge bits) a press at a point resizes the window by; 0 for
@@ -553,6 +567,10 @@ private:
     // Where the pointer last moved in the window, and whether the tooltip of m_toolTipView shows.
     std::optional<Point> m_toolTipLocation;
     bool m_toolTipShown = false;
+    // A press or a key put m_toolTipView's tooltip away (dismissToolTip).
+    bool m_toolTipDismissed = false;
+    // Counts the waits before a tooltip shows: a wait whose count is no longer the latest shows nothing.
+    unsigned m_toolTipWait = 0;
     std::string m_frameAutosaveName;
     std::weak_ptr<WindowDelegate> m_delegate;
     std::shared_ptr<UndoManager> m_undoManager;

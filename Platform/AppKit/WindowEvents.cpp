@@ -103,6 +103,7 @@ void Window::sendEvent(const std::shared_ptr<Event>& eventPointer)
                 event.type() == EventType::mouseEntered ? owner->mouseEntered(event) : owner->mouseExited(event);
         return;
     case EventType::keyDown: {
+        dismissToolTip(std::nullopt);
         if (attachedSheet())
             return;
         // Return presses the control that has the keyboard, as Space does, before the default button
@@ -120,6 +121,10 @@ void Window::sendEvent(const std::shared_ptr<Event>& eventPointer)
         (responder ? *responder : static_cast<Responder&>(*this)).keyDown(event);
         return;
     }
+    case EventType::appKitDefined:
+        if (event.subtype() == hostedInputSubtype)
+            dismissToolTip(event.data1() ? std::optional(event.locationInWindow()) : std::nullopt);
+        return;
     case EventType::keyUp: {
         auto responder = firstResponder();
         (responder ? *responder : static_cast<Responder&>(*this)).keyUp(event);
@@ -164,10 +169,7 @@ void Window::dispatchMouse(const std::shared_ptr<Event>& eventPointer)
 
     std::shared_ptr<View> hit = hitTestViews(location);
     if (isDown) {
-        if (auto* shown = surface())
-            shown->showToolTip({}, 0, 0);
-        m_toolTipView.reset();
-        m_toolTipShown = false;
+        dismissToolTip(location);
         // The click that activates a window is also a click in it, as in every program of the
         // window system. The toolkit asks for the activation on the press itself, and whether the
         // window system's word of it is handled before the press or after is chance: a press that
@@ -360,16 +362,15 @@ void Window::updateToolTip(Point location)
     if (!m_contentView)
         return;
     m_toolTipLocation = location;
-    std::shared_ptr<View> holder;
-    for (auto view = hitTestViews(location); view; view = view->superview())
-        if (!view->toolTip().empty()) {
-            holder = view;
-            break;
-        }
+    auto holder = toolTipHolderAt(location);
+    // Within the same view a tooltip put away stays away: the window manager's crossing and motion
+    // events that follow a click are no new visit.
     if (holder == m_toolTipView.lock())
         return;
     m_toolTipView = holder;
     m_toolTipShown = false;
+    m_toolTipDismissed = false;
+    const unsigned wait = ++m_toolTipWait;
     auto* shown = surface();
     if (!shown)
         return;
@@ -379,13 +380,46 @@ void Window::updateToolTip(Point location)
     // Shown once the mouse has rested on the view for a moment.
     std::weak_ptr<Window> weakSelf = selfWindow();
     std::weak_ptr<View> weakView = holder;
-    DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.6, [weakSelf, weakView] {
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + toolTipDelay, [weakSelf, weakView, wait] {
         auto self = weakSelf.lock();
         auto view = weakView.lock();
-        if (!self || !view || self->m_toolTipView.lock() != view)
+        if (!self || !view || self->m_toolTipWait != wait || self->m_toolTipView.lock() != view)
             return;
         self->showToolTipNow(*view);
     });
+}
+
+std::shared_ptr<View> Window::toolTipHolderAt(Point location) const
+{
+    for (auto view = hitTestViews(location); view; view = view->superview())
+        if (!view->toolTip().empty())
+            return view;
+    return nullptr;
+}
+
+void Window::dismissToolTip(std::optional<Point> location)
+{
+    // A press may come without a move before it (the pointer came in while another window had it).
+    if (location && m_contentView) {
+        m_toolTipLocation = location;
+        m_toolTipView = toolTipHolderAt(*location);
+    }
+    ++m_toolTipWait;
+    if (auto* shown = surface())
+        shown->showToolTip({}, 0, 0);
+    m_toolTipShown = false;
+    m_toolTipDismissed = !m_toolTipView.expired();
+}
+
+void Window::forgetToolTipView()
+{
+    ++m_toolTipWait;
+    if (m_toolTipShown)
+        if (auto* shown = surface())
+            shown->showToolTip({}, 0, 0);
+    m_toolTipView.reset();
+    m_toolTipShown = false;
+    m_toolTipDismissed = false;
 }
 
 void Window::showToolTipNow(const View& view)
@@ -411,7 +445,10 @@ void Window::toolTipDidChange(const View& view)
             return;
     }
     // A view under the resting pointer gained or lost its tooltip: look again at the pointer's place.
+    // A tooltip put away stays away while its view is still the one under the pointer.
     if (m_toolTipLocation && (!holder || view.isDescendantOf(holder.get()) || holder.get() == &view)) {
+        if (m_toolTipDismissed && holder && toolTipHolderAt(*m_toolTipLocation) == holder)
+            return;
         m_toolTipView.reset();
         m_toolTipShown = false;
         updateToolTip(*m_toolTipLocation);

@@ -42,6 +42,7 @@ void Window::orderOut()
         return;
     m_visible = false;
     exitAllTrackingAreas(nullptr);
+    forgetToolTipView();
     if (auto controller = contentViewController())
         controller->notifyAppearance(false);
     Application::shared()->windowDidOrderOut(selfWindow());

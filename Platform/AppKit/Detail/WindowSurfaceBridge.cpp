@@ -79,6 +79,7 @@ void WindowSurfaceBridge::surfaceEvent(const qt::SurfaceEvent& in)
     }
     case qt::SurfaceEvent::Kind::mouseExited:
         m_window.exitAllTrackingAreas(nullptr);
+        m_window.forgetToolTipView();
         return;
     case qt::SurfaceEvent::Kind::scrollWheel:
         event = Event::scrollEvent(
@@ -96,6 +97,16 @@ void WindowSurfaceBridge::surfaceEvent(const qt::SurfaceEvent& in)
     }
     if (event)
         Application::shared()->postEvent(event, false);
+}
+
+void WindowSurfaceBridge::surfaceHostedInput(bool pressed, double x, double y)
+{
+    // Queued behind the pointer's moves that came before it, as the surface's own input is.
+    auto drawn = m_window.drawnRectForFrameRect(m_window.frame());
+    const Point location { x, drawn.size.height - y };
+    auto event = Event::otherEvent(EventType::appKitDefined, location, {}, Event::uptime(), m_window.windowNumber(),
+        Window::hostedInputSubtype, pressed ? 1 : 0, 0);
+    Application::shared()->postEvent(event, false);
 }
 
 void WindowSurfaceBridge::surfaceGeometryChanged(double x, double y, double width, double height)

@@ -43,6 +43,7 @@ public:
     void surfaceGeometryChanged(double x, double y, double width, double height) override;
     void surfaceCloseRequested() override;
     void surfaceActivationChanged(bool active) override;
+    void surfaceHostedInput(bool pressed, double x, double y) override;
 
 private:
     qt::WindowSurface::Options options() const;

@@ -1,11 +1,15 @@
 // Tooltips under a real pointer on a real X server.
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/FieldEditor.hpp"
+#include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
 #include "Platform/Testing/ShownPopups.hpp"
+#include "Platform/Testing/WindowManagerRun.hpp"
 
 #include <gtest/gtest.h>
 
@@ -88,5 +92,95 @@ TEST(ToolTipRealInput, ATooltipTakesTheLookOfItsView)
         real::moveTo({ 5, 5 });
         window->close();
     }
+    test::spinMainLoopUntilQueuedWorkRan();
+}
+
+namespace {
+
+// Waits until a tooltip wait begun before the call would have run out: the main queue runs the waits
+// in the order of their ends.
+bool pastToolTipDelay()
+{
+    auto passed = std::make_shared<bool>(false);
+    DispatchQueue::main()->asyncAfter(DispatchTime::now() + Window::toolTipDelay, [passed] { *passed = true; });
+    return test::spinMainLoopUntil([&] { return *passed; }, 10);
+}
+
+} // namespace
+
+// A tooltip put away by a press or a typed key stays away while the pointer stays on its view, under
+// a window manager too (whose grab on a click brings crossing and motion events after it), also when
+// the pointer moves within the view and when the press came before the tooltip showed. Typing into a
+// field counts as well. Once the pointer has left the view and come back, the tooltip shows again.
+TEST(ToolTipRealInput, ATooltipPutAwayByAPressOrAKeyStaysAwayUntilThePointerLeavesItsView)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    real::RunningWindowManager manager;
+    if (!manager.started())
+        GTEST_SKIP() << "no window manager to run: " << manager.failure();
+    const std::string text = "Trigger Mode";
+    std::shared_ptr<View> target;
+    auto window = windowWithToolTip(200, text, target);
+    ASSERT_TRUE(window);
+    auto field = std::make_shared<TextField>(Rect(20, 160, 200, 24));
+    window->contentView()->addSubview(field);
+
+    enum class PutAway { click, key, typingInField };
+    const struct {
+        const char* name;
+        PutAway how;
+        bool beforeShown; // the press or key comes at once, while the tooltip still waits
+        bool moveWithin; // the pointer moves a little within the view afterwards
+    } cases[] = {
+        { "click", PutAway::click, false, false },
+        { "click, then a move within", PutAway::click, false, true },
+        { "click before it showed, then a move within", PutAway::click, true, true },
+        { "key before it showed", PutAway::key, true, false },
+        { "typing in a field before it showed", PutAway::typingInField, true, false },
+        { "typing in a field, then a move within", PutAway::typingInField, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Away from the view and onto it again: it explains itself afresh.
+        real::moveTo(real::screenPoint(*window->contentView(), { 280, 10 }));
+        ASSERT_TRUE(real::settle());
+        if (c.how == PutAway::typingInField) {
+            ASSERT_TRUE(real::clickAndSettle(*field));
+            ASSERT_NE(field->currentEditor(), nullptr);
+            field->currentEditor()->setString("");
+        }
+        real::moveTo(real::screenPoint(*target, { 30, 30 }));
+        real::moveTo(real::screenPoint(*target));
+        if (!c.beforeShown) {
+            ASSERT_TRUE(real::settle());
+            ASSERT_TRUE(test::spinMainLoopUntil([&] { return real::shownToolTip() == text; }, 10))
+                << real::shownToolTip();
+        }
+        if (c.how == PutAway::click)
+            real::click(real::screenPoint(*target));
+        else
+            real::type("ab");
+        ASSERT_TRUE(real::settle());
+        // The toolkit fades a tooltip out over a moment.
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::shownToolTip().empty(); }, 10)) << "the tooltip stayed";
+        if (c.moveWithin) {
+            real::moveTo(real::screenPoint(*target, { 40, 25 }));
+            ASSERT_TRUE(real::settle());
+        }
+        ASSERT_TRUE(pastToolTipDelay());
+        EXPECT_EQ(real::shownToolTip(), "") << "the tooltip came back over its view";
+        EXPECT_TRUE(real::shownToolTipPixels().empty());
+        if (c.how == PutAway::typingInField)
+            EXPECT_EQ(field->currentEditor() ? field->currentEditor()->string() : "", "ab");
+    }
+    // Out of the view and back: the tooltip shows again.
+    real::moveTo(real::screenPoint(*window->contentView(), { 280, 10 }));
+    ASSERT_TRUE(real::settle());
+    real::moveTo(real::screenPoint(*target));
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::shownToolTip() == text; }, 10)) << real::shownToolTip();
+    real::moveTo({ 5, 5 });
+    window->close();
     test::spinMainLoopUntilQueuedWorkRan();
 }

@@ -7,6 +7,7 @@
 #include "Platform/Qt/Graphics/Detail/BitmapImpl.hpp"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -207,6 +208,30 @@ namespace {
             if (event->type() == QEvent::ActivationChange)
                 m_client.surfaceActivationChanged(isActiveWindow());
             QWidget::changeEvent(event);
+        }
+
+        // The hosted editors are the surface's children: their keys and presses are watched too.
+        void childEvent(QChildEvent* event) override
+        {
+            if (event->added() && event->child()->isWidgetType())
+                event->child()->installEventFilter(this);
+            QWidget::childEvent(event);
+        }
+
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress) {
+                // Modifier keys alone type nothing.
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock)
+                    m_client.surfaceHostedInput(false, 0, 0);
+            } else if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+                && !static_cast<QWidget*>(watched)->isWindow()) {
+                auto* child = static_cast<QWidget*>(watched);
+                const QPointF at = child->mapTo(this, static_cast<QMouseEvent*>(event)->position());
+                m_client.surfaceHostedInput(true, at.x(), at.y());
+            }
+            return QWidget::eventFilter(watched, event);
         }
 
     private:

@@ -71,6 +71,9 @@ public:
     // The user asked to close the surface; the window decides.
     virtual void surfaceCloseRequested() = 0;
     virtual void surfaceActivationChanged(bool active) = 0;
+    // A key was typed, or a button pressed at (x, y) (points from the surface's top left), in a
+    // toolkit widget the surface hosts (an editor): such input goes to the widget, not the surface.
+    virtual void surfaceHostedInput(bool /*pressed*/, double /*x*/, double /*y*/) { }
 };
 
 // A top-level Qt window that shows one window of ours: it paints what the client renders and turns

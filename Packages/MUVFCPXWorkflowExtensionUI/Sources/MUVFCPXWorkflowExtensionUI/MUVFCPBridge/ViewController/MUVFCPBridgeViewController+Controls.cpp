@@ -173,6 +173,21 @@ void MUVFCPBridgeViewController::sendRemoteSearch(const std::string& string)
     });
 }
 
+void MUVFCPBridgeViewController::leftPressSeen(const Event& event)
+{
+    auto root = isViewLoaded() ? view() : nullptr;
+    auto window = root ? root->window() : nullptr;
+    if (!window || event.window() != window || !window->contentView())
+        return;
+    auto hit = window->contentView()->hitTest(event.locationInWindow());
+    // The play button's own click gives it the keyboard; the background's click is the root view's.
+    if (!hit || !hit->isDescendantOf(root.get()) || hit == root || hit == playButton || hit->takesKeyboardOnClick())
+        return;
+    if (searchActionView && hit->isDescendantOf(searchActionView.get()))
+        return;
+    makePlayButtonFirstResponder(KeyboardTaking::always);
+}
+
 void MUVFCPBridgeViewController::keyDown(const Event& event)
 {
     auto search = searchActionView ? searchActionView->controller() : nullptr;

@@ -15,6 +15,7 @@
 #include "VURIV/Views/DragTarget/DragTargetView.hpp"
 #include "VURIV/Views/StatusMessage/InformationView.hpp"
 
+#include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/StackView.hpp"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace MUVFCPXWorkflowExtensionUI {
 
@@ -98,6 +100,8 @@ MUVFCPBridgeViewController::MUVFCPBridgeViewController(const Coder& coder)
 
 MUVFCPBridgeViewController::~MUVFCPBridgeViewController()
 {
+    if (m_pressMonitor)
+        Application::shared()->removeMonitor(m_pressMonitor);
     Log::debug("* { 🗑 MUVFCPBridgeViewController }");
 }
 
@@ -392,6 +396,13 @@ void MUVFCPBridgeViewController::setIsVisible(bool visible)
         timeline->addTimelineObserver(m_playheadSync);
     startXPCHost();
     loadPreferences();
+    m_pressMonitor = Application::shared()->addLocalMonitorForEvents(
+        EventMask::of(EventType::leftMouseDown), [weak = weakSelf()](const std::shared_ptr<Event>& event) {
+            if (auto self = weak.lock())
+                self->leftPressSeen(*event);
+            // The click still goes where it was aimed.
+            return event;
+        });
 }
 
 void MUVFCPBridgeViewController::setDragInState(bool state)
@@ -440,6 +451,8 @@ void MUVFCPBridgeViewController::triggerModeChanged(SearchActionViewController&)
 void MUVFCPBridgeViewController::dispose()
 {
     Log::debug("☎️🗑 disposing", describe(*this));
+    if (m_pressMonitor)
+        Application::shared()->removeMonitor(std::exchange(m_pressMonitor, nullptr));
     cancelDropRead();
     savePreferences();
     // On the disk before the panel goes: the process may end right after.

@@ -242,6 +242,12 @@ protected:
     // its ring.
     enum class KeyboardTaking { ifFree, always };
     void makePlayButtonFirstResponder(KeyboardTaking taking = KeyboardTaking::ifFree);
+    // A left press in the panel's window, seen before the view under it has it: a click on a button or
+    // a tile brings the keyboard home to the play button, as a click on the background does, so that
+    // Space plays or stops whatever the person clicked since Tab put the ring elsewhere. The search row
+    // keeps its own rule (its field takes the keyboard), and so does a view that takes the keyboard on a
+    // click (the scrubber).
+    void leftPressSeen(const platform::Event& event);
     // Sends the frame-rate request whose reply updates the sync timer.
     void requestRemoteFrameRate();
     // The status line: connected, disconnected, why the host cannot be published, or that a main
@@ -294,6 +300,8 @@ private:
     std::function<void()> m_cancelDropRead;
     QRVKUtils::BundleProperties m_buildProperties;
     std::optional<std::vector<std::shared_ptr<ImageButton>>> m_controlButtons;
+    // Shows leftPressSeen the panel's presses while the panel is visible.
+    std::shared_ptr<void> m_pressMonitor;
     // Counts what the status line was told: a timed message gives way only to the connection's state.
     std::uint64_t m_statusMessages = 0;
 };
