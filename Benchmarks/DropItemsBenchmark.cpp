@@ -13,8 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <QMimeData>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -109,22 +107,49 @@ using namespace platform;
 constexpr std::size_t lineBytes = 30;
 
 // `lines` file URLs of 30 bytes each, one a line as a file manager writes them.
-QByteArray uriList(std::size_t lines)
+std::string uriList(std::size_t lines)
 {
-    QByteArray list;
-    list.reserve(qsizetype(lines * (lineBytes + 2)));
+    std::string list;
+    list.reserve(lines * (lineBytes + 2));
     char line[lineBytes + 3];
     for (std::size_t i = 0; i < lines; ++i) {
         std::snprintf(line, sizeof line, "file:///media/take-%07zu.wav\r\n", i % 10'000'000);
-        list.append(line, qsizetype(lineBytes + 2));
+        list.append(line, lineBytes + 2);
     }
     return list;
 }
 
-// Makes the drop's pasteboard from `data`, reads it with `readOnce`, and reports what it cost.
-template <typename Read> void measureDrops(benchmark::State& state, const QMimeData& data, Read readOnce)
+// A drop from another program as its reader hands it over: the bytes of one type, read afresh at
+// each ask, and a URI list read as the X drop reads the one it was handed.
+class DroppedBytes final : public qt::IncomingSource {
+public:
+    DroppedBytes(std::string identifier, std::string bytes)
+        : m_identifier(std::move(identifier))
+        , m_bytes(std::move(bytes))
+    {
+    }
+    std::vector<std::string> identifiers() const override { return { m_identifier }; }
+    std::vector<qt::IncomingItem> urlItems() const override
+    {
+        return m_identifier == PasteboardType::fileURL.rawValue ? qt::urlItemsOfList(m_bytes)
+                                                                : std::vector<qt::IncomingItem> {};
+    }
+    std::optional<qt::Bytes> data(const std::string& identifier) const override
+    {
+        if (identifier != m_identifier)
+            return std::nullopt;
+        return qt::Bytes(m_bytes.begin(), m_bytes.end());
+    }
+    std::size_t size() const { return m_bytes.size(); }
+
+private:
+    std::string m_identifier;
+    std::string m_bytes;
+};
+
+// Makes the drop's pasteboard from `source`, reads it with `readOnce`, and reports what it cost.
+template <typename Read> void measureDrops(benchmark::State& state, const DroppedBytes& source, Read readOnce)
 {
-    const qt::MimeDataSource source(data);
     std::size_t worst = 0;
     std::size_t held = 0;
     std::size_t items = 0;
@@ -143,14 +168,11 @@ template <typename Read> void measureDrops(benchmark::State& state, const QMimeD
         }
         worst = std::max(worst, g_peak.load() - before);
     }
-    std::size_t bytes = 0;
-    for (auto& format : data.formats())
-        bytes += std::size_t(data.data(format).size());
-    state.counters["input_MB"] = double(bytes) / 1e6;
+    state.counters["input_MB"] = double(source.size()) / 1e6;
     state.counters["peak_MB"] = double(worst) / 1e6;
     state.counters["held_MB"] = double(held) / 1e6;
     state.counters["items"] = double(items);
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(source.size()));
 }
 
 // range(0): the list's lines; range(1): 1 for the baseline, a document of the list's size.
@@ -158,20 +180,19 @@ void drop(benchmark::State& state)
 {
     const auto lines = std::size_t(state.range(0));
     const bool isBaseline = state.range(1) != 0;
-    QMimeData data;
     if (isBaseline) {
-        const std::string identifier = "application/x-dropped-document";
-        data.setData(QString::fromStdString(identifier), QByteArray(qsizetype(lines * (lineBytes + 2)), 'x'));
-        measureDrops(state, data, [&](const std::shared_ptr<Pasteboard>& pasteboard) {
+        const PasteboardType type("application/x-dropped-document");
+        const DroppedBytes source(type.rawValue, std::string(lines * (lineBytes + 2), 'x'));
+        measureDrops(state, source, [&](const std::shared_ptr<Pasteboard>& pasteboard) {
             auto item = pasteboard->pasteboardItems().front();
-            item->loadDataForType(PasteboardType(identifier), std::size_t(1) << 30,
+            item->loadDataForType(type, std::size_t(1) << 30,
                 [](std::shared_ptr<const Data> bytes, std::optional<PasteboardReadFailure>) {
                     benchmark::DoNotOptimize(bytes);
                 });
         });
     } else {
-        data.setData(QStringLiteral("text/uri-list"), uriList(lines));
-        measureDrops(state, data, [](const std::shared_ptr<Pasteboard>& pasteboard) {
+        const DroppedBytes source(PasteboardType::fileURL.rawValue, uriList(lines));
+        measureDrops(state, source, [](const std::shared_ptr<Pasteboard>& pasteboard) {
             const DraggingInfo info(pasteboard, {}, DragOperation::copy, 1);
             benchmark::DoNotOptimize(MUVUtils::toStringArray(info));
         });

@@ -353,8 +353,8 @@ namespace detail {
         for (auto& incoming : source.urlItems()) {
             auto item = PasteboardItem::make();
             for (auto& [identifier, bytes] : incoming.values)
-                item->setDataForType(bytes, PasteboardType(identifier));
-            items.push_back(item);
+                item->setDataForType(std::move(bytes), PasteboardType(identifier));
+            items.push_back(std::move(item));
         }
         for (auto& identifier : source.identifiers()) {
             if (isURLIdentifier(identifier))

@@ -7,6 +7,7 @@
 #include <QMimeData>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace platform::qt {
@@ -35,8 +36,11 @@ private:
 // Formats Qt adds for its own use, never a pasteboard type.
 bool isInternalFormat(const QString& format);
 
-// One item per URL of the data's URI list, with its URL.
+// One item per URL of the data's URI list, with its URL (none past maximumURLItems).
 std::vector<IncomingItem> urlItemsOf(const QMimeData& data);
+// The same for the bytes of a URI list, read line by line as the toolkit reads one (a last NUL left
+// out, blanks trimmed, empty lines skipped), the lines counted before any is parsed.
+std::vector<IncomingItem> urlItemsOfList(std::string_view list);
 
 // Reads a QMimeData for as long as it lives.
 class MimeDataSource final : public IncomingSource {
