@@ -8,7 +8,7 @@
 #include "Platform/AppKit/Detail/IncomingItems.hpp"
 #include "Platform/AppKit/Dragging.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
-#include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
+#include "Platform/Qt/AppKit/MimePayload.hpp"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::qt {
@@ -52,6 +53,11 @@ using ReadCompletion = std::function<void(std::optional<Bytes>, std::optional<Re
 // bytes a drop may carry) would hold many times its size; a person drops a few files, or a folder's.
 // A longer list makes no items, and the refusal is logged with its count.
 inline constexpr std::size_t maximumURLItems = 10'000;
+
+// One item per URL of the bytes of a URI list, with its URL (none for more than maximumURLItems), read
+// line by line as the toolkit reads a list (a last NUL left out, blanks trimmed, empty lines skipped),
+// the lines counted before any is parsed.
+std::vector<IncomingItem> urlItemsOfList(std::string_view list);
 
 // What a drop or the clipboard offers; valid only during the call that hands it over.
 class IncomingSource {

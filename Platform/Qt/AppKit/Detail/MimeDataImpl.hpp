@@ -7,7 +7,6 @@
 #include <QMimeData>
 
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace platform::qt {
@@ -36,11 +35,8 @@ private:
 // Formats Qt adds for its own use, never a pasteboard type.
 bool isInternalFormat(const QString& format);
 
-// One item per URL of the data's URI list, with its URL (none past maximumURLItems).
+// One item per URL of the data's URI list, with its URL (urlItemsOfList).
 std::vector<IncomingItem> urlItemsOf(const QMimeData& data);
-// The same for the bytes of a URI list, read line by line as the toolkit reads one (a last NUL left
-// out, blanks trimmed, empty lines skipped), the lines counted before any is parsed.
-std::vector<IncomingItem> urlItemsOfList(std::string_view list);
 
 // Reads a QMimeData for as long as it lives.
 class MimeDataSource final : public IncomingSource {
