@@ -84,7 +84,7 @@ std::vector<IncomingItem> urlItemsOfList(std::string_view list)
     if (count > maximumURLItems) {
         osLog({ "com.muvola.platform", "AppKit" }, LogType::error,
             "Could not read the URI list: its " + std::to_string(count) + " URLs are more than the "
-                + std::to_string(maximumURLItems) + " a drop may hold");
+                + std::to_string(maximumURLItems) + " taken from one list");
         return {};
     }
     std::vector<IncomingItem> items;
