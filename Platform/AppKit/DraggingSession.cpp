@@ -1,6 +1,7 @@
 #include "Platform/AppKit/DraggingSession.hpp"
 
 #include "Platform/AppKit/Detail/DragPictures.hpp"
+#include "Platform/AppKit/Detail/IncomingItems.hpp"
 #include "Platform/AppKit/Detail/OutgoingItems.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Pasteboard.hpp"
@@ -341,9 +342,10 @@ namespace {
         return pasteboard;
     }
 
-    // At the drop, the same pasteboard takes items that read from the drag what the destination asks
-    // for, and only while `reading` points at it: the drag's data is gone once the drop has returned,
-    // but a load begun during the drop goes on to its end.
+} // namespace
+
+namespace detail {
+
     void offerDroppedData(Pasteboard& pasteboard, const qt::IncomingSource& source,
         const std::shared_ptr<const qt::IncomingSource*>& reading)
     {
@@ -351,8 +353,8 @@ namespace {
         for (auto& incoming : source.urlItems()) {
             auto item = PasteboardItem::make();
             for (auto& [identifier, bytes] : incoming.values)
-                item->setDataForType(bytes, PasteboardType(identifier));
-            items.push_back(item);
+                item->setDataForType(std::move(bytes), PasteboardType(identifier));
+            items.push_back(std::move(item));
         }
         for (auto& identifier : source.identifiers()) {
             if (isURLIdentifier(identifier))
@@ -388,7 +390,7 @@ namespace {
         pasteboard.writeObjects(std::vector<std::shared_ptr<const PasteboardWriting>>(items.begin(), items.end()));
     }
 
-} // namespace
+} // namespace detail
 
 void installDraggingDestination(Window& window)
 {
@@ -433,7 +435,7 @@ void installDraggingDestination(Window& window)
                 if (!tracker)
                     return 0;
                 auto reading = std::make_shared<const qt::IncomingSource*>(source);
-                offerDroppedData(*tracker->info().draggingPasteboard(), *source, reading);
+                detail::offerDroppedData(*tracker->info().draggingPasteboard(), *source, reading);
                 tracker->moveTo(window, location);
                 auto operation = tracker->drop().rawValue;
                 *reading = nullptr;

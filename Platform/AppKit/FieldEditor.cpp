@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Qt/AppKit/LineEditor.hpp"
@@ -239,10 +240,7 @@ void FieldEditor::typeText(const std::string& text)
         case '\b':
             if (!m_text.empty()) {
                 // Remove one whole UTF-8 character.
-                auto end = m_text.size() - 1;
-                while (end > 0 && (static_cast<unsigned char>(m_text[end]) & 0xC0) == 0x80)
-                    --end;
-                m_text.erase(end);
+                m_text.erase(characterStartAtOrBefore(m_text, m_text.size() - 1));
                 m_field.editorTextDidChange(m_text);
             }
             break;

@@ -79,7 +79,7 @@ void Pasteboard::refreshFromSystem() const
     for (auto& incoming : *foreign) {
         auto item = PasteboardItem::make();
         for (auto& [identifier, bytes] : incoming.values)
-            item->setDataForType(bytes, PasteboardType(identifier));
+            item->setDataForType(std::move(bytes), PasteboardType(identifier));
         m_items.push_back(item);
     }
     ++m_changeCount;

@@ -29,17 +29,10 @@ namespace {
         return true;
     }
 
-    // The length of the first character (a UTF-8 sequence) of well-formed text.
-    std::size_t firstCharacterLength(std::string_view text)
-    {
-        const auto lead = static_cast<unsigned char>(text.front());
-        return lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-    }
-
     // Whether the text is one character typed again and again ("sss").
     bool isOneCharacterRepeated(std::string_view text)
     {
-        const std::size_t length = firstCharacterLength(text);
+        const std::size_t length = characterEndAfter(text, 0);
         if (text.size() <= length)
             return false;
         for (std::size_t at = length; at < text.size(); at += length)
@@ -87,7 +80,7 @@ bool TableView::typeSelect(const Event& event)
     // of a word look from the selected row, which may still match.
     const bool repeated = isOneCharacterRepeated(m_typeSelectPrefix);
     const std::string wanted
-        = lowercased(repeated ? std::string_view(m_typeSelectPrefix).substr(0, firstCharacterLength(m_typeSelectPrefix))
+        = lowercased(repeated ? std::string_view(m_typeSelectPrefix).substr(0, characterEndAfter(m_typeSelectPrefix, 0))
                               : std::string_view(m_typeSelectPrefix));
     const int from = m_selectedRow >= 0 ? m_selectedRow + ((newSearch || repeated) ? 1 : 0) : 0;
     auto self = shared_from_this();

@@ -4,6 +4,7 @@
 #include "Platform/AppKit/Menu.hpp"
 #include "Platform/AppKit/MenuItem.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/StringDrawing.hpp"
@@ -229,12 +230,8 @@ void TextView::typeText(const std::string& text)
         current.clear();
     for (char c : text) {
         if (c == '\b') {
-            if (!current.empty()) {
-                auto end = current.size() - 1;
-                while (end > 0 && (static_cast<unsigned char>(current[end]) & 0xC0) == 0x80)
-                    --end;
-                current.erase(end);
-            }
+            if (!current.empty())
+                current.erase(characterStartAtOrBefore(current, current.size() - 1));
         } else {
             current.push_back(c == '\r' ? '\n' : c);
         }

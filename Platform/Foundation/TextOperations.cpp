@@ -151,6 +151,37 @@ bool isValidUTF8(std::span<const std::uint8_t> bytes)
     return isValidUTF8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+namespace {
+
+    bool isContinuationByte(char byte)
+    {
+        return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+    }
+
+} // namespace
+
+// By the bytes' bits rather than ICU's U8_SET_CP_START and U8_FWD_1, which take a stray continuation
+// byte for a character of its own: the editors' deletions and the cuts of logged and shown text step
+// over every continuation byte, in ill-formed text too.
+std::size_t characterStartAtOrBefore(std::string_view text, std::size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    while (at > 0 && isContinuationByte(text[at]))
+        --at;
+    return at;
+}
+
+std::size_t characterEndAfter(std::string_view text, std::size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    ++at;
+    while (at < text.size() && isContinuationByte(text[at]))
+        ++at;
+    return at;
+}
+
 std::optional<double> parseDouble(std::string_view text)
 {
     if (!startsAcceptably(text))

@@ -29,6 +29,13 @@ bool isUppercaseLetter(char32_t scalar);
 // sequence cut short. The one check of the platform and the modules.
 bool isValidUTF8(std::string_view text);
 bool isValidUTF8(std::span<const std::uint8_t> bytes);
+// Where UTF-8 text is cut without splitting a character: the start of the character that holds byte
+// `at`, found by stepping back over continuation bytes (`at` itself where a character starts there; the
+// text's end for `at` at or past it; 0 where only continuation bytes come before).
+std::size_t characterStartAtOrBefore(std::string_view text, std::size_t at);
+// The end of the character that starts at byte `at`: the next byte that is no continuation byte, or the
+// text's end.
+std::size_t characterEndAfter(std::string_view text, std::size_t at);
 
 // The whole text as a number the way C's strtod reads it in the "C" locale (decimal and
 // hexadecimal forms, exponents, "inf", "nan"); nothing when any of it is left over, when it is

@@ -9,8 +9,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string_view>
-#include <unordered_map>
 
 namespace platform::detail::BinaryPropertyList {
 
@@ -495,7 +495,6 @@ namespace {
                     m_keyList.emplace_back(key, addKey(key));
                     return m_keyList.back().second;
                 }
-                m_keyIndex.reserve(kKeysSearchedInOrder * 4);
                 m_keyIndex.insert(m_keyList.begin(), m_keyList.end());
             }
             auto [it, inserted] = m_keyIndex.try_emplace(key, m_objects.size());
@@ -641,7 +640,9 @@ namespace {
         std::vector<Object> m_objects;
         std::vector<std::uint64_t> m_members;
         std::vector<std::pair<std::string_view, std::uint64_t>> m_keyList;
-        std::unordered_map<std::string_view, std::uint64_t> m_keyIndex;
+        // Ordered, not hashed: keys of a value read from another program, chosen to share one bucket,
+        // would make each look-up walk them all.
+        std::map<std::string_view, std::uint64_t> m_keyIndex;
         std::size_t m_payloadEstimate = 0;
         unsigned m_referenceSize = 1;
     };

@@ -75,3 +75,44 @@ TEST(TextOperations, ValidUTF8ReadsTextOver2GiBToItsFault)
     }
     munmap(pages, mapped);
 }
+
+// Text is cut at a character's start, never inside one: "a" "é" (2 bytes) "€" (3) "😀" (4) "b".
+TEST(TextOperations, CharacterBoundariesStepOverContinuationBytes)
+{
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::size_t at;
+        std::size_t startAtOrBefore;
+        std::size_t endAfter;
+    };
+    using namespace std::string_view_literals;
+    constexpr auto text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
+                          "b"sv;
+    const Case cases[] = {
+        { "the first byte", text, 0, 0, 1 },
+        { "a two-byte character's start", text, 1, 1, 3 },
+        { "inside a two-byte character", text, 2, 1, 3 },
+        { "a three-byte character's start", text, 3, 3, 6 },
+        { "its second byte", text, 4, 3, 6 },
+        { "its last byte", text, 5, 3, 6 },
+        { "a four-byte character's start", text, 6, 6, 10 },
+        { "its last byte", text, 9, 6, 10 },
+        { "the last character", text, 10, 10, 11 },
+        { "the end", text, 11, 11, 11 },
+        { "past the end", text, 40, 11, 11 },
+        { "empty", ""sv, 0, 0, 0 },
+        { "a character cut short at the end", "a\xE2\x82"sv, 2, 1, 3 },
+        { "continuation bytes only", "\x80\x80\x80"sv, 2, 0, 3 },
+        { "stray continuation bytes after a letter", "a\x80\x80\x80\x80"sv, 4, 0, 5 },
+        { "a lead byte alone before a letter",
+            "\xE2"
+            "a"sv,
+            0, 0, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::characterStartAtOrBefore(c.text, c.at), c.startAtOrBefore);
+        EXPECT_EQ(platform::characterEndAfter(c.text, c.at), c.endAfter);
+    }
+}

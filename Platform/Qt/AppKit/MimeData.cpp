@@ -50,13 +50,50 @@ bool isInternalFormat(const QString& format)
 
 std::vector<IncomingItem> urlItemsOf(const QMimeData& data)
 {
-    std::vector<IncomingItem> items;
     if (!data.hasFormat(QLatin1String(uriListMime)))
-        return items;
-    for (auto& url : data.urls()) {
+        return {};
+    const QByteArray list = data.data(QLatin1String(uriListMime));
+    return urlItemsOfList(std::string_view(list.constData(), std::size_t(list.size())));
+}
+
+std::vector<IncomingItem> urlItemsOfList(std::string_view list)
+{
+    // One line at a time rather than the toolkit's list of every URL at once, which holds some hundred
+    // bytes a line besides the items.
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    // A list may end in a NUL, as the toolkit takes it.
+    if (list.ends_with('\0'))
+        list.remove_suffix(1);
+    auto forEachLine = [&](auto&& take) {
+        for (std::size_t start = 0; start < list.size();) {
+            auto end = list.find('\n', start);
+            if (end == std::string_view::npos)
+                end = list.size();
+            // Trimmed of the blanks the toolkit trims, without a copy of the line.
+            auto line = list.substr(start, end - start);
+            const auto first = line.find_first_not_of(blanks);
+            line = first == std::string_view::npos ? std::string_view() : line.substr(first);
+            line = line.substr(0, line.find_last_not_of(blanks) + 1);
+            if (!line.empty())
+                take(line);
+            start = end + 1;
+        }
+    };
+    std::size_t count = 0;
+    forEachLine([&](std::string_view) { ++count; });
+    if (count > maximumURLItems) {
+        osLog({ "com.muvola.platform", "AppKit" }, LogType::error,
+            "Could not read the URI list: its " + std::to_string(count) + " URLs are more than the "
+                + std::to_string(maximumURLItems) + " taken from one list");
+        return {};
+    }
+    std::vector<IncomingItem> items;
+    items.reserve(count);
+    forEachLine([&](std::string_view line) {
+        const auto url = QUrl::fromEncoded(QByteArray::fromRawData(line.data(), qsizetype(line.size())));
         auto text = url.toString(QUrl::FullyEncoded).toUtf8();
         items.push_back({ { { url.isLocalFile() ? fileURLIdentifier : urlIdentifier, toBytes(text) } } });
-    }
+    });
     return items;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::qt {
@@ -47,14 +48,25 @@ enum class ReadFailure {
 // The bytes read, or why there are none.
 using ReadCompletion = std::function<void(std::optional<Bytes>, std::optional<ReadFailure>)>;
 
+// The most URLs a URI list of a drop or the clipboard makes items of. An item holds some hundred bytes
+// whatever its URL's length, so a list of many short lines (another program's to write, up to the
+// bytes a drop may carry) would hold many times its size; a person drops a few files, or a folder's.
+// A longer list makes no items, and the refusal is logged with its count.
+inline constexpr std::size_t maximumURLItems = 10'000;
+
+// One item per URL of the bytes of a URI list, with its URL (none for more than maximumURLItems), read
+// line by line as the toolkit reads a list (a last NUL left out, blanks trimmed, empty lines skipped),
+// the lines counted before any is parsed.
+std::vector<IncomingItem> urlItemsOfList(std::string_view list);
+
 // What a drop or the clipboard offers; valid only during the call that hands it over.
 class IncomingSource {
 public:
     virtual ~IncomingSource() = default;
     // Identifiers on offer, without reading any data.
     virtual std::vector<std::string> identifiers() const = 0;
-    // One item per URL of a URI list, with its URL (a URI list is small); the other identifiers'
-    // values are not read.
+    // One item per URL of a URI list, with its URL, at most maximumURLItems of them (none for a longer
+    // list); the other identifiers' values are not read.
     virtual std::vector<IncomingItem> urlItems() const = 0;
     // Reads the bytes of one identifier on offer other than a URL; nothing when they cannot be read.
     virtual std::optional<Bytes> data(const std::string& identifier) const = 0;

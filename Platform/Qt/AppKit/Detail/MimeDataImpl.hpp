@@ -35,7 +35,7 @@ private:
 // Formats Qt adds for its own use, never a pasteboard type.
 bool isInternalFormat(const QString& format);
 
-// One item per URL of the data's URI list, with its URL.
+// One item per URL of the data's URI list, with its URL (urlItemsOfList).
 std::vector<IncomingItem> urlItemsOf(const QMimeData& data);
 
 // Reads a QMimeData for as long as it lives.

@@ -183,11 +183,7 @@ std::vector<IncomingItem> XdndDropData::urlItems() const
     auto bytes = reader().read(uriListMime);
     if (!bytes)
         return {};
-    // Read as the toolkit reads a URI list.
-    QMimeData list;
-    list.setData(
-        QLatin1String(uriListMime), QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
-    return urlItemsOf(list);
+    return urlItemsOfList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 std::optional<std::string> XdndDropData::ownTarget(const std::string& identifier) const

@@ -47,18 +47,6 @@ namespace PluginKitHelper {
             return output;
         }
 
-        // Byte length of the UTF-8 sequence that starts with `lead`.
-        std::size_t sequenceLength(unsigned char lead)
-        {
-            if (lead >= 0xF0)
-                return 4;
-            if (lead >= 0xE0)
-                return 3;
-            if (lead >= 0xC0)
-                return 2;
-            return 1;
-        }
-
     } // namespace
 
     platform::Url toolURL()
@@ -113,8 +101,7 @@ namespace PluginKitHelper {
         const auto end = found + suffix.size();
         if (end == field.size())
             return std::string(field);
-        const auto withNext = std::min(field.size(), end + sequenceLength(static_cast<unsigned char>(field[end])));
-        return platform::trimmingWhitespacesAndNewlines(field.substr(0, withNext));
+        return platform::trimmingWhitespacesAndNewlines(field.substr(0, platform::characterEndAfter(field, end)));
     }
 
     std::optional<std::string> installedInstance(const std::string& bundleID)

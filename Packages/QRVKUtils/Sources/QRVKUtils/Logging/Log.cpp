@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/DoubleDescription.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/Foundation/Thread.hpp"
 #include "Platform/Foundation/Value.hpp"
 #include "Platform/Log/OSLog.hpp"
@@ -81,10 +82,7 @@ namespace {
             text += value;
             return;
         }
-        std::size_t cut = kMaximumValueBytes;
-        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
-            --cut;
-        text.append(value, 0, cut);
+        text.append(value, 0, platform::characterStartAtOrBefore(value, kMaximumValueBytes));
         text += "… (" + std::to_string(value.size()) + " bytes)";
     }
 

@@ -49,9 +49,7 @@ std::string refusedDropText(std::string_view reason)
     // the ellipsis shows whenever any of the reason is left out.
     const bool cut = kept.size() > longestRefusalReason;
     if (cut) {
-        std::size_t end = longestRefusalReason;
-        while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xc0) == 0x80)
-            --end;
+        std::size_t end = platform::characterStartAtOrBefore(kept, longestRefusalReason);
         while (end > 0 && isBlank(kept[end - 1]))
             --end;
         kept = kept.substr(0, end);

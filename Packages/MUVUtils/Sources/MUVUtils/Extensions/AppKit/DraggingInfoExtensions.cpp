@@ -8,8 +8,8 @@
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
+#include <set>
 #include <string_view>
-#include <unordered_set>
 
 namespace MUVUtils {
 
@@ -60,8 +60,10 @@ std::optional<std::vector<std::string>> toStringArray(const platform::DraggingIn
     }
 
     // First of each text in order, looked up in a set: a drop's count of strings is the sender's to choose.
+    // An ordered set, not a hash set: texts a sender chose to share one bucket would make each look-up
+    // walk them all, where the tree's look-ups stay within the logarithm of their count.
     std::vector<std::string> result;
-    std::unordered_set<std::string_view> seen;
+    std::set<std::string_view> seen;
     for (auto& string : strings)
         if (!string.empty() && seen.insert(string).second)
             result.push_back(string);
@@ -81,7 +83,7 @@ std::optional<std::vector<platform::Url>> toURLArray(const platform::DraggingInf
     Log::debug(joined(*strings));
 
     std::vector<platform::Url> urls;
-    std::unordered_set<std::string> seen; // a Url is equal to another of the same text
+    std::set<std::string> seen; // a Url is equal to another of the same text; ordered, as above
     for (auto& string : *strings) {
         std::optional<platform::Url> url;
         if (string.starts_with("{")) {

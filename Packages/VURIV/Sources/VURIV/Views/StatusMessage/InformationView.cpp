@@ -10,6 +10,7 @@
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/Graphics/Animation.hpp"
 #include "Platform/Graphics/StringDrawing.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
@@ -74,19 +75,13 @@ namespace {
     // The start of the UTF-8 character that ends before `end`.
     std::size_t previousCharacter(const std::string& text, std::size_t end)
     {
-        std::size_t at = end - 1;
-        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80)
-            --at;
-        return at;
+        return platform::characterStartAtOrBefore(text, end - 1);
     }
 
     // The end of the UTF-8 character that starts at `at`.
     std::size_t nextCharacter(const std::string& text, std::size_t at)
     {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80)
-            ++at;
-        return at;
+        return platform::characterEndAfter(text, at);
     }
 
     // A message is a few lines at most; past them it is cut short with an ellipsis.

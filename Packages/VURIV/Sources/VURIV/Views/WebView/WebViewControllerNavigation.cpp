@@ -8,6 +8,7 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Foundation/TextOperations.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -152,12 +153,8 @@ std::optional<std::string> WebViewController::safeFilename(const std::string& na
     clean = clean.substr(first);
     while (!clean.empty() && clean.back() == ' ')
         clean.pop_back();
-    if (clean.size() > 255) {
-        std::size_t cut = 255;
-        while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80)
-            --cut;
-        clean.resize(cut);
-    }
+    if (clean.size() > 255)
+        clean.resize(platform::characterStartAtOrBefore(clean, 255));
     if (clean.empty())
         return std::nullopt;
     return clean;
