@@ -434,16 +434,25 @@ if runs rest; then
   [ "$(shared)" -eq "$shares" ] || fail "a stalled drop was sent on"
   echo "drag: the panel answered a click while a stalled drop was read, and gave the drop up saying why"
 
-  # A document the link cannot carry is refused as soon as its source announces its size, saying so.
+  # A document the link cannot carry is refused as soon as its source announces its size, saying so,
+  # and the source, which offered a move, hears that the drop was not taken (it would delete what it
+  # dragged otherwise); the drops taken after it are finished as taken.
+  finished() { grep -c "finished the drop: $1" "$work/peer.log" || true; }
+  finished_more() { [ "$(finished "$1")" -ge "$2" ]; }
+  start_peer move
   large_document "$work/offer.fcpxml" 129
   before=$(handed_over)
+  not_taken=$(finished 'not taken') taken=$(finished 'taken with')
   mark=$(wc -l <"$work/extension.log")
   drop_ordinary_on_zone 200 300
   wait_for 10 grep -q 'Status message: The dropped XML is too large' "$work/extension.log" \
     || fail "a drop larger than the link carries was not refused: $(messages_since_mark)"
   [ "$(handed_over)" -eq "$before" ] || fail "a drop larger than the link carries was read before it was refused"
   [ "$(shared)" -eq "$shares" ] || fail "a drop larger than the link carries was sent on"
-  echo "drag: a drop larger than the link carries was refused at once"
+  wait_for 10 finished_more 'not taken' $(( not_taken + 1 )) \
+    || fail "the refused drop was not finished towards its source as not taken: $(grep 'finished the drop' "$work/peer.log" | tail -n 1)"
+  [ "$(finished 'taken with')" -eq "$taken" ] || fail "the refused drop was finished towards its source as taken"
+  echo "drag: a drop larger than the link carries was refused at once, and its source told it was not taken"
 
   # A click in the first seconds after a drop is answered, beside busy processors. The drag began with
   # a press in the peer, which took the keyboard then: the click activates the panel and is a click all
@@ -459,6 +468,9 @@ if runs rest; then
   done
   kill "${busy[@]}"
   echo "drag: $clicks of $clicks clicks on play after drops were answered"
+  wait_for 10 finished_more 'taken with' $(( taken + clicks )) \
+    || fail "of $clicks drops taken, $(( $(finished 'taken with') - taken )) were finished towards their source as taken"
+  [ "$(finished 'not taken')" -eq $(( not_taken + 1 )) ] || fail "a drop taken was finished towards its source as not taken"
 
   # The peer gives up the transfer of the too-large drop the panel stopped reading: the target's
   # choice, which the peer logs as information, not as its own error.
@@ -496,6 +508,9 @@ if runs rest; then
   kill "${busy[@]}"
   [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
   echo "drag: $clicks of $clicks clicks on play after refused drops were answered"
+  wait_for 10 finished_more 'not taken' $(( not_taken + 1 + 1 + clicks )) \
+    || fail "of $(( 1 + clicks )) drops whose transfer failed, $(( $(finished 'not taken') - not_taken - 1 )) were finished towards their source as not taken"
+  [ "$(finished 'taken with')" -eq "$(( taken + 5 ))" ] || fail "a drop whose transfer failed was finished towards its source as taken"
 
   # Disconnected, a drop (here one whose transfer fails as well) says to connect first, and only that.
   # A drag that enters the panel afterwards, held there until the panel has answered, shows that the drop
