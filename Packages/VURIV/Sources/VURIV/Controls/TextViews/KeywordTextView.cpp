@@ -55,6 +55,11 @@ void KeywordTextView::popUpMenu(const Event* event, Point pointInView)
     if (!menu)
         return;
     menu->setFont(QRVKUtils::smallSystemFont());
+    // An empty menu would show nothing: the editing commands stand in for it, in the same look.
+    if (menu->items().empty()) {
+        showEditingMenu(pointInView, true, QRVKUtils::smallSystemFont()->pointSize());
+        return;
+    }
     if (event)
         Menu::popUpContextMenu(menu, *event, this);
     else
