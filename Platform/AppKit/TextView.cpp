@@ -256,10 +256,10 @@ void TextView::requestContextMenu(Point pointInView)
     showEditingMenu(pointInView, look && look->isDark());
 }
 
-void TextView::showEditingMenu(Point pointInView, bool dark, double fontPointSize)
+void TextView::showEditingMenu(Point pointInView, bool dark)
 {
     if (m_native)
-        m_native->showEditingMenu(pointInView.x, pointInView.y, dark, fontPointSize);
+        m_native->showEditingMenu(pointInView.x, pointInView.y, dark);
 }
 
 bool TextView::hasKeyboardFocus() const

@@ -81,9 +81,9 @@ public:
     // keyboard, then the handler runs, or the editing menu opens in the view's look.
     void requestContextMenu(Point pointInView);
     // Opens the native editor's menu of editing commands (Undo, Redo, Cut, Copy, Paste, Delete, Select
-    // All, each enabled as the text allows) at a point of the view, dark or light, in the font's size (0
-    // keeps the menu's own); nothing without a native editor. It does not wait for the choice.
-    void showEditingMenu(Point pointInView, bool dark, double fontPointSize = 0);
+    // All, each enabled as the text allows), the fields' menu, at a point of the view, dark or light;
+    // nothing without a native editor. It does not wait for the choice.
+    void showEditingMenu(Point pointInView, bool dark);
 
     // Whether a native editor carries the text, and whether it has the keyboard.
     bool isNative() const { return m_native != nullptr; }

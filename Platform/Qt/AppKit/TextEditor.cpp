@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QFont>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
@@ -219,7 +218,7 @@ namespace {
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_edit->mapToGlobal(at));
             QApplication::sendEvent(m_edit->viewport(), &event);
         }
-        void showEditingMenu(double x, double y, bool dark, double fontPointSize) override
+        void showEditingMenu(double x, double y, bool dark) override
         {
             if (!m_edit)
                 return;
@@ -231,11 +230,6 @@ namespace {
                 return;
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->setPalette(dark ? darkPalette() : QApplication::palette(menu));
-            if (fontPointSize > 0) {
-                QFont font = menu->font();
-                font.setPointSizeF(fontPointSize);
-                menu->setFont(font);
-            }
             menu->popup(m_edit->mapToGlobal(at));
         }
 

@@ -55,9 +55,9 @@ void KeywordTextView::popUpMenu(const Event* event, Point pointInView)
     if (!menu)
         return;
     menu->setFont(QRVKUtils::smallSystemFont());
-    // An empty menu would show nothing: the editing commands stand in for it, in the same look.
+    // An empty menu would show nothing: the editing commands the fields offer stand in for it, dark.
     if (menu->items().empty()) {
-        showEditingMenu(pointInView, true, QRVKUtils::smallSystemFont()->pointSize());
+        showEditingMenu(pointInView, true);
         return;
     }
     if (event)
