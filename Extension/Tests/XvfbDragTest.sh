@@ -17,7 +17,9 @@
 #    up saying why; a document larger than the link carries is refused before it is read; clicks on
 #    play in the first seconds after a drop, taken or refused, are answered (beside busy processes);
 #  - a drop whose transfer fails, which the panel refuses without a share call, saying why; and a drop
-#    on a disconnected panel, which says to connect first.
+#    on a disconnected panel, which says to connect first;
+#  - a source that offers a move hears a drop the panel refused end as not taken, and one it took as
+#    taken (the drag protocol's finished message).
 #   XvfbDragTest.sh EXTENSION STANDIN PEER [PART]
 # PART runs one part, each on a server, panel and stand-in of its own, so that the parts run side by
 # side: out (the drag-outs), held (the drops on the zones, and large documents held still or released
@@ -434,25 +436,16 @@ if runs rest; then
   [ "$(shared)" -eq "$shares" ] || fail "a stalled drop was sent on"
   echo "drag: the panel answered a click while a stalled drop was read, and gave the drop up saying why"
 
-  # A document the link cannot carry is refused as soon as its source announces its size, saying so,
-  # and the source, which offered a move, hears that the drop was not taken (it would delete what it
-  # dragged otherwise); the drops taken after it are finished as taken.
-  finished() { grep -c "finished the drop: $1" "$work/peer.log" || true; }
-  finished_more() { [ "$(finished "$1")" -ge "$2" ]; }
-  start_peer move
+  # A document the link cannot carry is refused as soon as its source announces its size, saying so.
   large_document "$work/offer.fcpxml" 129
   before=$(handed_over)
-  not_taken=$(finished 'not taken') taken=$(finished 'taken with')
   mark=$(wc -l <"$work/extension.log")
   drop_ordinary_on_zone 200 300
   wait_for 10 grep -q 'Status message: The dropped XML is too large' "$work/extension.log" \
     || fail "a drop larger than the link carries was not refused: $(messages_since_mark)"
   [ "$(handed_over)" -eq "$before" ] || fail "a drop larger than the link carries was read before it was refused"
   [ "$(shared)" -eq "$shares" ] || fail "a drop larger than the link carries was sent on"
-  wait_for 10 finished_more 'not taken' $(( not_taken + 1 )) \
-    || fail "the refused drop was not finished towards its source as not taken: $(grep 'finished the drop' "$work/peer.log" | tail -n 1)"
-  [ "$(finished 'taken with')" -eq "$taken" ] || fail "the refused drop was finished towards its source as taken"
-  echo "drag: a drop larger than the link carries was refused at once, and its source told it was not taken"
+  echo "drag: a drop larger than the link carries was refused at once"
 
   # A click in the first seconds after a drop is answered, beside busy processors. The drag began with
   # a press in the peer, which took the keyboard then: the click activates the panel and is a click all
@@ -468,9 +461,6 @@ if runs rest; then
   done
   kill "${busy[@]}"
   echo "drag: $clicks of $clicks clicks on play after drops were answered"
-  wait_for 10 finished_more 'taken with' $(( taken + clicks )) \
-    || fail "of $clicks drops taken, $(( $(finished 'taken with') - taken )) were finished towards their source as taken"
-  [ "$(finished 'not taken')" -eq $(( not_taken + 1 )) ] || fail "a drop taken was finished towards its source as not taken"
 
   # The peer gives up the transfer of the too-large drop the panel stopped reading: the target's
   # choice, which the peer logs as information, not as its own error.
@@ -479,7 +469,29 @@ if runs rest; then
   ! grep -q '<Error> A drop target stopped reading' "$work/peer.log" \
     || fail "the peer logged the panel's refusal of a drop as an error"
 
+  # A source that offered a move hears how each drop ended (it deletes what it dragged only for a drop
+  # taken): a drop refused as too large ends not taken, one taken ends taken.
+  finished() { grep -c "finished the drop: $1" "$work/peer.log" || true; }
+  finished_more() { [ "$(finished "$1")" -ge "$2" ]; }
+  too_large() { grep -c 'Status message: The dropped XML is too large' "$work/extension.log" || true; }
+  too_large_more() { [ "$(too_large)" -gt "$1" ]; }
+  start_peer move
+  large_document "$work/offer.fcpxml" 129
+  not_taken=$(finished 'not taken') taken=$(finished 'taken with') before=$(too_large)
+  drop_ordinary_on_zone 200 300
+  wait_for 10 too_large_more "$before" || fail "a drop larger than the link carries, offered for a move, was not refused"
+  wait_for 10 finished_more 'not taken' $(( not_taken + 1 )) \
+    || fail "the refused drop was not finished towards its source as not taken: $(grep 'finished the drop' "$work/peer.log" | tail -n 1)"
+  [ "$(finished 'taken with')" -eq "$taken" ] || fail "the refused drop was finished towards its source as taken"
+  cp "$work/document-20.fcpxml" "$work/offer.fcpxml"
+  drop_ordinary_on_zone 330 200
+  expect_share 3 120
+  wait_for 10 finished_more 'taken with' $(( taken + 1 )) || fail "a drop taken was not finished towards its source as taken"
+  [ "$(finished 'not taken')" -eq $(( not_taken + 1 )) ] || fail "a drop taken was finished towards its source as not taken"
+  echo "drag: a source offering a move heard the refused drop end not taken and the drop taken end taken"
+
   # A drop whose transfer fails is refused with a message and no share call.
+  not_taken=$(finished 'not taken') taken=$(finished 'taken with')
   start_peer fail
   errors_before=$(grep -c '<Error>' "$work/extension.log" || true)
   drop_on_zone 200
@@ -508,9 +520,9 @@ if runs rest; then
   kill "${busy[@]}"
   [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
   echo "drag: $clicks of $clicks clicks on play after refused drops were answered"
-  wait_for 10 finished_more 'not taken' $(( not_taken + 1 + 1 + clicks )) \
-    || fail "of $(( 1 + clicks )) drops whose transfer failed, $(( $(finished 'not taken') - not_taken - 1 )) were finished towards their source as not taken"
-  [ "$(finished 'taken with')" -eq "$(( taken + 5 ))" ] || fail "a drop whose transfer failed was finished towards its source as taken"
+  wait_for 10 finished_more 'not taken' $(( not_taken + 1 + clicks )) \
+    || fail "of $(( 1 + clicks )) drops whose transfer failed, $(( $(finished 'not taken') - not_taken )) were finished towards their source as not taken"
+  [ "$(finished 'taken with')" -eq "$taken" ] || fail "a drop whose transfer failed was finished towards its source as taken"
 
   # Disconnected, a drop (here one whose transfer fails as well) says to connect first, and only that.
   # A drag that enters the panel afterwards, held there until the panel has answered, shows that the drop
