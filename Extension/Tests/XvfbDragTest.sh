@@ -17,7 +17,9 @@
 #    up saying why; a document larger than the link carries is refused before it is read; clicks on
 #    play in the first seconds after a drop, taken or refused, are answered (beside busy processes);
 #  - a drop whose transfer fails, which the panel refuses without a share call, saying why; and a drop
-#    on a disconnected panel, which says to connect first.
+#    on a disconnected panel, which says to connect first;
+#  - a source that offers a move hears a drop the panel refused end as not taken, and one it took as
+#    taken (the drag protocol's finished message).
 #   XvfbDragTest.sh EXTENSION STANDIN PEER [PART]
 # PART runs one part, each on a server, panel and stand-in of its own, so that the parts run side by
 # side: out (the drag-outs), held (the drops on the zones, and large documents held still or released
@@ -467,7 +469,29 @@ if runs rest; then
   ! grep -q '<Error> A drop target stopped reading' "$work/peer.log" \
     || fail "the peer logged the panel's refusal of a drop as an error"
 
+  # A source that offered a move hears how each drop ended (it deletes what it dragged only for a drop
+  # taken): a drop refused as too large ends not taken, one taken ends taken.
+  finished() { grep -c "finished the drop: $1" "$work/peer.log" || true; }
+  finished_more() { [ "$(finished "$1")" -ge "$2" ]; }
+  too_large() { grep -c 'Status message: The dropped XML is too large' "$work/extension.log" || true; }
+  too_large_more() { [ "$(too_large)" -gt "$1" ]; }
+  start_peer move
+  large_document "$work/offer.fcpxml" 129
+  not_taken=$(finished 'not taken') taken=$(finished 'taken with') before=$(too_large)
+  drop_ordinary_on_zone 200 300
+  wait_for 10 too_large_more "$before" || fail "a drop larger than the link carries, offered for a move, was not refused"
+  wait_for 10 finished_more 'not taken' $(( not_taken + 1 )) \
+    || fail "the refused drop was not finished towards its source as not taken: $(grep 'finished the drop' "$work/peer.log" | tail -n 1)"
+  [ "$(finished 'taken with')" -eq "$taken" ] || fail "the refused drop was finished towards its source as taken"
+  cp "$work/document-20.fcpxml" "$work/offer.fcpxml"
+  drop_ordinary_on_zone 330 200
+  expect_share 3 120
+  wait_for 10 finished_more 'taken with' $(( taken + 1 )) || fail "a drop taken was not finished towards its source as taken"
+  [ "$(finished 'not taken')" -eq $(( not_taken + 1 )) ] || fail "a drop taken was finished towards its source as not taken"
+  echo "drag: a source offering a move heard the refused drop end not taken and the drop taken end taken"
+
   # A drop whose transfer fails is refused with a message and no share call.
+  not_taken=$(finished 'not taken') taken=$(finished 'taken with')
   start_peer fail
   errors_before=$(grep -c '<Error>' "$work/extension.log" || true)
   drop_on_zone 200
@@ -496,6 +520,9 @@ if runs rest; then
   kill "${busy[@]}"
   [ "$(shared)" -eq "$shares" ] || fail "a drop whose transfer failed was sent on"
   echo "drag: $clicks of $clicks clicks on play after refused drops were answered"
+  wait_for 10 finished_more 'not taken' $(( not_taken + 1 + clicks )) \
+    || fail "of $(( 1 + clicks )) drops whose transfer failed, $(( $(finished 'not taken') - not_taken )) were finished towards their source as not taken"
+  [ "$(finished 'taken with')" -eq "$taken" ] || fail "a drop whose transfer failed was finished towards its source as taken"
 
   # Disconnected, a drop (here one whose transfer fails as well) says to connect first, and only that.
   # A drag that enters the panel afterwards, held there until the panel has answered, shows that the drop

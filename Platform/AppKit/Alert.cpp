@@ -181,8 +181,13 @@ void Alert::buttonPressed(const Button& button)
 ModalResponse Alert::runModal()
 {
     layout();
-    // Belonging to no window, it opens in the middle of the screen, where the eye is.
-    m_window->center();
+    // Over the window the person works in, as the desktop's dialogs open over theirs; belonging to
+    // none, in the middle of the screen, where the eye is.
+    const auto owner = Application::shared()->keyWindow();
+    if (owner && owner != m_window && owner->isVisible())
+        m_window->centerOver(*owner);
+    else
+        m_window->center();
     return ModalRunner::current()->runAlert(*this);
 }
 

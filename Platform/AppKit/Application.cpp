@@ -340,7 +340,8 @@ std::shared_ptr<ModalSession> Application::beginModalSession(const std::shared_p
     session->m_window = window;
     m_modal.push_back({ window, session });
     if (window) {
-        window->setModalPanel(true);
+        // It belongs to the window the person works in, as a dialog of the desktop does.
+        window->setModalPanel(true, keyWindow());
         window->makeKeyAndOrderFront();
     }
     return session;

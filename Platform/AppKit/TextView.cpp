@@ -242,8 +242,21 @@ void TextView::typeText(const std::string& text)
 
 void TextView::requestContextMenu(Point pointInView)
 {
-    if (m_contextMenu)
+    // As a right click in a field: the keyboard comes here first, and the menu's commands act here.
+    if (auto window = this->window())
+        window->makeFirstResponder(shared_from_this());
+    if (m_contextMenu) {
         m_contextMenu(*this, pointInView);
+        return;
+    }
+    const auto look = effectiveAppearance();
+    showEditingMenu(pointInView, look && look->isDark());
+}
+
+void TextView::showEditingMenu(Point pointInView, bool dark)
+{
+    if (m_native)
+        m_native->showEditingMenu(pointInView.x, pointInView.y, dark);
 }
 
 bool TextView::hasKeyboardFocus() const

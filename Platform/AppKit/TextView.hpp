@@ -75,10 +75,15 @@ public:
 
     // Runs after each change the user makes.
     void setTextDidChangeHandler(std::function<void(TextView&)> handler) { m_didChange = std::move(handler); }
-    // Replaces the native context menu: runs with the point (view coordinates) of the request.
+    // Replaces the editing menu of a right click: runs with the point (view coordinates) of the request.
     void setContextMenuHandler(std::function<void(TextView&, Point)> handler) { m_contextMenu = std::move(handler); }
-    // Asks for the context menu as a right click at a point of the view would.
+    // Asks for the context menu as a right click at a point of the view would: the view takes the
+    // keyboard, then the handler runs, or the editing menu opens in the view's look.
     void requestContextMenu(Point pointInView);
+    // Opens the native editor's menu of editing commands (Undo, Redo, Cut, Copy, Paste, Delete, Select
+    // All, each enabled as the text allows), the fields' menu, at a point of the view, dark or light;
+    // nothing without a native editor. It does not wait for the choice.
+    void showEditingMenu(Point pointInView, bool dark);
 
     // Whether a native editor carries the text, and whether it has the keyboard.
     bool isNative() const { return m_native != nullptr; }

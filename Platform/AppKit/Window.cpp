@@ -481,6 +481,8 @@ void Window::ensureSurface()
         surface.setTransientParent(parent->surface());
     else if (auto parent = parentWindow())
         surface.setTransientParent(parent->surface());
+    else if (auto owner = m_modalOwner.lock())
+        surface.setTransientParent(owner->surface());
     updateSurfaceGeometry();
     // Views placed before the window was first shown host their native editors from now on.
     if (made) {
@@ -499,6 +501,24 @@ qt::WindowSurface* Window::surface() const
 void Window::surfaceOptionsChanged()
 {
     m_bridge->optionsChanged();
+}
+
+void Window::setModalPanel(bool modal, const std::shared_ptr<Window>& owner)
+{
+    m_modalPanel = modal;
+    if (!modal)
+        return;
+    // Typed once, before it shows: a window system reads the type only as a window is mapped, and a
+    // change of type while shown would hide and show it again.
+    if (!m_typedAsDialog) {
+        m_typedAsDialog = true;
+        surfaceOptionsChanged();
+    }
+    if (owner.get() == this || sheetParent() || parentWindow())
+        return;
+    m_modalOwner = owner;
+    if (auto* surface = this->surface())
+        surface->setTransientParent(owner ? owner->surface() : nullptr);
 }
 
 // MARK: Delegate, controller and undo

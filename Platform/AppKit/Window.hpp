@@ -258,7 +258,13 @@ public:
     void performClose();
     // Whether the window is shown as an application-modal panel now.
     bool isModalPanel() const { return m_modalPanel; }
-    void setModalPanel(bool modal) { m_modalPanel = modal; }
+    // Made modal for the application, the window belongs to `owner` (the window the person worked in,
+    // if any) from then on: the window system is told it is a dialog kept above that window.
+    void setModalPanel(bool modal, const std::shared_ptr<Window>& owner = nullptr);
+    // Whether the window has been modal for the application: the window system then has it as a dialog.
+    bool isTypedAsDialog() const { return m_typedAsDialog; }
+    // Places the window centred over another, within the visible part of that window's screen.
+    void centerOver(const Window& other);
 
     // First responder: where the window's keyboard goes. The window is the one owner of keyboard
     // focus: the native editors hosted over its views follow the first responder, and report the
@@ -546,6 +552,8 @@ private:
     std::optional<double> m_backingScaleFactor;
     bool m_visible = false;
     bool m_modalPanel = false;
+    bool m_typedAsDialog = false;
+    std::weak_ptr<Window> m_modalOwner;
     std::weak_ptr<Responder> m_firstResponder;
     std::weak_ptr<View> m_initialFirstResponder;
     // How many NativeFocusUpdate scopes are open.

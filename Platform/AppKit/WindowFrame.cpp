@@ -153,6 +153,18 @@ void Window::center()
         { visible.midX() - m_frame.size.width / 2, visible.minY() + (visible.height() - m_frame.size.height) * 2 / 3 });
 }
 
+void Window::centerOver(const Window& other)
+{
+    const Rect over = other.frame();
+    Point origin { over.midX() - m_frame.size.width / 2, over.midY() - m_frame.size.height / 2 };
+    if (auto screen = other.screen()) {
+        const Rect visible = screen->visibleFrame();
+        origin.x = std::clamp(origin.x, visible.minX(), std::max(visible.minX(), visible.maxX() - m_frame.size.width));
+        origin.y = std::clamp(origin.y, visible.minY(), std::max(visible.minY(), visible.maxY() - m_frame.size.height));
+    }
+    setFrameOrigin(origin);
+}
+
 Point Window::cascadeOffsetFromProgramWindows(const Rect& extent, const Rect& area) const
 {
     // In the desktop's coordinates (y down), where the windows' top left corners are their origins.

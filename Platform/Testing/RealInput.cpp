@@ -528,6 +528,22 @@ namespace real {
                 result.title = std::string(reinterpret_cast<const char*>(data), count);
             XFree(data);
         }
+        const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", True);
+        data = nullptr;
+        if (windowType
+            && XGetWindowProperty(d, w, windowType, 0, 32, False, XA_ATOM, &type, &format, &count, &after, &data)
+                == Success
+            && data) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; format == 32 && i < count; ++i)
+                if (char* name = XGetAtomName(d, atoms[i])) {
+                    result.types.emplace_back(name);
+                    XFree(name);
+                }
+            XFree(data);
+        }
+        if (::Window parent = 0; XGetTransientForHint(d, w, &parent))
+            result.transientFor = parent;
         if (result.title.empty()) {
             char* name = nullptr;
             if (XFetchName(d, w, &name) && name) {

@@ -103,6 +103,10 @@ namespace real {
         std::optional<unsigned long> motifFunctions;
         // The window's title, as a window manager would show it.
         std::string title;
+        // The names of its _NET_WM_WINDOW_TYPE, most specific first ("_NET_WM_WINDOW_TYPE_DIALOG").
+        std::vector<std::string> types;
+        // The X window of WM_TRANSIENT_FOR, where set (as xWindowOf names windows).
+        unsigned long transientFor = 0;
     };
     inline constexpr unsigned long motifResize = 1u << 1;
     inline constexpr unsigned long motifMaximize = 1u << 4;

@@ -1,31 +1,5 @@
-// DragPeer: the other program of the real drag test.
-//
-//   DragPeer window DIR X Y [TYPE FILE [fail]]
-//                                         shows a 300 × 300 window at (X, Y) that accepts every drop and
-//                                         writes each one to DIR/drop-N/ (one file per format, the
-//                                         format's name with '/' as '_') and then DIR/drop-N.done, and
-//                                         in DIR/accepted where it last answered a drag over it; with
-//                                         TYPE and FILE, a press in the window starts a drag of FILE's
-//                                         bytes (as they are at the press) under the MIME type TYPE,
-//                                         handed over as a conforming X selection owner does (in pieces
-//                                         when larger than one X request); with fail, every request for
-//                                         the drag's data is refused, as by a program whose transfer fails.
-//                                         While DIR/stall exists, a transfer in pieces gets three more
-//                                         pieces and then none, as from a program that stopped sending.
-//   DragPeer locate TITLE                 prints the screen position and size of the window of that title,
-//                                         once it is shown.
-//   DragPeer pointer STEP...              sends pointer events through XTest, one step at a time:
-//                                         move:X,Y  press  release  drag:X,Y (in small moves)  wait:MS
-//                                         until:FILE (until FILE exists, at most 2 minutes)
-//                                         answered:FILE (until the drag's target has answered with
-//                                         the pointer where it is; FILE: the drag source's DIR/answers)
-//                                         accepted:FILE (until the peer window, as the drag's target,
-//                                         has taken the drag with the pointer where it is; FILE: the
-//                                         target's DIR/accepted)
-//                                         stop:PID  continue:PID (stalls and resumes a program)
-//                                         begun:LOG (until the drag's source, whose toolkit logs its
-//                                         drags to LOG, has begun one more drag than when this
-//                                         program started; at most 2 minutes)
+// DragPeer: the other program of the real drag test; what it does and how it is called: `usage` below,
+// printed by --help.
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 #include "Platform/Qt/AppKit/Detail/XdndDataSource.hpp"
 #include "Platform/Testing/RealPointer.hpp"
@@ -63,6 +37,52 @@
 #include <unistd.h>
 
 namespace {
+
+const char usage[] = R"(DragPeer: the other program of the real drag test (Extension/Tests/XvfbDragTest.sh): a window
+that takes drops and starts drags, and a pointer that sends real X input (XTest) on the display that
+DISPLAY names.
+
+usage: DragPeer window DIR X Y [TYPE FILE [fail | move]]
+       DragPeer locate TITLE
+       DragPeer pointer STEP...
+       DragPeer --help
+
+window DIR X Y [TYPE FILE [fail | move]]
+    Shows a 300 x 300 window at (X, Y) that accepts every drop and writes each one to DIR/drop-N/ (one
+    file per format, the format's name with '/' as '_') and then DIR/drop-N.done, and to DIR/accepted
+    where it last answered a drag over it. With TYPE and FILE, a press in the window starts a drag of
+    FILE's bytes (as they are at the press) under the MIME type TYPE, handed over as a conforming X
+    selection owner does (in pieces when larger than one X request); the target's answers are written
+    to DIR/answers, and how it finished the drop is printed ("finished the drop: taken with ACTION" or
+    "not taken").
+      fail   every request for the drag's data is refused, as by a program whose transfer fails
+      move   the drag offers a move as well as a copy, and proposes the move
+    While DIR/stall exists, a transfer in pieces gets three more pieces and then none, as from a
+    program that stopped sending.
+
+locate TITLE
+    Prints the screen position and size of the window of that title ("X Y WIDTH HEIGHT"), once it is
+    shown.
+
+pointer STEP...
+    Sends pointer events through XTest, one step at a time:
+      move:X,Y        moves the pointer there
+      press, release  the first button
+      drag:X,Y        moves there in small steps, as a hand does
+      wait:MS         waits that many milliseconds
+      until:FILE      holds until FILE exists (at most 2 minutes)
+      answered:FILE   holds the drag until its target has answered with the pointer where it is
+                      (FILE: the drag source's DIR/answers)
+      accepted:FILE   holds the drag until this program's window, as its target, has taken it with
+                      the pointer where it is (FILE: the target's DIR/accepted)
+      stop:PID, continue:PID
+                      stalls and resumes a program
+      begun:LOG       holds until the drag's source, whose toolkit logs its drags to LOG, has begun
+                      one more drag than when this program started (at most 2 minutes)
+
+Exit status: 0 when done; 1 when locate finds no such window; 2 without a display; 3 without XTest
+(pointer) or X11 (window); 4 for an unknown step; 5 when a step waited in vain; 64 for wrong arguments.
+)";
 
 using platform::qt::detail::internAtom;
 using platform::qt::detail::XcbReply;
@@ -151,6 +171,8 @@ public:
         : m_file(std::move(file))
     {
         m_status = internAtom(connection, "XdndStatus");
+        m_finished = internAtom(connection, "XdndFinished");
+        m_connection = connection;
         // The toolkit hears the pointer through the X input extension.
         auto input = xcb_query_extension(connection, 15, "XInputExtension");
         XcbReply<xcb_query_extension_reply_t> extension(xcb_query_extension_reply(connection, input, nullptr));
@@ -188,13 +210,35 @@ public:
                 out.close();
                 ::rename(qPrintable(out.fileName()), qPrintable(m_file));
             }
+        } else if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+            && static_cast<xcb_client_message_event_t*>(message)->type == m_finished) {
+            // How the target ended the drop: a source that offered a move deletes what it dragged
+            // only for a drop taken with the move action.
+            auto* finished = static_cast<xcb_client_message_event_t*>(message);
+            if (finished->data.data32[1] & 1)
+                std::printf("peer: target %u finished the drop: taken with %s\n", finished->data.data32[0],
+                    atomName(finished->data.data32[2]).c_str());
+            else
+                std::printf("peer: target %u finished the drop: not taken\n", finished->data.data32[0]);
+            std::fflush(stdout);
         }
         return false;
     }
 
 private:
+    std::string atomName(xcb_atom_t atom) const
+    {
+        XcbReply<xcb_get_atom_name_reply_t> name(
+            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
+        if (!name)
+            return "no action";
+        return std::string(xcb_get_atom_name_name(name.get()), std::size_t(xcb_get_atom_name_name_length(name.get())));
+    }
+
+    xcb_connection_t* m_connection = nullptr;
     QString m_file;
     xcb_atom_t m_status = XCB_ATOM_NONE;
+    xcb_atom_t m_finished = XCB_ATOM_NONE;
     std::uint8_t m_input = 0;
     long m_answers = 0;
     int m_x = -1;
@@ -203,12 +247,13 @@ private:
 
 class PeerWindow final : public QWidget {
 public:
-    PeerWindow(xcb_connection_t* connection, QString folder, QString type, QString file, bool fail)
+    PeerWindow(xcb_connection_t* connection, QString folder, QString type, QString file, bool fail, bool move)
         : m_connection(connection)
         , m_folder(std::move(folder))
         , m_type(std::move(type))
         , m_file(std::move(file))
         , m_fail(fail)
+        , m_move(move)
     {
         setAcceptDrops(true);
         // A window that only takes drops has a title of its own, so that each can be found.
@@ -262,7 +307,9 @@ protected:
         std::printf("peer: %s dragging %lld bytes\n", qPrintable(QTime::currentTime().toString(u"hh:mm:ss.zzz")),
             static_cast<long long>(data->data(m_type).size()));
         std::fflush(stdout);
-        const auto result = drag->exec(Qt::CopyAction);
+        // Offering a move as well, the drag proposes it, as a file manager's does.
+        const auto result
+            = m_move ? drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) : drag->exec(Qt::CopyAction);
         std::printf("peer: drag ended with %d\n", int(result));
         std::fflush(stdout);
     }
@@ -318,6 +365,7 @@ private:
     QString m_type;
     QString m_file;
     bool m_fail = false;
+    bool m_move = false;
     StallingTransfer* m_stalling = nullptr;
     int m_drops = 0;
     long m_answers = 0;
@@ -562,12 +610,17 @@ int pointer(int count, char** steps)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--help" || mode == "-h") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (mode == "locate" && argc == 3)
         return locate(argv[2]);
     if (mode == "pointer")
         return pointer(argc - 2, argv + 2);
     const bool fail = argc == 8 && std::strcmp(argv[7], "fail") == 0;
-    if (mode == "window" && (argc == 5 || argc == 7 || fail)) {
+    const bool move = argc == 8 && std::strcmp(argv[7], "move") == 0;
+    if (mode == "window" && (argc == 5 || argc == 7 || fail || move)) {
         QApplication application(argc, argv);
         QString type, file;
         if (argc >= 7) {
@@ -582,11 +635,12 @@ int main(int argc, char** argv)
         if (!type.isEmpty())
             application.installNativeEventFilter(
                 new TargetAnswers(x11->connection(), QString::fromLocal8Bit(argv[2]) + QStringLiteral("/answers")));
-        PeerWindow window(x11->connection(), QString::fromLocal8Bit(argv[2]), type, file, fail);
+        PeerWindow window(x11->connection(), QString::fromLocal8Bit(argv[2]), type, file, fail, move);
         window.setGeometry(std::atoi(argv[3]), std::atoi(argv[4]), 300, 300);
         window.show();
         return application.exec();
     }
-    std::fprintf(stderr, "usage: DragPeer window DIR X Y [TYPE FILE [fail]] | locate TITLE | pointer STEP...\n");
+    std::fprintf(
+        stderr, "usage: DragPeer window DIR X Y [TYPE FILE [fail | move]] | locate TITLE | pointer STEP... | --help\n");
     return 64;
 }

@@ -1,10 +1,5 @@
-// The widget gallery, run by hand:
-//     WidgetGallery --list                       the families, one a line
-//     WidgetGallery --family NAME                shows that family's window until it is closed
-//     WidgetGallery --family NAME --screenshot FILE
-//                                                writes the family's window as a PNG and quits
-// Without --family every family's window is shown, cascaded from the top left of the screen. What the
-// widgets report is printed, a line each.
+// The widget gallery, run by hand: each family of the library's and the platform's widgets in a window
+// of its own, what they report printed a line each. How it is called: `help` below, printed by --help.
 #include "WidgetGallery/Gallery.hpp"
 
 #include "VURIV/InterfaceClasses.hpp"
@@ -21,10 +16,32 @@ using namespace platform;
 
 namespace {
 
+const char usageLine[] = "usage: WidgetGallery [--list] [--family NAME [--screenshot FILE.png]] [--help]\n";
+
 int usage()
 {
-    std::cerr << "usage: WidgetGallery [--list] [--family NAME [--screenshot FILE.png]]\n";
+    std::cerr << usageLine;
     return 2;
+}
+
+int help()
+{
+    std::cout << "WidgetGallery: the widgets of the library and of the platform, a family to a window in the dark\n"
+                 "look, to try by hand with the mouse and the keyboard. What the widgets report (clicks, values,\n"
+                 "choices) is printed on standard output, a line each, after the family's name.\n\n"
+              << usageLine
+              << "\n"
+                 "  --list                 prints the families, one a line: the name, a tab, the title\n"
+                 "  --family NAME          shows only that family's window, until it is closed\n"
+                 "  --screenshot FILE.png  with --family: writes the family's window as a PNG and quits\n"
+                 "  --help                 prints this\n\n"
+                 "Without --family every family's window is shown, cascaded from the top left of the screen.\n\n"
+                 "Families:\n";
+    for (const auto& f : WidgetGallery::families())
+        std::cout << "  " << f.name << std::string(f.name.size() < 12 ? 12 - f.name.size() : 1, ' ') << f.title << "\n";
+    std::cout << "\nExit status: 0 when done; 1 when the screenshot cannot be written; 2 for a wrong option or\n"
+                 "family name.\n";
+    return 0;
 }
 
 } // namespace
@@ -36,6 +53,8 @@ int main(int argc, char** argv)
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h")
+            return help();
         if (argument == "--list")
             list = true;
         else if (argument == "--family" && i + 1 < argc)

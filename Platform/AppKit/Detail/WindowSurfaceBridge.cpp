@@ -40,7 +40,8 @@ qt::WindowSurface::Options WindowSurfaceBridge::options() const
 {
     qt::WindowSurface::Options options;
     options.frameless = !m_window.hasSystemFrame();
-    options.tool = dynamic_cast<const Panel*>(&m_window) != nullptr;
+    options.dialog = m_window.isTypedAsDialog();
+    options.tool = !options.dialog && dynamic_cast<const Panel*>(&m_window) != nullptr;
     options.transparentBackground = !m_window.isOpaque();
     options.staysOnTop = int(m_window.level()) > int(WindowLevel::normal);
     options.resizable = m_window.isResizable();

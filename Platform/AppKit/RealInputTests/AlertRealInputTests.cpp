@@ -111,3 +111,47 @@ TEST(AlertRealInput, ReturnPressesTheButtonTheKeyboardIsOnElseTheDefaultButton)
     document->close();
     test::spinMainLoopUntilQueuedWorkRan();
 }
+
+// Run while a window of the program has the keyboard, it belongs to that window, as the desktop's
+// dialogs do: the window system has it as a dialog (not a utility window) kept above that window, and
+// it opens over that window, not in the middle of the screen.
+TEST(AlertRealInput, AnApplicationModalAlertOpensOverTheKeyWindowAsItsDialog)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    auto screen = Screen::main();
+    ASSERT_TRUE(screen);
+    const Rect visible = screen->visibleFrame();
+    // In the top left quarter of the screen, far from its middle.
+    auto owner = Window::make(
+        Rect(visible.minX() + 40, visible.maxY() - 360, 520, 300), { StyleMask::titled | StyleMask::closable });
+    ASSERT_TRUE(real::showAndFocus(*owner));
+    const auto ownerOnServer = real::serverWindow(*owner);
+    ASSERT_TRUE(ownerOnServer);
+
+    auto alert = Alert::make();
+    alert->setMessageText("Replace the take?");
+    alert->addButtonWithTitle("Replace");
+    alert->addButtonWithTitle("Cancel");
+    std::optional<real::ServerWindow> shown;
+    DispatchQueue::main()->async([&] {
+        auto window = alert->window();
+        if (!real::waitForWindow(*window))
+            return;
+        shown = real::serverWindow(*window);
+        real::click(real::screenPoint(*alert->buttons()[1]));
+    });
+    EXPECT_EQ(alert->runModal().rawValue, 1001);
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->types.empty());
+    EXPECT_EQ(shown->types.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
+    EXPECT_EQ(shown->transientFor, real::xWindowOf(*owner));
+    const Rect over = ownerOnServer->geometry;
+    SCOPED_TRACE(::testing::Message() << "shown at " << shown->geometry.minX() << "," << shown->geometry.minY()
+                                      << " over the window at " << over.minX() << "," << over.minY() << " "
+                                      << over.width() << "x" << over.height());
+    EXPECT_NEAR(shown->geometry.midX(), over.midX(), 2.0);
+    EXPECT_NEAR(shown->geometry.midY(), over.midY(), 2.0);
+    owner->close();
+    test::spinMainLoopUntilQueuedWorkRan();
+}

@@ -1,5 +1,6 @@
 #include "Platform/Qt/AppKit/TextEditor.hpp"
 
+#include "Platform/Qt/AppKit/Detail/DarkPalette.hpp"
 #include "Platform/Qt/AppKit/Detail/HostedEditorStyle.hpp"
 #include "Platform/Qt/AppKit/KeyInput.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -43,6 +46,18 @@ namespace {
         void contextMenuEvent(QContextMenuEvent* event) override
         {
             m_client.textEditorContextMenuRequested(event->pos().x(), event->pos().y());
+        }
+        // A press the editor leaves (the right button's, whose menu comes as a context-menu event)
+        // would go on to the surface below, and reach the view as a press of its own: a second menu.
+        void mousePressEvent(QMouseEvent* event) override
+        {
+            QPlainTextEdit::mousePressEvent(event);
+            event->accept();
+        }
+        void mouseReleaseEvent(QMouseEvent* event) override
+        {
+            QPlainTextEdit::mouseReleaseEvent(event);
+            event->accept();
         }
 
     private:
@@ -202,6 +217,20 @@ namespace {
             // Mouse-made requests reach a scroll area through its viewport.
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_edit->mapToGlobal(at));
             QApplication::sendEvent(m_edit->viewport(), &event);
+        }
+        void showEditingMenu(double x, double y, bool dark) override
+        {
+            if (!m_edit)
+                return;
+            const QPoint at { int(x), int(y) };
+            // The editor's own menu, its items enabled for the text and selection at the point; it
+            // takes the editor's palette otherwise, whose window colour is the view's background.
+            QMenu* menu = m_edit->createStandardContextMenu(at);
+            if (!menu)
+                return;
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->setPalette(dark ? darkPalette() : QApplication::palette(menu));
+            menu->popup(m_edit->mapToGlobal(at));
         }
 
     private:

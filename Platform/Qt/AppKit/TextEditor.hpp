@@ -62,6 +62,10 @@ public:
     virtual void undo() = 0;
     // Asks for a context menu as a right click would.
     virtual void requestContextMenu(double x, double y) = 0;
+    // Opens the editor's own right-click menu (Undo, Redo, Cut, Copy, Paste, Delete, Select All) at a
+    // point of the editor (points, from its top-left), dark or in the desktop's look. It does not wait
+    // for the choice.
+    virtual void showEditingMenu(double x, double y, bool dark) = 0;
 };
 
 } // namespace platform::qt

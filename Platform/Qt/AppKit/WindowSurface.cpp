@@ -312,13 +312,13 @@ namespace {
 
         void setOptions(const Options& options) override
         {
-            Qt::WindowFlags flags = options.tool ? Qt::Tool : Qt::Window;
+            Qt::WindowFlags flags = options.dialog ? Qt::Dialog : options.tool ? Qt::Tool : Qt::Window;
             if (options.frameless)
                 flags |= Qt::FramelessWindowHint;
             else if (!options.resizable)
-                // The usual buttons but maximise.
+                // The usual buttons but maximise (and minimise, for a dialog, as the desktop's have).
                 flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+                    | (options.dialog ? Qt::WindowFlags() : Qt::WindowMinimizeButtonHint) | Qt::WindowCloseButtonHint;
             if (options.staysOnTop)
                 flags |= Qt::WindowStaysOnTopHint;
             bool visible = m_widget->isVisible();

@@ -83,6 +83,7 @@ public:
     struct Options {
         bool frameless = false;
         bool tool = false; // panels: no task-bar entry
+        bool dialog = false; // modal for the application: a dialog above its transient parent
         bool transparentBackground = false;
         bool staysOnTop = false;
         // A surface that is not resizable tells the window manager so (its minimum and maximum

@@ -8,13 +8,17 @@
 #include "VURIV/Windows/Dialogs/ErrorDialog.hpp"
 
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
+#include "Platform/Testing/ShownPopups.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 using namespace platform;
 namespace real = platform::test::real;
@@ -49,6 +53,101 @@ TEST_F(GalleryWindowTest, TheTextViewsAreDarkAndTheKeywordsReadable)
         },
         10))
         << "after typing: " << after << "; before: " << before;
+}
+
+namespace {
+
+// An item's title as a person reads it: without its mnemonic mark and its shortcut.
+std::string readTitle(const std::string& title)
+{
+    std::string read;
+    for (char c : title.substr(0, title.find('\t')))
+        if (c != '&')
+            read += c;
+    return read;
+}
+
+// The brightest of an item's pixels on the screen (the mean of its three channels, 0 to 255): its text.
+int brightest(const real::OpenMenuItem& item)
+{
+    int level = 0;
+    for (unsigned rgb : real::screenPixels(item.origin.x, item.origin.y, item.width, item.height))
+        level = std::max(level, int(((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff)) / 3);
+    return level;
+}
+
+} // namespace
+
+// A right click on either text view, whether it had the keyboard or a field had it, opens at once
+// the menu the fields have (Undo … Select All) in the window's look, and the view then has the
+// keyboard. In the dark menu the commands that cannot act (Undo and Redo, with nothing to undo) are
+// dimmed, as the desktop's menus dim them: far darker than Select All.
+TEST_F(GalleryWindowTest, ARightClickOnATextViewOpensTheEditingMenuWithTheKeyboard)
+{
+    const std::vector<std::string> editingMenu { "Undo", "Redo", "", "Cut", "Copy", "Paste", "Delete", "",
+        "Select All" };
+    struct Case {
+        const char* view;
+        bool dark;
+        bool hadKeyboard;
+    };
+    for (const auto& c :
+        { Case { "textView", true, false }, Case { "textView", true, true }, Case { "keywordView", true, false },
+            Case { "keywordView", true, true }, Case { "textView", false, false } }) {
+        SCOPED_TRACE(std::string(c.view) + (c.dark ? ", dark" : ", light")
+            + (c.hadKeyboard ? ", with the keyboard" : ", the keyboard in a field"));
+        show("text", c.dark);
+        auto view = gallery->widgetAs<TextView>(c.view);
+        auto field = gallery->widgetAs<TextField>("field");
+        ASSERT_TRUE(view && field);
+        // With text, Select All can act: the lit item the dimmed ones are read against.
+        if (view->string().empty())
+            view->setString("Hat");
+        const std::string text = view->string();
+        ASSERT_TRUE(real::clickAndSettle(c.hadKeyboard ? static_cast<const View&>(*view) : *field));
+        ASSERT_EQ(view->hasKeyboardFocus(), c.hadKeyboard);
+
+        std::vector<std::string> titles;
+        std::map<std::string, int> levels;
+        double meanLevel = 0;
+        bool closed = false;
+        real::WhenAMenuOpens look([&](const std::vector<real::OpenMenuItem>& items) {
+            for (const auto& item : items) {
+                titles.push_back(readTitle(item.title));
+                if (item.width > 0)
+                    levels[titles.back()] = brightest(item);
+            }
+            if (!items.empty()) {
+                const auto pixels = real::screenPixels(items.front().origin.x, items.front().origin.y,
+                    items.front().width, items.back().origin.y + items.back().height - items.front().origin.y);
+                for (unsigned rgb : pixels)
+                    meanLevel += (((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff)) / 3.0;
+                meanLevel /= double(std::max<std::size_t>(pixels.size(), 1));
+            }
+            real::key("Escape");
+            closed = true;
+        });
+        real::click(real::screenPoint(*view), 3);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return closed; })) << "no menu opened";
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(titles, editingMenu);
+        if (c.dark) {
+            EXPECT_LT(meanLevel, 100) << "a light menu in a dark window";
+            EXPECT_LT(levels["Undo"], levels["Select All"] * 0.7) << "Undo, which cannot act, is not dimmed";
+            EXPECT_LT(levels["Redo"], levels["Select All"] * 0.7) << "Redo, which cannot act, is not dimmed";
+        } else {
+            EXPECT_GT(meanLevel, 150) << "a dark menu in a light window";
+        }
+        EXPECT_EQ(gallery->window()->firstResponder(), view);
+        EXPECT_TRUE(view->hasKeyboardFocus());
+        real::type("z");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return view->string().size() == text.size() + 1; }, 5))
+            << "what was typed did not reach the text view: " << view->string();
+        EXPECT_EQ(field->stringValue(), "Kick drum");
+        gallery.reset();
+        test::spinMainLoopUntilQueuedWorkRan();
+    }
 }
 
 // Tab is a character of a text view, and Ctrl+Tab the way out of it, to the next stop (and

@@ -22,6 +22,10 @@ QPalette darkPalette()
         palette.setColor(QPalette::Disabled, role, window);
     for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         palette.setColor(QPalette::Disabled, role, disabled);
+    // A style that etches disabled text draws it once more, a pixel down and right, in the light
+    // colour: white, the default, made a dimmed item look nearly as bright as the others.
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        palette.setColor(group, QPalette::Light, window.lighter(130));
     return palette;
 }
 

@@ -159,7 +159,7 @@ XdndDropData::~XdndDropData()
     // The toolkit's connection goes with the application: a read that outlived it finishes nothing.
     if (&m_watcher == installedWatcher() && !QCoreApplication::instance())
         return;
-    m_watcher.finishDrop(m_drop, m_answer);
+    m_watcher.finishDrop(m_drop, m_readFailed && !m_readDone ? XCB_ATOM_NONE : m_answer);
 }
 
 XdndDataReader& XdndDropData::reader() const
@@ -214,7 +214,12 @@ std::function<void()> XdndDropData::load(
 {
     auto target = ownTarget(identifier);
     if (!target)
-        return IncomingSource::load(identifier, maximumBytes, std::move(completion));
+        return IncomingSource::load(identifier, maximumBytes,
+            [self = shared_from_this(), completion = std::move(completion)](
+                std::optional<Bytes> bytes, std::optional<ReadFailure> failure) {
+                self->readEnded(bytes.has_value());
+                completion(std::move(bytes), failure);
+            });
     // Its own X connection: the toolkit's events reach this process only through the main loop,
     // which must stay free while the source hands the bytes over.
     auto read = std::make_shared<Read>();
@@ -229,6 +234,7 @@ std::function<void()> XdndDropData::load(
             read->thread.join();
             // The source is told the drop is finished once the handler has heard how the read ended.
             auto drop = std::move(read->drop);
+            drop->readEnded(read->bytes.has_value());
             if (read->bytes)
                 completion(std::move(read->bytes), std::nullopt);
             else

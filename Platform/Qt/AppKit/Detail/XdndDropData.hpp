@@ -74,7 +74,9 @@ XdndDropWatcher* xdndDropWatcher();
 // which the toolkit converts from X's own text and image targets, through the toolkit). Read on a
 // thread of its own by load(), the bytes handed to the main thread. Made at the drop; when the last
 // reference goes (the drop handled and its reads ended), tells the source the drop is finished, with
-// the answer set. Main thread only.
+// the answer set, or as not taken where its reads ended without bytes (refused as too large,
+// stalled, cancelled, failed) and none brought any: a source that offered a move then keeps what it
+// dragged. Main thread only.
 class XdndDropData final : public IncomingSource, public std::enable_shared_from_this<XdndDropData> {
 public:
     XdndDropData(const QMimeData& data, XdndDropWatcher& watcher, XdndDrop drop);
@@ -102,6 +104,11 @@ private:
     XdndDropWatcher& m_watcher;
     XdndDrop m_drop;
     xcb_atom_t m_answer = XCB_ATOM_NONE;
+    // How the reads ended: with none bringing bytes and one failing, the drop is finished as not
+    // taken, whatever the answer.
+    mutable bool m_readFailed = false;
+    mutable bool m_readDone = false;
+    void readEnded(bool withBytes) const { (withBytes ? m_readDone : m_readFailed) = true; }
     mutable std::unique_ptr<XdndDataReader> m_reader;
 };
 

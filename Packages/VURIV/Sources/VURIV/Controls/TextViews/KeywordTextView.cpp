@@ -55,6 +55,11 @@ void KeywordTextView::popUpMenu(const Event* event, Point pointInView)
     if (!menu)
         return;
     menu->setFont(QRVKUtils::smallSystemFont());
+    // An empty menu would show nothing: the editing commands the fields offer stand in for it, dark.
+    if (menu->items().empty()) {
+        showEditingMenu(pointInView, true);
+        return;
+    }
     if (event)
         Menu::popUpContextMenu(menu, *event, this);
     else
