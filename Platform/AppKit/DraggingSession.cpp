@@ -8,6 +8,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Graphics/Image.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Qt/AppKit/DragAndDrop.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"

@@ -8,13 +8,6 @@
 
 namespace platform {
 
-namespace {
-
-    std::mutex s_mutex;
-    std::optional<std::filesystem::path> s_mainFolder;
-
-} // namespace
-
 std::string ResourceBundle::bundleName(const std::string& module)
 {
     return module + "_" + module + ".bundle";

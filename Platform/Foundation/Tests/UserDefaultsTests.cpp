@@ -1,5 +1,6 @@
 #include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Log/OSLog.hpp"

@@ -12,6 +12,7 @@
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Qt/AppKit/MenuPresenter.hpp"
 #include "Platform/Testing/SimulatedMenus.hpp"
