@@ -18,9 +18,6 @@ using detail::XPCEnvelopeWriter;
 
 namespace {
 
-    // An end's reason is a short word for the peer's program, not a text for people.
-    constexpr std::size_t kMaximumEndReasonLength = 256;
-
     std::uint8_t typeByte(XPCMessage::Type type)
     {
         switch (type) {
@@ -55,9 +52,9 @@ namespace XPCMessageCoder {
         if (message.type == XPCMessage::Type::call && (message.selector.empty() || !isValidUTF8(message.selector)))
             refuseMessage("The call's selector is not UTF-8 text");
         if (message.type == XPCMessage::Type::end
-            && (message.reason.size() > kMaximumEndReasonLength || !isValidUTF8(message.reason)))
-            refuseMessage(
-                "The end's reason is not UTF-8 text of at most " + std::to_string(kMaximumEndReasonLength) + " bytes");
+            && (message.reason.size() > XPCMessage::maximumReasonLength || !isValidUTF8(message.reason)))
+            refuseMessage("The end's reason is not UTF-8 text of at most "
+                + std::to_string(XPCMessage::maximumReasonLength) + " bytes");
         if (message.arguments.size() > maximumArguments)
             refuseMessage("The message has more than " + std::to_string(maximumArguments) + " arguments");
         XPCEnvelopeWriter writer(64 + message.selector.size() + message.reason.size());
@@ -151,7 +148,7 @@ namespace XPCMessageCoder {
             message.reason = reader.text();
             if (reader.refused())
                 return std::nullopt;
-            if (message.reason.size() > kMaximumEndReasonLength || !isValidUTF8(message.reason))
+            if (message.reason.size() > XPCMessage::maximumReasonLength || !isValidUTF8(message.reason))
                 return refuse("The end has no reason");
         }
         // The arguments are only stepped over here: they are read once a declaration for them is known.

@@ -42,6 +42,8 @@ struct XPCMessage {
     std::uint64_t replyId = 0; // 0: the call expects no reply
     std::vector<XPCArgumentValue> arguments;
     std::string reason; // of an end
+    // An end's reason is a short word for the peer's program, not a text for people.
+    static constexpr std::size_t maximumReasonLength = 256;
 };
 
 // A message whose envelope decoded, before its arguments are read: they are read only against a

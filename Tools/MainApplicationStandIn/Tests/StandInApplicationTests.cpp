@@ -509,8 +509,9 @@ TEST(StandInApplication, AReplacedStandInThatLosesItsPlaceRegistersAgain)
     two.host->dispose();
 }
 
-// The panel closes while one main application waits for the link to come back from another, and a new
-// panel opens: both register with it, the later one taking the link and the other waiting.
+// The panel closes while one main application waits for the link to come back from another (the host
+// tells it, as it goes, that it keeps it no more), and a new panel opens: both register with it, the
+// later one taking the link and the other waiting.
 TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes)
 {
     platform::test::LogCapture log;
@@ -520,6 +521,10 @@ TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes
     const auto first = two.older, second = two.newer;
 
     two.host->dispose();
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        return log.contains(
+            "No longer kept to take the link to com.muvola.test.HostGoesWhileReplaced back; registering again");
+    }));
     auto nextCounters = std::make_shared<HostCounters>();
     auto next = startHost(two.options.hostName, nextCounters);
     ASSERT_TRUE(spinMainLoopUntil(
@@ -528,8 +533,6 @@ TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes
                 && (first->wasReplaced() != second->wasReplaced());
         },
         20));
-    EXPECT_TRUE(log.contains("The host com.muvola.test.HostGoesWhileReplaced that gave the link to another main "
-                             "application went"));
     first->stop();
     second->stop();
     next->dispose();
