@@ -380,8 +380,11 @@ TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
             auto told = Told::watch(*main);
             ASSERT_TRUE(registerAndWait(*main).value_or(Registration {}).taken());
             registerOthers(c.after, c.afterHold);
-            ASSERT_TRUE(spinMainLoopUntil([&] { return told->text().find("unplaced") != std::string::npos; }))
-                << told->text();
+            // Told, or (were it taken for a broken link) invalidated.
+            ASSERT_TRUE(spinMainLoopUntil([&] {
+                const auto text = told->text();
+                return text.find("unplaced") != std::string::npos || text.find("invalidated") != std::string::npos;
+            })) << told->text();
             spinMainLoopUntilQueuedWorkRan();
             EXPECT_EQ(told->text(), c.expected);
             EXPECT_FALSE(told->valueOnMain);
@@ -439,7 +442,7 @@ TEST_F(ServiceTest, TwoClientsThatRegisterAgainWhenToldSettleBesideLongerHolders
     for (int i = 0; i < 8; ++i) {
         holders.emplace_back(RawListener::State::unread);
         ASSERT_TRUE(takenIn(registerRaw(name, holders.back(), "com.example.kept")));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     struct Retrying {
         Retrying(const std::string& identifier, const std::string& hostName)
@@ -461,12 +464,16 @@ TEST_F(ServiceTest, TwoClientsThatRegisterAgainWhenToldSettleBesideLongerHolders
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(registerAndWait(*first.client).value_or(Registration {}).taken());
     ASSERT_TRUE(registerAndWait(*second.client).value_or(Registration {}).taken());
-    // Settled: a holder gave way, one of the two is linked and the other waits, replaced.
-    const bool settled = spinMainLoopUntil([&] {
-        return log.contains("☎️ Client com.example.kept lost its place")
-            && first.client->isConnected() != second.client->isConnected() && first.client->currentListener()
-            && second.client->currentListener();
-    });
+    // Settled: a holder gave way, one of the two is linked and the other waits, replaced. Together the
+    // two gain about a second a second, so a few seconds are plenty; taking the link from each other
+    // for good, they would settle only after a single turn longer than a holder's.
+    const bool settled = spinMainLoopUntil(
+        [&] {
+            return log.contains("☎️ Client com.example.kept lost its place")
+                && first.client->isConnected() != second.client->isConnected()
+                && first.client->currentListener() && second.client->currentListener();
+        },
+        8);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(settled) << first.registrations->load() << " and " << second.registrations->load()
                          << " registrations again in " << seconds << " s";
