@@ -1002,7 +1002,10 @@ TEST_F(XPCConnectionTest, AConnectionEndedBeforeItStartedReachesItsListenerWithT
     auto plain = connect();
     plain->resume();
     ASSERT_TRUE(spinMainLoopUntil([&] { return asked->asked().size() == 3; }));
-    EXPECT_EQ(asked->asked(), (std::vector<std::optional<std::string>> { "unplaced", longest, std::nullopt }));
+    // In any order: the loop's threads may read the requests side by side.
+    auto reasons = asked->asked();
+    std::sort(reasons.begin(), reasons.end());
+    EXPECT_EQ(reasons, (std::vector<std::optional<std::string>> { std::nullopt, "unplaced", longest }));
     EXPECT_TRUE(log.contains("ends without telling the peer why"));
     EXPECT_EQ(log.count("received an ended connection without a readable reason"), 2u);
     plain->invalidate();
