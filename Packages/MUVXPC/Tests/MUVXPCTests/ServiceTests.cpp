@@ -611,3 +611,52 @@ TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCal
     EXPECT_EQ(gate->laterHandlers, 0);
     host->dispose();
 }
+
+// The client is told its changes one at a time, in their order, whichever threads make them: a link
+// that ends while the client is still being told it was taken is told ended after that, never before.
+TEST_F(ServiceTest, AClientIsToldOfALinkThatEndsAsItIsTakenInTheOrderOfThoseChanges)
+{
+    const std::string name = "com.example.told-in-order";
+    auto host = ServiceHost::make(name);
+    host->start();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        auto client = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+        struct Values {
+            std::mutex mutex;
+            std::vector<bool> told;
+            std::atomic<bool> beingTold { false }, ended { false };
+        };
+        auto values = std::make_shared<Values>();
+        std::weak_ptr<ServiceClient> weakClient = client;
+        // Told it is linked, the client takes its time: the link ends meanwhile, and an end told out of
+        // turn would be told, and the state changed, within it.
+        client->setConnectionHandler([values, weakClient](bool connected) {
+            if (connected) {
+                values->beingTold = true;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                while (!values->ended && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                for (auto client = weakClient.lock();
+                     client && client->isConnected() && std::chrono::steady_clock::now() < until;)
+                    std::this_thread::yield();
+            }
+            std::lock_guard lock(values->mutex);
+            values->told.push_back(connected);
+        });
+        client->start();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return values->beingTold.load(); }));
+        host->invalidate();
+        values->ended = true;
+        ASSERT_TRUE(spinMainLoopUntil([&] {
+            std::lock_guard lock(values->mutex);
+            return values->told.size() == 2;
+        }));
+        spinMainLoopUntilQueuedWorkRan();
+        std::lock_guard lock(values->mutex);
+        EXPECT_EQ(values->told, (std::vector<bool> { true, false }));
+        EXPECT_FALSE(client->isConnected());
+    }
+    host->dispose();
+}
