@@ -28,12 +28,12 @@ namespace {
         return std::string("com.muvola.xpc.connection.") + kind + "." + std::to_string(++g_connectionCount);
     }
 
-    // Hands our end of a new socket pair to the listener behind a connector.
-    bool sendToConnector(int connector, int fd)
+    // Hands our end of a new socket pair to the listener behind a connector, in one request.
+    bool sendToConnector(int connector, int fd, std::string packet)
     {
-        char byte = 'c';
-        iovec vector { &byte, 1 };
-        return detail::sendWithFd(connector, &vector, 1, fd, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
+        iovec vector { packet.data(), packet.size() };
+        return detail::sendWithFd(connector, &vector, 1, fd, MSG_NOSIGNAL | MSG_DONTWAIT)
+            == static_cast<ssize_t>(packet.size());
     }
 
 } // namespace
@@ -48,11 +48,13 @@ std::shared_ptr<XPCConnection> XPCConnection::make(std::shared_ptr<XPCEndpoint> 
     return connection;
 }
 
-std::shared_ptr<XPCConnection> XPCConnection::accepted(UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog)
+std::shared_ptr<XPCConnection> XPCConnection::accepted(
+    UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog, std::optional<std::string> peerEndReason)
 {
     auto connection = std::shared_ptr<XPCConnection>(new XPCConnection(nullptr, makeLabel("in"), std::move(dropLog)));
     connection->m_channel = XPCChannel::makeForMessages(std::move(socket), connection->m_label);
     connection->m_generation = 1;
+    connection->m_peerEndReason = std::move(peerEndReason);
     return connection;
 }
 
@@ -132,7 +134,7 @@ void XPCConnection::startChannelLocked()
         },
     });
     // Started first, so that a failure here ends the channel through its handlers.
-    if (!handOverPeerEndLocked())
+    if (!handOverPeerEndLocked(nullptr))
         m_channel->close();
 }
 
@@ -230,9 +232,12 @@ void XPCConnection::invalidate(const std::string& reasonForPeer)
             return;
         m_invalidating = true;
         channel = m_channel;
-        // A channel not started yet has no peer to tell.
+        // One whose listener does not have it yet gets it now, already ended, with the reason: its peer
+        // hears of it even though it never starts.
+        if (!m_resumed && payload)
+            handOverPeerEndLocked(&reasonForPeer);
         // Paced: a peer that fills its socket and registers again and again meets it at will.
-        if (channel && m_resumed && payload && !channel->enqueue(std::move(*payload)))
+        else if (channel && m_resumed && payload && !channel->enqueue(std::move(*payload)))
             detail::xpcLogPaced(
                 detail::XPCPeerLine::couldNotTellPeer, "XPC: could not tell the peer of " + m_label + " why it ends");
     }
@@ -349,15 +354,16 @@ std::optional<std::string> XPCConnection::reachListener()
     // On failure the channel stays: its peer's end is gone, so once resumed it ends through its
     // handlers, as a broken one does.
     if (!m_resumed && !m_invalidating)
-        handOverPeerEndLocked();
+        handOverPeerEndLocked(nullptr);
     return m_unreachableReason;
 }
 
-bool XPCConnection::handOverPeerEndLocked()
+bool XPCConnection::handOverPeerEndLocked(const std::string* endReason)
 {
     if (!m_pendingPeerEnd.isValid())
         return true;
-    const bool handed = sendToConnector(m_endpoint->descriptor(), m_pendingPeerEnd.get());
+    const bool handed = sendToConnector(m_endpoint->descriptor(), m_pendingPeerEnd.get(),
+        endReason ? endedRequest + *endReason : std::string(1, plainRequest));
     // Not logged here: its maker says it, knowing whose listener it was (and a connection that was not
     // handed over ends through its handlers, as a broken one does).
     if (!handed)

@@ -120,9 +120,12 @@ public:
     void resume();
     // Idempotent.
     void invalidate();
-    // As invalidate(), telling a resumed connection's peer why first (a short word its program knows),
-    // so that it can tell this end from a broken link. Said as the connection's last message: a peer
-    // that cannot read it in time sees a plain end.
+    // As invalidate(), telling a resumed connection's peer why first (a short word its program knows, at
+    // most XPCMessage::maximumReasonLength bytes), so that it can tell this end from a broken link. Said
+    // as the connection's last message: a peer that cannot read it in time sees a plain end. A connection
+    // made from an endpoint that its listener does not have yet (neither resumed nor reachListener()) is
+    // handed over now, already ended: its listener's delegate finds the reason in peerEndReason() as it
+    // is asked about it, and unreachableReason() says whether it got there.
     void invalidate(const std::string& reasonForPeer);
     bool isInvalidated() const;
     // Why a connection made from an endpoint cannot reach its listener, when it cannot: no socket to
@@ -133,7 +136,8 @@ public:
     // so that its maker knows the listener has it before anything depends on the connection. Gives
     // unreachableReason() after it; resume() then only starts the connection.
     std::optional<std::string> reachListener();
-    // The reason the peer gave when it ended the connection; nothing when it gave none (yet).
+    // The reason the peer gave when it ended the connection; nothing when it gave none (yet). Known at
+    // once for a connection its peer ended before starting it (invalidate(reasonForPeer)).
     std::optional<std::string> peerEndReason() const;
 
     // A peer that reads calls but never answers them would otherwise grow the replies waiting without
@@ -198,14 +202,19 @@ private:
 
     XPCConnection(
         std::shared_ptr<XPCEndpoint> endpoint, std::string label, std::shared_ptr<std::vector<PacedLog>> dropLog);
+    // The first byte of a request on a listener's connector: a connection, or one its maker ended before
+    // starting it, the rest of the request the reason it gave.
+    static constexpr char plainRequest = 'c';
+    static constexpr char endedRequest = 'e';
     // An accepted connection over a received socket, pacing its drops in its listener's `dropLog`.
-    static std::shared_ptr<XPCConnection> accepted(UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog);
+    static std::shared_ptr<XPCConnection> accepted(UniqueFd socket, std::shared_ptr<std::vector<PacedLog>> dropLog,
+        std::optional<std::string> peerEndReason = std::nullopt);
 
     bool openChannelLocked();
     void startChannelLocked();
-    // Hands the peer's end of a new channel to the listener, if not yet; false, the reason kept, when
-    // the listener takes no more.
-    bool handOverPeerEndLocked();
+    // Hands the peer's end of a new channel to the listener, if not yet (with `endReason`, when given:
+    // one ended before it started); false, the reason kept, when the listener takes no more.
+    bool handOverPeerEndLocked(const std::string* endReason);
     // Whether frames of the channel of `generation` are still taken.
     bool servesGeneration(std::uint64_t generation) const;
     // Every frame the channel reads, on the thread that read it: dropped when its channel is no longer

@@ -1,5 +1,6 @@
 #include "Platform/XPC/XPCListener.hpp"
 
+#include "Platform/Foundation/TextOperations.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 
@@ -101,9 +102,10 @@ void XPCListener::readConnector()
     if (!connector)
         return;
     for (int round = 0; round < 64; ++round) {
-        char byte;
+        // A request, and one byte more: a request longer than the longest is cut, and so told apart.
+        char request[2 + XPCMessage::maximumReasonLength];
         std::vector<UniqueFd> fds;
-        auto received = detail::receiveWithFds(connector->get(), &byte, 1, MSG_DONTWAIT, 4, fds);
+        auto received = detail::receiveWithFds(connector->get(), request, sizeof request, MSG_DONTWAIT, 4, fds);
         if (received < 0 && errno == ENOMEM)
             continue; // that request's descriptors are closed: its peer sees its connection end
         if (received <= 0)
@@ -120,9 +122,19 @@ void XPCListener::readConnector()
                 "XPC: a listener received something that is not a stream socket; dropped it");
             continue;
         }
+        // A connection its maker ended before it started comes with the reason it gave.
+        std::optional<std::string> endedWith;
+        if (request[0] == XPCConnection::endedRequest) {
+            endedWith.emplace(request + 1, static_cast<std::size_t>(received - 1));
+            if (endedWith->size() > XPCMessage::maximumReasonLength || !isValidUTF8(*endedWith)) {
+                detail::xpcLogPaced(detail::XPCPeerLine::malformedConnectionRequest,
+                    "XPC: a listener received an ended connection without a readable reason; dropped it");
+                continue;
+            }
+        }
         if (!detail::checkPeerUser(fds[0].get(), "a connection to a listener"))
             continue;
-        auto connection = XPCConnection::accepted(std::move(fds[0]), m_dropLog);
+        auto connection = XPCConnection::accepted(std::move(fds[0]), m_dropLog, std::move(endedWith));
         std::weak_ptr<XPCListener> weakSelf = shared_from_this();
         m_queue->async([weakSelf, connection] {
             auto self = weakSelf.lock();

@@ -54,9 +54,9 @@ namespace XPCMessageCoder {
         if (message.type == XPCMessage::Type::call && (message.selector.empty() || !isValidUTF8(message.selector)))
             refuseMessage("The call's selector is not UTF-8 text");
         if (message.type == XPCMessage::Type::end
-            && (message.reason.size() > maximumEndReasonLength || !isValidUTF8(message.reason)))
-            refuseMessage(
-                "The end's reason is not UTF-8 text of at most " + std::to_string(maximumEndReasonLength) + " bytes");
+            && (message.reason.size() > XPCMessage::maximumReasonLength || !isValidUTF8(message.reason)))
+            refuseMessage("The end's reason is not UTF-8 text of at most "
+                + std::to_string(XPCMessage::maximumReasonLength) + " bytes");
         if (message.arguments.size() > maximumArguments)
             refuseMessage("The message has more than " + std::to_string(maximumArguments) + " arguments");
         XPCEnvelopeWriter writer(64 + message.selector.size() + message.reason.size());
@@ -150,7 +150,7 @@ namespace XPCMessageCoder {
             message.reason = reader.text();
             if (reader.refused())
                 return std::nullopt;
-            if (message.reason.size() > maximumEndReasonLength || !isValidUTF8(message.reason))
+            if (message.reason.size() > XPCMessage::maximumReasonLength || !isValidUTF8(message.reason))
                 return refuse("The end has no reason");
         }
         // The arguments are only stepped over here: they are read once a declaration for them is known.

@@ -42,6 +42,8 @@ struct XPCMessage {
     std::uint64_t replyId = 0; // 0: the call expects no reply
     std::vector<XPCArgumentValue> arguments;
     std::string reason; // of an end
+    // An end's reason is a short word for the peer's program, not a text for people: longer is refused.
+    static constexpr std::size_t maximumReasonLength = 256;
 };
 
 // A message whose envelope decoded, before its arguments are read: they are read only against a
@@ -87,8 +89,6 @@ private:
 };
 
 namespace XPCMessageCoder {
-    // An end's reason is a short word for the peer's program, not a text for people: longer is refused.
-    inline constexpr std::size_t maximumEndReasonLength = 256;
     // Data arguments of at least this size travel as attachments.
     inline constexpr std::size_t attachmentThreshold = 16 * 1024;
     // Arguments of one message: more than any method takes, few enough that nothing a peer announces

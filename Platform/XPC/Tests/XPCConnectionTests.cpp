@@ -955,3 +955,58 @@ TEST_F(XPCConnectionTest, AReplyAwaitedOnOneConnectionHoldsBackNoOtherAndRunsWhe
     first->invalidate();
     second->invalidate();
 }
+
+// A connection its maker ends with a reason before starting it still reaches its listener, already
+// ended: the delegate finds the reason as it is asked about it. A request whose reason no maker would
+// send (too long, or not text) is dropped; a reason the maker cannot send leaves the listener unasked.
+TEST_F(XPCConnectionTest, AConnectionEndedBeforeItStartedReachesItsListenerWithTheReason)
+{
+    struct Asked : XPCListenerDelegate {
+        std::mutex mutex;
+        std::vector<std::optional<std::string>> reasons;
+        bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> connection) override
+        {
+            std::lock_guard lock(mutex);
+            reasons.push_back(connection->peerEndReason());
+            return false;
+        }
+        std::vector<std::optional<std::string>> asked()
+        {
+            std::lock_guard lock(mutex);
+            return reasons;
+        }
+    };
+    auto asked = std::make_shared<Asked>();
+    listener->setDelegate(asked);
+    const std::string longest(XPCMessage::maximumReasonLength, 'w');
+    for (const auto& reason : { std::string("unplaced"), longest }) {
+        auto connection = connect();
+        connection->invalidate(reason);
+        EXPECT_FALSE(connection->unreachableReason());
+    }
+    // Not sent: the maker logs that it ends without telling why.
+    LogCapture log;
+    auto tooLong = connect();
+    tooLong->invalidate(longest + "w");
+    // Sent by hand: an ended request whose reason is not text.
+    for (const std::string& request : { std::string("e\xff\xfe"), "e" + longest + "w" }) {
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        iovec piece { const_cast<char*>(request.data()), request.size() };
+        EXPECT_EQ(detail::sendWithFd(listener->endpoint()->descriptor(), &piece, 1, pair[1], MSG_NOSIGNAL),
+            static_cast<ssize_t>(request.size()));
+        close(pair[0]);
+        close(pair[1]);
+    }
+    // A plain one last, which is asked about with no reason.
+    auto plain = connect();
+    plain->resume();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return asked->asked().size() == 3; }));
+    // In any order: the loop's threads may read the requests side by side.
+    auto reasons = asked->asked();
+    std::sort(reasons.begin(), reasons.end());
+    EXPECT_EQ(reasons, (std::vector<std::optional<std::string>> { std::nullopt, "unplaced", longest }));
+    EXPECT_TRUE(log.contains("ends without telling the peer why"));
+    EXPECT_EQ(log.count("received an ended connection without a readable reason"), 2u);
+    plain->invalidate();
+}

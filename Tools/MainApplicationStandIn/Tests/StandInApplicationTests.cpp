@@ -509,8 +509,45 @@ TEST(StandInApplication, AReplacedStandInThatLosesItsPlaceRegistersAgain)
     two.host->dispose();
 }
 
-// The panel closes while one main application waits for the link to come back from another, and a new
-// panel opens: both register with it, the later one taking the link and the other waiting.
+// Registrants that each held the link longer came before it, so the main application gives way at the
+// very registration that replaces it: the end of its link says so (never a link that broke, nor one
+// given back), and the stand-in registers again and has the link.
+TEST(StandInApplication, AStandInThatGivesWayAsItIsReplacedRegistersAgain)
+{
+    platform::test::LogCapture log;
+    platform::test::PrivateRuntimeFolder runtime;
+    StandInOptions options;
+    options.hostName = "com.muvola.test.GivesWayAtOnce";
+    options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    auto counters = std::make_shared<HostCounters>();
+    auto host = startHost(options.hostName, counters);
+    std::vector<std::unique_ptr<SilentRegistrant>> others;
+    for (int i = 0; i < 8; ++i) {
+        others.push_back(std::make_unique<SilentRegistrant>(options.hostName));
+        ASSERT_TRUE(others.back()->taken);
+        platform::test::spinMainLoop(0.2);
+    }
+    auto standIn = StandInApplication::make(options);
+    standIn->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return standIn->isConnected(); }, 10));
+    others.push_back(std::make_unique<SilentRegistrant>(options.hostName));
+    EXPECT_TRUE(spinMainLoopUntil(
+        [&] {
+            return log.contains("No longer kept to take the link to com.muvola.test.GivesWayAtOnce back; "
+                                "registering again")
+                && standIn->isConnected() && !standIn->wasReplaced();
+        },
+        10));
+    EXPECT_FALSE(log.contains("The link to the panel ended"));
+    EXPECT_FALSE(log.contains("Replaced by another main application"));
+    standIn->stop();
+    others.clear();
+    host->dispose();
+}
+
+// The panel closes while one main application waits for the link to come back from another (the host
+// tells it, as it goes, that it keeps it no more), and a new panel opens: both register with it, the
+// later one taking the link and the other waiting.
 TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes)
 {
     platform::test::LogCapture log;
@@ -520,6 +557,10 @@ TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes
     const auto first = two.older, second = two.newer;
 
     two.host->dispose();
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        return log.contains(
+            "No longer kept to take the link to com.muvola.test.HostGoesWhileReplaced back; registering again");
+    }));
     auto nextCounters = std::make_shared<HostCounters>();
     auto next = startHost(two.options.hostName, nextCounters);
     ASSERT_TRUE(spinMainLoopUntil(
@@ -528,8 +569,6 @@ TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes
                 && (first->wasReplaced() != second->wasReplaced());
         },
         20));
-    EXPECT_TRUE(log.contains("The host com.muvola.test.HostGoesWhileReplaced that gave the link to another main "
-                             "application went"));
     first->stop();
     second->stop();
     next->dispose();

@@ -10,6 +10,9 @@ namespace MUVXPC {
 // The word a client's connection ends with when a newer registration took the link from it: the link
 // did not break, and the client may be given it back. Both ends of the link know it.
 inline constexpr const char* replacedEndReason = "replaced";
+// The word a replaced client is told with when the host no longer keeps it to give the link back (it
+// lost its place to clients that held the link longer, or the host ends): it registers again.
+inline constexpr const char* unplacedEndReason = "unplaced";
 
 // The transport and playhead half of the link to the main application. A reply callback is called once
 // by the implementer; on the calling side it runs on the connection's queue, never when the connection

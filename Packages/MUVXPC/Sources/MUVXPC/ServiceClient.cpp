@@ -2,7 +2,13 @@
 #include "MUVXPC/MUVRemoteTransport.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/Guarded.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Log/OSLog.hpp"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace MUVXPC {
 
@@ -15,44 +21,176 @@ namespace {
     }
 } // namespace
 
+// The client's state and handlers, which the listeners (as their delegate), the registration and the
+// connections hold, weakly, and lock only while they run: the client itself is held by its owner alone,
+// so that it is released where its owner lets it go. Once released, the core answers nothing and runs
+// no handler.
+class ServiceClient::Core : public platform::XPCListenerDelegate, public std::enable_shared_from_this<Core> {
+public:
+    Core(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
+        : hostName(std::move(hostName))
+        , identifier(std::move(identifier))
+        , m_resumedLog(writeClientLine)
+        , m_tookBackLog(writeClientLine)
+        , m_replacedLog(writeClientLine)
+        , m_refusedLog(writeClientLine)
+        , m_unplacedLog(writeClientLine)
+        , m_delegate(std::move(delegate))
+    {
+    }
+
+    std::shared_ptr<MUVRemoteModel> delegate() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_delegate;
+    }
+    void setDelegate(std::shared_ptr<MUVRemoteModel> delegate)
+    {
+        std::lock_guard lock(m_mutex);
+        m_delegate = std::move(delegate);
+    }
+    bool isConnected() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_state == State::linked;
+    }
+    bool isReleased() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_released;
+    }
+    std::shared_ptr<platform::XPCListener> currentListener() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_currentListener;
+    }
+    void setCurrentListener(std::shared_ptr<platform::XPCListener> listener)
+    {
+        std::lock_guard lock(m_mutex);
+        m_currentListener = std::move(listener);
+    }
+
+    void startRegistration(std::function<void(const platform::MachXPCService::Result&)> completionHandler);
+    bool shouldAcceptNewConnection(
+        platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection) override;
+    void invalidate();
+    // The client is let go: ends everything at once, and nothing runs after.
+    void release();
+
+    const std::string hostName;
+    const std::string identifier;
+    platform::Guarded<Handler> interruptionHandler;
+    platform::Guarded<Handler> invalidationHandler;
+    platform::Guarded<Handler> replacementHandler;
+    platform::Guarded<Handler> unplacedHandler;
+    platform::Guarded<ConnectionHandler> connectionHandler;
+
+private:
+    // Where the client stands; connected only when `linked`.
+    enum class State {
+        // Not registered, or its connection was interrupted.
+        idle,
+        // Started; the answer is on its way.
+        registering,
+        linked,
+        // A newer registration took the link: the next connection the host opens gives it back.
+        replaced,
+        // Invalidated, the link broke, or the host keeps it no more, until the next start: a
+        // connection the listener brings in later is refused, and a registration's answer still on its
+        // way connects nothing.
+        ended,
+    };
+    // How a connection ended, for the client.
+    enum class End { interrupted, broke, replaced, unplaced };
+
+    void registrationAnswered(std::uint64_t registration, platform::MachXPCService::Result result,
+        const std::function<void(const platform::MachXPCService::Result&)>& completionHandler);
+    void logRegistration(const platform::MachXPCService::Result& result);
+    void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
+    // The accepted connections still there, for invalidating; the list is emptied.
+    std::vector<std::shared_ptr<platform::XPCConnection>> takeAcceptedLocked();
+    // Called with m_telling held, after the change is made: connectionHandler with `connected`, here,
+    // then `then` (if any) posted to the main thread.
+    void tellLocked(bool connected, platform::Guarded<Handler> Core::*then = nullptr);
+    void runOnMain(std::function<void(Core&)> task);
+
+    // Lines the host's end causes at will, by connecting, replacing the client and letting it back: paced.
+    platform::PacedLog m_resumedLog;
+    platform::PacedLog m_tookBackLog;
+    platform::PacedLog m_replacedLog;
+    platform::PacedLog m_refusedLog;
+    platform::PacedLog m_unplacedLog;
+    // Held from a change of the state until it is told: the changes are told one at a time, in their
+    // order, the handlers posted to the main thread in it too. Taken before m_mutex.
+    std::mutex m_telling;
+    mutable std::mutex m_mutex;
+    // Whether the latest registration found no host: said once until another outcome.
+    bool m_foundNoHost = false;
+    std::shared_ptr<MUVRemoteModel> m_delegate;
+    State m_state = State::idle;
+    bool m_released = false;
+    // Counts starts: the answer to an earlier start's registration speaks for nothing.
+    std::uint64_t m_registration = 0;
+    // The connection that speaks for the client now.
+    std::shared_ptr<platform::XPCConnection> m_connection;
+    // Every connection the listeners brought in that has not ended, the replaced ones too: a resumed
+    // connection answers calls until it is invalidated, so invalidating the client ends them all.
+    std::vector<std::weak_ptr<platform::XPCConnection>> m_accepted;
+    std::shared_ptr<platform::XPCListener> m_currentListener;
+};
+
 std::shared_ptr<ServiceClient> ServiceClient::make(
     std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
 {
     return std::shared_ptr<ServiceClient>(
-        new ServiceClient(std::move(identifier), std::move(hostName), std::move(delegate)));
+        new ServiceClient(std::make_shared<Core>(std::move(identifier), std::move(hostName), std::move(delegate))));
 }
 
-ServiceClient::ServiceClient(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
-    : m_hostName(std::move(hostName))
-    , m_identifier(std::move(identifier))
-    , m_resumedLog(writeClientLine)
-    , m_tookBackLog(writeClientLine)
-    , m_replacedLog(writeClientLine)
-    , m_refusedLog(writeClientLine)
-    , m_delegate(std::move(delegate))
+ServiceClient::ServiceClient(std::shared_ptr<Core> core)
+    : m_core(std::move(core))
 {
 }
 
 ServiceClient::~ServiceClient()
 {
-    NSLog("* { ServiceClient " + m_identifier + " }");
+    NSLog("* { ServiceClient " + m_core->identifier + " }");
+    m_core->release();
+}
+
+void ServiceClient::Core::release()
+{
     std::vector<std::shared_ptr<platform::XPCConnection>> connections;
+    std::shared_ptr<platform::XPCListener> listener;
     {
         std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_state = State::ended;
         m_delegate.reset();
         m_connection.reset();
         connections = takeAcceptedLocked();
+        listener = std::move(m_currentListener);
     }
-    m_interruptionHandler.set(nullptr);
-    m_invalidationHandler.set(nullptr);
-    m_replacementHandler.set(nullptr);
-    // A resumed connection lives until it ends: released with its client, it would go on serving the
-    // host with nobody to own it. Its handlers hold the client weakly, so they find nothing to run.
+    interruptionHandler.set(nullptr);
+    invalidationHandler.set(nullptr);
+    replacementHandler.set(nullptr);
+    unplacedHandler.set(nullptr);
+    connectionHandler.set(nullptr);
+    // A resumed connection lives until it ends: left, it would go on serving the host with nobody to
+    // own it. Their handlers find the client released.
     for (auto& connection : connections)
         connection->invalidate();
+    if (listener) {
+        listener->setDelegate({});
+        listener->invalidate();
+    }
+    m_resumedLog.flush();
+    m_tookBackLog.flush();
+    m_replacedLog.flush();
+    m_refusedLog.flush();
+    m_unplacedLog.flush();
 }
 
-std::vector<std::shared_ptr<platform::XPCConnection>> ServiceClient::takeAcceptedLocked()
+std::vector<std::shared_ptr<platform::XPCConnection>> ServiceClient::Core::takeAcceptedLocked()
 {
     std::vector<std::shared_ptr<platform::XPCConnection>> connections;
     for (auto& accepted : m_accepted) {
@@ -63,77 +201,116 @@ std::vector<std::shared_ptr<platform::XPCConnection>> ServiceClient::takeAccepte
     return connections;
 }
 
+const std::string& ServiceClient::hostName() const
+{
+    return m_core->hostName;
+}
+
+const std::string& ServiceClient::identifier() const
+{
+    return m_core->identifier;
+}
+
 std::shared_ptr<MUVRemoteModel> ServiceClient::delegate() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_delegate;
+    return m_core->delegate();
 }
 
 void ServiceClient::setDelegate(std::shared_ptr<MUVRemoteModel> delegate)
 {
-    std::lock_guard lock(m_mutex);
-    m_delegate = std::move(delegate);
+    m_core->setDelegate(std::move(delegate));
 }
 
 bool ServiceClient::isConnected() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_state == State::linked;
+    return m_core->isConnected();
 }
 
 ServiceClient::Handler ServiceClient::interruptionHandler() const
 {
-    return m_interruptionHandler.get();
+    return m_core->interruptionHandler.get();
 }
 
 void ServiceClient::setInterruptionHandler(Handler handler)
 {
-    m_interruptionHandler.set(std::move(handler));
+    m_core->interruptionHandler.set(std::move(handler));
 }
 
 ServiceClient::Handler ServiceClient::invalidationHandler() const
 {
-    return m_invalidationHandler.get();
+    return m_core->invalidationHandler.get();
 }
 
 void ServiceClient::setInvalidationHandler(Handler handler)
 {
-    m_invalidationHandler.set(std::move(handler));
+    m_core->invalidationHandler.set(std::move(handler));
 }
 
 ServiceClient::Handler ServiceClient::replacementHandler() const
 {
-    return m_replacementHandler.get();
+    return m_core->replacementHandler.get();
 }
 
 void ServiceClient::setReplacementHandler(Handler handler)
 {
-    m_replacementHandler.set(std::move(handler));
+    m_core->replacementHandler.set(std::move(handler));
+}
+
+ServiceClient::Handler ServiceClient::unplacedHandler() const
+{
+    return m_core->unplacedHandler.get();
+}
+
+void ServiceClient::setUnplacedHandler(Handler handler)
+{
+    m_core->unplacedHandler.set(std::move(handler));
 }
 
 ServiceClient::ConnectionHandler ServiceClient::connectionHandler() const
 {
-    return m_connectionHandler.get();
+    return m_core->connectionHandler.get();
 }
 
 void ServiceClient::setConnectionHandler(ConnectionHandler handler)
 {
-    m_connectionHandler.set(std::move(handler));
+    m_core->connectionHandler.set(std::move(handler));
 }
 
 std::shared_ptr<platform::XPCListener> ServiceClient::currentListener() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_currentListener;
+    return m_core->currentListener();
 }
 
 void ServiceClient::setCurrentListener(std::shared_ptr<platform::XPCListener> listener)
 {
-    std::lock_guard lock(m_mutex);
-    m_currentListener = std::move(listener);
+    m_core->setCurrentListener(std::move(listener));
 }
 
-void ServiceClient::logRegistration(const platform::MachXPCService::Result& result)
+void ServiceClient::start(std::function<void(bool taken)> completionHandler)
+{
+    m_core->startRegistration(completionHandler
+            ? [completionHandler = std::move(completionHandler)](
+                  const platform::MachXPCService::Result& result) { completionHandler(result.taken()); }
+            : std::function<void(const platform::MachXPCService::Result&)>());
+}
+
+void ServiceClient::start(std::function<void(const platform::MachXPCService::Result&)> completionHandler)
+{
+    m_core->startRegistration(std::move(completionHandler));
+}
+
+bool ServiceClient::shouldAcceptNewConnection(
+    platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection)
+{
+    return m_core->shouldAcceptNewConnection(listener, std::move(connection));
+}
+
+void ServiceClient::invalidate()
+{
+    m_core->invalidate();
+}
+
+void ServiceClient::Core::logRegistration(const platform::MachXPCService::Result& result)
 {
     using Kind = platform::MachXPCService::Result::Kind;
     bool sayNoHost = false;
@@ -144,7 +321,7 @@ void ServiceClient::logRegistration(const platform::MachXPCService::Result& resu
     }
     if (result.kind == Kind::noHost) {
         if (sayNoHost)
-            NSLog("☎️🧑🦰 No host " + m_hostName + " yet (" + result.reason + "); waiting for it");
+            NSLog("☎️🧑🦰 No host " + hostName + " yet (" + result.reason + "); waiting for it");
         return;
     }
     if (result.taken()) {
@@ -155,24 +332,14 @@ void ServiceClient::logRegistration(const platform::MachXPCService::Result& resu
     m_refusedLog.write("☎️🧑🦰 Client connected: false: " + result.reason);
 }
 
-void ServiceClient::start(std::function<void(bool taken)> completionHandler)
-{
-    startRegistration(completionHandler
-            ? [completionHandler = std::move(completionHandler)](
-                  const platform::MachXPCService::Result& result) { completionHandler(result.taken()); }
-            : std::function<void(const platform::MachXPCService::Result&)>());
-}
-
-void ServiceClient::start(std::function<void(const platform::MachXPCService::Result&)> completionHandler)
-{
-    startRegistration(std::move(completionHandler));
-}
-
-void ServiceClient::startRegistration(std::function<void(const platform::MachXPCService::Result&)> completionHandler)
+void ServiceClient::Core::startRegistration(
+    std::function<void(const platform::MachXPCService::Result&)> completionHandler)
 {
     std::uint64_t registration;
     {
         std::lock_guard lock(m_mutex);
+        if (m_released)
+            return;
         if (m_state == State::linked) {
             NSLog("☎️🧑🦰 Client is already connected");
             return;
@@ -185,78 +352,108 @@ void ServiceClient::startRegistration(std::function<void(const platform::MachXPC
     listener->resume();
     setCurrentListener(listener); // an earlier listener is released without being invalidated
 
-    std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
-    platform::MachXPCService::registerListener(listener, m_identifier, m_hostName,
+    std::weak_ptr<Core> weakSelf = weak_from_this();
+    platform::MachXPCService::registerListener(listener, identifier, hostName,
         [weakSelf, registration, completionHandler = std::move(completionHandler)](
             const platform::MachXPCService::Result& answer) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            self->logRegistration(answer);
-            auto result = answer;
-            const bool linked = self->registrationAnswered(registration, answer.taken());
-            if (!linked && result.taken())
-                result = { platform::MachXPCService::Result::Kind::failed, "the link ended before it was answered" };
-            // After the connection handler; a client released before the answer reaches it stays silent.
-            if (completionHandler)
-                self->runOnMain([completionHandler, result](ServiceClient&) { completionHandler(result); });
+            if (auto self = weakSelf.lock())
+                self->registrationAnswered(registration, answer, completionHandler);
         });
 }
 
-bool ServiceClient::registrationAnswered(std::uint64_t registration, bool taken)
+void ServiceClient::Core::registrationAnswered(std::uint64_t registration, platform::MachXPCService::Result result,
+    const std::function<void(const platform::MachXPCService::Result&)>& completionHandler)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        // A client released before the answer reaches it stays silent.
+        if (m_released)
+            return;
+    }
+    logRegistration(result);
+    std::lock_guard telling(m_telling);
+    bool current = false;
     bool linked = false;
     {
         std::lock_guard lock(m_mutex);
+        if (m_released)
+            return;
         // An earlier start's answer speaks for a listener since let go.
-        if (registration != m_registration)
-            return false;
-        switch (m_state) {
-        case State::registering:
-        case State::idle:
-            m_state = taken ? State::linked : State::idle;
-            break;
-        case State::linked:
-            // Given the link back before the answer came: linked all the same.
-            break;
-        case State::replaced:
-        case State::ended:
-            // The host's connection ended before its answer got here (the host went away at once, or
-            // a newer registration took the link): the answer connects nothing, or the client would
-            // stay connected to no one. Decided under the lock that the end takes too.
-            if (taken)
-                NSLog("☎️🧑🦰 The link ended before its registration was answered");
-            break;
+        current = registration == m_registration;
+        if (current) {
+            switch (m_state) {
+            case State::registering:
+            case State::idle:
+                m_state = result.taken() ? State::linked : State::idle;
+                break;
+            case State::linked:
+                // Given the link back before the answer came: linked all the same.
+                break;
+            case State::replaced:
+            case State::ended:
+                // The host's connection ended before its answer got here (the host went away at once, or
+                // a newer registration took the link): the answer connects nothing, or the client would
+                // stay connected to no one. Decided under the lock that the end takes too.
+                if (result.taken())
+                    NSLog("☎️🧑🦰 The link ended before its registration was answered");
+                break;
+            }
+            linked = m_state == State::linked;
         }
-        linked = m_state == State::linked;
     }
-    tellOnMain(linked);
-    return linked;
+    if (!linked && result.taken())
+        result = { platform::MachXPCService::Result::Kind::failed, "the link ended before it was answered" };
+    if (current)
+        tellLocked(linked);
+    // After the connection handler.
+    if (completionHandler)
+        runOnMain([completionHandler, result](Core&) { completionHandler(result); });
 }
 
-bool ServiceClient::shouldAcceptNewConnection(
-    platform::XPCListener&, std::shared_ptr<platform::XPCConnection> connection)
+bool ServiceClient::Core::shouldAcceptNewConnection(
+    platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection)
 {
     auto model = delegate();
     if (!model) {
-        NSLog("☎️🧑🦰 Error: delegate is nil, no connection will be made");
+        if (!isReleased())
+            NSLog("☎️🧑🦰 Error: delegate is nil, no connection will be made");
         return false;
     }
+    // The host no longer keeps the client to give it the link back: a connection its host ended before
+    // it started, saying so.
+    const bool unplaced = connection->peerEndReason() == std::string(unplacedEndReason);
+    std::lock_guard telling(m_telling);
     bool tookBack = false;
     {
         std::lock_guard lock(m_mutex);
         // The host may connect while the client is being invalidated: refused, the listener ends it.
-        if (m_state == State::ended)
+        if (m_released || m_state == State::ended)
             return false;
-        m_connection = connection; // an earlier one goes on until it ends or the client is invalidated
-        std::erase_if(m_accepted, [](const auto& accepted) { return accepted.expired(); });
-        m_accepted.push_back(connection);
-        // A replaced client's listener hears from the host again: the client that replaced it went.
-        tookBack = m_state == State::replaced;
-        if (tookBack)
-            m_state = State::linked;
+        if (unplaced) {
+            // Only of the latest registration, and only while it counts: told before its link's end got
+            // here (that end is then of no more account), or while the client waits, replaced.
+            if (&listener != m_currentListener.get() || m_state == State::idle)
+                return false;
+            m_state = State::ended;
+            m_connection.reset();
+        } else {
+            m_connection = connection; // an earlier one goes on until it ends or the client is invalidated
+            std::erase_if(m_accepted, [](const auto& accepted) { return accepted.expired(); });
+            m_accepted.push_back(connection);
+            // A replaced client's listener hears from the host again: the client that replaced it went.
+            tookBack = m_state == State::replaced;
+            if (tookBack)
+                m_state = State::linked;
+        }
     }
-    std::weak_ptr<ServiceClient> weakSelf = shared_from_this();
+    if (unplaced) {
+        invalidate();
+        m_unplacedLog.write("☎️🧑🦰 Client " + identifier + " is no longer kept to take the link back on "
+            + hostName + "; registers again");
+        tellLocked(false, &Core::unplacedHandler);
+        return false;
+    }
+    std::weak_ptr<Core> weakSelf = weak_from_this();
     std::weak_ptr<platform::XPCConnection> weakConnection = connection;
     connection->setInterruptionHandler([weakSelf, weakConnection] {
         if (auto self = weakSelf.lock())
@@ -271,15 +468,17 @@ bool ServiceClient::shouldAcceptNewConnection(
     connection->resume();
     m_resumedLog.write("☎️🧑🦰 Client connection resumed");
     if (tookBack) {
-        m_tookBackLog.write("☎️🧑🦰 Client " + m_identifier + " took the link back on " + m_hostName);
-        tellOnMain(true);
+        m_tookBackLog.write("☎️🧑🦰 Client " + identifier + " took the link back on " + hostName);
+        tellLocked(true);
     }
     return true;
 }
 
-void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
+void ServiceClient::Core::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
 {
-    const bool replaced = !interrupted && connection && connection->peerEndReason() == std::string(replacedEndReason);
+    const auto reason = connection ? connection->peerEndReason() : std::nullopt;
+    std::lock_guard telling(m_telling);
+    End end = End::broke;
     {
         // A connection that a newer one replaced no longer speaks for the client.
         std::lock_guard lock(m_mutex);
@@ -287,45 +486,66 @@ void ServiceClient::connectionEnded(const std::shared_ptr<platform::XPCConnectio
             auto held = accepted.lock();
             return !held || held == connection;
         });
-        if (!connection || connection != m_connection)
+        if (m_released || !connection || connection != m_connection)
             return;
+        if (interrupted)
+            end = End::interrupted;
+        // The owner's invalidate() ends the client, whatever the host said meanwhile.
+        else if (m_state != State::ended && reason == std::string(replacedEndReason))
+            end = End::replaced;
+        else if (m_state != State::ended && reason == std::string(unplacedEndReason))
+            end = End::unplaced;
         // With the state, so that a registration answer still on its way cannot undo it. A replaced
         // client keeps its listener for the link to come back to.
-        m_state = replaced ? State::replaced : (interrupted ? State::idle : State::ended);
+        m_state = end == End::replaced ? State::replaced : (end == End::interrupted ? State::idle : State::ended);
     }
-    if (!interrupted && !replaced)
+    if (end == End::broke || end == End::unplaced)
         invalidate();
-    if (replaced)
+    if (end == End::replaced)
         m_replacedLog.write(
-            "☎️🧑🦰 Client " + m_identifier + " was replaced on " + m_hostName + " by a newer registration");
-    tellOnMain(false,
-        interrupted ? &ServiceClient::m_interruptionHandler
-                    : (replaced ? &ServiceClient::m_replacementHandler : &ServiceClient::m_invalidationHandler));
+            "☎️🧑🦰 Client " + identifier + " was replaced on " + hostName + " by a newer registration");
+    if (end == End::unplaced)
+        m_unplacedLog.write("☎️🧑🦰 Client " + identifier + " is no longer kept to take the link back on "
+            + hostName + "; registers again");
+    switch (end) {
+    case End::interrupted:
+        return tellLocked(false, &Core::interruptionHandler);
+    case End::broke:
+        return tellLocked(false, &Core::invalidationHandler);
+    case End::replaced:
+        return tellLocked(false, &Core::replacementHandler);
+    case End::unplaced:
+        return tellLocked(false, &Core::unplacedHandler);
+    }
 }
 
-void ServiceClient::tellOnMain(bool connected, platform::Guarded<Handler> ServiceClient::*then)
+void ServiceClient::Core::tellLocked(bool connected, platform::Guarded<Handler> Core::*then)
 {
-    runOnMain([connected, then](ServiceClient& self) {
-        if (auto handler = self.m_connectionHandler.get())
-            handler(connected);
-        if (then) {
-            if (auto handler = (self.*then).get())
-                handler();
-        }
+    if (auto handler = connectionHandler.get())
+        handler(connected);
+    if (!then)
+        return;
+    runOnMain([then](Core& self) {
+        auto handler = (self.*then).get();
+        // Told it is no longer kept, a client that watches only for broken links hears of one.
+        if (!handler && then == &Core::unplacedHandler)
+            handler = self.invalidationHandler.get();
+        if (handler)
+            handler();
     });
 }
 
-void ServiceClient::runOnMain(std::function<void(ServiceClient&)> task)
+void ServiceClient::Core::runOnMain(std::function<void(Core&)> task)
 {
     // Held weakly: a client released meanwhile runs nothing.
-    std::weak_ptr<ServiceClient> weakSelf = weak_from_this();
+    std::weak_ptr<Core> weakSelf = weak_from_this();
     platform::DispatchQueue::main()->async([weakSelf, task = std::move(task)] {
-        if (auto self = weakSelf.lock())
+        if (auto self = weakSelf.lock(); self && !self->isReleased())
             task(*self);
     });
 }
 
-void ServiceClient::invalidate()
+void ServiceClient::Core::invalidate()
 {
     std::vector<std::shared_ptr<platform::XPCConnection>> connections;
     std::shared_ptr<platform::XPCListener> listener;

@@ -212,10 +212,14 @@ ServiceHost::Linking ServiceHost::connectTo(Client client, const std::shared_ptr
         std::lock_guard lock(m_mutex);
         taken = takeLinkLocked(client, prepared, endedLink);
     }
-    tellUnplaced(std::move(taken.unplaced));
-    if (taken.outcome != Outcome::linked)
-        return refused(client, taken.outcome, prepared, taken);
+    if (taken.outcome != Outcome::linked) {
+        auto linking = refused(client, taken.outcome, prepared, taken);
+        tellUnplaced(std::move(taken.unplaced));
+        return linking;
+    }
+    // Told after the replaced link's end was sent: a client that gives way hears of it last.
     announceLink(client, taken, takingBack);
+    tellUnplaced(std::move(taken.unplaced));
     return { Outcome::linked, platform::MachXPCHost::Answer::taken() };
 }
 
@@ -280,12 +284,24 @@ ServiceHost::Taken ServiceHost::takeLinkLocked(
     // whose link had ended already is gone.
     if (taken.replacedLive && !takingBack && m_connectionEndpoint) {
         if (auto unplaced = keepReplacedClientLocked({ taken.replacedIdentifier.value_or("?"), m_connectionEndpoint,
-                m_liveHeldBefore + (now - m_linkedSince) }))
-            taken.unplaced.push_back(std::move(*unplaced));
+                m_liveHeldBefore + (now - m_linkedSince) })) {
+            // The client replaced now gives way at once: the end of its link tells it, and nothing else.
+            taken.replacedUnplaced = unplaced->endpoint == m_connectionEndpoint;
+            if (!taken.replacedUnplaced)
+                taken.unplaced.push_back(std::move(*unplaced));
+        }
     }
     m_connectionEndpoint = client.endpoint;
     m_linkedSince = now;
-    m_liveHeldBefore = client.heldFor;
+    // A registration goes on from what its identifier's client told it lost its place held.
+    if (takingBack) {
+        m_liveHeldBefore = client.heldFor;
+    } else if (auto told = m_heldByTold.find(client.identifier); told != m_heldByTold.end()) {
+        m_liveHeldBefore = told->second;
+        m_heldByTold.erase(told);
+    } else {
+        m_liveHeldBefore = {};
+    }
     // Connected before resuming: once resumed, the connection may end at once on another thread, and
     // its end must not be undone here. Set with the connection, as a client taking the link back does
     // so on a queue other than the registrations'.
@@ -297,6 +313,8 @@ ServiceHost::Taken ServiceHost::takeLinkLocked(
     auto self = shared_from_this();
     connection->setInterruptionHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), true); });
     connection->setInvalidationHandler([self, weakConnection] { self->connectionEnded(weakConnection.lock(), false); });
+    // Posted before the link starts, so that its end, which may come at once, is told after it.
+    runOnMain(&ServiceHost::m_connectionHandler);
     // Its listener has it already: this only starts it (posting to the link's queues). Should it end at
     // once (its client went), it ends through its handlers, as a broken link does.
     connection->resume();
@@ -328,11 +346,16 @@ void ServiceHost::announceLink(const Client& client, const Taken& taken, bool ta
         if (taken.replacedLive)
             m_replacedLog.write("☎️ Client " + client.identifier + " replaced client "
                 + taken.replacedIdentifier.value_or("?") + " on " + m_identifier);
-        taken.replaced->invalidate(replacedEndReason);
+        if (taken.replacedUnplaced)
+            m_unplacedLog.write("☎️ Client " + taken.replacedIdentifier.value_or("?")
+                + " lost its place to take the link back on " + m_identifier + "; told to register again");
+        // Its handlers would change nothing (they name it), and would hold this host until it ends.
+        taken.replaced->setInterruptionHandler(nullptr);
+        taken.replaced->setInvalidationHandler(nullptr);
+        taken.replaced->invalidate(taken.replacedUnplaced ? unplacedEndReason : replacedEndReason);
     }
     m_connectedLog.write("☎️ Client " + client.identifier
         + (takingBack ? " took the link back on " : " connected to ") + m_identifier);
-    runOnMain(&ServiceHost::m_connectionHandler);
 }
 
 std::optional<ServiceHost::Client> ServiceHost::keepReplacedClientLocked(Client client)
@@ -348,22 +371,32 @@ std::optional<ServiceHost::Client> ServiceHost::keepReplacedClientLocked(Client 
         [](const Client& a, const Client& b) { return a.heldFor < b.heldFor; });
     auto unplaced = std::move(*shortest);
     m_replacedClients.erase(std::next(shortest).base());
+    // Told, it registers again: the registration goes on from what it held, or two that do so would
+    // take the link from each other for good beside longer holders, each starting at nothing.
+    auto& remembered = m_heldByTold[unplaced.identifier];
+    remembered = std::max(remembered, unplaced.heldFor);
+    if (m_heldByTold.size() > maximumToldRemembered)
+        m_heldByTold.erase(std::min_element(m_heldByTold.begin(), m_heldByTold.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; }));
     return unplaced;
 }
 
-void ServiceHost::tellUnplaced(std::vector<Client> clients)
+void ServiceHost::tellUnplaced(std::vector<Client> clients, bool hostEnds)
 {
     for (auto& client : clients) {
-        // A connection handed over and ended at once: to its client a link that broke, after which it
-        // registers again rather than wait to be given this one back.
+        // A connection handed to its listener already ended, with the reason: its client registers
+        // again rather than wait to be given the link back.
         bool told = false;
         if (platform::canMakeDescriptors(2)) {
             auto connection = platform::XPCConnection::make(client.endpoint);
-            told = !connection->unreachableReason() && !connection->reachListener();
-            connection->invalidate();
+            if (!connection->unreachableReason()) {
+                connection->invalidate(unplacedEndReason);
+                told = !connection->unreachableReason();
+            }
         }
         // Paced: any process of the user can register again and again.
-        m_unplacedLog.write("☎️ Client " + client.identifier + " lost its place to take the link back on "
+        m_unplacedLog.write("☎️ Client " + client.identifier
+            + (hostEnds ? " waits no more to take the link back on " : " lost its place to take the link back on ")
             + m_identifier + (told ? "; told to register again" : "; its listener could not be told"));
     }
 }
@@ -390,8 +423,9 @@ void ServiceHost::connectionEnded(const std::shared_ptr<platform::XPCConnection>
         // The live client went (an interrupted connection reconnects to it instead).
         if (!interrupted && !m_isDisposing)
             takingBack = takeReplacedClientLocked();
+        // With the change, so that a link taken meanwhile on another thread is told after it.
+        runOnMain(interrupted ? &ServiceHost::m_interruptionHandler : &ServiceHost::m_invalidationHandler);
     }
-    runOnMain(interrupted ? &ServiceHost::m_interruptionHandler : &ServiceHost::m_invalidationHandler);
     giveLinkBack(std::move(takingBack), connection);
 }
 
@@ -435,7 +469,8 @@ void ServiceHost::giveLinkBack(std::optional<Client> client, const std::shared_p
 
 void ServiceHost::runOnMain(platform::Guarded<Handler> ServiceHost::*handler)
 {
-    // The handler is read when the task runs, so that dispose() on the main thread silences it.
+    // Only posts: safe under m_mutex, which the task does not take. The handler is read when the task
+    // runs, so that dispose() on the main thread silences it.
     platform::DispatchQueue::main()->async([self = shared_from_this(), handler] {
         if (auto current = ((*self).*handler).get())
             current();
@@ -474,13 +509,15 @@ void ServiceHost::suspend()
 
 void ServiceHost::invalidate()
 {
-    // The owner ends the link: no replaced client takes it back.
+    // The owner ends the link: no replaced client takes it back, and each is told so.
+    std::vector<Client> kept;
     {
         std::lock_guard lock(m_mutex);
-        m_replacedClients.clear();
+        kept = std::exchange(m_replacedClients, {});
     }
     if (auto current = connection())
         current->invalidate();
+    tellUnplaced(std::move(kept), true);
 }
 
 void ServiceHost::dispose()
@@ -499,19 +536,24 @@ void ServiceHost::dispose()
     }
     if (named)
         named->dispose();
-    m_replacedLog.flush();
-    m_connectedLog.flush();
-    m_unreachableLog.flush();
-    m_unplacedLog.flush();
     std::shared_ptr<platform::XPCConnection> current;
+    std::vector<Client> kept;
     {
         std::lock_guard lock(m_mutex);
         current = std::move(m_connection);
         m_connectionEndpoint.reset();
-        m_replacedClients.clear();
+        kept = std::exchange(m_replacedClients, {});
+        m_heldByTold.clear();
         m_remoteClientProxy.reset();
         m_isConnected = false;
     }
+    // No registration comes after the named host's dispose: the kept clients are told the host ends
+    // (the live one sees its link end), so that none waits for good.
+    tellUnplaced(std::move(kept), true);
+    m_replacedLog.flush();
+    m_connectedLog.flush();
+    m_unreachableLog.flush();
+    m_unplacedLog.flush();
     m_connectionHandler.set(nullptr);
     m_interruptionHandler.set(nullptr);
     m_invalidationHandler.set(nullptr);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,12 +24,18 @@ namespace MUVXPC {
 // The extension's end of the link: publishes a named host, connects back to each client that registers
 // and keeps a proxy of the object the client exports. Owner calls (start, dispose, handler setters) come
 // from the main thread; the named host and the connection call in on their own queues; the three
-// handlers always run on the main thread, each in a task of its own, read when the task runs.
+// handlers always run on the main thread, each in a task of its own, read when the task runs, posted
+// with the change they report (a link's connectionHandler before the link can end), so that they run
+// in the order of the changes and the last one run tells the state that holds.
 // A client that a newer registration replaced may keep listening: when the client that replaced it
 // goes, the latest such client takes the link back (it does not while the newer one runs). A few are
-// kept; past that, the one that held the link the shortest while gives way and is told so by a
-// connection that ends at once (it registers again), so that the main application that held the link
-// gets it back whatever other registrants do. A registration refused never counts among them.
+// kept; past that, the one that held the link the shortest while (all its turns, and those of the
+// client of its identifier told before it) gives way, so that the main application that held the link
+// gets it back whatever other registrants do, and two that register again when told settle. A client
+// that gives way is told so (unplacedEndReason), and registers again: by the end of its link where it
+// gives way as it is replaced, else by a connection handed to its listener already ended, after its
+// link's end was sent. Every kept client is told so too when the host ends (invalidate(), dispose()).
+// A registration refused never counts among them.
 // A client of another build of the link is refused at registration (its messages could not be read)
 // and `otherVersionHandler` runs, also on the main thread, with its identifier.
 class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
@@ -121,6 +128,8 @@ private:
         // Whether the replaced link was still live: one that had ended (its client gone, as when the
         // main application restarts) was not replaced by anyone.
         bool replacedLive = false;
+        // Whether its client gave way at once: its link's end tells it so.
+        bool replacedUnplaced = false;
         // Replaced clients that lost their places to take the link back.
         std::vector<Client> unplaced;
     };
@@ -128,9 +137,10 @@ private:
     // from the connection that just ended, unless another client linked meanwhile.
     Linking connectTo(Client client, const std::shared_ptr<platform::XPCConnection>& endedLink);
     Prepared prepareConnection(const Client& client);
-    // Hands the connection to the client's listener and, when it has it, makes it the live link and
-    // starts it, all before the lock is let go: nothing can replace a link whose peer holds it before
-    // it can tell that peer why it ends. Called with m_mutex held.
+    // Hands the connection to the client's listener and, when it has it, makes it the live link, posts
+    // connectionHandler and starts it, all before the lock is let go: nothing can replace a link whose
+    // peer holds it before it can tell that peer why it ends, and the link's end is posted after its
+    // connectionHandler. Called with m_mutex held.
     Taken takeLinkLocked(
         const Client& client, Prepared& prepared, const std::shared_ptr<platform::XPCConnection>& endedLink);
     Linking refused(const Client& client, Outcome outcome, Prepared& prepared, const Taken& taken);
@@ -146,8 +156,9 @@ private:
     std::optional<Client> takeReplacedClientLocked();
     // Adds a replaced client; past the bound gives the one that makes way. Called with m_mutex held.
     std::optional<Client> keepReplacedClientLocked(Client client);
-    // Tells replaced clients that lost their places, so that none waits for good to be given the link.
-    void tellUnplaced(std::vector<Client> clients);
+    // Tells replaced clients that lost their places, or that the host ends, so that none waits for good
+    // to be given the link.
+    void tellUnplaced(std::vector<Client> clients, bool hostEnds = false);
     void runOnMain(platform::Guarded<Handler> ServiceHost::*handler);
 
     const std::string m_identifier;
@@ -166,6 +177,11 @@ private:
     // When the live client took the link, and how long it held it on its earlier turns.
     Clock::time_point m_linkedSince {};
     Clock::duration m_liveHeldBefore {};
+    // What the clients told they lost their places held, by identifier, for the next registration of
+    // each to go on from: one that registers again when told keeps its weight. The longest few: a
+    // registrant can name itself anew at will.
+    std::map<std::string, Clock::duration> m_heldByTold;
+    static constexpr std::size_t maximumToldRemembered = 16;
     // Clients that newer registrations replaced, the latest last; a few at most, those that held the
     // link longest kept.
     std::vector<Client> m_replacedClients;

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -277,10 +279,211 @@ TEST_F(ServiceTest, ALinkGivenBackAndReplacedAtOnceTellsItsClientItWasReplaced)
     EXPECT_TRUE(main->currentListener());
     EXPECT_EQ(host->remoteClientIdentifier(), "third");
     const int connectedBefore = counters->connected;
+    LogCapture log;
     third->invalidate();
-    // The main application still listens: it is given the link back. The host tells its handler after
-    // its line, so once the handler ran no line of this host's is left to reach the next test's log.
-    EXPECT_TRUE(spinMainLoopUntil([&] { return main->isConnected() && counters->connected > connectedBefore; }));
+    // The main application still listens: it is given the link back. Once the host's handler ran and
+    // its line is said, no line of this host's is left to reach the next test's log.
+    EXPECT_TRUE(spinMainLoopUntil(
+        [&] { return main->isConnected() && counters->connected > connectedBefore && log.contains(tookBack); }));
     main->invalidate();
+    host->dispose();
+}
+
+namespace {
+
+// What a client's handlers were told: connectionHandler's values, where it ran, and the main thread's
+// handlers in the order they ran, each with how many values had been told when it ran.
+struct Told {
+    std::mutex mutex;
+    std::vector<bool> values;
+    std::vector<std::string> events;
+    bool valueOnMain = false;
+    bool eventOffMain = false;
+
+    static std::shared_ptr<Told> watch(ServiceClient& client)
+    {
+        auto told = std::make_shared<Told>();
+        client.setConnectionHandler([told](bool connected) {
+            std::lock_guard lock(told->mutex);
+            told->values.push_back(connected);
+            told->valueOnMain = told->valueOnMain || platform::isMainThread();
+        });
+        auto event = [told](const char* name) {
+            return [told, name] {
+                std::lock_guard lock(told->mutex);
+                told->events.push_back(std::string(name) + "@" + std::to_string(told->values.size()));
+                told->eventOffMain = told->eventOffMain || !platform::isMainThread();
+            };
+        };
+        client.setReplacementHandler(event("replaced"));
+        client.setUnplacedHandler(event("unplaced"));
+        client.setInvalidationHandler(event("invalidated"));
+        client.setInterruptionHandler(event("interrupted"));
+        return told;
+    }
+    std::size_t eventCount()
+    {
+        std::lock_guard lock(mutex);
+        return events.size();
+    }
+    std::string text()
+    {
+        std::lock_guard lock(mutex);
+        std::string line;
+        for (bool value : values)
+            line += value ? "true " : "false ";
+        line += "|";
+        for (auto& event : events)
+            line += " " + event;
+        return line;
+    }
+};
+
+} // namespace
+
+// A client that loses its place to take the link back is told so by a signal of its own, whichever way
+// it reaches it (while it waits, replaced, or at its very replacement, where the host's two ends could
+// cross): never as a link given back, and last, so that its handlers' last word is that it is not linked.
+TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
+{
+    struct Case {
+        const char* name;
+        // Registrants before the main application, each holding the link this long, and after it.
+        int before;
+        std::chrono::milliseconds beforeHold;
+        int after;
+        std::chrono::milliseconds afterHold;
+        std::string expected;
+    };
+    using std::chrono::milliseconds;
+    const Case cases[] = {
+        // Each of the others holds the link a registration's time longer than the main application.
+        { "told while it waits", 0, {}, 9, milliseconds(150), "true false false | replaced@2 unplaced@3" },
+        { "told as it is replaced", 8, milliseconds(150), 1, {}, "true false | unplaced@2" },
+    };
+    const std::string name = "com.example.told";
+    for (const auto& c : cases)
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
+            LogCapture log;
+            auto host = ServiceHost::make(name);
+            host->start();
+            std::vector<RawListener> others;
+            auto registerOthers = [&](int count, milliseconds hold) {
+                for (int i = 0; i < count; ++i) {
+                    others.emplace_back(RawListener::State::unread);
+                    ASSERT_TRUE(takenIn(registerRaw(name, others.back(), "com.example.other")));
+                    std::this_thread::sleep_for(hold);
+                }
+            };
+            registerOthers(c.before, c.beforeHold);
+            auto main = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+            auto told = Told::watch(*main);
+            ASSERT_TRUE(registerAndWait(*main).value_or(Registration {}).taken());
+            registerOthers(c.after, c.afterHold);
+            // Told, or (were it taken for a broken link) invalidated.
+            ASSERT_TRUE(spinMainLoopUntil([&] {
+                const auto text = told->text();
+                return text.find("unplaced") != std::string::npos || text.find("invalidated") != std::string::npos;
+            })) << told->text();
+            spinMainLoopUntilQueuedWorkRan();
+            EXPECT_EQ(told->text(), c.expected);
+            EXPECT_FALSE(told->valueOnMain);
+            EXPECT_FALSE(told->eventOffMain);
+            EXPECT_FALSE(main->isConnected());
+            EXPECT_FALSE(main->currentListener());
+            EXPECT_FALSE(log.contains("☎️🧑🦰 Client com.muvola.MUV took the link back on " + name));
+            EXPECT_TRUE(log.contains("☎️ Client com.muvola.MUV lost its place to take the link back on " + name
+                + "; told to register again"));
+            main.reset();
+            host->dispose();
+        }
+}
+
+// Clients the host keeps to give the link back are told when the host ends, so that none waits for
+// good for a link that cannot come back.
+TEST_F(ServiceTest, TheClientsKeptToTakeTheLinkBackAreToldWhenTheHostEnds)
+{
+    const std::string name = "com.example.host-ends";
+    for (bool disposing : { false, true }) {
+        SCOPED_TRACE(disposing ? "dispose" : "invalidate");
+        auto host = ServiceHost::make(name);
+        host->start();
+        auto main = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+        auto told = Told::watch(*main);
+        ASSERT_TRUE(registerAndWait(*main).value_or(Registration {}).taken());
+        RawListener other(RawListener::State::unread);
+        ASSERT_TRUE(takenIn(registerRaw(name, other, "com.example.other")));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return told->eventCount() == 1; }));
+        if (disposing)
+            host->dispose();
+        else
+            host->invalidate();
+        EXPECT_TRUE(spinMainLoopUntil([&] { return told->eventCount() == 2; }));
+        spinMainLoopUntilQueuedWorkRan();
+        EXPECT_EQ(told->text(), "true false false | replaced@2 unplaced@3");
+        EXPECT_FALSE(main->currentListener());
+        main.reset();
+        host->dispose();
+    }
+}
+
+// Two main applications that register again whenever they are told they lost their place, beside
+// eight replaced registrants that each held the link longer and never register again: what each held
+// counts for it across its registrations, so the two soon outweigh one of the eight, which gives way,
+// and the pair settles, one linked and the other kept, instead of taking the link from each other for
+// good.
+TEST_F(ServiceTest, TwoClientsThatRegisterAgainWhenToldSettleBesideLongerHolders)
+{
+    const std::string name = "com.example.pair";
+    auto host = ServiceHost::make(name);
+    auto counters = watch(host);
+    host->start();
+    std::vector<RawListener> holders;
+    for (int i = 0; i < 8; ++i) {
+        holders.emplace_back(RawListener::State::unread);
+        ASSERT_TRUE(takenIn(registerRaw(name, holders.back(), "com.example.kept")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    struct Retrying {
+        Retrying(const std::string& identifier, const std::string& hostName)
+            : client(ServiceClient::make(identifier, hostName, std::make_shared<ScriptedModel>()))
+        {
+            std::weak_ptr<ServiceClient> weak = client;
+            client->setUnplacedHandler([weak, registrations = registrations] {
+                if (auto client = weak.lock()) {
+                    ++*registrations;
+                    client->start();
+                }
+            });
+        }
+        std::shared_ptr<ServiceClient> client;
+        std::shared_ptr<std::atomic<int>> registrations = std::make_shared<std::atomic<int>>(0);
+    };
+    Retrying first("com.muvola.MUV", name), second("com.example.retrying", name);
+    LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(registerAndWait(*first.client).value_or(Registration {}).taken());
+    // Not taken where the first, told at once, registered again before its answer came.
+    registerAndWait(*second.client);
+    // Settled: a holder gave way, one of the two is linked and the other waits, replaced. Together the
+    // two gain about a second a second, so a few seconds are plenty; taking the link from each other
+    // for good, they would settle only after a single turn longer than a holder's.
+    const bool settled = spinMainLoopUntil(
+        [&] {
+            return log.contains("☎️ Client com.example.kept lost its place")
+                && first.client->isConnected() != second.client->isConnected() && first.client->currentListener()
+                && second.client->currentListener();
+        },
+        8);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(settled) << first.registrations->load() << " and " << second.registrations->load()
+                         << " registrations again in " << seconds << " s";
+    std::cout << "settled in " << seconds << " s after " << *first.registrations << " and " << *second.registrations
+              << " registrations again, " << counters->connected << " links\n";
+    for (auto* each : { &first, &second }) {
+        each->client->setUnplacedHandler(nullptr);
+        each->client->invalidate();
+    }
     host->dispose();
 }

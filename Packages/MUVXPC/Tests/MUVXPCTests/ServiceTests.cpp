@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -82,10 +84,11 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     auto first = ServiceClient::make("first", "com.example.replace", std::make_shared<ScriptedModel>());
     std::atomic<int> completions { 0 };
     std::atomic<int> clientFlags { 0 };
-    std::atomic<bool> clientOffMain { false };
-    // Told of every change of the connected state, the registration's answer first, on the main thread.
+    std::atomic<bool> clientOnMain { false };
+    // Told of every change of the connected state, the registration's answer first, at once on the
+    // link's thread that changes it.
     first->setConnectionHandler([&](bool connected) {
-        clientOffMain = clientOffMain || !platform::isMainThread();
+        clientOnMain = clientOnMain || platform::isMainThread();
         clientFlags += connected ? 1 : -100;
     });
     first->start([&](bool taken) {
@@ -96,7 +99,8 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     });
     // The client accepts the host's connection on its own queue, maybe after the host has reported it.
     ASSERT_TRUE(spinMainLoopUntil([&] {
-        return counters->connected == 1 && completions == 1 && log.contains("☎️🧑🦰 Client connection resumed");
+        return counters->connected == 1 && completions == 1 && log.contains("☎️🧑🦰 Client connection resumed")
+            && log.contains("☎️ Client first connected to com.example.replace");
     }));
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
@@ -145,7 +149,10 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     second->invalidate();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1 && counters->connected == 3; }));
     // The client is marked connected, then says so and calls its handler.
-    ASSERT_TRUE(spinMainLoopUntil([&] { return first->isConnected() && clientFlags == 1 - 100 + 1; }));
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        return first->isConnected() && clientFlags == 1 - 100 + 1
+            && log.contains("☎️ Client first took the link back on com.example.replace");
+    }));
     EXPECT_TRUE(host->isConnected());
     EXPECT_EQ(host->remoteClientIdentifier(), "first");
     EXPECT_EQ(clientFlags, 1 - 100 + 1);
@@ -168,15 +175,17 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     // replaced no one.
     auto third = ServiceClient::make("third", "com.example.replace", std::make_shared<ScriptedModel>());
     third->start();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 4; }));
-    EXPECT_TRUE(log.contains("☎️ Client third connected to com.example.replace"));
+    // The host's line follows its handler's post.
+    ASSERT_TRUE(spinMainLoopUntil([&] {
+        return counters->connected == 4 && log.contains("☎️ Client third connected to com.example.replace");
+    }));
     const auto messages = log.messages();
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                   [](const std::string& message) { return message.find(" replaced client ") != std::string::npos; }),
         1);
     third->invalidate();
     EXPECT_FALSE(counters->offMain);
-    EXPECT_FALSE(clientOffMain);
+    EXPECT_FALSE(clientOnMain);
     host->dispose();
 }
 
@@ -379,6 +388,17 @@ TEST_F(ServiceTest, InvalidatingOrReleasingTheClientEndsEveryConnectionItAccepte
 TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
 {
     LogCapture log;
+    // Registrations counted as they reach the host and as it has answered them.
+    auto reached = std::make_shared<std::atomic<int>>(0), answered = std::make_shared<std::atomic<int>>(0);
+    platform::test::ScopedBackend named(std::make_shared<NamedHostsThrough>([reached, answered](auto handler) {
+        return [reached, answered, handler](
+                   const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+            ++*reached;
+            auto answer = handler(identifier, std::move(endpoint));
+            ++*answered;
+            return answer;
+        };
+    }));
     auto host = ServiceHost::make("com.example.nodelegate");
     auto counters = watch(host);
     host->start();
@@ -391,11 +411,12 @@ TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
     std::atomic<bool> completed { false };
     auto released = ServiceClient::make("released", "com.example.nodelegate", std::make_shared<ScriptedModel>());
     released->start([&](const platform::MachXPCService::Result&) { completed = true; });
+    // Released while the host takes its registration: the host finds its listener gone, or links and
+    // sees the link end at once.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return *reached == 2; }));
     released.reset();
-    // A link thread may hold the client for a moment (its callbacks lock a weak reference): it ends
-    // when that thread lets go.
-    EXPECT_TRUE(spinMainLoopUntil([&] { return log.contains("* { ServiceClient released }"); }));
-    ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 2; }));
+    EXPECT_TRUE(log.contains("* { ServiceClient released }"));
+    ASSERT_TRUE(spinMainLoopUntil([&] { return *answered == 2 && !host->isConnected(); }));
     spinMainLoopUntilQueuedWorkRan();
     EXPECT_FALSE(completed);
     host->dispose();
@@ -465,15 +486,16 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
     const int connectedBefore = counters->connected;
 
     auto client = ServiceClient::make("client", name, std::make_shared<ScriptedModel>());
-    // The connected state is told at every answer, the refusals' too, before the completion.
-    std::vector<bool> told;
-    client->setConnectionHandler([&](bool connected) { told.push_back(connected); });
+    // The connected state is told at every answer, the refusals' too, before the completion (on the
+    // link's thread: read once the completion ran).
+    auto told = std::make_shared<std::vector<bool>>();
+    client->setConnectionHandler([told](bool connected) { told->push_back(connected); });
     // None at all; room for the connection's socket pair, not for what the link's work needs.
     for (int allowed : { 0, 4 }) {
         *spare = allowed;
-        told.clear();
+        told->clear();
         auto refused = registerAndWait(*client);
-        EXPECT_EQ(told, std::vector<bool> { false }) << allowed;
+        EXPECT_EQ(*told, std::vector<bool> { false }) << allowed;
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->kind, Registration::Kind::refused) << allowed;
         EXPECT_NE(refused->reason.find("Too many open files"), std::string::npos) << allowed << ": " << refused->reason;
@@ -483,12 +505,158 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
         EXPECT_EQ(counters->connected, connectedBefore);
     }
 
-    told.clear();
+    told->clear();
     auto again = registerAndWait(*client);
-    EXPECT_EQ(told, std::vector<bool> { true });
+    EXPECT_EQ(*told, std::vector<bool> { true });
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->taken()) << again->reason;
     EXPECT_TRUE(spinMainLoopUntil([&] { return host->isConnected() && client->isConnected(); }));
+    client->setConnectionHandler(nullptr);
     client->invalidate();
+    host->dispose();
+}
+
+// A link that ends at once (its client refuses it, or quits right after registering) is told to the
+// host's owner as it happened: connected, then ended, so that the panel never shows a link that is gone.
+TEST_F(ServiceTest, ALinkThatEndsAtOnceIsToldConnectedThenEnded)
+{
+    const std::string name = "com.example.ends-at-once";
+    auto host = ServiceHost::make(name);
+    auto told = std::make_shared<std::string>();
+    host->setConnectionHandler([told] { *told += "connected "; });
+    host->setInvalidationHandler([told] { *told += "ended "; });
+    host->start();
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        told->clear();
+        // Without a delegate the client refuses the host's connection: it ends as it starts.
+        auto client = ServiceClient::make("nobody", name, nullptr);
+        client->start();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return std::count(told->begin(), told->end(), ' ') == 2; })) << *told;
+        spinMainLoopUntilQueuedWorkRan();
+        EXPECT_EQ(*told, "connected ended ");
+        EXPECT_FALSE(host->isConnected());
+        client->invalidate();
+    }
+    host->dispose();
+}
+
+// The connected state is told at once on the link's thread that sets it: a main application that waits
+// on its main thread for the link, serving nothing there meanwhile, hears of it.
+TEST_F(ServiceTest, AMainThreadThatWaitsForTheLinkHearsOfIt)
+{
+    const std::string name = "com.example.waiting-main";
+    auto host = ServiceHost::make(name);
+    host->start();
+    auto client = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+    struct Heard {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<bool> connected;
+    };
+    auto heard = std::make_shared<Heard>();
+    client->setConnectionHandler([heard](bool connected) {
+        std::lock_guard lock(heard->mutex);
+        heard->connected = connected;
+        heard->changed.notify_all();
+    });
+    client->start();
+    {
+        std::unique_lock lock(heard->mutex);
+        EXPECT_TRUE(
+            heard->changed.wait_for(lock, std::chrono::seconds(20), [&] { return heard->connected.has_value(); }));
+        EXPECT_EQ(heard->connected, true);
+    }
+    client->setConnectionHandler(nullptr);
+    client->invalidate();
+    host->dispose();
+}
+
+// A client is released where its owner lets it go, even while a link thread is inside one of its
+// callbacks: its line is said then, its connections end, and none of its handlers runs after.
+TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCallback)
+{
+    const std::string name = "com.example.released-in-callback";
+    auto host = ServiceHost::make(name);
+    host->start();
+    auto client = ServiceClient::make("held", name, std::make_shared<ScriptedModel>());
+    ASSERT_TRUE(registerAndWait(*client).value_or(Registration {}).taken());
+    struct Gate {
+        std::atomic<bool> inside { false }, open { false };
+        std::atomic<int> laterHandlers { 0 };
+    };
+    auto gate = std::make_shared<Gate>();
+    // The link's end holds the connection's thread in the client's callback until the owner let go.
+    client->setConnectionHandler([gate](bool connected) {
+        if (connected)
+            return;
+        gate->inside = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!gate->open && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    });
+    client->setInvalidationHandler([gate] { ++gate->laterHandlers; });
+    std::weak_ptr<ServiceClient> weak = client;
+    host->invalidate();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return gate->inside.load(); }));
+    {
+        LogCapture log;
+        client.reset();
+        EXPECT_TRUE(weak.expired());
+        EXPECT_TRUE(log.contains("* { ServiceClient held }"));
+    }
+    gate->open = true;
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !host->isConnected(); }));
+    spinMainLoopUntilQueuedWorkRan();
+    EXPECT_EQ(gate->laterHandlers, 0);
+    host->dispose();
+}
+
+// The client is told its changes one at a time, in their order, whichever threads make them: a link
+// that ends while the client is still being told it was taken is told ended after that, never before.
+TEST_F(ServiceTest, AClientIsToldOfALinkThatEndsAsItIsTakenInTheOrderOfThoseChanges)
+{
+    const std::string name = "com.example.told-in-order";
+    auto host = ServiceHost::make(name);
+    host->start();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        auto client = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+        struct Values {
+            std::mutex mutex;
+            std::vector<bool> told;
+            std::atomic<bool> beingTold { false }, ended { false };
+        };
+        auto values = std::make_shared<Values>();
+        std::weak_ptr<ServiceClient> weakClient = client;
+        // Told it is linked, the client takes its time: the link ends meanwhile, and an end told out of
+        // turn would be told, and the state changed, within it.
+        client->setConnectionHandler([values, weakClient](bool connected) {
+            if (connected) {
+                values->beingTold = true;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                while (!values->ended && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                for (auto client = weakClient.lock();
+                     client && client->isConnected() && std::chrono::steady_clock::now() < until;)
+                    std::this_thread::yield();
+            }
+            std::lock_guard lock(values->mutex);
+            values->told.push_back(connected);
+        });
+        client->start();
+        ASSERT_TRUE(spinMainLoopUntil([&] { return values->beingTold.load(); }));
+        host->invalidate();
+        values->ended = true;
+        ASSERT_TRUE(spinMainLoopUntil([&] {
+            std::lock_guard lock(values->mutex);
+            return values->told.size() == 2;
+        }));
+        spinMainLoopUntilQueuedWorkRan();
+        std::lock_guard lock(values->mutex);
+        EXPECT_EQ(values->told, (std::vector<bool> { true, false }));
+        EXPECT_FALSE(client->isConnected());
+    }
     host->dispose();
 }

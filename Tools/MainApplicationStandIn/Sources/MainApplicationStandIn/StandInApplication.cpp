@@ -71,6 +71,16 @@ void StandInApplication::replaced()
     watchForHost();
 }
 
+void StandInApplication::unplaced()
+{
+    if (!m_running)
+        return;
+    m_wasReplaced = false;
+    m_model->log().write(platform::LogType::info,
+        "No longer kept to take the link to " + m_options.hostName + " back; registering again");
+    registerWithHost();
+}
+
 void StandInApplication::tookLinkBack()
 {
     if (!m_running || !m_wasReplaced || !m_client->isConnected())
@@ -118,9 +128,19 @@ void StandInApplication::start()
         if (auto self = weak.lock())
             self->replaced();
     });
+    // The host no longer keeps this one to give the link back (others held it longer, or the panel
+    // closed): it registers again.
+    m_client->setUnplacedHandler([weak] {
+        if (auto self = weak.lock())
+            self->unplaced();
+    });
+    // Told on the link's thread: the application's state is the main thread's.
     m_client->setConnectionHandler([weak](bool connected) {
-        if (auto self = weak.lock(); self && connected)
-            self->tookLinkBack();
+        if (connected)
+            platform::DispatchQueue::main()->async([weak] {
+                if (auto self = weak.lock())
+                    self->tookLinkBack();
+            });
     });
     m_model->timeline().movePlayheadTo(m_options.playhead);
     if (m_options.play)
@@ -139,6 +159,7 @@ void StandInApplication::stop()
     m_client->setInterruptionHandler(nullptr);
     m_client->setInvalidationHandler(nullptr);
     m_client->setReplacementHandler(nullptr);
+    m_client->setUnplacedHandler(nullptr);
     m_client->invalidate();
     m_model->removeTemporaryFiles();
     // The link may hold the model after the program ends: what it logged goes out now.

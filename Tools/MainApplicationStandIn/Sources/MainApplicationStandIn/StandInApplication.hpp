@@ -24,8 +24,9 @@ namespace MainApplicationStandIn {
 // may start in either order and either may restart. Once another main application has taken the link
 // from it, it does not register again while that host lives: the host gives the link back when the
 // other one goes, and a host that went (its socket gone from the runtime folder, or another in its
-// place) is registered with anew. While it waits for the panel to publish its host it also watches
-// the runtime folder, and registers as soon as the host's socket appears there. Main thread only.
+// place) is registered with anew; told that the host no longer keeps it, it registers again at once. While it waits for
+// the panel to publish its host it also watches the runtime folder, and registers as soon as the host's socket appears
+// there. Main thread only.
 class StandInApplication : public std::enable_shared_from_this<StandInApplication> {
 public:
     // Seconds between registration attempts while no host answers.
@@ -65,6 +66,7 @@ private:
     using SocketIdentity = std::tuple<dev_t, ino_t, std::int64_t>;
     std::optional<SocketIdentity> hostSocketIdentity() const;
     void replaced();
+    void unplaced();
     void tookLinkBack();
 
     StandInOptions m_options;
