@@ -34,15 +34,6 @@ using detail::registrationAnswer;
 using detail::XPCChannel;
 using detail::xpcLogError;
 
-namespace {
-
-    // Connections closed whose descriptors may not be given back yet.
-    constexpr std::size_t kMaximumClosing = MachXPCHost::maximumConnectionsInProgress;
-    // Unfinished registration frames of all connections together.
-    constexpr std::size_t kUnfinishedRegistrationBytes = 1024 * 1024;
-
-} // namespace
-
 bool MachXPCHost::isValidName(const std::string& name)
 {
     if (name.empty() || name.size() > 80 || name[0] == '.')
@@ -67,7 +58,7 @@ MachXPCHost::MachXPCHost(std::string name, ConnectionHandler handler, double reg
     , m_registrationTimeout(registrationTimeout)
     , m_handler(std::move(handler))
     , m_lines(PacedLog::several(static_cast<std::size_t>(Line::count_), xpcLogError))
-    , m_unfinishedFrames(std::make_shared<detail::XPCUnfinishedFrameBudget>(kUnfinishedRegistrationBytes))
+    , m_unfinishedFrames(std::make_shared<detail::XPCUnfinishedFrameBudget>(unfinishedRegistrationBytes))
 {
 }
 
@@ -156,10 +147,10 @@ void MachXPCHost::armListenerLocked(double delay)
 
 bool MachXPCHost::roomToAcceptLocked()
 {
-    if (m_closing.size() < kMaximumClosing)
+    if (m_closing.size() < maximumClosing)
         return true;
     std::erase_if(m_closing, [](const std::weak_ptr<XPCChannel>& channel) { return channel.expired(); });
-    return m_closing.size() < kMaximumClosing;
+    return m_closing.size() < maximumClosing;
 }
 
 void MachXPCHost::acceptClients()

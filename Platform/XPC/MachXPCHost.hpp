@@ -96,6 +96,12 @@ public:
     static constexpr std::size_t maximumConnectionsInProgress = 64;
     static constexpr int acceptsPerTurn = 16;
     static constexpr double acceptPause = 0.1;
+    // Connections closed whose descriptors may not be given back yet: past it the host accepts no more
+    // until they are, so that peers that connect and hang up at once cannot use up its descriptors.
+    static constexpr std::size_t maximumClosing = maximumConnectionsInProgress;
+    // The bytes of unfinished registration frames of all connections together: a registration is small,
+    // and peers that each send part of one must not hold the host's memory between them.
+    static constexpr std::size_t unfinishedRegistrationBytes = 1024 * 1024;
     // What a registration needs this process to make beside its connection: the listener's descriptor
     // and the socket pair its handler connects back with. A connection accepted without room for them
     // is refused with the reason, unread.
