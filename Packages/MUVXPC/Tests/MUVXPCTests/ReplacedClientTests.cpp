@@ -30,11 +30,11 @@ using platform::test::spinMainLoopUntilQueuedWorkRan;
 TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplicationsPlaceAlone)
 {
     const std::string name = "com.example.unreachable";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     auto counters = watch(host);
     host->start();
     auto model = std::make_shared<ScriptedModel>();
-    auto main = ServiceClient::make("com.muvola.MUV", name, model);
+    auto main = makeClient("com.muvola.MUV", name, model);
     std::atomic<int> mainReplaced { 0 }, mainEnded { 0 };
     main->setReplacementHandler([&] { ++mainReplaced; });
     main->setInvalidationHandler([&] { ++mainEnded; });
@@ -99,7 +99,7 @@ namespace {
 // came between its own and the answer), it registers again; replaced, it waits to be given the link back.
 struct MainApplication {
     explicit MainApplication(const std::string& hostName)
-        : client(ServiceClient::make("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>()))
+        : client(makeClient("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>()))
     {
         std::weak_ptr<ServiceClient> weak = client;
         client->setInvalidationHandler([weak, ended = ended, left = left] {
@@ -135,7 +135,7 @@ struct Registrant {
     Registrant(const std::string& hostName, bool serves)
     {
         if (serves) {
-            client = ServiceClient::make(identifier, hostName, std::make_shared<ScriptedModel>());
+            client = makeClient(identifier, hostName, std::make_shared<ScriptedModel>());
             auto linked = registerAndWait(*client);
             taken = linked && linked->taken();
         } else {
@@ -190,7 +190,7 @@ TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers
         { 2, 10, true, milliseconds(0), milliseconds(30) },
     };
     const std::string name = "com.example.orders";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     host->start();
     for (const auto& order : orders) {
         SCOPED_TRACE(::testing::Message()
@@ -240,15 +240,15 @@ TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers
 TEST_F(ServiceTest, ALinkGivenBackAndReplacedAtOnceTellsItsClientItWasReplaced)
 {
     const std::string name = "com.example.given-back";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     auto counters = watch(host);
     host->start();
-    auto main = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+    auto main = makeClient("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
     std::atomic<int> mainReplaced { 0 }, mainEnded { 0 };
     main->setReplacementHandler([&] { ++mainReplaced; });
     main->setInvalidationHandler([&] { ++mainEnded; });
     ASSERT_TRUE(registerAndWait(*main).value_or(Registration {}).taken());
-    auto second = ServiceClient::make("second", name, std::make_shared<ScriptedModel>());
+    auto second = makeClient("second", name, std::make_shared<ScriptedModel>());
     ASSERT_TRUE(registerAndWait(*second).value_or(Registration {}).taken());
     ASSERT_TRUE(spinMainLoopUntil([&] { return mainReplaced == 1; }));
 
@@ -265,7 +265,7 @@ TEST_F(ServiceTest, ALinkGivenBackAndReplacedAtOnceTellsItsClientItWasReplaced)
     });
     second->invalidate();
     ASSERT_TRUE(spinMainLoopUntil([&] { return held->load(); }));
-    auto third = ServiceClient::make("third", name, std::make_shared<ScriptedModel>());
+    auto third = makeClient("third", name, std::make_shared<ScriptedModel>());
     const auto replacedByThird = registerAndWait(*third);
     *release = true;
     platform::removeLogObserver(token);

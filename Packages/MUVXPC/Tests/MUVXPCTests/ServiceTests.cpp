@@ -35,7 +35,7 @@ using platform::test::spinMainLoopUntilQueuedWorkRan;
 TEST_F(ServiceTest, StartingTwicePublishesAndResumesOnce)
 {
     LogCapture log;
-    auto host = ServiceHost::make("com.example.start-twice");
+    auto host = makeHost("com.example.start-twice");
     host->suspend(); // never started: nothing
     host->start();
     host->start();
@@ -55,10 +55,10 @@ TEST_F(ServiceTest, StartingTwicePublishesAndResumesOnce)
 
 TEST_F(ServiceTest, StartFailsWhenTheNameIsTaken)
 {
-    auto other = platform::MachXPCHost::initWithName("com.example.taken", nullptr);
+    auto other = keepNamedHost(platform::MachXPCHost::initWithName("com.example.taken", nullptr));
     ASSERT_TRUE(other);
     LogCapture log;
-    auto host = ServiceHost::make("com.example.taken");
+    auto host = makeHost("com.example.taken");
     try {
         host->start();
         FAIL() << "start must throw";
@@ -75,11 +75,11 @@ TEST_F(ServiceTest, StartFailsWhenTheNameIsTaken)
 TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
 {
     LogCapture log;
-    auto host = ServiceHost::make("com.example.replace");
+    auto host = makeHost("com.example.replace");
     auto counters = watch(host);
     host->start();
 
-    auto first = ServiceClient::make("first", "com.example.replace", std::make_shared<ScriptedModel>());
+    auto first = makeClient("first", "com.example.replace", std::make_shared<ScriptedModel>());
     std::atomic<int> completions { 0 };
     std::atomic<int> clientFlags { 0 };
     std::atomic<bool> clientOffMain { false };
@@ -120,7 +120,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     std::atomic<int> firstInvalidations { 0 }, firstReplacements { 0 };
     first->setInvalidationHandler([&] { ++firstInvalidations; });
     first->setReplacementHandler([&] { ++firstReplacements; });
-    auto second = ServiceClient::make("second", "com.example.replace", std::make_shared<ScriptedModel>());
+    auto second = makeClient("second", "com.example.replace", std::make_shared<ScriptedModel>());
     second->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2 && firstReplacements == 1; }));
     EXPECT_EQ(firstInvalidations, 0);
@@ -166,7 +166,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
 
     // A client registering after the last one went (the main application started again) connects; it
     // replaced no one.
-    auto third = ServiceClient::make("third", "com.example.replace", std::make_shared<ScriptedModel>());
+    auto third = makeClient("third", "com.example.replace", std::make_shared<ScriptedModel>());
     third->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 4; }));
     EXPECT_TRUE(log.contains("☎️ Client third connected to com.example.replace"));
@@ -186,13 +186,13 @@ TEST_F(ServiceTest, TheLinesOfRegistrationsThatTakeTheLinkOverArePacedWithACount
 {
     platform::test::ScopedBackend pacing(std::make_shared<platform::test::HeldPacing>());
     LogCapture log;
-    auto host = ServiceHost::make("com.example.paced");
+    auto host = makeHost("com.example.paced");
     auto counters = watch(host);
     host->start();
     std::vector<std::shared_ptr<ServiceClient>> clients;
     for (int i = 0; i < 4; ++i) {
         clients.push_back(
-            ServiceClient::make("client" + std::to_string(i), "com.example.paced", std::make_shared<ScriptedModel>()));
+            makeClient("client" + std::to_string(i), "com.example.paced", std::make_shared<ScriptedModel>()));
         clients.back()->start();
         ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == i + 1; }));
     }
@@ -210,10 +210,10 @@ TEST_F(ServiceTest, TheLinesOfRegistrationsThatTakeTheLinkOverArePacedWithACount
 TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
 {
     LogCapture log;
-    auto host = ServiceHost::make("com.example.dispose");
+    auto host = makeHost("com.example.dispose");
     auto counters = watch(host);
     host->start();
-    auto client = ServiceClient::make("client", "com.example.dispose", std::make_shared<ScriptedModel>());
+    auto client = makeClient("client", "com.example.dispose", std::make_shared<ScriptedModel>());
     client->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }));
 
@@ -235,7 +235,7 @@ TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
     counters = watch(host);
     host->start();
     EXPECT_TRUE(host->isResumed());
-    auto again = ServiceClient::make("again", "com.example.dispose", std::make_shared<ScriptedModel>());
+    auto again = makeClient("again", "com.example.dispose", std::make_shared<ScriptedModel>());
     again->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }));
     host->dispose();
@@ -264,12 +264,12 @@ TEST_F(ServiceTest, DisposeWhileARegistrationIsHandledLeavesNothingConnected)
             return handler(identifier, std::move(endpoint));
         };
     }));
-    auto host = ServiceHost::make("com.example.dispose-registering");
+    auto host = makeHost("com.example.dispose-registering");
     *heldHost = host;
     auto counters = watch(host);
     std::weak_ptr<ServiceHost> weakHost = host;
     host->start();
-    auto client = ServiceClient::make("client", "com.example.dispose-registering", std::make_shared<ScriptedModel>());
+    auto client = makeClient("client", "com.example.dispose-registering", std::make_shared<ScriptedModel>());
     client->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return entered->load(); }));
     host->dispose();
@@ -292,7 +292,7 @@ TEST_F(ServiceTest, DisposeWhileARegistrationIsHandledLeavesNothingConnected)
 // not leave the client believing itself connected to no one.
 TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnected)
 {
-    auto client = ServiceClient::make("client", "com.example.answer-late", std::make_shared<ScriptedModel>());
+    auto client = makeClient("client", "com.example.answer-late", std::make_shared<ScriptedModel>());
     auto ended = std::make_shared<std::atomic<bool>>(false);
     client->setConnectionHandler([ended](bool connected) {
         if (!connected)
@@ -300,16 +300,16 @@ TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnec
     });
     // The host takes the registration, connects, ends the connection and waits until the client has
     // seen that end; only then does the named host answer.
-    auto named = platform::MachXPCHost::initWithName(
+    auto named = keepNamedHost(platform::MachXPCHost::initWithName(
         "com.example.answer-late", [ended](const std::string&, std::shared_ptr<platform::XPCEndpoint> endpoint) {
-            auto connection = platform::XPCConnection::make(std::move(endpoint));
+            auto connection = makeConnection(std::move(endpoint));
             connection->resume();
             connection->invalidate();
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!ended->load() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
             return platform::MachXPCHost::Answer::taken();
-        });
+        }));
     ASSERT_TRUE(named);
     named->resume();
     std::atomic<int> completions { 0 };
@@ -329,9 +329,9 @@ TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnec
 // while the client is being invalidated: it must be refused, or it lives on with the host connected.
 TEST_F(ServiceTest, AConnectionThatArrivesAfterInvalidateIsRefused)
 {
-    auto client = ServiceClient::make("late", "com.example.late", std::make_shared<ScriptedModel>());
-    auto listener = platform::XPCListener::anonymousListener();
-    auto connection = platform::XPCConnection::make(listener->endpoint());
+    auto client = makeClient("late", "com.example.late", std::make_shared<ScriptedModel>());
+    auto listener = makeListener();
+    auto connection = makeConnection(listener->endpoint());
     client->invalidate();
     EXPECT_FALSE(client->shouldAcceptNewConnection(*listener, connection));
     EXPECT_FALSE(connection->isInvalidated()); // the listener ends what its delegate refuses
@@ -346,14 +346,14 @@ TEST_F(ServiceTest, InvalidatingOrReleasingTheClientEndsEveryConnectionItAccepte
 {
     for (const bool release : { false, true }) {
         SCOPED_TRACE(release ? "released" : "invalidated");
-        auto client = ServiceClient::make("many", "com.example.many", std::make_shared<ScriptedModel>());
-        auto listener = platform::XPCListener::anonymousListener();
+        auto client = makeClient("many", "com.example.many", std::make_shared<ScriptedModel>());
+        auto listener = makeListener();
         listener->setDelegate(client);
         listener->resume();
         auto ended = std::make_shared<std::atomic<int>>(0);
         std::vector<std::shared_ptr<platform::XPCConnection>> peers;
         for (int i = 0; i < 3; ++i) {
-            auto peer = platform::XPCConnection::make(listener->endpoint());
+            auto peer = makeConnection(listener->endpoint());
             peer->setRemoteObjectInterface(MUVRemoteModelInterface());
             peer->setInvalidationHandler([ended] { ++*ended; });
             peer->resume();
@@ -379,17 +379,17 @@ TEST_F(ServiceTest, InvalidatingOrReleasingTheClientEndsEveryConnectionItAccepte
 TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
 {
     LogCapture log;
-    auto host = ServiceHost::make("com.example.nodelegate");
+    auto host = makeHost("com.example.nodelegate");
     auto counters = watch(host);
     host->start();
-    auto client = ServiceClient::make("nobody", "com.example.nodelegate", nullptr);
+    auto client = makeClient("nobody", "com.example.nodelegate", nullptr);
     client->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1; }));
     EXPECT_TRUE(log.contains("☎️🧑🦰 Error: delegate is nil, no connection will be made"));
     EXPECT_FALSE(host->isConnected());
 
     std::atomic<bool> completed { false };
-    auto released = ServiceClient::make("released", "com.example.nodelegate", std::make_shared<ScriptedModel>());
+    auto released = makeClient("released", "com.example.nodelegate", std::make_shared<ScriptedModel>());
     released->start([&](const platform::MachXPCService::Result&) { completed = true; });
     released.reset();
     // A link thread may hold the client for a moment (its callbacks lock a weak reference): it ends
@@ -446,14 +446,14 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
             return handler(identifier, std::move(endpoint));
         };
     }));
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     auto counters = watch(host);
     host->start();
     // A link, another that replaces it, and their ends: what the sanitizers meet first they meet with
     // descriptors to spare (their type checks need a pipe).
     std::vector<std::shared_ptr<ServiceClient>> earlier;
     for (const auto* identifier : { "first", "second" }) {
-        earlier.push_back(ServiceClient::make(identifier, name, std::make_shared<ScriptedModel>()));
+        earlier.push_back(makeClient(identifier, name, std::make_shared<ScriptedModel>()));
         auto linked = registerAndWait(*earlier.back());
         ASSERT_TRUE(linked && linked->taken());
     }
@@ -464,7 +464,7 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
     spinMainLoopUntilQueuedWorkRan();
     const int connectedBefore = counters->connected;
 
-    auto client = ServiceClient::make("client", name, std::make_shared<ScriptedModel>());
+    auto client = makeClient("client", name, std::make_shared<ScriptedModel>());
     // The connected state is told at every answer, the refusals' too, before the completion.
     std::vector<bool> told;
     client->setConnectionHandler([&](bool connected) { told.push_back(connected); });
