@@ -101,9 +101,47 @@ std::shared_ptr<Result> registerWith(const std::string& host, const std::string&
     return result;
 }
 
+// The sockets the process holds, each by its descriptor and the socket it names. The host lets go of
+// what a registration brought (its connection, the listener's endpoint it refused) on its own threads
+// after it answered, and the registration's side lets its listener go after its completion: a case
+// that starves the process waits until those are closed, as any closed once the process is starved
+// would give room.
+std::set<std::string> openSockets()
+{
+    std::set<std::string> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        auto target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("socket:", 0) == 0)
+            sockets.insert(entry.path().filename().string() + " " + target);
+    }
+    return sockets;
+}
+
+// How many of the sockets open now were not open in `before`.
+std::size_t socketsOpenedSince(const std::set<std::string>& before)
+{
+    auto now = openSockets();
+    return static_cast<std::size_t>(
+        std::count_if(now.begin(), now.end(), [&](const std::string& socket) { return !before.contains(socket); }));
+}
+
+// Each case ends with the sockets it opened closed. The link closes them on its own threads after their
+// owners let go (a host's connections once it is disposed, a registration's listener after its
+// completion): one closed during a later case that starves the process would give that case room.
 class MachXPCHostTest : public ::testing::Test {
 protected:
-    void SetUp() override { useTemporaryRuntimeFolder(); }
+    void SetUp() override
+    {
+        useTemporaryRuntimeFolder();
+        m_sockets = openSockets();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(spinMainLoopUntil([&] { return socketsOpenedSince(m_sockets) == 0; }))
+            << socketsOpenedSince(m_sockets) << " sockets of the case still open";
+    }
+    std::set<std::string> m_sockets;
     // Tests read the line of each refusal; their pace is a test of its own.
     test::ScopedBackend<test::HastyPacing> hastyPacing { std::make_shared<test::HastyPacing>() };
 };
@@ -639,31 +677,6 @@ namespace {
 
 // Lets the process open only `spare` (at least one) more descriptors, the lowest free ones; gives the
 // limit to put back.
-// The sockets the process holds, each by its descriptor and the socket it names. The host lets go of
-// what a registration brought (its connection, the listener's endpoint it refused) on its own threads
-// after it answered, and the registration's side lets its listener go after its completion: a case
-// that starves the process waits until those are closed, as any closed once the process is starved
-// would give room.
-std::set<std::string> openSockets()
-{
-    std::set<std::string> sockets;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        auto target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.rfind("socket:", 0) == 0)
-            sockets.insert(entry.path().filename().string() + " " + target);
-    }
-    return sockets;
-}
-
-// How many of the sockets open now were not open in `before`.
-std::size_t socketsOpenedSince(const std::set<std::string>& before)
-{
-    auto now = openSockets();
-    return static_cast<std::size_t>(
-        std::count_if(now.begin(), now.end(), [&](const std::string& socket) { return !before.contains(socket); }));
-}
-
 rlimit allowOnly(int spare)
 {
     rlimit saved {};
