@@ -59,9 +59,9 @@ include(GoogleTest)
 # Ends a case that hangs; the longest cases take seconds, a real-input case about ten on a loaded
 # machine.
 set(MUV_TEST_CASE_TIMEOUT 120)
-# Ends a whole program that hangs: the longest take 45 seconds where six busy cores give each a quarter
-# of one, four times that ends them; a program that takes longer names its own (muv_test_properties
-# PROGRAM_TIMEOUT).
+# Ends a whole program that hangs. A program's budget keeps three times what it takes on two processors
+# each half taken by another program, beside the builds of a shared machine: a program that takes more
+# than a minute there names its own (muv_test_properties PROGRAM_TIMEOUT), with its reading.
 set(MUV_TEST_PROGRAM_TIMEOUT 180)
 
 # muv_test_properties(<program> [LABELS labels...] [COST n] [PROGRAM_COST n] [TIMEOUT seconds]

@@ -94,6 +94,7 @@ protected:
     {
         if (client)
             client->invalidate();
+        client.reset(); // the panel's teardown waits until it has ended
         ShownPanelTest::TearDown();
     }
 

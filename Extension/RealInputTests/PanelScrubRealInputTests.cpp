@@ -103,6 +103,7 @@ protected:
             model->setStalled(false);
         if (client)
             client->invalidate();
+        client.reset(); // the panel's teardown waits until it has ended
         ShownPanelTest::TearDown();
     }
 

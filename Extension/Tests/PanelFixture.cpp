@@ -11,6 +11,7 @@
 #include "Platform/ProExtension/ExtensionMain.hpp"
 #include "Platform/ProExtension/FCPXHost.hpp"
 #include "Platform/Qt/Graphics/Bitmap.hpp"
+#include "Platform/Testing/CaseObjects.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
 #include <algorithm>
@@ -188,6 +189,8 @@ void PanelTest::TearDown()
         window->close();
     // Teardown tasks queued by the close run before the next test.
     test::spinMainLoop(0.05);
+    // The main applications of the case end with it: a link's thread may hold one past its owner.
+    EXPECT_EQ(test::caseObjects().waitUntilEnded(), std::vector<std::string> {}) << "alive after the case";
     setProExtensionHostSingleton(FCPXHost::make());
 }
 
@@ -203,7 +206,15 @@ void PanelTest::showPanel()
 std::shared_ptr<MUVXPC::ServiceClient> connect(const std::shared_ptr<RecordingModel>& model,
     std::function<void(const platform::MachXPCService::Result&)> completion)
 {
-    auto client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+    auto client = test::caseObjects().keep(
+        MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model),
+        "main application", std::function([](MUVXPC::ServiceClient& ended) {
+            ended.setConnectionHandler(nullptr);
+            ended.setInterruptionHandler(nullptr);
+            ended.setInvalidationHandler(nullptr);
+            ended.setReplacementHandler(nullptr);
+            ended.invalidate();
+        }));
     client->start(std::move(completion));
     return client;
 }

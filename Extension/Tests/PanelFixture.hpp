@@ -81,7 +81,8 @@ protected:
     std::shared_ptr<platform::HostWindow> window;
 };
 
-// Starts a main application that serves `model` and registers with the panel over the real link.
+// Starts a main application that serves `model` and registers with the panel over the real link; it
+// ends with the case (invalidated, without its handlers, if the case has not).
 std::shared_ptr<MUVXPC::ServiceClient> connect(const std::shared_ptr<RecordingModel>& model,
     std::function<void(const platform::MachXPCService::Result&)> completion = nullptr);
 

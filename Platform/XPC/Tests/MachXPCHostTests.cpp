@@ -39,6 +39,7 @@
 #include <latch>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 #include <type_traits>
 
@@ -100,9 +101,47 @@ std::shared_ptr<Result> registerWith(const std::string& host, const std::string&
     return result;
 }
 
+// The sockets the process holds, each by its descriptor and the socket it names. The host lets go of
+// what a registration brought (its connection, the listener's endpoint it refused) on its own threads
+// after it answered, and the registration's side lets its listener go after its completion: a case
+// that starves the process waits until those are closed, as any closed once the process is starved
+// would give room.
+std::set<std::string> openSockets()
+{
+    std::set<std::string> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        auto target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("socket:", 0) == 0)
+            sockets.insert(entry.path().filename().string() + " " + target);
+    }
+    return sockets;
+}
+
+// How many of the sockets open now were not open in `before`.
+std::size_t socketsOpenedSince(const std::set<std::string>& before)
+{
+    auto now = openSockets();
+    return static_cast<std::size_t>(
+        std::count_if(now.begin(), now.end(), [&](const std::string& socket) { return !before.contains(socket); }));
+}
+
+// Each case ends with the sockets it opened closed. The link closes them on its own threads after their
+// owners let go (a host's connections once it is disposed, a registration's listener after its
+// completion): one closed during a later case that starves the process would give that case room.
 class MachXPCHostTest : public ::testing::Test {
 protected:
-    void SetUp() override { useTemporaryRuntimeFolder(); }
+    void SetUp() override
+    {
+        useTemporaryRuntimeFolder();
+        m_sockets = openSockets();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(spinMainLoopUntil([&] { return socketsOpenedSince(m_sockets) == 0; }))
+            << socketsOpenedSince(m_sockets) << " sockets of the case still open";
+    }
+    std::set<std::string> m_sockets;
     // Tests read the line of each refusal; their pace is a test of its own.
     test::ScopedBackend<test::HastyPacing> hastyPacing { std::make_shared<test::HastyPacing>() };
 };
@@ -734,6 +773,7 @@ TEST_F(MachXPCHostTest, ARegistrationTheHostHasNoDescriptorToReceiveIsRefusedWit
     auto host = publish(name, registrations);
     ASSERT_TRUE(host);
     host->resume();
+    const auto sockets = openSockets();
     // What the sanitizers meet first they meet with descriptors to spare: a registration taken, and one
     // refused with a line.
     auto first = registerWith(name, "first");
@@ -744,6 +784,8 @@ TEST_F(MachXPCHostTest, ARegistrationTheHostHasNoDescriptorToReceiveIsRefusedWit
         ASSERT_TRUE(test::registerAsAnotherBuild(name, "warm-up", std::nullopt, *listener->endpoint()));
         listener->invalidate();
     }
+    // Beside the host's handler, which keeps the endpoint it took.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return socketsOpenedSince(sockets) == 1; })) << socketsOpenedSince(sockets);
 
     // The registrant's own descriptors are made first: its socket and its listener's pair.
     sockaddr_un address;
@@ -801,6 +843,7 @@ TEST_F(MachXPCHostTest, AHostOutOfDescriptorsPausesAcceptingAndAcceptsOnceSomeAr
     auto host = publish("com.example.no-descriptor", registrations);
     ASSERT_TRUE(host);
     host->resume();
+    const auto sockets = openSockets();
     // What the sanitizers meet first they meet with descriptors to spare (their type checks need a
     // pipe): a registration, a channel's end and the timer of a later try.
     auto first = registerWith("com.example.no-descriptor", "first");
@@ -811,6 +854,8 @@ TEST_F(MachXPCHostTest, AHostOutOfDescriptorsPausesAcceptingAndAcceptsOnceSomeAr
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     ::close(pair[1]);
     detail::XPCChannel::make(UniqueFd(pair[0]), "warm-up").reset();
+    // Beside the host's handler, which keeps the endpoint it took.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return socketsOpenedSince(sockets) == 1; })) << socketsOpenedSince(sockets);
     LogCapture log;
     auto saved = allowOnly(1);
     const int waiting = test::connectToHost("com.example.no-descriptor");

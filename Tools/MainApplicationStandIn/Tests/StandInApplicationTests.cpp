@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Base64.hpp"
 #include "Platform/Foundation/Bookmark.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
+#include "Platform/Testing/CaseObjects.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -33,6 +34,7 @@
 using namespace MainApplicationStandIn;
 using MUVXPC::ServiceHost;
 using platform::Data;
+using platform::test::caseObjects;
 using platform::test::ReplyBox;
 using platform::test::spinMainLoopUntil;
 
@@ -42,9 +44,32 @@ struct HostCounters {
     std::atomic<int> connected { 0 }, invalidated { 0 };
 };
 
+// The stand-ins, hosts and named hosts of a case end with it: a stand-in's client let go on a thread
+// of the link after its case would write its last lines into the next case's log, which counts them.
+class StandInApplicationTest : public platform::test::CaseObjectsTest { };
+class StandInProgramTest : public platform::test::CaseObjectsTest { };
+
+std::shared_ptr<StandInApplication> makeApplication(
+    const StandInOptions& options, double retrySeconds = StandInApplication::retryInterval)
+{
+    auto application = caseObjects().keep(StandInApplication::make(options, retrySeconds),
+        "stand-in " + options.identifier, std::function([](StandInApplication& standIn) { standIn.stop(); }));
+    caseObjects().keep(application->client(), "client of the stand-in " + options.identifier);
+    return application;
+}
+
+std::shared_ptr<platform::MachXPCHost> keepNamedHost(std::shared_ptr<platform::MachXPCHost> named)
+{
+    return caseObjects().keep(
+        std::move(named), "named host", std::function([](platform::MachXPCHost& host) { host.dispose(); }));
+}
+
 std::shared_ptr<ServiceHost> startHost(const std::string& name, const std::shared_ptr<HostCounters>& counters)
 {
-    auto host = ServiceHost::make(name);
+    auto host = caseObjects().keep(ServiceHost::make(name), "host " + name, std::function([](ServiceHost& host) {
+        if (host.host())
+            host.dispose();
+    }));
     host->setConnectionHandler([counters] { ++counters->connected; });
     host->setInvalidationHandler([counters] { ++counters->invalidated; });
     host->start();
@@ -59,7 +84,7 @@ std::string fileText(const std::filesystem::path& path)
 
 } // namespace
 
-TEST(StandInApplication, KeepsRegisteringUntilAHostTakesItAndAgainAfterTheLinkEnds)
+TEST_F(StandInApplicationTest, KeepsRegisteringUntilAHostTakesItAndAgainAfterTheLinkEnds)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
@@ -67,7 +92,7 @@ TEST(StandInApplication, KeepsRegisteringUntilAHostTakesItAndAgainAfterTheLinkEn
     options.hostName = "com.muvola.test.StandInApplication";
     options.fixturesFolder = MUV_STANDIN_FIXTURES;
     options.play = true;
-    auto application = StandInApplication::make(options);
+    auto application = makeApplication(options);
     application->start();
     EXPECT_EQ(application->model()->timeline().playState(), MUVXPC::MUVRemotePlayState::playing);
     // No host yet: it waits for one, saying so once, without failed registrations.
@@ -104,14 +129,14 @@ TEST(StandInApplication, KeepsRegisteringUntilAHostTakesItAndAgainAfterTheLinkEn
 
 // The run command starts the stand-in before the panel: it registers when the host's socket appears,
 // not at its next timed try (here an hour away).
-TEST(StandInApplication, RegistersAsSoonAsThePanelPublishesItsHost)
+TEST_F(StandInApplicationTest, RegistersAsSoonAsThePanelPublishesItsHost)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
     StandInOptions options;
     options.hostName = "com.muvola.test.StandInApplication.published";
     options.fixturesFolder = MUV_STANDIN_FIXTURES;
-    auto application = StandInApplication::make(options, 3600);
+    auto application = makeApplication(options, 3600);
     application->start();
     ASSERT_TRUE(
         spinMainLoopUntil([&] { return log.contains("Waiting for the panel's host " + options.hostName); }, 10));
@@ -125,7 +150,7 @@ TEST(StandInApplication, RegistersAsSoonAsThePanelPublishesItsHost)
 
 // A panel that was killed leaves its host's socket, which refuses connections: no host, waited for as
 // quietly as a missing one (one line, then tries that say nothing), until a panel publishes again.
-TEST(StandInApplication, WaitsQuietlyOnTheSocketOfAPanelThatDied)
+TEST_F(StandInApplicationTest, WaitsQuietlyOnTheSocketOfAPanelThatDied)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
@@ -134,7 +159,7 @@ TEST(StandInApplication, WaitsQuietlyOnTheSocketOfAPanelThatDied)
     options.fixturesFolder = MUV_STANDIN_FIXTURES;
     ASSERT_TRUE(platform::test::leaveDeadHostSocket(options.hostName)) << std::strerror(errno);
 
-    auto application = StandInApplication::make(options, 0.02);
+    auto application = makeApplication(options, 0.02);
     application->start();
     ASSERT_TRUE(
         spinMainLoopUntil([&] { return log.contains("Waiting for the panel's host " + options.hostName); }, 10));
@@ -158,7 +183,7 @@ TEST(StandInApplication, WaitsQuietlyOnTheSocketOfAPanelThatDied)
     host->dispose();
 }
 
-TEST(StandInProgram, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSIGTERM)
+TEST_F(StandInProgramTest, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSIGTERM)
 {
     platform::test::LogCapture quiet;
     platform::test::PrivateRuntimeFolder runtime;
@@ -325,7 +350,7 @@ private:
 
 // Peers that keep every thread of the stand-in's link answering calls when it is told to stop: it ends
 // at once and cleanly, its static objects never destroyed under a call still being answered.
-TEST(StandInProgram, StopsCleanlyOnSIGTERMWhilePeersKeepItsLinkBusy)
+TEST_F(StandInProgramTest, StopsCleanlyOnSIGTERMWhilePeersKeepItsLinkBusy)
 {
     platform::test::LogCapture quiet;
     platform::test::PrivateRuntimeFolder runtime;
@@ -334,12 +359,12 @@ TEST(StandInProgram, StopsCleanlyOnSIGTERMWhilePeersKeepItsLinkBusy)
     const auto outputPath = folder.path() / "output.txt";
     std::mutex mutex;
     std::shared_ptr<platform::XPCEndpoint> endpoint;
-    auto host = platform::MachXPCHost::initWithName(
+    auto host = keepNamedHost(platform::MachXPCHost::initWithName(
         hostName, [&](const std::string&, std::shared_ptr<platform::XPCEndpoint> received) {
             std::lock_guard lock(mutex);
             endpoint = std::move(received);
             return platform::MachXPCHost::Answer::taken();
-        });
+        }));
     ASSERT_TRUE(host);
     host->resume();
     platform::test::ChildProcess standIn(MUV_STANDIN_EXECUTABLE, { "--host", hostName }, outputPath.string());
@@ -400,12 +425,12 @@ struct ReplacedStandIn {
     bool start()
     {
         options.identifier = "com.muvola.MUV.older";
-        older = StandInApplication::make(options);
+        older = makeApplication(options);
         older->start();
         if (!spinMainLoopUntil([&] { return counters->connected == 1 && older->isConnected(); }, 10))
             return false;
         options.identifier = "com.muvola.MUV.newer";
-        newer = StandInApplication::make(options);
+        newer = makeApplication(options);
         newer->start();
         return spinMainLoopUntil(
             [&] { return counters->connected == 2 && older->wasReplaced() && newer->isConnected(); }, 10);
@@ -422,7 +447,7 @@ struct ReplacedStandIn {
 // Two main applications: the newer registration takes the link, and the one it replaced is told so and
 // does not take it back while the newer one runs (which made the two take it from each other in turn),
 // but does once the newer one goes.
-TEST(StandInApplication, AReplacedStandInLeavesTheLinkToTheNewerOneAndTakesItBackWhenThatGoes)
+TEST_F(StandInApplicationTest, AReplacedStandInLeavesTheLinkToTheNewerOneAndTakesItBackWhenThatGoes)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
@@ -466,14 +491,17 @@ struct SilentRegistrant {
             return;
         listening = platform::UniqueFd(pair[0]);
         auto endpoint = std::make_shared<platform::XPCEndpoint>(platform::UniqueFd(pair[1]));
-        auto answered = std::make_shared<std::atomic<int>>(0);
-        std::thread([hostName, endpoint, answered] {
+        std::atomic<int> answered { 0 };
+        // Joined, so that nothing of it outlives its case; its wait for the answer is bounded by the
+        // registration's time-out.
+        std::thread registrant([&] {
             auto answer = platform::test::registerAsAnotherBuild(
                 hostName, "com.muvola.MUV", platform::Value(platform::MachXPCHost::linkVersion), *endpoint);
             auto* result = answer ? answer->find("result") : nullptr;
-            *answered = result && result->boolValue().value_or(false) ? 1 : -1;
-        }).detach();
-        taken = spinMainLoopUntil([&] { return *answered != 0; }, 20) && *answered == 1;
+            answered = result && result->boolValue().value_or(false) ? 1 : -1;
+        });
+        taken = spinMainLoopUntil([&] { return answered != 0; }, 20) && answered == 1;
+        registrant.join();
     }
     platform::UniqueFd listening;
     bool taken = false;
@@ -484,7 +512,7 @@ struct SilentRegistrant {
 // A main application replaced moments after it linked, then registrants that each hold the link
 // longer, until the host has no place left for it to be given the link back: the host tells it so,
 // and the stand-in registers again rather than wait for good.
-TEST(StandInApplication, AReplacedStandInThatLosesItsPlaceRegistersAgain)
+TEST_F(StandInApplicationTest, AReplacedStandInThatLosesItsPlaceRegistersAgain)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
@@ -512,7 +540,7 @@ TEST(StandInApplication, AReplacedStandInThatLosesItsPlaceRegistersAgain)
 // Registrants that each held the link longer came before it, so the main application gives way at the
 // very registration that replaces it: the end of its link says so (never a link that broke, nor one
 // given back), and the stand-in registers again and has the link.
-TEST(StandInApplication, AStandInThatGivesWayAsItIsReplacedRegistersAgain)
+TEST_F(StandInApplicationTest, AStandInThatGivesWayAsItIsReplacedRegistersAgain)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
@@ -527,7 +555,7 @@ TEST(StandInApplication, AStandInThatGivesWayAsItIsReplacedRegistersAgain)
         ASSERT_TRUE(others.back()->taken);
         platform::test::spinMainLoop(0.2);
     }
-    auto standIn = StandInApplication::make(options);
+    auto standIn = makeApplication(options);
     standIn->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return standIn->isConnected(); }, 10));
     others.push_back(std::make_unique<SilentRegistrant>(options.hostName));
@@ -548,7 +576,7 @@ TEST(StandInApplication, AStandInThatGivesWayAsItIsReplacedRegistersAgain)
 // The panel closes while one main application waits for the link to come back from another (the host
 // tells it, as it goes, that it keeps it no more), and a new panel opens: both register with it, the
 // later one taking the link and the other waiting.
-TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes)
+TEST_F(StandInApplicationTest, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
@@ -575,7 +603,7 @@ TEST(StandInApplication, AReplacedStandInRegistersWithTheNextHostWhenItsHostGoes
 }
 
 // The same with the stand-in programs, as a person runs two main applications beside one panel.
-TEST(StandInProgram, OfTwoProgramsTheNewerKeepsTheLinkUntilItQuitsAndThenTheOlderTakesItBack)
+TEST_F(StandInProgramTest, OfTwoProgramsTheNewerKeepsTheLinkUntilItQuitsAndThenTheOlderTakesItBack)
 {
     platform::test::LogCapture quiet;
     platform::test::PrivateRuntimeFolder runtime;

@@ -33,6 +33,7 @@
 #include "Platform/ProExtension/FCPXHost.hpp"
 #include "Platform/ProExtension/HostWindow.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Testing/CaseObjects.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/DifferingPixels.hpp"
 #include "Platform/Testing/LabelFit.hpp"
@@ -131,7 +132,27 @@ protected:
         }));
     }
 
-    void TearDown() override { session.close(); }
+    // The main applications of the case end with it: a link's thread may hold one past its owner, and
+    // what it did then (a handler, a line) would reach the next case.
+    void TearDown() override
+    {
+        if (client)
+            keepMainApplication(client);
+        session.close();
+        EXPECT_EQ(test::caseObjects().waitUntilEnded(), std::vector<std::string> {}) << "alive after the case";
+    }
+
+    static std::shared_ptr<MUVXPC::ServiceClient> keepMainApplication(std::shared_ptr<MUVXPC::ServiceClient> made)
+    {
+        return test::caseObjects().keep(
+            std::move(made), "main application", std::function([](MUVXPC::ServiceClient& ended) {
+                ended.setConnectionHandler(nullptr);
+                ended.setInterruptionHandler(nullptr);
+                ended.setInvalidationHandler(nullptr);
+                ended.setReplacementHandler(nullptr);
+                ended.invalidate();
+            }));
+    }
 
     // A stand-in for the main application registers with whichever panel holds the link's name.
     void startStandIn()
@@ -139,7 +160,8 @@ protected:
         MainApplicationStandIn::StandInConfiguration configuration;
         configuration.fixturesFolder = MUV_STANDIN_FIXTURES;
         model = std::make_shared<StandInModel>(configuration);
-        client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+        client = keepMainApplication(
+            MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model));
         client->start();
     }
 
@@ -417,7 +439,8 @@ TEST_F(PanelBehaviour, AtEachConnectionTheHostPlayheadGoesToTheStandingMainAppli
     model->timeline().movePlayheadTo(12.5);
     const auto standing = CMTime::makeWithSeconds(3612.5, 2400);
     const auto connectClient = [&] {
-        client = MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model);
+        client = keepMainApplication(
+            MUVXPC::ServiceClient::make("com.muvola.MUV", MUVFCPBridgeViewController::bundleID(), model));
         client->start();
         return spinMainLoopUntil([&] { return panel->clientConnected() && panel->syncTimer(); }, 20);
     };

@@ -32,11 +32,11 @@ using platform::test::spinMainLoopUntilQueuedWorkRan;
 TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplicationsPlaceAlone)
 {
     const std::string name = "com.example.unreachable";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     auto counters = watch(host);
     host->start();
     auto model = std::make_shared<ScriptedModel>();
-    auto main = ServiceClient::make("com.muvola.MUV", name, model);
+    auto main = makeClient("com.muvola.MUV", name, model);
     std::atomic<int> mainReplaced { 0 }, mainEnded { 0 };
     main->setReplacementHandler([&] { ++mainReplaced; });
     main->setInvalidationHandler([&] { ++mainEnded; });
@@ -101,7 +101,7 @@ namespace {
 // came between its own and the answer), it registers again; replaced, it waits to be given the link back.
 struct MainApplication {
     explicit MainApplication(const std::string& hostName)
-        : client(ServiceClient::make("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>()))
+        : client(makeClient("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>()))
     {
         std::weak_ptr<ServiceClient> weak = client;
         client->setInvalidationHandler([weak, ended = ended, left = left] {
@@ -137,7 +137,7 @@ struct Registrant {
     Registrant(const std::string& hostName, bool serves)
     {
         if (serves) {
-            client = ServiceClient::make(identifier, hostName, std::make_shared<ScriptedModel>());
+            client = makeClient(identifier, hostName, std::make_shared<ScriptedModel>());
             auto linked = registerAndWait(*client);
             taken = linked && linked->taken();
         } else {
@@ -192,7 +192,7 @@ TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers
         { 2, 10, true, milliseconds(0), milliseconds(30) },
     };
     const std::string name = "com.example.orders";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     host->start();
     for (const auto& order : orders) {
         SCOPED_TRACE(::testing::Message()
@@ -242,15 +242,15 @@ TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers
 TEST_F(ServiceTest, ALinkGivenBackAndReplacedAtOnceTellsItsClientItWasReplaced)
 {
     const std::string name = "com.example.given-back";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     auto counters = watch(host);
     host->start();
-    auto main = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+    auto main = makeClient("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
     std::atomic<int> mainReplaced { 0 }, mainEnded { 0 };
     main->setReplacementHandler([&] { ++mainReplaced; });
     main->setInvalidationHandler([&] { ++mainEnded; });
     ASSERT_TRUE(registerAndWait(*main).value_or(Registration {}).taken());
-    auto second = ServiceClient::make("second", name, std::make_shared<ScriptedModel>());
+    auto second = makeClient("second", name, std::make_shared<ScriptedModel>());
     ASSERT_TRUE(registerAndWait(*second).value_or(Registration {}).taken());
     ASSERT_TRUE(spinMainLoopUntil([&] { return mainReplaced == 1; }));
 
@@ -267,7 +267,7 @@ TEST_F(ServiceTest, ALinkGivenBackAndReplacedAtOnceTellsItsClientItWasReplaced)
     });
     second->invalidate();
     ASSERT_TRUE(spinMainLoopUntil([&] { return held->load(); }));
-    auto third = ServiceClient::make("third", name, std::make_shared<ScriptedModel>());
+    auto third = makeClient("third", name, std::make_shared<ScriptedModel>());
     const auto replacedByThird = registerAndWait(*third);
     *release = true;
     platform::removeLogObserver(token);
@@ -366,7 +366,7 @@ TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
             LogCapture log;
-            auto host = ServiceHost::make(name);
+            auto host = makeHost(name);
             host->start();
             std::vector<RawListener> others;
             auto registerOthers = [&](int count, milliseconds hold) {
@@ -377,7 +377,7 @@ TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
                 }
             };
             registerOthers(c.before, c.beforeHold);
-            auto main = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+            auto main = makeClient("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
             auto told = Told::watch(*main);
             ASSERT_TRUE(registerAndWait(*main).value_or(Registration {}).taken());
             registerOthers(c.after, c.afterHold);
@@ -407,9 +407,9 @@ TEST_F(ServiceTest, TheClientsKeptToTakeTheLinkBackAreToldWhenTheHostEnds)
     const std::string name = "com.example.host-ends";
     for (bool disposing : { false, true }) {
         SCOPED_TRACE(disposing ? "dispose" : "invalidate");
-        auto host = ServiceHost::make(name);
+        auto host = makeHost(name);
         host->start();
-        auto main = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+        auto main = makeClient("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
         auto told = Told::watch(*main);
         ASSERT_TRUE(registerAndWait(*main).value_or(Registration {}).taken());
         RawListener other(RawListener::State::unread);
@@ -436,7 +436,7 @@ TEST_F(ServiceTest, TheClientsKeptToTakeTheLinkBackAreToldWhenTheHostEnds)
 TEST_F(ServiceTest, TwoClientsThatRegisterAgainWhenToldSettleBesideLongerHolders)
 {
     const std::string name = "com.example.pair";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     auto counters = watch(host);
     host->start();
     std::vector<RawListener> holders;
@@ -447,7 +447,7 @@ TEST_F(ServiceTest, TwoClientsThatRegisterAgainWhenToldSettleBesideLongerHolders
     }
     struct Retrying {
         Retrying(const std::string& identifier, const std::string& hostName)
-            : client(ServiceClient::make(identifier, hostName, std::make_shared<ScriptedModel>()))
+            : client(makeClient(identifier, hostName, std::make_shared<ScriptedModel>()))
         {
             std::weak_ptr<ServiceClient> weak = client;
             client->setUnplacedHandler([weak, registrations = registrations] {

@@ -37,7 +37,7 @@ using platform::test::spinMainLoopUntilQueuedWorkRan;
 TEST_F(ServiceTest, StartingTwicePublishesAndResumesOnce)
 {
     LogCapture log;
-    auto host = ServiceHost::make("com.example.start-twice");
+    auto host = makeHost("com.example.start-twice");
     host->suspend(); // never started: nothing
     host->start();
     host->start();
@@ -57,10 +57,10 @@ TEST_F(ServiceTest, StartingTwicePublishesAndResumesOnce)
 
 TEST_F(ServiceTest, StartFailsWhenTheNameIsTaken)
 {
-    auto other = platform::MachXPCHost::initWithName("com.example.taken", nullptr);
+    auto other = keepNamedHost(platform::MachXPCHost::initWithName("com.example.taken", nullptr));
     ASSERT_TRUE(other);
     LogCapture log;
-    auto host = ServiceHost::make("com.example.taken");
+    auto host = makeHost("com.example.taken");
     try {
         host->start();
         FAIL() << "start must throw";
@@ -77,11 +77,11 @@ TEST_F(ServiceTest, StartFailsWhenTheNameIsTaken)
 TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
 {
     LogCapture log;
-    auto host = ServiceHost::make("com.example.replace");
+    auto host = makeHost("com.example.replace");
     auto counters = watch(host);
     host->start();
 
-    auto first = ServiceClient::make("first", "com.example.replace", std::make_shared<ScriptedModel>());
+    auto first = makeClient("first", "com.example.replace", std::make_shared<ScriptedModel>());
     std::atomic<int> completions { 0 };
     std::atomic<int> clientFlags { 0 };
     std::atomic<bool> clientOnMain { false };
@@ -124,7 +124,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
     std::atomic<int> firstInvalidations { 0 }, firstReplacements { 0 };
     first->setInvalidationHandler([&] { ++firstInvalidations; });
     first->setReplacementHandler([&] { ++firstReplacements; });
-    auto second = ServiceClient::make("second", "com.example.replace", std::make_shared<ScriptedModel>());
+    auto second = makeClient("second", "com.example.replace", std::make_shared<ScriptedModel>());
     second->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 2 && firstReplacements == 1; }));
     EXPECT_EQ(firstInvalidations, 0);
@@ -173,7 +173,7 @@ TEST_F(ServiceTest, ConnectReplaceAndIgnoreTheReplacedConnection)
 
     // A client registering after the last one went (the main application started again) connects; it
     // replaced no one.
-    auto third = ServiceClient::make("third", "com.example.replace", std::make_shared<ScriptedModel>());
+    auto third = makeClient("third", "com.example.replace", std::make_shared<ScriptedModel>());
     third->start();
     // The host's line follows its handler's post.
     ASSERT_TRUE(spinMainLoopUntil([&] {
@@ -195,13 +195,13 @@ TEST_F(ServiceTest, TheLinesOfRegistrationsThatTakeTheLinkOverArePacedWithACount
 {
     platform::test::ScopedBackend pacing(std::make_shared<platform::test::HeldPacing>());
     LogCapture log;
-    auto host = ServiceHost::make("com.example.paced");
+    auto host = makeHost("com.example.paced");
     auto counters = watch(host);
     host->start();
     std::vector<std::shared_ptr<ServiceClient>> clients;
     for (int i = 0; i < 4; ++i) {
         clients.push_back(
-            ServiceClient::make("client" + std::to_string(i), "com.example.paced", std::make_shared<ScriptedModel>()));
+            makeClient("client" + std::to_string(i), "com.example.paced", std::make_shared<ScriptedModel>()));
         clients.back()->start();
         ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == i + 1; }));
     }
@@ -219,10 +219,10 @@ TEST_F(ServiceTest, TheLinesOfRegistrationsThatTakeTheLinkOverArePacedWithACount
 TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
 {
     LogCapture log;
-    auto host = ServiceHost::make("com.example.dispose");
+    auto host = makeHost("com.example.dispose");
     auto counters = watch(host);
     host->start();
-    auto client = ServiceClient::make("client", "com.example.dispose", std::make_shared<ScriptedModel>());
+    auto client = makeClient("client", "com.example.dispose", std::make_shared<ScriptedModel>());
     client->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }));
 
@@ -244,7 +244,7 @@ TEST_F(ServiceTest, DisposeSilencesLateCallbacksAndAHostStartedAgainIsResumed)
     counters = watch(host);
     host->start();
     EXPECT_TRUE(host->isResumed());
-    auto again = ServiceClient::make("again", "com.example.dispose", std::make_shared<ScriptedModel>());
+    auto again = makeClient("again", "com.example.dispose", std::make_shared<ScriptedModel>());
     again->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }));
     host->dispose();
@@ -273,12 +273,12 @@ TEST_F(ServiceTest, DisposeWhileARegistrationIsHandledLeavesNothingConnected)
             return handler(identifier, std::move(endpoint));
         };
     }));
-    auto host = ServiceHost::make("com.example.dispose-registering");
+    auto host = makeHost("com.example.dispose-registering");
     *heldHost = host;
     auto counters = watch(host);
     std::weak_ptr<ServiceHost> weakHost = host;
     host->start();
-    auto client = ServiceClient::make("client", "com.example.dispose-registering", std::make_shared<ScriptedModel>());
+    auto client = makeClient("client", "com.example.dispose-registering", std::make_shared<ScriptedModel>());
     client->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return entered->load(); }));
     host->dispose();
@@ -301,7 +301,7 @@ TEST_F(ServiceTest, DisposeWhileARegistrationIsHandledLeavesNothingConnected)
 // not leave the client believing itself connected to no one.
 TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnected)
 {
-    auto client = ServiceClient::make("client", "com.example.answer-late", std::make_shared<ScriptedModel>());
+    auto client = makeClient("client", "com.example.answer-late", std::make_shared<ScriptedModel>());
     auto ended = std::make_shared<std::atomic<bool>>(false);
     client->setConnectionHandler([ended](bool connected) {
         if (!connected)
@@ -309,16 +309,16 @@ TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnec
     });
     // The host takes the registration, connects, ends the connection and waits until the client has
     // seen that end; only then does the named host answer.
-    auto named = platform::MachXPCHost::initWithName(
+    auto named = keepNamedHost(platform::MachXPCHost::initWithName(
         "com.example.answer-late", [ended](const std::string&, std::shared_ptr<platform::XPCEndpoint> endpoint) {
-            auto connection = platform::XPCConnection::make(std::move(endpoint));
+            auto connection = makeConnection(std::move(endpoint));
             connection->resume();
             connection->invalidate();
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!ended->load() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
             return platform::MachXPCHost::Answer::taken();
-        });
+        }));
     ASSERT_TRUE(named);
     named->resume();
     std::atomic<int> completions { 0 };
@@ -338,9 +338,9 @@ TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnec
 // while the client is being invalidated: it must be refused, or it lives on with the host connected.
 TEST_F(ServiceTest, AConnectionThatArrivesAfterInvalidateIsRefused)
 {
-    auto client = ServiceClient::make("late", "com.example.late", std::make_shared<ScriptedModel>());
-    auto listener = platform::XPCListener::anonymousListener();
-    auto connection = platform::XPCConnection::make(listener->endpoint());
+    auto client = makeClient("late", "com.example.late", std::make_shared<ScriptedModel>());
+    auto listener = makeListener();
+    auto connection = makeConnection(listener->endpoint());
     client->invalidate();
     EXPECT_FALSE(client->shouldAcceptNewConnection(*listener, connection));
     EXPECT_FALSE(connection->isInvalidated()); // the listener ends what its delegate refuses
@@ -355,14 +355,14 @@ TEST_F(ServiceTest, InvalidatingOrReleasingTheClientEndsEveryConnectionItAccepte
 {
     for (const bool release : { false, true }) {
         SCOPED_TRACE(release ? "released" : "invalidated");
-        auto client = ServiceClient::make("many", "com.example.many", std::make_shared<ScriptedModel>());
-        auto listener = platform::XPCListener::anonymousListener();
+        auto client = makeClient("many", "com.example.many", std::make_shared<ScriptedModel>());
+        auto listener = makeListener();
         listener->setDelegate(client);
         listener->resume();
         auto ended = std::make_shared<std::atomic<int>>(0);
         std::vector<std::shared_ptr<platform::XPCConnection>> peers;
         for (int i = 0; i < 3; ++i) {
-            auto peer = platform::XPCConnection::make(listener->endpoint());
+            auto peer = makeConnection(listener->endpoint());
             peer->setRemoteObjectInterface(MUVRemoteModelInterface());
             peer->setInvalidationHandler([ended] { ++*ended; });
             peer->resume();
@@ -399,17 +399,17 @@ TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
             return answer;
         };
     }));
-    auto host = ServiceHost::make("com.example.nodelegate");
+    auto host = makeHost("com.example.nodelegate");
     auto counters = watch(host);
     host->start();
-    auto client = ServiceClient::make("nobody", "com.example.nodelegate", nullptr);
+    auto client = makeClient("nobody", "com.example.nodelegate", nullptr);
     client->start();
     ASSERT_TRUE(spinMainLoopUntil([&] { return counters->invalidated == 1; }));
     EXPECT_TRUE(log.contains("☎️🧑🦰 Error: delegate is nil, no connection will be made"));
     EXPECT_FALSE(host->isConnected());
 
     std::atomic<bool> completed { false };
-    auto released = ServiceClient::make("released", "com.example.nodelegate", std::make_shared<ScriptedModel>());
+    auto released = makeClient("released", "com.example.nodelegate", std::make_shared<ScriptedModel>());
     released->start([&](const platform::MachXPCService::Result&) { completed = true; });
     // Released while the host takes its registration: the host finds its listener gone, or links and
     // sees the link end at once.
@@ -467,14 +467,14 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
             return handler(identifier, std::move(endpoint));
         };
     }));
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     auto counters = watch(host);
     host->start();
     // A link, another that replaces it, and their ends: what the sanitizers meet first they meet with
     // descriptors to spare (their type checks need a pipe).
     std::vector<std::shared_ptr<ServiceClient>> earlier;
     for (const auto* identifier : { "first", "second" }) {
-        earlier.push_back(ServiceClient::make(identifier, name, std::make_shared<ScriptedModel>()));
+        earlier.push_back(makeClient(identifier, name, std::make_shared<ScriptedModel>()));
         auto linked = registerAndWait(*earlier.back());
         ASSERT_TRUE(linked && linked->taken());
     }
@@ -485,7 +485,7 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
     spinMainLoopUntilQueuedWorkRan();
     const int connectedBefore = counters->connected;
 
-    auto client = ServiceClient::make("client", name, std::make_shared<ScriptedModel>());
+    auto client = makeClient("client", name, std::make_shared<ScriptedModel>());
     // The connected state is told at every answer, the refusals' too, before the completion (on the
     // link's thread: read once the completion ran).
     auto told = std::make_shared<std::vector<bool>>();
@@ -521,7 +521,7 @@ TEST_F(ServiceTest, ARegistrationTheHostCannotConnectBackToIsRefusedWithTheReaso
 TEST_F(ServiceTest, ALinkThatEndsAtOnceIsToldConnectedThenEnded)
 {
     const std::string name = "com.example.ends-at-once";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     auto told = std::make_shared<std::string>();
     host->setConnectionHandler([told] { *told += "connected "; });
     host->setInvalidationHandler([told] { *told += "ended "; });
@@ -530,7 +530,7 @@ TEST_F(ServiceTest, ALinkThatEndsAtOnceIsToldConnectedThenEnded)
         SCOPED_TRACE(round);
         told->clear();
         // Without a delegate the client refuses the host's connection: it ends as it starts.
-        auto client = ServiceClient::make("nobody", name, nullptr);
+        auto client = makeClient("nobody", name, nullptr);
         client->start();
         ASSERT_TRUE(spinMainLoopUntil([&] { return std::count(told->begin(), told->end(), ' ') == 2; })) << *told;
         spinMainLoopUntilQueuedWorkRan();
@@ -546,9 +546,9 @@ TEST_F(ServiceTest, ALinkThatEndsAtOnceIsToldConnectedThenEnded)
 TEST_F(ServiceTest, AMainThreadThatWaitsForTheLinkHearsOfIt)
 {
     const std::string name = "com.example.waiting-main";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     host->start();
-    auto client = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+    auto client = makeClient("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
     struct Heard {
         std::mutex mutex;
         std::condition_variable changed;
@@ -577,9 +577,9 @@ TEST_F(ServiceTest, AMainThreadThatWaitsForTheLinkHearsOfIt)
 TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCallback)
 {
     const std::string name = "com.example.released-in-callback";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     host->start();
-    auto client = ServiceClient::make("held", name, std::make_shared<ScriptedModel>());
+    auto client = makeClient("held", name, std::make_shared<ScriptedModel>());
     ASSERT_TRUE(registerAndWait(*client).value_or(Registration {}).taken());
     struct Gate {
         std::atomic<bool> inside { false }, open { false };
@@ -617,11 +617,11 @@ TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCal
 TEST_F(ServiceTest, AClientIsToldOfALinkThatEndsAsItIsTakenInTheOrderOfThoseChanges)
 {
     const std::string name = "com.example.told-in-order";
-    auto host = ServiceHost::make(name);
+    auto host = makeHost(name);
     host->start();
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
-        auto client = ServiceClient::make("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
+        auto client = makeClient("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
         struct Values {
             std::mutex mutex;
             std::vector<bool> told;

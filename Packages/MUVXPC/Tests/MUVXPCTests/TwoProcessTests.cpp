@@ -1,12 +1,14 @@
 // The link between two processes over real sockets: this test process plays the extension's host, a
 // copy of itself started with MUVXPC_PEER_HOST plays the main application's client.
 #include "ScriptedModel.hpp"
+#include "ServiceTestSupport.hpp"
 
 #include "MUVXPC/ServiceClient.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Testing/CaseObjects.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -59,11 +61,14 @@ TEST(MUVXPCPeer, DISABLED_ServeAsMainApplication)
     platform::RunLoop::main().runUntil([] { return false; }, 60);
 }
 
-TEST(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
+// Its host ends with the case.
+class MUVXPCTwoProcess : public platform::test::CaseObjectsTest { };
+
+TEST_F(MUVXPCTwoProcess, RegistrationCallsOrderPeerDeathAndReconnection)
 {
     platform::test::LogCapture quiet;
     auto counters = std::make_shared<ClientCounters>();
-    auto host = ServiceHost::make(kHostName);
+    auto host = makeHost(kHostName);
     auto check = [counters] {
         if (!platform::isMainThread())
             counters->offMain = true;
