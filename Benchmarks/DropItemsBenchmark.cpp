@@ -4,6 +4,7 @@
 // (toStringArray), the document's bytes (loadDataForType). Besides the time, each row reports the peak
 // of the heap over what was live before ("peak_MB": every block of the program, the toolkit's included),
 // what the pasteboard still holds after the read ("held_MB"), and the items it made.
+#include "HeapCount.hpp"
 #include "MUVUtils/Extensions/AppKit/DraggingInfoExtensions.hpp"
 #include "Platform/AppKit/Detail/IncomingItems.hpp"
 #include "Platform/AppKit/Dragging.hpp"
@@ -11,94 +12,11 @@
 #include "Platform/Qt/AppKit/MimePayload.hpp"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-// glibc's own allocator, under the names it exports beside malloc's.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* block, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* block);
-}
-
-namespace {
-
-// The bytes of every block the program holds, and their peak since the last reset: malloc itself is
-// counted, since the toolkit's texts and lists take their blocks from it, not from operator new.
-std::atomic<std::size_t> g_live { 0 };
-std::atomic<std::size_t> g_peak { 0 };
-
-void* charge(void* block)
-{
-    if (!block)
-        return block;
-    const auto size = malloc_usable_size(block);
-    const auto live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
-    auto peak = g_peak.load(std::memory_order_relaxed);
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) { }
-    return block;
-}
-
-void refund(void* block)
-{
-    if (block)
-        g_live.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
-}
-
-} // namespace
-
-extern "C" {
-void* malloc(std::size_t size)
-{
-    return charge(__libc_malloc(size));
-}
-void* calloc(std::size_t count, std::size_t size)
-{
-    return charge(__libc_calloc(count, size));
-}
-void* realloc(void* block, std::size_t size)
-{
-    if (!block)
-        return malloc(size);
-    refund(block);
-    void* moved = __libc_realloc(block, size);
-    charge(moved ? moved : block);
-    return moved;
-}
-void free(void* block)
-{
-    refund(block);
-    __libc_free(block);
-}
-void* memalign(std::size_t alignment, std::size_t size)
-{
-    return charge(__libc_memalign(alignment, size));
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    return memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size)
-{
-    void* block = memalign(alignment, size);
-    if (!block)
-        return ENOMEM;
-    *out = block;
-    return 0;
-}
-void* valloc(std::size_t size)
-{
-    return memalign(4096, size);
-}
-}
 
 namespace {
 
@@ -154,8 +72,7 @@ template <typename Read> void measureDrops(benchmark::State& state, const Droppe
     std::size_t held = 0;
     std::size_t items = 0;
     for (auto _ : state) {
-        const auto before = g_live.load();
-        g_peak.store(before);
+        const auto before = bench::startHeapPeak();
         {
             auto pasteboard = Pasteboard::withUniqueName();
             auto reading = std::make_shared<const qt::IncomingSource*>(&source);
@@ -163,10 +80,10 @@ template <typename Read> void measureDrops(benchmark::State& state, const Droppe
             // Read during the drop, as a destination does.
             readOnce(pasteboard);
             *reading = nullptr;
-            held = g_live.load() - before;
+            held = bench::heapHeld() - before;
             items = pasteboard->pasteboardItems().size();
         }
-        worst = std::max(worst, g_peak.load() - before);
+        worst = std::max(worst, bench::heapPeak() - before);
     }
     state.counters["input_MB"] = double(source.size()) / 1e6;
     state.counters["peak_MB"] = double(worst) / 1e6;

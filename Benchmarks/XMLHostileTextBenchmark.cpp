@@ -10,112 +10,20 @@
 // the second group), each row reports the peak of the heap while it reads ("peak_MB": every block of the
 // program, pugixml's and libxml2's included) against the bound the readers state for its size ("bound_MB",
 // 16 MiB + 16 × the text; a property list holds its values besides).
+#include "HeapCount.hpp"
 #include "Platform/Foundation/CheckedXML.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
 
 #include <benchmark/benchmark.h>
-#include <libxml/xmlmemory.h>
-#include <malloc.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
-#include <new>
 #include <string>
-
-namespace {
-
-// The bytes of every block the program holds, and their peak since the last reset.
-std::atomic<std::size_t> g_live { 0 };
-std::atomic<std::size_t> g_peak { 0 };
-
-void charge(void* block)
-{
-    if (!block)
-        return;
-    const auto live
-        = g_live.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
-    auto peak = g_peak.load(std::memory_order_relaxed);
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) { }
-}
-
-void refund(void* block)
-{
-    if (block)
-        g_live.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
-}
-
-void* countedMalloc(std::size_t size)
-{
-    void* block = std::malloc(size == 0 ? 1 : size);
-    charge(block);
-    return block;
-}
-
-void countedFree(void* block)
-{
-    refund(block);
-    std::free(block);
-}
-
-void* countedRealloc(void* block, std::size_t size)
-{
-    refund(block);
-    void* moved = std::realloc(block, size);
-    charge(moved ? moved : block);
-    return moved;
-}
-
-char* countedStrdup(const char* text)
-{
-    const std::size_t size = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(countedMalloc(size));
-    if (copy)
-        std::memcpy(copy, text, size);
-    return copy;
-}
-
-// libxml2's and pugixml's blocks are counted too: set before either allocates anything.
-const bool g_counting = [] {
-    xmlMemSetup(countedFree, countedMalloc, countedRealloc, countedStrdup);
-    pugi::set_memory_management_functions(countedMalloc, countedFree);
-    return true;
-}();
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    void* block = countedMalloc(size);
-    if (!block)
-        throw std::bad_alloc();
-    return block;
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* block) noexcept
-{
-    countedFree(block);
-}
-void operator delete[](void* block) noexcept
-{
-    countedFree(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    countedFree(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    countedFree(block);
-}
 
 namespace {
 
@@ -268,14 +176,13 @@ template <typename Read> void measureReads(benchmark::State& state, const std::s
     std::size_t worst = 0;
     bool refused = false;
     for (auto _ : state) {
-        const auto before = g_live.load();
-        g_peak.store(before);
+        const auto before = bench::startHeapPeak();
         try {
             readOnce();
         } catch (const std::exception&) {
             refused = true;
         }
-        worst = std::max(worst, g_peak.load() - before);
+        worst = std::max(worst, bench::heapPeak() - before);
     }
     const double megabytes = double(input.size()) / 1e6;
     state.counters["input_MB"] = megabytes;

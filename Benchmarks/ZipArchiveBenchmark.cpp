@@ -5,75 +5,23 @@
 // nested to the depth limit under a long first folder, the last entry refused once all are checked,
 // entries that each make their own chain of 60 folders (1,000 of them; 10,000, past the folders' limit)
 // and files 59 folders deep. Each row gives the most heap a run held (`heap_peak_MB`).
+#include "HeapCount.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/ZipArchive.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-// The heap the program holds, and the most it held since `peak` was last set: counted here, as the
-// allocator keeps no peak of its own, by the usable size of each block the program asks for.
-std::atomic<std::size_t> heapHeld { 0 };
-std::atomic<std::size_t> heapPeak { 0 };
-
-void* counted(void* block)
-{
-    if (!block)
-        throw std::bad_alloc();
-    const auto held = heapHeld += malloc_usable_size(block);
-    for (auto peak = heapPeak.load(); held > peak && !heapPeak.compare_exchange_weak(peak, held);) { }
-    return block;
-}
-
-void released(void* block)
-{
-    if (block)
-        heapHeld -= malloc_usable_size(block);
-    std::free(block);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return counted(std::malloc(size ? size : 1));
-}
-void* operator new[](std::size_t size)
-{
-    return counted(std::malloc(size ? size : 1));
-}
-void operator delete(void* block) noexcept
-{
-    released(block);
-}
-void operator delete[](void* block) noexcept
-{
-    released(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    released(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    released(block);
-}
 
 namespace {
 
@@ -272,8 +220,7 @@ void unzip(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(folder / "out");
-        const auto before = heapHeld.load();
-        heapPeak = before;
+        const auto before = bench::startHeapPeak();
         state.ResumeTiming();
         try {
             platform::ZipArchive::unzipFile(
@@ -281,7 +228,7 @@ void unzip(benchmark::State& state)
         } catch (const platform::Error&) {
             refused = true;
         }
-        peak = std::max(peak, heapPeak.load() - before);
+        peak = std::max(peak, bench::heapPeak() - before);
     }
     std::filesystem::remove_all(folder);
     state.counters["input_KB"] = double(bytes.size()) / 1e3;

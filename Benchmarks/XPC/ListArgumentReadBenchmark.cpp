@@ -2,9 +2,10 @@
 // (an array at the objects' limit, arrays nested in one another, shared references) beside a list of
 // as many plain objects written by the project's own writer (the baseline), in the same run; and
 // messages with an object argument read as a connection reads them. Besides the time, each reports the
-// peak of the heap while it reads ("peak_MB", from the replaced operator new) against the bound that
-// PropertyList::ReadBudget states for its size ("bound_MB"; for a call, the link's own,
+// peak of the heap while it reads ("peak_MB", every block taken from malloc: Support/HeapCount.hpp) against the bound
+// that PropertyList::ReadBudget states for its size ("bound_MB"; for a call, the link's own,
 // XPCMessageCoder::readBudget).
+#include "HeapCount.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/BinaryPropertyLists.hpp"
@@ -15,66 +16,11 @@
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
-
-namespace {
-
-// The bytes of every block the program holds, and their peak since the last reset.
-std::atomic<std::size_t> g_live { 0 };
-std::atomic<std::size_t> g_peak { 0 };
-
-void* allocate(std::size_t size)
-{
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block)
-        throw std::bad_alloc();
-    auto live = g_live.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
-    auto peak = g_peak.load(std::memory_order_relaxed);
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) { }
-    return block;
-}
-
-void release(void* block)
-{
-    if (!block)
-        return;
-    g_live.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
-    std::free(block);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* block) noexcept
-{
-    release(block);
-}
-void operator delete[](void* block) noexcept
-{
-    release(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    release(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    release(block);
-}
 
 using namespace platform;
 
@@ -87,8 +33,8 @@ struct HeapPeak {
     benchmark::State& state;
     std::size_t input;
     std::size_t worst = 0;
-    void begin() { g_peak.store(g_live.load()); }
-    void end(std::size_t before) { worst = std::max(worst, g_peak.load() - before); }
+    std::size_t begin() { return bench::startHeapPeak(); }
+    void end(std::size_t before) { worst = std::max(worst, bench::heapPeak() - before); }
     ~HeapPeak()
     {
         state.counters["peak_MB"] = double(worst) / 1e6;
@@ -104,8 +50,7 @@ template <typename Read> void measure(benchmark::State& state, std::size_t input
     HeapPeak heap { state, input };
     bool accepted = false;
     for (auto _ : state) {
-        auto before = g_live.load();
-        heap.begin();
+        const auto before = heap.begin();
         try {
             read();
             accepted = true;

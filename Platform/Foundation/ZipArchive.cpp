@@ -26,6 +26,8 @@ namespace platform {
 
 namespace {
 
+    using detail::FileDescriptor;
+
     constexpr int unixHost = 3;
 
     [[noreturn]] void fail(ZipArchive::ErrorCode code, const std::string& description)
@@ -39,15 +41,6 @@ namespace {
         {
             if (file)
                 unzClose(file);
-        }
-    };
-
-    struct FileDescriptor {
-        int fd = -1;
-        ~FileDescriptor()
-        {
-            if (fd >= 0)
-                ::close(fd);
         }
     };
 

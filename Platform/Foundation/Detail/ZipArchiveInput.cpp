@@ -16,15 +16,6 @@ namespace platform::detail {
 
 namespace {
 
-    struct FileDescriptor {
-        int fd = -1;
-        ~FileDescriptor()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    };
-
     // The archive as minizip reads it, through a buffer of its own. minizip reads a table of contents
     // a few bytes at a time with a seek between them (an extra field's headers, four bytes each, at
     // every look at an entry), and the C library's streams make every seek a system call even within

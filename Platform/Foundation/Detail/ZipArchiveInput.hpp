@@ -1,10 +1,28 @@
 #pragma once
 
 #include <minizip/unzip.h>
+#include <unistd.h>
 
 #include <string>
 
 namespace platform::detail {
+
+// A descriptor the unpacker opened, closed with its holder.
+struct FileDescriptor {
+    int fd = -1;
+    FileDescriptor() = default;
+    explicit FileDescriptor(int descriptor)
+        : fd(descriptor)
+    {
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // What the unpacker has the reader do while minizip reads an entry's data.
 struct ZipArchiveReading {
