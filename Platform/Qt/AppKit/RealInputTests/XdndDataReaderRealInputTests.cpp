@@ -316,8 +316,9 @@ TEST_P(XdndDataReaderRealInputTest, ReadsWhileTheSourceProgressesAndNamesWhyItGa
 }
 
 // A drop's data read on a thread of its own while the main loop runs: the bytes come to the main
-// thread, and the source hears that the drop is finished, with the action answered, only once the read
-// has ended, however long after the drop's handling that is; a cancel ends the read at once.
+// thread, and the source hears that the drop is finished, with the action answered (none where the read
+// brought nothing), only once the read has ended, however long after the drop's handling that is; a
+// cancel ends the read at once.
 TEST(XdndDropDataRealInputTest, ReadsOffTheMainThreadAndFinishesTheDropWhenTheReadEnds)
 {
     MUV_REQUIRE_REAL_DISPLAY();
@@ -369,7 +370,8 @@ TEST(XdndDropDataRealInputTest, ReadsOffTheMainThreadAndFinishesTheDropWhenTheRe
             }
             EXPECT_TRUE(test::spinMainLoopUntil([&] { return source.finishedMessages() == 1; }, 10.0))
                 << "the source was not told the drop was finished";
-            EXPECT_EQ(source.finishedAction(), watcher.copyAction());
+            // A read that ended without its bytes finishes the drop as not taken, whatever was answered.
+            EXPECT_EQ(source.finishedAction(), test.cancelled ? xcb_atom_t(XCB_ATOM_NONE) : watcher.copyAction());
         }
         xcb_disconnect(connection);
     }
