@@ -388,12 +388,23 @@ TEST_F(ServiceTest, InvalidatingOrReleasingTheClientEndsEveryConnectionItAccepte
 TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
 {
     LogCapture log;
-    // Registrations counted as they reach the host and as it has answered them.
+    // Registrations counted as they reach the host and as it has answered them. The second is held
+    // where it reaches the host until its client is released, so that the client cannot hear its answer
+    // first.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
     auto reached = std::make_shared<std::atomic<int>>(0), answered = std::make_shared<std::atomic<int>>(0);
-    platform::test::ScopedBackend named(std::make_shared<NamedHostsThrough>([reached, answered](auto handler) {
-        return [reached, answered, handler](
+    platform::test::ScopedBackend named(std::make_shared<NamedHostsThrough>([reached, answered, gate](auto handler) {
+        return [reached, answered, gate, handler](
                    const std::string& identifier, std::shared_ptr<platform::XPCEndpoint> endpoint) {
-            ++*reached;
+            if (++*reached == 2) {
+                std::unique_lock lock(gate->mutex);
+                gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->open; });
+            }
             auto answer = handler(identifier, std::move(endpoint));
             ++*answered;
             return answer;
@@ -416,6 +427,11 @@ TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
     ASSERT_TRUE(spinMainLoopUntil([&] { return *reached == 2; }));
     released.reset();
     EXPECT_TRUE(log.contains("* { ServiceClient released }"));
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->changed.notify_all();
     ASSERT_TRUE(spinMainLoopUntil([&] { return *answered == 2 && !host->isConnected(); }));
     spinMainLoopUntilQueuedWorkRan();
     EXPECT_FALSE(completed);
