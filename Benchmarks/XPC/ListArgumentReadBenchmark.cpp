@@ -186,26 +186,39 @@ const Data& fanOut()
     return list;
 }
 
-// An object argument `{class: Sample, values: {junk: <fan-out>}}`, padded by an object no reference reaches
-// (which raises what the list's size allows).
-Data objectArchive(std::size_t textSize, std::size_t padding)
+// The first objects of an object argument `{class: Sample, values: {junk: <object 6>}}`: what follows
+// them is the junk.
+std::vector<Data> sampleObjects()
 {
     std::vector<Data> objects;
     objects.push_back({ 0xD2, 0, 1, 0, 2, 0, 3, 0, 4 }); // class, values: Sample, {…}
     objects.push_back({ 0x55, 'c', 'l', 'a', 's', 's' });
     objects.push_back({ 0x56, 'v', 'a', 'l', 'u', 'e', 's' });
     objects.push_back({ 0x56, 'S', 'a', 'm', 'p', 'l', 'e' });
-    objects.push_back({ 0xD1, 0, 5, 0, 6 }); // junk: the fan-out
+    objects.push_back({ 0xD1, 0, 5, 0, 6 }); // junk: object 6
     objects.push_back({ 0x54, 'j', 'u', 'n', 'k' });
+    return objects;
+}
+
+// A data object of `padding` zero bytes, which no reference reaches: a list made as long as a row needs.
+Data paddingObject(std::size_t padding)
+{
+    Data pad { 0x4F, 0x12 };
+    for (int shift = 24; shift >= 0; shift -= 8)
+        pad.push_back(std::uint8_t(padding >> shift));
+    pad.resize(pad.size() + padding, 0);
+    return pad;
+}
+
+// An object argument `{class: Sample, values: {junk: <fan-out>}}`, padded by an object no reference reaches
+// (which raises what the list's size allows).
+Data objectArchive(std::size_t textSize, std::size_t padding)
+{
+    auto objects = sampleObjects();
     for (auto& object : fanOutObjects(6, textSize))
         objects.push_back(std::move(object));
-    if (padding) {
-        Data pad { 0x4F, 0x12 };
-        for (int shift = 24; shift >= 0; shift -= 8)
-            pad.push_back(std::uint8_t(padding >> shift));
-        pad.resize(pad.size() + padding, 0);
-        objects.push_back(std::move(pad));
-    }
+    if (padding)
+        objects.push_back(paddingObject(padding));
     return test::binaryPropertyList(objects, 2);
 }
 
@@ -213,13 +226,7 @@ Data objectArchive(std::size_t textSize, std::size_t padding)
 // (two-byte references) are objects 7 on.
 std::vector<Data> archiveAround(std::size_t entries, const std::function<std::size_t(std::size_t)>& entry)
 {
-    std::vector<Data> objects;
-    objects.push_back({ 0xD2, 0, 1, 0, 2, 0, 3, 0, 4 }); // class, values: Sample, {…}
-    objects.push_back({ 0x55, 'c', 'l', 'a', 's', 's' });
-    objects.push_back({ 0x56, 'v', 'a', 'l', 'u', 'e', 's' });
-    objects.push_back({ 0x56, 'S', 'a', 'm', 'p', 'l', 'e' });
-    objects.push_back({ 0xD1, 0, 5, 0, 6 }); // junk: the array
-    objects.push_back({ 0x54, 'j', 'u', 'n', 'k' });
+    auto objects = sampleObjects();
     Data array { 0xAF, 0x12 };
     for (int shift = 24; shift >= 0; shift -= 8)
         array.push_back(std::uint8_t(entries >> shift));
@@ -240,12 +247,7 @@ Data paddedTo(std::vector<Data> objects, std::size_t size)
     };
     constexpr std::size_t padObject = 6 + 4;
     if (listSize() + padObject < size) {
-        const std::size_t padding = size - listSize() - padObject;
-        Data pad { 0x4F, 0x12 };
-        for (int shift = 24; shift >= 0; shift -= 8)
-            pad.push_back(std::uint8_t(padding >> shift));
-        pad.resize(pad.size() + padding, 0);
-        objects.push_back(std::move(pad));
+        objects.push_back(paddingObject(size - listSize() - padObject));
     }
     return test::binaryPropertyList(objects, 2);
 }
