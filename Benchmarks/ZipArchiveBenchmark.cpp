@@ -9,11 +9,11 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/ZipArchive.hpp"
+#include "Platform/Testing/ZipWriter.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,18 +25,10 @@
 
 namespace {
 
-void append(std::string& out, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(char(value >> (8 * i)));
-}
-
 struct Layout {
-    // The extra field of each entry in the table of contents, whose length the table gives as
-    // `claimedExtra` when that is set, and in its local header.
+    // The extra field of each entry in the table of contents and in its local header.
     std::string extra;
     std::string localExtra;
-    int claimedExtra = -1;
     // The entries' names, when not "f0", "f1", …
     std::vector<std::string> names;
 };
@@ -44,67 +36,13 @@ struct Layout {
 // `entries` stored entries of `contents`; past 65,535 entries the counts are in zip64's end records.
 std::string storedArchive(int entries, const std::string& contents, const Layout& layout = {})
 {
-    const auto& extra = layout.extra;
-    const auto claimedExtra = layout.claimedExtra;
-    const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
-    std::string out, directory;
+    platform::test::ZipWriter writer;
+    platform::test::ZipEntry entry { .contents = contents, .localExtra = layout.localExtra, .extra = layout.extra };
     for (int i = 0; i < entries; ++i) {
-        const auto name = layout.names.empty() ? "f" + std::to_string(i) : layout.names[std::size_t(i)];
-        const auto offset = std::uint32_t(out.size());
-        append(out, 0x04034b50, 4);
-        append(out, 20, 2); // version needed
-        append(out, 0, 4); // flags, stored
-        append(out, 0, 4); // time and date
-        append(out, crc, 4);
-        append(out, std::uint32_t(contents.size()), 4);
-        append(out, std::uint32_t(contents.size()), 4);
-        append(out, std::uint32_t(name.size()), 2);
-        append(out, std::uint32_t(layout.localExtra.size()), 2);
-        out += name + layout.localExtra + contents;
-        append(directory, 0x02014b50, 4);
-        append(directory, 0x031E, 2); // made by: Unix
-        append(directory, 20, 2);
-        append(directory, 0, 4);
-        append(directory, 0, 4);
-        append(directory, crc, 4);
-        append(directory, std::uint32_t(contents.size()), 4);
-        append(directory, std::uint32_t(contents.size()), 4);
-        append(directory, std::uint32_t(name.size()), 2);
-        append(directory, std::uint32_t(claimedExtra >= 0 ? claimedExtra : int(extra.size())), 2);
-        append(directory, 0, 2); // comment
-        append(directory, 0, 4); // disk, internal attributes
-        append(directory, 0100644u << 16, 4); // external attributes: a regular file
-        append(directory, offset, 4);
-        directory += name + extra;
+        entry.name = layout.names.empty() ? "f" + std::to_string(i) : layout.names[std::size_t(i)];
+        writer.add(entry);
     }
-    const auto directoryOffset = std::uint32_t(out.size());
-    out += directory;
-    const bool zip64 = entries > 0xFFFF;
-    if (zip64) {
-        const auto record = std::uint32_t(out.size());
-        append(out, 0x06064b50, 4);
-        append(out, 44, 8); // the record's size after this field
-        append(out, 0x031E, 2);
-        append(out, 45, 2);
-        append(out, 0, 4); // this disk
-        append(out, 0, 4); // the directory's disk
-        append(out, std::uint32_t(entries), 8);
-        append(out, std::uint32_t(entries), 8);
-        append(out, std::uint32_t(directory.size()), 8);
-        append(out, directoryOffset, 8);
-        append(out, 0x07064b50, 4);
-        append(out, 0, 4);
-        append(out, record, 8);
-        append(out, 1, 4); // disks
-    }
-    append(out, 0x06054b50, 4);
-    append(out, 0, 4);
-    append(out, zip64 ? 0xFFFF : std::uint32_t(entries), 2);
-    append(out, zip64 ? 0xFFFF : std::uint32_t(entries), 2);
-    append(out, std::uint32_t(directory.size()), 4);
-    append(out, directoryOffset, 4);
-    append(out, 0, 2);
-    return out;
+    return writer.finish();
 }
 
 enum Shape {
@@ -177,7 +115,9 @@ void unzip(benchmark::State& state)
         bytes = storedArchive(64, std::string(emptyHeaders.size(), 'x'));
         break;
     case extraPastTheEnd:
-        bytes = storedArchive(1, "x", { .claimedExtra = 0xFD00 });
+        // The table's entry says (30 bytes in) that its extra field runs 0xFD00 bytes, past the archive's end.
+        bytes = storedArchive(1, "x");
+        bytes.replace(bytes.find("PK\1\2") + 30, 2, "\x00\xFD", 2);
         break;
     case entries5000:
         bytes = storedArchive(5'000, "");

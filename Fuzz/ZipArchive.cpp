@@ -5,8 +5,7 @@
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/ZipArchive.hpp"
-
-#include <zlib.h>
+#include "Platform/Testing/ZipWriter.hpp"
 
 #include <cstdlib>
 
@@ -16,71 +15,17 @@ using namespace platform;
 
 namespace {
 
-void append(std::string& out, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(char(value >> (8 * i)));
-}
-
-// A zip archive of stored (uncompressed) entries, written by hand so that the seeds need no tool; `extra`
-// is each entry's extra field in the table of contents. With `zip64Sizes`, both headers give the sizes as
+// A zip archive of stored (uncompressed) entries, written byte by byte so that the seeds need no tool;
+// `extra` is each entry's extra field in the table of contents. With `zip64Sizes`, both headers give the sizes as
 // zip64's placeholder, the sizes being in a zip64 block; `method` is the method the headers name, and
 // `comment` the archive comment's length.
 std::string storedArchive(const std::vector<std::pair<std::string, std::string>>& entries,
     const std::string& extra = {}, bool zip64Sizes = false, std::uint16_t method = 0, std::size_t comment = 0)
 {
-    std::string out, directory;
-    for (const auto& [name, contents] : entries) {
-        const auto crc
-            = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
-        std::string sizes;
-        if (zip64Sizes) {
-            append(sizes, 1, 2);
-            append(sizes, 16, 2);
-            append(sizes, contents.size(), 8);
-            append(sizes, contents.size(), 8);
-        }
-        const std::uint32_t size = zip64Sizes ? 0xFFFFFFFF : std::uint32_t(contents.size());
-        const auto offset = std::uint32_t(out.size());
-        append(out, 0x04034b50, 4);
-        append(out, 20, 2); // version needed
-        append(out, 0, 2); // flags
-        append(out, method, 2);
-        append(out, 0, 4); // time and date
-        append(out, crc, 4);
-        append(out, size, 4);
-        append(out, size, 4);
-        append(out, std::uint32_t(name.size()), 2);
-        append(out, std::uint32_t(sizes.size()), 2);
-        out += name + sizes + contents;
-        append(directory, 0x02014b50, 4);
-        append(directory, 0x031E, 2); // made by: Unix
-        append(directory, 20, 2);
-        append(directory, 0, 2);
-        append(directory, method, 2);
-        append(directory, 0, 4);
-        append(directory, crc, 4);
-        append(directory, size, 4);
-        append(directory, size, 4);
-        append(directory, std::uint32_t(name.size()), 2);
-        append(directory, std::uint32_t(sizes.size() + extra.size()), 2);
-        append(directory, 0, 2); // comment
-        append(directory, 0, 2); // disk
-        append(directory, 0, 2); // internal attributes
-        append(directory, 0100644u << 16, 4); // external attributes: a regular file
-        append(directory, offset, 4);
-        directory += name + sizes + extra;
-    }
-    const auto directoryOffset = std::uint32_t(out.size());
-    out += directory;
-    append(out, 0x06054b50, 4);
-    append(out, 0, 4);
-    append(out, std::uint32_t(entries.size()), 2);
-    append(out, std::uint32_t(entries.size()), 2);
-    append(out, std::uint32_t(directory.size()), 4);
-    append(out, directoryOffset, 4);
-    append(out, comment, 2);
-    return out + std::string(comment, 'c');
+    test::ZipWriter writer({ .zip64Sizes = zip64Sizes, .packedInZip64 = zip64Sizes, .comment = comment });
+    for (const auto& [name, contents] : entries)
+        writer.add({ .name = name, .contents = contents, .method = method, .extra = extra });
+    return writer.finish();
 }
 
 // Eight bytes before a zip64 end locator naming `offset` as where its end record is, then an end record
@@ -88,14 +33,14 @@ std::string storedArchive(const std::vector<std::pair<std::string, std::string>>
 std::string locatorNaming(std::uint64_t offset, std::uint16_t entries = 0)
 {
     std::string out(8, '\0');
-    append(out, 0x07064b50, 4);
-    append(out, 0, 4); // the record's disk
-    append(out, offset, 8);
-    append(out, 1, 4); // disks
-    append(out, 0x06054b50, 4);
-    append(out, 0, 4);
-    append(out, entries, 2);
-    append(out, entries, 2);
+    test::appendLittleEndian(out, 0x07064b50, 4);
+    test::appendLittleEndian(out, 0, 4); // the record's disk
+    test::appendLittleEndian(out, offset, 8);
+    test::appendLittleEndian(out, 1, 4); // disks
+    test::appendLittleEndian(out, 0x06054b50, 4);
+    test::appendLittleEndian(out, 0, 4);
+    test::appendLittleEndian(out, entries, 2);
+    test::appendLittleEndian(out, entries, 2);
     out.append(10, '\0');
     return out;
 }
@@ -105,7 +50,7 @@ std::string emptyBlocks(int count)
 {
     std::string out;
     for (int i = 0; i < count; ++i)
-        append(out, 0xCAFE, 4);
+        test::appendLittleEndian(out, 0xCAFE, 4);
     return out;
 }
 

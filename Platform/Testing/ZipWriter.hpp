@@ -1,0 +1,173 @@
+#pragma once
+
+// Zip archives for the archive reader's tests, benchmark and fuzz seeds, written byte by byte rather than
+// by minizip's writer so that each layout is exactly the one meant: sizes in zip64 blocks, zip64's end
+// records, long extra fields and comments, methods that are not read.
+#include <zlib.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace platform::test {
+
+// Appends the low `bytes` bytes of `value`, least significant first, as an archive's fields are.
+inline void appendLittleEndian(std::string& out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char(value >> (8 * i)));
+}
+
+struct ZipEntry {
+    std::string name;
+    std::string contents;
+    // Stored (0) and deflated (8) entries are written so; any other method holds the contents as they are.
+    std::uint16_t method = 0;
+    // The Unix mode in the table's external attributes; folders too are written as regular files unless
+    // they say otherwise.
+    std::uint32_t mode = 0100644;
+    // Extra fields, after any zip64 block: the local header's and the table's.
+    std::string localExtra;
+    std::string extra;
+};
+
+struct ZipLayout {
+    // The table gives each unpacked size as zip64's placeholder, the size being in a zip64 block, as
+    // Info-ZIP's `zip -fz` writes it; with `packedInZip64`, the packed size too. The local headers then
+    // give both sizes so.
+    bool zip64Sizes = false;
+    bool packedInZip64 = false;
+    // Bytes cut from the end of each zip64 block of the table.
+    std::size_t zip64Shortfall = 0;
+    // The length of the archive comment, of 'c's.
+    std::size_t comment = 0;
+    // The counts in zip64's end records, the end record holding 0xFFFF (as Python's zipfile writes
+    // 65,535 entries and more); always so past 65,535 entries.
+    bool zip64End = false;
+};
+
+// Writes the entries one after another, keeping the table of contents aside until `finish`. Offsets in
+// the headers are of four bytes: archives stay under 4 GB.
+class ZipWriter {
+public:
+    explicit ZipWriter(const ZipLayout& layout = {})
+        : m_layout(layout)
+    {
+    }
+
+    void add(const ZipEntry& entry)
+    {
+        constexpr std::uint64_t placeholder = 0xFFFFFFFF;
+        const auto crc = std::uint32_t(
+            crc32(0, reinterpret_cast<const Bytef*>(entry.contents.data()), uInt(entry.contents.size())));
+        const auto data = entry.method == 8 ? deflated(entry.contents) : entry.contents;
+        std::string localExtra, extra;
+        if (m_layout.zip64Sizes) {
+            appendLittleEndian(localExtra, 1, 2);
+            appendLittleEndian(localExtra, 16, 2);
+            appendLittleEndian(localExtra, entry.contents.size(), 8);
+            appendLittleEndian(localExtra, data.size(), 8);
+            std::string sizes;
+            appendLittleEndian(sizes, entry.contents.size(), 8);
+            if (m_layout.packedInZip64)
+                appendLittleEndian(sizes, data.size(), 8);
+            sizes.resize(sizes.size() - m_layout.zip64Shortfall);
+            appendLittleEndian(extra, 1, 2);
+            appendLittleEndian(extra, sizes.size(), 2);
+            extra += sizes;
+        }
+        localExtra += entry.localExtra;
+        extra += entry.extra;
+        const std::uint16_t version = m_layout.zip64Sizes ? 45 : 20;
+        const auto offset = std::uint32_t(m_out.size());
+        appendLittleEndian(m_out, 0x04034b50, 4);
+        appendLittleEndian(m_out, version, 2);
+        appendLittleEndian(m_out, 0, 2); // flags
+        appendLittleEndian(m_out, entry.method, 2);
+        appendLittleEndian(m_out, 0, 4); // time and date
+        appendLittleEndian(m_out, crc, 4);
+        appendLittleEndian(m_out, m_layout.zip64Sizes ? placeholder : data.size(), 4);
+        appendLittleEndian(m_out, m_layout.zip64Sizes ? placeholder : entry.contents.size(), 4);
+        appendLittleEndian(m_out, entry.name.size(), 2);
+        appendLittleEndian(m_out, localExtra.size(), 2);
+        m_out += entry.name + localExtra + data;
+        appendLittleEndian(m_directory, 0x02014b50, 4);
+        appendLittleEndian(m_directory, 0x031E, 2); // made by: Unix
+        appendLittleEndian(m_directory, version, 2);
+        appendLittleEndian(m_directory, 0, 2); // flags
+        appendLittleEndian(m_directory, entry.method, 2);
+        appendLittleEndian(m_directory, 0, 4); // time and date
+        appendLittleEndian(m_directory, crc, 4);
+        appendLittleEndian(m_directory, m_layout.packedInZip64 ? placeholder : data.size(), 4);
+        appendLittleEndian(m_directory, m_layout.zip64Sizes ? placeholder : entry.contents.size(), 4);
+        appendLittleEndian(m_directory, entry.name.size(), 2);
+        appendLittleEndian(m_directory, extra.size(), 2);
+        appendLittleEndian(m_directory, 0, 2); // comment
+        appendLittleEndian(m_directory, 0, 4); // disk, internal attributes
+        appendLittleEndian(m_directory, std::uint64_t(entry.mode) << 16, 4);
+        appendLittleEndian(m_directory, offset, 4);
+        m_directory += entry.name + extra;
+        ++m_count;
+    }
+
+    // The archive: the entries, the table of contents, the end records and the comment. The writer is
+    // spent after.
+    std::string finish()
+    {
+        const auto directoryOffset = m_out.size();
+        m_out += m_directory;
+        const bool zip64End = m_layout.zip64End || m_count > 0xFFFF;
+        if (zip64End) {
+            const auto record = m_out.size();
+            appendLittleEndian(m_out, 0x06064b50, 4);
+            appendLittleEndian(m_out, 44, 8); // the record's size after this field
+            appendLittleEndian(m_out, 0x031E, 2);
+            appendLittleEndian(m_out, 45, 2);
+            appendLittleEndian(m_out, 0, 8); // this disk, the directory's disk
+            appendLittleEndian(m_out, m_count, 8);
+            appendLittleEndian(m_out, m_count, 8);
+            appendLittleEndian(m_out, m_directory.size(), 8);
+            appendLittleEndian(m_out, directoryOffset, 8);
+            appendLittleEndian(m_out, 0x07064b50, 4);
+            appendLittleEndian(m_out, 0, 4); // the record's disk
+            appendLittleEndian(m_out, record, 8);
+            appendLittleEndian(m_out, 1, 4); // disks
+        }
+        appendLittleEndian(m_out, 0x06054b50, 4);
+        appendLittleEndian(m_out, 0, 4); // this disk, the directory's disk
+        appendLittleEndian(m_out, zip64End ? 0xFFFF : m_count, 2);
+        appendLittleEndian(m_out, zip64End ? 0xFFFF : m_count, 2);
+        appendLittleEndian(m_out, m_directory.size(), 4);
+        appendLittleEndian(m_out, directoryOffset, 4);
+        appendLittleEndian(m_out, m_layout.comment, 2);
+        m_out.append(m_layout.comment, 'c');
+        return std::move(m_out);
+    }
+
+private:
+    static std::string deflated(const std::string& contents)
+    {
+        z_stream stream {};
+        if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2 failed");
+        std::string out(deflateBound(&stream, uLong(contents.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(contents.data()));
+        stream.avail_in = uInt(contents.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        const auto result = deflate(&stream, Z_FINISH);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        if (result != Z_STREAM_END)
+            throw std::runtime_error("deflate did not finish");
+        return out;
+    }
+
+    ZipLayout m_layout;
+    std::string m_out;
+    std::string m_directory;
+    std::uint64_t m_count = 0;
+};
+
+} // namespace platform::test
