@@ -75,11 +75,7 @@ class PanelToolTipUnderWindowManagerTest : public panelTests::ConnectedPanelTest
 protected:
     void SetUp() override
     {
-        MUV_REQUIRE_REAL_DISPLAY();
-        // Started before the panel shows, so that it manages the panel's windows.
-        manager.emplace();
-        if (!manager->started())
-            GTEST_SKIP() << "no window manager to run: " << manager->failure();
+        MUV_START_WINDOW_MANAGER(manager);
         ConnectedPanelTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

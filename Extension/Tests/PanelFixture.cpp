@@ -187,8 +187,10 @@ void PanelTest::TearDown()
     VURIV::StatusDialog::close();
     if (window)
         window->close();
-    // Teardown tasks queued by the close run before the next test.
-    test::spinMainLoop(0.05);
+    // What the close queued on the main queue runs before the next test: the key window's check as
+    // the hide deactivates it, the release of a field's retired editor. Word of the deactivation the
+    // window system sends later brings the same check, which finds the window hidden.
+    EXPECT_TRUE(test::spinMainLoopUntilQueuedWorkRan()) << "the work the close queued did not run";
     // The main applications of the case end with it: a link's thread may hold one past its owner.
     EXPECT_EQ(test::caseObjects().waitUntilEnded(), std::vector<std::string> {}) << "alive after the case";
     setProExtensionHostSingleton(FCPXHost::make());

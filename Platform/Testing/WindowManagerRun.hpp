@@ -4,8 +4,12 @@
 // windows (raising, stacking), and a window of another program that it manages. Main thread only.
 
 #include "Platform/Graphics/Geometry.hpp"
+#include "Platform/Testing/RealInput.hpp"
+
+#include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::test::real {
@@ -58,3 +62,14 @@ private:
 };
 
 } // namespace platform::test::real
+
+// Starts the window manager in `manager` (a std::optional<RunningWindowManager>), skipping the calling
+// test, saying why, where no real display could be had or the manager would not start. Call it before
+// the windows it is to manage are shown: in a fixture's SetUp, before the base's SetUp shows them.
+#define MUV_START_WINDOW_MANAGER(manager)                                                                              \
+    do {                                                                                                               \
+        MUV_REQUIRE_REAL_DISPLAY();                                                                                    \
+        (manager).emplace();                                                                                           \
+        if (!(manager)->started())                                                                                     \
+            GTEST_SKIP() << "no window manager to run: " << (manager)->failure();                                      \
+    } while (0)
