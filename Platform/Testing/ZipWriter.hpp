@@ -81,27 +81,24 @@ public:
         extra += entry.extra;
         const std::uint16_t version = m_layout.zip64Sizes ? 45 : 20;
         const auto offset = std::uint32_t(m_out.size());
+        // The fields the local header and the table's record share, in the same order.
+        const auto sharedFields = [&](std::string& out, bool packedInZip64) {
+            appendLittleEndian(out, version, 2);
+            appendLittleEndian(out, 0, 2); // flags
+            appendLittleEndian(out, entry.method, 2);
+            appendLittleEndian(out, 0, 4); // time and date
+            appendLittleEndian(out, crc, 4);
+            appendLittleEndian(out, packedInZip64 ? placeholder : data.size(), 4);
+            appendLittleEndian(out, m_layout.zip64Sizes ? placeholder : entry.contents.size(), 4);
+            appendLittleEndian(out, entry.name.size(), 2);
+        };
         appendLittleEndian(m_out, 0x04034b50, 4);
-        appendLittleEndian(m_out, version, 2);
-        appendLittleEndian(m_out, 0, 2); // flags
-        appendLittleEndian(m_out, entry.method, 2);
-        appendLittleEndian(m_out, 0, 4); // time and date
-        appendLittleEndian(m_out, crc, 4);
-        appendLittleEndian(m_out, m_layout.zip64Sizes ? placeholder : data.size(), 4);
-        appendLittleEndian(m_out, m_layout.zip64Sizes ? placeholder : entry.contents.size(), 4);
-        appendLittleEndian(m_out, entry.name.size(), 2);
+        sharedFields(m_out, m_layout.zip64Sizes);
         appendLittleEndian(m_out, localExtra.size(), 2);
         m_out += entry.name + localExtra + data;
         appendLittleEndian(m_directory, 0x02014b50, 4);
         appendLittleEndian(m_directory, 0x031E, 2); // made by: Unix
-        appendLittleEndian(m_directory, version, 2);
-        appendLittleEndian(m_directory, 0, 2); // flags
-        appendLittleEndian(m_directory, entry.method, 2);
-        appendLittleEndian(m_directory, 0, 4); // time and date
-        appendLittleEndian(m_directory, crc, 4);
-        appendLittleEndian(m_directory, m_layout.packedInZip64 ? placeholder : data.size(), 4);
-        appendLittleEndian(m_directory, m_layout.zip64Sizes ? placeholder : entry.contents.size(), 4);
-        appendLittleEndian(m_directory, entry.name.size(), 2);
+        sharedFields(m_directory, m_layout.packedInZip64);
         appendLittleEndian(m_directory, extra.size(), 2);
         appendLittleEndian(m_directory, 0, 2); // comment
         appendLittleEndian(m_directory, 0, 4); // disk, internal attributes
