@@ -76,7 +76,11 @@ void* realloc(void* block, std::size_t size)
         return malloc(size);
     refund(block);
     void* moved = __libc_realloc(block, size);
-    charge(moved ? moved : block);
+    if (moved)
+        charge(moved);
+    else if (size != 0)
+        charge(block); // refused: the old block is still held
+    // A null answer to size 0 freed the block: nothing is held, and its header is not read again.
     return moved;
 }
 void free(void* block)
