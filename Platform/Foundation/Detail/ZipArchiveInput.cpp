@@ -175,6 +175,11 @@ namespace {
             table.count = littleEndian(bytes + 8, 2);
             table.size = littleEndian(bytes + 12, 4);
             table.offset = littleEndian(bytes + 16, 4);
+            // A locator right before the end record that leads to no zip64 end record is damage, as
+            // zipfile and unzip take it, though minizip reads on without it.
+            unsigned char locator[4];
+            if (record >= 20 && readFully(file, record - 20, locator, 4) && littleEndian(locator, 4) == 0x07064b50)
+                return table;
         }
         if (table.offset > record || table.size > record - table.offset)
             return table;
