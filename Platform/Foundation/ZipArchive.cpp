@@ -162,20 +162,42 @@ namespace {
         if (!detail::readArchiveAt(reading, start + offset, header, sizeof header)
             || littleEndian(header, 4) != 0x04034b50)
             refuse("has no local header where the table of contents says");
+        // What is read of it costs no more than its record in the table: the name, of the table's length
+        // unless the run ends on it, and of the extra field only the blocks' headers, as many as the
+        // table's may have, and the zip64 block.
         const auto nameLength = static_cast<std::size_t>(littleEndian(header + 26, 2));
         const auto extraLength = static_cast<std::size_t>(littleEndian(header + 28, 2));
-        buffer.resize(std::max(buffer.size(), nameLength + extraLength));
+        buffer.resize(std::max(buffer.size(), nameLength));
         auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
-        if (!detail::readArchiveAt(reading, start + offset + localHeaderSize, bytes, nameLength + extraLength))
+        const auto field = start + offset + localHeaderSize + nameLength;
+        if (!detail::readArchiveAt(reading, field - nameLength, bytes, nameLength))
             refuse("has a local header cut short");
         const std::string_view localName(buffer.data(), nameLength);
         if (localName != name)
             refuse("is named \"" + std::string(localName) + "\" in its local header");
-        if (littleEndian(header + 6, 2) & 8)
-            return;
         ZPOS64_T unpacked = littleEndian(header + 22, 4);
         ZPOS64_T packed = littleEndian(header + 18, 4);
-        readZip64Sizes(bytes + nameLength, extraLength, unpacked, packed);
+        std::size_t blocks = 0;
+        for (std::size_t at = 0; at + 4 <= extraLength;) {
+            if (++blocks > ZipArchive::maximumExtraBlocks)
+                fail(ZipArchive::ErrorCode::unsafeEntry,
+                    "The entry \"" + name + "\" has more than " + std::to_string(ZipArchive::maximumExtraBlocks)
+                        + " blocks in its local header's extra field, more than archive tools write");
+            // A block's header and, for a zip64 block, the two sizes it may hold.
+            unsigned char block[4 + 16];
+            const auto length = std::min(sizeof block, extraLength - at);
+            if (!detail::readArchiveAt(reading, field + at, block, std::min<std::size_t>(length, 4)))
+                refuse("has a local header cut short");
+            if (littleEndian(block, 2) == 1) {
+                if (!detail::readArchiveAt(reading, field + at, block, length))
+                    refuse("has a local header cut short");
+                readZip64Sizes(block, length, unpacked, packed);
+                break;
+            }
+            at += 4 + static_cast<std::size_t>(littleEndian(block + 2, 2));
+        }
+        if (littleEndian(header + 6, 2) & 8)
+            return;
         auto compare = [&](const char* what, std::uint64_t local, std::uint64_t table) {
             if (local != zip64Placeholder && table != zip64Placeholder && local != table)
                 refuse("has " + std::string(what) + " of " + std::to_string(local) + " bytes in its local header and "
@@ -679,7 +701,9 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
                 "The archive holds more than " + std::to_string(limits.maximumEntryCount) + " entries");
         unz64_file_pos position { at, entries.size() };
         if (unzGoToFilePos64(handle.file, &position) != UNZ_OK)
-            fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
+            fail(ErrorCode::damaged,
+                "The archive's table of contents holds a record that is not an entry after "
+                    + std::to_string(entries.size()) + " entries");
         unz_file_info64 info {};
         bool packedPlaceholder = false;
         auto name = entryName(handle.file, info, buffer, packedPlaceholder);

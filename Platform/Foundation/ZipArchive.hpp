@@ -50,11 +50,12 @@ public:
     };
     static constexpr const char* errorDomain = "ZipArchive";
 
-    // The blocks an entry's extra field in the table of contents may hold. minizip walks the field's
-    // block headers, four bytes each, one read at a time, at every look at the entry (two in the check
-    // of the table and one more for each entry unpacked), so a field of 64 KB of empty headers cost many
-    // times its size; the writers of archives put a handful there (a zip64 block, times, owners, a
-    // Unicode name).
+    // The blocks an entry's extra field may hold, in the table of contents and in its local header.
+    // minizip walks the table's block headers, four bytes each, one read at a time, at every look at the
+    // entry (two in the check of the table and one more for each entry unpacked), and the check of the
+    // local header walks its own, which many entries may share, so a field of 64 KB of empty headers
+    // would cost many times its size; the writers of archives put a handful there (a zip64 block,
+    // times, owners, a Unicode name).
     static constexpr std::size_t maximumExtraBlocks = 64;
 
     // Unpacks `archive` into the folder `destination` (made when missing). An existing file is

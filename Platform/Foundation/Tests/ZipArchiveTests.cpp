@@ -212,7 +212,8 @@ TEST(ZipArchiveLayouts, TheTableIsReadAsFarAsItsSizeSays)
             "counts 65539 entries, its table of contents holds 3" },
         { "65,536 entries counted as 0, modulo 65,536", 65'536, { .count = 65'536 }, "" },
         { "65,536 entries counted as 0xFFFF", 65'536, { .count = 0xFFFF }, "" },
-        { "a record that is not an entry after 65,535", 65'535, { .afterTable = std::string(46, 'x') }, "is damaged" },
+        { "a record that is not an entry after 65,535", 65'535, { .afterTable = std::string(46, 'x') },
+            "holds a record that is not an entry after 65535 entries" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
