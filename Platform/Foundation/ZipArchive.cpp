@@ -695,6 +695,10 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     std::uint64_t total = 0;
     std::vector<char> buffer;
     const std::uint64_t end = table.offset + table.size;
+    // As many as the count says, where the table has room for them: the entries are most of what a run
+    // holds, and a vector grown by doubling holds up to twice them.
+    entries.reserve(static_cast<std::size_t>(
+        std::min({ table.count, table.size / tableRecordSize, std::uint64_t(limits.maximumEntryCount) })));
     for (std::uint64_t at = table.offset; at < end;) {
         if (entries.size() >= limits.maximumEntryCount)
             fail(ErrorCode::tooLarge,
