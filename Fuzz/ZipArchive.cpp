@@ -28,6 +28,15 @@ std::string storedArchive(const std::vector<std::pair<std::string, std::string>>
     return writer.finish();
 }
 
+// Entries as `entries` are, written with `layout`: end records, local headers and sizes that disagree.
+std::string archiveOf(const std::vector<test::ZipEntry>& entries, const test::ZipLayout& layout)
+{
+    test::ZipWriter writer(layout);
+    for (const auto& entry : entries)
+        writer.add(entry);
+    return writer.finish();
+}
+
 // Eight bytes before a zip64 end locator naming `offset` as where its end record is, then an end record
 // counting `entries`: minizip seeks straight to the offset the locator names.
 std::string locatorNaming(std::uint64_t offset, std::uint16_t entries = 0)
@@ -76,6 +85,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         { "sizes in zip64 blocks", storedArchive({ { "a", "hello" }, { "b/c", "world" } }, {}, true) },
         { "a bzip2 entry", storedArchive({ { "a", "1" }, { "b", "2" } }, {}, false, 12) },
         { "a comment", storedArchive({ { "a", "1" } }, {}, false, 0, 1000) },
+        { "3 entries counted as 1", archiveOf({ { "a", "1" }, { "b", "2" }, { "c", "3" } }, { .count = 1 }) },
+        { "3 entries counted as 0xFFFF", archiveOf({ { "a", "1" }, { "b", "2" }, { "c", "3" } }, { .count = 0xFFFF }) },
+        { "a record after the table",
+            archiveOf({ { "a", "1" }, { "b", "2" } }, { .afterTable = std::string(46, 'x') }) },
+        { "another local name",
+            archiveOf({ { "a", "1" }, { .name = "xx/b", .contents = "2", .localName = "../b" } }, {}) },
+        { "another local packed size", archiveOf({ { .name = "a", .contents = "hello", .packedSize = 3 } }, {}) },
+        { "a zip64 packed size short of the data",
+            archiveOf({ { .name = "a", .contents = "hello", .packedSize = 3 } },
+                { .zip64Sizes = true, .packedInZip64 = true, .localZip64Blocks = false }) },
     });
     const char* temporary = std::getenv("TMPDIR");
     g_folder = std::filesystem::path(temporary && *temporary ? temporary : "/tmp")

@@ -55,52 +55,51 @@ namespace {
         bool isDirectory = false;
         bool executable = false;
         bool stored = false;
-        // The table gives the packed size as zip64's placeholder.
+        // The table gives the packed size as zip64's placeholder; `packed` is then its zip64 block's.
         bool packedPlaceholder = false;
+        std::uint64_t packed = 0;
+        // Where its record is in the table of contents, as minizip counts.
+        std::uint64_t at = 0;
     };
 
     constexpr std::uint64_t zip64Placeholder = 0xFFFFFFFF;
+    // The fixed parts of a table's record and of a local header.
+    constexpr std::size_t tableRecordSize = 46;
+    constexpr std::size_t localHeaderSize = 30;
 
-    // Sizes the table of contents gives as 0xFFFFFFFF are in the entry's zip64 block (identifier 1):
-    // the unpacked size, then the packed one, each there only where the table holds the placeholder.
-    // minizip 1.1 compares them with (unsigned long)-1, which on 64-bit systems never matches, and so
-    // leaves the placeholder (Info-ZIP's `zip -fz` writes every entry so). The local header's offset,
-    // next in the block, only minizip reads: an entry that starts 4 GiB or more into the archive fails
-    // as one that cannot be read.
-    void readZip64Sizes(const std::string& name, const unsigned char* field, std::size_t size, unz_file_info64& info)
+    std::uint64_t littleEndian(const unsigned char* bytes, int count)
     {
-        auto number = [&](std::size_t at, int bytes) {
-            std::uint64_t value = 0;
-            for (int index = bytes; index-- > 0;)
-                value = value << 8 | field[at + std::size_t(index)];
-            return value;
-        };
+        std::uint64_t value = 0;
+        for (int index = count; index-- > 0;)
+            value = value << 8 | bytes[index];
+        return value;
+    }
+
+    // Sizes a header gives as 0xFFFFFFFF are in the entry's zip64 block (identifier 1) of its extra field:
+    // the unpacked size, then the packed one, each there only where the header holds the placeholder.
+    // False where the block is too short for them; sizes without a block stay the placeholder.
+    bool readZip64Sizes(const unsigned char* field, std::size_t size, ZPOS64_T& unpacked, ZPOS64_T& packed)
+    {
         for (std::size_t at = 0; at + 4 <= size;) {
-            const auto length = static_cast<std::size_t>(number(at + 2, 2));
-            if (number(at, 2) != 1) {
+            const auto length = static_cast<std::size_t>(littleEndian(field + at + 2, 2));
+            if (littleEndian(field + at, 2) != 1) {
                 at += 4 + length;
                 continue;
             }
             const auto end = std::min(size, at + 4 + length);
             at += 4;
-            for (auto* value : { &info.uncompressed_size, &info.compressed_size }) {
+            for (auto* value : { &unpacked, &packed }) {
                 if (*value != zip64Placeholder)
                     continue;
                 if (end - at < 8)
-                    fail(ZipArchive::ErrorCode::damaged,
-                        "The entry \"" + name + "\" has a zip64 block too short for the sizes its header leaves to it");
-                *value = number(at, 8);
+                    return false;
+                *value = littleEndian(field + at, 8);
                 at += 8;
             }
-            return;
+            return true;
         }
+        return true;
     }
-
-    // An entry's extra field in the table of contents holds at most this many blocks. minizip walks the
-    // field's block headers, four bytes each, one read at a time, at every look at the entry (three
-    // for each entry unpacked), so a field of 64 KB of empty headers cost many times its size; the
-    // writers of archives put a handful there (a zip64 block, times, owners, a Unicode name).
-    constexpr std::size_t maximumExtraBlocks = 64;
 
     // The blocks of an extra field as minizip walks them: each a header of a two-byte identifier and a
     // two-byte length, then that many bytes.
@@ -129,13 +128,83 @@ namespace {
             fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents is damaged");
         std::string entry(name, info.size_filename);
         const auto* field = reinterpret_cast<const unsigned char*>(extra);
-        if (extraBlocks(field, info.size_file_extra) > maximumExtraBlocks)
+        if (extraBlocks(field, info.size_file_extra) > ZipArchive::maximumExtraBlocks)
             fail(ZipArchive::ErrorCode::unsafeEntry,
-                "The entry \"" + entry + "\" has more than " + std::to_string(maximumExtraBlocks)
+                "The entry \"" + entry + "\" has more than " + std::to_string(ZipArchive::maximumExtraBlocks)
                     + " blocks in its extra field, more than archive tools write");
         packedPlaceholder = info.compressed_size == zip64Placeholder;
-        readZip64Sizes(entry, field, info.size_file_extra, info);
+        // minizip 1.1 compares the placeholder with (unsigned long)-1, which on 64-bit systems never
+        // matches, and so leaves it (Info-ZIP's `zip -fz` writes every entry so). The local header's
+        // offset, next in the block, only minizip reads: an entry that starts 4 GiB or more into the
+        // archive fails as one that cannot be read.
+        if (!readZip64Sizes(field, info.size_file_extra, info.uncompressed_size, info.compressed_size))
+            fail(ZipArchive::ErrorCode::damaged,
+                "The entry \"" + entry + "\" has a zip64 block too short for the sizes its header leaves to it");
         return entry;
+    }
+
+    // An entry's local header, before its data, must name it as its record in the table of contents does
+    // and give the same sizes, where it gives them (not behind a data descriptor, flag 8, nor as a
+    // placeholder without a zip64 block): zipfile refuses a name that differs, Info-ZIP's unzip warns, and
+    // a reader that trusts the local header would make another item of it. `info` holds the table's sizes.
+    void checkLocalHeader(const detail::ZipArchiveReading& reading, std::uint64_t at, const std::string& name,
+        const unz_file_info64& info, std::vector<char>& buffer)
+    {
+        auto refuse = [&](const std::string& reason) {
+            fail(ZipArchive::ErrorCode::damaged, "The entry \"" + name + "\" " + reason);
+        };
+        const auto start = reading.table.start;
+        unsigned char record[tableRecordSize];
+        unsigned char header[localHeaderSize];
+        if (!detail::readArchiveAt(reading, start + at, record, sizeof record))
+            fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents is damaged");
+        const auto offset = littleEndian(record + 42, 4);
+        if (!detail::readArchiveAt(reading, start + offset, header, sizeof header)
+            || littleEndian(header, 4) != 0x04034b50)
+            refuse("has no local header where the table of contents says");
+        // What is read of it costs no more than its record in the table: the name, of the table's length
+        // unless the run ends on it, and of the extra field only the blocks' headers, as many as the
+        // table's may have, and the zip64 block.
+        const auto nameLength = static_cast<std::size_t>(littleEndian(header + 26, 2));
+        const auto extraLength = static_cast<std::size_t>(littleEndian(header + 28, 2));
+        buffer.resize(std::max(buffer.size(), nameLength));
+        auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+        const auto field = start + offset + localHeaderSize + nameLength;
+        if (!detail::readArchiveAt(reading, field - nameLength, bytes, nameLength))
+            refuse("has a local header cut short");
+        const std::string_view localName(buffer.data(), nameLength);
+        if (localName != name)
+            refuse("is named \"" + std::string(localName) + "\" in its local header");
+        ZPOS64_T unpacked = littleEndian(header + 22, 4);
+        ZPOS64_T packed = littleEndian(header + 18, 4);
+        std::size_t blocks = 0;
+        for (std::size_t at = 0; at + 4 <= extraLength;) {
+            if (++blocks > ZipArchive::maximumExtraBlocks)
+                fail(ZipArchive::ErrorCode::unsafeEntry,
+                    "The entry \"" + name + "\" has more than " + std::to_string(ZipArchive::maximumExtraBlocks)
+                        + " blocks in its local header's extra field, more than archive tools write");
+            // A block's header and, for a zip64 block, the two sizes it may hold.
+            unsigned char block[4 + 16];
+            const auto length = std::min(sizeof block, extraLength - at);
+            if (!detail::readArchiveAt(reading, field + at, block, std::min<std::size_t>(length, 4)))
+                refuse("has a local header cut short");
+            if (littleEndian(block, 2) == 1) {
+                if (!detail::readArchiveAt(reading, field + at, block, length))
+                    refuse("has a local header cut short");
+                readZip64Sizes(block, length, unpacked, packed);
+                break;
+            }
+            at += 4 + static_cast<std::size_t>(littleEndian(block + 2, 2));
+        }
+        if (littleEndian(header + 6, 2) & 8)
+            return;
+        auto compare = [&](const char* what, std::uint64_t local, std::uint64_t table) {
+            if (local != zip64Placeholder && table != zip64Placeholder && local != table)
+                refuse("has " + std::string(what) + " of " + std::to_string(local) + " bytes in its local header and "
+                    + std::to_string(table) + " in the table of contents");
+        };
+        compare("a packed size", packed, info.compressed_size);
+        compare("an unpacked size", unpacked, info.uncompressed_size);
     }
 
     // The compression methods of the format's list that archive tools write, by their number.
@@ -240,6 +309,7 @@ namespace {
         entry.crc = static_cast<std::uint32_t>(info.crc);
         entry.stored = info.compression_method == 0;
         entry.packedPlaceholder = packedPlaceholder;
+        entry.packed = info.compressed_size;
         return entry;
     }
 
@@ -480,11 +550,21 @@ namespace {
             fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path).localizedDescription());
         }
 
-        struct ZerosPastEnd {
+        struct PackedEnd {
             detail::ZipArchiveReading& reading;
-            ~ZerosPastEnd() { reading.zerosPastEnd = false; }
-        } zerosPastEnd { reading };
-        reading.zerosPastEnd = entry.packedPlaceholder;
+            ~PackedEnd() { reading.packedEnd.reset(); }
+        } packedEnd { reading };
+        // minizip knows the packed size only from the table's own field: where that is the placeholder,
+        // the entry's data is read as far as its zip64 block says. With a password minizip has read the
+        // 12 bytes of the encryption header, which the packed size counts.
+        if (entry.packedPlaceholder) {
+            const auto data = unzGetCurrentFileZStreamPos64(file) - (password ? 12 : 0);
+            reading.packedEnd = data + std::min<std::uint64_t>(entry.packed, ~std::uint64_t { 0 } - data);
+        }
+        // Data read past its packed size is zeros, so such an entry fails on its checks.
+        const std::string within = entry.packedPlaceholder
+            ? " within the " + std::to_string(entry.packed) + " packed bytes its zip64 block gives"
+            : "";
         std::vector<char> buffer(64 * 1024);
         std::uint64_t size = 0;
         uLong crc = crc32(0, nullptr, 0);
@@ -497,7 +577,7 @@ namespace {
             int count = want == 0 ? 0 : unzReadCurrentFile(file, buffer.data(), static_cast<unsigned>(want));
             if (count < 0) {
                 unzCloseCurrentFile(file);
-                fail(ZipArchive::ErrorCode::damaged, "The entry \"" + name + "\" is damaged");
+                fail(ZipArchive::ErrorCode::damaged, "The entry \"" + name + "\" is damaged" + within);
             }
             if (count == 0)
                 break;
@@ -524,7 +604,7 @@ namespace {
         int closed = unzCloseCurrentFile(file);
         if (closed != UNZ_OK || size != entry.size || crc != entry.crc)
             fail(ZipArchive::ErrorCode::damaged,
-                "The entry \"" + name + "\" does not match the size or checksum its header says");
+                "The entry \"" + name + "\" does not match the size or checksum its header says" + within);
         // The new file is on disk before it takes the place of the user's, so a crash between the
         // two cannot leave an empty file under the user's name.
         if (existed && ::fsync(output.fd) != 0)
@@ -568,17 +648,16 @@ namespace {
             std::filesystem::remove_all(root, ignored);
     }
 
-    // The next entry of the table of contents, as minizip's status, once `read` entries were read.
-    // minizip takes a count of exactly 65,535 as one that did not fit in 16 bits and reads on to the
-    // end of the table, where the record after the last entry then reads as a damaged one: past that
-    // count, a record that is not an entry (the only cause of UNZ_BADZIPFILE here) ends the table, as
-    // the table's size would say.
-    int nextEntry(unzFile file, std::uint64_t read, const unz_global_info64& global)
+    // Whether the end record's count is the table's: equal, or for an end record without zip64's, the
+    // table's modulo 65,536 (as writers from before zip64 wrapped it; zipfile, unzip and 7-Zip read
+    // such archives whole), or 0xFFFF, the format's mark of a count that does not fit, past 65,534.
+    bool countAgrees(const detail::ZipTable& table, std::uint64_t entries)
     {
-        const int status = read == 0 ? unzGoToFirstFile(file) : unzGoToNextFile(file);
-        if (status == UNZ_BADZIPFILE && global.number_entry == 0xFFFF && read >= 0xFFFF)
-            return UNZ_END_OF_LIST_OF_FILE;
-        return status;
+        if (table.count == entries)
+            return true;
+        if (table.zip64)
+            return false;
+        return table.count == entries % 0x10000 || (table.count == 0xFFFF && entries >= 0xFFFF);
     }
 
 } // namespace
@@ -601,10 +680,13 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     if (!handle.file)
         fail(ErrorCode::cannotOpen, "The archive \"" + archive.path() + "\" cannot be opened");
 
+    // The table is read as far as its size says, each record where the one before it ends: its count
+    // only checks it.
+    const auto& table = reading.table;
     unz_global_info64 global {};
-    if (unzGetGlobalInfo64(handle.file, &global) != UNZ_OK)
+    if (unzGetGlobalInfo64(handle.file, &global) != UNZ_OK || !table.found || global.number_entry != table.count)
         fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
-    if (global.number_entry > limits.maximumEntryCount)
+    if (table.count > limits.maximumEntryCount)
         fail(ErrorCode::tooLarge,
             "The archive holds more than " + std::to_string(limits.maximumEntryCount) + " entries");
 
@@ -612,25 +694,42 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
     std::vector<Entry> entries;
     std::uint64_t total = 0;
     std::vector<char> buffer;
-    for (int status = nextEntry(handle.file, 0, global); status != UNZ_END_OF_LIST_OF_FILE;
-         status = nextEntry(handle.file, entries.size(), global)) {
-        if (status != UNZ_OK)
-            fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
+    const std::uint64_t end = table.offset + table.size;
+    // As many as the count says, where the table has room for them: the entries are most of what a run
+    // holds, and a vector grown by doubling holds up to twice them.
+    entries.reserve(static_cast<std::size_t>(
+        std::min({ table.count, table.size / tableRecordSize, std::uint64_t(limits.maximumEntryCount) })));
+    for (std::uint64_t at = table.offset; at < end;) {
         if (entries.size() >= limits.maximumEntryCount)
             fail(ErrorCode::tooLarge,
                 "The archive holds more than " + std::to_string(limits.maximumEntryCount) + " entries");
+        unz64_file_pos position { at, entries.size() };
+        if (unzGoToFilePos64(handle.file, &position) != UNZ_OK)
+            fail(ErrorCode::damaged,
+                "The archive's table of contents holds a record that is not an entry after "
+                    + std::to_string(entries.size()) + " entries");
         unz_file_info64 info {};
         bool packedPlaceholder = false;
         auto name = entryName(handle.file, info, buffer, packedPlaceholder);
+        const auto next = at + tableRecordSize + info.size_filename + info.size_file_extra + info.size_file_comment;
+        if (next > end)
+            fail(ErrorCode::damaged, "The archive's table of contents runs past its end");
         auto entry = checkedEntry(name, info, packedPlaceholder, limits);
         if ((info.flag & 1) && !password)
             fail(ErrorCode::passwordRequired, "The entry \"" + name + "\" needs a password");
         if (entry.size > limits.maximumUnpackedSize - total)
             fail(ErrorCode::tooLarge,
                 "The archive unpacks to more than " + std::to_string(limits.maximumUnpackedSize) + " bytes");
+        checkLocalHeader(reading, at, name, info, buffer);
         total += entry.size;
+        entry.at = at;
         entries.push_back(std::move(entry));
+        at = next;
     }
+    if (!countAgrees(table, entries.size()))
+        fail(ErrorCode::damaged,
+            "The archive's end record counts " + std::to_string(table.count) + " entries, its table of contents holds "
+                + std::to_string(entries.size()));
     checkNames(entries, limits);
 
     std::string root = destination.path();
@@ -648,13 +747,11 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
 
         std::uint64_t done = 0;
         Made known;
-        std::size_t index = 0;
-        for (int status = nextEntry(handle.file, 0, global);
-             status != UNZ_END_OF_LIST_OF_FILE && index < entries.size();
-             status = nextEntry(handle.file, ++index, global)) {
-            if (status != UNZ_OK)
-                fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
+        for (std::size_t index = 0; index < entries.size(); ++index) {
             const auto& entry = entries[index];
+            unz64_file_pos position { entry.at, index };
+            if (unzGoToFilePos64(handle.file, &position) != UNZ_OK)
+                fail(ErrorCode::damaged, "The archive \"" + archive.path() + "\" is damaged");
             if (entry.isDirectory) {
                 makeFolders(root, entries, index, entry.depth, known, changes);
                 continue;

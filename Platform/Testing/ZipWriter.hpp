@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -30,6 +31,11 @@ struct ZipEntry {
     // Extra fields, after any zip64 block: the local header's and the table's.
     std::string localExtra;
     std::string extra;
+    // The name the local header gives, where it is not the table's.
+    std::optional<std::string> localName;
+    // The packed size the table gives (in its zip64 block, with `packedInZip64`), where it is not the
+    // data's; the local header gives the data's.
+    std::optional<std::uint64_t> packedSize;
 };
 
 struct ZipLayout {
@@ -40,11 +46,18 @@ struct ZipLayout {
     bool packedInZip64 = false;
     // Bytes cut from the end of each zip64 block of the table.
     std::size_t zip64Shortfall = 0;
+    // With `zip64Sizes`, the local headers' placeholders have their zip64 block; without, they stand alone.
+    bool localZip64Blocks = true;
     // The length of the archive comment, of 'c's.
     std::size_t comment = 0;
     // The counts in zip64's end records, the end record holding 0xFFFF (as Python's zipfile writes
-    // 65,535 entries and more); always so past 65,535 entries.
+    // 65,535 entries and more); so past 65,535 entries unless `count` is given.
     bool zip64End = false;
+    // The count the end records give, where it is not the entries': in zip64's as it is, in the end
+    // record without them as its low 16 bits, as writers from before zip64 wrapped it.
+    std::optional<std::uint64_t> count;
+    // Bytes after the table's last record, counted in its size: a record that is not an entry.
+    std::string afterTable;
 };
 
 // Writes the entries one after another, keeping the table of contents aside until `finish`. Offsets in
@@ -62,16 +75,19 @@ public:
         const auto crc = std::uint32_t(
             crc32(0, reinterpret_cast<const Bytef*>(entry.contents.data()), uInt(entry.contents.size())));
         const auto data = entry.method == 8 ? deflated(entry.contents) : entry.contents;
+        const auto packed = entry.packedSize.value_or(data.size());
         std::string localExtra, extra;
         if (m_layout.zip64Sizes) {
-            appendLittleEndian(localExtra, 1, 2);
-            appendLittleEndian(localExtra, 16, 2);
-            appendLittleEndian(localExtra, entry.contents.size(), 8);
-            appendLittleEndian(localExtra, data.size(), 8);
+            if (m_layout.localZip64Blocks) {
+                appendLittleEndian(localExtra, 1, 2);
+                appendLittleEndian(localExtra, 16, 2);
+                appendLittleEndian(localExtra, entry.contents.size(), 8);
+                appendLittleEndian(localExtra, data.size(), 8);
+            }
             std::string sizes;
             appendLittleEndian(sizes, entry.contents.size(), 8);
             if (m_layout.packedInZip64)
-                appendLittleEndian(sizes, data.size(), 8);
+                appendLittleEndian(sizes, packed, 8);
             sizes.resize(sizes.size() - m_layout.zip64Shortfall);
             appendLittleEndian(extra, 1, 2);
             appendLittleEndian(extra, sizes.size(), 2);
@@ -81,24 +97,26 @@ public:
         extra += entry.extra;
         const std::uint16_t version = m_layout.zip64Sizes ? 45 : 20;
         const auto offset = std::uint32_t(m_out.size());
+        const auto localName = entry.localName.value_or(entry.name);
         // The fields the local header and the table's record share, in the same order.
-        const auto sharedFields = [&](std::string& out, bool packedInZip64) {
+        const auto sharedFields = [&](std::string& out, bool local) {
+            const bool packedInZip64 = local ? m_layout.zip64Sizes : m_layout.packedInZip64;
             appendLittleEndian(out, version, 2);
             appendLittleEndian(out, 0, 2); // flags
             appendLittleEndian(out, entry.method, 2);
             appendLittleEndian(out, 0, 4); // time and date
             appendLittleEndian(out, crc, 4);
-            appendLittleEndian(out, packedInZip64 ? placeholder : data.size(), 4);
+            appendLittleEndian(out, packedInZip64 ? placeholder : local ? data.size() : packed, 4);
             appendLittleEndian(out, m_layout.zip64Sizes ? placeholder : entry.contents.size(), 4);
-            appendLittleEndian(out, entry.name.size(), 2);
+            appendLittleEndian(out, (local ? localName : entry.name).size(), 2);
         };
         appendLittleEndian(m_out, 0x04034b50, 4);
-        sharedFields(m_out, m_layout.zip64Sizes);
+        sharedFields(m_out, true);
         appendLittleEndian(m_out, localExtra.size(), 2);
-        m_out += entry.name + localExtra + data;
+        m_out += localName + localExtra + data;
         appendLittleEndian(m_directory, 0x02014b50, 4);
         appendLittleEndian(m_directory, 0x031E, 2); // made by: Unix
-        sharedFields(m_directory, m_layout.packedInZip64);
+        sharedFields(m_directory, false);
         appendLittleEndian(m_directory, extra.size(), 2);
         appendLittleEndian(m_directory, 0, 2); // comment
         appendLittleEndian(m_directory, 0, 4); // disk, internal attributes
@@ -113,8 +131,10 @@ public:
     std::string finish()
     {
         const auto directoryOffset = m_out.size();
+        m_directory += m_layout.afterTable;
         m_out += m_directory;
-        const bool zip64End = m_layout.zip64End || m_count > 0xFFFF;
+        const bool zip64End = m_layout.zip64End || (m_count > 0xFFFF && !m_layout.count);
+        const auto count = m_layout.count.value_or(m_count);
         if (zip64End) {
             const auto record = m_out.size();
             appendLittleEndian(m_out, 0x06064b50, 4);
@@ -122,8 +142,8 @@ public:
             appendLittleEndian(m_out, 0x031E, 2);
             appendLittleEndian(m_out, 45, 2);
             appendLittleEndian(m_out, 0, 8); // this disk, the directory's disk
-            appendLittleEndian(m_out, m_count, 8);
-            appendLittleEndian(m_out, m_count, 8);
+            appendLittleEndian(m_out, count, 8);
+            appendLittleEndian(m_out, count, 8);
             appendLittleEndian(m_out, m_directory.size(), 8);
             appendLittleEndian(m_out, directoryOffset, 8);
             appendLittleEndian(m_out, 0x07064b50, 4);
@@ -133,8 +153,8 @@ public:
         }
         appendLittleEndian(m_out, 0x06054b50, 4);
         appendLittleEndian(m_out, 0, 4); // this disk, the directory's disk
-        appendLittleEndian(m_out, zip64End ? 0xFFFF : m_count, 2);
-        appendLittleEndian(m_out, zip64End ? 0xFFFF : m_count, 2);
+        appendLittleEndian(m_out, zip64End ? 0xFFFF : count, 2);
+        appendLittleEndian(m_out, zip64End ? 0xFFFF : count, 2);
         appendLittleEndian(m_out, m_directory.size(), 4);
         appendLittleEndian(m_out, directoryOffset, 4);
         appendLittleEndian(m_out, m_layout.comment, 2);

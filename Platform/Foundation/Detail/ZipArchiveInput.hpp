@@ -3,6 +3,9 @@
 #include <minizip/unzip.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform::detail {
@@ -24,21 +27,47 @@ struct FileDescriptor {
     }
 };
 
-// What the unpacker has the reader do while minizip reads an entry's data.
+// The table of contents as the archive's end records give it, read from the records minizip reads: the
+// zip64 end record where a locator before the end record names one, the end record otherwise.
+struct ZipTable {
+    // The entries the record counts.
+    std::uint64_t count = 0;
+    // Where the table starts and how long it is, counted from the archive's start as the records count
+    // (minizip's positions in the table are these).
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    bool zip64 = false;
+    // How far into the file the archive starts (a stub before it): the file position of a record's offset.
+    std::uint64_t start = 0;
+    // The records make sense: the table ends before the record that gives it.
+    bool found = false;
+};
+
+struct ArchiveFile;
+
+// What the unpacker and the reader share while the archive is open.
 struct ZipArchiveReading {
-    // Reads past the archive's end give zeros rather than failing. minizip reads an entry's data in
-    // pieces of 16 KB up to its packed size, and fails when a piece runs past the end; where the table
-    // gives that size as zip64's placeholder (0xFFFFFFFF), which minizip 1.1 takes as the size, the
-    // pieces of an entry near the end run past it. The unpacker takes no more than the entry's bytes and
-    // checks their size and checksum.
-    bool zerosPastEnd = false;
+    // Set while minizip reads an entry whose packed size the table gives as zip64's placeholder, which
+    // minizip 1.1 takes as the size: where the entry's packed data ends by its zip64 block. From there,
+    // and past the archive's end, reads give zeros rather than the bytes after it, so that data longer
+    // than its packed size fails its checks as zipfile's reading does, and minizip's pieces of 16 KB
+    // near the end do not fail. The unpacker takes no more than the entry's bytes and checks their
+    // size and checksum.
+    std::optional<std::uint64_t> packedEnd;
+    // Filled when the archive is opened.
+    ZipTable table;
+    ArchiveFile* file = nullptr;
 };
 
 // Opens the archive at `path` for minizip, read through a buffer of its own (ZipArchiveInput.cpp says
 // why). minizip looks for the archive's end record only in its last 65,535 bytes, so behind a comment of
 // more than 65,513 bytes (the format allows 65,535) it finds none: minizip is shown the archive as ending
 // with that record, found as it would find it but as far back as a comment may reach. Nothing on failure.
-// `reading` is read at each read of the archive while it is open.
-unzFile openZipArchive(const std::string& path, const ZipArchiveReading& reading);
+// `reading` is read at each read of the archive and filled when it is opened, and must outlive it.
+unzFile openZipArchive(const std::string& path, ZipArchiveReading& reading);
+
+// Reads exactly `length` bytes at the file position `at` of the open archive, leaving minizip's place
+// in it as it was; false where there are not so many.
+bool readArchiveAt(const ZipArchiveReading& reading, std::uint64_t at, unsigned char* into, std::size_t length);
 
 } // namespace platform::detail

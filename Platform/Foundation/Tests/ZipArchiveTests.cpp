@@ -1,6 +1,6 @@
 // Archives as common tools write them, made byte by byte (test::ZipWriter) so that each layout is exactly
 // the one meant: zip64 blocks in place of the table's sizes, the longest archive comment, 65,535 entries,
-// and compression methods that are not read.
+// counts that wrap, local headers that disagree with the table, and compression methods that are not read.
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/ZipArchive.hpp"
@@ -188,4 +188,103 @@ TEST(ZipArchiveLayouts, FoldersAreBoundedAndAFailedRunRemovesThoseItMade)
     EXPECT_THROW(unzip(folder, bytes), Error);
     EXPECT_EQ(tree(folder.path() / "out"), (std::vector<std::string> { "a", "a/mine.txt" }));
     EXPECT_EQ(read(folder.path() / "out/a/mine.txt"), "mine");
+}
+
+// The table of contents is read as far as its size says, and the end record's count only checks it: a
+// count that is not the entries' is refused naming both, but for the table's count modulo 65,536, or
+// 0xFFFF past 65,534 entries, without zip64's end records. A record within the table that is not an
+// entry is damage, also after 65,535 entries.
+TEST(ZipArchiveLayouts, TheTableIsReadAsFarAsItsSizeSays)
+{
+    struct Case {
+        const char* label;
+        std::size_t entries;
+        ZipLayout layout;
+        // Empty where the archive unpacks.
+        const char* refusal;
+    };
+    const Case cases[] = {
+        { "5 entries counted as 3", 5, { .count = 3 }, "end record counts 3 entries, its table of contents holds 5" },
+        { "3 entries counted as 5", 3, { .count = 5 }, "end record counts 5 entries, its table of contents holds 3" },
+        { "3 entries counted as 0xFFFF", 3, { .count = 0xFFFF },
+            "counts 65535 entries, its table of contents holds 3" },
+        { "3 entries counted as 65,539 in zip64's records", 3, { .zip64End = true, .count = 65'539 },
+            "counts 65539 entries, its table of contents holds 3" },
+        { "65,536 entries counted as 0, modulo 65,536", 65'536, { .count = 65'536 }, "" },
+        { "65,536 entries counted as 0xFFFF", 65'536, { .count = 0xFFFF }, "" },
+        { "a record that is not an entry after 65,535", 65'535, { .afterTable = std::string(46, 'x') },
+            "holds a record that is not an entry after 65535 entries" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        try {
+            unzip(folder, archiveBytes(sameFolder(c.entries), c.layout));
+            EXPECT_EQ(*c.refusal, '\0') << "unpacked";
+            EXPECT_EQ(read(folder.path() / "out/d/last.txt"), "last");
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), std::int64_t(ZipArchive::ErrorCode::damaged)) << error.localizedDescription();
+            EXPECT_NE(*c.refusal, '\0') << error.localizedDescription();
+            EXPECT_NE(error.localizedDescription().find(c.refusal), std::string::npos) << error.localizedDescription();
+            EXPECT_EQ(tree(folder.path() / "out"), std::vector<std::string> {});
+        }
+    }
+}
+
+// A local header that names its entry otherwise than the table, or gives it other sizes, refuses the
+// archive naming the disagreement before any file is written. Where the local header leaves the packed
+// size to a zip64 block it does not have, data longer than the table's zip64 packed size is read as far
+// as that size and fails its checksum.
+TEST(ZipArchiveLayouts, RecordsThatDisagreeAreRefused)
+{
+    struct Case {
+        const char* label;
+        ZipEntry entry;
+        ZipLayout layout;
+        std::string reason;
+        std::size_t filesWritten;
+    };
+    const auto shortBy5 = [](const std::string& contents) {
+        ZipWriter writer;
+        writer.add({ "x", contents, 8 });
+        const auto bytes = writer.finish();
+        // The packed size of the only entry, 18 bytes into its local header.
+        return std::uint64_t(std::uint8_t(bytes[18])) + (std::uint64_t(std::uint8_t(bytes[19])) << 8) - 5;
+    };
+    const std::string sentence = "A sentence that deflates to more than five bytes. ";
+    const auto packed = shortBy5(sentence);
+    const Case cases[] = {
+        { "another name", { .name = "a.txt", .contents = text, .localName = "b.txt" }, {},
+            "The entry \"a.txt\" is named \"b.txt\" in its local header", 0 },
+        { "a name leading outside, of the same length", { .name = "xx/a", .contents = text, .localName = "../a" }, {},
+            "The entry \"xx/a\" is named \"../a\" in its local header", 0 },
+        { "another packed size", { .name = "a.txt", .contents = sentence, .method = 8, .packedSize = packed }, {},
+            ("has a packed size of " + std::to_string(packed + 5) + " bytes in its local header and "
+                + std::to_string(packed) + " in the table of contents"),
+            0 },
+        { "another packed size in the zip64 blocks",
+            { .name = "a.txt", .contents = sentence, .method = 8, .packedSize = packed },
+            { .zip64Sizes = true, .packedInZip64 = true }, "has a packed size of", 0 },
+        { "a zip64 packed size shorter than the data, the local header leaving it",
+            { .name = "a.txt", .contents = sentence, .method = 8, .packedSize = packed },
+            { .zip64Sizes = true, .packedInZip64 = true, .localZip64Blocks = false },
+            "within the " + std::to_string(packed) + " packed bytes its zip64 block gives", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        std::size_t written = 0;
+        try {
+            folder.write("archive.zip", archiveBytes({ { "first.txt", text, 8 }, c.entry }, c.layout));
+            ZipArchive::unzipFile(Url::fileURLWithPath(folder / "archive.zip"),
+                Url::fileURLWithPath(folder / "out", true), true, std::nullopt, nullptr,
+                [&](const Url&) { ++written; });
+            ADD_FAILURE() << "unpacked";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), std::int64_t(ZipArchive::ErrorCode::damaged)) << error.localizedDescription();
+            EXPECT_NE(error.localizedDescription().find(c.reason), std::string::npos) << error.localizedDescription();
+        }
+        EXPECT_EQ(written, c.filesWritten);
+        EXPECT_EQ(tree(folder.path() / "out"), std::vector<std::string> {});
+    }
 }
