@@ -1,12 +1,13 @@
 #include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
 
+#include "Platform/Dispatch/PacedLog.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
-
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace platform::qt {
 
@@ -39,6 +40,102 @@ namespace {
     Bytes toBytes(const QByteArray& array)
     {
         return Bytes(array.begin(), array.end());
+    }
+
+    // What another program offers and the panel refuses, as often as it likes: calm, and paced.
+    enum class Refusal { tooManyURLs, tooManyURLBytes, tooLarge, count };
+    void logRefusal(Refusal refusal, std::string line)
+    {
+        // Reached from a drop's reading thread, maybe as the process ends.
+        static NeverDestroyed<std::vector<PacedLog>> logs(
+            PacedLog::several(std::size_t(Refusal::count), [](const std::string& line) {
+                osLog({ "com.muvola.platform", "AppKit" }, LogType::info, line);
+            }));
+        (*logs)[std::size_t(refusal)].write(std::move(line));
+    }
+
+    // Whether a URL may hold the byte as it is: the unreserved and reserved characters of a URI ('%'
+    // where it starts an escape, '#' once).
+    constexpr struct URLCharacters {
+        bool table[256] {};
+        constexpr URLCharacters()
+        {
+            for (int c = 0; c < 256; ++c)
+                table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            for (char c : std::string_view("-._~:/?[]@!$&'()*+,;="))
+                table[static_cast<unsigned char>(c)] = true;
+        }
+    } urlCharacters;
+
+    bool isHexDigit(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+
+    // The length of the scheme that starts the line, without its ':'; 0 for a line without one.
+    std::size_t schemeLength(std::string_view line)
+    {
+        const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        if (line.empty() || !isLetter(line.front()))
+            return 0;
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == ':')
+                return i;
+            if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+                return 0;
+        }
+        return 0;
+    }
+
+    // Gives `take` the bytes of a line's URL, a run at a time: the line's own, but the scheme in lower
+    // case, as readers match it, and each byte that a URL may not hold as it is, and a '#' after the
+    // first (a fragment has one), as %XX. Not the toolkit's URL: its text is UTF-16, so a byte that is
+    // not UTF-8 comes back as U+FFFD (%EF%BF%BD: nine bytes for one, naming another file), and its
+    // parse and encoded text cost many copies of the line.
+    template <typename Take> void forEachURLRun(std::string_view line, Take take)
+    {
+        constexpr std::string_view hex = "0123456789ABCDEF";
+        const auto scheme = schemeLength(line);
+        for (std::size_t i = 0; i < scheme; ++i) {
+            const char lower = line[i] >= 'A' && line[i] <= 'Z' ? char(line[i] - 'A' + 'a') : line[i];
+            take(std::string_view(&lower, 1));
+        }
+        bool fragment = false;
+        std::size_t run = scheme;
+        for (std::size_t i = scheme; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (urlCharacters.table[c])
+                continue;
+            if (c == '%' && i + 2 < line.size() && isHexDigit(line[i + 1]) && isHexDigit(line[i + 2]))
+                continue;
+            if (c == '#' && !fragment) {
+                fragment = true;
+                continue;
+            }
+            if (i > run)
+                take(line.substr(run, i - run));
+            const char escape[] = { '%', hex[c >> 4], hex[c & 15] };
+            take(std::string_view(escape, 3));
+            run = i + 1;
+        }
+        take(line.substr(run));
+    }
+
+    std::size_t urlSize(std::string_view line)
+    {
+        std::size_t size = 0;
+        forEachURLRun(line, [&](std::string_view run) { size += run.size(); });
+        return size;
+    }
+
+    bool isFileURL(std::string_view line)
+    {
+        const auto scheme = schemeLength(line);
+        constexpr std::string_view file = "file";
+        return scheme == file.size() && std::equal(file.begin(), file.end(), line.begin(), [](char wanted, char c) {
+            return wanted == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        });
     }
 
 } // namespace
@@ -80,19 +177,34 @@ std::vector<IncomingItem> urlItemsOfList(std::string_view list)
         }
     };
     std::size_t count = 0;
-    forEachLine([&](std::string_view) { ++count; });
+    std::size_t urlBytes = 0;
+    forEachLine([&](std::string_view line) {
+        // Past the count's bound the list is refused whatever its URLs hold.
+        if (++count <= maximumURLItems)
+            urlBytes += urlSize(line);
+    });
     if (count > maximumURLItems) {
-        osLog({ "com.muvola.platform", "AppKit" }, LogType::error,
+        logRefusal(Refusal::tooManyURLs,
             "Could not read the URI list: its " + std::to_string(count) + " URLs are more than the "
                 + std::to_string(maximumURLItems) + " taken from one list");
+        return {};
+    }
+    if (urlBytes > maximumURLBytes(list.size())) {
+        logRefusal(Refusal::tooManyURLBytes,
+            "Could not read the URI list: its URLs would hold " + std::to_string(urlBytes) + " bytes, more than the "
+                + std::to_string(maximumURLBytes(list.size())) + " taken from a list of "
+                + std::to_string(list.size()));
         return {};
     }
     std::vector<IncomingItem> items;
     items.reserve(count);
     forEachLine([&](std::string_view line) {
-        const auto url = QUrl::fromEncoded(QByteArray::fromRawData(line.data(), qsizetype(line.size())));
-        auto text = url.toString(QUrl::FullyEncoded).toUtf8();
-        items.push_back({ { { url.isLocalFile() ? fileURLIdentifier : urlIdentifier, toBytes(text) } } });
+        Bytes url;
+        url.reserve(urlSize(line));
+        forEachURLRun(line, [&](std::string_view run) { url.insert(url.end(), run.begin(), run.end()); });
+        // Emplaced: an item made from a braced list would copy its URL.
+        auto& item = items.emplace_back();
+        item.values.emplace_back(isFileURL(line) ? fileURLIdentifier : urlIdentifier, std::move(url));
     });
     return items;
 }
@@ -246,7 +358,7 @@ std::function<void()> IncomingSource::load(
         osLog(dropLog, LogType::error, "Could not read the dropped " + identifier + ": the drag does not offer it");
         completion(std::nullopt, ReadFailure::unreadable);
     } else if (bytes->size() > maximumBytes) {
-        osLog(dropLog, LogType::error,
+        logRefusal(Refusal::tooLarge,
             "Could not read the dropped " + identifier + ": its " + std::to_string(bytes->size())
                 + " bytes are more than the " + std::to_string(maximumBytes) + " a drop may hold");
         completion(std::nullopt, ReadFailure::tooLarge);

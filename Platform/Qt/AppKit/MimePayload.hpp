@@ -54,19 +54,33 @@ using ReadCompletion = std::function<void(std::optional<Bytes>, std::optional<Re
 // A longer list makes no items, and the refusal is logged with its count.
 inline constexpr std::size_t maximumURLItems = 10'000;
 
-// One item per URL of the bytes of a URI list, with its URL (none for more than maximumURLItems), read
-// line by line as the toolkit reads a list (a last NUL left out, blanks trimmed, empty lines skipped),
-// the lines counted before any is parsed.
-std::vector<IncomingItem> urlItemsOfList(std::string_view list);
+// The most bytes the URLs of a URI list of `listBytes` bytes may hold, written as its items keep them:
+// twice the list, and a MiB besides. A URL keeps its line's bytes, but a byte that a URL may not hold as
+// it is (a blank, a byte over 0x7F) is written as three (%XX), so a list of lines of such bytes (another
+// program's to write, up to the bytes a drop may carry) would hold three times its size; a file
+// manager's list, written as URLs already, holds its own. The MiB keeps a person's files named in any
+// script accepted from a program that writes them unencoded. A list that needs more makes no items, and
+// the refusal is logged with both sizes.
+constexpr std::size_t maximumURLBytes(std::size_t listBytes)
+{
+    return 2 * listBytes + (std::size_t(1) << 20);
+}
 
+// One item per URL of the bytes of a URI list (none for more than maximumURLItems, or for URLs of more
+// than maximumURLBytes), read line by line as the toolkit reads a list (a last NUL left out, blanks
+// trimmed, empty lines skipped), the lines counted and measured before any item is made. An item's URL
+// is its line's bytes as they came, a file URL where its scheme is file, but the scheme in lower case
+// and each byte that a URL may not hold as it is written %XX, its own value: a byte that is not UTF-8
+// too, so the URL names the same file (a path is bytes), and the item is text.
+std::vector<IncomingItem> urlItemsOfList(std::string_view list);
 // What a drop or the clipboard offers; valid only during the call that hands it over.
 class IncomingSource {
 public:
     virtual ~IncomingSource() = default;
     // Identifiers on offer, without reading any data.
     virtual std::vector<std::string> identifiers() const = 0;
-    // One item per URL of a URI list, with its URL, at most maximumURLItems of them (none for a longer
-    // list); the other identifiers' values are not read.
+    // One item per URL of a URI list, with its URL, within maximumURLItems and maximumURLBytes (none
+    // past them: urlItemsOfList); the other identifiers' values are not read.
     virtual std::vector<IncomingItem> urlItems() const = 0;
     // Reads the bytes of one identifier on offer other than a URL; nothing when they cannot be read.
     virtual std::optional<Bytes> data(const std::string& identifier) const = 0;

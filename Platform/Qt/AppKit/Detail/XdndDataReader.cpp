@@ -22,9 +22,6 @@ namespace {
     using detail::XcbReply;
     using Clock = std::chrono::steady_clock;
 
-    // A type list longer than any source offers is read no further.
-    constexpr std::uint32_t maximumOfferedTypes = 1024;
-
     std::string durationText(std::chrono::milliseconds duration)
     {
         return std::to_string(duration.count()) + " ms";

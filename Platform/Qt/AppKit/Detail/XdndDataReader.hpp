@@ -39,9 +39,20 @@ struct XdndDrop {
 // sends after the read gave up.
 class XdndDataReader {
 public:
+    // How long a read waits for the source's next piece: a source busy elsewhere (under load, the
+    // toolkit's own reader gave up after five seconds) still hands its drop over, and one that stopped
+    // holds the drop no longer.
+    static constexpr std::chrono::milliseconds defaultStallLimit = std::chrono::seconds(10);
+    // The most bytes a drop may carry: far past the editor's largest documents, while a source cannot
+    // make the panel hold more than that of its own.
+    static constexpr std::size_t maximumDropBytes = std::size_t(256) << 20;
+    // The most types read of a source's XdndTypeList: more than any source offers (a few dozen), so a
+    // longer list is read no further.
+    static constexpr std::uint32_t maximumOfferedTypes = 1024;
+
     // `displayName` empty: the display the environment names.
     XdndDataReader(const std::string& displayName, XdndDrop drop,
-        std::chrono::milliseconds stallLimit = std::chrono::seconds(10), std::size_t maximumBytes = 256u << 20);
+        std::chrono::milliseconds stallLimit = defaultStallLimit, std::size_t maximumBytes = maximumDropBytes);
     ~XdndDataReader();
     XdndDataReader(const XdndDataReader&) = delete;
     XdndDataReader& operator=(const XdndDataReader&) = delete;

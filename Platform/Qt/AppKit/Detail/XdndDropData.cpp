@@ -223,8 +223,8 @@ std::function<void()> XdndDropData::load(
     // Its own X connection: the toolkit's events reach this process only through the main loop,
     // which must stay free while the source hands the bytes over.
     auto read = std::make_shared<Read>();
-    read->reader
-        = std::make_unique<XdndDataReader>(m_watcher.displayName(), m_drop, std::chrono::seconds(10), maximumBytes);
+    read->reader = std::make_unique<XdndDataReader>(
+        m_watcher.displayName(), m_drop, XdndDataReader::defaultStallLimit, maximumBytes);
     read->drop = shared_from_this();
     std::weak_ptr<Read> weak = read;
     read->thread = std::thread([read, target = *target, completion = std::move(completion)]() mutable {
