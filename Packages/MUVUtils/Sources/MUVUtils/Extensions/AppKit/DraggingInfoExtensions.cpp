@@ -8,6 +8,7 @@
 #include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -18,13 +19,23 @@ namespace Log = QRVKUtils::Log;
 
 namespace {
 
-    std::string joined(const std::vector<std::string>& strings)
-    {
-        std::string text = "[";
-        for (std::size_t i = 0; i < strings.size(); ++i)
-            text += (i ? ", " : "") + strings[i];
-        return text + "]";
-    }
+    // A drop's texts as a debug entry shows them. Described only when the entry is written, and only
+    // as far as an entry shows a value: a list of a drop's size would otherwise be copied whole,
+    // twice, at every drop, to be cut or not written at all.
+    struct Joined {
+        const std::vector<std::string>& strings;
+
+        std::string description() const
+        {
+            constexpr std::size_t shown = 1024; // what Log::write keeps of a value
+            std::string text = "[";
+            for (std::size_t i = 0; i < strings.size() && text.size() <= shown; ++i) {
+                text += i ? ", " : "";
+                text.append(strings[i], 0, shown + 1 - std::min(text.size(), shown));
+            }
+            return text + "]";
+        }
+    };
 
 } // namespace
 
@@ -67,7 +78,7 @@ std::optional<std::vector<std::string>> toStringArray(const platform::DraggingIn
     for (auto& string : strings)
         if (!string.empty() && seen.insert(string).second)
             result.push_back(string);
-    Log::debug("FINAL", joined(result));
+    Log::debug("FINAL", Joined { result });
     if (result.empty())
         return std::nullopt;
     return result;
@@ -80,7 +91,7 @@ std::optional<std::vector<platform::Url>> toURLArray(const platform::DraggingInf
         Log::error("Failed to convert draggingPasteboard to string array");
         return std::nullopt;
     }
-    Log::debug(joined(*strings));
+    Log::debug(Joined { *strings });
 
     std::vector<platform::Url> urls;
     std::set<std::string> seen; // a Url is equal to another of the same text; ordered, as above
