@@ -19,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
 
 using namespace platform;
@@ -82,9 +83,8 @@ TEST_F(PanelWindowRealInputTest, EveryWindowLiesOnTheScreenAndThePanelKeepsItsSi
 // only the window clicked.
 TEST_F(PanelWindowRealInputTest, UnderAWindowManagerThePanelAndTheStripComeUpTogether)
 {
-    real::RunningWindowManager manager;
-    if (!manager.started())
-        GTEST_SKIP() << "no window manager to run: " << manager.failure();
+    std::optional<real::RunningWindowManager> manager;
+    MUV_START_WINDOW_MANAGER(manager);
     showPanel();
     auto& panelWindow = *window->panelWindow();
     ASSERT_TRUE(real::waitForWindow(panelWindow));

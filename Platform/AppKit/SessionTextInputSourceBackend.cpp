@@ -178,13 +178,11 @@ namespace {
     std::map<std::string, std::string> readDescriptions(const std::filesystem::path& rulesFile)
     {
         std::map<std::string, std::string> out;
-        // The rules of a full system are a few hundred kilobytes.
-        constexpr std::size_t maximumSize = 16 * 1024 * 1024;
         pugi::xml_document document;
         try {
-            auto data = FileManager::defaultManager().contents(rulesFile.string(), maximumSize);
+            auto data = FileManager::defaultManager().contents(rulesFile.string(), SessionTextInputSourceBackend::maximumRulesSize);
             CheckedXMLOptions reading;
-            reading.maximumSize = maximumSize;
+            reading.maximumSize = SessionTextInputSourceBackend::maximumRulesSize;
             readCheckedXML(
                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), document, reading);
         } catch (const Error&) {

@@ -3,6 +3,7 @@
 #include "Platform/AppKit/TextInputSource.hpp"
 #include "Platform/AppKit/XKeyboardWatcher.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -47,6 +48,8 @@ public:
     static Entry inputMethod(std::string engine) { return { Entry::Kind::inputMethod, std::move(engine), {} }; }
 
     static inline const std::filesystem::path defaultRulesFile = "/usr/share/X11/xkb/rules/evdev.xml";
+    // The rules of a full system are a few hundred kilobytes; a larger file is not read for names.
+    static constexpr std::size_t maximumRulesSize = 16 * 1024 * 1024;
 
     // Reads the value of a desktop setting, by its dconf path, as GVariant text; nothing when unset.
     using SettingsReader = std::function<std::optional<std::string>(const std::string& key)>;

@@ -31,9 +31,6 @@ namespace {
         }
     };
 
-    // How deep libxml2 lets elements nest with the huge-document option.
-    constexpr int hugeMaximumDepth = 2048;
-
     // Errors are read from the context; nothing goes to standard error.
     void ignoreMessage(void*, const char*, ...) { }
 
@@ -43,21 +40,6 @@ namespace {
             text.pop_back();
         return text;
     }
-
-    // A conforming reader at its default limits (libxml2 without XML_PARSE_HUGE) refuses documents
-    // with longer text nodes (CDATA sections, attribute values, comments, processing instructions) or
-    // longer names than these, and looks ahead no further than the text limit in one piece of markup
-    // (a tag with its values, the document type, blanks around the root); what we pass on must not be
-    // refused there. The parse itself runs with the huge-document option, and these limits are checked
-    // here: without it, the parser fed in pieces refuses a section that only comes near the text limit
-    // ("Huge input lookup").
-    constexpr std::size_t maximumTextNode = 10'000'000;
-    constexpr std::size_t maximumName = 50'000;
-
-    // Elements with more attributes are refused before the parser reads them: libxml2 compares each
-    // attribute of an element with every one before it, a time that grows with the square of their
-    // number, and no format read here gives an element more than a few dozen.
-    constexpr std::size_t maximumAttributes = 256;
 
     constexpr const char* declaringRefusal = "The XML text declares a document type with its own definitions.";
     constexpr const char* subsetRefusal
@@ -102,8 +84,8 @@ namespace {
         auto& found = findings(context);
         found.cdataLength = 0;
         found.textLength += std::size_t(length);
-        if (found.textLength > maximumTextNode)
-            stop(context, "a text node is longer than " + std::to_string(maximumTextNode) + " bytes");
+        if (found.textLength > xmlMaximumTextNode)
+            stop(context, "a text node is longer than " + std::to_string(xmlMaximumTextNode) + " bytes");
     }
 
     void addCDATA(void* context, int length)
@@ -111,8 +93,8 @@ namespace {
         auto& found = findings(context);
         found.textLength = 0;
         found.cdataLength += std::size_t(length);
-        if (found.cdataLength > maximumTextNode)
-            stop(context, "a CDATA section is longer than " + std::to_string(maximumTextNode) + " bytes");
+        if (found.cdataLength > xmlMaximumTextNode)
+            stop(context, "a CDATA section is longer than " + std::to_string(xmlMaximumTextNode) + " bytes");
     }
 
     void endText(void* context)
@@ -125,18 +107,18 @@ namespace {
     // False, the parse stopped, for a name longer than the default limit.
     bool checkName(void* context, const xmlChar* name)
     {
-        if (!name || std::strlen(reinterpret_cast<const char*>(name)) <= maximumName)
+        if (!name || std::strlen(reinterpret_cast<const char*>(name)) <= xmlMaximumName)
             return true;
-        stop(context, "a name is longer than " + std::to_string(maximumName) + " bytes");
+        stop(context, "a name is longer than " + std::to_string(xmlMaximumName) + " bytes");
         return false;
     }
 
     // False, the parse stopped, for a value longer than the default limit.
     bool checkValue(void* context, const xmlChar* value, std::size_t length, const char* what)
     {
-        if (!value || length <= maximumTextNode)
+        if (!value || length <= xmlMaximumTextNode)
             return true;
-        stop(context, std::string(what) + " is longer than " + std::to_string(maximumTextNode) + " bytes");
+        stop(context, std::string(what) + " is longer than " + std::to_string(xmlMaximumTextNode) + " bytes");
         return false;
     }
 
@@ -291,8 +273,8 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
     const auto counts = XMLMarkupCounts::of(text);
     if (counts.subsetHoldsMore)
         return subsetRefusal;
-    if (counts.mostAttributes > maximumAttributes)
-        return "The XML text has an element with more than " + std::to_string(maximumAttributes)
+    if (counts.mostAttributes > xmlMaximumAttributes)
+        return "The XML text has an element with more than " + std::to_string(xmlMaximumAttributes)
             + " attributes, more than any document read here has.";
     if (counts.declares)
         return declaringRefusal;
@@ -303,10 +285,10 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
         return "The XML text uses more than " + std::to_string(xmlMaximumDifferentNames)
             + " different names, more than any document read here does.";
     // The parser checks each value's length, not what it looks ahead in one piece around it.
-    if (counts.longestMarkup > maximumTextNode)
+    if (counts.longestMarkup > xmlMaximumTextNode)
         return "The XML text is beyond what XML readers accept: a tag, declaration, processing instruction, "
                "document type or run of blanks around the root element is longer than "
-            + std::to_string(maximumTextNode) + " bytes.";
+            + std::to_string(xmlMaximumTextNode) + " bytes.";
     if (admit) {
         if (auto problem = admit(counts))
             return problem;
@@ -318,7 +300,7 @@ std::optional<std::string> detail::utf8ConformanceProblem(std::string_view text,
         return "The XML parser could not be made.";
     Findings found;
     found.rootName = rootName;
-    found.maximumDepth = std::min(maximumDepth, hugeMaximumDepth);
+    found.maximumDepth = std::min(maximumDepth, xmlHugeMaximumDepth);
     context->_private = &found;
     xmlSetGenericErrorFunc(nullptr, ignoreMessage);
     // No entity substitution, no outside definitions, no network; errors only recorded. The text is

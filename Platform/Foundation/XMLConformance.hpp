@@ -16,6 +16,24 @@ namespace platform {
 inline constexpr std::size_t xmlMaximumDifferentNames = 10'000;
 inline constexpr std::size_t xmlMaximumNamespacesInScope = 256;
 
+// A conforming reader at its default limits (libxml2 without XML_PARSE_HUGE) refuses documents with
+// longer text nodes (CDATA sections, attribute values, comments, processing instructions) or longer
+// names than these, and looks ahead no further than the text limit in one piece of markup (a tag with
+// its values, the document type, blanks around the root); what we pass on must not be refused there.
+// The parse itself runs with the huge-document option, and these limits are checked by the check:
+// without it, the parser fed in pieces refuses a section that only comes near the text limit ("Huge
+// input lookup").
+inline constexpr std::size_t xmlMaximumTextNode = 10'000'000;
+inline constexpr std::size_t xmlMaximumName = 50'000;
+
+// Elements with more attributes are refused before the parser reads them: libxml2 compares each
+// attribute of an element with every one before it, a time that grows with the square of their number,
+// and no format read here gives an element more than a few dozen.
+inline constexpr std::size_t xmlMaximumAttributes = 256;
+
+// How deep libxml2 lets elements nest with the huge-document option, so the most any reader may ask.
+inline constexpr int xmlHugeMaximumDepth = 2048;
+
 // Checks XML text with a conforming parser before the lenient document models read it, so text that
 // is not well-formed (two roots, a repeated attribute, an undefined entity, a raw "<" in a value) is
 // refused instead of being read as some other document; the parser stops at the first such fault. A
@@ -29,11 +47,12 @@ inline constexpr std::size_t xmlMaximumNamespacesInScope = 256;
 // The text is decoded as a conforming reader decodes it (byte-order mark, declared encoding; see
 // Detail/XMLTextDecoding.hpp): a declaration that contradicts the bytes, or bytes not valid in the
 // encoding, refuse it. Elements nested deeper than 256 levels, text nodes, CDATA sections, attribute
-// values, namespace names, comments and processing instructions longer than 10,000,000 bytes, a piece
-// of markup read whole (a start or end tag with its names, blanks and values, the XML declaration, a
-// processing instruction, the document type with its own part) or a run of blanks before or after the
-// root longer than that, and names longer than 50,000 bytes are refused, as a conforming reader at its
-// default limits refuses them; so is an element with more than 256 attributes, an element with more than
+// values, namespace names, comments and processing instructions longer than `xmlMaximumTextNode` bytes,
+// a piece of markup read whole (a start or end tag with its names, blanks and values, the XML
+// declaration, a processing instruction, the document type with its own part) or a run of blanks before
+// or after the root longer than that, and names longer than `xmlMaximumName` bytes are refused, as a
+// conforming reader at its default limits refuses them; so is an element with more than
+// `xmlMaximumAttributes` attributes, an element with more than
 // `xmlMaximumNamespacesInScope` namespace declarations in scope (its own and its ancestors'), and text
 // that uses more than `xmlMaximumDifferentNames` different names (of elements, attributes, prefixes,
 // processing instructions' targets and namespaces; "xml" and "xmlns", which the parser holds from its
@@ -48,7 +67,7 @@ namespace detail {
     struct XMLMarkupCounts;
 
     // The same check of text decoded already: UTF-8 without a byte-order mark, whatever its
-    // declaration names; elements may nest `maximumDepth` levels (at most 2,048), for text of a format
+    // declaration names; elements may nest `maximumDepth` levels (at most `xmlHugeMaximumDepth`), for text of a format
     // whose readers allow more than 256. `admit`, when given, sees what the text holds before the
     // parser reads it, and answers why it is refused or nothing (a reader's own limits).
     std::optional<std::string> utf8ConformanceProblem(std::string_view text, int maximumDepth = 256,

@@ -4,7 +4,6 @@
 #include "Platform/Qt/Graphics/FontFace.hpp"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>

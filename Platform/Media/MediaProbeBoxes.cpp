@@ -9,11 +9,6 @@ namespace platform::detail {
 
 namespace {
 
-    constexpr int maxTopLevelBoxes = 1024;
-    constexpr int maxChildBoxes = 4096;
-    constexpr int maxTracks = 256;
-    constexpr std::uint32_t maxSampleDescriptions = 64;
-
     struct Box {
         std::uint32_t type = 0;
         std::size_t offset = 0; // of the body, inside the parent's buffer

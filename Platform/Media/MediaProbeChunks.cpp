@@ -8,11 +8,6 @@ namespace platform::detail {
 
 namespace {
 
-    // Enough for any real file; a file made of empty chunks stops here instead of spinning.
-    constexpr int maxChunks = 4096;
-    // Header chunks (format, sizes) are small; larger ones are not believed.
-    constexpr std::uint64_t maxHeaderChunk = 64 * 1024;
-
     struct Chunk {
         std::uint32_t id = 0;
         std::uint64_t offset = 0; // of the body

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace platform;
@@ -116,9 +117,8 @@ TEST(ToolTipRealInput, ATooltipPutAwayByAPressOrAKeyStaysAwayUntilThePointerLeav
 {
     MUV_REQUIRE_REAL_DISPLAY();
     Application::shared();
-    real::RunningWindowManager manager;
-    if (!manager.started())
-        GTEST_SKIP() << "no window manager to run: " << manager.failure();
+    std::optional<real::RunningWindowManager> manager;
+    MUV_START_WINDOW_MANAGER(manager);
     const std::string text = "Trigger Mode";
     std::shared_ptr<View> target;
     auto window = windowWithToolTip(200, text, target);

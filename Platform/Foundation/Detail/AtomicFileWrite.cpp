@@ -243,13 +243,11 @@ namespace {
 
 std::string fileReplacedBySave(std::string path)
 {
-    // The kernel's own bound on links followed in one lookup.
-    constexpr int maximumLinks = 40;
     for (int followed = 0;; ++followed) {
         struct stat status { };
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return path;
-        if (followed == maximumLinks)
+        if (followed == maximumLinksFollowed)
             fail(ELOOP, path);
         std::string target(PATH_MAX, '\0');
         auto length = ::readlink(path.c_str(), target.data(), target.size());

@@ -17,8 +17,12 @@ namespace platform::detail {
 // met is thrown as platform::Error, naming the file replaced.
 void writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
 
+// The kernel's own bound on symbolic links followed in one lookup.
+inline constexpr int maximumLinksFollowed = 40;
+
 // The file a save of `path` replaces: `path`, or where its chain of symbolic links ends (a link that
-// leads nowhere ends at the name it gives). Throws platform::Error with ELOOP for a chain too long.
+// leads nowhere ends at the name it gives). Throws platform::Error with ELOOP for a chain longer than
+// `maximumLinksFollowed`.
 std::string fileReplacedBySave(std::string path);
 
 } // namespace platform::detail

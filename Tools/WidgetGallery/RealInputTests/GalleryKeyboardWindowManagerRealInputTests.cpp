@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 using namespace platform;
@@ -24,9 +25,8 @@ namespace real = platform::test::real;
 // does and what the gallery reports of it, and the range slider's ring is read from the screen.
 TEST_F(GalleryWindowTest, UnderAWindowManagerAClickTakesTheKeyboardFromTheTabbedRangeSlider)
 {
-    real::RunningWindowManager manager;
-    if (!manager.started())
-        GTEST_SKIP() << "no window manager to run: " << manager.failure();
+    std::optional<real::RunningWindowManager> manager;
+    MUV_START_WINDOW_MANAGER(manager);
     struct Case {
         const char* clicked; // the widget
         const char* key;

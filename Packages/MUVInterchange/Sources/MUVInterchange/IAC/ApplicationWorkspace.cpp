@@ -25,8 +25,8 @@ namespace {
     {
         std::ifstream file(path);
         std::string line;
-        constexpr std::size_t maximumLines = 4096;
-        for (std::size_t count = 0; count < maximumLines && std::getline(file, line); ++count) {
+        for (std::size_t count = 0;
+            count < ApplicationWorkspace::maximumDesktopEntryLines && std::getline(file, line); ++count) {
             if (line.rfind("Icon=", 0) == 0) {
                 auto value = line.substr(5);
                 if (!value.empty() && value.front() == '/')

@@ -55,9 +55,6 @@ namespace {
         return extensionTable()[static_cast<std::size_t>(application)];
     }
 
-    // A manifest is a few kilobytes; anything far larger is not one and is not read.
-    constexpr std::size_t maximumManifestSize = 1024 * 1024;
-
     std::optional<Url> manifestURL(ExtensionApplication application, const Url& folder)
     {
         switch (application) {

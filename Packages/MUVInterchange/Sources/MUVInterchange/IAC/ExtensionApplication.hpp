@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Graphics/Color.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +49,10 @@ bool extensionInstalled(ExtensionApplication application);
 // a copy in another folder (a staged install, a test fixture); the folder replaces the path.
 bool isSigned(ExtensionApplication application);
 bool isSigned(ExtensionApplication application, const platform::Url& extensionFolder);
-// Read from the extension's manifest; nothing when it is missing, unreadable or lacks the version.
+// An extension's manifest is a few kilobytes; a file larger than this is not one and is not read.
+inline constexpr std::size_t maximumManifestSize = 1024 * 1024;
+// Read from the extension's manifest; nothing when it is missing, unreadable, larger than
+// `maximumManifestSize` or lacks the version.
 std::optional<std::string> installedVersion(ExtensionApplication application);
 std::optional<std::string> installedVersion(ExtensionApplication application, const platform::Url& extensionFolder);
 // Missing, unsigned, without a readable version or with any other version than `version`.

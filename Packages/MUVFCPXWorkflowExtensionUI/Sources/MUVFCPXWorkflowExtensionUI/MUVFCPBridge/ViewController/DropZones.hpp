@@ -2,6 +2,9 @@
 
 #include "MUVXPC/MUVRemoteModel.hpp"
 
+#include "Platform/XPC/XPCFrameReader.hpp"
+
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +17,10 @@ enum class DropZone : int {
     sendOnlySettings = 1, // "Send session data"
     sendReconform = 2, // "Send reconform data"
 };
+
+// The most bytes of a drop read and sent: the share call's frame carries the document and a small
+// envelope, and the link refuses larger frames.
+inline constexpr std::size_t maximumDropSize = platform::XPCFrame::maximumPayloadSize - 64 * 1024;
 
 // 0 → allData, 1 → onlySettings, 2 → reconformData (raw value 3).
 MUVXPC::DescriptionImportMode importMode(DropZone zone);

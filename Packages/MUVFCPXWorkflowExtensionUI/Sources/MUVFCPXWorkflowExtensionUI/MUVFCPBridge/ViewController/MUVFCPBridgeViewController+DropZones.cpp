@@ -41,10 +41,6 @@ namespace {
                 zone->setActive(false);
     }
 
-    // The share call's frame carries the document and a small envelope; the link refuses larger frames.
-    // The drop's reader takes no more either.
-    constexpr std::size_t maximumDropSize = XPCFrame::maximumPayloadSize - 64 * 1024;
-
     constexpr const char* readingDropStatus = "Reading the dropped XML…";
 
     // What the panel says when a drop cannot be sent, with the reason.

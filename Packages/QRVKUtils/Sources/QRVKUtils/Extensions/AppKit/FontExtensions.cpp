@@ -21,9 +21,6 @@ namespace {
         return Font::systemFontSizeForControlSize(size);
     }
 
-    // Font files beyond this are not fonts anyone means to load.
-    constexpr std::uintmax_t maximumFontFileSize = 64u * 1024 * 1024;
-
 } // namespace
 
 // Function-local statics give each font a thread-safe one-time creation.

@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/Font.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,8 +30,11 @@ double fontHeight(const platform::Font& font);
 platform::Size sizeFor(const platform::Font& font, const std::string& text);
 // That width truncated to whole points.
 double widthFor(const platform::Font& font, const std::string& text);
+// Font files beyond this are not fonts anyone means to load, and are not read.
+inline constexpr std::uintmax_t maximumFontFileSize = 64u * 1024 * 1024;
 // A font of `size` from a font file, not installed for the system; nullptr with the error entry
-// "Couldn't create font" when the file is missing, unreadable or not a font.
+// "Couldn't create font" when the file is missing, unreadable, larger than `maximumFontFileSize` or
+// not a font.
 std::shared_ptr<platform::Font> createFont(const std::filesystem::path& url, double size);
 
 } // namespace QRVKUtils
