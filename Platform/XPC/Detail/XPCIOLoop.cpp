@@ -141,7 +141,8 @@ struct XPCIOLoop::State {
     template <class Block> static void runOrLeave(Block&& block)
     {
         if (!ranWithinMemory(std::forward<Block>(block)))
-            xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
+            xpcLogPacedIfMemoryAllows(
+                XPCPeerLine::outOfMemory, [] { return "XPC: not enough memory to serve a socket of the link; left it"; });
     }
 
     // Posted blocks run one at a time, in order, whichever thread the wake-up reached.
@@ -230,8 +231,9 @@ void XPCIOLoop::remove(std::uint64_t id, int fd)
         m_state->handlers.erase(it);
     }
     // The handler may hold the last reference to its owner: release it on a loop thread. A thread
-    // handling an event now holds its own reference until it is done.
-    post([handler = std::move(handler)]() mutable { handler.reset(); });
+    // handling an event now holds its own reference until it is done. Where there is no memory to post
+    // the release, it is let go here: a channel's end, which calls this, must not stop halfway.
+    ranWithinMemory([&] { post([handler = std::move(handler)]() mutable { handler.reset(); }); });
 }
 
 void XPCIOLoop::post(std::function<void()> block)
