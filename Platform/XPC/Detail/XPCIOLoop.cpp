@@ -94,7 +94,14 @@ struct XPCIOLoop::State {
                 return;
             ++threads;
         }
-        std::thread([this] { run(); }).detach();
+        // A process short of memory may have no room for another thread's stack: the loop goes on with
+        // the threads it has (this one is a spare).
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error&) {
+            std::lock_guard lock(mutex);
+            --threads;
+        }
     }
 
     void run()
@@ -138,9 +145,16 @@ struct XPCIOLoop::State {
     // What a peer sent may be more than this process can hold: the handler or block is left, this
     // thread and the process go on (and with them the posted blocks behind it). A channel ends before
     // it lets such a failure go; this is for the rest too (an accept, say).
+    // Likewise a thread that could not be started for it (a worker to run a block on), for want of room
+    // for its stack.
     template <class Block> static void runOrLeave(Block&& block)
     {
-        if (!ranWithinMemory(std::forward<Block>(block)))
+        bool ran = false;
+        try {
+            ran = ranWithinMemory(std::forward<Block>(block));
+        } catch (const std::system_error&) {
+        }
+        if (!ran)
             xpcLogPacedIfMemoryAllows(
                 XPCPeerLine::outOfMemory, [] { return "XPC: not enough memory to serve a socket of the link; left it"; });
     }
