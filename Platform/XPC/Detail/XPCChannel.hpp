@@ -92,8 +92,10 @@ public:
     static constexpr std::size_t maximumUnreadAnswerBytes = 4u * 1024 * 1024;
     // The same while this end awaits replies of its own (awaitReplies), a waiting thread's too: two ends
     // that answer each other's calls each find their replies behind the other's calls, and held at the
-    // bound above both would wait for the other to read its answers. They read on as far as this; a
-    // peer that never reads, whatever it leaves unanswered, still holds no more of this end than it.
+    // bound above both would wait for the other to read its answers. They read on as far as this (two
+    // that each leave more of the other's answers unread at once wait for each other, as for a peer
+    // that never reads); a peer that never reads, whatever it leaves unanswered, holds no more of this
+    // end than it.
     static constexpr std::size_t maximumUnreadAnswerBytesAwaitingReplies = 32u * 1024 * 1024;
 
     // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
