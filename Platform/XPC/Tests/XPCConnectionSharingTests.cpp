@@ -396,8 +396,9 @@ TEST(XPCConnectionSharing, APeerWhoseCallsComeFasterThanTheyRunWaitsOnItsOwnSock
 }
 
 // Two ends that export objects and answer each other's calls with replies far past what may wait
-// unread both read on: an end with calls of its own waiting for the peer's replies is not held for its
-// answers, so the peer's answers to it drain, and so do its own. Every reply arrives, each way.
+// unread both read on: an end with calls of its own waiting for the peer's replies is held for its
+// answers only at the higher bound, which these stay under, so the peer's answers to it drain, and so
+// do its own. Every reply arrives, each way.
 TEST(XPCConnectionSharing, TwoEndsThatAnswerEachOthersLargeCallsBothReadOn)
 {
     Settings::registerClass();
