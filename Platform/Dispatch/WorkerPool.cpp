@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace platform::detail {
@@ -78,8 +79,15 @@ namespace {
             // the backlog, so new work never waits behind a block that is itself waiting.
             if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads) {
                 ++m_threads;
-                std::thread([this] { loop(); }).detach();
-                return;
+                // A process short of memory may have no room for another thread's stack: the work then
+                // waits for the workers there are, rather than ending the process on the submitting
+                // thread (often a worker itself).
+                try {
+                    std::thread([this] { loop(); }).detach();
+                    return;
+                } catch (const std::system_error&) {
+                    --m_threads;
+                }
             }
             // Woken after the unlock, a worker does not block again at once on the mutex held here.
             lock.unlock();

@@ -209,8 +209,10 @@ std::optional<XPCRawMessage> XPCConnection::decodeFrame(Data payload)
     std::optional<XPCRawMessage> decoded;
     std::string refusal;
     if (!ranWithinMemory([&] { decoded = XPCMessageCoder::decodeEnvelopeLast(std::move(payload), refusal); })) {
-        logDropped(
-            Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
+        ranWithinMemory([&] {
+            logDropped(
+                Dropped::undecodableMessage, "XPC: dropped a message on " + m_label + ": not enough memory to read it");
+        });
         return std::nullopt;
     }
     if (!decoded)
@@ -234,18 +236,27 @@ void XPCConnection::handleMessage(XPCRawMessage& message, std::uint64_t generati
                 handleCall(message);
             else
                 handleReply(message);
-        })) {
-        detail::xpcLogPaced(detail::XPCPeerLine::outOfMemory,
-            "XPC: not enough memory to handle a message on " + m_label + "; closing the connection");
-        std::shared_ptr<XPCChannel> channel;
-        {
-            std::lock_guard lock(m_mutex);
-            if (generation == m_generation)
-                channel = m_channel;
-        }
-        if (channel)
-            channel->close();
+        }))
+        endForWantOfMemory(generation);
+}
+
+void XPCConnection::endForWantOfMemory(std::uint64_t generation)
+{
+    // Memory may still be short, held by what this connection queued: nothing here may throw for it.
+    // The channel ends first, letting go of its output; the owner is told here, on the queue, as the
+    // channel's end would tell it, which then finds it told; the line comes last, if it can be made.
+    std::shared_ptr<XPCChannel> channel;
+    {
+        std::lock_guard lock(m_mutex);
+        if (generation != m_generation)
+            return;
+        channel = m_channel;
     }
+    if (channel)
+        ranWithinMemory([&] { channel->closeHere(); });
+    ranWithinMemory([&] { finishInvalidation(); });
+    detail::xpcLogPacedIfMemoryAllows(detail::XPCPeerLine::outOfMemory,
+        [&] { return "XPC: not enough memory to handle a message on " + m_label + "; closed the connection"; });
 }
 
 void XPCConnection::handleCall(XPCRawMessage& message)

@@ -125,8 +125,8 @@ XPCPendingCall XPCConnection::sendCallAndWait(const XPCMethod& method, std::vect
     if (claimed && !ranWithinMemory([&] {
             channel->serveClaimedWhile([&] { return !waiter->isDone() && !wait.handedOn; }, deadline, wait);
         }))
-        detail::xpcLogPaced(detail::XPCPeerLine::outOfMemory,
-            "XPC: not enough memory to read a reply on " + m_label + "; closed the connection");
+        detail::xpcLogPacedIfMemoryAllows(detail::XPCPeerLine::outOfMemory,
+            [&] { return "XPC: not enough memory to read a reply on " + m_label + "; closed the connection"; });
     waiter->waitUntil(deadline);
     call.m_settled = waiter->isDone();
     return call;

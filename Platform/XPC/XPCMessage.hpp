@@ -75,6 +75,8 @@ public:
     }
     const std::uint8_t* data() const { return m_shared ? m_shared->data() : m_owned.data(); }
     std::size_t size() const { return m_shared ? m_shared->size() : m_owned.size(); }
+    // What its buffer holds allocated, spare room included.
+    std::size_t capacity() const { return m_shared ? m_shared->capacity() : m_owned.capacity(); }
     const std::uint8_t* begin() const { return data(); }
     const std::uint8_t* end() const { return data() + size(); }
     bool isShared() const { return m_shared != nullptr; }

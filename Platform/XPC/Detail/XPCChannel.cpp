@@ -31,6 +31,15 @@ namespace {
     // While reading is held: room to write alone, else what waits to be read would report itself
     // again and again to threads that may not read it.
     constexpr std::uint32_t kHeldEvents = EPOLLOUT | EPOLLONESHOT;
+
+    // What the allocator takes for a block of `size` bytes: glibc's header beside it, rounded up to 16
+    // bytes, and never less than its smallest block.
+    constexpr std::size_t allocated(std::size_t size)
+    {
+        return size == 0 ? 0 : std::max<std::size_t>(32, (size + 8 + 15) / 16 * 16);
+    }
+    // A shared piece's buffer, with its count, as std::make_shared allocates it.
+    constexpr std::size_t sharedBufferEntry = allocated(sizeof(Data) + 2 * sizeof(long));
 } // namespace
 
 std::shared_ptr<XPCChannel> XPCChannel::make(
@@ -81,7 +90,7 @@ XPCChannel::HandedOn& XPCChannel::HandedOn::operator=(HandedOn&& other) noexcept
 void XPCChannel::HandedOn::release()
 {
     auto channel = std::move(m_channel);
-    if (!channel)
+    if (!channel || channel->isEnding())
         return;
     // A channel held for them reads again once half are let go, not at the first: a turn then reads
     // many frames, rather than one for each let go, each a turn of the loop.
@@ -154,16 +163,17 @@ bool XPCChannel::queue(
             + ": over the frame limit");
         return false;
     }
-    if (m_queuedBytes + payloadSize > maximumQueuedBytes) {
+    Outgoing outgoing { XPCFrame::header(payloadSize), std::move(pieces), payloadSize, 0, std::move(passedFd), answer };
+    outgoing.held = heldBy(outgoing);
+    if (m_queuedBytes + outgoing.held > maximumQueuedBytes) {
         // Paced: a peer that reads nothing meets it as often as it asks.
         xpcLogPaced(
             XPCPeerLine::outputQueueFull, "XPC: output queue of " + m_label + " is full; a message was dropped");
         return false;
     }
-    Outgoing outgoing { XPCFrame::header(payloadSize), std::move(pieces), payloadSize, 0, std::move(passedFd), answer };
-    m_queuedBytes += outgoing.size();
+    m_queuedBytes += outgoing.held;
     if (answer)
-        m_answerBytes.fetch_add(outgoing.size() + queuedFrameCost, std::memory_order_seq_cst);
+        m_answerBytes.fetch_add(outgoing.held, std::memory_order_seq_cst);
     bool wasEmpty = m_outgoing.empty();
     m_outgoing.push_back(std::move(outgoing));
     // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
@@ -175,6 +185,17 @@ bool XPCChannel::queue(
     }
     updateInterestLocked();
     return true;
+}
+
+std::size_t XPCChannel::heldBy(const Outgoing& outgoing)
+{
+    // A small frame holds several times its bytes: its entry, its table of pieces and its buffer's
+    // spare room. A shared piece is counted whole in each frame that holds it, as the write must still
+    // move it.
+    std::size_t held = sizeof(Outgoing) + allocated(outgoing.pieces.capacity() * sizeof(XPCBytes));
+    for (const auto& piece : outgoing.pieces)
+        held += allocated(piece.capacity()) + (piece.isShared() ? sharedBufferEntry : 0);
+    return held;
 }
 
 bool XPCChannel::flushLocked()
@@ -226,9 +247,9 @@ bool XPCChannel::flushLocked()
             auto left = item.size() - item.offset;
             if (remaining >= left) {
                 remaining -= left;
-                m_queuedBytes -= item.size();
+                m_queuedBytes -= item.held;
                 if (item.answer)
-                    m_answerBytes.fetch_sub(item.size() + queuedFrameCost, std::memory_order_seq_cst);
+                    m_answerBytes.fetch_sub(item.held, std::memory_order_seq_cst);
                 m_outgoing.pop_front();
             } else {
                 item.offset += remaining;
@@ -242,8 +263,7 @@ bool XPCChannel::flushLocked()
 
 void XPCChannel::resumeIfAnswersDrainedLocked()
 {
-    if (m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes
-        || !m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
+    if (answersPastBound() || !m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
         return;
     auto self = shared_from_this();
     XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
@@ -261,18 +281,21 @@ bool XPCChannel::tooManyFramesHandedOn()
     return !m_heldForFrames.exchange(false, std::memory_order_seq_cst);
 }
 
+bool XPCChannel::answersPastBound() const
+{
+    const auto bound = m_awaitsReplies.load(std::memory_order_seq_cst) ? maximumUnreadAnswerBytesAwaitingReplies
+                                                                      : maximumUnreadAnswerBytes;
+    return m_answerBytes.load(std::memory_order_seq_cst) >= bound;
+}
+
 bool XPCChannel::answersWaitUnread()
 {
-    auto held = [this] {
-        return m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytes
-            && !m_awaitsReplies.load(std::memory_order_seq_cst);
-    };
-    if (!held())
+    if (!answersPastBound())
         return false;
     m_heldForAnswers.store(true, std::memory_order_seq_cst);
     // A write that drained them, or a call of this end, may have looked before the hold was set:
     // look again.
-    if (held())
+    if (answersPastBound())
         return true;
     // Taken back: read on. Else a write or a call took it, and its resume brings this channel back.
     return !m_heldForAnswers.exchange(false, std::memory_order_seq_cst);
@@ -282,8 +305,8 @@ void XPCChannel::awaitReplies(bool awaits)
 {
     if (m_awaitsReplies.exchange(awaits, std::memory_order_seq_cst) == awaits || !awaits)
         return;
-    // Held for its answers: reads again, for the replies.
-    if (!m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
+    // Held for its answers below the higher bound: reads again, for the replies.
+    if (answersPastBound() || !m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
         return;
     auto self = shared_from_this();
     XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
@@ -315,6 +338,20 @@ void XPCChannel::close()
 {
     std::lock_guard lock(m_mutex);
     requestEndLocked(EndReason::closed);
+}
+
+void XPCChannel::closeHere()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_ending) {
+            m_ending = true;
+            m_endReason = EndReason::failed;
+        }
+    }
+    // Served here rather than posted, which takes memory: an end already asked for may not have been.
+    // Once served, the end lets go of the output before `ended` runs.
+    serve(kEndRequested);
 }
 
 void XPCChannel::requestEndLocked(EndReason reason)
@@ -602,8 +639,9 @@ bool XPCChannel::handFrames()
         // Past the frames handed on that are still held, the channel neither hands nor reads more until
         // they fall below the bound, its socket filling meanwhile. Not a thread that waits for a reply:
         // the frames it waits behind may be the caller's own queue's to run.
-        // Likewise past the answers that wait unwritten: the peer reads them before it is read again.
-        m_held = !m_wait && (tooManyFramesHandedOn() || answersWaitUnread());
+        // Likewise past the answers that wait unwritten, a waiting thread too: the peer reads them
+        // before it is read again.
+        m_held = (!m_wait && tooManyFramesHandedOn()) || answersWaitUnread();
         if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
             m_readingHeld.store(m_held, std::memory_order_seq_cst);
         if (m_held)
@@ -658,7 +696,8 @@ void XPCChannel::endForWantOfMemory()
 {
     // Ended before the line is made: with memory truly short, making it may fail too.
     end(EndReason::brokenStream);
-    xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to read a frame on " + m_label + "; closing it");
+    xpcLogPacedIfMemoryAllows(
+        XPCPeerLine::outOfMemory, [&] { return "XPC: not enough memory to read a frame on " + m_label + "; closing it"; });
 }
 
 void XPCChannel::end(EndReason reason)

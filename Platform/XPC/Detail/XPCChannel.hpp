@@ -81,17 +81,22 @@ public:
         std::function<void(EndReason reason)> ended;
     };
 
-    // Largest amount of queued output; a send beyond it is refused.
+    // Largest amount of memory the queued output may hold, each frame counted as it is held (its entry,
+    // its pieces' table and each piece's buffer as allocated, heldBy): a send beyond it is refused.
     static constexpr std::size_t maximumQueuedBytes = 512u * 1024 * 1024;
-    // Answers to the peer (enqueue's `answer`), each counted with what its entry costs, that may wait
-    // unwritten before the channel reads no more of the peer until they drain: a peer that sends calls
-    // and never reads their replies waits on its own socket, and this end holds no more of its answers
-    // than these and those of the frames already read. The channel's own calls do not count: two ends
-    // that send each other large calls at once would otherwise each wait for the other to read. Nor is
-    // a channel held while replies of its own are awaited (awaitReplies): two ends that answer each
-    // other would otherwise each wait for the other to read its answers; the peer drains this end's
-    // answers to it, and only maximumQueuedBytes bounds them meanwhile.
+    // Answers to the peer (enqueue's `answer`), each counted as it is held, that may wait unwritten
+    // before the channel reads no more of the peer until they drain: a peer that sends calls and never
+    // reads their replies waits on its own socket, and this end holds no more of its answers than these
+    // and those of the frames already read. The channel's own calls do not count: two ends that send
+    // each other large calls at once would otherwise each wait for the other to read.
     static constexpr std::size_t maximumUnreadAnswerBytes = 4u * 1024 * 1024;
+    // The same while this end awaits replies of its own (awaitReplies), a waiting thread's too: two ends
+    // that answer each other's calls each find their replies behind the other's calls, and held at the
+    // bound above both would wait for the other to read its answers. They read on as far as this (two
+    // that each leave more of the other's answers unread at once wait for each other, as for a peer
+    // that never reads); a peer that never reads, whatever it leaves unanswered, holds no more of this
+    // end than it.
+    static constexpr std::size_t maximumUnreadAnswerBytesAwaitingReplies = 32u * 1024 * 1024;
 
     // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
     // socket that never drains then shares the threads rather than keeping one. The frames bound the
@@ -99,10 +104,6 @@ public:
     static constexpr int framesATurn = 64;
     static constexpr int readsATurn = 64;
     static constexpr std::size_t bytesATurn = 1024 * 1024;
-    // What a queued frame costs beside its bytes (its entry, its pieces and their buffers' headers),
-    // counted with an answer's bytes: small replies cost more than their bytes, and a peer that reads
-    // none of them must not pile up hundreds of thousands within maximumUnreadAnswerBytes.
-    static constexpr std::size_t queuedFrameCost = 512;
     // Descriptors a peer's frames may bring before a frame takes them: more ends the channel. At most
     // mostFdsARead come with one read.
     static constexpr std::size_t maximumPendingFds = 16;
@@ -138,12 +139,16 @@ public:
     // and should not hold that lock while writing. flush() then writes what the socket takes. `answer`:
     // the frame answers one of the peer's (counted against maximumUnreadAnswerBytes).
     bool enqueue(std::vector<XPCBytes> pieces, bool answer = false);
-    // Whether this end awaits replies of the peer to calls of its own: while it does, it reads on
-    // whatever answers wait unwritten. Any thread; the latest call holds.
+    // Whether this end awaits replies of the peer to calls of its own: while it does, its answers are
+    // held to maximumUnreadAnswerBytesAwaitingReplies. Any thread; the latest call holds.
     void awaitReplies(bool awaits);
     void flush();
     // Ends the channel; `ended` follows on a loop thread unless it ended already.
     void close();
+    // As close(), for a thread that ran out of memory: allocates nothing before the channel has let go
+    // of its output. Ends the channel on the calling thread, where `ended` then runs (what it lets out
+    // goes on to the caller), unless another thread serves it now, which ends it before it lets go.
+    void closeHere();
     // For a thread that is to wait for a frame (a reply to a call it sends next): claims the channel
     // for the calling thread, so that no thread of the loop serves it nor is woken for what arrives.
     // False when a loop thread serves the channel now, it has not started or has ended, or no
@@ -180,16 +185,21 @@ private:
         std::size_t offset = 0;
         UniqueFd fd;
         bool answer = false;
+        // What the entry holds in memory, counted against the bounds while it waits.
+        std::size_t held = 0;
         std::size_t size() const { return header.size() + payloadSize; }
     };
+    static std::size_t heldBy(const Outgoing& outgoing);
     bool queue(
         std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow, bool answer = false);
     // For the serving thread: whether frames handed on are held past the bound, reading then held until
     // enough are let go (HandedOn::release).
     bool tooManyFramesHandedOn();
     // For the serving thread: whether answers wait unwritten past the bound, reading then held until a
-    // write brings them below it (resumeIfAnswersDrainedLocked).
+    // write brings them below it (resumeIfAnswersDrainedLocked) or a call of this end raises it.
     bool answersWaitUnread();
+    // Whether the answers unwritten are past the bound that holds now.
+    bool answersPastBound() const;
     // After a write, with m_mutex held: has a channel held for its answers read again once they drained.
     void resumeIfAnswersDrainedLocked();
 
@@ -245,8 +255,9 @@ private:
 
     std::mutex m_mutex;
     std::deque<Outgoing> m_outgoing;
+    // What m_outgoing holds (heldBy).
     std::size_t m_queuedBytes = 0;
-    // Bytes of answers in m_outgoing: written under m_mutex, read without it by the serving thread.
+    // What the answers in m_outgoing hold: written under m_mutex, read without it by the serving thread.
     std::atomic<std::size_t> m_answerBytes { 0 };
     // Set by the serving thread when it stopped reading for its answers; taken by the write that
     // brings them below the bound, which has it read again.

@@ -94,7 +94,14 @@ struct XPCIOLoop::State {
                 return;
             ++threads;
         }
-        std::thread([this] { run(); }).detach();
+        // A process short of memory may have no room for another thread's stack: the loop goes on with
+        // the threads it has (this one is a spare).
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error&) {
+            std::lock_guard lock(mutex);
+            --threads;
+        }
     }
 
     void run()
@@ -138,10 +145,18 @@ struct XPCIOLoop::State {
     // What a peer sent may be more than this process can hold: the handler or block is left, this
     // thread and the process go on (and with them the posted blocks behind it). A channel ends before
     // it lets such a failure go; this is for the rest too (an accept, say).
+    // Likewise a thread that could not be started for it (a worker to run a block on), for want of room
+    // for its stack.
     template <class Block> static void runOrLeave(Block&& block)
     {
-        if (!ranWithinMemory(std::forward<Block>(block)))
-            xpcLogPaced(XPCPeerLine::outOfMemory, "XPC: not enough memory to serve a socket of the link; left it");
+        bool ran = false;
+        try {
+            ran = ranWithinMemory(std::forward<Block>(block));
+        } catch (const std::system_error&) {
+        }
+        if (!ran)
+            xpcLogPacedIfMemoryAllows(
+                XPCPeerLine::outOfMemory, [] { return "XPC: not enough memory to serve a socket of the link; left it"; });
     }
 
     // Posted blocks run one at a time, in order, whichever thread the wake-up reached.
@@ -230,8 +245,9 @@ void XPCIOLoop::remove(std::uint64_t id, int fd)
         m_state->handlers.erase(it);
     }
     // The handler may hold the last reference to its owner: release it on a loop thread. A thread
-    // handling an event now holds its own reference until it is done.
-    post([handler = std::move(handler)]() mutable { handler.reset(); });
+    // handling an event now holds its own reference until it is done. Where there is no memory to post
+    // the release, it is let go here: a channel's end, which calls this, must not stop halfway.
+    ranWithinMemory([&] { post([handler = std::move(handler)]() mutable { handler.reset(); }); });
 }
 
 void XPCIOLoop::post(std::function<void()> block)

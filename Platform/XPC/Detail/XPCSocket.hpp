@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/XPC/UniqueFd.hpp"
 
@@ -33,6 +34,12 @@ enum class XPCPeerLine {
     count_
 };
 void xpcLogPaced(XPCPeerLine kind, std::string line);
+// As xpcLogPaced, for a path that handles running out of memory: the line is made by `makeLine` and
+// written only as memory allows, else dropped. Throws nothing for want of memory.
+template <class MakeLine> void xpcLogPacedIfMemoryAllows(XPCPeerLine kind, MakeLine&& makeLine)
+{
+    ranWithinMemory([&] { xpcLogPaced(kind, std::forward<MakeLine>(makeLine)()); });
+}
 
 // The per-user folder of the link's sockets: "muvola-xpc" under $XDG_RUNTIME_DIR, else a private
 // "/tmp/muvola-xpc-<uid>". Created with mode 0700; refused (platform::Error) when it is not a

@@ -115,6 +115,31 @@ TEST(XPCChannel, AHandlerThatThrowsEndsOnlyItsChannel)
         0);
 }
 
+// The output queue's bound counts what its frames hold, not the bytes they send: a frame of a byte in a
+// large buffer holds the buffer.
+TEST(XPCChannel, TheOutputQueueIsBoundedByWhatItsFramesHold)
+{
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    // Not started: everything sent waits in the queue.
+    auto channel = detail::XPCChannel::make(UniqueFd(fds[1]), "a test channel");
+    constexpr std::size_t room = 1024 * 1024;
+    constexpr std::size_t most = detail::XPCChannel::maximumQueuedBytes / room;
+    std::size_t queued = 0;
+    for (; queued < 2 * most; ++queued) {
+        Data byte { 1 };
+        byte.reserve(room);
+        std::vector<XPCBytes> pieces;
+        pieces.emplace_back(std::move(byte));
+        if (!channel->enqueue(std::move(pieces)))
+            break;
+    }
+    EXPECT_LE(queued, most);
+    // What each holds beside its buffer is small.
+    EXPECT_GE(queued, most * 9 / 10);
+    close(fds[0]);
+}
+
 // A read whose descriptors the system cut short ends the channel either way, and its line tells why:
 // more came than a read takes, or this process had no room to make the one that came.
 TEST(XPCChannel, DescriptorsCutShortAreToldApartByWhy)

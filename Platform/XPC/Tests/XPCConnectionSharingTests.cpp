@@ -277,62 +277,84 @@ TEST(XPCConnectionSharing, AThreadOfTheLinkRunsOneHandlerATurnAtMost)
 
 // A peer that sends calls and reads none of their replies is read no further once a few MiB of them
 // wait unwritten: it waits on its own socket, and this end holds no more of its replies than that and
-// those of the calls already read. Once it reads them, the connection reads on and answers every call.
+// those of the calls already read. So too when it leaves a call of this end unanswered, only at a
+// higher bound. Once it reads them, the connection reads on and answers every call.
 TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
 {
     Settings::registerClass();
-    AcceptingListener accepting;
-    auto& [listener, delegate] = accepting;
-    const int peer = test::connectRawPeer(listener->endpoint()->descriptor());
-    ASSERT_GE(peer, 0);
-    // A stall fails the test instead of hanging it.
-    timeval patience { 60, 0 };
-    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    // Calls echoed with their 64 KiB: 48 MiB of replies, far past what may wait.
+    // Calls echoed with their 64 KiB: several times the replies that may wait.
     constexpr std::size_t dataSize = 64 * 1024;
-    constexpr std::uint64_t calls = 768;
-    auto settings = std::make_shared<Settings>();
-    XPCMessage call { XPCMessage::Type::call, "echo:", 0,
-        { 0.5, std::int64_t { 1 }, true, std::optional<Data>(Data(dataSize, 'x')), std::string("x"),
-            CMTime { 1, 1, 1, 0 }, settings } };
-    std::atomic<std::uint64_t> written { 0 };
-    std::thread writer([&] {
-        for (std::uint64_t id = 1; id <= calls; ++id) {
-            call.replyId = id;
-            if (!test::writeFrame(peer, XPCMessageCoder::encode(call)))
-                return;
-            written = id;
-        }
-    });
-
     // What may be answered before the peer reads: the replies the bound lets wait, those of the calls
     // handed on or running when it was reached, and what the sockets hold.
     constexpr std::size_t socketsHold = 4 * 1024 * 1024;
-    constexpr std::size_t mostAnswered = (detail::XPCChannel::maximumUnreadAnswerBytes + socketsHold) / dataSize
-        + detail::XPCChannel::maximumFramesHandedOn + 1;
-    static_assert(mostAnswered < calls / 2);
-    auto answered = [&] { return delegate->recorder(0) ? delegate->recorder(0)->callCount() : 0; };
-    waitUntilStill(
-        [&] { return std::make_pair(answered(), written.load()); }, [&] { return answered() > mostAnswered; });
-    EXPECT_LE(answered(), mostAnswered) << "calls answered to a peer that read none";
-    EXPECT_LT(written.load(), calls);
+    constexpr auto mostAnswered = [](std::size_t bound) {
+        return (bound + socketsHold) / dataSize + detail::XPCChannel::maximumFramesHandedOn + 1;
+    };
+    struct Case {
+        const char* name;
+        bool callOfOursPending;
+        std::size_t mostAnswered;
+        std::uint64_t calls;
+    };
+    constexpr Case cases[] = {
+        { "nothing of ours pending", false, mostAnswered(detail::XPCChannel::maximumUnreadAnswerBytes), 768 },
+        { "a call of ours pending", true,
+            mostAnswered(detail::XPCChannel::maximumUnreadAnswerBytesAwaitingReplies), 1536 },
+    };
+    for (const auto& item : cases) {
+        ASSERT_LT(item.mostAnswered, item.calls / 2) << item.name;
+        AcceptingListener accepting;
+        auto& [listener, delegate] = accepting;
+        const int peer = test::connectRawPeer(listener->endpoint()->descriptor());
+        ASSERT_GE(peer, 0);
+        // A stall fails the test instead of hanging it.
+        timeval patience { 60, 0 };
+        setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        if (item.callOfOursPending) {
+            // Read, and never answered.
+            ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->connection(0) != nullptr; }));
+            auto accepted = delegate->connection(0);
+            accepted->setRemoteObjectInterface(testInterface());
+            accepted->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [](auto) {});
+            ASSERT_NE(RawListener::readCallId(peer), 0u) << item.name;
+        }
+        auto settings = std::make_shared<Settings>();
+        XPCMessage call { XPCMessage::Type::call, "echo:", 0,
+            { 0.5, std::int64_t { 1 }, true, std::optional<Data>(Data(dataSize, 'x')), std::string("x"),
+                CMTime { 1, 1, 1, 0 }, settings } };
+        std::atomic<std::uint64_t> written { 0 };
+        std::thread writer([&] {
+            for (std::uint64_t id = 1; id <= item.calls; ++id) {
+                call.replyId = id;
+                if (!test::writeFrame(peer, XPCMessageCoder::encode(call)))
+                    return;
+                written = id;
+            }
+        });
 
-    std::uint64_t replies = 0;
-    Data payload;
-    for (; replies < calls; ++replies) {
-        std::array<std::uint8_t, 4> header {};
-        if (recv(peer, header.data(), 4, MSG_WAITALL) != 4)
-            break;
-        payload.resize(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
-        if (recv(peer, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size()))
-            break;
+        auto answered = [&] { return delegate->recorder(0) ? delegate->recorder(0)->callCount() : 0; };
+        waitUntilStill([&] { return std::make_pair(answered(), written.load()); },
+            [&] { return answered() > item.mostAnswered; });
+        EXPECT_LE(answered(), item.mostAnswered) << item.name << ": calls answered to a peer that read none";
+        EXPECT_LT(written.load(), item.calls) << item.name;
+
+        std::uint64_t replies = 0;
+        Data payload;
+        for (; replies < item.calls; ++replies) {
+            std::array<std::uint8_t, 4> header {};
+            if (recv(peer, header.data(), 4, MSG_WAITALL) != 4)
+                break;
+            payload.resize(header[0] | header[1] << 8 | header[2] << 16 | std::size_t(header[3]) << 24);
+            if (recv(peer, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size()))
+                break;
+        }
+        if (replies < item.calls)
+            shutdown(peer, SHUT_RDWR); // the writer may wait on a socket no one reads now
+        writer.join();
+        EXPECT_EQ(replies, item.calls) << item.name;
+        EXPECT_EQ(answered(), item.calls) << item.name;
+        close(peer);
     }
-    if (replies < calls)
-        shutdown(peer, SHUT_RDWR); // the writer may wait on a socket no one reads now
-    writer.join();
-    EXPECT_EQ(replies, calls);
-    EXPECT_EQ(answered(), calls);
-    close(peer);
 }
 
 // A peer whose calls come faster than they run is read no further while a turn's worth of them waits
@@ -374,8 +396,9 @@ TEST(XPCConnectionSharing, APeerWhoseCallsComeFasterThanTheyRunWaitsOnItsOwnSock
 }
 
 // Two ends that export objects and answer each other's calls with replies far past what may wait
-// unread both read on: an end with calls of its own waiting for the peer's replies is not held for its
-// answers, so the peer's answers to it drain, and so do its own. Every reply arrives, each way.
+// unread both read on: an end with calls of its own waiting for the peer's replies is held for its
+// answers only at the higher bound, which these stay under, so the peer's answers to it drain, and so
+// do its own. Every reply arrives, each way.
 TEST(XPCConnectionSharing, TwoEndsThatAnswerEachOthersLargeCallsBothReadOn)
 {
     Settings::registerClass();

@@ -25,6 +25,7 @@
 #include <future>
 #include <latch>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -850,55 +851,71 @@ TEST_F(XPCConnectionTest, ACallRightBehindAFrameThatPassedADescriptorIsAnswered)
 // A reply handler that runs out of memory ends its connection, whether the reply ran in place on the
 // link's thread or on a worker because the connection's queue was busy: the owner is told, the queue
 // goes on running blocks, and invalidation completes. Before, the first wedged the queue for good and
-// the second ended the process.
+// the second ended the process. So too while memory stays short after the handler gave up, so that
+// the line that says so cannot be made (the log's writer throws): the process goes on without it.
 TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWhereverItRuns)
 {
     test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
-    for (bool onWorker : { false, true }) {
-        LogCapture log;
-        RawListener listener;
-        auto connection = XPCConnection::make(listener.endpoint);
-        connection->setRemoteObjectInterface(testInterface());
-        auto invalidated = std::make_shared<std::atomic<int>>(0);
-        connection->setInvalidationHandler([invalidated] { ++*invalidated; });
-        connection->resume();
-        auto peer = listener.accept();
-        ASSERT_TRUE(peer.isValid());
+    for (bool memoryStaysShort : { false, true })
+        for (bool onWorker : { false, true }) {
+            const std::string name = std::string(onWorker ? "on a worker" : "in place")
+                + (memoryStaysShort ? ", memory short for the line" : "");
+            LogCapture log;
+            struct LineCannotBeMade {
+                int token = addLogObserver([](const LogEntry& entry) {
+                    if (entry.message.find("not enough memory") != std::string::npos)
+                        throw std::bad_alloc();
+                });
+                ~LineCannotBeMade() { removeLogObserver(token); }
+            };
+            std::optional<LineCannotBeMade> shortOfMemory;
+            if (memoryStaysShort)
+                shortOfMemory.emplace();
+            RawListener listener;
+            auto connection = XPCConnection::make(listener.endpoint);
+            connection->setRemoteObjectInterface(testInterface());
+            auto invalidated = std::make_shared<std::atomic<int>>(0);
+            connection->setInvalidationHandler([invalidated] { ++*invalidated; });
+            connection->resume();
+            auto peer = listener.accept();
+            ASSERT_TRUE(peer.isValid());
 
-        std::atomic<bool> replyRan { false };
-        std::atomic<bool> ranOnLinkThread { false };
-        connection->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [&](std::vector<XPCArgumentValue>) {
-            replyRan = true;
-            ranOnLinkThread = detail::XPCIOLoop::shared().isLoopThread();
-            throw std::length_error("a reply handler's fault");
-        });
-        const auto id = RawListener::readCallId(peer.get());
-        ASSERT_NE(id, 0u);
-        auto release = std::make_shared<std::latch>(1);
-        if (onWorker)
-            connection->queue()->async([release] { release->wait(); });
-        auto reply = TestEnvelope {}.byte(TestEnvelope::reply).u64(id).arguments({ 2 }).u32(0).payload();
-        ASSERT_TRUE(test::writeFrame(peer.get(), reply));
-        if (onWorker) {
-            // The link reads the reply, hands it to the busy queue, then reads the end and closes its
-            // side: once this side sees that, the reply waits on the queue.
-            shutdown(peer.get(), SHUT_WR);
-            char byte;
-            EXPECT_EQ(recv(peer.get(), &byte, 1, 0), 0);
-            EXPECT_FALSE(replyRan);
-            release->count_down();
+            std::atomic<bool> replyRan { false };
+            std::atomic<bool> ranOnLinkThread { false };
+            connection->remoteObjectProxy()->send(
+                "ping:", { std::int64_t { 1 } }, [&](std::vector<XPCArgumentValue>) {
+                    replyRan = true;
+                    ranOnLinkThread = detail::XPCIOLoop::shared().isLoopThread();
+                    throw std::length_error("a reply handler's fault");
+                });
+            const auto id = RawListener::readCallId(peer.get());
+            ASSERT_NE(id, 0u);
+            auto release = std::make_shared<std::latch>(1);
+            if (onWorker)
+                connection->queue()->async([release] { release->wait(); });
+            auto reply = TestEnvelope {}.byte(TestEnvelope::reply).u64(id).arguments({ 2 }).u32(0).payload();
+            ASSERT_TRUE(test::writeFrame(peer.get(), reply));
+            if (onWorker) {
+                // The link reads the reply, hands it to the busy queue, then reads the end and closes its
+                // side: once this side sees that, the reply waits on the queue.
+                shutdown(peer.get(), SHUT_WR);
+                char byte;
+                EXPECT_EQ(recv(peer.get(), &byte, 1, 0), 0);
+                EXPECT_FALSE(replyRan);
+                release->count_down();
+            }
+            ASSERT_TRUE(spinMainLoopUntil([&] { return invalidated->load() == 1; })) << name;
+            EXPECT_TRUE(replyRan);
+            EXPECT_EQ(ranOnLinkThread.load(), !onWorker);
+            std::atomic<bool> laterRan { false };
+            connection->queue()->async([&] { laterRan = true; });
+            EXPECT_TRUE(spinMainLoopUntil([&] { return laterRan.load(); })) << name;
+            connection->invalidate();
+            EXPECT_EQ(invalidated->load(), 1);
+            if (!memoryStaysShort)
+                EXPECT_TRUE(log.contains("XPC: not enough memory to handle a message on ")) << name;
+            EXPECT_FALSE(log.contains("to read a frame")) << name;
         }
-        ASSERT_TRUE(spinMainLoopUntil([&] { return invalidated->load() == 1; })) << onWorker;
-        EXPECT_TRUE(replyRan);
-        EXPECT_EQ(ranOnLinkThread.load(), !onWorker);
-        std::atomic<bool> laterRan { false };
-        connection->queue()->async([&] { laterRan = true; });
-        EXPECT_TRUE(spinMainLoopUntil([&] { return laterRan.load(); })) << onWorker;
-        connection->invalidate();
-        EXPECT_EQ(invalidated->load(), 1);
-        EXPECT_TRUE(log.contains("XPC: not enough memory to handle a message on ")) << onWorker;
-        EXPECT_FALSE(log.contains("to read a frame")) << onWorker;
-    }
 }
 
 // A peer's last frame and its end reach the socket together: both must be read, though only one
