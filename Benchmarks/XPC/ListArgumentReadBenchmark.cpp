@@ -452,8 +452,8 @@ void readInFreshProcesses(benchmark::State& state, Shared shared, std::size_t le
     for (auto _ : state) {
         Process process;
         process.setExecutableURL(Url::fileURLWithPath("/proc/self/exe"));
-        process.setArguments({ kFirstMessagesOption, std::to_string(int(shared)), std::to_string(length),
-            std::to_string(references) });
+        process.setArguments(
+            { kFirstMessagesOption, std::to_string(int(shared)), std::to_string(length), std::to_string(references) });
         auto output = std::make_shared<Pipe>();
         process.setStandardOutput(output);
         process.run();
