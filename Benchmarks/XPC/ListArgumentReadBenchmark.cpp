@@ -274,7 +274,7 @@ Data distinctTextsArchive(std::size_t size)
 }
 
 // What a message's list argument shares: one object that its array refers to again and again.
-enum class Shared { text, data, utf16Text, keyOfADictionary };
+enum class Shared { text, data, utf16Text, keyOfADictionary, keyOfDictionaries };
 
 // A text, data or UTF-16 text object of `length` bytes (or units).
 Data sizedObject(std::uint8_t marker, std::size_t length, std::size_t unitSize)
@@ -288,9 +288,21 @@ Data sizedObject(std::uint8_t marker, std::size_t length, std::size_t unitSize)
 }
 
 // A list of `size` bytes whose array refers `references` times to one object of `length` bytes: a
-// text, data, a UTF-16 text, or a dictionary `{text: true}`.
+// text, data, a UTF-16 text, or a dictionary `{text: true}`; or to as many dictionaries `{text: true}`
+// of one text.
 Data sharedObjectArchive(Shared shared, std::size_t length, std::size_t references, std::size_t size)
 {
+    if (shared == Shared::keyOfDictionaries) {
+        auto objects = archiveAround(references, [](std::size_t i) { return 7 + i; });
+        for (std::size_t i = 0; i < references; ++i) {
+            objects.push_back({ 0xD1 });
+            appendReference(objects.back(), 7 + references, 2);
+            appendReference(objects.back(), 8 + references, 2);
+        }
+        objects.push_back(sizedObject(0x5F, length, 1));
+        objects.push_back({ 0x09 });
+        return paddedTo(std::move(objects), size);
+    }
     auto objects = archiveAround(references, [](std::size_t) { return 7; });
     switch (shared) {
     case Shared::text:
@@ -306,6 +318,8 @@ Data sharedObjectArchive(Shared shared, std::size_t length, std::size_t referenc
         objects.push_back({ 0xD1, 0, 8, 0, 9 });
         objects.push_back(sizedObject(0x5F, length, 1));
         objects.push_back({ 0x09 });
+        break;
+    case Shared::keyOfDictionaries:
         break;
     }
     return paddedTo(std::move(objects), size);
@@ -396,7 +410,8 @@ std::size_t mostReferences(Shared shared, std::size_t length)
     std::size_t most = 1, over = kMessageSize / 2;
     while (over - most > 1) {
         const auto references = (most + over) / 2;
-        (isRead(callWith(sharedObjectArchive(shared, length, references, kMessageSize))) ? most : over) = references;
+        const auto list = sharedObjectArchive(shared, length, references, kMessageSize);
+        (list.size() <= kMessageSize && isRead(callWith(list)) ? most : over) = references;
     }
     return most;
 }
@@ -600,6 +615,7 @@ BENCHMARK(FreshProcessCallWithOneSharedObject)
     ->ArgsProduct({ { int(Shared::text) }, { 200, 1000, 4000, 16000 } })
     ->ArgsProduct({ { int(Shared::data), int(Shared::utf16Text) }, { 1000, 16000 } })
     ->ArgsProduct({ { int(Shared::keyOfADictionary) }, { 200, 1000 } })
+    ->ArgsProduct({ { int(Shared::keyOfDictionaries) }, { 100, 1000 } })
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
