@@ -7,7 +7,10 @@
 // XPCMessageCoder::readBudget).
 #include "HeapCount.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Pipe.hpp"
+#include "Platform/Foundation/Process.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Testing/BinaryPropertyLists.hpp"
 #include "Platform/Testing/TestEnvelope.hpp"
 #include "Platform/XPC/XPCCoder.hpp"
@@ -17,9 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
+#include <sstream>
 #include <string>
 
 using namespace platform;
@@ -267,14 +273,61 @@ Data distinctTextsArchive(std::size_t size)
     return paddedTo(std::move(objects), size);
 }
 
-// A list of `size` bytes whose array refers `references` times to one text of `length` bytes.
+// What a message's list argument shares: one object that its array refers to again and again.
+enum class Shared { text, data, utf16Text, keyOfADictionary, keyOfDictionaries };
+
+// A text, data or UTF-16 text object of `length` bytes (or units).
+Data sizedObject(std::uint8_t marker, std::size_t length, std::size_t unitSize)
+{
+    Data object { marker, 0x11, std::uint8_t(length >> 8), std::uint8_t(length) };
+    for (std::size_t i = 0; i < length; ++i) {
+        object.insert(object.end(), unitSize - 1, 0);
+        object.push_back('x');
+    }
+    return object;
+}
+
+// A list of `size` bytes whose array refers `references` times to one object of `length` bytes: a
+// text, data, a UTF-16 text, or a dictionary `{text: true}`; or to as many dictionaries `{text: true}`
+// of one text.
+Data sharedObjectArchive(Shared shared, std::size_t length, std::size_t references, std::size_t size)
+{
+    if (shared == Shared::keyOfDictionaries) {
+        auto objects = archiveAround(references, [](std::size_t i) { return 7 + i; });
+        for (std::size_t i = 0; i < references; ++i) {
+            objects.push_back({ 0xD1 });
+            appendReference(objects.back(), 7 + references, 2);
+            appendReference(objects.back(), 8 + references, 2);
+        }
+        objects.push_back(sizedObject(0x5F, length, 1));
+        objects.push_back({ 0x09 });
+        return paddedTo(std::move(objects), size);
+    }
+    auto objects = archiveAround(references, [](std::size_t) { return 7; });
+    switch (shared) {
+    case Shared::text:
+        objects.push_back(sizedObject(0x5F, length, 1));
+        break;
+    case Shared::data:
+        objects.push_back(sizedObject(0x4F, length, 1));
+        break;
+    case Shared::utf16Text:
+        objects.push_back(sizedObject(0x6F, length, 2));
+        break;
+    case Shared::keyOfADictionary:
+        objects.push_back({ 0xD1, 0, 8, 0, 9 });
+        objects.push_back(sizedObject(0x5F, length, 1));
+        objects.push_back({ 0x09 });
+        break;
+    case Shared::keyOfDictionaries:
+        break;
+    }
+    return paddedTo(std::move(objects), size);
+}
+
 Data sharedTextArchive(std::size_t length, std::size_t references, std::size_t size)
 {
-    auto objects = archiveAround(references, [](std::size_t) { return 7; });
-    Data text { 0x5F, 0x11, std::uint8_t(length >> 8), std::uint8_t(length) };
-    text.insert(text.end(), length, 'x');
-    objects.push_back(std::move(text));
-    return paddedTo(std::move(objects), size);
+    return sharedObjectArchive(Shared::text, length, references, size);
 }
 
 struct Sample : XPCSecureCoding {
@@ -351,18 +404,104 @@ void CallWithDistinctTexts(benchmark::State& state)
     readCall(state, payload);
 }
 
+// The most references to one shared object of `length` bytes that a message of kMessageSize is read with.
+std::size_t mostReferences(Shared shared, std::size_t length)
+{
+    std::size_t most = 1, over = kMessageSize / 2;
+    while (over - most > 1) {
+        const auto references = (most + over) / 2;
+        const auto list = sharedObjectArchive(shared, length, references, kMessageSize);
+        (list.size() <= kMessageSize && isRead(callWith(list)) ? most : over) = references;
+    }
+    return most;
+}
+
 // A message of the same size whose list refers to one text of `length` bytes (the argument) as many
-// times as the link reads whole: each reference a copy of the text.
+// times as the link reads whole.
 void CallWithOneSharedText(benchmark::State& state)
 {
     const auto length = static_cast<std::size_t>(state.range(0));
-    std::size_t most = 1, over = kMessageSize * 64;
-    while (over - most > 1) {
-        const auto references = (most + over) / 2;
-        (isRead(callWith(sharedTextArchive(length, references, kMessageSize))) ? most : over) = references;
-    }
+    const auto most = mostReferences(Shared::text, length);
     state.counters["references"] = double(most);
     readCall(state, callWith(sharedTextArchive(length, most, kMessageSize)));
+}
+
+// The rows above run in one process, after rows whose large blocks leave the allocator's heap warm and
+// its threshold for giving memory back raised; a connection's thread may meet a message on a heap that
+// is neither. So the rows below each start fresh processes of this program (`--first-messages`), each
+// building one message and reading it kFirstMessages times as a connection does; the time is their
+// mean, "first_ms" the first read's, each averaged over the processes.
+constexpr std::size_t kFirstMessages = 50;
+constexpr const char* kFirstMessagesOption = "--first-messages";
+
+// The message a fresh process reads: distinct texts when `references` is 0, else a shared object.
+Data firstMessagesPayload(Shared shared, std::size_t length, std::size_t references)
+{
+    if (references == 0)
+        return callWith(distinctTextsArchive(kMessageSize));
+    return callWith(sharedObjectArchive(shared, length, references, kMessageSize));
+}
+
+// In the fresh process: the seconds each of the first reads of one message took, one a line.
+int readFirstMessages(Shared shared, std::size_t length, std::size_t references)
+{
+    const auto& declared = declaration();
+    const Data read = asTheLinkReadsIt(firstMessagesPayload(shared, length, references));
+    for (std::size_t i = 0; i < kFirstMessages; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string refusal;
+        auto message = XPCMessageCoder::decodeEnvelopeLast(Data(read), refusal);
+        if (!message || !XPCMessageCoder::decodeArguments(*message, declared, refusal)) {
+            std::fprintf(stderr, "refused: %s\n", refusal.c_str());
+            return 1;
+        }
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        std::printf("%.9f\n", seconds.count());
+    }
+    return 0;
+}
+
+void readInFreshProcesses(benchmark::State& state, Shared shared, std::size_t length, std::size_t references)
+{
+    double first = 0;
+    for (auto _ : state) {
+        Process process;
+        process.setExecutableURL(Url::fileURLWithPath("/proc/self/exe"));
+        process.setArguments(
+            { kFirstMessagesOption, std::to_string(int(shared)), std::to_string(length), std::to_string(references) });
+        auto output = std::make_shared<Pipe>();
+        process.setStandardOutput(output);
+        process.run();
+        auto [text, errors] = Pipe::readToEnd(output.get(), nullptr);
+        process.waitUntilExit();
+        std::vector<double> times;
+        std::istringstream lines(std::string(text.begin(), text.end()));
+        for (double seconds; lines >> seconds;)
+            times.push_back(seconds);
+        if (process.terminationStatus() != 0 || times.size() != kFirstMessages) {
+            state.SkipWithError("the fresh process did not read its messages");
+            return;
+        }
+        first += times.front();
+        state.SetIterationTime(std::accumulate(times.begin(), times.end(), 0.0) / double(times.size()));
+    }
+    state.counters["first_ms"] = first * 1e3 / double(state.iterations());
+    state.counters["references"] = double(references);
+}
+
+// The baseline of the fresh rows: the message of distinct texts.
+void FreshProcessCallWithDistinctTexts(benchmark::State& state)
+{
+    readInFreshProcesses(state, Shared::text, 0, 0);
+}
+
+// A message of the same size whose list refers to one shared object (state.range(0): Shared) of
+// state.range(1) bytes as many times as the link reads whole.
+void FreshProcessCallWithOneSharedObject(benchmark::State& state)
+{
+    const auto shared = Shared(state.range(0));
+    const auto length = static_cast<std::size_t>(state.range(1));
+    readInFreshProcesses(state, shared, length, mostReferences(shared, length));
 }
 
 void PlainArrayAtTheObjectsLimit(benchmark::State& state)
@@ -470,5 +609,26 @@ BENCHMARK(CallWithOneSharedText)->Arg(200)->Arg(1000)->Arg(4000)->Arg(16000)->Un
 BENCHMARK(CallWithSharedArrays)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CallWithSharedFan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CallWithSharedDictionary)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FreshProcessCallWithDistinctTexts)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreshProcessCallWithOneSharedObject)
+    ->ArgNames({ "shared", "length" })
+    ->ArgsProduct({ { int(Shared::text) }, { 200, 1000, 4000, 16000 } })
+    ->ArgsProduct({ { int(Shared::data), int(Shared::utf16Text) }, { 1000, 16000 } })
+    ->ArgsProduct({ { int(Shared::keyOfADictionary) }, { 200, 1000 } })
+    ->ArgsProduct({ { int(Shared::keyOfDictionaries) }, { 100, 1000 } })
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // A fresh process of a row above: `--first-messages SHARED LENGTH REFERENCES`.
+    if (argc == 5 && std::string(argv[1]) == kFirstMessagesOption)
+        return readFirstMessages(Shared(std::stoi(argv[2])), std::stoul(argv[3]), std::stoul(argv[4]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

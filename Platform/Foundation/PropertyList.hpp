@@ -23,17 +23,21 @@ public:
     // and bytes of memory that the values read hold: each Value, each heap block of text or data with
     // the allocator's share of it, each dictionary member's node and the room an array makes for its
     // entries, charged before it is made (so the containers open on the nesting stack together hold no
-    // more than the budget); and, counted apart, the bytes of text and data copied out of the list
-    // beyond what a string holds in place, each copy of a shared one again (a reader that allows a list
-    // fewer of these than of its values' bytes holds what shared texts cost it, mostly the allocator's
-    // mid-sized blocks, to that). `read` gives each list the allowance `forInput` of its size, where
-    // the copies' allowance is the bytes' and never the first to run out; lists read one after another
-    // against one budget (the parts of one message) share its allowance.
+    // more than the budget), and the reader's notes of the objects it met; and, counted apart, the bytes
+    // of text and data copied out of the list beyond what a string holds in place, each reference to a
+    // shared one again (a reader that allows a list fewer of these than of its values' bytes holds what
+    // copies of shared texts as dictionaries' keys cost it, mostly the allocator's mid-sized blocks, to
+    // that). A reference to a shared object is charged what reading it again would cost, though from
+    // its third on the values share its second reading rather than copy it. `read` gives each list the
+    // allowance `forInput` of its size, where the copies' allowance is the bytes' and never the first to
+    // run out; lists read one after another against one budget (the parts of one message) share its
+    // allowance.
     // The bound: reading binary lists of N bytes in all against `forInput(N)` holds at most
-    // 16 MiB + 8 × N bytes in the values it builds (and, for a moment, the UTF-16 units of a text being
-    // converted), and besides them only the reader's stack of open containers: under 200 KB at the
-    // depth limit. It refuses lists that share objects more than their size pays for, which no writer
-    // of ours makes: 200,000 one-byte references to one 30-byte text would hold 24 MB against 18.4 MB.
+    // 16 MiB + 8 × N bytes in the values it builds and its notes (and, for a moment, the UTF-16 units
+    // of a text being converted), and besides them only the reader's stack of open containers: under
+    // 200 KB at the depth limit. It refuses lists that share objects more than their size pays for,
+    // which no writer of ours makes: 200,000 one-byte references to one 30-byte text would hold 24 MB
+    // against 18.4 MB.
     // An XML list shares no objects; its tree is refused before it is built when it would hold more
     // than 16 MiB + 16 × N (CheckedXML.hpp) or more elements than twice the objects' limit (each object
     // and its key), and the objects' limit holds as the values are made.

@@ -80,6 +80,39 @@ std::optional<std::int64_t> Value::numberAsInteger() const
     return std::nullopt;
 }
 
+Value Value::sharing(Value value)
+{
+    auto share
+        = [&value]<typename T>(T& held) { value.m_storage = Shared<T>(std::make_shared<const T>(std::move(held))); };
+    if (auto* text = std::get_if<std::string>(&value.m_storage))
+        share(*text);
+    else if (auto* data = std::get_if<Data>(&value.m_storage))
+        share(*data);
+    else if (auto* array = std::get_if<ValueArray>(&value.m_storage))
+        share(*array);
+    else if (auto* dictionary = std::get_if<ValueDictionary>(&value.m_storage))
+        share(*dictionary);
+    return value;
+}
+
+bool Value::operator==(const Value& other) const
+{
+    if (kind() != other.kind())
+        return false;
+    switch (kind()) {
+    case Kind::string:
+        return *stringValue() == *other.stringValue();
+    case Kind::data:
+        return *dataValue() == *other.dataValue();
+    case Kind::array:
+        return *arrayValue() == *other.arrayValue();
+    case Kind::dictionary:
+        return *dictionaryValue() == *other.dictionaryValue();
+    default:
+        return m_storage == other.m_storage;
+    }
+}
+
 const Value* Value::find(const std::string& key) const
 {
     auto dictionary = dictionaryValue();

@@ -103,7 +103,16 @@ public:
     {
     }
 
-    Kind kind() const { return static_cast<Kind>(m_storage.index()); }
+    // `value` with its text, data, array or dictionary moved to storage that its copies share rather than
+    // copy; a non-const accessor first gives the value a copy of its own. Other kinds are kept as they are.
+    static Value sharing(Value value);
+
+    Kind kind() const
+    {
+        constexpr Kind shared[] = { Kind::string, Kind::data, Kind::array, Kind::dictionary };
+        auto index = m_storage.index();
+        return index < sharedIndex ? static_cast<Kind>(index) : shared[index - sharedIndex];
+    }
     bool isNull() const { return kind() == Kind::null; }
     bool isBool() const { return kind() == Kind::boolean; }
     bool isInteger() const { return kind() == Kind::integer; }
@@ -122,14 +131,14 @@ public:
     std::optional<double> realValue() const;
     // A whole number from 0 to 2^64 − 1, of either integer kind.
     std::optional<std::uint64_t> unsignedIntegerValue() const;
-    const std::string* stringValue() const { return std::get_if<std::string>(&m_storage); }
-    const Data* dataValue() const { return std::get_if<Data>(&m_storage); }
-    Data* dataValue() { return std::get_if<Data>(&m_storage); }
+    const std::string* stringValue() const { return held<std::string>(); }
+    const Data* dataValue() const { return held<Data>(); }
+    Data* dataValue() { return owned<Data>(); }
     std::optional<Date> dateValue() const;
-    const ValueArray* arrayValue() const { return std::get_if<ValueArray>(&m_storage); }
-    ValueArray* arrayValue() { return std::get_if<ValueArray>(&m_storage); }
-    const ValueDictionary* dictionaryValue() const { return std::get_if<ValueDictionary>(&m_storage); }
-    ValueDictionary* dictionaryValue() { return std::get_if<ValueDictionary>(&m_storage); }
+    const ValueArray* arrayValue() const { return held<ValueArray>(); }
+    ValueArray* arrayValue() { return owned<ValueArray>(); }
+    const ValueDictionary* dictionaryValue() const { return held<ValueDictionary>(); }
+    ValueDictionary* dictionaryValue() { return owned<ValueDictionary>(); }
 
     // Numeric reading as the platform's number object allows: integers and doubles convert,
     // a double converts to an integer only when it is whole and in range.
@@ -142,11 +151,28 @@ public:
     // Description in the platform's style, for logs.
     std::string description() const;
 
-    bool operator==(const Value& other) const = default;
+    // Equal kinds and contents, whether shared or not.
+    bool operator==(const Value& other) const;
 
 private:
+    template <typename T> using Shared = std::shared_ptr<const T>;
     using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, ValueArray,
-        ValueDictionary, std::uint64_t>;
+        ValueDictionary, std::uint64_t, Shared<std::string>, Shared<Data>, Shared<ValueArray>, Shared<ValueDictionary>>;
+    static constexpr std::size_t sharedIndex = 10;
+
+    template <typename T> const T* held() const
+    {
+        if (auto* value = std::get_if<T>(&m_storage))
+            return value;
+        auto* shared = std::get_if<Shared<T>>(&m_storage);
+        return shared ? shared->get() : nullptr;
+    }
+    template <typename T> T* owned()
+    {
+        if (auto* shared = std::get_if<Shared<T>>(&m_storage))
+            m_storage = T(**shared);
+        return std::get_if<T>(&m_storage);
+    }
 
     // Numbers that fit stay signed, so that equal numbers compare equal whatever made them.
     static Storage unsignedStorage(unsigned long long value)

@@ -107,10 +107,11 @@ namespace XPCMessageCoder {
     // member two objects for four bytes), and decodes to under 64 bytes a byte while those keys are
     // shorter than about a hundred bytes (a member holds 128 bytes for its four; the link's keys are short
     // names). So what a message costs to read is linear in its frame, whatever it shares. Of those
-    // bytes, text and data copied out of the lists (each copy of a shared one again) come to at most
-    // decodedCopiedBytesBeyondSize + decodedCopiedBytesPerByte × `size`: what a list holds in many
-    // copies of one long text costs mostly the allocator's mid-sized blocks, several times what the same
-    // bytes cost as values, and is held to a small multiple of an ordinary message's cost that way. The
+    // bytes, text and data copied out of the lists (each reference to a shared one again, though the
+    // reader copies it at most twice) come to at most decodedCopiedBytesBeyondSize +
+    // decodedCopiedBytesPerByte × `size`: many copies of one long text, as dictionaries' keys are, cost
+    // mostly the allocator's mid-sized blocks, several times what the same bytes cost as values, and are
+    // held to a small multiple of an ordinary message's cost that way. The
     // writer's lists copy under 2 bytes a byte of their own texts and data, and a shared key of L bytes
     // past the 15 a string holds in place copies L + 1 bytes a member, which takes at least 7 bytes of a
     // list of more than 255 objects: keys of up to about 50 bytes, in dictionaries as dense as the

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 
 namespace platform::detail::BinaryPropertyList {
 
@@ -77,7 +78,16 @@ namespace {
         }
 
     private:
+        // What was left to spend, and the reader's own notes charged, when an object's reading began.
+        struct Mark {
+            PropertyList::ReadBudget budget;
+            std::size_t notes = 0;
+        };
+
         struct Container {
+            std::uint64_t index = 0;
+            Mark begun;
+            std::size_t height = 1; // this container and the most nested in it
             std::uint64_t references = 0; // position of the first reference
             std::uint64_t entries = 0;
             std::uint64_t next = 0;
@@ -172,10 +182,74 @@ namespace {
                 throw propertyListFormatError();
         }
 
+        // An object met again is read again (its references may be many, and each is charged what reading it
+        // costs) but, from its third reference on, not copied again: the copies share its second reading.
+        // So a list that refers many times to one text, data or container holds it once or twice and a Value
+        // for each reference, whatever the budget lets its references cost.
+        struct SharedObject {
+            Value value;
+            std::size_t objects = 0;
+            std::size_t bytes = 0;
+            std::size_t copiedBytes = 0;
+            std::size_t height = 0; // of the containers in it
+        };
+        // A shared object's note: its node in the table with its share of the buckets, and the block its
+        // value was moved to (the largest, a dictionary's, behind the shared count).
+        static constexpr std::size_t sharedObjectCost
+            = PropertyList::ReadBudget::heapBlock(sizeof(void*) + sizeof(std::pair<const std::uint64_t, SharedObject>))
+            + 3 * sizeof(void*) + PropertyList::ReadBudget::heapBlock(2 * sizeof(void*) + sizeof(ValueDictionary));
+
+        Mark mark() const { return { m_budget, m_notes }; }
+
+        // The reader's own notes, charged like values.
+        void chargeNote(std::size_t bytes)
+        {
+            charge(bytes);
+            m_notes += bytes;
+        }
+
+        // Notes that the object at `index`, begun at `begun`, was read into `value`; on its second reading
+        // the value is moved to shared storage and kept with what it cost, for its further references.
+        void noteRead(std::uint64_t index, Value& value, const Mark& begun, std::size_t height)
+        {
+            if (m_met.empty()) {
+                chargeNote(heapBlock((m_count + 7) / 8));
+                m_met.resize(static_cast<std::size_t>(m_count));
+            }
+            if (!m_met[static_cast<std::size_t>(index)]) {
+                m_met[static_cast<std::size_t>(index)] = true;
+                return;
+            }
+            const auto notes = m_notes - begun.notes;
+            SharedObject shared { Value::sharing(std::move(value)), begun.budget.objects - m_budget.objects,
+                begun.budget.bytes - m_budget.bytes - notes, begun.budget.copiedBytes - m_budget.copiedBytes, height };
+            chargeNote(sharedObjectCost);
+            value = shared.value;
+            m_shared.emplace(index, std::move(shared));
+        }
+
+        // The object at `index` when it is shared, charged again, or null when it is not shared (yet).
+        // `depth`: the containers open around the reference.
+        const SharedObject* sharedObject(std::uint64_t index, std::size_t depth)
+        {
+            if (m_shared.empty())
+                return nullptr;
+            auto found = m_shared.find(index);
+            if (found == m_shared.end())
+                return nullptr;
+            const auto& shared = found->second;
+            if (depth + shared.height > static_cast<std::size_t>(PropertyListLimits::maximumDepth))
+                throw propertyListFormatError();
+            if (!m_budget.spend(shared.objects, shared.bytes, shared.copiedBytes))
+                throw propertyListFormatError();
+            return &shared;
+        }
+
         // Reads the object at `index`: a scalar into `scalar`, or a container's header into `container`.
         // Answers whether it was a container.
         bool readObject(std::uint64_t index, Value& scalar, Container& container)
         {
+            const auto begun = mark();
             countObject();
             std::uint64_t position = objectOffset(index);
             unsigned marker = m_bytes[position++];
@@ -236,11 +310,15 @@ namespace {
                 require(position, length);
                 charge(length == 0 ? 0 : heapBlock(length), length);
                 scalar = Value(Data(m_bytes + position, m_bytes + position + length));
+                if (length != 0)
+                    noteRead(index, scalar, begun, 0);
                 return false;
             }
             case 0x5:
             case 0x6:
                 scalar = Value(readText(position, marker));
+                if (textCopied(scalar.stringValue()->size()) != 0)
+                    noteRead(index, scalar, begun, 0);
                 return false;
             case 0x8: {
                 std::size_t width = low + 1;
@@ -272,6 +350,8 @@ namespace {
                 }
                 charge(entriesCost(entries, isDictionary));
                 container = Container {};
+                container.index = index;
+                container.begun = begun;
                 container.references = position;
                 container.entries = entries;
                 container.isDictionary = isDictionary;
@@ -329,9 +409,15 @@ namespace {
                 if (current.next == current.entries) {
                     Value finished
                         = current.isDictionary ? Value(std::move(current.dictionary)) : Value(std::move(current.array));
+                    const auto index = current.index, entries = current.entries;
+                    const auto begun = current.begun;
+                    const auto height = current.height;
                     stack.pop_back();
                     if (stack.empty())
                         return finished;
+                    if (entries != 0)
+                        noteRead(index, finished, begun, height);
+                    stack.back().height = std::max(stack.back().height, height + 1);
                     attach(stack.back(), std::move(finished));
                     continue;
                 }
@@ -340,8 +426,14 @@ namespace {
                     current.key = readKey(reference(current, current.next));
                     valueSlot += current.entries;
                 }
+                const auto index = reference(current, valueSlot);
+                if (const auto* shared = sharedObject(index, stack.size())) {
+                    current.height = std::max(current.height, shared->height + 1);
+                    attach(current, shared->value);
+                    continue;
+                }
                 Container child;
-                if (!readObject(reference(current, valueSlot), scalar, child)) {
+                if (!readObject(index, scalar, child)) {
                     attach(current, std::move(scalar));
                     continue;
                 }
@@ -375,6 +467,9 @@ namespace {
         std::uint64_t m_count = 0;
         std::uint64_t m_table = 0;
         PropertyList::ReadBudget& m_budget;
+        std::size_t m_notes = 0; // bytes charged for the notes below
+        std::vector<bool> m_met; // objects worth sharing read once, by index
+        std::unordered_map<std::uint64_t, SharedObject> m_shared;
     };
 
     // Writing: objects are numbered depth first (a container before its members, a dictionary's keys

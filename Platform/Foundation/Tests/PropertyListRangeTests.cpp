@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 
 using namespace platform;
 using platform::test::nestedBinaryArrays;
@@ -288,6 +290,121 @@ TEST(PropertyListRange, AContainerLargerThanTheBudgetLeftIsRefusedBeforeItsEntri
     EXPECT_THROW(PropertyList::readBinary(deep.data(), deep.size(), budget), Error);
     EXPECT_TRUE(budget.exceeded);
     EXPECT_EQ(PropertyList::ReadBudget::forInput(deep.size()).objects - budget.objects, 2u);
+}
+
+// An object referred to again and again is copied at most twice: from its second reading on, its
+// references share one value, which a change through a non-const accessor copies first. Each reference
+// is charged what reading it again would, as if it were a copy of its own.
+TEST(PropertyListRange, AnObjectReferredToAgainIsSharedAndChargedAsACopy)
+{
+    auto text = [](std::uint8_t marker, std::size_t length, std::size_t unitSize) {
+        Data object { marker, 0x10, std::uint8_t(length) };
+        for (std::size_t i = 0; i < length; ++i) {
+            object.insert(object.end(), unitSize - 1, 0);
+            object.push_back(std::uint8_t('a' + i % 26));
+        }
+        return object;
+    };
+    auto container = [&](std::uint8_t marker, std::size_t first) {
+        Data object { marker };
+        test::appendReference(object, first + 1, 2);
+        test::appendReference(object, first + 2, 2);
+        return std::vector<Data> { object, text(0x5F, 1, 1), text(0x5F, 40, 1) };
+    };
+    struct Case {
+        const char* name;
+        std::function<std::vector<Data>(std::size_t first)> objects; // the shared object's, from `first` on
+        std::function<const void*(const Value&)> storage;
+        std::function<void(Value&)> change; // through a non-const accessor; none for text
+    };
+    const Case cases[] = {
+        { "text", [&](std::size_t) { return std::vector<Data> { text(0x5F, 40, 1) }; },
+            [](const Value& value) -> const void* { return value.stringValue(); }, nullptr },
+        { "UTF-16 text", [&](std::size_t) { return std::vector<Data> { text(0x6F, 40, 2) }; },
+            [](const Value& value) -> const void* { return value.stringValue(); }, nullptr },
+        { "data", [&](std::size_t) { return std::vector<Data> { text(0x4F, 40, 1) }; },
+            [](const Value& value) -> const void* { return value.dataValue(); },
+            [](Value& value) { value.dataValue()->push_back(1); } },
+        { "array", [&](std::size_t first) { return container(0xA2, first); },
+            [](const Value& value) -> const void* { return value.arrayValue(); },
+            [](Value& value) { value.arrayValue()->emplace_back(1); } },
+        { "dictionary", [&](std::size_t first) { return container(0xD1, first); },
+            [](const Value& value) -> const void* { return value.dictionaryValue(); },
+            [](Value& value) { value.dictionaryValue()->emplace("b", 1); } },
+    };
+    constexpr std::size_t references = 6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The top array refers to one object, or to as many copies of it.
+        auto list = [&](bool copies) {
+            std::vector<Data> objects { { 0xA6 } };
+            for (std::size_t i = 0; i < references; ++i) {
+                auto first = objects.size();
+                test::appendReference(objects.front(), copies ? first : 1, 2);
+                if (copies || i == 0)
+                    for (auto& object : c.objects(first))
+                        objects.push_back(object);
+            }
+            return test::binaryPropertyList(objects, 2);
+        };
+        auto read = [](const Data& bytes, PropertyList::ReadBudget& left) {
+            left = PropertyList::ReadBudget::forInput(1 << 20);
+            return PropertyList::readBinary(bytes.data(), bytes.size(), left);
+        };
+        PropertyList::ReadBudget sharedLeft, copiesLeft;
+        auto shared = read(list(false), sharedLeft);
+        const auto copies = read(list(true), copiesLeft);
+        ASSERT_EQ(shared, copies);
+        EXPECT_EQ(sharedLeft.objects, copiesLeft.objects);
+        EXPECT_EQ(sharedLeft.copiedBytes, copiesLeft.copiedBytes);
+        EXPECT_LE(sharedLeft.bytes, copiesLeft.bytes);
+
+        auto& entries = *shared.arrayValue();
+        std::set<const void*> held;
+        for (const auto& entry : entries)
+            held.insert(c.storage(entry));
+        EXPECT_EQ(held.size(), 2u); // the first reading's, and the second's that the others share
+        if (c.change) {
+            auto changed = entries[2];
+            c.change(changed);
+            EXPECT_NE(changed, entries[3]);
+            EXPECT_EQ(entries[3], copies.arrayValue()->at(3));
+            EXPECT_NE(c.storage(changed), c.storage(entries[3]));
+        }
+    }
+}
+
+// A shared container met again where its nesting would pass the depth limit is refused, as reading it
+// again would be: the limit falls at the same depth whether the container was met before or not.
+TEST(PropertyListRange, ASharedContainerIsRefusedWhereReadingItAgainWouldPassTheDepthLimit)
+{
+    constexpr std::size_t limit = 512, height = 3;
+    // The top array refers `before` times to a container `height` deep, then to a chain of `chain`
+    // arrays around it.
+    auto list = [&](std::size_t before, std::size_t chain) {
+        const std::size_t shared = 1, firstOfChain = shared + height;
+        std::vector<Data> objects { { std::uint8_t(0xA0 | (before + 1)) } };
+        for (std::size_t i = 0; i < before; ++i)
+            test::appendReference(objects.front(), shared, 2);
+        test::appendReference(objects.front(), firstOfChain, 2);
+        for (std::size_t level = 0; level < height; ++level) {
+            objects.push_back({ 0xA1 });
+            test::appendReference(objects.back(), level + 1 < height ? shared + level + 1 : firstOfChain + chain, 2);
+        }
+        for (std::size_t level = 0; level < chain; ++level) {
+            objects.push_back({ 0xA1 });
+            test::appendReference(objects.back(), level + 1 < chain ? firstOfChain + level + 1 : shared, 2);
+        }
+        objects.push_back({ 0x09 });
+        return test::binaryPropertyList(objects, 2);
+    };
+    // Its deepest array at depth chain + height + 1, counting the top one.
+    const std::size_t deepest = limit - height - 1;
+    for (std::size_t before : { 0, 1, 2, 3 }) {
+        SCOPED_TRACE(before);
+        EXPECT_NO_THROW(PropertyList::read(list(before, deepest)));
+        EXPECT_THROW(PropertyList::read(list(before, deepest + 1)), Error);
+    }
 }
 
 // Each object is charged what it holds, not only its decoded bytes: 260,100 references to one 64-byte
