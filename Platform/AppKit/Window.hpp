@@ -318,6 +318,9 @@ public:
     // Makes the key view after (before) `view` first responder; answers whether there was one.
     bool selectKeyViewFollowingView(const View& view);
     bool selectKeyViewPrecedingView(const View& view);
+    // Makes the view first responder as Tab does, with a focus ring: for keys that move the keyboard
+    // as Tab does (a list's arrows), or a control handing it to the one that takes its place.
+    bool selectKeyViewByKeyboard(const std::shared_ptr<View>& view);
     // The views that can become key view, in the order of their places as the loop visits them where
     // no view sets its next key view.
     std::vector<std::shared_ptr<View>> keyViewLoop() const;
@@ -494,8 +497,6 @@ private:
     std::shared_ptr<View> keyViewByPlace(const View& view, bool forward) const;
     // selectNextKeyView (`forward`) or selectPreviousKeyView.
     void selectKeyView(bool forward);
-    // Makes the view first responder as Tab does, with a focus ring.
-    bool selectKeyViewByKeyboard(const std::shared_ptr<View>& view);
     // The focus ring: shown around a view reached by Tab, kept in place at each display, dropped.
     void showFocusRing(const std::shared_ptr<View>& view);
     void placeFocusRing();
