@@ -84,6 +84,8 @@ protected:
             << when << ": first responder is " << (responder ? responder->className() : std::string("nothing"));
         ASSERT_NE(search->searchField->currentEditor(), nullptr) << when;
         EXPECT_TRUE(search->searchField->currentEditor()->hasKeyboardFocus()) << when;
+        // As a line edit shows its focus however it came: a click into it, a mode switch, Escape.
+        EXPECT_EQ(real::focusRingGaps(*search->searchField), "") << when;
     }
 
     // Tab puts the ring on "next marker" and Space presses it; then a click on another button of the
