@@ -3,17 +3,24 @@
 // the person put it, and the keys the scrubber does not use reach the panel.
 #include "ConnectedPanelTest.hpp"
 
+#include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/DragOutActionViewController.hpp"
 #include "MUVFCPXWorkflowExtensionUI/MUVFCPBridge/ViewController/SearchActionViewController.hpp"
+#include "MUVXPC/MUVRemoteResponse.hpp"
 #include "MUVXPC/ServiceClient.hpp"
+#include "QRVKUtils/Extensions/Foundation/URLExtensions.hpp"
 #include "VURIV/Buttons/ImageButton.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
+#include "VURIV/Views/DragTarget/DragOutView.hpp"
 
+#include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
+#include "Platform/Testing/TestFolder.hpp"
 #include "Platform/Testing/WindowManagerRun.hpp"
 
 #include <gtest/gtest.h>
@@ -77,6 +84,8 @@ protected:
             << when << ": first responder is " << (responder ? responder->className() : std::string("nothing"));
         ASSERT_NE(search->searchField->currentEditor(), nullptr) << when;
         EXPECT_TRUE(search->searchField->currentEditor()->hasKeyboardFocus()) << when;
+        // As a line edit shows its focus however it came: a click into it, a mode switch, Escape.
+        EXPECT_EQ(real::focusRingGaps(*search->searchField), "") << when;
     }
 
     // Tab puts the ring on "next marker" and Space presses it; then a click on another button of the
@@ -191,6 +200,69 @@ TEST_F(PanelKeyboardRealInputTest, TabAndShiftTabWalkThePanelsKeyViewsBackToTheS
 TEST_F(PanelKeyboardRealInputTest, SpacePlaysAfterAClickOnAButtonOrATileThatTabDidNotReach)
 {
     expectSpacePlaysAfterAClickOnAButtonOrATile();
+}
+
+// A tile readied by a key keeps the keyboard, its ring round the tile: the next Space plays as from
+// any stop that is not a button, and the item stays ready. Only Tab takes the keyboard on to the
+// tile's cancel button, whose Space drops the item and leaves the keyboard on the tile again.
+TEST_F(PanelKeyboardRealInputTest, ATileReadiedByAKeyKeepsTheKeyboard)
+{
+    using Mode = MUVFCPXWorkflowExtensionUI::DragOutActionViewController::Mode;
+    test::TestFolder folder;
+    const auto bookmark
+        = QRVKUtils::toBookmarkString(Url::fileURLWithPath(folder.write("Render Files/bounce 1.wav", "RIFF")));
+    ASSERT_TRUE(bookmark);
+    const auto envelope = MUVXPC::MUVRemoteResponse::create(
+        std::nullopt, MUVXPC::MUVRemoteResponse::Properties { { "bookmarkData", *bookmark } });
+    ASSERT_TRUE(envelope);
+    model->bounceReply = std::string(envelope->begin(), envelope->end());
+    model->importReply = "<fcpxml version=\"1.10\"/>";
+
+    const struct {
+        const char* name;
+        std::shared_ptr<MUVFCPXWorkflowExtensionUI::DragOutActionView> tile;
+        const char* key;
+        const char* call;
+    } cases[] = {
+        { "Bounce", panel->bounceProjectView, "Return", "bounce" },
+        { "Import Project", panel->importProjectView, "space", "importProject" },
+        { "Import Reconform", panel->reconformProjectView, "Return", "importReconform" },
+    };
+    const std::size_t stops = panelWindow->keyViewLoop().size();
+    int plays = 0;
+    for (const auto& [name, view, key, call] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(view);
+        auto& tile = *view->controller();
+        for (std::size_t step = 0; step < stops && panelWindow->firstResponder() != tile.actionButton; ++step) {
+            real::key("Tab");
+            ASSERT_TRUE(real::settle());
+        }
+        ASSERT_EQ(panelWindow->firstResponder(), tile.actionButton) << "Tab never reached the tile";
+        real::key(key);
+        ASSERT_TRUE(sent(call, 1));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return tile.mode() == Mode::draggable; }, 10));
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(panelWindow->firstResponder(), tile.dragOutView);
+        EXPECT_EQ(real::focusRingGaps(*tile.dragOutView), "") << "no ring round the ready tile";
+        EXPECT_NE(real::focusRingGaps(*tile.cancelButton), "") << "the cancel button took the ring";
+
+        real::key("space");
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(sent("playAt", ++plays));
+        EXPECT_EQ(tile.mode(), Mode::draggable);
+        EXPECT_EQ(panelWindow->firstResponder(), tile.dragOutView);
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->playButton->state() == ControlStateValue::off; }, 10));
+
+        real::key("Tab");
+        ASSERT_TRUE(real::settle());
+        ASSERT_EQ(panelWindow->firstResponder(), tile.cancelButton);
+        real::key("space");
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(tile.mode(), Mode::idle);
+        EXPECT_EQ(panelWindow->firstResponder(), tile.actionButton);
+        EXPECT_EQ(real::focusRingGaps(*tile.actionButton), "");
+    }
 }
 
 // In trigger mode a blank plays or stops as the play button does, and the keyboard stays in the

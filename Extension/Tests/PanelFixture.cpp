@@ -119,18 +119,18 @@ void RecordingModel::muvRemoteCreateTriggerFrom(std::string text, std::function<
 void RecordingModel::muvRemoteImportProjectWithCompletionHandler(std::function<void(std::optional<Data>)> reply)
 {
     note("importProject");
-    reply(std::nullopt);
+    reply(importReply ? std::optional(Data(importReply->begin(), importReply->end())) : std::nullopt);
 }
 void RecordingModel::muvRemoteImportReconformAudioWithExportSettings(
     Settings, std::function<void(std::optional<Data>)> reply)
 {
     note("importReconform");
-    reply(std::nullopt);
+    reply(importReply ? std::optional(Data(importReply->begin(), importReply->end())) : std::nullopt);
 }
 void RecordingModel::muvRemoteBounceAudioWithExportSettings(Settings, std::function<void(std::optional<Data>)> reply)
 {
     note("bounce");
-    reply(std::nullopt);
+    reply(bounceReply ? std::optional(Data(bounceReply->begin(), bounceReply->end())) : std::nullopt);
 }
 void RecordingModel::muvRemoteReplaceSelectedRegionsWithCompletionHandler(std::function<void()> reply)
 {

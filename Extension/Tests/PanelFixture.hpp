@@ -25,6 +25,9 @@ public:
     std::string summary = "<timeline/>";
     // The share call's envelope; nothing: no envelope.
     std::optional<std::string> shareReply;
+    // The two imports' document and the bounce's envelope; nothing: no item, the tile goes back to idle.
+    std::optional<std::string> importReply;
+    std::optional<std::string> bounceReply;
 
     std::vector<std::string> calls() const;
     int count(const std::string& call) const;

@@ -148,6 +148,9 @@ public:
     const Value& valueAtBeginEditing() const { return m_valueAtBegin; }
 
     bool acceptsFirstResponder() const override;
+    // An editable field shows its ring however it came to have the keyboard, a click included, as a
+    // line edit on this desktop shows its focus.
+    bool alwaysShowsFocusRing() const override { return isEditable(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     // The editor takes the keyboard of the window again (the field made first responder anew, its

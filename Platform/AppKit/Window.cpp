@@ -140,7 +140,13 @@ void Window::setContentView(const std::shared_ptr<View>& view)
     auto self = selfWindow();
     if (m_contentView) {
         m_contentView->moveToWindow(nullptr);
-        m_contentView->setNextResponder(nullptr);
+        // A view controller between the view and the window stays the view's next responder, so that
+        // the view shown again (a popover opened anew) still reaches it.
+        auto next = m_contentView->nextResponder();
+        if (next == self)
+            m_contentView->setNextResponder(nullptr);
+        else if (next && next->nextResponder() == self)
+            next->setNextResponder(nullptr);
     }
     m_contentView = view;
     if (!view)
@@ -360,6 +366,7 @@ void Window::display()
     m_bridge->wholeUpdateRequested();
     layoutIfNeeded();
     placeFocusRing();
+    placeSheetEdge();
     if (m_contentView)
         m_contentView->prepareLayersForDisplay();
     m_viewsNeedDisplay = false;
@@ -401,6 +408,7 @@ qt::Bitmap Window::renderBitmap(double scale)
 {
     layoutIfNeeded();
     placeFocusRing();
+    placeSheetEdge();
     m_viewsNeedDisplay = false;
     const auto [roots, size] = drawnRoots();
     Appearance::Scope appearance(effectiveAppearance());

@@ -118,6 +118,10 @@ namespace WindowNotification {
     inline constexpr const char* didMove = "NSWindowDidMoveNotification";
 } // namespace WindowNotification
 
+// How far a window's focus ring reaches outside the view it goes round, in points: text a control
+// sets beside the part its keys work on keeps this far off, so that the ring crosses none of it.
+inline constexpr double focusRingOutset = 3;
+
 // A top-level window: a frame on the screen (y up from the primary screen's bottom left), a content
 // view drawn through its layer tree by one Qt surface, a first responder and the events the surface
 // delivers. Sheets are windows attached to a parent. Main thread only.
@@ -318,6 +322,9 @@ public:
     // Makes the key view after (before) `view` first responder; answers whether there was one.
     bool selectKeyViewFollowingView(const View& view);
     bool selectKeyViewPrecedingView(const View& view);
+    // Makes the view first responder as Tab does, with a focus ring: for keys that move the keyboard
+    // as Tab does (a list's arrows), or a control handing it to the one that takes its place.
+    bool selectKeyViewByKeyboard(const std::shared_ptr<View>& view);
     // The views that can become key view, in the order of their places as the loop visits them where
     // no view sets its next key view.
     std::vector<std::shared_ptr<View>> keyViewLoop() const;
@@ -494,12 +501,13 @@ private:
     std::shared_ptr<View> keyViewByPlace(const View& view, bool forward) const;
     // selectNextKeyView (`forward`) or selectPreviousKeyView.
     void selectKeyView(bool forward);
-    // Makes the view first responder as Tab does, with a focus ring.
-    bool selectKeyViewByKeyboard(const std::shared_ptr<View>& view);
     // The focus ring: shown around a view reached by Tab, kept in place at each display, dropped.
     void showFocusRing(const std::shared_ptr<View>& view);
     void placeFocusRing();
     void hideFocusRing();
+    // A sheet's edge: a line round its content above every view (below the focus ring), so that where
+    // the sheet begins shows over a parent drawn in the same colour.
+    void placeSheetEdge();
     // The keyboard may have moved into or out of this window, its owner or a window of its own: the
     // ring of each shows or hides as holdsKeyboard says.
     void keyboardPlaceChanged();
@@ -562,6 +570,7 @@ private:
     // The ring around the view that took the keyboard by Tab: a layer of its own above that view's.
     std::weak_ptr<View> m_focusRingView;
     std::shared_ptr<Layer> m_focusRing;
+    std::shared_ptr<Layer> m_sheetEdge;
     // Whether the window's surface has the window system's keyboard (its activation).
     bool m_surfaceActive = false;
     Point m_lastMouseLocation;

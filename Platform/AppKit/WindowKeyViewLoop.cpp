@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-    constexpr double focusRingWidth = 3;
+    constexpr double focusRingWidth = focusRingOutset;
     // The ring's inner edge, between its accent and the view, in a light line: the ring reads apart
     // from a view filled with the accent itself (a default button), as the desktop's rings do.
     constexpr double focusRingInnerLineWidth = 1;

@@ -2,12 +2,19 @@
 
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/View.hpp"
+#include "Platform/Graphics/Animation.hpp"
+#include "Platform/Graphics/Color.hpp"
+#include "Platform/Graphics/Layer.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
 namespace {
+
+    // The line round a sheet, in points.
+    constexpr double sheetEdgeWidth = 1;
 
     // The frame moved the least that puts it inside `visible`; where it is larger, its top left
     // stays inside, where the title and the first controls are.
@@ -79,8 +86,43 @@ void Window::setSheetParent(const std::shared_ptr<Window>& parent)
     m_frame = frameRectForContentRect(content);
     // Its look follows the parent's while it is attached.
     effectiveAppearanceMayHaveChanged();
+    placeSheetEdge();
     surfaceOptionsChanged();
     updateSurfaceGeometry();
+}
+
+void Window::placeSheetEdge()
+{
+    auto root = m_contentView ? m_contentView->layer() : nullptr;
+    if (!isSheet() || !root) {
+        if (auto edge = std::exchange(m_sheetEdge, nullptr))
+            edge->removeFromSuperlayer();
+        return;
+    }
+    Transaction::Scope transaction;
+    Transaction::setDisableActions(true);
+    if (!m_sheetEdge) {
+        m_sheetEdge = Layer::make();
+        m_sheetEdge->setBorderWidth(sheetEdgeWidth);
+    }
+    // A sheet may be drawn in its parent's own colour: a line lighter than a dark look's grounds,
+    // darker than a light one's.
+    auto appearance = effectiveAppearance();
+    const bool dark = appearance && appearance->isDark();
+    m_sheetEdge->setBorderColor(dark ? Color::calibratedWhite(1, 0.35) : Color::calibratedWhite(0, 0.35));
+    m_sheetEdge->setFrame(m_contentView->bounds());
+    // Above the views the content adds after it, below the ring; moved only when out of place, as a
+    // move draws the window again.
+    const bool ringHere = m_focusRing && m_focusRing->superlayer() == root;
+    const auto& layers = root->sublayers();
+    const std::size_t wanted = layers.size() - (ringHere ? 2 : 1);
+    if (layers.size() > wanted && layers[wanted] == m_sheetEdge && m_sheetEdge->superlayer() == root)
+        return;
+    m_sheetEdge->removeFromSuperlayer();
+    if (ringHere)
+        root->insertSublayerBelow(m_sheetEdge, m_focusRing.get());
+    else
+        root->addSublayer(m_sheetEdge);
 }
 
 void Window::endSheet(const std::shared_ptr<Window>& sheet, ModalResponse returnCode)

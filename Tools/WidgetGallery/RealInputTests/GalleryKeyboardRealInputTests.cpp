@@ -5,10 +5,14 @@
 
 #include "WidgetGallery/Gallery.hpp"
 
+#include "VURIV/Buttons/GradientButton/StringValueButton.hpp"
 #include "VURIV/Controls/Knob/Knob.hpp"
 #include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpController.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
+#include "VURIV/Controls/Sliders/BaseSlider.hpp"
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
 #include "VURIV/Controls/Stepper/NumberFieldStepper.hpp"
 #include "VURIV/Controls/TabView/SegmentedLayerTabController.hpp"
@@ -598,6 +602,93 @@ TEST_F(GalleryKeyboardTest, EscapeClosesTheActionViewsPopover)
             << "the screen still shows the popover";
         EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*window); }, 5));
         EXPECT_EQ(window->firstResponder(), action);
+    }
+}
+
+// The multiple select's list opened by Space shows where the keys go, as a list popup on this desktop
+// does: its first row, or the first one switched on, takes the keyboard with its ring, and Up and Down
+// move between the rows, stopping at the ends, while Space switches the row with the keyboard.
+TEST_F(GalleryKeyboardTest, TheMultipleSelectListOpensOnARowAndTakesTheArrows)
+{
+    show("popups");
+    auto window = gallery->window();
+    auto multiple = gallery->widgetAs<VURIV::MultipleSelectViewPopUpButton>("multipleSelect");
+    ASSERT_TRUE(multiple);
+    auto controller = multiple->controller();
+    const auto rows = multiple->buttons();
+    ASSERT_EQ(rows.size(), 3u);
+    struct Step {
+        const char* key;
+        std::size_t row; // the row with the keyboard after it
+    };
+    struct Case {
+        const char* name;
+        std::size_t opensOn;
+        std::vector<Step> steps;
+        const char* reported; // after Space on the last row
+    };
+    const Case cases[] = {
+        { "nothing chosen", 0, { { "Down", 1 }, { "Down", 2 }, { "Down", 2 }, { "Up", 1 } }, "multipleSelect Bass" },
+        { "Bass chosen", 1, { { "Up", 0 }, { "Up", 0 }, { "Down", 1 }, { "Down", 2 } }, "multipleSelect Bass, Keys" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tabTo("multipleSelect"));
+        real::key("space");
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
+        auto popoverWindow = controller->popoverWindow();
+        ASSERT_TRUE(popoverWindow && real::waitForWindow(*popoverWindow));
+        ASSERT_TRUE(real::settle());
+        EXPECT_EQ(popoverWindow->firstResponder(), rows[c.opensOn]);
+        EXPECT_EQ(real::focusRingGaps(*rows[c.opensOn]), "") << "no ring round the row with the keyboard";
+        for (const auto& step : c.steps) {
+            SCOPED_TRACE(step.key);
+            real::key(step.key);
+            ASSERT_TRUE(real::settle());
+            const auto holder = std::dynamic_pointer_cast<View>(popoverWindow->firstResponder());
+            const auto at = std::find(rows.begin(), rows.end(), holder);
+            EXPECT_EQ(holder, rows[step.row])
+                << "the keyboard is on " << (at != rows.end() ? (*at)->title() : std::string("no row"));
+            EXPECT_EQ(real::focusRingGaps(*rows[step.row]), "");
+        }
+        const std::size_t before = gallery->log().lines().size();
+        real::key("space");
+        EXPECT_TRUE(reportedSince(before, c.reported));
+        real::key("Escape");
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*window); }, 5));
+        EXPECT_EQ(window->firstResponder(), multiple);
+    }
+}
+
+// A slider's ring goes round the slider and stays clear of the value it shows beside it, in the dark
+// look and the light: no pixel of the value's place is in the ring's blue while the slider has the
+// keyboard.
+TEST_F(GalleryKeyboardTest, NoSlidersRingCrossesItsValue)
+{
+    for (const bool dark : { true, false }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        show("sliders", dark);
+        auto window = gallery->window();
+        int labelled = 0;
+        for (const auto& stop : window->keyViewLoop()) {
+            std::shared_ptr<VURIV::BaseSlider> slider;
+            for (auto view = stop; view && !slider; view = view->superview())
+                slider = std::dynamic_pointer_cast<VURIV::BaseSlider>(view);
+            if (!slider || !slider->textLayer() || slider->textLayer()->isHidden())
+                continue;
+            SCOPED_TRACE(slider->stringValue());
+            ++labelled;
+            ASSERT_TRUE(window->selectKeyViewByKeyboard(stop));
+            ASSERT_TRUE(real::settle());
+            ASSERT_EQ(window->focusRingView(), stop);
+            const auto value = real::screenPixels(*slider, slider->textLayer()->frame());
+            ASSERT_FALSE(value.empty());
+            const auto ringed = std::count_if(
+                value.begin(), value.end(), [](unsigned p) { return int(p & 0xff) - int(p >> 16 & 0xff) > 100; });
+            EXPECT_EQ(ringed, 0) << "of the value's " << value.size() << " pixels";
+        }
+        EXPECT_GT(labelled, 0) << "no slider shows its value";
     }
 }
 

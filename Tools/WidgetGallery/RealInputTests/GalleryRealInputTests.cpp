@@ -140,10 +140,23 @@ TEST_F(GalleryRealInputTest, ReturnAndEscapeAnswerADialogSheet)
     }
 }
 
-// Each sheet hangs within its window, its buttons over the window and not past its bottom edge, and
-// the screen shows it as its picture has it.
+// Each sheet hangs within its window, its buttons over the window and not past its bottom edge, the
+// screen shows it as its picture has it, and where it begins shows: along its sides and its bottom the
+// sheet's outermost pixels stand apart from the window's just outside them, though the sheet be drawn
+// in the window's own colour.
 TEST_F(GalleryRealInputTest, EachSheetHangsWithinItsWindowAndShows)
 {
+    // The places along one side of the sheet, clear of its corners, where nothing marks its edge.
+    const auto bareAlong = [](int x, int y, int dx, int dy, int length, int outX, int outY) {
+        const auto lightness = [](unsigned p) { return double((p >> 16 & 0xff) + (p >> 8 & 0xff) + (p & 0xff)) / 765; };
+        int bare = 0;
+        for (int i = 4; i < length - 4; ++i) {
+            const auto inside = real::screenPixels(x + i * dx, y + i * dy, 1, 1);
+            const auto outside = real::screenPixels(x + i * dx + outX, y + i * dy + outY, 1, 1);
+            bare += inside.empty() || outside.empty() || std::abs(lightness(inside[0]) - lightness(outside[0])) < 0.06;
+        }
+        return bare;
+    };
     show("dialogs");
     const auto window = gallery->window();
     for (const char* name : { "showResponseOptions", "showError", "showAlert" }) {
@@ -176,6 +189,19 @@ TEST_F(GalleryRealInputTest, EachSheetHangsWithinItsWindowAndShows)
         double share = 0;
         EXPECT_TRUE(test::spinMainLoopUntil([&] { return (share = shownAsDrawn()) > 0.9; }))
             << share * 100 << "% of the sheet shows as drawn";
+        const Rect at = shownSheet->geometry;
+        const int left = int(at.minX()), top = int(at.minY()), right = int(at.maxX()) - 1, bottom = int(at.maxY()) - 1;
+        const int width = int(at.width()), height = int(at.height());
+        const struct {
+            const char* side;
+            int bare, length;
+        } sides[] = {
+            { "left", bareAlong(left, top, 0, 1, height, -1, 0), height },
+            { "right", bareAlong(right, top, 0, 1, height, 1, 0), height },
+            { "bottom", bareAlong(left, bottom, 1, 0, width, 0, 1), width },
+        };
+        for (const auto& [side, bare, length] : sides)
+            EXPECT_LT(bare * 10, length) << side << ": " << bare << " of " << length << " places show no edge";
         ASSERT_TRUE(answerTheSheet("Escape"));
     }
 }

@@ -13,6 +13,7 @@
 #include "Platform/AppKit/ImageView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/View.hpp"
+#include "Platform/AppKit/Window.hpp"
 
 namespace MUVFCPXWorkflowExtensionUI {
 
@@ -105,12 +106,16 @@ void DragOutActionViewController::setMode(Mode mode)
     }
     switch (mode) {
     case Mode::idle:
+        // The action button comes back before the others go, so that a keyboard on them stays on
+        // the tile rather than walking on to the next stop.
+        if (actionButton)
+            actionButton->setHidden(false);
+        handKeyboardOn(dragOutView, actionButton);
+        handKeyboardOn(cancelButton, actionButton);
         if (dragOutView)
             dragOutView->setString(std::nullopt);
         if (cancelButton)
             cancelButton->setHidden(true);
-        if (actionButton)
-            actionButton->setHidden(false);
         break;
     case Mode::loading:
     case Mode::dragging:
@@ -118,10 +123,24 @@ void DragOutActionViewController::setMode(Mode mode)
     case Mode::draggable:
         if (cancelButton)
             cancelButton->setHidden(false);
+        // The tile readied by a key keeps the keyboard: the drag source in the button's place takes
+        // it, and the cancel button is reached only by a key that moves to it.
+        handKeyboardOn(actionButton, dragOutView);
         if (actionButton)
             actionButton->setHidden(true);
         break;
     }
+}
+
+void DragOutActionViewController::handKeyboardOn(const std::shared_ptr<View>& from, const std::shared_ptr<View>& to)
+{
+    auto window = from ? from->window() : nullptr;
+    if (!window || !to || window->firstResponder() != from || !to->canBecomeKeyView())
+        return;
+    if (window->focusRingView() == from)
+        window->selectKeyViewByKeyboard(to);
+    else
+        window->makeFirstResponder(to);
 }
 
 void DragOutActionViewController::setData(std::optional<std::string> string)

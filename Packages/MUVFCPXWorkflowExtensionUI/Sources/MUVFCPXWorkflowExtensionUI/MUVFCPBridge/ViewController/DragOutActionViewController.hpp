@@ -16,6 +16,7 @@ class Coder;
 class Image;
 class ImageView;
 class TextField;
+class View;
 } // namespace platform
 
 namespace VURIV {
@@ -80,6 +81,9 @@ public:
     bool setOutlet(const std::string& name, const OutletValue& value) override;
 
 private:
+    // Where `from` has the keyboard, `to` (shown in its place) takes it, with the ring if `from` had one.
+    static void handKeyboardOn(const std::shared_ptr<platform::View>& from, const std::shared_ptr<platform::View>& to);
+
     std::function<void()> m_actionHandler;
     std::function<void(Mode)> m_modeChangedHandler;
     std::map<Mode, std::string> m_titles;

@@ -6,6 +6,7 @@
 
 #include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Action.hpp"
+#include "Platform/AppKit/Control.hpp"
 #include "Platform/AppKit/InterfaceFile.hpp"
 #include "Platform/AppKit/LayoutConstraint.hpp"
 #include "Platform/AppKit/TextField.hpp"
@@ -50,6 +51,15 @@ void MultipleSelectViewPopUpController::selectAll()
 {
     if (m_eventHandler)
         m_eventHandler(Event::selectAll);
+}
+
+std::shared_ptr<View> MultipleSelectViewPopUpController::initialKeyView() const
+{
+    for (auto& view : itemKeyViews())
+        if (auto row = std::dynamic_pointer_cast<Control>(view);
+            row && m_scrollView && row->isDescendantOf(m_scrollView.get()) && row->state() == ControlStateValue::on)
+            return row;
+    return ViewPopUpViewController::initialKeyView();
 }
 
 void MultipleSelectViewPopUpController::viewDidLoad()

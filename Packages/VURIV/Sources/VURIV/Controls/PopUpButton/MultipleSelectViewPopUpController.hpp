@@ -45,6 +45,9 @@ public:
     void selectNone();
     void selectAll();
 
+    // The first row switched on, else the first row: where the keyboard starts in the list.
+    std::shared_ptr<platform::View> initialKeyView() const override;
+
     // Sets up the scroll view and the title's colour; the base steps do not run (the pop-up sets
     // the popover's behaviour itself).
     void viewDidLoad() override;

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/TextField.hpp"
+#include "Platform/AppKit/Window.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
@@ -229,7 +230,8 @@ void BaseSlider::relayout()
         textWidth = m_textLayer->frame().width();
         QRVKUtils::centerVerticalInSuperlayer(*m_textLayer);
         QRVKUtils::setFrameOrigin(*m_textLayer, { frame().width() - textWidth, m_textLayer->frame().minY() });
-        gap = 2;
+        // Clear of the ring round the slider while it has the keyboard.
+        gap = platform::focusRingOutset + 2;
     }
     const Size size = frame().size;
     m_internalSlider->setVertical(size.height >= size.width);

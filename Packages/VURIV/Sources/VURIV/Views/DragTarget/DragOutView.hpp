@@ -44,6 +44,10 @@ public:
     const std::optional<platform::Point>& mouseDownLocation() const { return m_mouseDownLocation; }
     const std::shared_ptr<platform::DraggingSession>& draggingSession() const { return m_draggingSession; }
 
+    // Tab stops at a view holding a payload, so that the keyboard stays on a tile whose item became
+    // ready; a click starts a drag and leaves the keyboard where it was.
+    bool acceptsKeyboardFocus() const override { return m_string.has_value() && isEnabled(); }
+
     // Records where the mouse went down; sends no action.
     void mouseDown(const platform::Event& event) override;
     // Starts the drag once the pointer is more than 2 points away from the mouse-down in x or y.

@@ -4,10 +4,14 @@
 #include "VURIV/Views/Popover/DarkPopover.hpp"
 
 #include "Platform/AppKit/Action.hpp"
+#include "Platform/AppKit/Event.hpp"
+#include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
+
+#include <algorithm>
 
 namespace VURIV {
 
@@ -142,8 +146,9 @@ void PopoverViewController::show(const Rect& rect, const std::shared_ptr<View>& 
     if (!m_popover->contentViewController())
         m_popover->setContentViewController(unownedSelf());
     m_isDetached = false;
-    m_popover->showRelativeToRect(rect, positioningView, preferredEdge);
+    // Known before the popover says it has shown: where the keyboard starts depends on it.
     m_positioningView = positioningView;
+    m_popover->showRelativeToRect(rect, positioningView, preferredEdge);
     relayout();
     m_isShown = true;
 }
@@ -177,6 +182,65 @@ void PopoverViewController::send(Event event)
 void PopoverViewController::popoverWillShow(Popover&)
 {
     send(Event::popoverWillShow);
+}
+
+void PopoverViewController::popoverDidShow(Popover&)
+{
+    auto window = popoverWindow();
+    auto first = initialKeyView();
+    if (!window || !first)
+        return;
+    window->setInitialFirstResponder(first);
+    auto opener = positioningView();
+    auto owner = opener ? opener->window() : nullptr;
+    auto ringed = owner ? owner->focusRingView() : nullptr;
+    if (ringed && (ringed == opener || opener->isDescendantOf(ringed.get())))
+        window->selectKeyViewByKeyboard(first);
+    else
+        window->makeFirstResponder(first);
+}
+
+std::vector<std::shared_ptr<View>> PopoverViewController::itemKeyViews() const
+{
+    std::vector<std::shared_ptr<View>> items;
+    auto window = popoverWindow();
+    if (!window)
+        return items;
+    for (auto& view : window->keyViewLoop())
+        if (!m_closeButton || (view != m_closeButton && !view->isDescendantOf(m_closeButton.get())))
+            items.push_back(view);
+    return items;
+}
+
+std::shared_ptr<View> PopoverViewController::initialKeyView() const
+{
+    auto items = itemKeyViews();
+    return items.empty() ? nullptr : items.front();
+}
+
+void PopoverViewController::keyDown(const platform::Event& event)
+{
+    const auto held = event.modifierFlags()
+        & (ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command);
+    const bool up = event.keyCode() == keyCode::upArrow, down = event.keyCode() == keyCode::downArrow;
+    auto window = popoverWindow();
+    if (!window || !held.isEmpty() || !(up || down)) {
+        ViewController::keyDown(event);
+        return;
+    }
+    const auto items = itemKeyViews();
+    auto holder = std::dynamic_pointer_cast<View>(window->firstResponder());
+    auto at = std::find(items.begin(), items.end(), holder);
+    std::shared_ptr<View> next;
+    if (at == items.end())
+        next = items.empty() ? nullptr : (down ? items.front() : items.back());
+    else if (down && at + 1 != items.end())
+        next = *(at + 1);
+    else if (up && at != items.begin())
+        next = *(at - 1);
+    // At an end the keyboard stays where it is, ringed, as a list's does.
+    if (auto target = next ? next : holder)
+        window->selectKeyViewByKeyboard(target);
 }
 
 void PopoverViewController::popoverWillClose(Popover&)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace VURIV {
 
@@ -79,9 +80,21 @@ public:
 
     void viewDidLoad() override;
 
+    // The stop that takes the keyboard as the popover shows, as a list popup's current item does:
+    // by default the first one besides the close button.
+    virtual std::shared_ptr<platform::View> initialKeyView() const;
+    // The popover's stops besides the close button, in the order Tab visits them.
+    std::vector<std::shared_ptr<platform::View>> itemKeyViews() const;
+    // Up and Down that no stop used move the keyboard to the stop before or after, as in a list
+    // popup, stopping at the ends; other keys go on.
+    void keyDown(const platform::Event& event) override;
+
     bool popoverShouldDetach(platform::Popover&) override { return m_allowDetach; }
     bool popoverShouldClose(platform::Popover&) override { return true; }
     void popoverWillShow(platform::Popover&) override;
+    // The initial key view takes the keyboard; with the ring when the control that opened the
+    // popover showed one, as when a key opened it.
+    void popoverDidShow(platform::Popover&) override;
     void popoverWillClose(platform::Popover&) override;
     void popoverDidDetach(platform::Popover&) override;
     void popoverDidClose(platform::Popover&) override;
