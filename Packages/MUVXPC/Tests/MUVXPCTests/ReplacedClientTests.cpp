@@ -401,12 +401,18 @@ TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
 }
 
 // Clients the host keeps to give the link back are told when the host ends, so that none waits for
-// good for a link that cannot come back.
+// good for a link that cannot come back; one whose owner took its delegate away too.
 TEST_F(ServiceTest, TheClientsKeptToTakeTheLinkBackAreToldWhenTheHostEnds)
 {
     const std::string name = "com.example.host-ends";
-    for (bool disposing : { false, true }) {
-        SCOPED_TRACE(disposing ? "dispose" : "invalidate");
+    struct Case {
+        const char* name;
+        bool disposing, withDelegate;
+    };
+    for (const auto& c : { Case { "invalidate", false, true }, Case { "dispose", true, true },
+             Case { "dispose, no delegate", true, false } }) {
+        SCOPED_TRACE(c.name);
+        const bool disposing = c.disposing;
         auto host = makeHost(name);
         host->start();
         auto main = makeClient("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
@@ -415,6 +421,8 @@ TEST_F(ServiceTest, TheClientsKeptToTakeTheLinkBackAreToldWhenTheHostEnds)
         RawListener other(RawListener::State::unread);
         ASSERT_TRUE(takenIn(registerRaw(name, other, "com.example.other")));
         ASSERT_TRUE(spinMainLoopUntil([&] { return told->eventCount() == 1; }));
+        if (!c.withDelegate)
+            main->setDelegate(nullptr);
         if (disposing)
             host->dispose();
         else
