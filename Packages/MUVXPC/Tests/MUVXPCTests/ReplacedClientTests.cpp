@@ -357,11 +357,14 @@ TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
     };
     using std::chrono::milliseconds;
     const Case cases[] = {
-        // Each of the others holds the link a registration's time longer than the main application.
+        // Each of the others holds the link longer than the main application, which holds it for no time
+        // on the host's clock.
         { "told while it waits", 0, {}, 9, milliseconds(150), "true false false | replaced@2 unplaced@3" },
         { "told as it is replaced", 8, milliseconds(150), 1, {}, "true false | unplaced@2" },
     };
     const std::string name = "com.example.told";
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     for (const auto& c : cases)
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
@@ -373,7 +376,7 @@ TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
                 for (int i = 0; i < count; ++i) {
                     others.emplace_back(RawListener::State::unread);
                     ASSERT_TRUE(takenIn(registerRaw(name, others.back(), "com.example.other")));
-                    std::this_thread::sleep_for(hold);
+                    clock->advance(hold);
                 }
             };
             registerOthers(c.before, c.beforeHold);
