@@ -15,6 +15,7 @@
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/RawPeer.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -42,6 +44,15 @@ namespace {
 
 struct HostCounters {
     std::atomic<int> connected { 0 }, invalidated { 0 };
+};
+
+// The host's clock of how long each client held the link, standing still until the case moves it on:
+// who gives way then does not hang on how fast the machine runs.
+struct HeldHoldClock : ServiceHost::HoldClock {
+    using Clock = MUVXPC::ReplacedClients::Clock;
+    Clock::time_point now() const override { return Clock::time_point(Clock::duration(ticks.load())); }
+    void advance(Clock::duration by) { ticks += by.count(); }
+    std::atomic<Clock::duration::rep> ticks { 0 };
 };
 
 // The stand-ins, hosts and named hosts of a case end with it: a stand-in's client let go on a thread
@@ -453,8 +464,11 @@ TEST_F(StandInApplicationTest, AReplacedStandInLeavesTheLinkToTheNewerOneAndTake
     platform::test::PrivateRuntimeFolder runtime;
     ReplacedStandIn two("com.muvola.test.TwoStandIns");
     ASSERT_TRUE(two.start());
-    EXPECT_TRUE(log.contains("Replaced by another main application on com.muvola.test.TwoStandIns; "
-                             "waiting for it to go"));
+    // Heard on the main thread after the client's state changed.
+    EXPECT_TRUE(spinMainLoopUntil([&] {
+        return log.contains("Replaced by another main application on com.muvola.test.TwoStandIns; "
+                            "waiting for it to go");
+    }));
     EXPECT_FALSE(log.contains("The link to the panel ended"));
 
     ASSERT_TRUE(spinPastRegistrationRetries());
@@ -470,8 +484,10 @@ TEST_F(StandInApplicationTest, AReplacedStandInLeavesTheLinkToTheNewerOneAndTake
     ASSERT_TRUE(spinMainLoopUntil([&] { return two.counters->connected == 3 && !two.older->wasReplaced(); }, 10));
     EXPECT_EQ(two.host->remoteClientIdentifier(), "com.muvola.MUV.older");
     EXPECT_TRUE(two.older->isConnected());
-    EXPECT_TRUE(log.contains("Took the link to com.muvola.test.TwoStandIns back from the main application that "
-                             "replaced this one"));
+    EXPECT_TRUE(spinMainLoopUntil([&] {
+        return log.contains("Took the link to com.muvola.test.TwoStandIns back from the main application that "
+                            "replaced this one");
+    }));
     ReplyBox<double> duration;
     two.host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
     ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }, 10));
@@ -516,15 +532,17 @@ TEST_F(StandInApplicationTest, AReplacedStandInThatLosesItsPlaceRegistersAgain)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     ReplacedStandIn two("com.muvola.test.LosesItsPlace");
     ASSERT_TRUE(two.start());
-    platform::test::spinMainLoop(0.5); // the newer holds the link longer than the older did
+    clock->advance(std::chrono::milliseconds(500)); // the newer holds the link longer than the older did
     // The older, the newer and seven of these fill the eight places; the eighth takes the older's.
     std::vector<std::unique_ptr<SilentRegistrant>> others;
     for (int i = 0; i < 8; ++i) {
         others.push_back(std::make_unique<SilentRegistrant>(two.options.hostName));
         ASSERT_TRUE(others.back()->taken);
-        platform::test::spinMainLoop(0.2);
+        clock->advance(std::chrono::milliseconds(200));
     }
     EXPECT_TRUE(log.contains("☎️ Client com.muvola.MUV.older lost its place to take the link back on "
                              "com.muvola.test.LosesItsPlace; told to register again"));
@@ -547,13 +565,15 @@ TEST_F(StandInApplicationTest, AStandInThatGivesWayAsItIsReplacedRegistersAgain)
     StandInOptions options;
     options.hostName = "com.muvola.test.GivesWayAtOnce";
     options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     auto counters = std::make_shared<HostCounters>();
     auto host = startHost(options.hostName, counters);
     std::vector<std::unique_ptr<SilentRegistrant>> others;
     for (int i = 0; i < 8; ++i) {
         others.push_back(std::make_unique<SilentRegistrant>(options.hostName));
         ASSERT_TRUE(others.back()->taken);
-        platform::test::spinMainLoop(0.2);
+        clock->advance(std::chrono::milliseconds(200));
     }
     auto standIn = makeApplication(options);
     standIn->start();

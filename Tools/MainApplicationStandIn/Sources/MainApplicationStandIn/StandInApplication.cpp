@@ -63,7 +63,6 @@ void StandInApplication::replaced()
 {
     if (!m_running)
         return;
-    m_wasReplaced = true;
     m_replacedOnHost = hostSocketIdentity();
     m_model->log().write(platform::LogType::info,
         "Replaced by another main application on " + m_options.hostName + "; waiting for it to go");
@@ -75,7 +74,7 @@ void StandInApplication::unplaced()
 {
     if (!m_running)
         return;
-    m_wasReplaced = false;
+    m_replacedOnHost.reset();
     m_model->log().write(platform::LogType::info,
         "No longer kept to take the link to " + m_options.hostName + " back; registering again");
     registerWithHost();
@@ -83,9 +82,10 @@ void StandInApplication::unplaced()
 
 void StandInApplication::tookLinkBack()
 {
-    if (!m_running || !m_wasReplaced || !m_client->isConnected())
+    // Told connected after it was told replaced: given the link back, not registered.
+    if (!m_running || !m_replacedOnHost || !m_client->isConnected())
         return;
-    m_wasReplaced = false;
+    m_replacedOnHost.reset();
     stopWatchingForHost();
     m_model->log().write(platform::LogType::info,
         "Took the link to " + m_options.hostName + " back from the main application that replaced this one");
@@ -116,7 +116,7 @@ void StandInApplication::start()
             self->m_model->log().write(platform::LogType::info, "The link to the panel ended");
             // Whatever link this one waited to be given back, the host has let it go (it was told so):
             // it registers again.
-            self->m_wasReplaced = false;
+            self->m_replacedOnHost.reset();
             self->scheduleRegistration();
         }
     };
@@ -168,7 +168,8 @@ void StandInApplication::stop()
 
 void StandInApplication::registerWithHost()
 {
-    if (!m_running || m_wasReplaced || m_client->isConnected())
+    // Replaced, it waits for the host to give the link back: registering would take it from the other.
+    if (!m_running || m_client->isReplaced() || m_client->isConnected())
         return;
     // Until the panel publishes its host there is nothing to register with: wait for it quietly
     // rather than report a failed registration twice a second.
@@ -246,11 +247,13 @@ void StandInApplication::watchForHost()
         auto self = weak.lock();
         if (!self || !self->m_hostFolderWatch)
             return;
-        if (self->m_wasReplaced) {
-            // Waiting for the link to come back: only a host that went matters.
+        if (self->m_client->isReplaced()) {
+            // Waiting for the link to come back: only a host that went matters. Its listener, which
+            // that host held, is let go.
             if (self->hostSocketIdentity() == self->m_replacedOnHost)
                 return;
-            self->m_wasReplaced = false;
+            self->m_client->invalidate();
+            self->m_replacedOnHost.reset();
             self->m_model->log().write(platform::LogType::info,
                 "The host " + self->m_options.hostName + " that gave the link to another main application went");
         }

@@ -42,7 +42,7 @@ public:
     const std::shared_ptr<MUVXPC::ServiceClient>& client() const { return m_client; }
     bool isConnected() const { return m_client->isConnected(); }
     // Whether another main application holds the link that it took from this one.
-    bool wasReplaced() const { return m_wasReplaced; }
+    bool wasReplaced() const { return m_client->isReplaced(); }
 
     // Registers with the host (and starts playing when asked).
     void start();
@@ -79,8 +79,7 @@ private:
     std::uint64_t m_registrationRound = 0;
     std::shared_ptr<platform::DirectoryWatchSource> m_hostFolderWatch;
     bool m_waitingForHost = false;
-    bool m_wasReplaced = false;
-    // The host's socket when the link was taken from this one.
+    // The host's socket when the link was taken from this one, until it comes back or the wait ends.
     std::optional<SocketIdentity> m_replacedOnHost;
     std::mutex m_recordMutex;
     std::ofstream m_recordStream;
