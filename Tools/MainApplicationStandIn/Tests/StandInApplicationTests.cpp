@@ -3,6 +3,7 @@
 #include "MainApplicationStandIn/StandInApplication.hpp"
 
 #include "MUVXPC/MUVRemoteResponse.hpp"
+#include "MUVXPC/MUVRemoteTransport.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
@@ -12,11 +13,13 @@
 #include "Platform/Testing/CaseObjects.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -591,6 +594,35 @@ TEST_F(StandInApplicationTest, AStandInThatGivesWayAsItIsReplacedRegistersAgain)
     standIn->stop();
     others.clear();
     host->dispose();
+}
+
+// A host that tells the stand-in at once, again and again, that it keeps it no more: the stand-in
+// registers again each time, and the lines of each round, its own and its client's, are paced.
+TEST_F(StandInApplicationTest, AHostThatTellsItAtOnceAgainAndAgainHasItsLinesPaced)
+{
+    platform::test::ScopedBackend pacing(std::make_shared<platform::test::HeldPacing>());
+    platform::test::LogCapture log;
+    platform::test::PrivateRuntimeFolder runtime;
+    StandInOptions options;
+    options.hostName = "com.muvola.test.TellsAtOnce";
+    options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    auto registrations = std::make_shared<std::atomic<int>>(0);
+    auto named = keepNamedHost(platform::MachXPCHost::initWithName(
+        options.hostName, [registrations](const std::string&, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+            ++*registrations;
+            platform::XPCConnection::make(std::move(endpoint))->invalidate(MUVXPC::unplacedEndReason);
+            return platform::MachXPCHost::Answer::taken();
+        }));
+    ASSERT_TRUE(named);
+    named->resume();
+    auto standIn = makeApplication(options);
+    standIn->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return *registrations >= 20; }));
+    for (const auto* line : { "No longer kept to take the link to com.muvola.test.TellsAtOnce back; registering again",
+             "☎️🧑🦰 Client connected: true", "Registered with com.muvola.test.TellsAtOnce" })
+        EXPECT_LE(log.count(line), 1u) << line << " of " << registrations->load() << " registrations";
+    standIn->stop();
+    named->dispose();
 }
 
 // The panel closes while one main application waits for the link to come back from another (the host

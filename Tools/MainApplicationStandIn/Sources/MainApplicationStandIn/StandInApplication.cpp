@@ -28,6 +28,11 @@ namespace {
         return configuration;
     }
 
+    platform::PacedLog::Writer writingInto(DeferredLog& log)
+    {
+        return [log = log.shared_from_this()](const std::string& line) { log->write(platform::LogType::info, line); };
+    }
+
 } // namespace
 
 std::shared_ptr<StandInApplication> StandInApplication::make(const StandInOptions& options, double retrySeconds)
@@ -39,6 +44,12 @@ StandInApplication::StandInApplication(const StandInOptions& options, double ret
     : m_options(options)
     , m_model(std::make_shared<StandInModel>(configuration(options)))
     , m_client(MUVXPC::ServiceClient::make(options.identifier, options.hostName, m_model))
+    , m_registeredLog(writingInto(m_model->log()))
+    , m_linkEndedLog(writingInto(m_model->log()))
+    , m_replacedLog(writingInto(m_model->log()))
+    , m_unplacedLog(writingInto(m_model->log()))
+    , m_tookBackLog(writingInto(m_model->log()))
+    , m_hostWentLog(writingInto(m_model->log()))
     , m_retrySeconds(retrySeconds)
 {
     if (options.recordFile) {
@@ -64,8 +75,7 @@ void StandInApplication::replaced()
     if (!m_running)
         return;
     m_replacedOnHost = hostSocketIdentity();
-    m_model->log().write(platform::LogType::info,
-        "Replaced by another main application on " + m_options.hostName + "; waiting for it to go");
+    m_replacedLog.write("Replaced by another main application on " + m_options.hostName + "; waiting for it to go");
     // The host that would give the link back may go first: then this registers with the next.
     watchForHost();
 }
@@ -75,8 +85,7 @@ void StandInApplication::unplaced()
     if (!m_running)
         return;
     m_replacedOnHost.reset();
-    m_model->log().write(platform::LogType::info,
-        "No longer kept to take the link to " + m_options.hostName + " back; registering again");
+    m_unplacedLog.write("No longer kept to take the link to " + m_options.hostName + " back; registering again");
     registerWithHost();
 }
 
@@ -87,7 +96,7 @@ void StandInApplication::tookLinkBack()
         return;
     m_replacedOnHost.reset();
     stopWatchingForHost();
-    m_model->log().write(platform::LogType::info,
+    m_tookBackLog.write(
         "Took the link to " + m_options.hostName + " back from the main application that replaced this one");
 }
 
@@ -113,7 +122,7 @@ void StandInApplication::start()
     std::weak_ptr<StandInApplication> weak = weak_from_this();
     auto linkEnded = [weak] {
         if (auto self = weak.lock()) {
-            self->m_model->log().write(platform::LogType::info, "The link to the panel ended");
+            self->m_linkEndedLog.write("The link to the panel ended");
             // Whatever link this one waited to be given back, the host has let it go (it was told so):
             // it registers again.
             self->m_replacedOnHost.reset();
@@ -162,6 +171,8 @@ void StandInApplication::stop()
     m_client->setUnplacedHandler(nullptr);
     m_client->invalidate();
     m_model->removeTemporaryFiles();
+    for (auto* paced : { &m_registeredLog, &m_linkEndedLog, &m_replacedLog, &m_unplacedLog, &m_tookBackLog, &m_hostWentLog })
+        paced->flush();
     // The link may hold the model after the program ends: what it logged goes out now.
     m_model->log().flush();
 }
@@ -188,7 +199,7 @@ void StandInApplication::registerWithHost()
             return self->waitForHost();
         self->m_waitingForHost = false;
         if (result.taken())
-            self->m_model->log().write(platform::LogType::info,
+            self->m_registeredLog.write(
                 "Registered with " + self->m_options.hostName + " as " + self->m_options.identifier);
         else
             self->scheduleRegistration(); // refused (the panel could not connect back, say): again
@@ -254,7 +265,7 @@ void StandInApplication::watchForHost()
                 return;
             self->m_client->invalidate();
             self->m_replacedOnHost.reset();
-            self->m_model->log().write(platform::LogType::info,
+            self->m_hostWentLog.write(
                 "The host " + self->m_options.hostName + " that gave the link to another main application went");
         }
         if (self->hostIsPublished())

@@ -6,6 +6,7 @@
 #include "MUVXPC/ServiceClient.hpp"
 
 #include "Platform/Dispatch/DirectoryWatchSource.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -72,6 +73,14 @@ private:
     StandInOptions m_options;
     std::shared_ptr<StandInModel> m_model;
     std::shared_ptr<MUVXPC::ServiceClient> m_client;
+    // The lines of the link's events, which the panel's host and whoever registers with it can cause
+    // at will (replacing this one, giving the link back, ending it, telling it at once): paced.
+    platform::PacedLog m_registeredLog;
+    platform::PacedLog m_linkEndedLog;
+    platform::PacedLog m_replacedLog;
+    platform::PacedLog m_unplacedLog;
+    platform::PacedLog m_tookBackLog;
+    platform::PacedLog m_hostWentLog;
     double m_retrySeconds;
     bool m_running = false;
     bool m_stopped = false;
