@@ -32,6 +32,10 @@ using platform::test::spinMainLoopUntilQueuedWorkRan;
 TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplicationsPlaceAlone)
 {
     const std::string name = "com.example.unreachable";
+    // The main application holds the link a second on the host's clock, each registrant that links
+    // after it no time at all, however long the machine takes.
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     auto host = makeHost(name);
     auto counters = watch(host);
     host->start();
@@ -78,6 +82,7 @@ TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplic
 
     // Registrants that link, each replacing the one before, keep their listeners and never accept;
     // once they all go, the link comes back to the main application.
+    clock->advance(std::chrono::seconds(1));
     std::vector<RawListener> linking;
     for (int i = 0; i < 12; ++i) {
         linking.emplace_back(RawListener::State::unread);
@@ -161,7 +166,7 @@ struct Registrant {
 } // namespace
 
 // Whoever registers before, between or after it, and however briefly each held the link, the main
-// application has the link back within two seconds of the others going: one replaced within moments
+// application has the link back once the others go: one replaced within moments
 // never pushes out the one that held the link, and one that loses its place is told, and registers
 // again.
 TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers)
@@ -192,6 +197,10 @@ TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers
         { 2, 10, true, milliseconds(0), milliseconds(30) },
     };
     const std::string name = "com.example.orders";
+    // Holds on the host's clock, moved on by hand: the order of who held it longer is the row's at any
+    // speed.
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     auto host = makeHost(name);
     host->start();
     for (const auto& order : orders) {
@@ -206,13 +215,13 @@ TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers
                 others.push_back(std::make_unique<Registrant>(name, order.othersServe));
                 if (mustBeTaken)
                     ASSERT_TRUE(others.back()->taken);
-                std::this_thread::sleep_for(hold);
+                clock->advance(hold);
             }
         };
         registerOthers(order.before, {}, true);
         MainApplication main(name);
         ASSERT_TRUE(registerAndWait(*main.client).value_or(Registration {}).taken());
-        std::this_thread::sleep_for(order.holds);
+        clock->advance(order.holds);
         registerOthers(order.after, order.othersHold, false);
         const auto gone = std::chrono::steady_clock::now();
         for (auto& other : others)
@@ -478,15 +487,13 @@ TEST_F(ServiceTest, TwoClientsThatRegisterAgainWhenToldSettleBesideLongerHolders
     // Not taken where the first, told at once, registered again before its answer came.
     registerAndWait(*second.client);
     // Settled: a holder gave way, one of the two is linked and the other waits, replaced. Together the
-    // two gain about a second a second, so a few seconds are plenty; taking the link from each other
-    // for good, they would settle only after a single turn longer than a holder's.
-    const bool settled = spinMainLoopUntil(
-        [&] {
-            return log.contains("☎️ Client com.example.kept lost its place")
-                && first.client->isConnected() != second.client->isConnected() && first.client->currentListener()
-                && second.client->currentListener();
-        },
-        8);
+    // two gain what the link is held meanwhile, whatever the machine's speed; taking the link from each
+    // other for good, they would settle only after a single turn longer than a holder's.
+    const bool settled = spinMainLoopUntil([&] {
+        return log.contains("☎️ Client com.example.kept lost its place")
+            && first.client->isConnected() != second.client->isConnected() && first.client->currentListener()
+            && second.client->currentListener();
+    });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(settled) << first.registrations->load() << " and " << second.registrations->load()
                          << " registrations again in " << seconds << " s";

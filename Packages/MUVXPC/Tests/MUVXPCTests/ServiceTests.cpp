@@ -740,7 +740,8 @@ TEST_F(ServiceTest, AMainThreadThatWaitsForTheLinkHearsOfIt)
 }
 
 // A client is released where its owner lets it go, even while a link thread is inside one of its
-// callbacks: its line is said then, its connections end, and none of its handlers runs after.
+// callbacks: its line is said then, its connections end, the release returns once that callback has,
+// and none of its handlers runs after.
 TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCallback)
 {
     const std::string name = "com.example.released-in-callback";
@@ -749,11 +750,16 @@ TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCal
     auto client = makeClient("held", name, std::make_shared<ScriptedModel>());
     ASSERT_TRUE(registerAndWait(*client).value_or(Registration {}).taken());
     struct Gate {
-        std::atomic<bool> inside { false }, open { false };
+        std::atomic<bool> inside { false }, open { false }, left { false };
         std::atomic<int> laterHandlers { 0 };
     };
     auto gate = std::make_shared<Gate>();
-    // The link's end holds the connection's thread in the client's callback until the owner let go.
+    // The link's end holds the connection's thread in the client's callback until the owner's release
+    // has begun (its line said).
+    const int token = platform::addLogObserver([gate](const platform::LogEntry& entry) {
+        if (entry.message == "* { ServiceClient held }")
+            gate->open = true;
+    });
     client->setConnectionHandler([gate](bool connected) {
         if (connected)
             return;
@@ -761,6 +767,7 @@ TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCal
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!gate->open && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
+        gate->left = true;
     });
     client->setInvalidationHandler([gate] { ++gate->laterHandlers; });
     std::weak_ptr<ServiceClient> weak = client;
@@ -769,10 +776,11 @@ TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCal
     {
         LogCapture log;
         client.reset();
+        EXPECT_TRUE(gate->left);
         EXPECT_TRUE(weak.expired());
         EXPECT_TRUE(log.contains("* { ServiceClient held }"));
     }
-    gate->open = true;
+    platform::removeLogObserver(token);
     ASSERT_TRUE(spinMainLoopUntil([&] { return !host->isConnected(); }));
     spinMainLoopUntilQueuedWorkRan();
     EXPECT_EQ(gate->laterHandlers, 0);
