@@ -104,14 +104,16 @@ namespace {
 
 // The main application as the stand-in behaves: told the link broke, or not taken (another registration
 // came between its own and the answer), it registers again; replaced, it waits to be given the link back.
+// One registration at a time (main thread): a registration told at once is both told and not taken,
+// and two registrations of its own would replace each other.
 struct MainApplication {
     explicit MainApplication(const std::string& hostName)
         : client(makeClient("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>()))
     {
         std::weak_ptr<ServiceClient> weak = client;
-        client->setInvalidationHandler([weak, ended = ended, left = left] {
+        client->setInvalidationHandler([weak, ended = ended, left = left, registering = registering] {
             ++*ended;
-            registerAgain(weak, left);
+            registerAgain(weak, left, registering);
         });
     }
     ~MainApplication() { leave(); }
@@ -121,19 +123,24 @@ struct MainApplication {
         client->setInvalidationHandler(nullptr);
         client->invalidate();
     }
-    static void registerAgain(std::weak_ptr<ServiceClient> weak, std::shared_ptr<std::atomic<bool>> left)
+    static void registerAgain(
+        std::weak_ptr<ServiceClient> weak, std::shared_ptr<std::atomic<bool>> left, std::shared_ptr<bool> registering)
     {
         auto client = weak.lock();
-        if (!client || *left)
+        // Neither linked nor replaced can it become but by a registration of its own.
+        if (!client || *left || *registering || client->isConnected() || client->isReplaced())
             return;
-        client->start([weak, left](bool taken) {
+        *registering = true;
+        client->start([weak, left, registering](bool taken) {
+            *registering = false;
             if (!taken)
-                registerAgain(weak, left);
+                registerAgain(weak, left, registering);
         });
     }
     std::shared_ptr<ServiceClient> client;
     std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<bool>> left = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<bool> registering = std::make_shared<bool>(false);
 };
 
 // Another process registering under the main application's name: with a client that serves the
