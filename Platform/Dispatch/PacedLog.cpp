@@ -17,7 +17,7 @@ struct PacedLog::Waiting {
 
 struct PacedLog::State {
     State(Writer writer, LogThrottle::Duration interval)
-        : writer(writer)
+        : writer(std::move(writer))
         , throttle(interval)
     {
     }
@@ -37,7 +37,7 @@ struct PacedLog::State {
 };
 
 PacedLog::PacedLog(Writer writer, LogThrottle::Duration interval)
-    : m_state(std::make_shared<State>(writer, interval))
+    : m_state(std::make_shared<State>(std::move(writer), interval))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch/LogThrottle.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@ namespace platform {
 // the end of a flood is counted too. Any thread.
 class PacedLog {
 public:
-    // Writes a line. It must hold nothing of the owner: a timer may run it after the owner is gone.
-    using Writer = void (*)(const std::string& line);
+    // Writes a line. It must hold nothing of the owner but where the line goes (a log of its own, say):
+    // a timer may run it after the owner is gone, on another thread.
+    using Writer = std::function<void(const std::string& line)>;
 
     explicit PacedLog(Writer writer, LogThrottle::Duration interval = std::chrono::seconds(1));
     // Writes what is held back.

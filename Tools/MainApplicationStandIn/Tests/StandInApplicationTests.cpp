@@ -3,6 +3,7 @@
 #include "MainApplicationStandIn/StandInApplication.hpp"
 
 #include "MUVXPC/MUVRemoteResponse.hpp"
+#include "MUVXPC/MUVRemoteTransport.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
@@ -12,10 +13,13 @@
 #include "Platform/Testing/CaseObjects.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/RawPeer.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/MachXPCHost.hpp"
+#include "Platform/XPC/XPCConnection.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -42,6 +47,15 @@ namespace {
 
 struct HostCounters {
     std::atomic<int> connected { 0 }, invalidated { 0 };
+};
+
+// The host's clock of how long each client held the link, standing still until the case moves it on:
+// who gives way then does not hang on how fast the machine runs.
+struct HeldHoldClock : ServiceHost::HoldClock {
+    using Clock = MUVXPC::ReplacedClients::Clock;
+    Clock::time_point now() const override { return Clock::time_point(Clock::duration(ticks.load())); }
+    void advance(Clock::duration by) { ticks += by.count(); }
+    std::atomic<Clock::duration::rep> ticks { 0 };
 };
 
 // The stand-ins, hosts and named hosts of a case end with it: a stand-in's client let go on a thread
@@ -453,8 +467,11 @@ TEST_F(StandInApplicationTest, AReplacedStandInLeavesTheLinkToTheNewerOneAndTake
     platform::test::PrivateRuntimeFolder runtime;
     ReplacedStandIn two("com.muvola.test.TwoStandIns");
     ASSERT_TRUE(two.start());
-    EXPECT_TRUE(log.contains("Replaced by another main application on com.muvola.test.TwoStandIns; "
-                             "waiting for it to go"));
+    // Heard on the main thread after the client's state changed.
+    EXPECT_TRUE(spinMainLoopUntil([&] {
+        return log.contains("Replaced by another main application on com.muvola.test.TwoStandIns; "
+                            "waiting for it to go");
+    }));
     EXPECT_FALSE(log.contains("The link to the panel ended"));
 
     ASSERT_TRUE(spinPastRegistrationRetries());
@@ -470,8 +487,10 @@ TEST_F(StandInApplicationTest, AReplacedStandInLeavesTheLinkToTheNewerOneAndTake
     ASSERT_TRUE(spinMainLoopUntil([&] { return two.counters->connected == 3 && !two.older->wasReplaced(); }, 10));
     EXPECT_EQ(two.host->remoteClientIdentifier(), "com.muvola.MUV.older");
     EXPECT_TRUE(two.older->isConnected());
-    EXPECT_TRUE(log.contains("Took the link to com.muvola.test.TwoStandIns back from the main application that "
-                             "replaced this one"));
+    EXPECT_TRUE(spinMainLoopUntil([&] {
+        return log.contains("Took the link to com.muvola.test.TwoStandIns back from the main application that "
+                            "replaced this one");
+    }));
     ReplyBox<double> duration;
     two.host->remoteClientProxy()->muvRemoteTimelineDurationWithCompletionHandler([&](double s) { duration.set(s); });
     ASSERT_TRUE(spinMainLoopUntil([&] { return duration.has(); }, 10));
@@ -516,15 +535,17 @@ TEST_F(StandInApplicationTest, AReplacedStandInThatLosesItsPlaceRegistersAgain)
 {
     platform::test::LogCapture log;
     platform::test::PrivateRuntimeFolder runtime;
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     ReplacedStandIn two("com.muvola.test.LosesItsPlace");
     ASSERT_TRUE(two.start());
-    platform::test::spinMainLoop(0.5); // the newer holds the link longer than the older did
+    clock->advance(std::chrono::milliseconds(500)); // the newer holds the link longer than the older did
     // The older, the newer and seven of these fill the eight places; the eighth takes the older's.
     std::vector<std::unique_ptr<SilentRegistrant>> others;
     for (int i = 0; i < 8; ++i) {
         others.push_back(std::make_unique<SilentRegistrant>(two.options.hostName));
         ASSERT_TRUE(others.back()->taken);
-        platform::test::spinMainLoop(0.2);
+        clock->advance(std::chrono::milliseconds(200));
     }
     EXPECT_TRUE(log.contains("☎️ Client com.muvola.MUV.older lost its place to take the link back on "
                              "com.muvola.test.LosesItsPlace; told to register again"));
@@ -547,13 +568,15 @@ TEST_F(StandInApplicationTest, AStandInThatGivesWayAsItIsReplacedRegistersAgain)
     StandInOptions options;
     options.hostName = "com.muvola.test.GivesWayAtOnce";
     options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     auto counters = std::make_shared<HostCounters>();
     auto host = startHost(options.hostName, counters);
     std::vector<std::unique_ptr<SilentRegistrant>> others;
     for (int i = 0; i < 8; ++i) {
         others.push_back(std::make_unique<SilentRegistrant>(options.hostName));
         ASSERT_TRUE(others.back()->taken);
-        platform::test::spinMainLoop(0.2);
+        clock->advance(std::chrono::milliseconds(200));
     }
     auto standIn = makeApplication(options);
     standIn->start();
@@ -571,6 +594,35 @@ TEST_F(StandInApplicationTest, AStandInThatGivesWayAsItIsReplacedRegistersAgain)
     standIn->stop();
     others.clear();
     host->dispose();
+}
+
+// A host that tells the stand-in at once, again and again, that it keeps it no more: the stand-in
+// registers again each time, and the lines of each round, its own and its client's, are paced.
+TEST_F(StandInApplicationTest, AHostThatTellsItAtOnceAgainAndAgainHasItsLinesPaced)
+{
+    platform::test::ScopedBackend pacing(std::make_shared<platform::test::HeldPacing>());
+    platform::test::LogCapture log;
+    platform::test::PrivateRuntimeFolder runtime;
+    StandInOptions options;
+    options.hostName = "com.muvola.test.TellsAtOnce";
+    options.fixturesFolder = MUV_STANDIN_FIXTURES;
+    auto registrations = std::make_shared<std::atomic<int>>(0);
+    auto named = keepNamedHost(platform::MachXPCHost::initWithName(
+        options.hostName, [registrations](const std::string&, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+            ++*registrations;
+            platform::XPCConnection::make(std::move(endpoint))->invalidate(MUVXPC::unplacedEndReason);
+            return platform::MachXPCHost::Answer::taken();
+        }));
+    ASSERT_TRUE(named);
+    named->resume();
+    auto standIn = makeApplication(options);
+    standIn->start();
+    ASSERT_TRUE(spinMainLoopUntil([&] { return *registrations >= 20; }));
+    for (const auto* line : { "No longer kept to take the link to com.muvola.test.TellsAtOnce back; registering again",
+             "☎️🧑🦰 Client connected: true", "Registered with com.muvola.test.TellsAtOnce" })
+        EXPECT_LE(log.count(line), 1u) << line << " of " << registrations->load() << " registrations";
+    standIn->stop();
+    named->dispose();
 }
 
 // The panel closes while one main application waits for the link to come back from another (the host

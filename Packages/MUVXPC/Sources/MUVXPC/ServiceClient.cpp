@@ -6,8 +6,11 @@
 #include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Log/OSLog.hpp"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace MUVXPC {
@@ -19,6 +22,48 @@ namespace {
     {
         NSLog(line);
     }
+
+    // The handler calls under way, by thread: once closed, none starts, and closing waits for those of
+    // other threads to end (the closing thread's own, a handler that lets go of the client, goes on).
+    class HandlerCalls {
+    public:
+        // Runs `call` unless closed.
+        template <typename Call> void run(Call&& call)
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_closed)
+                    return;
+                m_callers.push_back(std::this_thread::get_id());
+            }
+            struct Leave {
+                HandlerCalls& calls;
+                ~Leave() { calls.leave(); }
+            } leave { *this };
+            call();
+        }
+        void closeAndWait()
+        {
+            std::unique_lock lock(m_mutex);
+            m_closed = true;
+            const auto self = std::this_thread::get_id();
+            m_ended.wait(lock, [&] {
+                return std::all_of(m_callers.begin(), m_callers.end(), [&](auto caller) { return caller == self; });
+            });
+        }
+
+    private:
+        void leave()
+        {
+            std::lock_guard lock(m_mutex);
+            m_callers.erase(std::find(m_callers.begin(), m_callers.end(), std::this_thread::get_id()));
+            m_ended.notify_all();
+        }
+        std::mutex m_mutex;
+        std::condition_variable m_ended;
+        std::vector<std::thread::id> m_callers;
+        bool m_closed = false;
+    };
 } // namespace
 
 // The client's state and handlers, which the listeners (as their delegate), the registration and the
@@ -30,6 +75,9 @@ public:
     Core(std::string identifier, std::string hostName, std::shared_ptr<MUVRemoteModel> delegate)
         : hostName(std::move(hostName))
         , identifier(std::move(identifier))
+        , m_connectedLog(writeClientLine)
+        , m_answeredLateLog(writeClientLine)
+        , m_noDelegateLog(writeClientLine)
         , m_resumedLog(writeClientLine)
         , m_tookBackLog(writeClientLine)
         , m_replacedLog(writeClientLine)
@@ -54,6 +102,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_state == State::linked;
     }
+    bool isReplaced() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_state == State::replaced;
+    }
     bool isReleased() const
     {
         std::lock_guard lock(m_mutex);
@@ -63,11 +116,6 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_currentListener;
-    }
-    void setCurrentListener(std::shared_ptr<platform::XPCListener> listener)
-    {
-        std::lock_guard lock(m_mutex);
-        m_currentListener = std::move(listener);
     }
 
     void startRegistration(std::function<void(const platform::MachXPCService::Result&)> completionHandler);
@@ -106,23 +154,38 @@ private:
     void registrationAnswered(std::uint64_t registration, platform::MachXPCService::Result result,
         const std::function<void(const platform::MachXPCService::Result&)>& completionHandler);
     void logRegistration(const platform::MachXPCService::Result& result);
+    bool acceptUnplaced(platform::XPCListener& listener);
     void connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted);
-    // The accepted connections still there, for invalidating; the list is emptied.
-    std::vector<std::shared_ptr<platform::XPCConnection>> takeAcceptedLocked();
+    // What the client ends as it ends: its accepted connections and its listener.
+    struct Ending {
+        std::vector<std::shared_ptr<platform::XPCConnection>> connections;
+        std::shared_ptr<platform::XPCListener> listener;
+    };
+    // Called with m_mutex held: the state ended, what it ends taken. Ended by endAll() once the locks
+    // are let go, so that nothing is called out under them.
+    Ending endLocked();
+    static void endAll(Ending ending);
     // Called with m_telling held, after the change is made: connectionHandler with `connected`, here,
     // then `then` (if any) posted to the main thread.
     void tellLocked(bool connected, platform::Guarded<Handler> Core::*then = nullptr);
     void runOnMain(std::function<void(Core&)> task);
 
-    // Lines the host's end causes at will, by connecting, replacing the client and letting it back: paced.
+    // Lines the host's end causes at will, by answering, connecting, replacing the client and letting it
+    // back: paced.
+    platform::PacedLog m_connectedLog;
+    platform::PacedLog m_answeredLateLog;
+    platform::PacedLog m_noDelegateLog;
     platform::PacedLog m_resumedLog;
     platform::PacedLog m_tookBackLog;
     platform::PacedLog m_replacedLog;
     platform::PacedLog m_refusedLog;
     platform::PacedLog m_unplacedLog;
     // Held from a change of the state until it is told: the changes are told one at a time, in their
-    // order, the handlers posted to the main thread in it too. Taken before m_mutex.
+    // order, the handlers posted to the main thread in it too. Taken only where the state changes in a
+    // way that is told (never to take a connection that changes nothing, which a connectionHandler may
+    // wait for), before m_mutex; nothing but the handler is called out under it.
     std::mutex m_telling;
+    HandlerCalls m_handlerCalls;
     mutable std::mutex m_mutex;
     // Whether the latest registration found no host: said once until another outcome.
     bool m_foundNoHost = false;
@@ -159,17 +222,16 @@ ServiceClient::~ServiceClient()
 
 void ServiceClient::Core::release()
 {
-    std::vector<std::shared_ptr<platform::XPCConnection>> connections;
-    std::shared_ptr<platform::XPCListener> listener;
+    Ending ending;
     {
         std::lock_guard lock(m_mutex);
         m_released = true;
-        m_state = State::ended;
         m_delegate.reset();
         m_connection.reset();
-        connections = takeAcceptedLocked();
-        listener = std::move(m_currentListener);
+        ending = endLocked();
     }
+    // A call begun on another thread ends before the owner goes on, and none starts after.
+    m_handlerCalls.closeAndWait();
     interruptionHandler.set(nullptr);
     invalidationHandler.set(nullptr);
     replacementHandler.set(nullptr);
@@ -177,12 +239,10 @@ void ServiceClient::Core::release()
     connectionHandler.set(nullptr);
     // A resumed connection lives until it ends: left, it would go on serving the host with nobody to
     // own it. Their handlers find the client released.
-    for (auto& connection : connections)
-        connection->invalidate();
-    if (listener) {
-        listener->setDelegate({});
-        listener->invalidate();
-    }
+    endAll(std::move(ending));
+    m_connectedLog.flush();
+    m_answeredLateLog.flush();
+    m_noDelegateLog.flush();
     m_resumedLog.flush();
     m_tookBackLog.flush();
     m_replacedLog.flush();
@@ -190,15 +250,27 @@ void ServiceClient::Core::release()
     m_unplacedLog.flush();
 }
 
-std::vector<std::shared_ptr<platform::XPCConnection>> ServiceClient::Core::takeAcceptedLocked()
+ServiceClient::Core::Ending ServiceClient::Core::endLocked()
 {
-    std::vector<std::shared_ptr<platform::XPCConnection>> connections;
+    m_state = State::ended;
+    Ending ending;
     for (auto& accepted : m_accepted) {
         if (auto connection = accepted.lock())
-            connections.push_back(std::move(connection));
+            ending.connections.push_back(std::move(connection));
     }
     m_accepted.clear();
-    return connections;
+    ending.listener = std::move(m_currentListener);
+    return ending;
+}
+
+void ServiceClient::Core::endAll(Ending ending)
+{
+    for (auto& connection : ending.connections)
+        connection->invalidate();
+    if (ending.listener) {
+        ending.listener->setDelegate({});
+        ending.listener->invalidate();
+    }
 }
 
 const std::string& ServiceClient::hostName() const
@@ -224,6 +296,11 @@ void ServiceClient::setDelegate(std::shared_ptr<MUVRemoteModel> delegate)
 bool ServiceClient::isConnected() const
 {
     return m_core->isConnected();
+}
+
+bool ServiceClient::isReplaced() const
+{
+    return m_core->isReplaced();
 }
 
 ServiceClient::Handler ServiceClient::interruptionHandler() const
@@ -281,11 +358,6 @@ std::shared_ptr<platform::XPCListener> ServiceClient::currentListener() const
     return m_core->currentListener();
 }
 
-void ServiceClient::setCurrentListener(std::shared_ptr<platform::XPCListener> listener)
-{
-    m_core->setCurrentListener(std::move(listener));
-}
-
 void ServiceClient::start(std::function<void(bool taken)> completionHandler)
 {
     m_core->startRegistration(completionHandler
@@ -297,12 +369,6 @@ void ServiceClient::start(std::function<void(bool taken)> completionHandler)
 void ServiceClient::start(std::function<void(const platform::MachXPCService::Result&)> completionHandler)
 {
     m_core->startRegistration(std::move(completionHandler));
-}
-
-bool ServiceClient::shouldAcceptNewConnection(
-    platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection)
-{
-    return m_core->shouldAcceptNewConnection(listener, std::move(connection));
 }
 
 void ServiceClient::invalidate()
@@ -325,7 +391,8 @@ void ServiceClient::Core::logRegistration(const platform::MachXPCService::Result
         return;
     }
     if (result.taken()) {
-        NSLog("☎️🧑🦰 Client connected: true");
+        // Paced: a host that ends the link at once can have the client register again and again.
+        m_connectedLog.write("☎️🧑🦰 Client connected: true");
         return;
     }
     // Paced: a host short of descriptors refuses every try until it has one to spare.
@@ -350,7 +417,11 @@ void ServiceClient::Core::startRegistration(
     auto listener = platform::XPCListener::anonymousListener();
     listener->setDelegate(weak_from_this());
     listener->resume();
-    setCurrentListener(listener); // an earlier listener is released without being invalidated
+    {
+        // An earlier listener is released without being invalidated.
+        std::lock_guard lock(m_mutex);
+        m_currentListener = listener;
+    }
 
     std::weak_ptr<Core> weakSelf = weak_from_this();
     platform::MachXPCService::registerListener(listener, identifier, hostName,
@@ -364,14 +435,11 @@ void ServiceClient::Core::startRegistration(
 void ServiceClient::Core::registrationAnswered(std::uint64_t registration, platform::MachXPCService::Result result,
     const std::function<void(const platform::MachXPCService::Result&)>& completionHandler)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        // A client released before the answer reaches it stays silent.
-        if (m_released)
-            return;
-    }
-    logRegistration(result);
     std::lock_guard telling(m_telling);
+    // A client released before the answer reaches it stays silent.
+    if (isReleased())
+        return;
+    logRegistration(result);
     bool current = false;
     bool linked = false;
     {
@@ -395,7 +463,7 @@ void ServiceClient::Core::registrationAnswered(std::uint64_t registration, platf
                 // a newer registration took the link): the answer connects nothing, or the client would
                 // stay connected to no one. Decided under the lock that the end takes too.
                 if (result.taken())
-                    NSLog("☎️🧑🦰 The link ended before its registration was answered");
+                    m_answeredLateLog.write("☎️🧑🦰 The link ended before its registration was answered");
                 break;
             }
             linked = m_state == State::linked;
@@ -413,45 +481,42 @@ void ServiceClient::Core::registrationAnswered(std::uint64_t registration, platf
 bool ServiceClient::Core::shouldAcceptNewConnection(
     platform::XPCListener& listener, std::shared_ptr<platform::XPCConnection> connection)
 {
+    // The host no longer keeps the client to give it the link back: a connection its host ended before
+    // it started, saying so. Heard with or without a delegate.
+    if (connection->peerEndReason() == std::string(unplacedEndReason))
+        return acceptUnplaced(listener);
     auto model = delegate();
     if (!model) {
+        // Paced: the host may connect again and again.
         if (!isReleased())
-            NSLog("☎️🧑🦰 Error: delegate is nil, no connection will be made");
+            m_noDelegateLog.write("☎️🧑🦰 Error: delegate is nil, no connection will be made");
         return false;
     }
-    // The host no longer keeps the client to give it the link back: a connection its host ended before
-    // it started, saying so.
-    const bool unplaced = connection->peerEndReason() == std::string(unplacedEndReason);
-    std::lock_guard telling(m_telling);
+    // Only a connection that gives a replaced client the link back changes what is told: only then is
+    // the telling lock taken, so that a connectionHandler that waits for its link (the host's first
+    // call, on this very connection) does not hold it back.
+    std::unique_lock telling(m_telling, std::defer_lock);
     bool tookBack = false;
-    {
-        std::lock_guard lock(m_mutex);
-        // The host may connect while the client is being invalidated: refused, the listener ends it.
-        if (m_released || m_state == State::ended)
-            return false;
-        if (unplaced) {
-            // Only of the latest registration, and only while it counts: told before its link's end got
-            // here (that end is then of no more account), or while the client waits, replaced.
-            if (&listener != m_currentListener.get() || m_state == State::idle)
+    for (bool decided = false; !decided;) {
+        {
+            std::lock_guard lock(m_mutex);
+            // The host may connect while the client is being invalidated: refused, the listener ends it.
+            if (m_released || m_state == State::ended)
                 return false;
-            m_state = State::ended;
-            m_connection.reset();
-        } else {
-            m_connection = connection; // an earlier one goes on until it ends or the client is invalidated
-            std::erase_if(m_accepted, [](const auto& accepted) { return accepted.expired(); });
-            m_accepted.push_back(connection);
             // A replaced client's listener hears from the host again: the client that replaced it went.
             tookBack = m_state == State::replaced;
-            if (tookBack)
-                m_state = State::linked;
+            decided = !tookBack || telling.owns_lock();
+            if (decided) {
+                m_connection = connection; // an earlier one goes on until it ends or the client is invalidated
+                std::erase_if(m_accepted, [](const auto& accepted) { return accepted.expired(); });
+                m_accepted.push_back(connection);
+                if (tookBack)
+                    m_state = State::linked;
+            }
         }
-    }
-    if (unplaced) {
-        invalidate();
-        m_unplacedLog.write("☎️🧑🦰 Client " + identifier + " is no longer kept to take the link back on "
-            + hostName + "; registers again");
-        tellLocked(false, &Core::unplacedHandler);
-        return false;
+        // Replaced: taken again with the telling lock first, and the state looked at anew.
+        if (!decided)
+            telling.lock();
     }
     std::weak_ptr<Core> weakSelf = weak_from_this();
     std::weak_ptr<platform::XPCConnection> weakConnection = connection;
@@ -474,55 +539,89 @@ bool ServiceClient::Core::shouldAcceptNewConnection(
     return true;
 }
 
+bool ServiceClient::Core::acceptUnplaced(platform::XPCListener& listener)
+{
+    Ending ending;
+    {
+        std::lock_guard telling(m_telling);
+        {
+            std::lock_guard lock(m_mutex);
+            // Only of the latest registration, and only while it counts: told before its link's end got
+            // here (that end is then of no more account), or while the client waits, replaced.
+            if (m_released || m_state == State::ended || m_state == State::idle
+                || &listener != m_currentListener.get())
+                return false;
+            m_connection.reset();
+            ending = endLocked();
+        }
+        m_unplacedLog.write("☎️🧑🦰 Client " + identifier + " is no longer kept to take the link back on " + hostName
+            + "; registers again");
+        tellLocked(false, &Core::unplacedHandler);
+    }
+    endAll(std::move(ending));
+    return false;
+}
+
 void ServiceClient::Core::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
 {
     const auto reason = connection ? connection->peerEndReason() : std::nullopt;
-    std::lock_guard telling(m_telling);
-    End end = End::broke;
+    Ending ending;
     {
-        // A connection that a newer one replaced no longer speaks for the client.
-        std::lock_guard lock(m_mutex);
-        std::erase_if(m_accepted, [&](const auto& accepted) {
-            auto held = accepted.lock();
-            return !held || held == connection;
-        });
-        if (m_released || !connection || connection != m_connection)
-            return;
-        if (interrupted)
-            end = End::interrupted;
-        // The owner's invalidate() ends the client, whatever the host said meanwhile.
-        else if (m_state != State::ended && reason == std::string(replacedEndReason))
-            end = End::replaced;
-        else if (m_state != State::ended && reason == std::string(unplacedEndReason))
-            end = End::unplaced;
-        // With the state, so that a registration answer still on its way cannot undo it. A replaced
-        // client keeps its listener for the link to come back to.
-        m_state = end == End::replaced ? State::replaced : (end == End::interrupted ? State::idle : State::ended);
+        std::lock_guard telling(m_telling);
+        End end = End::broke;
+        {
+            // A connection that a newer one replaced no longer speaks for the client.
+            std::lock_guard lock(m_mutex);
+            std::erase_if(m_accepted, [&](const auto& accepted) {
+                auto held = accepted.lock();
+                return !held || held == connection;
+            });
+            if (m_released || !connection || connection != m_connection)
+                return;
+            if (interrupted)
+                end = End::interrupted;
+            // The owner's invalidate() ends the client, whatever the host said meanwhile.
+            else if (m_state != State::ended && reason == std::string(replacedEndReason))
+                end = End::replaced;
+            else if (m_state != State::ended && reason == std::string(unplacedEndReason))
+                end = End::unplaced;
+            // With the state, so that a registration answer still on its way cannot undo it. A replaced
+            // client keeps its listener for the link to come back to.
+            if (end == End::broke || end == End::unplaced)
+                ending = endLocked();
+            else
+                m_state = end == End::replaced ? State::replaced : State::idle;
+        }
+        if (end == End::replaced)
+            m_replacedLog.write(
+                "☎️🧑🦰 Client " + identifier + " was replaced on " + hostName + " by a newer registration");
+        if (end == End::unplaced)
+            m_unplacedLog.write("☎️🧑🦰 Client " + identifier + " is no longer kept to take the link back on "
+                + hostName + "; registers again");
+        switch (end) {
+        case End::interrupted:
+            tellLocked(false, &Core::interruptionHandler);
+            break;
+        case End::broke:
+            tellLocked(false, &Core::invalidationHandler);
+            break;
+        case End::replaced:
+            tellLocked(false, &Core::replacementHandler);
+            break;
+        case End::unplaced:
+            tellLocked(false, &Core::unplacedHandler);
+            break;
+        }
     }
-    if (end == End::broke || end == End::unplaced)
-        invalidate();
-    if (end == End::replaced)
-        m_replacedLog.write(
-            "☎️🧑🦰 Client " + identifier + " was replaced on " + hostName + " by a newer registration");
-    if (end == End::unplaced)
-        m_unplacedLog.write("☎️🧑🦰 Client " + identifier + " is no longer kept to take the link back on "
-            + hostName + "; registers again");
-    switch (end) {
-    case End::interrupted:
-        return tellLocked(false, &Core::interruptionHandler);
-    case End::broke:
-        return tellLocked(false, &Core::invalidationHandler);
-    case End::replaced:
-        return tellLocked(false, &Core::replacementHandler);
-    case End::unplaced:
-        return tellLocked(false, &Core::unplacedHandler);
-    }
+    endAll(std::move(ending));
 }
 
 void ServiceClient::Core::tellLocked(bool connected, platform::Guarded<Handler> Core::*then)
 {
-    if (auto handler = connectionHandler.get())
-        handler(connected);
+    m_handlerCalls.run([&] {
+        if (auto handler = connectionHandler.get())
+            handler(connected);
+    });
     if (!then)
         return;
     runOnMain([then](Core& self) {
@@ -540,27 +639,19 @@ void ServiceClient::Core::runOnMain(std::function<void(Core&)> task)
     // Held weakly: a client released meanwhile runs nothing.
     std::weak_ptr<Core> weakSelf = weak_from_this();
     platform::DispatchQueue::main()->async([weakSelf, task = std::move(task)] {
-        if (auto self = weakSelf.lock(); self && !self->isReleased())
-            task(*self);
+        if (auto self = weakSelf.lock())
+            self->m_handlerCalls.run([&] { task(*self); });
     });
 }
 
 void ServiceClient::Core::invalidate()
 {
-    std::vector<std::shared_ptr<platform::XPCConnection>> connections;
-    std::shared_ptr<platform::XPCListener> listener;
+    Ending ending;
     {
         std::lock_guard lock(m_mutex);
-        m_state = State::ended;
-        connections = takeAcceptedLocked();
-        listener = std::move(m_currentListener);
+        ending = endLocked();
     }
-    for (auto& connection : connections)
-        connection->invalidate();
-    if (listener) {
-        listener->setDelegate({});
-        listener->invalidate();
-    }
+    endAll(std::move(ending));
 }
 
 } // namespace MUVXPC

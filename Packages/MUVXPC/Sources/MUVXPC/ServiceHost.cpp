@@ -269,12 +269,12 @@ ServiceHost::Taken ServiceHost::takeLinkLocked(
         // A client taking the link back keeps its place while the link is another's, or while this
         // process cannot make it.
         if (takingBack && !m_isDisposing && taken.outcome != Outcome::listenerUnreachable) {
-            if (auto unplaced = keepReplacedClientLocked(client))
+            if (auto unplaced = m_replaced.keep(client))
                 taken.unplaced.push_back(std::move(*unplaced));
         }
         return taken;
     }
-    const auto now = Clock::now();
+    const auto now = HoldClock::current()->now();
     auto& connection = prepared.connection;
     taken.replaced = std::exchange(m_connection, connection);
     taken.replacedIdentifier = m_remoteClientIdentifier;
@@ -283,8 +283,7 @@ ServiceHost::Taken ServiceHost::takeLinkLocked(
     // The replaced client may take the link back once this one goes, if it still listens then; one
     // whose link had ended already is gone.
     if (taken.replacedLive && !takingBack && m_connectionEndpoint) {
-        if (auto unplaced = keepReplacedClientLocked({ taken.replacedIdentifier.value_or("?"), m_connectionEndpoint,
-                m_liveHeldBefore + (now - m_linkedSince) })) {
+        if (auto unplaced = m_replaced.keepLive(taken.replacedIdentifier.value_or("?"), m_connectionEndpoint, now)) {
             // The client replaced now gives way at once: the end of its link tells it, and nothing else.
             taken.replacedUnplaced = unplaced->endpoint == m_connectionEndpoint;
             if (!taken.replacedUnplaced)
@@ -292,16 +291,7 @@ ServiceHost::Taken ServiceHost::takeLinkLocked(
         }
     }
     m_connectionEndpoint = client.endpoint;
-    m_linkedSince = now;
-    // A registration goes on from what its identifier's client told it lost its place held.
-    if (takingBack) {
-        m_liveHeldBefore = client.heldFor;
-    } else if (auto told = m_heldByTold.find(client.identifier); told != m_heldByTold.end()) {
-        m_liveHeldBefore = told->second;
-        m_heldByTold.erase(told);
-    } else {
-        m_liveHeldBefore = {};
-    }
+    m_replaced.linked(client, takingBack, now);
     // Connected before resuming: once resumed, the connection may end at once on another thread, and
     // its end must not be undone here. Set with the connection, as a client taking the link back does
     // so on a queue other than the registrations'.
@@ -358,29 +348,6 @@ void ServiceHost::announceLink(const Client& client, const Taken& taken, bool ta
         + (takingBack ? " took the link back on " : " connected to ") + m_identifier);
 }
 
-std::optional<ServiceHost::Client> ServiceHost::keepReplacedClientLocked(Client client)
-{
-    std::erase_if(m_replacedClients, [](const Client& each) { return each.endpoint->listenerIsGone(); });
-    m_replacedClients.push_back(std::move(client));
-    if (m_replacedClients.size() <= maximumReplacedClients)
-        return std::nullopt;
-    // Past the bound the one that held the link the shortest while gives way, of equals the latest
-    // replaced: a run of registrations replaced within moments never pushes out the client that held
-    // the link, the main application.
-    auto shortest = std::min_element(m_replacedClients.rbegin(), m_replacedClients.rend(),
-        [](const Client& a, const Client& b) { return a.heldFor < b.heldFor; });
-    auto unplaced = std::move(*shortest);
-    m_replacedClients.erase(std::next(shortest).base());
-    // Told, it registers again: the registration goes on from what it held, or two that do so would
-    // take the link from each other for good beside longer holders, each starting at nothing.
-    auto& remembered = m_heldByTold[unplaced.identifier];
-    remembered = std::max(remembered, unplaced.heldFor);
-    if (m_heldByTold.size() > maximumToldRemembered)
-        m_heldByTold.erase(std::min_element(m_heldByTold.begin(), m_heldByTold.end(),
-            [](const auto& a, const auto& b) { return a.second < b.second; }));
-    return unplaced;
-}
-
 void ServiceHost::tellUnplaced(std::vector<Client> clients, bool hostEnds)
 {
     for (auto& client : clients) {
@@ -401,17 +368,6 @@ void ServiceHost::tellUnplaced(std::vector<Client> clients, bool hostEnds)
     }
 }
 
-std::optional<ServiceHost::Client> ServiceHost::takeReplacedClientLocked()
-{
-    while (!m_replacedClients.empty()) {
-        auto client = std::move(m_replacedClients.back());
-        m_replacedClients.pop_back();
-        if (!client.endpoint->listenerIsGone())
-            return client;
-    }
-    return std::nullopt;
-}
-
 void ServiceHost::connectionEnded(const std::shared_ptr<platform::XPCConnection>& connection, bool interrupted)
 {
     std::optional<Client> takingBack;
@@ -422,7 +378,7 @@ void ServiceHost::connectionEnded(const std::shared_ptr<platform::XPCConnection>
         m_isConnected = false;
         // The live client went (an interrupted connection reconnects to it instead).
         if (!interrupted && !m_isDisposing)
-            takingBack = takeReplacedClientLocked();
+            takingBack = m_replaced.takeLatest();
         // With the change, so that a link taken meanwhile on another thread is told after it.
         runOnMain(interrupted ? &ServiceHost::m_interruptionHandler : &ServiceHost::m_invalidationHandler);
     }
@@ -451,7 +407,7 @@ void ServiceHost::giveLinkBack(std::optional<Client> client, const std::shared_p
                         std::lock_guard lock(self->m_mutex);
                         if (self->m_isDisposing || self->m_connection != endedLink)
                             return;
-                        next = self->takeReplacedClientLocked();
+                        next = self->m_replaced.takeLatest();
                     }
                     self->giveLinkBack(std::move(next), endedLink);
                 });
@@ -463,7 +419,7 @@ void ServiceHost::giveLinkBack(std::optional<Client> client, const std::shared_p
         std::lock_guard lock(m_mutex);
         if (m_isDisposing || m_connection != endedLink)
             return;
-        client = takeReplacedClientLocked();
+        client = m_replaced.takeLatest();
     }
 }
 
@@ -513,7 +469,7 @@ void ServiceHost::invalidate()
     std::vector<Client> kept;
     {
         std::lock_guard lock(m_mutex);
-        kept = std::exchange(m_replacedClients, {});
+        kept = m_replaced.takeAll();
     }
     if (auto current = connection())
         current->invalidate();
@@ -542,8 +498,8 @@ void ServiceHost::dispose()
         std::lock_guard lock(m_mutex);
         current = std::move(m_connection);
         m_connectionEndpoint.reset();
-        kept = std::exchange(m_replacedClients, {});
-        m_heldByTold.clear();
+        kept = m_replaced.takeAll();
+        m_replaced.forgetTold();
         m_remoteClientProxy.reset();
         m_isConnected = false;
     }

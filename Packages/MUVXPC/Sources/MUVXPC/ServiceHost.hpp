@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MUVXPC/MUVRemoteModel.hpp"
+#include "MUVXPC/ReplacedClients.hpp"
 
 #include "Platform/Dispatch/Guarded.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
@@ -29,10 +30,8 @@ namespace MUVXPC {
 // in the order of the changes and the last one run tells the state that holds.
 // A client that a newer registration replaced may keep listening: when the client that replaced it
 // goes, the latest such client takes the link back (it does not while the newer one runs). A few are
-// kept; past that, the one that held the link the shortest while (all its turns, and those of the
-// client of its identifier told before it) gives way, so that the main application that held the link
-// gets it back whatever other registrants do, and two that register again when told settle. A client
-// that gives way is told so (unplacedEndReason), and registers again: by the end of its link where it
+// kept; who gives way past them is ReplacedClients' rule (ReplacedClients.hpp), timed by HoldClock. A
+// client that gives way is told so (unplacedEndReason), and registers again: by the end of its link where it
 // gives way as it is replaced, else by a connection handed to its listener already ended, after its
 // link's end was sent. Every kept client is told so too when the host ends (invalidate(), dispose()).
 // A registration refused never counts among them.
@@ -52,6 +51,15 @@ public:
         virtual std::shared_ptr<platform::MachXPCHost> publish(
             const std::string& name, platform::MachXPCHost::ConnectionHandler handler);
         static std::shared_ptr<NamedHostMaker> makeDefault();
+    };
+
+    // How long each client held the link is read on this clock; tests install one of their own, so that
+    // who gives way does not hang on how fast the machine runs.
+    class HoldClock : public platform::InstalledBackend<HoldClock> {
+    public:
+        virtual ~HoldClock() = default;
+        virtual ReplacedClients::Clock::time_point now() const { return ReplacedClients::Clock::now(); }
+        static std::shared_ptr<HoldClock> makeDefault() { return std::make_shared<HoldClock>(); }
     };
 
     static std::shared_ptr<ServiceHost> make(std::string identifier);
@@ -91,14 +99,8 @@ public:
     void dispose();
 
 private:
-    using Clock = std::chrono::steady_clock;
     explicit ServiceHost(std::string identifier);
-    struct Client {
-        std::string identifier;
-        std::shared_ptr<platform::XPCEndpoint> endpoint;
-        // How long it held the live link, all its turns together: who gives way when places run out.
-        Clock::duration heldFor {};
-    };
+    using Client = ReplacedClients::Client;
     enum class Outcome {
         linked,
         // The host is going away, or (a client taking the link back) another linked meanwhile.
@@ -152,10 +154,6 @@ private:
     // How many descriptors this process must be able to make for a link to be taken.
     static std::size_t descriptorsForALink();
     static constexpr double takeBackRetryInterval = 1;
-    // The latest replaced client still listening, taken off the list. Called with m_mutex held.
-    std::optional<Client> takeReplacedClientLocked();
-    // Adds a replaced client; past the bound gives the one that makes way. Called with m_mutex held.
-    std::optional<Client> keepReplacedClientLocked(Client client);
     // Tells replaced clients that lost their places, or that the host ends, so that none waits for good
     // to be given the link.
     void tellUnplaced(std::vector<Client> clients, bool hostEnds = false);
@@ -174,18 +172,8 @@ private:
     std::shared_ptr<platform::MachXPCHost> m_host;
     std::shared_ptr<platform::XPCConnection> m_connection;
     std::shared_ptr<platform::XPCEndpoint> m_connectionEndpoint;
-    // When the live client took the link, and how long it held it on its earlier turns.
-    Clock::time_point m_linkedSince {};
-    Clock::duration m_liveHeldBefore {};
-    // What the clients told they lost their places held, by identifier, for the next registration of
-    // each to go on from: one that registers again when told keeps its weight. The longest few: a
-    // registrant can name itself anew at will.
-    std::map<std::string, Clock::duration> m_heldByTold;
-    static constexpr std::size_t maximumToldRemembered = 16;
-    // Clients that newer registrations replaced, the latest last; a few at most, those that held the
-    // link longest kept.
-    std::vector<Client> m_replacedClients;
-    static constexpr std::size_t maximumReplacedClients = 8;
+    // The replaced clients kept to give the link back, and what each client held.
+    ReplacedClients m_replaced { [](const Client& client) { return client.endpoint->listenerIsGone(); } };
     // Each behind a lock of its own, called after it is let go.
     platform::Guarded<Handler> m_connectionHandler;
     platform::Guarded<Handler> m_interruptionHandler;

@@ -32,6 +32,10 @@ using platform::test::spinMainLoopUntilQueuedWorkRan;
 TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplicationsPlaceAlone)
 {
     const std::string name = "com.example.unreachable";
+    // The main application holds the link a second on the host's clock, each registrant that links
+    // after it no time at all, however long the machine takes.
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     auto host = makeHost(name);
     auto counters = watch(host);
     host->start();
@@ -78,6 +82,7 @@ TEST_F(ServiceTest, RegistrationsThatCannotStandLeaveTheLiveLinkAndTheMainApplic
 
     // Registrants that link, each replacing the one before, keep their listeners and never accept;
     // once they all go, the link comes back to the main application.
+    clock->advance(std::chrono::seconds(1));
     std::vector<RawListener> linking;
     for (int i = 0; i < 12; ++i) {
         linking.emplace_back(RawListener::State::unread);
@@ -99,14 +104,16 @@ namespace {
 
 // The main application as the stand-in behaves: told the link broke, or not taken (another registration
 // came between its own and the answer), it registers again; replaced, it waits to be given the link back.
+// One registration at a time (main thread): a registration told at once is both told and not taken,
+// and two registrations of its own would replace each other.
 struct MainApplication {
     explicit MainApplication(const std::string& hostName)
         : client(makeClient("com.muvola.MUV", hostName, std::make_shared<ScriptedModel>()))
     {
         std::weak_ptr<ServiceClient> weak = client;
-        client->setInvalidationHandler([weak, ended = ended, left = left] {
+        client->setInvalidationHandler([weak, ended = ended, left = left, registering = registering] {
             ++*ended;
-            registerAgain(weak, left);
+            registerAgain(weak, left, registering);
         });
     }
     ~MainApplication() { leave(); }
@@ -116,19 +123,24 @@ struct MainApplication {
         client->setInvalidationHandler(nullptr);
         client->invalidate();
     }
-    static void registerAgain(std::weak_ptr<ServiceClient> weak, std::shared_ptr<std::atomic<bool>> left)
+    static void registerAgain(
+        std::weak_ptr<ServiceClient> weak, std::shared_ptr<std::atomic<bool>> left, std::shared_ptr<bool> registering)
     {
         auto client = weak.lock();
-        if (!client || *left)
+        // Neither linked nor replaced can it become but by a registration of its own.
+        if (!client || *left || *registering || client->isConnected() || client->isReplaced())
             return;
-        client->start([weak, left](bool taken) {
+        *registering = true;
+        client->start([weak, left, registering](bool taken) {
+            *registering = false;
             if (!taken)
-                registerAgain(weak, left);
+                registerAgain(weak, left, registering);
         });
     }
     std::shared_ptr<ServiceClient> client;
     std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<bool>> left = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<bool> registering = std::make_shared<bool>(false);
 };
 
 // Another process registering under the main application's name: with a client that serves the
@@ -161,7 +173,7 @@ struct Registrant {
 } // namespace
 
 // Whoever registers before, between or after it, and however briefly each held the link, the main
-// application has the link back within two seconds of the others going: one replaced within moments
+// application has the link back once the others go: one replaced within moments
 // never pushes out the one that held the link, and one that loses its place is told, and registers
 // again.
 TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers)
@@ -192,6 +204,10 @@ TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers
         { 2, 10, true, milliseconds(0), milliseconds(30) },
     };
     const std::string name = "com.example.orders";
+    // Holds on the host's clock, moved on by hand: the order of who held it longer is the row's at any
+    // speed.
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     auto host = makeHost(name);
     host->start();
     for (const auto& order : orders) {
@@ -206,13 +222,13 @@ TEST_F(ServiceTest, TheMainApplicationGetsTheLinkBackWhateverTheOrderOfTheOthers
                 others.push_back(std::make_unique<Registrant>(name, order.othersServe));
                 if (mustBeTaken)
                     ASSERT_TRUE(others.back()->taken);
-                std::this_thread::sleep_for(hold);
+                clock->advance(hold);
             }
         };
         registerOthers(order.before, {}, true);
         MainApplication main(name);
         ASSERT_TRUE(registerAndWait(*main.client).value_or(Registration {}).taken());
-        std::this_thread::sleep_for(order.holds);
+        clock->advance(order.holds);
         registerOthers(order.after, order.othersHold, false);
         const auto gone = std::chrono::steady_clock::now();
         for (auto& other : others)
@@ -357,11 +373,14 @@ TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
     };
     using std::chrono::milliseconds;
     const Case cases[] = {
-        // Each of the others holds the link a registration's time longer than the main application.
+        // Each of the others holds the link longer than the main application, which holds it for no time
+        // on the host's clock.
         { "told while it waits", 0, {}, 9, milliseconds(150), "true false false | replaced@2 unplaced@3" },
         { "told as it is replaced", 8, milliseconds(150), 1, {}, "true false | unplaced@2" },
     };
     const std::string name = "com.example.told";
+    auto clock = std::make_shared<HeldHoldClock>();
+    platform::test::ScopedBackend holdClock(clock);
     for (const auto& c : cases)
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
@@ -373,7 +392,7 @@ TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
                 for (int i = 0; i < count; ++i) {
                     others.emplace_back(RawListener::State::unread);
                     ASSERT_TRUE(takenIn(registerRaw(name, others.back(), "com.example.other")));
-                    std::this_thread::sleep_for(hold);
+                    clock->advance(hold);
                 }
             };
             registerOthers(c.before, c.beforeHold);
@@ -401,12 +420,18 @@ TEST_F(ServiceTest, AClientThatLosesItsPlaceIsToldSoLastAndNeverGivenALink)
 }
 
 // Clients the host keeps to give the link back are told when the host ends, so that none waits for
-// good for a link that cannot come back.
+// good for a link that cannot come back; one whose owner took its delegate away too.
 TEST_F(ServiceTest, TheClientsKeptToTakeTheLinkBackAreToldWhenTheHostEnds)
 {
     const std::string name = "com.example.host-ends";
-    for (bool disposing : { false, true }) {
-        SCOPED_TRACE(disposing ? "dispose" : "invalidate");
+    struct Case {
+        const char* name;
+        bool disposing, withDelegate;
+    };
+    for (const auto& c : { Case { "invalidate", false, true }, Case { "dispose", true, true },
+             Case { "dispose, no delegate", true, false } }) {
+        SCOPED_TRACE(c.name);
+        const bool disposing = c.disposing;
         auto host = makeHost(name);
         host->start();
         auto main = makeClient("com.muvola.MUV", name, std::make_shared<ScriptedModel>());
@@ -415,6 +440,8 @@ TEST_F(ServiceTest, TheClientsKeptToTakeTheLinkBackAreToldWhenTheHostEnds)
         RawListener other(RawListener::State::unread);
         ASSERT_TRUE(takenIn(registerRaw(name, other, "com.example.other")));
         ASSERT_TRUE(spinMainLoopUntil([&] { return told->eventCount() == 1; }));
+        if (!c.withDelegate)
+            main->setDelegate(nullptr);
         if (disposing)
             host->dispose();
         else
@@ -467,15 +494,13 @@ TEST_F(ServiceTest, TwoClientsThatRegisterAgainWhenToldSettleBesideLongerHolders
     // Not taken where the first, told at once, registered again before its answer came.
     registerAndWait(*second.client);
     // Settled: a holder gave way, one of the two is linked and the other waits, replaced. Together the
-    // two gain about a second a second, so a few seconds are plenty; taking the link from each other
-    // for good, they would settle only after a single turn longer than a holder's.
-    const bool settled = spinMainLoopUntil(
-        [&] {
-            return log.contains("☎️ Client com.example.kept lost its place")
-                && first.client->isConnected() != second.client->isConnected() && first.client->currentListener()
-                && second.client->currentListener();
-        },
-        8);
+    // two gain what the link is held meanwhile, whatever the machine's speed; taking the link from each
+    // other for good, they would settle only after a single turn longer than a holder's.
+    const bool settled = spinMainLoopUntil([&] {
+        return log.contains("☎️ Client com.example.kept lost its place")
+            && first.client->isConnected() != second.client->isConnected() && first.client->currentListener()
+            && second.client->currentListener();
+    });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(settled) << first.registrations->load() << " and " << second.registrations->load()
                          << " registrations again in " << seconds << " s";

@@ -155,6 +155,17 @@ protected:
     platform::test::ScopedBackend<KeptNamedHosts> keptNamedHosts { std::make_shared<KeptNamedHosts>() };
 };
 
+// The host's clock of how long each client held the link, standing still until the case moves it on:
+// who gives way then does not hang on how fast the machine runs.
+struct HeldHoldClock : ServiceHost::HoldClock {
+    ReplacedClients::Clock::time_point now() const override
+    {
+        return ReplacedClients::Clock::time_point(ReplacedClients::Clock::duration(ticks.load()));
+    }
+    void advance(ReplacedClients::Clock::duration by) { ticks += by.count(); }
+    std::atomic<ReplacedClients::Clock::duration::rep> ticks { 0 };
+};
+
 using Registration = platform::MachXPCService::Result;
 
 inline std::optional<Registration> registerAndWait(ServiceClient& client)

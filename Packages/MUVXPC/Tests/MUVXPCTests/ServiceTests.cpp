@@ -1,5 +1,6 @@
 #include "ServiceTestSupport.hpp"
 
+#include "MUVXPC/MUVRemoteTransport.hpp"
 #include "MUVXPC/ServiceClient.hpp"
 #include "MUVXPC/ServiceHost.hpp"
 
@@ -334,18 +335,54 @@ TEST_F(ServiceTest, AnAnswerThatArrivesAfterTheLinkEndedLeavesTheClientDisconnec
     named->dispose();
 }
 
+namespace {
+
+// A named host that takes every registration without connecting back, keeping the endpoint of the
+// latest: its client is linked, and the case connects to its listener as it likes.
+struct TakingHost {
+    explicit TakingHost(const std::string& name)
+    {
+        named = keepNamedHost(platform::MachXPCHost::initWithName(
+            name, [latest = latest](const std::string&, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+                std::lock_guard lock(latest->mutex);
+                latest->endpoint = std::move(endpoint);
+                return platform::MachXPCHost::Answer::taken();
+            }));
+        if (named)
+            named->resume();
+    }
+    std::shared_ptr<platform::XPCEndpoint> endpoint() const
+    {
+        std::lock_guard lock(latest->mutex);
+        return latest->endpoint;
+    }
+    struct Latest {
+        mutable std::mutex mutex;
+        std::shared_ptr<platform::XPCEndpoint> endpoint;
+    };
+    std::shared_ptr<Latest> latest = std::make_shared<Latest>();
+    std::shared_ptr<platform::MachXPCHost> named;
+};
+
+} // namespace
+
 // The host connects as soon as the client registers, so its connection may reach the client's listener
 // while the client is being invalidated: it must be refused, or it lives on with the host connected.
 TEST_F(ServiceTest, AConnectionThatArrivesAfterInvalidateIsRefused)
 {
+    TakingHost host("com.example.late");
+    ASSERT_TRUE(host.named);
     auto client = makeClient("late", "com.example.late", std::make_shared<ScriptedModel>());
-    auto listener = makeListener();
-    auto connection = makeConnection(listener->endpoint());
+    ASSERT_TRUE(registerAndWait(*client).value_or(Registration {}).taken());
+    ASSERT_TRUE(host.endpoint());
     client->invalidate();
-    EXPECT_FALSE(client->shouldAcceptNewConnection(*listener, connection));
-    EXPECT_FALSE(connection->isInvalidated()); // the listener ends what its delegate refuses
-    connection->invalidate();
-    listener->invalidate();
+    auto connection = makeConnection(host.endpoint());
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    connection->setInvalidationHandler([ended] { *ended = true; });
+    connection->resume();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return ended->load(); }));
+    EXPECT_FALSE(client->isConnected());
+    host.named->dispose();
 }
 
 // A client answers on every connection its listener brought in, the ones a later connection replaced
@@ -355,14 +392,14 @@ TEST_F(ServiceTest, InvalidatingOrReleasingTheClientEndsEveryConnectionItAccepte
 {
     for (const bool release : { false, true }) {
         SCOPED_TRACE(release ? "released" : "invalidated");
+        TakingHost host("com.example.many");
+        ASSERT_TRUE(host.named);
         auto client = makeClient("many", "com.example.many", std::make_shared<ScriptedModel>());
-        auto listener = makeListener();
-        listener->setDelegate(client);
-        listener->resume();
+        ASSERT_TRUE(registerAndWait(*client).value_or(Registration {}).taken());
         auto ended = std::make_shared<std::atomic<int>>(0);
         std::vector<std::shared_ptr<platform::XPCConnection>> peers;
         for (int i = 0; i < 3; ++i) {
-            auto peer = makeConnection(listener->endpoint());
+            auto peer = makeConnection(host.endpoint());
             peer->setRemoteObjectInterface(MUVRemoteModelInterface());
             peer->setInvalidationHandler([ended] { ++*ended; });
             peer->resume();
@@ -381,8 +418,122 @@ TEST_F(ServiceTest, InvalidatingOrReleasingTheClientEndsEveryConnectionItAccepte
         EXPECT_TRUE(spinMainLoopUntil([&] { return *ended == 3; })) << *ended << " of 3 ended";
         for (auto& peer : peers)
             peer->invalidate();
-        listener->invalidate();
+        host.named->dispose();
     }
+}
+
+// A host that ends each link before it starts, telling the client it keeps it no more, with a client
+// that registers again whenever told: the client's lines of each round are paced, however fast the
+// rounds come.
+TEST_F(ServiceTest, AHostThatTellsTheClientAtOnceAgainAndAgainHasTheClientsLinesPaced)
+{
+    const std::string name = "com.example.tells-at-once";
+    platform::test::ScopedBackend pacing(std::make_shared<platform::test::HeldPacing>());
+    LogCapture log;
+    auto named = keepNamedHost(platform::MachXPCHost::initWithName(
+        name, [](const std::string&, std::shared_ptr<platform::XPCEndpoint> endpoint) {
+            platform::XPCConnection::make(std::move(endpoint))->invalidate(unplacedEndReason);
+            return platform::MachXPCHost::Answer::taken();
+        }));
+    ASSERT_TRUE(named);
+    named->resume();
+    auto client = makeClient("again", name, std::make_shared<ScriptedModel>());
+    auto told = std::make_shared<std::atomic<int>>(0);
+    client->setUnplacedHandler([told] { ++*told; });
+    for (int round = 1; round <= 20; ++round) {
+        ASSERT_TRUE(registerAndWait(*client)) << round;
+        ASSERT_TRUE(spinMainLoopUntil([&] { return *told == round; })) << round;
+    }
+    EXPECT_EQ(log.count("☎️🧑🦰 Client connected: true"), 1u);
+    EXPECT_LE(log.count("☎️🧑🦰 The link ended before its registration was answered"), 1u);
+    EXPECT_EQ(log.count("☎️🧑🦰 Client again is no longer kept to take the link back on " + name), 1u);
+    client->invalidate();
+    named->dispose();
+}
+
+// A connectionHandler may wait for what its link brings once linked, such as the host's first call:
+// the connection that brings it is taken while the handler runs.
+TEST_F(ServiceTest, AConnectionHandlerThatWaitsForTheHostsFirstCallIsServed)
+{
+    TakingHost host("com.example.first-call");
+    ASSERT_TRUE(host.named);
+    auto model = std::make_shared<ScriptedModel>();
+    auto client = makeClient("waits", "com.example.first-call", model);
+    struct Seen {
+        std::atomic<bool> told { false }, servedWhileTold { false };
+    };
+    auto seen = std::make_shared<Seen>();
+    // Its bound only ends a wait that would be for good.
+    client->setConnectionHandler([seen, model](bool connected) {
+        if (!connected)
+            return;
+        seen->told = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (model->record().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        seen->servedWhileTold = !model->record().empty();
+    });
+    client->start();
+    // The host answered before it connects, and connects while the client is telling of the answer.
+    ASSERT_TRUE(spinMainLoopUntil([&] { return seen->told.load(); }));
+    auto peer = makeConnection(host.endpoint());
+    peer->setRemoteObjectInterface(MUVRemoteModelInterface());
+    peer->resume();
+    MUVRemoteModelProxy(peer->remoteObjectProxy()).muvRemoteMovePlayheadTo(1);
+    ASSERT_TRUE(spinMainLoopUntil([&] { return !model->record().empty(); }));
+    client->setConnectionHandler(nullptr);
+    client.reset();
+    EXPECT_TRUE(seen->servedWhileTold);
+    peer->invalidate();
+    host.named->dispose();
+}
+
+// A client released on one thread while its connectionHandler runs on another: the release returns
+// only once that call has, and no handler of the client starts after it.
+TEST_F(ServiceTest, NoHandlerOfAClientRunsOnceItsReleaseReturned)
+{
+    TakingHost host("com.example.release-while-told");
+    ASSERT_TRUE(host.named);
+    auto client = makeClient("released", "com.example.release-while-told", std::make_shared<ScriptedModel>());
+    struct Seen {
+        std::atomic<bool> told { false }, returned { false }, handlerLeft { false }, leftBeforeReturn { false };
+        std::atomic<int> after { 0 };
+    };
+    auto seen = std::make_shared<Seen>();
+    // Waits for the release to return, which it must not while this runs; the bound only ends the wait
+    // where it does not.
+    client->setConnectionHandler([seen](bool) {
+        if (seen->returned) {
+            ++seen->after;
+            return;
+        }
+        seen->told = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!seen->returned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        seen->handlerLeft = true;
+    });
+    for (auto handler : { &ServiceClient::setInvalidationHandler, &ServiceClient::setInterruptionHandler,
+             &ServiceClient::setReplacementHandler, &ServiceClient::setUnplacedHandler })
+        ((*client).*handler)([seen] {
+            if (seen->returned)
+                ++seen->after;
+        });
+    client->start([seen](bool) {
+        if (seen->returned)
+            ++seen->after;
+    });
+    ASSERT_TRUE(spinMainLoopUntil([&] { return seen->told.load(); }));
+    std::thread releasing([&client, seen] {
+        client.reset();
+        seen->leftBeforeReturn = seen->handlerLeft.load();
+        seen->returned = true;
+    });
+    releasing.join();
+    spinMainLoopUntilQueuedWorkRan();
+    EXPECT_TRUE(seen->leftBeforeReturn);
+    EXPECT_EQ(seen->after, 0);
+    host.named->dispose();
 }
 
 TEST_F(ServiceTest, AClientWithoutDelegateRefusesAndAReleasedClientIsSilent)
@@ -589,7 +740,8 @@ TEST_F(ServiceTest, AMainThreadThatWaitsForTheLinkHearsOfIt)
 }
 
 // A client is released where its owner lets it go, even while a link thread is inside one of its
-// callbacks: its line is said then, its connections end, and none of its handlers runs after.
+// callbacks: its line is said then, its connections end, the release returns once that callback has,
+// and none of its handlers runs after.
 TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCallback)
 {
     const std::string name = "com.example.released-in-callback";
@@ -598,11 +750,16 @@ TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCal
     auto client = makeClient("held", name, std::make_shared<ScriptedModel>());
     ASSERT_TRUE(registerAndWait(*client).value_or(Registration {}).taken());
     struct Gate {
-        std::atomic<bool> inside { false }, open { false };
+        std::atomic<bool> inside { false }, open { false }, left { false };
         std::atomic<int> laterHandlers { 0 };
     };
     auto gate = std::make_shared<Gate>();
-    // The link's end holds the connection's thread in the client's callback until the owner let go.
+    // The link's end holds the connection's thread in the client's callback until the owner's release
+    // has begun (its line said).
+    const int token = platform::addLogObserver([gate](const platform::LogEntry& entry) {
+        if (entry.message == "* { ServiceClient held }")
+            gate->open = true;
+    });
     client->setConnectionHandler([gate](bool connected) {
         if (connected)
             return;
@@ -610,6 +767,7 @@ TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCal
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!gate->open && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
+        gate->left = true;
     });
     client->setInvalidationHandler([gate] { ++gate->laterHandlers; });
     std::weak_ptr<ServiceClient> weak = client;
@@ -618,10 +776,11 @@ TEST_F(ServiceTest, AClientIsReleasedWhereItsOwnerLetsItGoWhileTheLinkIsInItsCal
     {
         LogCapture log;
         client.reset();
+        EXPECT_TRUE(gate->left);
         EXPECT_TRUE(weak.expired());
         EXPECT_TRUE(log.contains("* { ServiceClient held }"));
     }
-    gate->open = true;
+    platform::removeLogObserver(token);
     ASSERT_TRUE(spinMainLoopUntil([&] { return !host->isConnected(); }));
     spinMainLoopUntilQueuedWorkRan();
     EXPECT_EQ(gate->laterHandlers, 0);

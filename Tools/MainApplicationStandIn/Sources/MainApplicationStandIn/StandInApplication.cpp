@@ -28,6 +28,11 @@ namespace {
         return configuration;
     }
 
+    platform::PacedLog::Writer writingInto(DeferredLog& log)
+    {
+        return [log = log.shared_from_this()](const std::string& line) { log->write(platform::LogType::info, line); };
+    }
+
 } // namespace
 
 std::shared_ptr<StandInApplication> StandInApplication::make(const StandInOptions& options, double retrySeconds)
@@ -39,6 +44,12 @@ StandInApplication::StandInApplication(const StandInOptions& options, double ret
     : m_options(options)
     , m_model(std::make_shared<StandInModel>(configuration(options)))
     , m_client(MUVXPC::ServiceClient::make(options.identifier, options.hostName, m_model))
+    , m_registeredLog(writingInto(m_model->log()))
+    , m_linkEndedLog(writingInto(m_model->log()))
+    , m_replacedLog(writingInto(m_model->log()))
+    , m_unplacedLog(writingInto(m_model->log()))
+    , m_tookBackLog(writingInto(m_model->log()))
+    , m_hostWentLog(writingInto(m_model->log()))
     , m_retrySeconds(retrySeconds)
 {
     if (options.recordFile) {
@@ -63,10 +74,8 @@ void StandInApplication::replaced()
 {
     if (!m_running)
         return;
-    m_wasReplaced = true;
     m_replacedOnHost = hostSocketIdentity();
-    m_model->log().write(platform::LogType::info,
-        "Replaced by another main application on " + m_options.hostName + "; waiting for it to go");
+    m_replacedLog.write("Replaced by another main application on " + m_options.hostName + "; waiting for it to go");
     // The host that would give the link back may go first: then this registers with the next.
     watchForHost();
 }
@@ -75,19 +84,19 @@ void StandInApplication::unplaced()
 {
     if (!m_running)
         return;
-    m_wasReplaced = false;
-    m_model->log().write(platform::LogType::info,
-        "No longer kept to take the link to " + m_options.hostName + " back; registering again");
+    m_replacedOnHost.reset();
+    m_unplacedLog.write("No longer kept to take the link to " + m_options.hostName + " back; registering again");
     registerWithHost();
 }
 
 void StandInApplication::tookLinkBack()
 {
-    if (!m_running || !m_wasReplaced || !m_client->isConnected())
+    // Told connected after it was told replaced: given the link back, not registered.
+    if (!m_running || !m_replacedOnHost || !m_client->isConnected())
         return;
-    m_wasReplaced = false;
+    m_replacedOnHost.reset();
     stopWatchingForHost();
-    m_model->log().write(platform::LogType::info,
+    m_tookBackLog.write(
         "Took the link to " + m_options.hostName + " back from the main application that replaced this one");
 }
 
@@ -113,10 +122,10 @@ void StandInApplication::start()
     std::weak_ptr<StandInApplication> weak = weak_from_this();
     auto linkEnded = [weak] {
         if (auto self = weak.lock()) {
-            self->m_model->log().write(platform::LogType::info, "The link to the panel ended");
+            self->m_linkEndedLog.write("The link to the panel ended");
             // Whatever link this one waited to be given back, the host has let it go (it was told so):
             // it registers again.
-            self->m_wasReplaced = false;
+            self->m_replacedOnHost.reset();
             self->scheduleRegistration();
         }
     };
@@ -162,13 +171,16 @@ void StandInApplication::stop()
     m_client->setUnplacedHandler(nullptr);
     m_client->invalidate();
     m_model->removeTemporaryFiles();
+    for (auto* paced : { &m_registeredLog, &m_linkEndedLog, &m_replacedLog, &m_unplacedLog, &m_tookBackLog, &m_hostWentLog })
+        paced->flush();
     // The link may hold the model after the program ends: what it logged goes out now.
     m_model->log().flush();
 }
 
 void StandInApplication::registerWithHost()
 {
-    if (!m_running || m_wasReplaced || m_client->isConnected())
+    // Replaced, it waits for the host to give the link back: registering would take it from the other.
+    if (!m_running || m_client->isReplaced() || m_client->isConnected())
         return;
     // Until the panel publishes its host there is nothing to register with: wait for it quietly
     // rather than report a failed registration twice a second.
@@ -187,7 +199,7 @@ void StandInApplication::registerWithHost()
             return self->waitForHost();
         self->m_waitingForHost = false;
         if (result.taken())
-            self->m_model->log().write(platform::LogType::info,
+            self->m_registeredLog.write(
                 "Registered with " + self->m_options.hostName + " as " + self->m_options.identifier);
         else
             self->scheduleRegistration(); // refused (the panel could not connect back, say): again
@@ -246,12 +258,14 @@ void StandInApplication::watchForHost()
         auto self = weak.lock();
         if (!self || !self->m_hostFolderWatch)
             return;
-        if (self->m_wasReplaced) {
-            // Waiting for the link to come back: only a host that went matters.
+        if (self->m_client->isReplaced()) {
+            // Waiting for the link to come back: only a host that went matters. Its listener, which
+            // that host held, is let go.
             if (self->hostSocketIdentity() == self->m_replacedOnHost)
                 return;
-            self->m_wasReplaced = false;
-            self->m_model->log().write(platform::LogType::info,
+            self->m_client->invalidate();
+            self->m_replacedOnHost.reset();
+            self->m_hostWentLog.write(
                 "The host " + self->m_options.hostName + " that gave the link to another main application went");
         }
         if (self->hostIsPublished())

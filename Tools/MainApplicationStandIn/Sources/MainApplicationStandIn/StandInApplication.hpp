@@ -6,6 +6,7 @@
 #include "MUVXPC/ServiceClient.hpp"
 
 #include "Platform/Dispatch/DirectoryWatchSource.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -42,7 +43,7 @@ public:
     const std::shared_ptr<MUVXPC::ServiceClient>& client() const { return m_client; }
     bool isConnected() const { return m_client->isConnected(); }
     // Whether another main application holds the link that it took from this one.
-    bool wasReplaced() const { return m_wasReplaced; }
+    bool wasReplaced() const { return m_client->isReplaced(); }
 
     // Registers with the host (and starts playing when asked).
     void start();
@@ -72,6 +73,14 @@ private:
     StandInOptions m_options;
     std::shared_ptr<StandInModel> m_model;
     std::shared_ptr<MUVXPC::ServiceClient> m_client;
+    // The lines of the link's events, which the panel's host and whoever registers with it can cause
+    // at will (replacing this one, giving the link back, ending it, telling it at once): paced.
+    platform::PacedLog m_registeredLog;
+    platform::PacedLog m_linkEndedLog;
+    platform::PacedLog m_replacedLog;
+    platform::PacedLog m_unplacedLog;
+    platform::PacedLog m_tookBackLog;
+    platform::PacedLog m_hostWentLog;
     double m_retrySeconds;
     bool m_running = false;
     bool m_stopped = false;
@@ -79,8 +88,7 @@ private:
     std::uint64_t m_registrationRound = 0;
     std::shared_ptr<platform::DirectoryWatchSource> m_hostFolderWatch;
     bool m_waitingForHost = false;
-    bool m_wasReplaced = false;
-    // The host's socket when the link was taken from this one.
+    // The host's socket when the link was taken from this one, until it comes back or the wait ends.
     std::optional<SocketIdentity> m_replacedOnHost;
     std::mutex m_recordMutex;
     std::ofstream m_recordStream;
