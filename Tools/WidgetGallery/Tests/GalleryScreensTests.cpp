@@ -10,6 +10,7 @@
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/PopUpButton.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/ImageRep.hpp"
 #include "Platform/Testing/LabelFit.hpp"
 #include "QRVKUtils/Extensions/AppKit/ColorExtensions.hpp"
@@ -17,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -259,4 +262,62 @@ TEST(GalleryScreens, TheHUDCloseGlyphIsLevelWithItsRow)
     const auto other = inkMiddle(*window, picture->bitmap(), *neighbour);
     ASSERT_TRUE(close && other) << "a glyph is not drawn";
     EXPECT_NEAR(*close, *other, 2);
+}
+
+namespace {
+
+// How many pixels of a picture's area stand clearly apart from the area's commonest pixel, its ground.
+int inkPixelsInside(const platform::qt::Bitmap& bitmap, const PictureArea& area)
+{
+    const auto key = [](const platform::qt::Rgba& c) {
+        return std::array<int, 3> { int(c.red * 255 + 0.5), int(c.green * 255 + 0.5), int(c.blue * 255 + 0.5) };
+    };
+    std::map<std::array<int, 3>, int> counts;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            ++counts[key(bitmap.colorAt(x, y))];
+    if (counts.empty())
+        return 0;
+    const auto ground = std::max_element(counts.begin(), counts.end(),
+        [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    int ink = 0;
+    for (const auto& [colour, count] : counts)
+        if (std::max({ std::abs(colour[0] - ground[0]), std::abs(colour[1] - ground[1]),
+                std::abs(colour[2] - ground[2]) })
+            > 0.4 * 255)
+            ink += count;
+    return ink;
+}
+
+} // namespace
+
+// Text a view draws in its own colour reads on its ground in the gallery's dark look and in the light
+// one: the base slider's value and the keywords.
+TEST(GalleryScreens, TextsReadInTheDarkAndTheLightLook)
+{
+    Application::shared();
+    VURIV::registerClasses();
+    struct Case {
+        const char* family;
+        const char* widget;
+        double rightmost; // points of the widget, from its right, that hold the text
+    };
+    for (const bool dark : { true, false })
+        for (const Case c : { Case { "sliders", "baseSlider", 22 }, Case { "text", "keywordView", 1e9 } }) {
+            SCOPED_TRACE(std::string(c.widget) + (dark ? ", dark" : ", light"));
+            auto gallery = WidgetGallery::GalleryWindow::make(*WidgetGallery::familyNamed(c.family));
+            auto window = gallery->window();
+            if (!dark) {
+                window->setAppearance(Appearance::named(Appearance::aquaName));
+                window->setBackgroundColor(Color::controlBackgroundColor());
+            }
+            auto picture = window->renderContent();
+            ASSERT_TRUE(picture);
+            auto view = gallery->widget(c.widget);
+            ASSERT_TRUE(view);
+            auto area = pictureArea(*window, picture->bitmap(), *view);
+            // Of the slider, only where its value shows, right of the bar.
+            area.left = std::max(area.left, area.right - int(c.rightmost * area.scale));
+            EXPECT_GT(inkPixelsInside(picture->bitmap(), area), 8);
+        }
 }

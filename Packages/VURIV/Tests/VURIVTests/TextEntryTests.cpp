@@ -284,7 +284,7 @@ TEST_F(TextEntryTest, TheKeywordViewPopsUpItsDarkMenuAndPassesClicksOn)
     EXPECT_TRUE(std::dynamic_pointer_cast<DarkMenu>(view->menu()));
     EXPECT_EQ(view->menu()->font(), QRVKUtils::smallSystemFont());
     EXPECT_EQ(view->font(), QRVKUtils::smallSystemFont());
-    EXPECT_EQ(view->textColor(), Color::whiteColor());
+    EXPECT_EQ(view->textColor(), Color::textColor()); // white on the dark ground, dark on the light
     EXPECT_TRUE(view->isContinuousSpellCheckingEnabled());
     const auto firstMenu = view->menu();
     view->awakeFromNib();

@@ -184,7 +184,7 @@ void Sheet::newRow(const std::string& heading)
     if (!heading.empty()) {
         auto label = TextField::labelWithString(heading);
         label->setFont(Font::boldSystemFontOfSize(12));
-        label->setTextColor(Color::sRGB(0.9, 0.9, 0.9));
+        label->setTextColor(Color::controlTextColor());
         m_content->addSubview(label);
         entry.label = label;
     }

@@ -270,6 +270,8 @@ void BaseSlider::updateTextWithValue()
         m_textLayer->setAlignmentMode(TextLayerAlignmentMode::left);
         m_textLayer->setFont(Font::systemFontOfSize(7));
         m_textLayer->setFontSize(7);
+        // A layer's own white would vanish on a light window; the text colour follows the look.
+        m_textLayer->setForegroundColor(Color::textColor());
         m_textLayer->setString(m_stringValue);
         m_textLayer->setOpacity(isEnabled() ? 1.0f : 0.3f);
         layer()->addSublayer(m_textLayer);

@@ -36,7 +36,8 @@ void KeywordTextView::initialize()
     if (menu())
         menu()->setFont(QRVKUtils::smallSystemFont());
     setFont(QRVKUtils::smallSystemFont());
-    setTextColor(Color::whiteColor());
+    // White in the dark look, dark in the light one: the view's ground follows the look too.
+    setTextColor(Color::textColor());
     setContinuousSpellCheckingEnabled(true);
     // A right click in the native editor asks here, as a right mouse-down would.
     setContextMenuHandler(
