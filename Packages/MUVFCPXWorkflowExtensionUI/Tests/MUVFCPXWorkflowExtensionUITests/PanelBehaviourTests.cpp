@@ -1091,6 +1091,10 @@ TEST_F(PanelBehaviour, ADocumentMUVRefusesIsSaidWithItsReason)
     for (const std::string document : { "<fcpxml version=\"1.10\"", "<html><body/></html>" }) {
         SCOPED_TRACE(document);
         test::LogCapture log;
+        // The bubble shows for a few seconds, which a busy main thread may spend before it looks: what
+        // the bubble was given is read, shown or gone since.
+        auto& message = *VURIV::StatusDialog::shared();
+        message.setString("");
         auto pasteboard = Pasteboard::withUniqueName();
         const auto type = MUVUtils::PasteboardTypes::finalCutType_v10();
         pasteboard->declareTypes({ type }, nullptr);
@@ -1100,9 +1104,8 @@ TEST_F(PanelBehaviour, ADocumentMUVRefusesIsSaidWithItsReason)
         target->draggingEntered(info);
         target->draggingUpdated(info);
         EXPECT_TRUE(target->performDragOperation(info));
-        auto& message = *VURIV::StatusDialog::shared();
-        ASSERT_TRUE(spinMainLoopUntil([&] { return message.isShown(); }));
-        EXPECT_EQ(oneLine(message.textField()->stringValue()), said);
+        EXPECT_TRUE(spinMainLoopUntil([&] { return oneLine(message.textField()->stringValue()) == said; }))
+            << message.textField()->stringValue();
         const auto entries = log.entries();
         // The stand-in's own lines, its refusal among them, are not the panel's.
         EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
