@@ -1,6 +1,7 @@
 // The panel on a real X server, read back from the screen as a person sees it.
 #include "MainApplicationStandIn/SimulatedTimeline.hpp"
 #include "PanelHarness/ConnectedPanel.hpp"
+#include "QRVKTime/Utilities/Timers/TimerModel.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
@@ -82,9 +83,10 @@ void expectLineAtAnEdge(const VURIV::TimelineScrubberView& scrubber, const char*
 }
 
 // Shows the panel with the keyboard and, once it has readied its play button (a moment after it
-// loaded, so that nothing takes the keyboard from under a test's keys later), connects a stand-in whose
-// timeline never ticks meanwhile; done when the connection's own requests (two of them for the frame
-// rate) are in.
+// loaded, so that nothing takes the keyboard from under a test's keys later), connects a stand-in; the
+// sync's ticks do nothing from then on, however long the test takes (the stand-in's frame rate stays, so
+// the timer is not made anew). Done when everything sent so far is recorded: the connection's own
+// requests, a tick's before its handler went, and a reload's, sent after them.
 ::testing::AssertionResult connectWithoutTicks(PanelHarness::ConnectedPanel& session)
 {
     if (!session.show() || !real::showAndFocus(*session.window->panelWindow()))
@@ -104,6 +106,12 @@ void expectLineAtAnEdge(const VURIV::TimelineScrubberView& scrubber, const char*
             }) >= 2;
         }))
         return ::testing::AssertionFailure() << "the connection's requests did not come";
+    session.panel->syncTimer()->setEventHandler([] {});
+    session.panel->playheadSync()->queue()->sync([] {});
+    const auto reload = record.count();
+    session.panel->handleTimelineReloadButton(session.panel->reloadTimelineButton);
+    if (!record.waitForCall("muvRemoteTimelineFPSWithCompletionHandler:", 20, reload))
+        return ::testing::AssertionFailure() << "the reload's requests did not come";
     return ::testing::AssertionSuccess();
 }
 

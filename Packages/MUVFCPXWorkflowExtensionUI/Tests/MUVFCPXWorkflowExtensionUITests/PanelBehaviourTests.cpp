@@ -117,7 +117,7 @@ protected:
     }
 
     // Shows the panel over an editor sequence starting at one hour and connects a stand-in whose
-    // frames last `frameDuration` (a long one keeps sync ticks out of a test's record).
+    // frames last `frameDuration`.
     void connect(CMTime frameDuration)
     {
         MainApplicationStandIn::StandInConfiguration configuration;
@@ -130,6 +130,19 @@ protected:
             const auto selectors = selectorsFrom(0);
             return std::count(selectors.begin(), selectors.end(), fps) >= 2;
         }));
+    }
+
+    // connect() for a case whose record the sync's ticks must stay out of, however long it takes: the
+    // timer goes on (sync on or off) and its ticks do nothing; what one sent before is recorded before
+    // the case takes its marks. The stand-in's frame rate stays, so the timer is not made anew.
+    void connectWithoutTicks()
+    {
+        connect(CMTime::make(60, 1));
+        if (HasFatalFailure())
+            return;
+        panel->syncTimer()->setEventHandler([] {});
+        drainSyncQueue();
+        awaitEarlierCallsRecorded();
     }
 
     // The main applications of the case end with it: a link's thread may hold one past its owner, and
@@ -301,7 +314,7 @@ Point centreInWindow(const View& view)
 
 TEST_F(PanelBehaviour, HostPlayheadMovesSendSecondsFromTheSequenceStartOnlyWhileSyncedAndNotScrubbing)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto mark = model->record().count();
     timeline->movePlayheadTo(CMTime::makeWithSeconds(3601.5, 2400));
     auto call = model->record().waitForCall(move, 20, mark);
@@ -329,10 +342,8 @@ TEST_F(PanelBehaviour, HostPlayheadMovesSendSecondsFromTheSequenceStartOnlyWhile
     EXPECT_EQ(timeline->playheadTime(), CMTime::makeWithSeconds(3600 + scrubbedTo, 2400));
     scrubber.mouseUp(*mouse(EventType::leftMouseUp, scrubber, { width * 0.5, 2 }));
     drainHostCallbacks();
-    // Both moves cross the link to the stand-in; the pause after them leaves room for a stray third.
-    awaitSelectors(mark, 2);
-    spinMainLoop(0.05);
-    auto calls = callsFrom(mark);
+    // Both moves cross the link to the stand-in, and no third before the barrier.
+    auto calls = callsBetween(mark, barrier());
     ASSERT_EQ(calls.size(), 2u) << ::testing::PrintToString(selectorsFrom(mark));
     EXPECT_EQ(calls[0].selector, move);
     EXPECT_EQ(calls[1].selector, move);
@@ -394,7 +405,7 @@ TEST_F(PanelBehaviour, TheMainApplicationsPlayheadReachesTheHostAtTheFrameRatesP
 // stays, and the reply moves neither the editor's playhead nor the scrubber.
 TEST_F(PanelBehaviour, AfterSyncIsTurnedOffNoRequestLeavesAndNoReplyMovesThePlayheads)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     const auto stopped = MUVXPC::rawValue(MUVXPC::MUVRemotePlayState::stopped);
     const auto standing = timeline->playheadTime();
     const double shown = panel->timelineScrubberView->time();
@@ -497,7 +508,7 @@ TEST_F(PanelBehaviour, TheSyncFollowsTheEditorThePanelGives)
 // and the replies after it move the editor's playhead again.
 TEST_F(PanelBehaviour, APlayheadReplyDoesNotUndoAnEditorMoveNotYetReported)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     struct Case {
         const char* name;
         std::optional<double> applied; // the main application's time applied before; none just after connecting
@@ -543,7 +554,7 @@ TEST_F(PanelBehaviour, APlayheadReplyDoesNotUndoAnEditorMoveNotYetReported)
 
 TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto& scrubber = *panel->timelineScrubberView;
     auto trigger = [&](const std::string& text) {
         return [this, text] { panel->actionTrigger(*panel->searchActionView->controller(), text); };
@@ -614,13 +625,17 @@ TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto mark = barrier();
+        // Set just before the command, the main loop not run between: the last command's reply, shown
+        // while the barrier's arrival was awaited, would have moved the scrubber.
         scrubber.update(12.5);
-        const auto mark = model->record().count();
         c.act();
-        auto selectors = awaitSelectors(mark, c.selectors.size());
-        spinMainLoop(0.02);
-        EXPECT_EQ(selectorsFrom(mark), c.selectors);
-        auto calls = callsFrom(mark);
+        awaitSelectors(mark, c.selectors.size());
+        auto calls = callsBetween(mark, barrier());
+        std::vector<std::string> selectors;
+        for (const auto& call : calls)
+            selectors.push_back(call.selector);
+        EXPECT_EQ(selectors, c.selectors);
         if (!c.lastArguments.empty() && !calls.empty()) {
             EXPECT_EQ(calls.back().arguments, c.lastArguments);
         }
@@ -644,7 +659,7 @@ TEST_F(PanelBehaviour, TransportButtonsAndTriggerKeysSendTheirMessagesInOrder)
 // command given after a transport command leaves after it.
 TEST_F(PanelBehaviour, APlayClickSendsOneReadAndCommandsLeaveInTheOrderGiven)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     panel->timelineScrubberView->update(12.5);
     const auto mark = model->record().count();
     auto gate = holdSyncQueue();
@@ -746,7 +761,7 @@ TEST_F(PanelBehaviour, CommandRequestsToASilentMainApplicationAreForgottenByTheL
 TEST_F(PanelBehaviour, CallsTheLinkGivesUpLeaveTheirControlsAsAnAnswerWould)
 {
     platform::test::LogCapture log;
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     std::promise<void> gate;
     panel->xpcHost()->connection()->queue()->async([opened = gate.get_future().share()] { opened.wait(); });
     panel->playheadSync()->updatePlayheadFromRemote();
@@ -767,7 +782,7 @@ TEST_F(PanelBehaviour, CallsTheLinkGivesUpLeaveTheirControlsAsAnAnswerWould)
 // person clicks Stop before the main thread shows that reply: the click stands, the button stays off.
 TEST_F(PanelBehaviour, AReplyDecidedBeforeAStopClickDoesNotLightThePlayButtonAgain)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     panel->playButton->setState(ControlStateValue::on);
     panel->handlePlayButton(panel->playButton);
     ASSERT_TRUE(
@@ -791,7 +806,7 @@ TEST_F(PanelBehaviour, AReplyDecidedBeforeAStopClickDoesNotLightThePlayButtonAga
 // playhead to the main application's, which has not moved.
 TEST_F(PanelBehaviour, TurningSyncOnBringsTheEditorsPlayheadToTheMainApplications)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     const auto at = [](double relative) { return CMTime::makeWithSeconds(3600 + relative, 2400); };
     model->timeline().movePlayheadTo(12.5);
     panel->playheadSync()->updatePlayheadFromRemote();
@@ -812,7 +827,7 @@ TEST_F(PanelBehaviour, TurningSyncOnBringsTheEditorsPlayheadToTheMainApplication
 // editor.
 TEST_F(PanelBehaviour, WithSyncOffTheScrubberShowsTheEditorsPlace)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     const auto at = [](double relative) { return CMTime::makeWithSeconds(3600 + relative, 2400); };
     model->timeline().movePlayheadTo(12.5);
     panel->playheadSync()->updatePlayheadFromRemote();
@@ -844,7 +859,7 @@ TEST_F(PanelBehaviour, WithSyncOffTheScrubberShowsTheEditorsPlace)
 // the scrubber where the user left it: shown, it would take the playhead back until the next reply.
 TEST_F(PanelBehaviour, AReplyDecidedBeforeAScrubDoesNotTakeTheScrubberBack)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto& scrubber = *panel->timelineScrubberView;
     model->timeline().movePlayheadTo(150);
     panel->playheadSync()->updatePlayheadFromRemote();
@@ -889,7 +904,7 @@ TEST_F(PanelBehaviour, AReplyDecidedBeforeAScrubDoesNotTakeTheScrubberBack)
 // off it stays. The line then shows where the editor stands, never a place where neither is.
 TEST_F(PanelBehaviour, AClickOnTheScrubberMovesTheEditorAsADragDoesSyncOnOrOff)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto& scrubber = *panel->timelineScrubberView;
     ASSERT_TRUE(spinMainLoopUntil([&] { return scrubber.duration() == 300; }));
     const double width = scrubber.bounds().width();
@@ -942,7 +957,7 @@ TEST_F(PanelBehaviour, AClickOnTheScrubberMovesTheEditorAsADragDoesSyncOnOrOff)
 // a trigger is made only where it is typed, in the field.
 TEST_F(PanelBehaviour, KeysTheScrubberDoesNotUseReachThePanel)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto& scrubber = *panel->timelineScrubberView;
     ASSERT_TRUE(spinMainLoopUntil([&] { return scrubber.duration() == 300; }));
     auto& panelWindow = *window->panelWindow();
@@ -990,7 +1005,7 @@ TEST_F(PanelBehaviour, KeysTheScrubberDoesNotUseReachThePanel)
 // plays.
 TEST_F(PanelBehaviour, MUVConnectingLeavesTheKeyboardWhereItIsAndABackgroundClickGivesItToPlay)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto& panelWindow = *window->panelWindow();
     auto field = panel->searchActionView->controller()->searchField;
     auto target = panel->dragTarget();
@@ -1032,7 +1047,7 @@ TEST_F(PanelBehaviour, MUVConnectingLeavesTheKeyboardWhereItIsAndABackgroundClic
 // too, where a press finds the field empty and sends nothing; a switch to trigger mode disables it.
 TEST_F(PanelBehaviour, TheSearchButtonFollowsThePanelAndInTriggerModeSendsNothing)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto& search = *panel->searchActionView->controller();
     const auto& button = *search.searchButton;
     struct Case {
@@ -1069,13 +1084,17 @@ TEST_F(PanelBehaviour, TheSearchButtonFollowsThePanelAndInTriggerModeSendsNothin
 // with MUV's reason, as the panel's own refusals are, and logged as a person's mistake, not an error.
 TEST_F(PanelBehaviour, ADocumentMUVRefusesIsSaidWithItsReason)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto target = panel->dragTarget();
     ASSERT_TRUE(target);
     const std::string said = "MUV refused the dropped XML: The shared data is not Final Cut Pro XML";
     for (const std::string document : { "<fcpxml version=\"1.10\"", "<html><body/></html>" }) {
         SCOPED_TRACE(document);
         test::LogCapture log;
+        // The bubble shows for a few seconds, which a busy main thread may spend before it looks: what
+        // the bubble was given is read, shown or gone since.
+        auto& message = *VURIV::StatusDialog::shared();
+        message.setString("");
         auto pasteboard = Pasteboard::withUniqueName();
         const auto type = MUVUtils::PasteboardTypes::finalCutType_v10();
         pasteboard->declareTypes({ type }, nullptr);
@@ -1085,9 +1104,8 @@ TEST_F(PanelBehaviour, ADocumentMUVRefusesIsSaidWithItsReason)
         target->draggingEntered(info);
         target->draggingUpdated(info);
         EXPECT_TRUE(target->performDragOperation(info));
-        auto& message = *VURIV::StatusDialog::shared();
-        ASSERT_TRUE(spinMainLoopUntil([&] { return message.isShown(); }));
-        EXPECT_EQ(oneLine(message.textField()->stringValue()), said);
+        EXPECT_TRUE(spinMainLoopUntil([&] { return oneLine(message.textField()->stringValue()) == said; }))
+            << message.textField()->stringValue();
         const auto entries = log.entries();
         // The stand-in's own lines, its refusal among them, are not the panel's.
         EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
@@ -1112,7 +1130,7 @@ TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
     std::filesystem::permissions(folder / "bin/xdg-open", std::filesystem::perms::owner_all);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (folder / "bin" + ":" + path).c_str(), 1);
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     panel->handleMUVRemoteStatusButton(panel->muvRemoteStatusButton);
     EXPECT_TRUE(spinMainLoopUntil([&] {
         std::error_code missing;
@@ -1151,7 +1169,7 @@ TEST_F(PanelBehaviour, TheStatusButtonOpensTheMainApplicationsExtensionPage)
 
 TEST_F(PanelBehaviour, DragOutTilesFetchTheirItemsAndOfferThemToTheEditor)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     platform::test::ScopedBackend backend(std::make_shared<SimulatedDraggingBackend>());
     struct Tile {
         const char* name;
@@ -1237,7 +1255,7 @@ TEST_F(PanelBehaviour, DragOutTilesFetchTheirItemsAndOfferThemToTheEditor)
 
 TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto target = panel->dragTarget();
     ASSERT_TRUE(target);
     const auto xml = platform::Data(editorXML.begin(), editorXML.end());
@@ -1280,7 +1298,7 @@ TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
         EXPECT_EQ(model->lastSharedDescription()->data, xml);
     }
 
-    const auto mark = model->record().count();
+    const auto mark = barrier();
     // The panel's own drag-outs, drops without editor XML and drops outside the zones send nothing.
     auto own = std::make_shared<VURIV::DragOutView>();
     EXPECT_FALSE(drop(centreInWindow(*panel->dragInSendAllView), editorPasteboard(), own));
@@ -1289,8 +1307,7 @@ TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
     text->setDataForType(xml, PasteboardType::string);
     EXPECT_FALSE(drop(centreInWindow(*panel->dragInSendAllView), text));
     EXPECT_FALSE(drop({ 2, 2 }, editorPasteboard()));
-    spinMainLoop(0.1);
-    EXPECT_EQ(model->record().count(), mark);
+    EXPECT_EQ(callsBetween(mark, barrier()).size(), 0u);
 
     // A disconnected panel keeps its zones hidden and says why.
     client->invalidate();
@@ -1321,7 +1338,7 @@ TEST_F(PanelBehaviour, DropsOnEachZoneSendTheEditorsXMLUnchanged)
 
 TEST_F(PanelBehaviour, ADropsDataIsReadOnlyAtTheDropWhileThePanelSaysSo)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto target = panel->dragTarget();
     ASSERT_TRUE(target);
     ASSERT_TRUE(panel->statusField);
@@ -1348,7 +1365,7 @@ TEST_F(PanelBehaviour, ADropsDataIsReadOnlyAtTheDropWhileThePanelSaysSo)
 
 TEST_F(PanelBehaviour, ADropWhoseBytesAreAtHandGoesOutWithoutTouchingTheStatusLine)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto target = panel->dragTarget();
     ASSERT_TRUE(target);
     ASSERT_TRUE(panel->statusField);
@@ -1372,7 +1389,7 @@ TEST_F(PanelBehaviour, ADropWhoseBytesAreAtHandGoesOutWithoutTouchingTheStatusLi
 
 TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefusedWithAMessage)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto target = panel->dragTarget();
     ASSERT_TRUE(target);
     struct Case {
@@ -1435,7 +1452,7 @@ TEST_F(PanelBehaviour, DropsWhoseTransferFailedOrThatTheLinkCannotCarryAreRefuse
 // said or sent, and Escape cancels it.
 TEST_F(PanelBehaviour, ADropReadInTheBackgroundEndsWithItsReasonOrIsCancelled)
 {
-    connect(CMTime::make(60, 1));
+    connectWithoutTicks();
     auto target = panel->dragTarget();
     ASSERT_TRUE(target);
     ASSERT_TRUE(panel->statusField);
@@ -1497,8 +1514,7 @@ TEST_F(PanelBehaviour, ADropReadInTheBackgroundEndsWithItsReasonOrIsCancelled)
             ASSERT_TRUE(
                 model->record().waitForCall("muvRemoteShareDescriptionWithData:options:completionHandler:", 20, mark));
         } else {
-            spinMainLoop(0.1);
-            EXPECT_EQ(model->record().count(), mark);
+            EXPECT_EQ(callsBetween(mark, barrier()).size(), 0u);
         }
     }
 
