@@ -205,11 +205,12 @@ TEST(BaseSlider, TextAtTheRightAndTheInnerSliderBesideIt)
     slider->setDisplayText(true);
     ASSERT_TRUE(slider->textLayer());
     EXPECT_EQ(slider->textLayer()->frame(), Rect(75, 5, 25, 10));
-    EXPECT_EQ(slider->internalSlider()->frame().size, Size(73, 20));
+    // The text's width and a gap clear of the focus ring (its outset, then two points) are the slider's.
+    EXPECT_EQ(slider->internalSlider()->frame().size, Size(100 - 25 - platform::focusRingOutset - 2, 20));
     EXPECT_EQ(slider->stringValue(), "50%");
     slider->setDisplayText(false);
     EXPECT_TRUE(slider->textLayer()) << "once made the text stays";
-    EXPECT_EQ(slider->internalSlider()->frame().size, Size(73, 20));
+    EXPECT_EQ(slider->internalSlider()->frame().size, Size(100 - 25 - platform::focusRingOutset - 2, 20));
 
     for (Size size : { Size(20, 100), Size(40, 40) }) {
         auto upright = BaseSlider::make({ { 0, 0 }, size });

@@ -223,7 +223,7 @@ struct Case {
     // What the reader names where it gives up; nothing where it reads the whole document.
     std::optional<Failure> failure;
     const char* reason;
-    std::size_t maximumBytes = 256u << 20;
+    std::size_t maximumBytes = qt::XdndDataReader::maximumDropBytes;
     // Cancelled from another thread this long after the read began.
     std::optional<std::chrono::milliseconds> cancelAfter = std::nullopt;
 };
@@ -247,7 +247,7 @@ const Case cases[] {
     { "PiecesAtTheBound", { piece, 10 }, 2s, std::nullopt, "", 655360 },
     // The limit is far: the cancel ends the wait.
     { "CancelledWhileTheSourceStalls", { piece, 10, 0ms, Pace::Ending::stalls, 3 }, 30s, Failure::cancelled,
-        "the read was cancelled", 256u << 20, 300ms },
+        "the read was cancelled", qt::XdndDataReader::maximumDropBytes, 300ms },
 };
 
 void PrintTo(const Case& test, std::ostream* out)
