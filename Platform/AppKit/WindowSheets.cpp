@@ -3,6 +3,7 @@
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Graphics/Animation.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/Color.hpp"
 #include "Platform/Graphics/Layer.hpp"
 
