@@ -637,9 +637,12 @@ TEST_F(StandInApplicationTest, AReplacedStandInRegistersWithTheNextHostWhenItsHo
     const auto first = two.older, second = two.newer;
 
     two.host->dispose();
+    // Heard by whichever comes first: the host telling it, as it goes, or its socket leaving the folder.
     ASSERT_TRUE(spinMainLoopUntil([&] {
         return log.contains(
-            "No longer kept to take the link to com.muvola.test.HostGoesWhileReplaced back; registering again");
+                   "No longer kept to take the link to com.muvola.test.HostGoesWhileReplaced back; registering again")
+            || log.contains(
+                "The host com.muvola.test.HostGoesWhileReplaced that gave the link to another main application went");
     }));
     auto nextCounters = std::make_shared<HostCounters>();
     auto next = startHost(two.options.hostName, nextCounters);
