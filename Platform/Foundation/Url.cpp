@@ -13,11 +13,6 @@ namespace {
     constexpr std::string_view pathAllowed = "!$&'()*+,;=:@/";
     constexpr std::string_view queryValueAllowed = "!$'()*,;:@/?";
 
-    bool isUnreserved(unsigned char c)
-    {
-        return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-    }
-
     bool isAllowedInURLText(unsigned char c)
     {
         if (c <= 0x20 || c >= 0x7f)
@@ -87,18 +82,15 @@ namespace {
 
 std::string Url::percentEncode(std::string_view text, std::string_view alsoAllowed)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (isUnreserved(c) || (c < 0x80 && alsoAllowed.find(static_cast<char>(c)) != std::string_view::npos)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
+    percentEncodeRuns(
+        text,
+        [alsoAllowed](std::string_view text, std::size_t i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            return detail::isUnreservedURLByte(c) || (c < 0x80 && alsoAllowed.find(text[i]) != std::string_view::npos);
+        },
+        [&out](std::string_view run) { out += run; });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <compare>
 #include <filesystem>
 #include <optional>
@@ -76,8 +77,17 @@ public:
     bool operator==(const Url& other) const { return m_text == other.m_text; }
     std::strong_ordering operator<=>(const Url& other) const { return m_text <=> other.m_text; }
 
-    // Percent-encoding helpers: bytes outside the unreserved set and `alsoAllowed` become %XX.
+    // The one percent-encoder: each byte of `text` for which `keeps(text, i)` is false becomes %XX (its
+    // own value, upper-case hex), the rest stay. `take` gets the output a run at a time, so a caller may
+    // measure it before it holds it; at most three bytes a byte, in time linear in the text.
+    template <typename Keeps, typename Take> static void percentEncodeRuns(std::string_view text, Keeps keeps, Take take);
+    // Bytes outside the unreserved set and `alsoAllowed` (ASCII) become %XX.
     static std::string percentEncode(std::string_view text, std::string_view alsoAllowed);
+    // A URI reference as another program wrote it, made one a reader takes: the unreserved and reserved
+    // characters stay, and so do a '%' that starts a %XX escape (the program encoded it already) and the
+    // first '#' (a fragment has one); every other byte (a blank, a control, a byte over 0x7F, a stray '%',
+    // a later '#') becomes %XX, so the reference names the same bytes. Runs as `percentEncodeRuns`.
+    template <typename Take> static void percentEncodeReferenceRuns(std::string_view text, Take take);
     // Decodes %XX escapes; gives nothing for a malformed escape.
     static std::optional<std::string> percentDecode(std::string_view text);
 
@@ -93,6 +103,66 @@ private:
     std::optional<std::string> m_fragment;
     std::string m_text;
 };
+
+namespace detail {
+    constexpr bool isUnreservedURLByte(unsigned char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+            || c == '_' || c == '~';
+    }
+
+    // The bytes a URI reference holds as they are: the unreserved and reserved characters, but '%' and
+    // '#', which stay only where they start an escape or a fragment.
+    inline constexpr auto referenceURLBytes = [] {
+        std::array<bool, 256> table {};
+        for (int c = 0; c < 256; ++c)
+            table[std::size_t(c)] = isUnreservedURLByte(static_cast<unsigned char>(c));
+        for (char c : std::string_view(":/?[]@!$&'()*+,;="))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+
+    constexpr bool isHexDigit(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+} // namespace detail
+
+template <typename Keeps, typename Take> void Url::percentEncodeRuns(std::string_view text, Keeps keeps, Take take)
+{
+    constexpr std::string_view hex = "0123456789ABCDEF";
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (keeps(text, i))
+            continue;
+        if (i > run)
+            take(text.substr(run, i - run));
+        const auto c = static_cast<unsigned char>(text[i]);
+        const char escape[] = { '%', hex[c >> 4], hex[c & 15] };
+        take(std::string_view(escape, 3));
+        run = i + 1;
+    }
+    if (run < text.size())
+        take(text.substr(run));
+}
+
+template <typename Take> void Url::percentEncodeReferenceRuns(std::string_view text, Take take)
+{
+    bool fragment = false;
+    percentEncodeRuns(
+        text,
+        [&fragment](std::string_view text, std::size_t i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (detail::referenceURLBytes[c])
+                return true;
+            if (c == '%')
+                return i + 2 < text.size() && detail::isHexDigit(text[i + 1]) && detail::isHexDigit(text[i + 2]);
+            if (c == '#' && !fragment)
+                return fragment = true;
+            return false;
+        },
+        take);
+}
 
 inline std::ostream& operator<<(std::ostream& stream, const Url& url)
 {

@@ -1,7 +1,10 @@
 #include "Platform/Foundation/Workspace.hpp"
 
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
+#include "Platform/Log/OSLog.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,7 +15,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -59,60 +61,145 @@ namespace {
     // The Exec value of the [Desktop Entry] group, with the general escapes of string values undone.
     std::optional<std::string> execValue(const std::string& path)
     {
-        std::ifstream stream(path);
-        if (!stream)
+        auto value = Workspace::desktopEntryValue(path, "Exec");
+        if (!value)
             return std::nullopt;
-        std::string line;
-        bool inEntry = false;
-        while (std::getline(stream, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty() && line.front() == '[') {
-                inEntry = line == "[Desktop Entry]";
+        std::string out;
+        for (std::size_t i = 0; i < value->size(); ++i) {
+            if ((*value)[i] != '\\' || i + 1 == value->size()) {
+                out += (*value)[i];
                 continue;
             }
-            if (!inEntry || line.rfind("Exec", 0) != 0)
-                continue;
-            auto equals = line.find('=');
-            if (equals == std::string::npos || line.find_first_not_of(' ', 4) != equals)
-                continue;
-            auto value = line.substr(line.find_first_not_of(' ', equals + 1) == std::string::npos
-                    ? line.size()
-                    : line.find_first_not_of(' ', equals + 1));
-            std::string out;
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                if (value[i] != '\\' || i + 1 == value.size()) {
-                    out += value[i];
-                    continue;
-                }
-                switch (char next = value[++i]) {
-                case 's':
-                    out += ' ';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case '\\':
-                    out += '\\';
-                    break;
-                default:
-                    // Not a string escape: left for the Exec quoting rules.
-                    out += '\\';
-                    out += next;
-                }
+            switch (char next = (*value)[++i]) {
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                // Not a string escape: left for the Exec quoting rules.
+                out += '\\';
+                out += next;
             }
-            return out;
         }
-        return std::nullopt;
+        return out;
+    }
+
+    void logRefusedEntry(std::string line)
+    {
+        // Any program may write entries that are asked for again and again.
+        static NeverDestroyed<PacedLog> log([](const std::string& line) {
+            osLog({ "com.muvola.platform", "Workspace" }, LogType::error, line);
+        });
+        log->write(std::move(line));
+    }
+
+    [[noreturn]] void refuseEntry(const std::string& path, const std::string& why)
+    {
+        const auto description = "Could not read the desktop entry " + path + ": " + why;
+        logRefusedEntry(description);
+        throw Error::withDescription(NSCocoaErrorDomain, 259, description);
+    }
+
+    // The entry's bytes, at most maximumDesktopEntryBytes of them; a larger entry, or a file that is not
+    // a regular one (a pipe would hold the reader), is refused.
+    std::string readDesktopEntry(const std::string& path)
+    {
+        // Without a wait at the open of a pipe; the read below is of a regular file only.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            throw Error::posix(errno, path);
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer { fd };
+        struct stat info { };
+        if (::fstat(fd, &info) != 0)
+            throw Error::posix(errno, path);
+        if (!S_ISREG(info.st_mode))
+            refuseEntry(path, "it is not a regular file");
+        const auto tooLarge = [&](std::string_view size) {
+            refuseEntry(path,
+                "it holds " + std::string(size) + " bytes, more than the "
+                    + std::to_string(Workspace::maximumDesktopEntryBytes) + " taken from an entry");
+        };
+        if (std::uintmax_t(info.st_size) > Workspace::maximumDesktopEntryBytes)
+            tooLarge(std::to_string(info.st_size));
+        // One byte past the bound tells a file that grew since its size was taken.
+        std::string text(std::size_t(info.st_size) + 1, '\0');
+        std::size_t size = 0;
+        for (;;) {
+            if (size == text.size()) {
+                if (size > Workspace::maximumDesktopEntryBytes)
+                    tooLarge("over " + std::to_string(Workspace::maximumDesktopEntryBytes));
+                text.resize(Workspace::maximumDesktopEntryBytes + 1);
+            }
+            const auto got = ::read(fd, text.data() + size, text.size() - size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw Error::posix(errno, path);
+            if (got == 0)
+                break;
+            size += std::size_t(got);
+        }
+        text.resize(size);
+        return text;
     }
 
 } // namespace
+
+// Our own reader rather than GLib's key files: Foundation links no GLib, and GKeyFile reads a file whole
+// whatever its size and parses every group and locale to answer one key.
+std::optional<std::string> Workspace::desktopEntryValue(const std::string& path, std::string_view key)
+{
+    const auto text = readDesktopEntry(path);
+    std::optional<std::string_view> value;
+    bool inEntry = false;
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        auto line = std::string_view(text).substr(start, end - start);
+        start = end + 1;
+        ++number;
+        // Every line is measured, the ones past the value too: whether an entry is taken does not
+        // hang on where its key is.
+        if (line.size() > maximumDesktopEntryLineBytes)
+            refuseEntry(path,
+                "its line " + std::to_string(number) + " holds " + std::to_string(line.size())
+                    + " bytes, more than the " + std::to_string(maximumDesktopEntryLineBytes) + " taken from a line");
+        if (value)
+            continue;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.starts_with('[')) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inEntry || !line.starts_with(key))
+            continue;
+        const auto equals = line.find_first_not_of(' ', key.size());
+        if (equals == std::string_view::npos || line[equals] != '=')
+            continue;
+        const auto first = line.find_first_not_of(' ', equals + 1);
+        value = first == std::string_view::npos ? std::string_view() : line.substr(first);
+    }
+    if (!value)
+        return std::nullopt;
+    return std::string(*value);
+}
 
 std::string Workspace::runtimeDirectory()
 {

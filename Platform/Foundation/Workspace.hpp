@@ -2,11 +2,13 @@
 
 #include "Platform/Foundation/Url.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -50,6 +52,20 @@ public:
     // The same; once a handler that started has ended, `finished` (on a thread of its own) is told
     // whether it opened the URL: false where it failed, as where no program opens such an address.
     static bool open(const Url& url, std::function<void(bool opened)> finished);
+
+    // A desktop entry is any program's or person's to write, so its reader holds at most these, in one
+    // pass over the file. A line of a real entry is far shorter (an Exec line, a Name or Keywords line
+    // in one locale: some hundred bytes; the longest, a MimeType line of a few hundred types: some 10
+    // KiB), and so is a whole entry with every locale's names (some tens of KiB); the bounds leave many
+    // times that. A line counts its bytes but its newline. An entry with a longer line or more bytes
+    // is refused whole, whatever it holds, and the refusal is logged, paced.
+    static constexpr std::size_t maximumDesktopEntryLineBytes = 64 << 10;
+    static constexpr std::size_t maximumDesktopEntryBytes = 1 << 20;
+
+    // The value of `key` in the [Desktop Entry] group of the entry at `path`, as written (string
+    // escapes kept, blanks around '=' left out); nothing where the group has no such key. Throws
+    // platform::Error when the entry cannot be read or is past a bound.
+    static std::optional<std::string> desktopEntryValue(const std::string& path, std::string_view key);
 
     // The Exec line split into the program and its arguments, field codes removed; nothing when
     // the quoting is malformed.

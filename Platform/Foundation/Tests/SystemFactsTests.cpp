@@ -3,7 +3,10 @@
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/ProcessInfo.hpp"
 #include "Platform/Foundation/Workspace.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 
 #include "Platform/Testing/TestFolder.hpp"
 using namespace platform::test;
@@ -93,6 +96,76 @@ TEST(Workspace, SplitsExecLinesWithoutAShell)
         EXPECT_EQ(Workspace::parseExecLine(c.exec), c.arguments) << c.exec;
     EXPECT_FALSE(Workspace::parseExecLine("\"unterminated"));
     EXPECT_FALSE(Workspace::parseExecLine("%U"));
+}
+
+TEST(Workspace, ReadsADesktopEntryWithinItsBoundsAndRefusesOnePast)
+{
+    constexpr auto lineBound = Workspace::maximumDesktopEntryLineBytes;
+    constexpr auto entryBound = Workspace::maximumDesktopEntryBytes;
+    const auto name = [](std::size_t lineBytes) { return "Name=" + std::string(lineBytes - 5, 'n') + "\n"; };
+    const auto refusedLine = [](int number, std::size_t bytes) {
+        return "its line " + std::to_string(number) + " holds " + std::to_string(bytes) + " bytes, more than the "
+            + std::to_string(Workspace::maximumDesktopEntryLineBytes) + " taken from a line";
+    };
+    struct Case {
+        const char* what;
+        std::string entry;
+        std::optional<std::string> exec;
+        std::string refusal; // empty where the entry is read
+    };
+    const Case cases[] = {
+        { "a line at the bound", "[Desktop Entry]\n" + name(lineBound) + "Exec=app\n", "app", "" },
+        { "a line past it", "[Desktop Entry]\n" + name(lineBound + 1) + "Exec=app\n", std::nullopt,
+            refusedLine(2, lineBound + 1) },
+        { "a line past it after the key", "[Desktop Entry]\nExec=app\n" + name(lineBound + 1), std::nullopt,
+            refusedLine(3, lineBound + 1) },
+        { "no newline, at the bound", std::string(lineBound, 'x'), std::nullopt, "" },
+        { "no newline, past it", std::string(lineBound + 1, 'x'), std::nullopt, refusedLine(1, lineBound + 1) },
+        { "an entry at the bound", "[Desktop Entry]\nExec=app\n" + std::string(entryBound - 25, '\n'), "app", "" },
+        { "an entry past it", "[Desktop Entry]\nExec=app\n" + std::string(entryBound - 24, '\n'), std::nullopt,
+            "it holds " + std::to_string(entryBound + 1) + " bytes, more than the " + std::to_string(entryBound)
+                + " taken from an entry" },
+        { "blanks and line ends", "[Desktop Entry]\r\nExec[de]=nein\r\nExec =  app --x \r\n", "app --x ", "" },
+        { "another group's key", "[Desktop Entry]\nName=A\n[Desktop Action new]\nExec=other\n", std::nullopt, "" },
+    };
+    TestFolder folder;
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    // Far past any clock a log of the process wrote under before.
+    pacing->advance(std::chrono::hours(24 * 365 * 100));
+    LogCapture log;
+    for (const auto& c : cases) {
+        const auto path = folder.write("entry.desktop", c.entry);
+        pacing->advance(std::chrono::seconds(1));
+        log.clear();
+        if (c.refusal.empty()) {
+            EXPECT_EQ(Workspace::desktopEntryValue(path, "Exec"), c.exec) << c.what;
+            EXPECT_TRUE(log.entries().empty()) << c.what;
+            continue;
+        }
+        const auto line = "Could not read the desktop entry " + path + ": " + c.refusal;
+        try {
+            Workspace::desktopEntryValue(path, "Exec");
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.localizedDescription(), line) << c.what;
+        }
+        ASSERT_EQ(log.entries().size(), 1u) << c.what;
+        EXPECT_EQ(log.entries()[0].message, line);
+        EXPECT_EQ(log.entries()[0].type, LogType::error);
+    }
+    // Asked for again and again, a refused entry is logged once a second.
+    const auto refused = folder.write("refused.desktop", cases[1].entry);
+    log.clear();
+    for (int time = 0; time < 3; ++time)
+        EXPECT_THROW(Workspace::desktopEntryValue(refused, "Exec"), Error);
+    EXPECT_EQ(log.entries().size(), 1u);
+    pacing->advance(std::chrono::seconds(1));
+    pacing->fire();
+    ASSERT_EQ(log.entries().size(), 2u);
+    EXPECT_NE(log.entries()[1].message.find("(2 like it since the last such line)"), std::string::npos);
+    // Launching such an entry fails with the same error.
+    EXPECT_THROW(
+        Workspace::openApplication(Url::fileURLWithPath(refused, false), {}), Error);
 }
 
 TEST(Workspace, FindsLaunchesAndSeesRunningApplications)

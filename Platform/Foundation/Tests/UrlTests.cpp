@@ -81,3 +81,29 @@ TEST(Url, QueryItemsAreEncodedAndDecoded)
     EXPECT_EQ(
         Url::fromString("https://e.com/?a=1")->appending({ { "b", "2" } }).absoluteString(), "https://e.com/?a=1&b=2");
 }
+
+TEST(Url, PercentEncodingKeepsEachRulesBytes)
+{
+    const auto reference = [](std::string_view text) {
+        std::string out;
+        Url::percentEncodeReferenceRuns(text, [&](std::string_view run) { out += run; });
+        return out;
+    };
+    struct Case {
+        std::string_view text, component, reference;
+    };
+    const Case cases[] = {
+        { "a-b._~Z9", "a-b._~Z9", "a-b._~Z9" },
+        { "/a b/é", "/a%20b/%C3%A9", "/a%20b/%C3%A9" },
+        { "x?y=[1]&z", "x%3Fy%3D%5B1%5D%26z", "x?y=[1]&z" },
+        // A reference keeps a written escape, encodes a stray '%' (one cut short too) and any '#' past the first.
+        { "%41%zz%4", "%2541%25zz%254", "%41%25zz%254" },
+        { "a#b#c", "a%23b%23c", "a#b%23c" },
+        { std::string_view("\xff\0\n", 3), "%FF%00%0A", "%FF%00%0A" },
+        { "", "", "" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Url::percentEncode(c.text, "/"), c.component) << c.text;
+        EXPECT_EQ(reference(c.text), c.reference) << c.text;
+    }
+}

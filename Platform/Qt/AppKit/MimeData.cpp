@@ -1,6 +1,7 @@
 #include "Platform/Qt/AppKit/Detail/MimeDataImpl.hpp"
 
 #include "Platform/Dispatch/PacedLog.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/Log/OSLog.hpp"
 
@@ -54,24 +55,6 @@ namespace {
         (*logs)[std::size_t(refusal)].write(std::move(line));
     }
 
-    // Whether a URL may hold the byte as it is: the unreserved and reserved characters of a URI ('%'
-    // where it starts an escape, '#' once).
-    constexpr struct URLCharacters {
-        bool table[256] {};
-        constexpr URLCharacters()
-        {
-            for (int c = 0; c < 256; ++c)
-                table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            for (char c : std::string_view("-._~:/?[]@!$&'()*+,;="))
-                table[static_cast<unsigned char>(c)] = true;
-        }
-    } urlCharacters;
-
-    bool isHexDigit(char c)
-    {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    }
-
     // The length of the scheme that starts the line, without its ':'; 0 for a line without one.
     std::size_t schemeLength(std::string_view line)
     {
@@ -89,37 +72,18 @@ namespace {
     }
 
     // Gives `take` the bytes of a line's URL, a run at a time: the line's own, but the scheme in lower
-    // case, as readers match it, and each byte that a URL may not hold as it is, and a '#' after the
-    // first (a fragment has one), as %XX. Not the toolkit's URL: its text is UTF-16, so a byte that is
-    // not UTF-8 comes back as U+FFFD (%EF%BF%BD: nine bytes for one, naming another file), and its
-    // parse and encoded text cost many copies of the line.
+    // case, as readers match it, and the rest encoded as a reference (Url::percentEncodeReferenceRuns: a
+    // byte that a URL may not hold as it is, and a '#' after the first, as %XX). Not the toolkit's URL:
+    // its text is UTF-16, so a byte that is not UTF-8 comes back as U+FFFD (%EF%BF%BD: nine bytes for
+    // one, naming another file), and its parse and encoded text cost many copies of the line.
     template <typename Take> void forEachURLRun(std::string_view line, Take take)
     {
-        constexpr std::string_view hex = "0123456789ABCDEF";
         const auto scheme = schemeLength(line);
         for (std::size_t i = 0; i < scheme; ++i) {
             const char lower = line[i] >= 'A' && line[i] <= 'Z' ? char(line[i] - 'A' + 'a') : line[i];
             take(std::string_view(&lower, 1));
         }
-        bool fragment = false;
-        std::size_t run = scheme;
-        for (std::size_t i = scheme; i < line.size(); ++i) {
-            const auto c = static_cast<unsigned char>(line[i]);
-            if (urlCharacters.table[c])
-                continue;
-            if (c == '%' && i + 2 < line.size() && isHexDigit(line[i + 1]) && isHexDigit(line[i + 2]))
-                continue;
-            if (c == '#' && !fragment) {
-                fragment = true;
-                continue;
-            }
-            if (i > run)
-                take(line.substr(run, i - run));
-            const char escape[] = { '%', hex[c >> 4], hex[c & 15] };
-            take(std::string_view(escape, 3));
-            run = i + 1;
-        }
-        take(line.substr(run));
+        Url::percentEncodeReferenceRuns(line.substr(scheme), take);
     }
 
     std::size_t urlSize(std::string_view line)

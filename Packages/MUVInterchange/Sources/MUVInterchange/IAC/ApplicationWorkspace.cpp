@@ -1,10 +1,10 @@
 #include "MUVInterchange/IAC/ApplicationWorkspace.hpp"
 
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Workspace.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
-#include <fstream>
 #include <mutex>
 
 namespace MUVInterchange {
@@ -20,20 +20,18 @@ namespace {
     }
 
     // The "Icon" key of a desktop entry when it names an image file by absolute path; icon-theme
-    // names would need the theme lookup of a desktop toolkit and are not resolved here.
+    // names would need the theme lookup of a desktop toolkit and are not resolved here. An entry that
+    // cannot be read, or is past the reader's bounds (logged there), has none.
     std::optional<std::string> desktopEntryIconPath(const std::string& path)
     {
-        std::ifstream file(path);
-        std::string line;
-        for (std::size_t count = 0;
-            count < ApplicationWorkspace::maximumDesktopEntryLines && std::getline(file, line); ++count) {
-            if (line.rfind("Icon=", 0) == 0) {
-                auto value = line.substr(5);
-                if (!value.empty() && value.front() == '/')
-                    return value;
-                return std::nullopt;
-            }
+        std::optional<std::string> value;
+        try {
+            value = platform::Workspace::desktopEntryValue(path, "Icon");
+        } catch (const platform::Error&) {
+            return std::nullopt;
         }
+        if (value && value->starts_with('/'))
+            return value;
         return std::nullopt;
     }
 

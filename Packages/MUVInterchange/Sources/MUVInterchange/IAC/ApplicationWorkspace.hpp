@@ -19,8 +19,6 @@ namespace MUVInterchange {
 // asks the platform workspace (desktop entries by bundle identifier); tests install a fake.
 class ApplicationWorkspace {
 public:
-    static constexpr std::size_t maximumDesktopEntryLines = 4096;
-
     virtual ~ApplicationWorkspace() = default;
 
     // Installed copies of the application with this bundle identifier, in search order.
@@ -29,7 +27,7 @@ public:
     // Launches or activates an application, or opens a web page. Gives whether it started.
     virtual bool open(const platform::Url& url);
     // The icon the desktop shows for the file; nothing when it has none of its own. A desktop entry's
-    // icon is looked for in its first `maximumDesktopEntryLines` lines (entries have a few dozen).
+    // icon is its [Desktop Entry] group's Icon, read within platform::Workspace's bounds.
     virtual std::shared_ptr<platform::Image> iconForFile(const std::string& path) const;
 
     static std::shared_ptr<ApplicationWorkspace> shared();
