@@ -28,6 +28,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/resource.h>
+
 using namespace platform;
 
 namespace {
@@ -426,11 +428,25 @@ void CallWithOneSharedText(benchmark::State& state)
     readCall(state, callWith(sharedTextArchive(length, most, kMessageSize)));
 }
 
+// A message of the same size whose list refers to as many dictionaries `{text: true}` of one text of
+// `length` bytes (the argument) as the link reads whole: each dictionary is a map's node, and its key a
+// copy once it is too long to be held in place.
+void CallWithDictionariesOfOneKey(benchmark::State& state)
+{
+    const auto length = static_cast<std::size_t>(state.range(0));
+    const auto most = mostReferences(Shared::keyOfDictionaries, length);
+    state.counters["references"] = double(most);
+    readCall(state, callWith(sharedObjectArchive(Shared::keyOfDictionaries, length, most, kMessageSize)));
+}
+
 // The rows above run in one process, after rows whose large blocks leave the allocator's heap warm and
 // its threshold for giving memory back raised; a connection's thread may meet a message on a heap that
 // is neither. So the rows below each start fresh processes of this program (`--first-messages`), each
 // building one message and reading it kFirstMessages times as a connection does; the time is their
-// mean, "first_ms" the first read's, each averaged over the processes.
+// mean, "first_ms" the first read's, each averaged over the processes. "faults" is the pages a read
+// faulted in, the mean over the reads: glibc gives the heap's top back to the system once a freed block
+// of 64 KiB or more finds it over its threshold (twice the largest mapped block freed so far), so a
+// message that left more than that in small blocks is faulted in again at every read.
 constexpr std::size_t kFirstMessages = 50;
 constexpr const char* kFirstMessagesOption = "--first-messages";
 
@@ -442,12 +458,21 @@ Data firstMessagesPayload(Shared shared, std::size_t length, std::size_t referen
     return callWith(sharedObjectArchive(shared, length, references, kMessageSize));
 }
 
-// In the fresh process: the seconds each of the first reads of one message took, one a line.
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// In the fresh process: the seconds each of the first reads of one message took and the pages it
+// faulted in, one read a line.
 int readFirstMessages(Shared shared, std::size_t length, std::size_t references)
 {
     const auto& declared = declaration();
     const Data read = asTheLinkReadsIt(firstMessagesPayload(shared, length, references));
     for (std::size_t i = 0; i < kFirstMessages; ++i) {
+        const auto faults = minorFaults();
         const auto start = std::chrono::steady_clock::now();
         std::string refusal;
         auto message = XPCMessageCoder::decodeEnvelopeLast(Data(read), refusal);
@@ -456,14 +481,14 @@ int readFirstMessages(Shared shared, std::size_t length, std::size_t references)
             return 1;
         }
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        std::printf("%.9f\n", seconds.count());
+        std::printf("%.9f %ld\n", seconds.count(), minorFaults() - faults);
     }
     return 0;
 }
 
 void readInFreshProcesses(benchmark::State& state, Shared shared, std::size_t length, std::size_t references)
 {
-    double first = 0;
+    double first = 0, faults = 0;
     for (auto _ : state) {
         Process process;
         process.setExecutableURL(Url::fileURLWithPath("/proc/self/exe"));
@@ -476,8 +501,10 @@ void readInFreshProcesses(benchmark::State& state, Shared shared, std::size_t le
         process.waitUntilExit();
         std::vector<double> times;
         std::istringstream lines(std::string(text.begin(), text.end()));
-        for (double seconds; lines >> seconds;)
+        for (double seconds, pages; lines >> seconds >> pages;) {
             times.push_back(seconds);
+            faults += pages;
+        }
         if (process.terminationStatus() != 0 || times.size() != kFirstMessages) {
             state.SkipWithError("the fresh process did not read its messages");
             return;
@@ -486,6 +513,7 @@ void readInFreshProcesses(benchmark::State& state, Shared shared, std::size_t le
         state.SetIterationTime(std::accumulate(times.begin(), times.end(), 0.0) / double(times.size()));
     }
     state.counters["first_ms"] = first * 1e3 / double(state.iterations());
+    state.counters["faults"] = faults / double(state.iterations() * kFirstMessages);
     state.counters["references"] = double(references);
 }
 
@@ -606,6 +634,7 @@ BENCHMARK(CallWithLongSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithDistinctTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithOneSharedText)->Arg(200)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWithDictionariesOfOneKey)->Arg(15)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedArrays)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CallWithSharedFan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CallWithSharedDictionary)->Unit(benchmark::kMicrosecond);
@@ -615,7 +644,7 @@ BENCHMARK(FreshProcessCallWithOneSharedObject)
     ->ArgsProduct({ { int(Shared::text) }, { 200, 1000, 4000, 16000 } })
     ->ArgsProduct({ { int(Shared::data), int(Shared::utf16Text) }, { 1000, 16000 } })
     ->ArgsProduct({ { int(Shared::keyOfADictionary) }, { 200, 1000 } })
-    ->ArgsProduct({ { int(Shared::keyOfDictionaries) }, { 100, 1000 } })
+    ->ArgsProduct({ { int(Shared::keyOfDictionaries) }, { 15, 100, 1000 } })
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
