@@ -7,6 +7,7 @@
 // XPCMessageCoder::readBudget).
 #include "HeapCount.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/HeapPolicy.hpp"
 #include "Platform/Foundation/Pipe.hpp"
 #include "Platform/Foundation/Process.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
@@ -444,9 +445,10 @@ void CallWithDictionariesOfOneKey(benchmark::State& state)
 // is neither. So the rows below each start fresh processes of this program (`--first-messages`), each
 // building one message and reading it kFirstMessages times as a connection does; the time is their
 // mean, "first_ms" the first read's, each averaged over the processes. "faults" is the pages a read
-// faulted in, the mean over the reads: glibc gives the heap's top back to the system once a freed block
-// of 64 KiB or more finds it over its threshold (twice the largest mapped block freed so far), so a
-// message that left more than that in small blocks is faulted in again at every read.
+// faulted in, the mean over the reads. The process keeps its freed heap as the programs that read the
+// link do (keepFreedHeapForReuse): by glibc's default a freed block of 64 KiB or more gives the heap's
+// top back to the system over twice the largest mapped block freed so far, and a message that left
+// more than that in small blocks is faulted in again at every read.
 constexpr std::size_t kFirstMessages = 50;
 constexpr const char* kFirstMessagesOption = "--first-messages";
 
@@ -652,8 +654,10 @@ BENCHMARK(FreshProcessCallWithOneSharedObject)
 int main(int argc, char** argv)
 {
     // A fresh process of a row above: `--first-messages SHARED LENGTH REFERENCES`.
-    if (argc == 5 && std::string(argv[1]) == kFirstMessagesOption)
+    if (argc == 5 && std::string(argv[1]) == kFirstMessagesOption) {
+        platform::keepFreedHeapForReuse(); // as the programs that read the link do
         return readFirstMessages(Shared(std::stoi(argv[2])), std::stoul(argv[3]), std::stoul(argv[4]));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
