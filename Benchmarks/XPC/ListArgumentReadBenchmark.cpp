@@ -655,7 +655,9 @@ int main(int argc, char** argv)
 {
     // A fresh process of a row above: `--first-messages SHARED LENGTH REFERENCES`.
     if (argc == 5 && std::string(argv[1]) == kFirstMessagesOption) {
-        platform::keepFreedHeapForReuse(); // as the programs that read the link do
+        // As the programs that read the link: their heap policy, and no heap counted at every block.
+        platform::keepFreedHeapForReuse();
+        bench::stopCountingHeap();
         return readFirstMessages(Shared(std::stoi(argv[2])), std::stoul(argv[3]), std::stoul(argv[4]));
     }
     benchmark::Initialize(&argc, argv);
