@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PanelHarness/ConnectedPanel.hpp"
+#include "Platform/Foundation/HeapPolicy.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include <benchmark/benchmark.h>
@@ -9,10 +10,11 @@
 #include <filesystem>
 #include <string>
 
-// The main function of a panel benchmark program: offscreen, quiet logs, the process prepared for a
+// The main function of a panel benchmark program: the panel's program's heap policy, offscreen, quiet logs, the process prepared for a
 // panel under `identifier` in a scratch folder removed at the end.
 inline int runPanelBenchmarks(int argc, char** argv, const std::string& identifier)
 {
+    platform::keepFreedHeapForReuse();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QRVKUtils::Log::setBuildConfig(QRVKUtils::BuildConfig::release);
     benchmark::Initialize(&argc, argv);

@@ -20,10 +20,11 @@ namespace {
 // counted, since the toolkit's texts and lists take their blocks from it, not from operator new.
 std::atomic<std::size_t> g_live { 0 };
 std::atomic<std::size_t> g_peak { 0 };
+std::atomic<bool> g_counting { true };
 
 void* charge(void* block)
 {
-    if (!block)
+    if (!block || !g_counting.load(std::memory_order_relaxed))
         return block;
     const auto size = malloc_usable_size(block);
     const auto live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
@@ -34,7 +35,7 @@ void* charge(void* block)
 
 void refund(void* block)
 {
-    if (block)
+    if (block && g_counting.load(std::memory_order_relaxed))
         g_live.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
 }
 
@@ -57,6 +58,11 @@ std::size_t startHeapPeak()
 std::size_t heapPeak()
 {
     return g_peak.load(std::memory_order_relaxed);
+}
+
+void stopCountingHeap()
+{
+    g_counting.store(false, std::memory_order_relaxed);
 }
 
 } // namespace bench

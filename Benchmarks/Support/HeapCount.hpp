@@ -17,4 +17,8 @@ std::size_t startHeapPeak();
 // The most the program held since startHeapPeak().
 std::size_t heapPeak();
 
+// From now on the allocator only forwards to glibc's, as in a program without this file: for a mode
+// of the program that measures time as shipping code spends it. heapHeld and heapPeak mean nothing after.
+void stopCountingHeap();
+
 } // namespace bench

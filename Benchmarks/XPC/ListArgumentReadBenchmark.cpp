@@ -7,6 +7,7 @@
 // XPCMessageCoder::readBudget).
 #include "HeapCount.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/HeapPolicy.hpp"
 #include "Platform/Foundation/Pipe.hpp"
 #include "Platform/Foundation/Process.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
@@ -27,6 +28,8 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+
+#include <sys/resource.h>
 
 using namespace platform;
 
@@ -426,11 +429,26 @@ void CallWithOneSharedText(benchmark::State& state)
     readCall(state, callWith(sharedTextArchive(length, most, kMessageSize)));
 }
 
+// A message of the same size whose list refers to as many dictionaries `{text: true}` of one text of
+// `length` bytes (the argument) as the link reads whole: each dictionary is a map's node, and its key a
+// copy once it is too long to be held in place.
+void CallWithDictionariesOfOneKey(benchmark::State& state)
+{
+    const auto length = static_cast<std::size_t>(state.range(0));
+    const auto most = mostReferences(Shared::keyOfDictionaries, length);
+    state.counters["references"] = double(most);
+    readCall(state, callWith(sharedObjectArchive(Shared::keyOfDictionaries, length, most, kMessageSize)));
+}
+
 // The rows above run in one process, after rows whose large blocks leave the allocator's heap warm and
 // its threshold for giving memory back raised; a connection's thread may meet a message on a heap that
 // is neither. So the rows below each start fresh processes of this program (`--first-messages`), each
 // building one message and reading it kFirstMessages times as a connection does; the time is their
-// mean, "first_ms" the first read's, each averaged over the processes.
+// mean, "first_ms" the first read's, each averaged over the processes. "faults" is the pages a read
+// faulted in, the mean over the reads. The process keeps its freed heap as the programs that read the
+// link do (keepFreedHeapForReuse): by glibc's default a freed block of 64 KiB or more gives the heap's
+// top back to the system over twice the largest mapped block freed so far, and a message that left
+// more than that in small blocks is faulted in again at every read.
 constexpr std::size_t kFirstMessages = 50;
 constexpr const char* kFirstMessagesOption = "--first-messages";
 
@@ -442,12 +460,21 @@ Data firstMessagesPayload(Shared shared, std::size_t length, std::size_t referen
     return callWith(sharedObjectArchive(shared, length, references, kMessageSize));
 }
 
-// In the fresh process: the seconds each of the first reads of one message took, one a line.
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// In the fresh process: the seconds each of the first reads of one message took and the pages it
+// faulted in, one read a line.
 int readFirstMessages(Shared shared, std::size_t length, std::size_t references)
 {
     const auto& declared = declaration();
     const Data read = asTheLinkReadsIt(firstMessagesPayload(shared, length, references));
     for (std::size_t i = 0; i < kFirstMessages; ++i) {
+        const auto faults = minorFaults();
         const auto start = std::chrono::steady_clock::now();
         std::string refusal;
         auto message = XPCMessageCoder::decodeEnvelopeLast(Data(read), refusal);
@@ -456,14 +483,14 @@ int readFirstMessages(Shared shared, std::size_t length, std::size_t references)
             return 1;
         }
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        std::printf("%.9f\n", seconds.count());
+        std::printf("%.9f %ld\n", seconds.count(), minorFaults() - faults);
     }
     return 0;
 }
 
 void readInFreshProcesses(benchmark::State& state, Shared shared, std::size_t length, std::size_t references)
 {
-    double first = 0;
+    double first = 0, faults = 0;
     for (auto _ : state) {
         Process process;
         process.setExecutableURL(Url::fileURLWithPath("/proc/self/exe"));
@@ -476,8 +503,10 @@ void readInFreshProcesses(benchmark::State& state, Shared shared, std::size_t le
         process.waitUntilExit();
         std::vector<double> times;
         std::istringstream lines(std::string(text.begin(), text.end()));
-        for (double seconds; lines >> seconds;)
+        for (double seconds, pages; lines >> seconds >> pages;) {
             times.push_back(seconds);
+            faults += pages;
+        }
         if (process.terminationStatus() != 0 || times.size() != kFirstMessages) {
             state.SkipWithError("the fresh process did not read its messages");
             return;
@@ -486,6 +515,7 @@ void readInFreshProcesses(benchmark::State& state, Shared shared, std::size_t le
         state.SetIterationTime(std::accumulate(times.begin(), times.end(), 0.0) / double(times.size()));
     }
     state.counters["first_ms"] = first * 1e3 / double(state.iterations());
+    state.counters["faults"] = faults / double(state.iterations() * kFirstMessages);
     state.counters["references"] = double(references);
 }
 
@@ -606,6 +636,7 @@ BENCHMARK(CallWithLongSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedTextsObjectPadded)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithDistinctTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithOneSharedText)->Arg(200)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWithDictionariesOfOneKey)->Arg(15)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWithSharedArrays)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CallWithSharedFan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CallWithSharedDictionary)->Unit(benchmark::kMicrosecond);
@@ -615,7 +646,7 @@ BENCHMARK(FreshProcessCallWithOneSharedObject)
     ->ArgsProduct({ { int(Shared::text) }, { 200, 1000, 4000, 16000 } })
     ->ArgsProduct({ { int(Shared::data), int(Shared::utf16Text) }, { 1000, 16000 } })
     ->ArgsProduct({ { int(Shared::keyOfADictionary) }, { 200, 1000 } })
-    ->ArgsProduct({ { int(Shared::keyOfDictionaries) }, { 100, 1000 } })
+    ->ArgsProduct({ { int(Shared::keyOfDictionaries) }, { 15, 100, 1000 } })
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
@@ -623,8 +654,12 @@ BENCHMARK(FreshProcessCallWithOneSharedObject)
 int main(int argc, char** argv)
 {
     // A fresh process of a row above: `--first-messages SHARED LENGTH REFERENCES`.
-    if (argc == 5 && std::string(argv[1]) == kFirstMessagesOption)
+    if (argc == 5 && std::string(argv[1]) == kFirstMessagesOption) {
+        // As the programs that read the link: their heap policy, and no heap counted at every block.
+        platform::keepFreedHeapForReuse();
+        bench::stopCountingHeap();
         return readFirstMessages(Shared(std::stoi(argv[2])), std::stoul(argv[3]), std::stoul(argv[4]));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

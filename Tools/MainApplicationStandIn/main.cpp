@@ -5,6 +5,7 @@
 #include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/HeapPolicy.hpp"
 
 #include <pthread.h>
 #include <signal.h>
@@ -16,6 +17,7 @@ using namespace MainApplicationStandIn;
 
 int main(int argc, char** argv)
 {
+    platform::keepFreedHeapForReuse();
     // Block the stop signals before any thread exists, so that every thread inherits the mask and
     // only the waiter below takes them; stopping then happens on the main thread, between tasks.
     sigset_t stopSignals;

@@ -22,6 +22,11 @@ namespace {
 
     std::uint64_t readBigEndian(const std::uint8_t* bytes, std::size_t count)
     {
+        // Offsets and references of a message's list are mostly one or two bytes: read without a loop.
+        if (count == 1)
+            return bytes[0];
+        if (count == 2)
+            return (std::uint64_t { bytes[0] } << 8) | bytes[1];
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < count; ++i)
             value = (value << 8) | bytes[i];
@@ -44,6 +49,21 @@ namespace {
         if (U_FAILURE(status))
             throw propertyListFormatError();
         return result;
+    }
+
+    // Eight bytes at a time: a text read again for each of its references (a key every dictionary shares)
+    // is checked again each time.
+    bool isASCII(const std::uint8_t* bytes, std::size_t length)
+    {
+        constexpr std::uint64_t highBits = 0x8080808080808080u;
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if (word & highBits)
+                return false;
+        }
+        return std::all_of(bytes + i, bytes + length, [](std::uint8_t byte) { return byte <= 0x7F; });
     }
 
     // Reads objects by index. Every offset, count and reference is checked against the data before
@@ -139,6 +159,8 @@ namespace {
         // `copied`: of which bytes of text or data copied out of the list (ReadBudget::copiedBytes).
         void charge(std::uint64_t bytes, std::uint64_t copied = 0)
         {
+            if (bytes == 0 && copied == 0)
+                return; // a scalar's, or a text held in place: nothing to spend
             constexpr auto most = std::numeric_limits<std::size_t>::max();
             if (bytes > most || copied > most
                 || !m_budget.spend(0, static_cast<std::size_t>(bytes), static_cast<std::size_t>(copied)))
@@ -176,10 +198,14 @@ namespace {
             return isDictionary ? entries * each : heapBlock(entries * each);
         }
 
+        // ReadBudget::spend(1, 0), in line: every object of the list comes through here.
         void countObject()
         {
-            if (!m_budget.spend(1, 0))
+            if (m_budget.objects == 0) {
+                m_budget.exceeded = true;
                 throw propertyListFormatError();
+            }
+            --m_budget.objects;
         }
 
         // An object met again is read again (its references may be many, and each is charged what reading it
@@ -245,7 +271,8 @@ namespace {
             return &shared;
         }
 
-        // Reads the object at `index`: a scalar into `scalar`, or a container's header into `container`.
+        // Reads the object at `index`: a scalar into `scalar`, or a container's header into `container`
+        // (every field set anew).
         // Answers whether it was a container.
         bool readObject(std::uint64_t index, Value& scalar, Container& container)
         {
@@ -349,12 +376,17 @@ namespace {
                     throw propertyListFormatError();
                 }
                 charge(entriesCost(entries, isDictionary));
-                container = Container {};
+                // A slot of the nesting stack, kept from the container last read at its depth: its
+                // members were moved out when that one closed.
                 container.index = index;
                 container.begun = begun;
+                container.height = 1;
                 container.references = position;
                 container.entries = entries;
+                container.next = 0;
                 container.isDictionary = isDictionary;
+                container.array.clear();
+                container.dictionary.clear();
                 if (!isDictionary)
                     container.array.reserve(static_cast<std::size_t>(entries));
                 return true;
@@ -372,7 +404,7 @@ namespace {
                 // ASCII as the format says: a byte over 0x7F would make text that is not UTF-8, which no
                 // writer would write back.
                 const auto* begin = m_bytes + position;
-                if (std::any_of(begin, begin + length, [](std::uint8_t byte) { return byte > 0x7F; }))
+                if (!isASCII(begin, static_cast<std::size_t>(length)))
                     throw propertyListFormatError();
                 charge(textCost(length), textCopied(length));
                 return std::string(reinterpret_cast<const char*>(begin), length);
@@ -398,27 +430,27 @@ namespace {
         Value readTree(std::uint64_t top)
         {
             Value scalar;
-            Container root;
-            if (!readObject(top, scalar, root))
+            // The containers open, outermost first: stack[0, open). The slots past them are kept for the
+            // next containers read at their depth, so that reading one costs no slot of its own.
+            std::vector<Container> stack(1);
+            if (!readObject(top, scalar, stack[0]))
                 return scalar;
-            std::vector<Container> stack;
-            stack.reserve(4);
-            stack.push_back(std::move(root));
+            std::size_t open = 1;
             for (;;) {
-                auto& current = stack.back();
+                auto& current = stack[open - 1];
                 if (current.next == current.entries) {
                     Value finished
                         = current.isDictionary ? Value(std::move(current.dictionary)) : Value(std::move(current.array));
                     const auto index = current.index, entries = current.entries;
                     const auto begun = current.begun;
                     const auto height = current.height;
-                    stack.pop_back();
-                    if (stack.empty())
+                    if (--open == 0)
                         return finished;
                     if (entries != 0)
                         noteRead(index, finished, begun, height);
-                    stack.back().height = std::max(stack.back().height, height + 1);
-                    attach(stack.back(), std::move(finished));
+                    auto& parent = stack[open - 1];
+                    parent.height = std::max(parent.height, height + 1);
+                    attach(parent, std::move(finished));
                     continue;
                 }
                 std::uint64_t valueSlot = current.next;
@@ -427,23 +459,24 @@ namespace {
                     valueSlot += current.entries;
                 }
                 const auto index = reference(current, valueSlot);
-                if (const auto* shared = sharedObject(index, stack.size())) {
+                if (const auto* shared = sharedObject(index, open)) {
                     current.height = std::max(current.height, shared->height + 1);
-                    attach(current, shared->value);
+                    attach(current, Value(shared->value));
                     continue;
                 }
-                Container child;
-                if (!readObject(index, scalar, child)) {
-                    attach(current, std::move(scalar));
+                if (open == stack.size())
+                    stack.emplace_back(); // may move the slots: `current` is not used past here
+                if (!readObject(index, scalar, stack[open])) {
+                    attach(stack[open - 1], std::move(scalar));
                     continue;
                 }
-                if (stack.size() >= static_cast<std::size_t>(PropertyListLimits::maximumDepth))
+                if (open >= static_cast<std::size_t>(PropertyListLimits::maximumDepth))
                     throw propertyListFormatError();
-                stack.push_back(std::move(child));
+                ++open;
             }
         }
 
-        static void attach(Container& container, Value value)
+        static void attach(Container& container, Value&& value)
         {
             if (container.isDictionary) {
                 // Keys mostly come in runs in order (all of them, from most writers), so each is tried

@@ -467,6 +467,14 @@ TEST(PropertyListRange, TextThatWouldNotBeUTF8AndUIDsOver64BitsAreRefused)
         else
             EXPECT_THROW(PropertyList::read(c.list), Error) << c.name;
     }
+    // The byte over 0x7F anywhere in a text longer than the reader checks at once, as a value and as a key.
+    for (std::size_t at = 0; at < 19; ++at) {
+        Data text { 0x5F, 0x10, 19 };
+        text.insert(text.end(), 19, 'a');
+        text[3 + at] = 0x80;
+        EXPECT_THROW(PropertyList::read(test::binaryPropertyList({ text })), Error) << at;
+        EXPECT_THROW(PropertyList::read(inDictionary(text)), Error) << at;
+    }
 }
 
 // Keys in any order make the same dictionary, and of a key repeated the last value is kept: whether
