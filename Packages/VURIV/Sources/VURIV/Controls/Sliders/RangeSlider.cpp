@@ -36,9 +36,9 @@ namespace {
 
     std::shared_ptr<QRVKUI::ActionCATextLayer> makeTextLayer()
     {
-        return QRVKUI::ActionCATextLayer::basicTextLayer("", QRVKUtils::smallSystemFont(),
-            Color::sRGB(0.83137256, 0.83137256, 0.85882354, 1), TextLayerAlignmentMode::left,
-            ContentsGravity::bottomLeft, TextLayerTruncationMode::end);
+        // A fixed light grey vanished on a light window: the texts follow the window's look.
+        return QRVKUI::ActionCATextLayer::basicTextLayer("", QRVKUtils::smallSystemFont(), Color::controlTextColor(),
+            TextLayerAlignmentMode::left, ContentsGravity::bottomLeft, TextLayerTruncationMode::end);
     }
 
     // The shortest text that reads back as the same number, with a fractional part on whole numbers.
@@ -115,8 +115,6 @@ void RangeSlider::updateColors()
 {
     m_backgroundLayer->setBackgroundColor(m_colors->get(Key::background).unselected);
     m_activeLayer->setBackgroundColor(m_colors->get(Key::stroke).selected);
-    m_lowerTextLayer->setForegroundColor(m_colors->get(Key::text).unselected);
-    m_upperTextLayer->setForegroundColor(m_colors->get(Key::text).unselected);
 }
 
 void RangeSlider::setColors(std::shared_ptr<QRVKUI::ComponentColor> colors)
