@@ -730,6 +730,7 @@ TEST_F(GalleryKeyboardTest, NoRingCrossesText)
     const std::map<std::string, const char*> popoverOpeners = {
         { "actionView", "Down" },
         { "multipleSelect", "space" },
+        { "multipleSelectOptions", "space" },
         { "viewPopUp", "space" },
         { "popoverPopUp", "space" },
     };
