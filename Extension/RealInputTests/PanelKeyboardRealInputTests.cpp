@@ -338,6 +338,9 @@ TEST_F(PanelKeyboardRealInputTest, TheFieldKeepsTheKeyboardWhenMUVReconnects)
         ASSERT_TRUE(real::clickAndSettle(triggerMode ? *search->triggerModeButton : *search->searchModeButton));
         real::key(triggerMode ? "x" : "r");
         ASSERT_TRUE(real::settle());
+        // The trigger has reached MUV before it goes: a call still on its way is lost with the link.
+        if (triggerMode)
+            ASSERT_TRUE(sent("createTrigger x", 1));
         ASSERT_NO_FATAL_FAILURE(reconnect());
         expectSearchHasTheKeyboard("after MUV connected again");
         if (triggerMode) {
