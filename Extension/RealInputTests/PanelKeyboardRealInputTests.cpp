@@ -204,7 +204,9 @@ TEST_F(PanelKeyboardRealInputTest, SpacePlaysAfterAClickOnAButtonOrATileThatTabD
 
 // A tile readied by a key keeps the keyboard, its ring round the tile: the next Space plays as from
 // any stop that is not a button, and the item stays ready. Only Tab takes the keyboard on to the
-// tile's cancel button, whose Space drops the item and leaves the keyboard on the tile again.
+// tile's cancel button, whose Space drops the item and leaves the keyboard on the tile again. MUV
+// going away while the item is ready takes the item with it (the tile is idle again once MUV is back)
+// but not the keyboard: it stays on the tile, with its ring, and the same key readies it once more.
 TEST_F(PanelKeyboardRealInputTest, ATileReadiedByAKeyKeepsTheKeyboard)
 {
     using Mode = MUVFCPXWorkflowExtensionUI::DragOutActionViewController::Mode;
@@ -223,14 +225,15 @@ TEST_F(PanelKeyboardRealInputTest, ATileReadiedByAKeyKeepsTheKeyboard)
         std::shared_ptr<MUVFCPXWorkflowExtensionUI::DragOutActionView> tile;
         const char* key;
         const char* call;
+        bool muvRestarts; // while the item is ready
     } cases[] = {
-        { "Bounce", panel->bounceProjectView, "Return", "bounce" },
-        { "Import Project", panel->importProjectView, "space", "importProject" },
-        { "Import Reconform", panel->reconformProjectView, "Return", "importReconform" },
+        { "Bounce", panel->bounceProjectView, "Return", "bounce", false },
+        { "Import Project", panel->importProjectView, "space", "importProject", true },
+        { "Import Reconform", panel->reconformProjectView, "Return", "importReconform", false },
     };
     const std::size_t stops = panelWindow->keyViewLoop().size();
     int plays = 0;
-    for (const auto& [name, view, key, call] : cases) {
+    for (const auto& [name, view, key, call, muvRestarts] : cases) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(view);
         auto& tile = *view->controller();
@@ -239,13 +242,27 @@ TEST_F(PanelKeyboardRealInputTest, ATileReadiedByAKeyKeepsTheKeyboard)
             ASSERT_TRUE(real::settle());
         }
         ASSERT_EQ(panelWindow->firstResponder(), tile.actionButton) << "Tab never reached the tile";
-        real::key(key);
-        ASSERT_TRUE(sent(call, 1));
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return tile.mode() == Mode::draggable; }, 10));
-        ASSERT_TRUE(real::settle());
-        EXPECT_EQ(panelWindow->firstResponder(), tile.dragOutView);
-        EXPECT_EQ(real::focusRingGaps(*tile.dragOutView), "") << "no ring round the ready tile";
-        EXPECT_NE(real::focusRingGaps(*tile.cancelButton), "") << "the cancel button took the ring";
+        const auto readyByKey = [&, key = key, call = call](int calls) {
+            real::key(key);
+            ASSERT_TRUE(sent(call, calls));
+            ASSERT_TRUE(test::spinMainLoopUntil([&] { return tile.mode() == Mode::draggable; }, 10));
+            ASSERT_TRUE(real::settle());
+            EXPECT_EQ(panelWindow->firstResponder(), tile.dragOutView);
+            EXPECT_EQ(real::focusRingGaps(*tile.dragOutView), "") << "no ring round the ready tile";
+            EXPECT_NE(real::focusRingGaps(*tile.cancelButton), "") << "the cancel button took the ring";
+        };
+        ASSERT_NO_FATAL_FAILURE(readyByKey(1));
+        if (muvRestarts) {
+            ASSERT_NO_FATAL_FAILURE(reconnect());
+            EXPECT_EQ(tile.mode(), Mode::idle);
+            const auto holder = panelWindow->firstResponder();
+            const std::string holderName = holder == tile.cancelButton ? "the cancel button"
+                : holder                                               ? holder->className()
+                                                                       : "nothing";
+            EXPECT_EQ(holder, tile.actionButton) << "the keyboard is on " << holderName;
+            EXPECT_EQ(real::focusRingGaps(*tile.actionButton), "") << "no ring round the tile";
+            ASSERT_NO_FATAL_FAILURE(readyByKey(2));
+        }
 
         real::key("space");
         ASSERT_TRUE(real::settle());
@@ -321,6 +338,9 @@ TEST_F(PanelKeyboardRealInputTest, TheFieldKeepsTheKeyboardWhenMUVReconnects)
         ASSERT_TRUE(real::clickAndSettle(triggerMode ? *search->triggerModeButton : *search->searchModeButton));
         real::key(triggerMode ? "x" : "r");
         ASSERT_TRUE(real::settle());
+        // The trigger has reached MUV before it goes: a call still on its way is lost with the link.
+        if (triggerMode)
+            ASSERT_TRUE(sent("createTrigger x", 1));
         ASSERT_NO_FATAL_FAILURE(reconnect());
         expectSearchHasTheKeyboard("after MUV connected again");
         if (triggerMode) {

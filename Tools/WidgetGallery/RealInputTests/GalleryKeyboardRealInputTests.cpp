@@ -10,6 +10,7 @@
 #include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpController.hpp"
+#include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
 #include "VURIV/Controls/Sliders/BaseSlider.hpp"
@@ -19,9 +20,12 @@
 #include "VURIV/Controls/TimelineScrubberView/TimelineScrubberView.hpp"
 
 #include "Platform/AppKit/FieldEditor.hpp"
+#include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/Graphics/Appearance.hpp"
+#include "Platform/Graphics/StringDrawing.hpp"
+#include "Platform/Graphics/TextLayer.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
 #include "Platform/Testing/ShownPopups.hpp"
@@ -29,8 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -661,35 +667,172 @@ TEST_F(GalleryKeyboardTest, TheMultipleSelectListOpensOnARowAndTakesTheArrows)
     }
 }
 
-// A slider's ring goes round the slider and stays clear of the value it shows beside it, in the dark
-// look and the light: no pixel of the value's place is in the ring's blue while the slider has the
-// keyboard.
-TEST_F(GalleryKeyboardTest, NoSlidersRingCrossesItsValue)
+namespace {
+
+// Where text shows in a view and in the views within it, in `root`'s coordinates: what shows of each
+// field or label with text, and of each text layer a view draws beside its own parts (a slider's value).
+struct TextPlace {
+    std::string text;
+    Rect rect;
+};
+
+void addTextLayers(const View& view, const Layer& layer, const View& root, std::vector<TextPlace>& places)
 {
-    for (const bool dark : { true, false }) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        show("sliders", dark);
-        auto window = gallery->window();
-        int labelled = 0;
-        for (const auto& stop : window->keyViewLoop()) {
-            std::shared_ptr<VURIV::BaseSlider> slider;
-            for (auto view = stop; view && !slider; view = view->superview())
-                slider = std::dynamic_pointer_cast<VURIV::BaseSlider>(view);
-            if (!slider || !slider->textLayer() || slider->textLayer()->isHidden())
-                continue;
-            SCOPED_TRACE(slider->stringValue());
-            ++labelled;
-            ASSERT_TRUE(window->selectKeyViewByKeyboard(stop));
-            ASSERT_TRUE(real::settle());
-            ASSERT_EQ(window->focusRingView(), stop);
-            const auto value = real::screenPixels(*slider, slider->textLayer()->frame());
-            ASSERT_FALSE(value.empty());
-            const auto ringed = std::count_if(
-                value.begin(), value.end(), [](unsigned p) { return int(p & 0xff) - int(p >> 16 & 0xff) > 100; });
-            EXPECT_EQ(ringed, 0) << "of the value's " << value.size() << " pixels";
+    for (const auto& sublayer : layer.sublayers()) {
+        if (sublayer->isHidden())
+            continue;
+        // A subview's layer is read with its view.
+        if (std::any_of(view.subviews().begin(), view.subviews().end(),
+                [&](const std::shared_ptr<View>& subview) { return subview->layer() == sublayer; }))
+            continue;
+        if (auto text = std::dynamic_pointer_cast<TextLayer>(sublayer)) {
+            const auto* string = std::get_if<std::string>(&text->string());
+            const auto* attributed = std::get_if<AttributedString>(&text->string());
+            const std::string shown = string ? *string : attributed ? attributed->string : std::string();
+            Rect rect = text->frame();
+            for (auto up = text->superlayer(); up && up != view.layer(); up = up->superlayer())
+                rect.origin = up->convertPointToSuperlayer(rect.origin);
+            if (auto visible = rect.intersection(view.visibleRect()); visible && !shown.empty())
+                places.push_back({ shown, view.convertRectToView(*visible, &root) });
         }
-        EXPECT_GT(labelled, 0) << "no slider shows its value";
+        addTextLayers(view, *sublayer, root, places);
     }
+}
+
+void addTextPlaces(const View& view, const View& root, std::vector<TextPlace>& places)
+{
+    if (view.isHidden())
+        return;
+    // What a clip hides of it is no text on the screen.
+    if (auto* field = dynamic_cast<const TextField*>(&view); field && !field->stringValue().empty())
+        places.push_back({ field->stringValue(), view.convertRectToView(view.visibleRect(), &root) });
+    if (view.layer())
+        addTextLayers(view, *view.layer(), root, places);
+    for (const auto& subview : view.subviews())
+        addTextPlaces(*subview, root, places);
+}
+
+} // namespace
+
+// No focus ring crosses text, in any family's window or the popovers its controls open, in the dark
+// look and the light: while each stop has the keyboard, no pixel of a text's place that its ring
+// reaches (outside what the ring goes round) is in the ring's blue. That covers a slider's value beside
+// it, a label beside a small button and a field beside its button. The range slider's ring goes round
+// its keyed end, read where it comes nearest its values: each end taken to the end of the bar beside
+// that end's value.
+TEST_F(GalleryKeyboardTest, NoRingCrossesText)
+{
+    // Keys that take a stop's ring where it comes nearest text, each list read after it.
+    const std::map<std::string, std::vector<std::vector<std::string>>> movesNearText = {
+        { "rangeSlider", { { "Home" }, { "Tab", "End" } } },
+    };
+    // The controls that open a popover, and the key that opens it.
+    const std::map<std::string, const char*> popoverOpeners = {
+        { "actionView", "Down" },
+        { "multipleSelect", "space" },
+        { "multipleSelectOptions", "space" },
+        { "viewPopUp", "space" },
+        { "popoverPopUp", "space" },
+    };
+    constexpr double ringWidth = 3;
+    int placesRead = 0;
+    // Rings each stop of the window in turn and reads the text places its ring reaches.
+    const auto sweep = [&](Window& window) {
+        const auto root = window.contentView();
+        std::vector<TextPlace> places;
+        addTextPlaces(*root, *root, places);
+        const auto nameOf = [&](const std::shared_ptr<View>& view) {
+            for (const auto& [name, widget] : gallery->widgets())
+                if (view == widget || view->isDescendantOf(widget.get()))
+                    return name;
+            return view->className();
+        };
+        const auto expectNoTextRinged = [&](const std::shared_ptr<View>& stop) {
+            ASSERT_EQ(window.focusRingView(), stop);
+            std::shared_ptr<View> ringed = stop->focusRingTarget();
+            if (auto scroll = ringed->enclosingScrollView(); scroll && scroll->documentView() == ringed)
+                ringed = scroll;
+            const Rect inner = ringed->convertRectToView(ringed->focusRingMaskBounds(), root.get());
+            const Rect ring = inner.insetBy(-ringWidth, -ringWidth);
+            // On the screen, y down: a rectangle of the window's content.
+            const auto onScreen = [&](const Rect& rect) {
+                const auto a = real::screenPoint(*root, { rect.minX(), rect.minY() });
+                const auto b = real::screenPoint(*root, { rect.maxX(), rect.maxY() });
+                return std::array { std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y) };
+            };
+            const auto [innerLeft, innerTop, innerRight, innerBottom] = onScreen(inner);
+            for (const auto& place : places) {
+                const auto reached = place.rect.intersection(ring);
+                if (!reached || reached->width() < 1 || reached->height() < 1)
+                    continue;
+                const auto [left, top, right, bottom] = onScreen(*reached);
+                const auto pixels = real::screenPixels(left, top, right - left, bottom - top);
+                ASSERT_EQ(pixels.size(), std::size_t((right - left) * (bottom - top)))
+                    << "the screen at \"" << place.text << "\"";
+                ++placesRead;
+                int ringedPixels = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x) {
+                        const unsigned p = pixels[std::size_t((y - top) * (right - left) + (x - left))];
+                        const bool within = x >= innerLeft && x < innerRight && y >= innerTop && y < innerBottom;
+                        ringedPixels += !within && int(p & 0xff) - int(p >> 16 & 0xff) > 100;
+                    }
+                EXPECT_EQ(ringedPixels, 0) << "the ring round " << nameOf(stop) << " crosses \"" << place.text << "\" ("
+                                           << pixels.size() << " pixels read)";
+            }
+        };
+        for (const auto& stop : window.keyViewLoop()) {
+            if (stop->focusRingType() == FocusRingType::none)
+                continue;
+            SCOPED_TRACE(nameOf(stop));
+            ASSERT_TRUE(window.selectKeyViewByKeyboard(stop));
+            ASSERT_TRUE(real::settle());
+            ASSERT_NO_FATAL_FAILURE(expectNoTextRinged(stop));
+            if (auto moves = movesNearText.find(nameOf(stop)); moves != movesNearText.end())
+                for (const auto& keys : moves->second) {
+                    SCOPED_TRACE(::testing::PrintToString(keys));
+                    for (const auto& key : keys)
+                        real::key(key);
+                    ASSERT_TRUE(real::settle());
+                    // A stop's moves change its texts.
+                    places.clear();
+                    addTextPlaces(*root, *root, places);
+                    ASSERT_NO_FATAL_FAILURE(expectNoTextRinged(stop));
+                }
+        }
+    };
+    for (const auto& family : WidgetGallery::families())
+        for (const bool dark : { true, false }) {
+            SCOPED_TRACE(family.name + (dark ? ", dark" : ", light"));
+            show(family.name, dark);
+            ASSERT_NO_FATAL_FAILURE(sweep(*gallery->window()));
+            for (const auto& [name, key] : popoverOpeners) {
+                auto opener = gallery->widget(name);
+                if (!opener)
+                    continue;
+                SCOPED_TRACE(name + "'s popover");
+                std::shared_ptr<VURIV::ViewPopUpViewController> controller;
+                if (auto action = std::dynamic_pointer_cast<VURIV::ActionViewPopUpButton>(opener))
+                    controller = action->viewController();
+                else if (auto multiple = std::dynamic_pointer_cast<VURIV::MultipleSelectViewPopUpButton>(opener))
+                    controller = multiple->controller();
+                else if (auto view = std::dynamic_pointer_cast<VURIV::ViewPopUpButton>(opener))
+                    controller = view->viewController();
+                else if (auto popover = std::dynamic_pointer_cast<VURIV::PopoverPopUpButton>(opener))
+                    controller = popover->viewController();
+                ASSERT_TRUE(controller);
+                ASSERT_TRUE(tabTo(name));
+                real::key(key);
+                ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
+                auto popoverWindow = controller->popoverWindow();
+                ASSERT_TRUE(popoverWindow && real::waitForWindow(*popoverWindow));
+                ASSERT_NO_FATAL_FAILURE(sweep(*popoverWindow));
+                real::key("Escape");
+                ASSERT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+                ASSERT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*gallery->window()); }, 5));
+            }
+        }
+    EXPECT_GT(placesRead, 0) << "no ring reached any text";
 }
 
 // Home and End take a slider, a knob or the range slider's keyed end to their ends, Page Up and Page

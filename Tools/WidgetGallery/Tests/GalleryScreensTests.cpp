@@ -292,7 +292,7 @@ int inkPixelsInside(const platform::qt::Bitmap& bitmap, const PictureArea& area)
 } // namespace
 
 // Text a view draws in its own colour reads on its ground in the gallery's dark look and in the light
-// one: the base slider's value and the keywords.
+// one: the base slider's value, the range slider's values and the keywords.
 TEST(GalleryScreens, TextsReadInTheDarkAndTheLightLook)
 {
     Application::shared();
@@ -303,7 +303,8 @@ TEST(GalleryScreens, TextsReadInTheDarkAndTheLightLook)
         double rightmost; // points of the widget, from its right, that hold the text
     };
     for (const bool dark : { true, false })
-        for (const Case c : { Case { "sliders", "baseSlider", 22 }, Case { "text", "keywordView", 1e9 } }) {
+        for (const Case c : { Case { "sliders", "baseSlider", 22 }, Case { "sliders", "rangeSlider", 40 },
+                 Case { "text", "keywordView", 1e9 } }) {
             SCOPED_TRACE(std::string(c.widget) + (dark ? ", dark" : ", light"));
             auto gallery = WidgetGallery::GalleryWindow::make(*WidgetGallery::familyNamed(c.family));
             auto window = gallery->window();
@@ -316,7 +317,7 @@ TEST(GalleryScreens, TextsReadInTheDarkAndTheLightLook)
             auto view = gallery->widget(c.widget);
             ASSERT_TRUE(view);
             auto area = pictureArea(*window, picture->bitmap(), *view);
-            // Of the slider, only where its value shows, right of the bar.
+            // Of a slider, only where its value shows, right of the bar.
             area.left = std::max(area.left, area.right - int(c.rightmost * area.scale));
             EXPECT_GT(inkPixelsInside(picture->bitmap(), area), 8);
         }

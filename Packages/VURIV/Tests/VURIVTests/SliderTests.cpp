@@ -360,16 +360,19 @@ TEST_F(RangeSliderTest, LaysOutBarTextsAndActivePart)
     EXPECT_TRUE(slider->lowerTextLayer()->isHidden());
     slider->setValueLabel(" s");
     slider->setShowText(true);
-    EXPECT_EQ(slider->backgroundLayer()->frame().minX(), 40);
-    EXPECT_EQ(slider->backgroundLayer()->frame().maxX(), 160);
-    EXPECT_EQ(slider->lowerTextLayer()->frame().minX(), -2);
-    EXPECT_EQ(slider->lowerTextLayer()->frame().maxX(), 38);
-    EXPECT_EQ(slider->upperTextLayer()->frame().minX(), 162);
-    EXPECT_EQ(slider->upperTextLayer()->frame().maxX(), 202);
+    // The texts within the control, each clear of the ring round an end at the bar's end: its half
+    // width (4), the ring's outset and two points.
+    const double gap = 4 + focusRingOutset + 2;
+    EXPECT_EQ(slider->lowerTextLayer()->frame().minX(), 0);
+    EXPECT_EQ(slider->lowerTextLayer()->frame().maxX(), 40);
+    EXPECT_EQ(slider->backgroundLayer()->frame().minX(), 40 + gap);
+    EXPECT_EQ(slider->backgroundLayer()->frame().maxX(), 160 - gap);
+    EXPECT_EQ(slider->upperTextLayer()->frame().minX(), 160);
+    EXPECT_EQ(slider->upperTextLayer()->frame().maxX(), 200);
     EXPECT_EQ(text(slider->lowerTextLayer()), "0.0 s");
     EXPECT_EQ(text(slider->upperTextLayer()), "1.0 s");
     EXPECT_EQ(slider->backgroundLayer()->frame().height(), 8);
-    EXPECT_EQ(slider->activeLayer()->frame(), Rect(0, 0, 120, 8));
+    EXPECT_EQ(slider->activeLayer()->frame(), Rect(0, 0, 120 - 2 * gap, 8));
     slider->setDecimalPlaces(0);
     slider->setShowText(true);
     EXPECT_EQ(text(slider->lowerTextLayer()), "0 s");

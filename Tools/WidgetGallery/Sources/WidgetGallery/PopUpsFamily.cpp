@@ -7,6 +7,7 @@
 #include "VURIV/Controls/PopUpButton/GridSnapMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/ImageMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpController.hpp"
 #include "VURIV/Controls/PopUpButton/PopUpMenuButton.hpp"
 #include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
@@ -97,6 +98,12 @@ void buildPopUps(Sheet& sheet)
             chosen += (chosen.empty() ? "" : ", ") + title;
         log.note("multipleSelect " + (chosen.empty() ? std::string("none") : chosen));
     });
+    // The same list with its clear and select-all buttons under it.
+    auto withOptions = sheet.add(
+        "multipleSelectOptions", MultipleSelectViewPopUpButton::make(Rect(0, 0, 150, 26)), "with options");
+    withOptions->setTitle("Sounds");
+    withOptions->addItems({ "Kick", "Snare" });
+    withOptions->controller()->setShowOptions(true);
     auto viewPopUp = sheet.add("viewPopUp", std::make_shared<ViewPopUpButton>(Rect(0, 0, 40, 26)), "view pop-up");
     viewPopUp->setImageState(MUVUtils::ButtonImageState(MUVIcon::Zuvavu::lock()));
     viewPopUp->setViewController(optionsPopover(sheet, "viewPopUp", { "Solo", "Mute" }));

@@ -143,6 +143,15 @@ void DragOutActionViewController::handKeyboardOn(const std::shared_ptr<View>& fr
         window->makeFirstResponder(to);
 }
 
+void DragOutActionViewController::keepKeyboardOnTile()
+{
+    const std::shared_ptr<View> shown
+        = m_mode == Mode::draggable ? std::shared_ptr<View>(dragOutView) : std::shared_ptr<View>(actionButton);
+    for (const std::shared_ptr<View> from : { std::shared_ptr<View>(dragOutView), std::shared_ptr<View>(cancelButton) })
+        if (from != shown)
+            handKeyboardOn(from, shown);
+}
+
 void DragOutActionViewController::setData(std::optional<std::string> string)
 {
     Log::debug(dragOutView ? describeTypes(dragOutView->dragTypes()) : std::string("nil"), string);
@@ -251,8 +260,12 @@ void DragOutActionView::setEnabled(bool enabled)
         if (auto control = std::dynamic_pointer_cast<Control>(subview))
             control->setEnabled(enabled);
     setAlphaValue(enabled ? 1.0 : 0.3);
+    // Disabled, the tile goes idle with the keyboard left on its emptied drag source (the disabled
+    // action button could not take it); enabled again, the action button takes it back.
     if (!enabled)
         m_controller->setMode(DragOutActionViewController::Mode::idle);
+    else
+        m_controller->keepKeyboardOnTile();
 }
 
 } // namespace MUVFCPXWorkflowExtensionUI

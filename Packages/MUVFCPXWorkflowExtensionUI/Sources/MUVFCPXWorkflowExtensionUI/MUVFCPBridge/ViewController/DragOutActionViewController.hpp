@@ -71,6 +71,11 @@ public:
     // A payload makes the tile draggable; none returns it to idle.
     virtual void setData(std::optional<std::string> string);
 
+    // Where the keyboard is on a part of the tile the mode hides or empties, the part the mode shows
+    // in its place takes it, with the ring if it had one: a tile disabled went to idle with the
+    // keyboard on parts that could not take it then.
+    void keepKeyboardOnTile();
+
     void handleAction(const std::shared_ptr<platform::ActionSender>& sender);
     void cancel(const std::shared_ptr<platform::ActionSender>& sender);
 

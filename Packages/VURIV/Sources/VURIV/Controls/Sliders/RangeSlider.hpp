@@ -45,6 +45,7 @@ public:
     virtual void setTaperedValue(Range range);
     const std::string& valueLabel() const { return m_valueLabel; }
     virtual void setValueLabel(std::string label) { m_valueLabel = std::move(label); }
+    // The bar's colours; the texts take the control text colour of the window's look.
     const std::shared_ptr<QRVKUI::ComponentColor>& colors() const { return m_colors; }
     virtual void setColors(std::shared_ptr<QRVKUI::ComponentColor> colors);
     // Moves one end to a value of the output range, kept between the range's bound and the other
