@@ -1,5 +1,6 @@
 #include "Platform/Foundation/DateFormatter.hpp"
 #include "Platform/Foundation/Detail/SystemFactsParsing.hpp"
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/ProcessInfo.hpp"
 #include "Platform/Foundation/Workspace.hpp"
