@@ -70,7 +70,10 @@ XPCChannel::XPCChannel(
     setsockopt(m_fd.get(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 }
 
-XPCChannel::~XPCChannel() = default;
+XPCChannel::~XPCChannel()
+{
+    delete m_framesResume.load(std::memory_order_acquire);
+}
 
 XPCChannel::HandedOn::HandedOn(std::shared_ptr<XPCChannel> channel)
     : m_channel(std::move(channel))
@@ -93,11 +96,15 @@ void XPCChannel::HandedOn::release()
     if (!channel || channel->isEnding())
         return;
     // A channel held for them reads again once half are let go, not at the first: a turn then reads
-    // many frames, rather than one for each let go, each a turn of the loop.
-    if (channel->m_framesHandedOn.fetch_sub(1, std::memory_order_seq_cst) - 1 <= framesHandedOnToResume
-        && channel->m_heldForFrames.load(std::memory_order_seq_cst)
-        && channel->m_heldForFrames.exchange(false, std::memory_order_seq_cst))
-        XPCIOLoop::shared().post([channel] { channel->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+    // many frames, rather than one for each let go, each a turn of the loop. Nothing here allocates: a
+    // frame is let go where memory may have run out, from a destructor, and its resume was made ready
+    // when the hold was set.
+    if (channel->m_framesHandedOn.fetch_sub(1, std::memory_order_seq_cst) - 1 > framesHandedOnToResume
+        || !channel->m_framesResume.load(std::memory_order_seq_cst))
+        return;
+    if (std::unique_ptr<XPCIOLoop::Prepared> resume {
+            channel->m_framesResume.exchange(nullptr, std::memory_order_seq_cst) })
+        XPCIOLoop::shared().post(*resume);
 }
 
 void XPCChannel::start(Handlers handlers)
@@ -269,16 +276,36 @@ void XPCChannel::resumeIfAnswersDrainedLocked()
     XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
 }
 
+bool XPCChannel::prepareFramesResume()
+{
+    if (m_spareFramesResume || m_framesHandedOn.load(std::memory_order_seq_cst) < maximumFramesHandedOn)
+        return true;
+    // The loop keeps a channel that is not ended alive; one ended needs no resume.
+    return ranWithinMemory([&] {
+        m_spareFramesResume = std::make_unique<XPCIOLoop::Prepared>([weak = weak_from_this()] {
+            if (auto channel = weak.lock())
+                channel->serve(kResume | XPCIOLoop::kOneShotDelivery);
+        });
+    });
+}
+
 bool XPCChannel::tooManyFramesHandedOn()
 {
     if (m_framesHandedOn.load(std::memory_order_seq_cst) < maximumFramesHandedOn)
         return false;
-    m_heldForFrames.store(true, std::memory_order_seq_cst);
+    // A hold still set (this turn's, or one a thread that served before left) keeps its resume.
+    if (!m_framesResume.load(std::memory_order_seq_cst))
+        m_framesResume.store(m_spareFramesResume.release(), std::memory_order_seq_cst);
     // Enough may have been let go meanwhile, before the hold was set: look again.
     if (m_framesHandedOn.load(std::memory_order_seq_cst) > framesHandedOnToResume)
         return true;
     // Taken back: read on. Else a frame let go took it, and its resume brings this channel back.
-    return !m_heldForFrames.exchange(false, std::memory_order_seq_cst);
+    std::unique_ptr<XPCIOLoop::Prepared> taken { m_framesResume.exchange(nullptr, std::memory_order_seq_cst) };
+    if (!taken)
+        return true;
+    if (!m_spareFramesResume)
+        m_spareFramesResume = std::move(taken);
+    return false;
 }
 
 bool XPCChannel::answersPastBound() const
@@ -641,6 +668,10 @@ bool XPCChannel::handFrames()
         // the frames it waits behind may be the caller's own queue's to run.
         // Likewise past the answers that wait unwritten, a waiting thread too: the peer reads them
         // before it is read again.
+        if (!prepareFramesResume()) {
+            endForWantOfMemory();
+            return false;
+        }
         m_held = (!m_wait && tooManyFramesHandedOn()) || answersWaitUnread();
         if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
             m_readingHeld.store(m_held, std::memory_order_seq_cst);

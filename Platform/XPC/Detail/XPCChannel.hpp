@@ -42,7 +42,8 @@ public:
     // A frame the frame handler hands on to another thread (a queue), held until that thread is done
     // with it. While a turn's worth of a channel's frames are held, the channel reads no more: a peer
     // whose frames come faster than they are handled waits on its own socket, and the process holds no
-    // more of them than that. Once half of those held are let go, the channel reads again.
+    // more of them than that. Once half of those held are let go, the channel reads again. Letting go
+    // allocates nothing: it may happen where memory ran out.
     class HandedOn {
     public:
         HandedOn() = default;
@@ -192,6 +193,9 @@ private:
     static std::size_t heldBy(const Outgoing& outgoing);
     bool queue(
         std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow, bool answer = false);
+    // For the serving thread, before it holds for the frames handed on: makes the hold's resume ready,
+    // as the frame let go that takes the hold may not allocate; false when memory is short.
+    bool prepareFramesResume();
     // For the serving thread: whether frames handed on are held past the bound, reading then held until
     // enough are let go (HandedOn::release).
     bool tooManyFramesHandedOn();
@@ -307,9 +311,11 @@ private:
     bool m_held = false;
     std::atomic<bool> m_readingHeld { false };
     std::atomic<int> m_framesHandedOn { 0 };
-    // Set by the serving thread when it stopped reading for the frames handed on; taken by the frame
-    // let go that brings them to framesHandedOnToResume, which has it read again.
-    std::atomic<bool> m_heldForFrames { false };
+    // Set by the serving thread when it stopped reading for the frames handed on, to the resume made
+    // ready for it; taken by the frame let go that brings them to framesHandedOnToResume, which posts it.
+    std::atomic<XPCIOLoop::Prepared*> m_framesResume { nullptr };
+    // The serving thread's resume, ready for the next hold.
+    std::unique_ptr<XPCIOLoop::Prepared> m_spareFramesResume;
 };
 
 } // namespace platform::detail
