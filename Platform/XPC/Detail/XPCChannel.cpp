@@ -664,15 +664,13 @@ bool XPCChannel::handFrames()
         if (m_ended || m_ending.load(std::memory_order_acquire))
             return false;
         // Past the frames handed on that are still held, the channel neither hands nor reads more until
-        // they fall below the bound, its socket filling meanwhile. Not a thread that waits for a reply:
-        // the frames it waits behind may be the caller's own queue's to run.
-        // Likewise past the answers that wait unwritten, a waiting thread too: the peer reads them
-        // before it is read again.
+        // they fall below the bound, its socket filling meanwhile; likewise past the answers that wait
+        // unwritten, until the peer reads them. A waiting thread too (maximumFramesHandedOn).
         if (!prepareFramesResume()) {
             endForWantOfMemory();
             return false;
         }
-        m_held = (!m_wait && tooManyFramesHandedOn()) || answersWaitUnread();
+        m_held = tooManyFramesHandedOn() || answersWaitUnread();
         if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
             m_readingHeld.store(m_held, std::memory_order_seq_cst);
         if (m_held)

@@ -56,6 +56,10 @@ public:
         void release();
         std::shared_ptr<XPCChannel> m_channel;
     };
+    // Frames handed on and not let go, past which the channel reads no more of its peer, whichever thread
+    // serves it: a thread that waits for a reply (serveClaimedWhile) holds there too, or a peer that
+    // floods frames while threads of ours wait, again and again, grows this process without end. The
+    // wait loses nothing by it: its reply, read past them, would be handled behind them all the same.
     static constexpr int maximumFramesHandedOn = 64;
     static constexpr int framesHandedOnToResume = maximumFramesHandedOn / 2;
 
