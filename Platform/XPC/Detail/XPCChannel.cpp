@@ -45,8 +45,16 @@ namespace {
 std::shared_ptr<XPCChannel> XPCChannel::make(
     UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCUnfinishedFrameBudget> budget)
 {
-    return std::shared_ptr<XPCChannel>(
+    std::shared_ptr<XPCChannel> channel(
         new XPCChannel(std::move(fd), std::move(label), maximumPayloadSize, std::move(budget)));
+    // Asking for the end allocates nothing: it is asked where memory may have run out (a failed write,
+    // a close from a destructor), and a channel marked as ending that is never served hangs its owner.
+    // The loop keeps a channel that is started alive; one not started has nobody to tell.
+    channel->m_endRequest = XPCIOLoop::Prepared([weak = std::weak_ptr(channel)] {
+        if (auto channel = weak.lock())
+            channel->serve(kEndRequested);
+    });
+    return channel;
 }
 
 std::shared_ptr<XPCChannel> XPCChannel::makeForMessages(UniqueFd fd, std::string label)
@@ -73,6 +81,7 @@ XPCChannel::XPCChannel(
 XPCChannel::~XPCChannel()
 {
     delete m_framesResume.load(std::memory_order_acquire);
+    delete m_answersResume.load(std::memory_order_acquire);
 }
 
 XPCChannel::HandedOn::HandedOn(std::shared_ptr<XPCChannel> channel)
@@ -263,30 +272,33 @@ bool XPCChannel::flushLocked()
                 remaining = 0;
             }
         }
-        resumeIfAnswersDrainedLocked();
+        takeAnswersHold();
     }
     return true;
 }
 
-void XPCChannel::resumeIfAnswersDrainedLocked()
+void XPCChannel::takeAnswersHold()
 {
-    if (answersPastBound() || !m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
+    if (answersPastBound() || !m_answersResume.load(std::memory_order_seq_cst))
         return;
-    auto self = shared_from_this();
-    XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+    if (std::unique_ptr<XPCIOLoop::Prepared> resume { m_answersResume.exchange(nullptr, std::memory_order_seq_cst) })
+        XPCIOLoop::shared().post(*resume);
+}
+
+std::unique_ptr<XPCIOLoop::Prepared> XPCChannel::makeResume()
+{
+    // The loop keeps a channel that is not ended alive; one ended needs no resume.
+    return std::make_unique<XPCIOLoop::Prepared>([weak = weak_from_this()] {
+        if (auto channel = weak.lock())
+            channel->serve(kResume | XPCIOLoop::kOneShotDelivery);
+    });
 }
 
 bool XPCChannel::prepareFramesResume()
 {
     if (m_spareFramesResume || m_framesHandedOn.load(std::memory_order_seq_cst) < maximumFramesHandedOn)
         return true;
-    // The loop keeps a channel that is not ended alive; one ended needs no resume.
-    return ranWithinMemory([&] {
-        m_spareFramesResume = std::make_unique<XPCIOLoop::Prepared>([weak = weak_from_this()] {
-            if (auto channel = weak.lock())
-                channel->serve(kResume | XPCIOLoop::kOneShotDelivery);
-        });
-    });
+    return ranWithinMemory([&] { m_spareFramesResume = makeResume(); });
 }
 
 bool XPCChannel::tooManyFramesHandedOn()
@@ -319,13 +331,23 @@ bool XPCChannel::answersWaitUnread()
 {
     if (!answersPastBound())
         return false;
-    m_heldForAnswers.store(true, std::memory_order_seq_cst);
+    // A hold still set (one a thread that served before left) keeps its resume. The one set here is
+    // made now, before the hold: the write or call that takes it, on another thread, may not allocate.
+    if (!m_answersResume.load(std::memory_order_seq_cst)) {
+        if (!m_spareAnswersResume)
+            m_spareAnswersResume = makeResume();
+        m_answersResume.store(m_spareAnswersResume.release(), std::memory_order_seq_cst);
+    }
     // A write that drained them, or a call of this end, may have looked before the hold was set:
     // look again.
     if (answersPastBound())
         return true;
     // Taken back: read on. Else a write or a call took it, and its resume brings this channel back.
-    return !m_heldForAnswers.exchange(false, std::memory_order_seq_cst);
+    std::unique_ptr<XPCIOLoop::Prepared> taken { m_answersResume.exchange(nullptr, std::memory_order_seq_cst) };
+    if (!taken)
+        return true;
+    m_spareAnswersResume = std::move(taken);
+    return false;
 }
 
 void XPCChannel::awaitReplies(bool awaits)
@@ -333,10 +355,7 @@ void XPCChannel::awaitReplies(bool awaits)
     if (m_awaitsReplies.exchange(awaits, std::memory_order_seq_cst) == awaits || !awaits)
         return;
     // Held for its answers below the higher bound: reads again, for the replies.
-    if (answersPastBound() || !m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
-        return;
-    auto self = shared_from_this();
-    XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+    takeAnswersHold();
 }
 
 void XPCChannel::updateInterestLocked()
@@ -388,8 +407,7 @@ void XPCChannel::requestEndLocked(EndReason reason)
     m_ending = true;
     m_endReason = reason;
     // Ended by whichever thread serves the channel next, after any read under way.
-    auto self = shared_from_this();
-    XPCIOLoop::shared().post([self] { self->serve(kEndRequested); });
+    XPCIOLoop::shared().post(m_endRequest);
 }
 
 void XPCChannel::serve(std::uint32_t events)
@@ -666,11 +684,13 @@ bool XPCChannel::handFrames()
         // Past the frames handed on that are still held, the channel neither hands nor reads more until
         // they fall below the bound, its socket filling meanwhile; likewise past the answers that wait
         // unwritten, until the peer reads them. A waiting thread too (maximumFramesHandedOn).
-        if (!prepareFramesResume()) {
+        bool held = false;
+        if (!prepareFramesResume()
+            || !ranWithinMemory([&] { held = tooManyFramesHandedOn() || answersWaitUnread(); })) {
             endForWantOfMemory();
             return false;
         }
-        m_held = tooManyFramesHandedOn() || answersWaitUnread();
+        m_held = held;
         if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
             m_readingHeld.store(m_held, std::memory_order_seq_cst);
         if (m_held)

@@ -204,12 +204,15 @@ private:
     // enough are let go (HandedOn::release).
     bool tooManyFramesHandedOn();
     // For the serving thread: whether answers wait unwritten past the bound, reading then held until a
-    // write brings them below it (resumeIfAnswersDrainedLocked) or a call of this end raises it.
+    // write brings them below it or a call of this end raises it (takeAnswersHold). Makes
+    // the hold's resume first, as those may not allocate: throws std::bad_alloc where memory is short.
     bool answersWaitUnread();
+    // After a write (with m_mutex held) or a call that raised the bound: posts the resume of a hold
+    // for the answers once they are below the bound, allocating nothing.
+    void takeAnswersHold();
+    std::unique_ptr<XPCIOLoop::Prepared> makeResume();
     // Whether the answers unwritten are past the bound that holds now.
     bool answersPastBound() const;
-    // After a write, with m_mutex held: has a channel held for its answers read again once they drained.
-    void resumeIfAnswersDrainedLocked();
 
     // Epoll reports neither bit: they mark the channel as served, and a requested end.
     static constexpr std::uint32_t kServing = 1u << 31;
@@ -267,9 +270,13 @@ private:
     std::size_t m_queuedBytes = 0;
     // What the answers in m_outgoing hold: written under m_mutex, read without it by the serving thread.
     std::atomic<std::size_t> m_answerBytes { 0 };
-    // Set by the serving thread when it stopped reading for its answers; taken by the write that
-    // brings them below the bound, which has it read again.
-    std::atomic<bool> m_heldForAnswers { false };
+    // Set by the serving thread when it stopped reading for its answers, to the resume made ready for
+    // it; taken by the write that brings them below the bound, or the call that raises it, which posts
+    // it. The serving thread's resume for the next hold.
+    std::atomic<XPCIOLoop::Prepared*> m_answersResume { nullptr };
+    std::unique_ptr<XPCIOLoop::Prepared> m_spareAnswersResume;
+    // The end's block, posted by the first request for the end (requestEndLocked).
+    XPCIOLoop::Prepared m_endRequest;
     std::atomic<bool> m_awaitsReplies { false };
     // Written under m_mutex; read without it when arming again.
     std::atomic<bool> m_watchingWrites { false };

@@ -257,20 +257,27 @@ void XPCIOLoop::post(std::function<void()> block)
         std::lock_guard lock(m_state->mutex);
         m_state->posted.push_back(std::move(block));
     }
+    wakeForPosted();
+}
+
+void XPCIOLoop::wakeForPosted() noexcept
+{
     if (int wake = m_state->wakeFd.load(std::memory_order_acquire); wake >= 0) {
         std::uint64_t one = 1;
         [[maybe_unused]] auto written = write(wake, &one, sizeof one);
         return;
     }
     // No loop to wake (it could not open): a thread of its own runs the blocks, so that a channel
-    // whose registration failed still ends and its connection hears of it.
+    // whose registration failed still ends and its connection hears of it. Without the memory for
+    // one, the blocks wait for the next post or the loop's opening.
     try {
         std::thread([state = m_state] {
             t_isLoopThread = true;
             state->runPosted();
         }).detach();
     } catch (const std::system_error& error) {
-        xpcLogError(std::string("XPC: cannot run a posted block: ") + error.what());
+        ranWithinMemory([&] { xpcLogError(std::string("XPC: cannot run a posted block: ") + error.what()); });
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -287,11 +294,7 @@ void XPCIOLoop::post(Prepared& prepared) noexcept
         std::lock_guard lock(m_state->mutex);
         m_state->posted.splice(m_state->posted.end(), prepared.m_entry);
     }
-    // The loop of a watched socket is open; one that is not runs the block as it opens.
-    if (int wake = m_state->wakeFd.load(std::memory_order_acquire); wake >= 0) {
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = write(wake, &one, sizeof one);
-    }
+    wakeForPosted();
 }
 
 bool XPCIOLoop::isLoopThread() const

@@ -46,8 +46,7 @@ public:
         // One entry, linked into the posted blocks as it is.
         std::list<std::function<void()>> m_entry;
     };
-    // As post, allocating nothing and never throwing; `prepared` is empty after. For a block of a socket
-    // the loop watches, so that the loop is open and woken through its descriptor.
+    // As post, allocating nothing and never throwing where the loop is open; `prepared` is empty after.
     void post(Prepared& prepared) noexcept;
     bool isLoopThread() const;
     // Whether a thread of the loop waits for events now, free to take another socket's.
@@ -58,6 +57,8 @@ public:
 private:
     friend class platform::NeverDestroyed<XPCIOLoop>;
     XPCIOLoop();
+    // Has a thread run the posted blocks: the loop's, through its wake-up, else one of their own.
+    void wakeForPosted() noexcept;
     State* m_state;
 };
 

@@ -323,3 +323,65 @@ TEST(XPCChannel, LettingGoOfAFrameHandedOnAllocatesNothing)
     channel->close();
     close(fds[0]);
 }
+
+// Neither the write or call that lets go of a hold for the answers nor asking for the end allocates:
+// both happen where memory may have run out (a reply sent by a thread short of it, a close from a
+// destructor), and a failure there came after the hold was taken or the end marked, leaving the
+// channel held, or ending, for good, with no thread to serve it again. The channel still reads on,
+// and ends, each time.
+TEST(XPCChannel, LettingGoOfAHoldForAnswersOrAskingForTheEndAllocatesNothing)
+{
+    if (!canCountAllocations())
+        GTEST_SKIP() << "no allocator here counts its blocks";
+    using detail::XPCChannel;
+    struct Case {
+        const char* name;
+        std::function<void(XPCChannel&)> letGo;
+    };
+    const Case cases[] = {
+        // The peer takes what the socket holds, a few of the answers: below the bound.
+        { "a write drains them", [](XPCChannel& channel) { channel.flush(); } },
+        { "the channel awaits replies", [](XPCChannel& channel) { channel.awaitReplies(true); } },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        auto channel = XPCChannel::make(UniqueFd(fds[1]), "a test channel");
+        std::atomic<int> frames { 0 };
+        std::atomic<bool> ended { false };
+        // The first frame's handler queues answers past the bound, unwritten: the channel holds before
+        // the second, which came in the same read.
+        constexpr std::size_t answerSize = 64 * 1024;
+        channel->start({ [&](Data, std::vector<UniqueFd>, const XPCChannel::Serving& serving) {
+                            if (frames++ > 0)
+                                return;
+                            for (std::size_t sent = 0; sent < XPCChannel::maximumUnreadAnswerBytes;
+                                 sent += answerSize) {
+                                std::vector<XPCBytes> answer;
+                                answer.emplace_back(Data(answerSize));
+                                serving.channel->enqueue(std::move(answer), true);
+                            }
+                        },
+            [&](XPCChannel::EndReason) { ended = true; } });
+        Data twoFrames;
+        for (int i = 0; i < 2; ++i) {
+            auto header = XPCFrame::header(3);
+            twoFrames.insert(twoFrames.end(), header.begin(), header.end());
+            twoFrames.insert(twoFrames.end(), { 1, 2, 3 });
+        }
+        ASSERT_EQ(write(fds[0], twoFrames.data(), twoFrames.size()), static_cast<ssize_t>(twoFrames.size()));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return frames >= 1; }));
+        // Claimed once the loop's thread let go, held; served here and let go at once, still held.
+        ASSERT_TRUE(spinMainLoopUntil([&] { return channel->claimForWaiting(); }));
+        struct : XPCChannel::Wait {
+        } wait;
+        channel->serveClaimedWhile([] { return false; }, std::chrono::steady_clock::now(), wait);
+        EXPECT_EQ(frames, 1);
+        EXPECT_EQ(allocationsOf([&] { test.letGo(*channel); }), 0u);
+        EXPECT_TRUE(spinMainLoopUntil([&] { return frames == 2; }));
+        EXPECT_EQ(allocationsOf([&] { channel->close(); }), 0u);
+        EXPECT_TRUE(spinMainLoopUntil([&] { return ended.load(); }));
+        close(fds[0]);
+    }
+}
