@@ -126,8 +126,13 @@ void XPCChannel::start(Handlers handlers)
     auto self = shared_from_this();
     std::uint32_t events = watchedEvents(!m_outgoing.empty(), false);
     m_watchingWrites = !m_outgoing.empty();
-    m_loopId = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
-    if (m_loopId.load() == 0)
+    // Without the memory to watch it, the channel ends as for a socket the loop refuses: its owner hears.
+    std::uint64_t id = 0;
+    ranWithinMemory([&] {
+        id = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
+    });
+    m_loopId = id;
+    if (id == 0)
         requestEndLocked(EndReason::failed);
 }
 
@@ -187,11 +192,14 @@ bool XPCChannel::queue(
             XPCPeerLine::outputQueueFull, "XPC: output queue of " + m_label + " is full; a message was dropped");
         return false;
     }
-    m_queuedBytes += outgoing.held;
-    if (answer)
-        m_answerBytes.fetch_add(outgoing.held, std::memory_order_seq_cst);
     bool wasEmpty = m_outgoing.empty();
+    const std::size_t held = outgoing.held;
+    // Counted once queued: a frame the queue had no memory for holds nothing, and counted it would
+    // hold the channel for answers that no write ever drains.
     m_outgoing.push_back(std::move(outgoing));
+    m_queuedBytes += held;
+    if (answer)
+        m_answerBytes.fetch_add(held, std::memory_order_seq_cst);
     // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
     if (!m_started || !wasEmpty || !writeNow)
         return true;
