@@ -45,8 +45,16 @@ namespace {
 std::shared_ptr<XPCChannel> XPCChannel::make(
     UniqueFd fd, std::string label, std::size_t maximumPayloadSize, std::shared_ptr<XPCUnfinishedFrameBudget> budget)
 {
-    return std::shared_ptr<XPCChannel>(
+    std::shared_ptr<XPCChannel> channel(
         new XPCChannel(std::move(fd), std::move(label), maximumPayloadSize, std::move(budget)));
+    // Asking for the end allocates nothing: it is asked where memory may have run out (a failed write,
+    // a close from a destructor), and a channel marked as ending that is never served hangs its owner.
+    // The loop keeps a channel that is started alive; one not started has nobody to tell.
+    channel->m_endRequest = XPCIOLoop::Prepared([weak = std::weak_ptr(channel)] {
+        if (auto channel = weak.lock())
+            channel->serve(kEndRequested);
+    });
+    return channel;
 }
 
 std::shared_ptr<XPCChannel> XPCChannel::makeForMessages(UniqueFd fd, std::string label)
@@ -70,7 +78,11 @@ XPCChannel::XPCChannel(
     setsockopt(m_fd.get(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 }
 
-XPCChannel::~XPCChannel() = default;
+XPCChannel::~XPCChannel()
+{
+    delete m_framesResume.load(std::memory_order_acquire);
+    delete m_answersResume.load(std::memory_order_acquire);
+}
 
 XPCChannel::HandedOn::HandedOn(std::shared_ptr<XPCChannel> channel)
     : m_channel(std::move(channel))
@@ -93,11 +105,15 @@ void XPCChannel::HandedOn::release()
     if (!channel || channel->isEnding())
         return;
     // A channel held for them reads again once half are let go, not at the first: a turn then reads
-    // many frames, rather than one for each let go, each a turn of the loop.
-    if (channel->m_framesHandedOn.fetch_sub(1, std::memory_order_seq_cst) - 1 <= framesHandedOnToResume
-        && channel->m_heldForFrames.load(std::memory_order_seq_cst)
-        && channel->m_heldForFrames.exchange(false, std::memory_order_seq_cst))
-        XPCIOLoop::shared().post([channel] { channel->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+    // many frames, rather than one for each let go, each a turn of the loop. Nothing here allocates: a
+    // frame is let go where memory may have run out, from a destructor, and its resume was made ready
+    // when the hold was set.
+    if (channel->m_framesHandedOn.fetch_sub(1, std::memory_order_seq_cst) - 1 > framesHandedOnToResume
+        || !channel->m_framesResume.load(std::memory_order_seq_cst))
+        return;
+    if (std::unique_ptr<XPCIOLoop::Prepared> resume {
+            channel->m_framesResume.exchange(nullptr, std::memory_order_seq_cst) })
+        XPCIOLoop::shared().post(*resume);
 }
 
 void XPCChannel::start(Handlers handlers)
@@ -110,8 +126,13 @@ void XPCChannel::start(Handlers handlers)
     auto self = shared_from_this();
     std::uint32_t events = watchedEvents(!m_outgoing.empty(), false);
     m_watchingWrites = !m_outgoing.empty();
-    m_loopId = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
-    if (m_loopId.load() == 0)
+    // Without the memory to watch it, the channel ends as for a socket the loop refuses: its owner hears.
+    std::uint64_t id = 0;
+    ranWithinMemory([&] {
+        id = XPCIOLoop::shared().add(m_fd.get(), events, [self](std::uint32_t events) { self->serve(events); });
+    });
+    m_loopId = id;
+    if (id == 0)
         requestEndLocked(EndReason::failed);
 }
 
@@ -171,11 +192,14 @@ bool XPCChannel::queue(
             XPCPeerLine::outputQueueFull, "XPC: output queue of " + m_label + " is full; a message was dropped");
         return false;
     }
-    m_queuedBytes += outgoing.held;
-    if (answer)
-        m_answerBytes.fetch_add(outgoing.held, std::memory_order_seq_cst);
     bool wasEmpty = m_outgoing.empty();
+    const std::size_t held = outgoing.held;
+    // Counted once queued: a frame the queue had no memory for holds nothing, and counted it would
+    // hold the channel for answers that no write ever drains.
     m_outgoing.push_back(std::move(outgoing));
+    m_queuedBytes += held;
+    if (answer)
+        m_answerBytes.fetch_add(held, std::memory_order_seq_cst);
     // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
     if (!m_started || !wasEmpty || !writeNow)
         return true;
@@ -256,29 +280,52 @@ bool XPCChannel::flushLocked()
                 remaining = 0;
             }
         }
-        resumeIfAnswersDrainedLocked();
+        takeAnswersHold();
     }
     return true;
 }
 
-void XPCChannel::resumeIfAnswersDrainedLocked()
+void XPCChannel::takeAnswersHold()
 {
-    if (answersPastBound() || !m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
+    if (answersPastBound() || !m_answersResume.load(std::memory_order_seq_cst))
         return;
-    auto self = shared_from_this();
-    XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+    if (std::unique_ptr<XPCIOLoop::Prepared> resume { m_answersResume.exchange(nullptr, std::memory_order_seq_cst) })
+        XPCIOLoop::shared().post(*resume);
+}
+
+std::unique_ptr<XPCIOLoop::Prepared> XPCChannel::makeResume()
+{
+    // The loop keeps a channel that is not ended alive; one ended needs no resume.
+    return std::make_unique<XPCIOLoop::Prepared>([weak = weak_from_this()] {
+        if (auto channel = weak.lock())
+            channel->serve(kResume | XPCIOLoop::kOneShotDelivery);
+    });
+}
+
+bool XPCChannel::prepareFramesResume()
+{
+    if (m_spareFramesResume || m_framesHandedOn.load(std::memory_order_seq_cst) < maximumFramesHandedOn)
+        return true;
+    return ranWithinMemory([&] { m_spareFramesResume = makeResume(); });
 }
 
 bool XPCChannel::tooManyFramesHandedOn()
 {
     if (m_framesHandedOn.load(std::memory_order_seq_cst) < maximumFramesHandedOn)
         return false;
-    m_heldForFrames.store(true, std::memory_order_seq_cst);
+    // A hold still set (this turn's, or one a thread that served before left) keeps its resume.
+    if (!m_framesResume.load(std::memory_order_seq_cst))
+        m_framesResume.store(m_spareFramesResume.release(), std::memory_order_seq_cst);
     // Enough may have been let go meanwhile, before the hold was set: look again.
     if (m_framesHandedOn.load(std::memory_order_seq_cst) > framesHandedOnToResume)
         return true;
     // Taken back: read on. Else a frame let go took it, and its resume brings this channel back.
-    return !m_heldForFrames.exchange(false, std::memory_order_seq_cst);
+    std::unique_ptr<XPCIOLoop::Prepared> taken { m_framesResume.exchange(nullptr, std::memory_order_seq_cst) };
+    if (!taken)
+        return true;
+    if (!m_spareFramesResume)
+        m_spareFramesResume = std::move(taken);
+    return false;
 }
 
 bool XPCChannel::answersPastBound() const
@@ -292,13 +339,23 @@ bool XPCChannel::answersWaitUnread()
 {
     if (!answersPastBound())
         return false;
-    m_heldForAnswers.store(true, std::memory_order_seq_cst);
+    // A hold still set (one a thread that served before left) keeps its resume. The one set here is
+    // made now, before the hold: the write or call that takes it, on another thread, may not allocate.
+    if (!m_answersResume.load(std::memory_order_seq_cst)) {
+        if (!m_spareAnswersResume)
+            m_spareAnswersResume = makeResume();
+        m_answersResume.store(m_spareAnswersResume.release(), std::memory_order_seq_cst);
+    }
     // A write that drained them, or a call of this end, may have looked before the hold was set:
     // look again.
     if (answersPastBound())
         return true;
     // Taken back: read on. Else a write or a call took it, and its resume brings this channel back.
-    return !m_heldForAnswers.exchange(false, std::memory_order_seq_cst);
+    std::unique_ptr<XPCIOLoop::Prepared> taken { m_answersResume.exchange(nullptr, std::memory_order_seq_cst) };
+    if (!taken)
+        return true;
+    m_spareAnswersResume = std::move(taken);
+    return false;
 }
 
 void XPCChannel::awaitReplies(bool awaits)
@@ -306,10 +363,7 @@ void XPCChannel::awaitReplies(bool awaits)
     if (m_awaitsReplies.exchange(awaits, std::memory_order_seq_cst) == awaits || !awaits)
         return;
     // Held for its answers below the higher bound: reads again, for the replies.
-    if (answersPastBound() || !m_heldForAnswers.load(std::memory_order_relaxed) || !m_heldForAnswers.exchange(false))
-        return;
-    auto self = shared_from_this();
-    XPCIOLoop::shared().post([self] { self->serve(kResume | XPCIOLoop::kOneShotDelivery); });
+    takeAnswersHold();
 }
 
 void XPCChannel::updateInterestLocked()
@@ -361,8 +415,7 @@ void XPCChannel::requestEndLocked(EndReason reason)
     m_ending = true;
     m_endReason = reason;
     // Ended by whichever thread serves the channel next, after any read under way.
-    auto self = shared_from_this();
-    XPCIOLoop::shared().post([self] { self->serve(kEndRequested); });
+    XPCIOLoop::shared().post(m_endRequest);
 }
 
 void XPCChannel::serve(std::uint32_t events)
@@ -637,11 +690,15 @@ bool XPCChannel::handFrames()
         if (m_ended || m_ending.load(std::memory_order_acquire))
             return false;
         // Past the frames handed on that are still held, the channel neither hands nor reads more until
-        // they fall below the bound, its socket filling meanwhile. Not a thread that waits for a reply:
-        // the frames it waits behind may be the caller's own queue's to run.
-        // Likewise past the answers that wait unwritten, a waiting thread too: the peer reads them
-        // before it is read again.
-        m_held = (!m_wait && tooManyFramesHandedOn()) || answersWaitUnread();
+        // they fall below the bound, its socket filling meanwhile; likewise past the answers that wait
+        // unwritten, until the peer reads them. A waiting thread too (maximumFramesHandedOn).
+        bool held = false;
+        if (!prepareFramesResume()
+            || !ranWithinMemory([&] { held = tooManyFramesHandedOn() || answersWaitUnread(); })) {
+            endForWantOfMemory();
+            return false;
+        }
+        m_held = held;
         if (m_readingHeld.load(std::memory_order_relaxed) != m_held)
             m_readingHeld.store(m_held, std::memory_order_seq_cst);
         if (m_held)

@@ -42,7 +42,8 @@ public:
     // A frame the frame handler hands on to another thread (a queue), held until that thread is done
     // with it. While a turn's worth of a channel's frames are held, the channel reads no more: a peer
     // whose frames come faster than they are handled waits on its own socket, and the process holds no
-    // more of them than that. Once half of those held are let go, the channel reads again.
+    // more of them than that. Once half of those held are let go, the channel reads again. Letting go
+    // allocates nothing: it may happen where memory ran out.
     class HandedOn {
     public:
         HandedOn() = default;
@@ -55,6 +56,10 @@ public:
         void release();
         std::shared_ptr<XPCChannel> m_channel;
     };
+    // Frames handed on and not let go, past which the channel reads no more of its peer, whichever thread
+    // serves it: a thread that waits for a reply (serveClaimedWhile) holds there too, or a peer that
+    // floods frames while threads of ours wait, again and again, grows this process without end. The
+    // wait loses nothing by it: its reply, read past them, would be handled behind them all the same.
     static constexpr int maximumFramesHandedOn = 64;
     static constexpr int framesHandedOnToResume = maximumFramesHandedOn / 2;
 
@@ -192,16 +197,22 @@ private:
     static std::size_t heldBy(const Outgoing& outgoing);
     bool queue(
         std::vector<XPCBytes> pieces, std::size_t payloadSize, UniqueFd passedFd, bool writeNow, bool answer = false);
+    // For the serving thread, before it holds for the frames handed on: makes the hold's resume ready,
+    // as the frame let go that takes the hold may not allocate; false when memory is short.
+    bool prepareFramesResume();
     // For the serving thread: whether frames handed on are held past the bound, reading then held until
     // enough are let go (HandedOn::release).
     bool tooManyFramesHandedOn();
     // For the serving thread: whether answers wait unwritten past the bound, reading then held until a
-    // write brings them below it (resumeIfAnswersDrainedLocked) or a call of this end raises it.
+    // write brings them below it or a call of this end raises it (takeAnswersHold). Makes
+    // the hold's resume first, as those may not allocate: throws std::bad_alloc where memory is short.
     bool answersWaitUnread();
+    // After a write (with m_mutex held) or a call that raised the bound: posts the resume of a hold
+    // for the answers once they are below the bound, allocating nothing.
+    void takeAnswersHold();
+    std::unique_ptr<XPCIOLoop::Prepared> makeResume();
     // Whether the answers unwritten are past the bound that holds now.
     bool answersPastBound() const;
-    // After a write, with m_mutex held: has a channel held for its answers read again once they drained.
-    void resumeIfAnswersDrainedLocked();
 
     // Epoll reports neither bit: they mark the channel as served, and a requested end.
     static constexpr std::uint32_t kServing = 1u << 31;
@@ -259,9 +270,13 @@ private:
     std::size_t m_queuedBytes = 0;
     // What the answers in m_outgoing hold: written under m_mutex, read without it by the serving thread.
     std::atomic<std::size_t> m_answerBytes { 0 };
-    // Set by the serving thread when it stopped reading for its answers; taken by the write that
-    // brings them below the bound, which has it read again.
-    std::atomic<bool> m_heldForAnswers { false };
+    // Set by the serving thread when it stopped reading for its answers, to the resume made ready for
+    // it; taken by the write that brings them below the bound, or the call that raises it, which posts
+    // it. The serving thread's resume for the next hold.
+    std::atomic<XPCIOLoop::Prepared*> m_answersResume { nullptr };
+    std::unique_ptr<XPCIOLoop::Prepared> m_spareAnswersResume;
+    // The end's block, posted by the first request for the end (requestEndLocked).
+    XPCIOLoop::Prepared m_endRequest;
     std::atomic<bool> m_awaitsReplies { false };
     // Written under m_mutex; read without it when arming again.
     std::atomic<bool> m_watchingWrites { false };
@@ -307,9 +322,11 @@ private:
     bool m_held = false;
     std::atomic<bool> m_readingHeld { false };
     std::atomic<int> m_framesHandedOn { 0 };
-    // Set by the serving thread when it stopped reading for the frames handed on; taken by the frame
-    // let go that brings them to framesHandedOnToResume, which has it read again.
-    std::atomic<bool> m_heldForFrames { false };
+    // Set by the serving thread when it stopped reading for the frames handed on, to the resume made
+    // ready for it; taken by the frame let go that brings them to framesHandedOnToResume, which posts it.
+    std::atomic<XPCIOLoop::Prepared*> m_framesResume { nullptr };
+    // The serving thread's resume, ready for the next hold.
+    std::unique_ptr<XPCIOLoop::Prepared> m_spareFramesResume;
 };
 
 } // namespace platform::detail

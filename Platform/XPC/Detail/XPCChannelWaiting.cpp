@@ -94,12 +94,13 @@ std::uint32_t XPCChannel::waitHere(const std::function<bool()>& waiting,
         m_waiterSleeps.store(false, std::memory_order_seq_cst);
         return 0;
     }
-    // Held for its answers, it waits for room to write them, or for the resume, not for input it may
-    // not read. (A hold left by the loop for its frames handed on is not this thread's.)
-    const bool held = m_held && m_heldForAnswers.load(std::memory_order_seq_cst);
-    const short input = held ? 0 : POLLIN | POLLRDHUP;
+    // Held for its frames handed on or its answers, it waits for the resume, or for room to write when
+    // output waits, not for input it may not read: nor for the peer's end, which the poll would report
+    // again and again, and which is read once the channel reads again.
+    const short input = m_held ? 0 : POLLIN | POLLRDHUP;
+    const short output = m_watchingWrites.load() ? POLLOUT : 0;
     pollfd fds[2] = {
-        { m_fd.get(), static_cast<short>(input | (m_watchingWrites.load() ? POLLOUT : 0)), 0 },
+        { input | output ? m_fd.get() : -1, static_cast<short>(input | output), 0 },
         { m_waiterWakeFd.load(std::memory_order_acquire), POLLIN, 0 },
     };
     int ready = 0;

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,7 +42,8 @@ struct XPCIOLoop::State {
     std::mutex openMutex;
     std::mutex mutex;
     std::unordered_map<std::uint64_t, std::shared_ptr<Handler>> handlers;
-    std::deque<std::function<void()>> posted;
+    // A list, so that a prepared block is linked in without allocating.
+    std::list<std::function<void()>> posted;
     bool runningPosted = false;
     std::uint64_t nextId = 1;
     int threads = 0;
@@ -171,7 +172,7 @@ struct XPCIOLoop::State {
             runningPosted = true;
         }
         for (;;) {
-            std::deque<std::function<void()>> blocks;
+            std::list<std::function<void()>> blocks;
             {
                 std::lock_guard lock(mutex);
                 if (posted.empty()) {
@@ -256,21 +257,44 @@ void XPCIOLoop::post(std::function<void()> block)
         std::lock_guard lock(m_state->mutex);
         m_state->posted.push_back(std::move(block));
     }
+    wakeForPosted();
+}
+
+void XPCIOLoop::wakeForPosted() noexcept
+{
     if (int wake = m_state->wakeFd.load(std::memory_order_acquire); wake >= 0) {
         std::uint64_t one = 1;
         [[maybe_unused]] auto written = write(wake, &one, sizeof one);
         return;
     }
     // No loop to wake (it could not open): a thread of its own runs the blocks, so that a channel
-    // whose registration failed still ends and its connection hears of it.
+    // whose registration failed still ends and its connection hears of it. Without the memory for
+    // one, the blocks wait for the next post or the loop's opening.
     try {
         std::thread([state = m_state] {
             t_isLoopThread = true;
             state->runPosted();
         }).detach();
     } catch (const std::system_error& error) {
-        xpcLogError(std::string("XPC: cannot run a posted block: ") + error.what());
+        ranWithinMemory([&] { xpcLogError(std::string("XPC: cannot run a posted block: ") + error.what()); });
+    } catch (const std::bad_alloc&) {
     }
+}
+
+XPCIOLoop::Prepared::Prepared(std::function<void()> block)
+{
+    m_entry.push_back(std::move(block));
+}
+
+void XPCIOLoop::post(Prepared& prepared) noexcept
+{
+    if (prepared.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->posted.splice(m_state->posted.end(), prepared.m_entry);
+    }
+    wakeForPosted();
 }
 
 bool XPCIOLoop::isLoopThread() const

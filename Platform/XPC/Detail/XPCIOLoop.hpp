@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 
 namespace platform::detail {
 
@@ -30,6 +31,23 @@ public:
     void remove(std::uint64_t id, int fd);
     // Runs a block on a loop thread; posted blocks run one at a time, in order.
     void post(std::function<void()> block);
+
+    // A block made ready to be posted later by a thread that may not allocate then (one letting go of
+    // something, where memory may have run out): what posting takes is taken when it is made.
+    class Prepared {
+    public:
+        Prepared() = default;
+        // Allocates; throws std::bad_alloc where memory is short.
+        explicit Prepared(std::function<void()> block);
+        bool isEmpty() const { return m_entry.empty(); }
+
+    private:
+        friend class XPCIOLoop;
+        // One entry, linked into the posted blocks as it is.
+        std::list<std::function<void()>> m_entry;
+    };
+    // As post, allocating nothing and never throwing where the loop is open; `prepared` is empty after.
+    void post(Prepared& prepared) noexcept;
     bool isLoopThread() const;
     // Whether a thread of the loop waits for events now, free to take another socket's.
     bool hasWaitingThread() const;
@@ -39,6 +57,8 @@ public:
 private:
     friend class platform::NeverDestroyed<XPCIOLoop>;
     XPCIOLoop();
+    // Has a thread run the posted blocks: the loop's, through its wake-up, else one of their own.
+    void wakeForPosted() noexcept;
     State* m_state;
 };
 

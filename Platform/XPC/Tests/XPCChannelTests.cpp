@@ -17,6 +17,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -24,6 +25,42 @@ using namespace platform;
 using namespace xpctest;
 using platform::test::LogCapture;
 using platform::test::spinMainLoopUntil;
+
+// Defined only where a sanitizer's allocator replaces the system's: it then calls the hooks for every
+// block it gives, malloc's and operator new's alike.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*allocated)(const volatile void*, std::size_t), void (*freed)(const volatile void*)) __attribute__((weak));
+
+namespace {
+
+thread_local bool t_countingAllocations = false;
+thread_local std::size_t t_allocations = 0;
+
+// Whether blocks taken from the allocator can be counted here; the count is installed once.
+bool canCountAllocations()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks
+        && __sanitizer_install_malloc_and_free_hooks(
+               [](const volatile void*, std::size_t) {
+                   if (t_countingAllocations)
+                       ++t_allocations;
+               },
+               [](const volatile void*) {})
+            != 0;
+    return installed;
+}
+
+// The blocks the calling thread takes from the allocator while `block` runs.
+template <class Block> std::size_t allocationsOf(Block&& block)
+{
+    t_allocations = 0;
+    t_countingAllocations = true;
+    std::forward<Block>(block)();
+    t_countingAllocations = false;
+    return t_allocations;
+}
+
+} // namespace
 
 // A frame that cannot be read for want of memory (a reader throwing std::bad_alloc or
 // std::length_error) ends its own channel, saying why; the process and the link's threads go on.
@@ -232,4 +269,119 @@ TEST(XPCChannel, PartOfAFrameReadAtOnceCountsAgainstTheSharedBudget)
         channel->close();
     for (int fd : peers)
         close(fd);
+}
+
+// Letting go of a frame handed on allocates nothing, the one that has the channel read again too: it
+// is let go where memory may have run out (a block of a queue, dropped unrun), and from a destructor.
+// The channel still reads on each time half the frames held are let go.
+TEST(XPCChannel, LettingGoOfAFrameHandedOnAllocatesNothing)
+{
+    if (!canCountAllocations())
+        GTEST_SKIP() << "no allocator here counts its blocks";
+    using detail::XPCChannel;
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    auto channel = XPCChannel::make(UniqueFd(fds[1]), "a test channel");
+    struct Held {
+        std::mutex mutex;
+        std::vector<XPCChannel::HandedOn> frames;
+    };
+    auto held = std::make_shared<Held>();
+    channel->start({ [held](Data, std::vector<UniqueFd>, const XPCChannel::Serving& serving) {
+                        auto frame = serving.channel->handOn();
+                        std::lock_guard lock(held->mutex);
+                        held->frames.push_back(std::move(frame));
+                    },
+        nullptr });
+    // Three holds' worth, in one write: the channel stops at each until the frames held are let go.
+    constexpr int rounds = 3;
+    Data frames;
+    for (int i = 0; i < rounds * XPCChannel::maximumFramesHandedOn; ++i) {
+        auto header = XPCFrame::header(3);
+        frames.insert(frames.end(), header.begin(), header.end());
+        frames.insert(frames.end(), { 1, 2, 3 });
+    }
+    ASSERT_EQ(write(fds[0], frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<XPCChannel::HandedOn> taken;
+        ASSERT_TRUE(spinMainLoopUntil([&] {
+            std::lock_guard lock(held->mutex);
+            return held->frames.size() >= std::size_t(XPCChannel::maximumFramesHandedOn);
+        }));
+        {
+            std::lock_guard lock(held->mutex);
+            taken.swap(held->frames);
+        }
+        EXPECT_EQ(taken.size(), std::size_t(XPCChannel::maximumFramesHandedOn));
+        const auto allocations = allocationsOf([&] {
+            for (auto& frame : taken)
+                frame = {};
+        });
+        EXPECT_EQ(allocations, 0u);
+    }
+    channel->close();
+    close(fds[0]);
+}
+
+// Neither the write or call that lets go of a hold for the answers nor asking for the end allocates:
+// both happen where memory may have run out (a reply sent by a thread short of it, a close from a
+// destructor), and a failure there came after the hold was taken or the end marked, leaving the
+// channel held, or ending, for good, with no thread to serve it again. The channel still reads on,
+// and ends, each time.
+TEST(XPCChannel, LettingGoOfAHoldForAnswersOrAskingForTheEndAllocatesNothing)
+{
+    if (!canCountAllocations())
+        GTEST_SKIP() << "no allocator here counts its blocks";
+    using detail::XPCChannel;
+    struct Case {
+        const char* name;
+        std::function<void(XPCChannel&)> letGo;
+    };
+    const Case cases[] = {
+        // The peer takes what the socket holds, a few of the answers: below the bound.
+        { "a write drains them", [](XPCChannel& channel) { channel.flush(); } },
+        { "the channel awaits replies", [](XPCChannel& channel) { channel.awaitReplies(true); } },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        auto channel = XPCChannel::make(UniqueFd(fds[1]), "a test channel");
+        std::atomic<int> frames { 0 };
+        std::atomic<bool> ended { false };
+        // The first frame's handler queues answers past the bound, unwritten: the channel holds before
+        // the second, which came in the same read.
+        constexpr std::size_t answerSize = 64 * 1024;
+        channel->start({ [&](Data, std::vector<UniqueFd>, const XPCChannel::Serving& serving) {
+                            if (frames++ > 0)
+                                return;
+                            for (std::size_t sent = 0; sent < XPCChannel::maximumUnreadAnswerBytes;
+                                 sent += answerSize) {
+                                std::vector<XPCBytes> answer;
+                                answer.emplace_back(Data(answerSize));
+                                serving.channel->enqueue(std::move(answer), true);
+                            }
+                        },
+            [&](XPCChannel::EndReason) { ended = true; } });
+        Data twoFrames;
+        for (int i = 0; i < 2; ++i) {
+            auto header = XPCFrame::header(3);
+            twoFrames.insert(twoFrames.end(), header.begin(), header.end());
+            twoFrames.insert(twoFrames.end(), { 1, 2, 3 });
+        }
+        ASSERT_EQ(write(fds[0], twoFrames.data(), twoFrames.size()), static_cast<ssize_t>(twoFrames.size()));
+        ASSERT_TRUE(spinMainLoopUntil([&] { return frames >= 1; }));
+        // Claimed once the loop's thread let go, held; served here and let go at once, still held.
+        ASSERT_TRUE(spinMainLoopUntil([&] { return channel->claimForWaiting(); }));
+        struct : XPCChannel::Wait {
+        } wait;
+        channel->serveClaimedWhile([] { return false; }, std::chrono::steady_clock::now(), wait);
+        EXPECT_EQ(frames, 1);
+        EXPECT_EQ(allocationsOf([&] { test.letGo(*channel); }), 0u);
+        EXPECT_TRUE(spinMainLoopUntil([&] { return frames == 2; }));
+        EXPECT_EQ(allocationsOf([&] { channel->close(); }), 0u);
+        EXPECT_TRUE(spinMainLoopUntil([&] { return ended.load(); }));
+        close(fds[0]);
+    }
 }

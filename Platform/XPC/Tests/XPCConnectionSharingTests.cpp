@@ -80,18 +80,6 @@ struct AcceptingListener {
     std::shared_ptr<AcceptingDelegate> delegate = std::make_shared<AcceptingDelegate>();
 };
 
-// Waits until `progress()` has not moved for a second, or `enough()` holds: a writer then waits on a
-// socket the connection no longer reads, however slowly either side went before.
-template <class Progress, class Enough> void waitUntilStill(Progress progress, Enough enough)
-{
-    for (;;) {
-        const auto seen = progress();
-        spinMainLoopUntil([&] { return enough() || progress() != seen; }, 1.0);
-        if (enough() || progress() == seen)
-            return;
-    }
-}
-
 } // namespace
 
 // Connections whose sockets never drain take turns on the link's threads with every other: more of

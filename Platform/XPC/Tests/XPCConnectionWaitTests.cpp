@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -492,4 +494,58 @@ TEST(XPCConnectionWaitOnARawPeer, APeerThatWritesWithoutEndHoldsTheWaitingThread
     link.connection->invalidate();
     waiter.join();
     writer.join();
+}
+
+// A peer that floods calls while a thread of ours waits, again and again, for the reply to a call of
+// its own (which the peer never sends) is held as the link's threads hold it: with the frames handed
+// on to the connection's queue at their bound, the waiting thread reads no further either, and the
+// peer goes on waiting on its own socket.
+TEST(XPCConnectionWaitOnARawPeer, APeerThatFloodsCallsWhileAThreadWaitsIsHeldAtTheFramesHandedOn)
+{
+    RawLink link;
+    ASSERT_TRUE(link.peer.isValid());
+    // The queue is held, so that the peer's calls wait there, handed on.
+    auto recorder = std::make_shared<Recorder>();
+    link.connection->setExportedInterface(testInterface());
+    link.connection->setExportedObject(recorder);
+    auto gate = std::make_shared<std::latch>(1);
+    link.connection->queue()->async([gate] { gate->wait(); });
+    Data frame = TestEnvelope::ofCall("note:", { std::string(16, 'x') }).payload();
+    const auto header = XPCFrame::header(frame.size());
+    frame.insert(frame.begin(), header.begin(), header.end());
+    // Written as the socket takes them, never waiting in the system: a writer asleep there is woken only
+    // once most of what it wrote is read, or by what arrives for it (our calls), and then writes into
+    // room freed long before.
+    std::atomic<std::uint64_t> written { 0 };
+    std::atomic<bool> stop { false };
+    std::thread peer([&] {
+        while (!stop) {
+            const auto sent = send(link.peer.get(), frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent == static_cast<ssize_t>(frame.size()))
+                ++written;
+            else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            else
+                return;
+        }
+    });
+    // Far more than the link holds while the hold works; a bound on the test's run where it does not.
+    constexpr std::uint64_t tooMany = 1'000'000;
+    auto enough = [&] { return written.load() >= tooMany; };
+    waitUntilStill([&] { return written.load(); }, enough);
+    const auto writtenBefore = written.load();
+    const auto heldBefore = allocatedBytes();
+
+    constexpr int waits = 40;
+    for (int i = 0; i < waits; ++i)
+        link.connection->remoteObjectProxy()->sendAndWait("never", {}, nullptr, nullptr, 0.01).forget();
+    waitUntilStill([&] { return written.load(); }, enough);
+    const auto taken = written.load() - writtenBefore;
+    const auto held = static_cast<std::int64_t>(allocatedBytes()) - static_cast<std::int64_t>(heldBefore);
+    EXPECT_EQ(taken, 0u) << "calls taken while a thread waited " << waits << " times, holding " << held
+                         << " bytes more";
+
+    stop = true;
+    peer.join();
+    gate->count_down();
 }

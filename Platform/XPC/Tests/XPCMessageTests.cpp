@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <atomic>
 #include <set>
 #include <thread>
@@ -17,20 +15,7 @@
 using namespace platform;
 using namespace xpctest;
 
-// Defined only where a sanitizer's allocator replaces the system's.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
-
 namespace {
-
-// Bytes the program's allocator holds now: a sanitizer's where there is one, else the C library's
-// (its arenas' blocks in use and the large blocks it maps on their own).
-std::size_t allocatedBytes()
-{
-    if (__sanitizer_get_current_allocated_bytes)
-        return __sanitizer_get_current_allocated_bytes();
-    const auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 std::vector<XPCArgumentValue> echoArguments(std::optional<Data> data)
 {

@@ -9,10 +9,12 @@
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include "Platform/Testing/BinaryPropertyLists.hpp"
+#include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/TestEnvelope.hpp"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,9 +28,22 @@
 #include <string>
 #include <vector>
 
+// Defined only where a sanitizer's allocator replaces the system's.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace xpctest {
 
 using namespace platform;
+
+// Bytes the program's allocator holds now: a sanitizer's where there is one, else the C library's
+// (its arenas' blocks in use and the large blocks it maps on their own).
+inline std::size_t allocatedBytes()
+{
+    if (__sanitizer_get_current_allocated_bytes)
+        return __sanitizer_get_current_allocated_bytes();
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 // A private runtime folder per test process, so hosts never meet the user's real ones.
 inline void useTemporaryRuntimeFolder()
@@ -216,5 +231,17 @@ struct RawListener {
         return id;
     }
 };
+
+// Waits until `progress()` has not moved for a second, or `enough()` holds: a writer then waits on a
+// socket the connection no longer reads, however slowly either side went before.
+template <class Progress, class Enough> void waitUntilStill(Progress progress, Enough enough)
+{
+    for (;;) {
+        const auto seen = progress();
+        test::spinMainLoopUntil([&] { return enough() || progress() != seen; }, 1.0);
+        if (enough() || progress() == seen)
+            return;
+    }
+}
 
 } // namespace xpctest
