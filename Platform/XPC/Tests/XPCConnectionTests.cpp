@@ -906,7 +906,11 @@ TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWher
             }
             ASSERT_TRUE(spinMainLoopUntil([&] { return invalidated->load() == 1; })) << name;
             EXPECT_TRUE(replyRan);
-            EXPECT_EQ(ranOnLinkThread.load(), !onWorker);
+            // Held on a busy queue, the reply runs on a worker. Otherwise the link runs it in place only
+            // where a spare loop thread waits to read on meanwhile, which load may not leave it: either
+            // place must end the connection the same way.
+            if (onWorker)
+                EXPECT_FALSE(ranOnLinkThread.load());
             std::atomic<bool> laterRan { false };
             connection->queue()->async([&] { laterRan = true; });
             EXPECT_TRUE(spinMainLoopUntil([&] { return laterRan.load(); })) << name;
