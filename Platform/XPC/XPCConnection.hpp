@@ -230,9 +230,10 @@ private:
     // Nothing, the drop logged, when the frame is not a message.
     std::optional<XPCRawMessage> decodeFrame(Data payload);
     void handleMessage(XPCRawMessage& message, std::uint64_t generation);
-    // On the queue, after a handler of the channel of `generation` ran out of memory: ends the
-    // connection and tells its owner, allocating nothing it cannot do without.
-    void endForWantOfMemory(std::uint64_t generation);
+    // On the queue, after a handler of the channel of `generation`, or a call being sent, ran out of
+    // memory (`doing`, for the line): ends the connection and tells its owner, allocating nothing it
+    // cannot do without.
+    void endForWantOfMemory(std::uint64_t generation, const char* doing);
     void handleCall(XPCRawMessage& message);
     void handleReply(XPCRawMessage& message);
     void handleChannelEnd(std::uint64_t generation);

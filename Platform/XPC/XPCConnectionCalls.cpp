@@ -97,52 +97,78 @@ XPCPendingCall XPCConnection::sendCall(const XPCMethod& method, std::vector<XPCA
     if (m_invalidating)
         return {};
     const auto replyId = method.reply ? m_nextReplyId++ : 0;
-    if (method.reply) {
-        message.replyId = replyId;
-        if (!reply)
-            reply = [](std::vector<XPCArgumentValue>) {};
-        auto& pending = m_pendingReplies[replyId];
-        pending = PendingReply { m_generation, *method.reply, std::move(reply), std::move(givenUp), {} };
-        pending.release.waiter = std::move(waiter);
-        tellChannelOfRepliesAwaitedLocked();
-    }
-    // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
+    // Memory that runs out from here until the call is queued ends the connection, not the caller.
     try {
-        payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
-    } catch (const Error& error) {
-        auto node = m_pendingReplies.extract(replyId);
-        tellChannelOfRepliesAwaitedLocked();
-        lock.unlock();
-        xpcLogError("XPC: cannot encode " + method.selector + ": " + error.localizedDescription());
-        return {};
-    }
-    if (!m_channel || !m_channel->enqueue(std::move(payload))) {
-        auto node = m_pendingReplies.extract(replyId);
-        tellChannelOfRepliesAwaitedLocked();
-        lock.unlock();
-        return {};
-    }
-    // Only a call that left gives up another's reply. Ids grow, so the first is the oldest. Its sender
-    // is told on the queue, queued before the lock is let go: an invalidate() after this call queues
-    // the end behind it, so the sender hears before the invalidation handler runs, never after.
-    if (m_pendingReplies.size() > maximumPendingReplies) {
-        oldest = m_pendingReplies.extract(m_pendingReplies.begin());
-        if (auto& tell = oldest.mapped().givenUp) {
-            // A peer's end, queued from the channel's thread without this lock, may still come first:
-            // its sender is then not told, as for the calls that end drops.
-            // A thread waiting for the call hears once the give-up ran, or once the block is dropped
-            // unrun (a queue that no longer runs blocks), never only at its deadline.
-            auto held = std::make_shared<ReplyWaiterRelease>(std::move(oldest.mapped().release));
-            m_queue->async([self = shared_from_this(), tell = std::move(tell), held] {
-                const ReplyWaiterRelease release = std::move(*held);
-                {
-                    std::lock_guard lock(self->m_mutex);
-                    if (self->m_invalidated)
-                        return;
-                }
-                tell();
-            });
+        if (method.reply) {
+            message.replyId = replyId;
+            if (!reply)
+                reply = [](std::vector<XPCArgumentValue>) {};
+            auto& pending = m_pendingReplies[replyId];
+            pending = PendingReply { m_generation, *method.reply, std::move(reply), std::move(givenUp), {} };
+            pending.release.waiter = std::move(waiter);
+            tellChannelOfRepliesAwaitedLocked();
         }
+        // Encoding inside the lock keeps the order of calls made from different threads the order of ids.
+        try {
+            payload = XPCMessageCoder::encodeTakingAttachments(std::move(message));
+        } catch (const Error& error) {
+            auto node = m_pendingReplies.extract(replyId);
+            tellChannelOfRepliesAwaitedLocked();
+            lock.unlock();
+            xpcLogError("XPC: cannot encode " + method.selector + ": " + error.localizedDescription());
+            return {};
+        }
+        if (!m_channel || !m_channel->enqueue(std::move(payload))) {
+            auto node = m_pendingReplies.extract(replyId);
+            tellChannelOfRepliesAwaitedLocked();
+            lock.unlock();
+            return {};
+        }
+        // Only a call that left gives up another's reply. Ids grow, so the first is the oldest. Its sender
+        // is told on the queue, queued before the lock is let go: an invalidate() after this call queues
+        // the end behind it, so the sender hears before the invalidation handler runs, never after.
+        if (m_pendingReplies.size() > maximumPendingReplies) {
+            oldest = m_pendingReplies.extract(m_pendingReplies.begin());
+            if (auto& tell = oldest.mapped().givenUp) {
+                // A peer's end, queued from the channel's thread without this lock, may still come first:
+                // its sender is then not told, as for the calls that end drops.
+                // A thread waiting for the call hears once the give-up ran, or once the block is dropped
+                // unrun (a queue that no longer runs blocks), never only at its deadline.
+                auto held = std::make_shared<ReplyWaiterRelease>(std::move(oldest.mapped().release));
+                m_queue->async([self = shared_from_this(), tell = std::move(tell), held] {
+                    const ReplyWaiterRelease release = std::move(*held);
+                    {
+                        std::lock_guard lock(self->m_mutex);
+                        if (self->m_invalidated)
+                            return;
+                    }
+                    tell();
+                });
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        if (!lock.owns_lock())
+            lock.lock();
+        // The reply is dropped unrun, as the connection's end drops it; the channel awaits no more for it.
+        auto forgotten = m_pendingReplies.extract(replyId);
+        tellChannelOfRepliesAwaitedLocked();
+        const auto generation = m_generation;
+        auto channel = m_channel;
+        lock.unlock();
+        forgotten = {};
+        oldest = {};
+        // Asking the channel to end allocates nothing, so the line ends even when no block can be made
+        // for the rest: the owner is told on the queue, after the block that sent the call, if any.
+        if (channel)
+            channel->close();
+        const bool posted = ranWithinMemory([&] {
+            m_queue->async(
+                [self = shared_from_this(), generation] { self->endForWantOfMemory(generation, "send a call"); });
+        });
+        // Else the channel's end tells the owner, memory allowing; on the queue it is told now.
+        if (!posted && m_queue->isCurrent())
+            endForWantOfMemory(generation, "send a call");
+        return {};
     }
     // Written outside the lock: the reply may come back before the write returns, and its thread
     // needs the lock.
@@ -237,10 +263,10 @@ void XPCConnection::handleMessage(XPCRawMessage& message, std::uint64_t generati
             else
                 handleReply(message);
         }))
-        endForWantOfMemory(generation);
+        endForWantOfMemory(generation, "handle a message");
 }
 
-void XPCConnection::endForWantOfMemory(std::uint64_t generation)
+void XPCConnection::endForWantOfMemory(std::uint64_t generation, const char* doing)
 {
     // Memory may still be short, held by what this connection queued: nothing here may throw for it.
     // The channel ends first, letting go of its output; the owner is told here, on the queue, as the
@@ -255,8 +281,9 @@ void XPCConnection::endForWantOfMemory(std::uint64_t generation)
     if (channel)
         ranWithinMemory([&] { channel->closeHere(); });
     ranWithinMemory([&] { finishInvalidation(); });
-    detail::xpcLogPacedIfMemoryAllows(detail::XPCPeerLine::outOfMemory,
-        [&] { return "XPC: not enough memory to handle a message on " + m_label + "; closed the connection"; });
+    detail::xpcLogPacedIfMemoryAllows(detail::XPCPeerLine::outOfMemory, [&] {
+        return "XPC: not enough memory to " + std::string(doing) + " on " + m_label + "; closed the connection";
+    });
 }
 
 void XPCConnection::handleCall(XPCRawMessage& message)

@@ -906,7 +906,11 @@ TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWher
             }
             ASSERT_TRUE(spinMainLoopUntil([&] { return invalidated->load() == 1; })) << name;
             EXPECT_TRUE(replyRan);
-            EXPECT_EQ(ranOnLinkThread.load(), !onWorker);
+            // Held on a busy queue, the reply runs on a worker. Otherwise the link runs it in place only
+            // where a spare loop thread waits to read on meanwhile, which load may not leave it: either
+            // place must end the connection the same way.
+            if (onWorker)
+                EXPECT_FALSE(ranOnLinkThread.load());
             std::atomic<bool> laterRan { false };
             connection->queue()->async([&] { laterRan = true; });
             EXPECT_TRUE(spinMainLoopUntil([&] { return laterRan.load(); })) << name;
@@ -916,6 +920,89 @@ TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWher
                 EXPECT_TRUE(log.contains("XPC: not enough memory to handle a message on ")) << name;
             EXPECT_FALSE(log.contains("to read a frame")) << name;
         }
+}
+
+// A call whose encoding runs out of memory ends its connection, the owner told on the queue, rather
+// than throwing out of the send with its reply still registered for the life of the connection: the
+// reply is destroyed unrun, as the connection's end drops replies, and a thread that waits for it
+// returns with the call settled. So from the caller's thread, from the connection's queue, and waiting.
+TEST(XPCConnectionFailure, ACallWhoseEncodingRunsOutOfMemoryEndsItsConnection)
+{
+    struct Exhausting : XPCSecureCoding {
+        std::string className() const override { return "TestSettings"; }
+        void encode(XPCKeyedArchiver&) const override { throw std::bad_alloc(); }
+    };
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    enum class From { callerThread, connectionQueue, waitingThread };
+    for (auto from : { From::callerThread, From::connectionQueue, From::waitingThread }) {
+        const std::string name = from == From::callerThread ? "from the caller's thread"
+            : from == From::connectionQueue                 ? "from the connection's queue"
+                                                            : "waiting";
+        LogCapture log;
+        RawListener listener;
+        auto connection = XPCConnection::make(listener.endpoint);
+        connection->setRemoteObjectInterface(testInterface());
+        auto invalidated = std::make_shared<std::atomic<int>>(0);
+        auto toldOffQueue = std::make_shared<std::atomic<bool>>(false);
+        connection->setInvalidationHandler([invalidated, toldOffQueue, queue = connection->queue()] {
+            if (!queue->isCurrent())
+                *toldOffQueue = true;
+            ++*invalidated;
+        });
+        connection->resume();
+        auto peer = listener.accept();
+        ASSERT_TRUE(peer.isValid());
+
+        auto replyState = std::make_shared<std::atomic<int>>(0);
+        const std::weak_ptr<std::atomic<int>> replyKept = replyState;
+        std::function<void(std::vector<XPCArgumentValue>)> reply
+            = [replyState](std::vector<XPCArgumentValue>) { ++*replyState; };
+        replyState.reset();
+        auto proxy = connection->remoteObjectProxy();
+        std::atomic<bool> threw { false };
+        std::atomic<bool> settled { false };
+        auto send = [&] {
+            try {
+                if (from == From::waitingThread)
+                    settled = proxy
+                                  ->sendAndWait(
+                                      "echo:", echoArguments(std::make_shared<Exhausting>()), std::move(reply), {}, 5)
+                                  .settled();
+                else
+                    proxy->send("echo:", echoArguments(std::make_shared<Exhausting>()), std::move(reply));
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+        };
+        if (from == From::connectionQueue) {
+            std::atomic<bool> sent { false };
+            connection->queue()->async([&] {
+                send();
+                sent = true;
+            });
+            ASSERT_TRUE(spinMainLoopUntil([&] { return sent.load(); })) << name;
+        } else {
+            send();
+        }
+        EXPECT_FALSE(threw) << name;
+        EXPECT_TRUE(spinMainLoopUntil([&] { return invalidated->load() == 1; })) << name;
+        EXPECT_FALSE(*toldOffQueue) << name;
+        EXPECT_TRUE(replyKept.expired()) << name;
+        if (from == From::waitingThread)
+            EXPECT_TRUE(settled) << name;
+        // The peer sees the line end, no call on it.
+        timeval limit { 5, 0 };
+        setsockopt(peer.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char byte;
+        EXPECT_EQ(recv(peer.get(), &byte, 1, 0), 0) << name;
+        // The line is written on the queue after the owner was told.
+        std::atomic<bool> laterRan { false };
+        connection->queue()->async([&] { laterRan = true; });
+        EXPECT_TRUE(spinMainLoopUntil([&] { return laterRan.load(); })) << name;
+        EXPECT_TRUE(log.contains("XPC: not enough memory to send a call on ")) << name;
+        connection->invalidate();
+        EXPECT_EQ(invalidated->load(), 1) << name;
+    }
 }
 
 // A peer's last frame and its end reach the socket together: both must be read, though only one
