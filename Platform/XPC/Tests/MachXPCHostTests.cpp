@@ -23,6 +23,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -458,14 +459,23 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
         ASSERT_GE(inotify_add_watch(watch, path.parent_path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(fd, 0);
+        // Told once the publisher is done, when the name's event, if any, is already in the watch: a
+        // publisher at the lowest niceness may be kept from running for many seconds on a busy machine.
+        const int published = eventfd(0, EFD_CLOEXEC);
+        ASSERT_GE(published, 0);
         std::string outcome = "the name never appeared";
         std::latch watching(1);
         std::thread client([&] {
             runOnlyOn(cpu);
             watching.count_down();
             alignas(inotify_event) char buffer[4096];
-            pollfd ready { watch, POLLIN, 0 };
-            while (poll(&ready, 1, 10'000) == 1) {
+            pollfd ready[] { { watch, POLLIN, 0 }, { published, POLLIN, 0 } };
+            while (poll(ready, 2, -1) > 0) {
+                if (!(ready[0].revents & POLLIN)) {
+                    if (ready[1].revents & POLLIN)
+                        return;
+                    continue;
+                }
                 const auto length = read(watch, buffer, sizeof buffer);
                 for (auto at = buffer; length > 0 && at < buffer + length;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(at);
@@ -486,7 +496,10 @@ TEST_F(MachXPCHostTest, AClientConnectingTheMomentTheNameAppearsIsNeverRefused)
             host = MachXPCHost::initWithName(name, nullptr);
         });
         publisher.join();
+        const std::uint64_t done = 1;
+        EXPECT_EQ(write(published, &done, sizeof done), static_cast<ssize_t>(sizeof done));
         client.join();
+        close(published);
         close(fd);
         close(watch);
         ASSERT_TRUE(host);

@@ -1105,12 +1105,14 @@ TEST_F(XPCConnectionTest, AConnectionEndedBeforeItStartedReachesItsListenerWithT
     // A plain one last, which is asked about with no reason.
     auto plain = connect();
     plain->resume();
-    ASSERT_TRUE(spinMainLoopUntil([&] { return asked->asked().size() == 3; }));
-    // In any order: the loop's threads may read the requests side by side.
+    // In any order, and the plain one asked about before the others are dropped: the loop's threads
+    // may read the requests side by side.
+    const std::string unreadable = "received an ended connection without a readable reason";
+    ASSERT_TRUE(spinMainLoopUntil([&] { return asked->asked().size() == 3 && log.count(unreadable) == 2; }))
+        << asked->asked().size() << " asked, " << log.count(unreadable) << " dropped";
     auto reasons = asked->asked();
     std::sort(reasons.begin(), reasons.end());
     EXPECT_EQ(reasons, (std::vector<std::optional<std::string>> { std::nullopt, "unplaced", longest }));
     EXPECT_TRUE(log.contains("ends without telling the peer why"));
-    EXPECT_EQ(log.count("received an ended connection without a readable reason"), 2u);
     plain->invalidate();
 }
