@@ -147,7 +147,7 @@ void DragOutActionViewController::keepKeyboardOnTile()
 {
     const std::shared_ptr<View> shown
         = m_mode == Mode::draggable ? std::shared_ptr<View>(dragOutView) : std::shared_ptr<View>(actionButton);
-    for (const std::shared_ptr<View> from : { std::shared_ptr<View>(dragOutView), std::shared_ptr<View>(cancelButton) })
+    for (const std::shared_ptr<View>& from : { std::shared_ptr<View>(dragOutView), std::shared_ptr<View>(cancelButton) })
         if (from != shown)
             handKeyboardOn(from, shown);
 }
