@@ -109,8 +109,11 @@ Value Encoder::finish(const EncodingNode& root)
         case EncodingNode::Kind::keyed: {
             *target = ValueDictionary {};
             auto& dictionary = *target->dictionaryValue();
+            // Every member first: a dictionary's members move as members are added.
             for (const auto& [key, child] : node->keyed)
-                stack.push_back({ child.get(), &dictionary[key] });
+                dictionary.emplace(key);
+            for (const auto& [key, child] : node->keyed)
+                stack.push_back({ child.get(), &dictionary.find(key)->second });
             break;
         }
         case EncodingNode::Kind::unkeyed: {

@@ -21,14 +21,15 @@ public:
 
     // What reading may still cost: objects decoded, counting each reference to a shared object again,
     // and bytes of memory that the values read hold: each Value, each heap block of text or data with
-    // the allocator's share of it, each dictionary member's node and the room an array makes for its
-    // entries, charged before it is made (so the containers open on the nesting stack together hold no
-    // more than the budget), and the reader's notes of the objects it met; and, counted apart, the bytes
-    // of text and data copied out of the list beyond what a string holds in place, each reference to a
-    // shared one again (a reader that allows a list fewer of these than of its values' bytes holds what
-    // copies of shared texts as dictionaries' keys cost it, mostly the allocator's mid-sized blocks, to
-    // that). A reference to a shared object is charged what reading it again would cost, though from
-    // its third on the values share its second reading rather than copy it. `read` gives each list the
+    // the allocator's share of it, each dictionary member (its place in its dictionary's block and its
+    // key's text) and the room an array makes for its entries, charged before it is made (so the
+    // containers open on the nesting stack together hold no more than the budget), and the reader's
+    // notes of the objects it met; and, counted apart, the bytes of text and data copied out of the list
+    // beyond what a string holds in place, each reference to a shared one again (a reader that allows a
+    // list fewer of these than of its values' bytes holds what copies of shared texts cost it, mostly
+    // the allocator's mid-sized blocks, to that). A reference to a shared object or key is charged what
+    // reading it again would cost, though from its third on the values and dictionaries share its
+    // second reading rather than copy it. `read` gives each list the
     // allowance `forInput` of its size, where the copies' allowance is the bytes' and never the first to
     // run out; lists read one after another against one budget (the parts of one message) share its
     // allowance.
@@ -59,10 +60,11 @@ public:
                 return (size + 16 + 4095) / 4096 * 4096;
             return size + 8 + 15 < 32 ? 32 : (size + 8 + 15) / 16 * 16;
         }
-        // A dictionary member's node: the tree's links, the key's string and the Value.
+        // A dictionary member: its key and Value in the dictionary's block, and the key's own text (a
+        // string behind its shared count), which a key read again shares.
         static constexpr std::size_t dictionaryMemberCost()
         {
-            return heapBlock(4 * sizeof(void*) + sizeof(ValueDictionary::value_type));
+            return heapBlock(sizeof(ValueDictionary::value_type)) + heapBlock(2 * sizeof(void*) + sizeof(std::string));
         }
     };
 

@@ -7,9 +7,91 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace platform {
+
+DictionaryKey::DictionaryKey()
+{
+    // Every empty key shares one text, which lasts: a default key takes nothing from the heap and counts
+    // nothing, and static objects' destructors may still make keys.
+    static const auto* empty = new std::string;
+    m_text = std::shared_ptr<const std::string>(std::shared_ptr<const void>(), empty);
+}
+
+std::ostream& operator<<(std::ostream& out, const DictionaryKey& key)
+{
+    return out << key.view();
+}
+
+ValueDictionary::ValueDictionary(std::initializer_list<value_type> members)
+{
+    m_members.reserve(members.size());
+    for (const auto& member : members)
+        try_emplace(member.first, member.second);
+}
+
+ValueDictionary ValueDictionary::fromMembers(std::vector<value_type> members)
+{
+    // Sorted once rather than placed one by one, so that a reader's dictionary costs n log n whatever
+    // the order of its keys; most writers write them in order, which is checked first.
+    auto before = [](const value_type& a, const value_type& b) { return a.first.view() < b.first.view(); };
+    ValueDictionary dictionary;
+    if (std::adjacent_find(members.begin(), members.end(),
+            [](const value_type& a, const value_type& b) { return a.first.view() >= b.first.view(); })
+        == members.end()) {
+        dictionary.m_members = std::move(members);
+        return dictionary;
+    }
+    std::stable_sort(members.begin(), members.end(), before);
+    if (members.empty())
+        return dictionary;
+    // Of equal keys the last stands, moved over the first.
+    auto kept = members.begin();
+    for (auto member = std::next(members.begin()); member != members.end(); ++member) {
+        if (member->first.view() != kept->first.view())
+            ++kept;
+        if (kept != member)
+            *kept = std::move(*member);
+    }
+    members.erase(std::next(kept), members.end());
+    dictionary.m_members = std::move(members);
+    return dictionary;
+}
+
+ValueDictionary::iterator ValueDictionary::place(std::string_view key)
+{
+    // Most dictionaries are built in their keys' order: after the last is tried first.
+    if (m_members.empty() || m_members.back().first.view() < key)
+        return m_members.end();
+    return std::lower_bound(m_members.begin(), m_members.end(), key,
+        [](const value_type& member, std::string_view wanted) { return member.first.view() < wanted; });
+}
+
+ValueDictionary::iterator ValueDictionary::findText(std::string_view key)
+{
+    auto at = place(key);
+    return at != m_members.end() && at->first.view() == key ? at : m_members.end();
+}
+
+Value& ValueDictionary::atText(std::string_view key)
+{
+    auto found = findText(key);
+    if (found == m_members.end())
+        throw std::out_of_range("no member of the key " + std::string(key));
+    return found->second;
+}
+
+std::size_t ValueDictionary::eraseText(std::string_view key)
+{
+    auto found = findText(key);
+    if (found == m_members.end())
+        return 0;
+    m_members.erase(found);
+    return 1;
+}
 
 Date Date::now()
 {

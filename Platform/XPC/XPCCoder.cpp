@@ -101,7 +101,8 @@ std::shared_ptr<XPCSecureCoding> XPCKeyedUnarchiver::unarchivedObject(
     auto* values = archive.find(kValuesKey);
     if (!className || !className->stringValue() || !values || !values->dictionaryValue())
         refuse("The archive is not a keyed object archive");
-    auto& name = *className->stringValue();
+    // A copy: taking the values below gives the archive storage of its own.
+    const std::string name = *className->stringValue();
     if (std::find(allowedClasses.begin(), allowedClasses.end(), name) == allowedClasses.end())
         refuse("The class \"" + name + "\" is not allowed here");
     auto factory = XPCClassRegistry::factory(name);

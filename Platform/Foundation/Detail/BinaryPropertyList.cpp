@@ -113,9 +113,9 @@ namespace {
             std::uint64_t next = 0;
             bool isDictionary = false;
             ValueArray array;
-            ValueDictionary dictionary;
-            ValueDictionary::iterator lastMember; // the member placed last, while there is one
-            std::string key; // of the member being read
+            // A dictionary's members as read, sorted into it when it closes.
+            std::vector<ValueDictionary::value_type> members;
+            DictionaryKey key; // of the member being read
         };
 
         std::uint64_t objectOffset(std::uint64_t index) const
@@ -220,10 +220,12 @@ namespace {
             std::size_t height = 0; // of the containers in it
         };
         // A shared object's note: its node in the table with its share of the buckets, and the block its
-        // value was moved to (the largest, a dictionary's, behind the shared count).
+        // value was moved to (the largest, a text's, behind the shared count).
         static constexpr std::size_t sharedObjectCost
             = PropertyList::ReadBudget::heapBlock(sizeof(void*) + sizeof(std::pair<const std::uint64_t, SharedObject>))
-            + 3 * sizeof(void*) + PropertyList::ReadBudget::heapBlock(2 * sizeof(void*) + sizeof(ValueDictionary));
+            + 3 * sizeof(void*)
+            + PropertyList::ReadBudget::heapBlock(2 * sizeof(void*)
+                + std::max({ sizeof(std::string), sizeof(Data), sizeof(ValueArray), sizeof(ValueDictionary) }));
 
         Mark mark() const { return { m_budget, m_notes }; }
 
@@ -238,20 +240,27 @@ namespace {
         // the value is moved to shared storage and kept with what it cost, for its further references.
         void noteRead(std::uint64_t index, Value& value, const Mark& begun, std::size_t height)
         {
-            if (m_met.empty()) {
-                chargeNote(heapBlock((m_count + 7) / 8));
-                m_met.resize(static_cast<std::size_t>(m_count));
-            }
-            if (!m_met[static_cast<std::size_t>(index)]) {
-                m_met[static_cast<std::size_t>(index)] = true;
+            if (!metBefore(index))
                 return;
-            }
             const auto notes = m_notes - begun.notes;
             SharedObject shared { Value::sharing(std::move(value)), begun.budget.objects - m_budget.objects,
                 begun.budget.bytes - m_budget.bytes - notes, begun.budget.copiedBytes - m_budget.copiedBytes, height };
             chargeNote(sharedObjectCost);
             value = shared.value;
             m_shared.emplace(index, std::move(shared));
+        }
+
+        // Whether the object at `index` was read before; notes that it has been now.
+        bool metBefore(std::uint64_t index)
+        {
+            if (m_met.empty()) {
+                chargeNote(heapBlock((m_count + 7) / 8));
+                m_met.resize(static_cast<std::size_t>(m_count));
+            }
+            if (m_met[static_cast<std::size_t>(index)])
+                return true;
+            m_met[static_cast<std::size_t>(index)] = true;
+            return false;
         }
 
         // The object at `index` when it is shared, charged again, or null when it is not shared (yet).
@@ -354,8 +363,10 @@ namespace {
                 require(position, width);
                 auto uid = readBigEndian(m_bytes + position, width);
                 charge(PropertyList::ReadBudget::dictionaryMemberCost()); // read as a dictionary of one member
+                // Every reference's key is one text, which lasts: lists are read until the end.
+                static const auto& uidKey = *new DictionaryKey(DictionaryKey::lasting(*new std::string("CF$UID")));
                 ValueDictionary reference;
-                reference.emplace("CF$UID", Value(static_cast<unsigned long long>(uid)));
+                reference.emplace(uidKey, Value(static_cast<unsigned long long>(uid)));
                 scalar = Value(std::move(reference));
                 return false;
             }
@@ -386,8 +397,10 @@ namespace {
                 container.next = 0;
                 container.isDictionary = isDictionary;
                 container.array.clear();
-                container.dictionary.clear();
-                if (!isDictionary)
+                container.members.clear();
+                if (isDictionary)
+                    container.members.reserve(static_cast<std::size_t>(entries));
+                else
                     container.array.reserve(static_cast<std::size_t>(entries));
                 return true;
             }
@@ -417,14 +430,39 @@ namespace {
             return utf8FromUTF16BigEndian(m_bytes + position, length);
         }
 
-        std::string readKey(std::uint64_t index)
+        // A key object met again is charged what reading it again costs, but from its second reading on
+        // its dictionaries share one text rather than each hold a copy.
+        struct SharedKey {
+            DictionaryKey key;
+            std::size_t bytes = 0;
+            std::size_t copiedBytes = 0;
+        };
+        static constexpr std::size_t sharedKeyCost
+            = PropertyList::ReadBudget::heapBlock(sizeof(void*) + sizeof(std::pair<const std::uint64_t, SharedKey>))
+            + 3 * sizeof(void*);
+
+        DictionaryKey readKey(std::uint64_t index)
         {
             countObject();
+            if (!m_sharedKeys.empty()) {
+                if (auto found = m_sharedKeys.find(index); found != m_sharedKeys.end()) {
+                    charge(found->second.bytes, found->second.copiedBytes);
+                    return found->second.key;
+                }
+            }
+            const auto begun = mark();
             std::uint64_t position = objectOffset(index);
             unsigned marker = m_bytes[position++];
             if ((marker >> 4) != 0x5 && (marker >> 4) != 0x6)
                 throw propertyListFormatError(); // keys are text
-            return readText(position, marker);
+            DictionaryKey key(readText(position, marker));
+            if (metBefore(index)) {
+                SharedKey shared { key, begun.budget.bytes - m_budget.bytes,
+                    begun.budget.copiedBytes - m_budget.copiedBytes };
+                chargeNote(sharedKeyCost);
+                m_sharedKeys.emplace(index, std::move(shared));
+            }
+            return key;
         }
 
         Value readTree(std::uint64_t top)
@@ -439,8 +477,9 @@ namespace {
             for (;;) {
                 auto& current = stack[open - 1];
                 if (current.next == current.entries) {
-                    Value finished
-                        = current.isDictionary ? Value(std::move(current.dictionary)) : Value(std::move(current.array));
+                    Value finished = current.isDictionary
+                        ? Value(ValueDictionary::fromMembers(std::move(current.members)))
+                        : Value(std::move(current.array));
                     const auto index = current.index, entries = current.entries;
                     const auto begun = current.begun;
                     const auto height = current.height;
@@ -479,14 +518,7 @@ namespace {
         static void attach(Container& container, Value&& value)
         {
             if (container.isDictionary) {
-                // Keys mostly come in runs in order (all of them, from most writers), so each is tried
-                // just after the last: placed without a search of the tree, which a dictionary read again
-                // for every reference to it would otherwise pay for each member.
-                auto& members = container.dictionary;
-                auto hint = members.empty() || container.lastMember == std::prev(members.end())
-                    ? members.end()
-                    : std::next(container.lastMember);
-                container.lastMember = members.insert_or_assign(hint, std::move(container.key), std::move(value));
+                container.members.emplace_back(std::move(container.key), std::move(value));
             } else {
                 container.array.push_back(std::move(value));
             }
@@ -502,6 +534,7 @@ namespace {
         PropertyList::ReadBudget& m_budget;
         std::size_t m_notes = 0; // bytes charged for the notes below
         std::vector<bool> m_met; // objects worth sharing read once, by index
+        std::unordered_map<std::uint64_t, SharedKey> m_sharedKeys;
         std::unordered_map<std::uint64_t, SharedObject> m_shared;
     };
 

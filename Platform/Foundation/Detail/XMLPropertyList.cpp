@@ -138,7 +138,8 @@ namespace {
         pugi::xml_node next; // the next member element, or nothing when done
         bool isDictionary = false;
         ValueArray array;
-        ValueDictionary dictionary;
+        // A dictionary's members in the document's order, sorted into it when it closes.
+        std::vector<ValueDictionary::value_type> members;
         std::string key;
     };
 
@@ -164,14 +165,14 @@ namespace {
         for (;;) {
             auto& current = stack.back();
             if (!current.next) {
-                Value finished
-                    = current.isDictionary ? Value(std::move(current.dictionary)) : Value(std::move(current.array));
+                Value finished = current.isDictionary ? Value(ValueDictionary::fromMembers(std::move(current.members)))
+                                                      : Value(std::move(current.array));
                 stack.pop_back();
                 if (stack.empty())
                     return finished;
                 auto& parent = stack.back();
                 if (parent.isDictionary)
-                    parent.dictionary.insert_or_assign(std::move(parent.key), std::move(finished));
+                    parent.members.emplace_back(std::move(parent.key), std::move(finished));
                 else
                     parent.array.push_back(std::move(finished));
                 continue;
@@ -190,7 +191,7 @@ namespace {
             if (!open(member, child)) {
                 Value value = leafValue(member);
                 if (current.isDictionary)
-                    current.dictionary.insert_or_assign(std::move(current.key), std::move(value));
+                    current.members.emplace_back(std::move(current.key), std::move(value));
                 else
                     current.array.push_back(std::move(value));
                 continue;

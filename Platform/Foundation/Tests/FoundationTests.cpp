@@ -29,6 +29,35 @@ Value sampleValue()
 
 } // namespace
 
+// A dictionary keeps its members in key order, each key once, however they were added.
+TEST(ValueDictionary, KeepsItsMembersInKeyOrderEachKeyOnce)
+{
+    auto keysAndValues = [](const ValueDictionary& dictionary) {
+        std::string out;
+        for (const auto& [key, value] : dictionary)
+            out += key + "=" + std::to_string(value.integerValue().value_or(-1)) + " ";
+        return out;
+    };
+    ValueDictionary dictionary { { "b", 1 }, { "d", 2 }, { "b", 3 } }; // the first of a repeated key
+    EXPECT_EQ(keysAndValues(dictionary), "b=1 d=2 ");
+    dictionary["c"] = 4;
+    dictionary["a"] = 5;
+    EXPECT_FALSE(dictionary.try_emplace("c", 6).second);
+    EXPECT_FALSE(dictionary.insert_or_assign("d", 7).second);
+    EXPECT_EQ(keysAndValues(dictionary), "a=5 b=1 c=4 d=7 ");
+    EXPECT_EQ(dictionary.at(std::string("c")), Value(4));
+    EXPECT_THROW(dictionary.at("e"), std::out_of_range);
+    EXPECT_EQ(dictionary.erase("b"), 1u);
+    EXPECT_EQ(dictionary.erase("b"), 0u);
+    EXPECT_EQ(dictionary.find("b"), dictionary.end());
+    EXPECT_EQ(dictionary.erase(dictionary.find("c"))->first, "d");
+    EXPECT_EQ(dictionary.erase(dictionary.find("a")), dictionary.begin());
+    EXPECT_EQ(keysAndValues(dictionary), "d=7 ");
+    // Of members gathered in any order, the last of a repeated key.
+    auto gathered = ValueDictionary::fromMembers({ { "z", 1 }, { "x", 2 }, { "z", 3 }, { "y", 4 }, { "x", 5 } });
+    EXPECT_EQ(keysAndValues(gathered), "x=5 y=4 z=3 ");
+}
+
 TEST(PropertyList, RoundTripsEveryKindInBothFormatsAndDetectsTheFormat)
 {
     for (auto format : { PropertyList::Format::binary, PropertyList::Format::xml }) {

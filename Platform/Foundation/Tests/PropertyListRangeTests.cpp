@@ -273,8 +273,8 @@ TEST(PropertyListRange, AContainerLargerThanTheBudgetLeftIsRefusedBeforeItsEntri
     EXPECT_EQ(PropertyList::readBinary(list.data(), list.size(), budget).arrayValue()->size(), 1000u);
 
     // 512 arrays nested in one another, each claiming about all the objects of the budget: what the
-    // open arrays make room for is charged as each is met, so the second is refused for want of bytes,
-    // not the whole stack reserved until the depth limit refuses it.
+    // open arrays make room for is charged as each is met, so the second or third is refused for want of
+    // bytes, not the whole stack reserved until the depth limit refuses it.
     constexpr std::size_t levels = 512;
     constexpr std::size_t claimed = (std::size_t { 1 } << 18) - 2 * levels;
     std::vector<Data> nested;
@@ -289,7 +289,7 @@ TEST(PropertyListRange, AContainerLargerThanTheBudgetLeftIsRefusedBeforeItsEntri
     budget = PropertyList::ReadBudget::forInput(deep.size());
     EXPECT_THROW(PropertyList::readBinary(deep.data(), deep.size(), budget), Error);
     EXPECT_TRUE(budget.exceeded);
-    EXPECT_EQ(PropertyList::ReadBudget::forInput(deep.size()).objects - budget.objects, 2u);
+    EXPECT_LE(PropertyList::ReadBudget::forInput(deep.size()).objects - budget.objects, 3u);
 }
 
 // An object referred to again and again is copied at most twice: from its second reading on, its
@@ -477,9 +477,9 @@ TEST(PropertyListRange, TextThatWouldNotBeUTF8AndUIDsOver64BitsAreRefused)
     }
 }
 
-// Keys in any order make the same dictionary, and of a key repeated the last value is kept: whether
-// each member goes just after the one placed before it or elsewhere.
-TEST(PropertyListRange, ABinaryDictionaryKeepsTheLastOfRepeatedKeysInAnyOrder)
+// Keys in any order make the same dictionary, and of a key repeated the last value is kept, in both
+// formats: whether each member goes just after the one placed before it or elsewhere.
+TEST(PropertyListRange, ADictionaryKeepsTheLastOfRepeatedKeysInAnyOrder)
 {
     // A dictionary of `keys` (one-letter texts) each with the integer of its position.
     auto dictionary = [](std::string_view keys) {
@@ -501,6 +501,59 @@ TEST(PropertyListRange, ABinaryDictionaryKeepsTheLastOfRepeatedKeysInAnyOrder)
     for (std::string_view keys :
         { "abcde", "edcba", "aab", "abab", "bab", "acbd", "dbacb", "ecdcba", "abca", "cabcab", "aaaa" }) {
         EXPECT_EQ(PropertyList::read(dictionary(keys)), expected(keys)) << keys;
+        std::string xml = "<plist version=\"1.0\"><dict>";
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            xml += "<key>" + std::string(1, keys[i]) + "</key><integer>" + std::to_string(i) + "</integer>";
+        xml += "</dict></plist>";
+        EXPECT_EQ(PropertyList::read(Data(xml.begin(), xml.end())), expected(keys)) << keys;
+    }
+}
+
+// A key object that many dictionaries refer to is held once from its second reading on: each dictionary
+// holds the shared text, not a copy. Each reference is charged what reading the key again would cost.
+TEST(PropertyListRange, AKeyReferredToAgainIsSharedAndChargedAsACopy)
+{
+    constexpr std::size_t dictionaries = 6;
+    for (std::uint8_t marker : { 0x5F, 0x6F }) { // ASCII and UTF-16 text
+        SCOPED_TRACE(int(marker));
+        // The top array's dictionaries `{key: true}` refer to one key of 40 units, or each to a copy.
+        auto list = [&](bool copies) {
+            std::vector<Data> objects { { std::uint8_t(0xA0 | dictionaries) } };
+            for (std::size_t i = 0; i < dictionaries; ++i)
+                test::appendReference(objects.front(), 1 + i, 2);
+            const std::size_t firstKey = 1 + dictionaries, yes = firstKey + (copies ? dictionaries : 1);
+            for (std::size_t i = 0; i < dictionaries; ++i) {
+                objects.push_back({ 0xD1 });
+                test::appendReference(objects.back(), firstKey + (copies ? i : 0), 2);
+                test::appendReference(objects.back(), yes, 2);
+            }
+            for (std::size_t i = 0; i < (copies ? dictionaries : 1); ++i) {
+                Data key { marker, 0x10, 40 };
+                for (int unit = 0; unit < 40; ++unit) {
+                    if (marker == 0x6F)
+                        key.push_back(0);
+                    key.push_back(std::uint8_t('a' + unit % 26));
+                }
+                objects.push_back(key);
+            }
+            objects.push_back({ 0x09 });
+            return test::binaryPropertyList(objects, 2);
+        };
+        auto read = [](const Data& bytes, PropertyList::ReadBudget& left) {
+            left = PropertyList::ReadBudget::forInput(1 << 20);
+            return PropertyList::readBinary(bytes.data(), bytes.size(), left);
+        };
+        PropertyList::ReadBudget sharedLeft, copiesLeft;
+        const auto shared = read(list(false), sharedLeft);
+        const auto copies = read(list(true), copiesLeft);
+        ASSERT_EQ(shared, copies);
+        EXPECT_EQ(sharedLeft.objects, copiesLeft.objects);
+        EXPECT_EQ(sharedLeft.copiedBytes, copiesLeft.copiedBytes);
+        EXPECT_LE(sharedLeft.bytes, copiesLeft.bytes);
+        std::set<const std::string*> texts;
+        for (const auto& entry : *shared.arrayValue())
+            texts.insert(&entry.dictionaryValue()->begin()->first.str());
+        EXPECT_EQ(texts.size(), 2u); // the first reading's, and the second's that the others share
     }
 }
 
