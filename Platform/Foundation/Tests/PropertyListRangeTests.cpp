@@ -483,7 +483,9 @@ TEST(PropertyListRange, ADictionaryKeepsTheLastOfRepeatedKeysInAnyOrder)
 {
     // A dictionary of `keys` (one-letter texts) each with the integer of its position.
     auto dictionary = [](std::string_view keys) {
-        std::vector<Data> objects { Data { std::uint8_t(0xD0 | keys.size()) } };
+        // Past 14 members the count follows the marker as an integer object.
+        std::vector<Data> objects { keys.size() < 15 ? Data { std::uint8_t(0xD0 | keys.size()) }
+                                                     : Data { 0xDF, 0x10, std::uint8_t(keys.size()) } };
         for (std::size_t i = 0; i < 2 * keys.size(); ++i)
             objects[0].push_back(std::uint8_t(1 + i));
         for (char key : keys)
@@ -499,7 +501,9 @@ TEST(PropertyListRange, ADictionaryKeepsTheLastOfRepeatedKeysInAnyOrder)
         return Value(members);
     };
     for (std::string_view keys :
-        { "abcde", "edcba", "aab", "abab", "bab", "acbd", "dbacb", "ecdcba", "abca", "cabcab", "aaaa" }) {
+        { "abcde", "edcba", "aab", "abab", "bab", "acbd", "dbacb", "ecdcba", "abca", "cabcab", "aaaa",
+            // 20 keys each twice, shuffled: past 16 members an unstable sort would keep either of a pair.
+            "fpmtpkkbiltaiossclhermhgrncbnqjqdgoedfja" }) {
         EXPECT_EQ(PropertyList::read(dictionary(keys)), expected(keys)) << keys;
         std::string xml = "<plist version=\"1.0\"><dict>";
         for (std::size_t i = 0; i < keys.size(); ++i)
