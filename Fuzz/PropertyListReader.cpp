@@ -1,5 +1,5 @@
 // Fuzz target for the property-list reader, binary and XML. Whatever reads must write back in binary
-// and read again to the same bytes; refusals are platform::Error; anything else (a crash, a stack
+// and read again to the same values; refusals are platform::Error; anything else (a crash, a stack
 // overflow, a sanitizer report, a time-out on a small input) is a finding. The seeds are shaped like
 // the lists that break readers: deep nesting, shared containers, long counts.
 #include "Fuzz/Seeds.hpp"
@@ -8,6 +8,7 @@
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/BinaryPropertyLists.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,24 @@ void writeSeeds(const std::filesystem::path& folder)
         write(name, Data(text.begin(), text.end()));
 }
 
+// How many values `value` holds counted at every reference, up to `limit`.
+std::size_t valuesCounted(const Value& value, std::size_t limit)
+{
+    std::size_t count = 1;
+    auto add = [&](const Value& member) {
+        if (count < limit)
+            count += valuesCounted(member, limit - count);
+    };
+    if (auto* array = value.arrayValue()) {
+        for (auto& member : *array)
+            add(member);
+    } else if (auto* dictionary = value.dictionaryValue()) {
+        for (auto& [key, member] : *dictionary)
+            add(member);
+    }
+    return std::min(count, limit);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -141,10 +160,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     }
     try {
+        // Binary refers again to what the reader shared, so it is written in proportion to the input.
         auto binary = PropertyList::write(value, PropertyList::Format::binary);
-        if (PropertyList::write(PropertyList::read(binary), PropertyList::Format::binary) != binary)
+        if (!(PropertyList::read(binary) == value))
             std::abort(); // what was read does not survive a round trip
-        PropertyList::read(PropertyList::write(value, PropertyList::Format::xml));
+        // XML cannot refer to an object again: a value that shares much is written out at every
+        // reference, so only values in proportion to the input take that way.
+        const std::size_t xmlValues = 1024 + 16 * size;
+        if (valuesCounted(value, xmlValues) < xmlValues)
+            PropertyList::read(PropertyList::write(value, PropertyList::Format::xml));
     } catch (const Error&) {
         // Text that is not UTF-8 or a date no XML can show: refused when written, which is fine.
     }

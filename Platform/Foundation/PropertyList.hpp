@@ -37,8 +37,8 @@ public:
     // 16 MiB + 8 × N bytes in the values it builds and its notes (and, for a moment, the UTF-16 units
     // of a text being converted), and besides them only the reader's stack of open containers: under
     // 200 KB at the depth limit. It refuses lists that share objects more than their size pays for,
-    // which no writer of ours makes: 200,000 one-byte references to one 30-byte text would hold 24 MB
-    // against 18.4 MB.
+    // which our writer, sharing only what a list it read shared, does not make: 200,000 one-byte
+    // references to one 30-byte text would hold 24 MB against 18.4 MB.
     // An XML list shares no objects; its tree is refused before it is built when it would hold more
     // than 16 MiB + 16 × N (CheckedXML.hpp) or more elements than twice the objects' limit (each object
     // and its key), and the objects' limit holds as the values are made.

@@ -177,6 +177,19 @@ Value Value::sharing(Value value)
     return value;
 }
 
+const void* Value::sharedStorage() const
+{
+    if (auto* text = std::get_if<Shared<std::string>>(&m_storage))
+        return text->get();
+    if (auto* data = std::get_if<Shared<Data>>(&m_storage))
+        return data->get();
+    if (auto* array = std::get_if<Shared<ValueArray>>(&m_storage))
+        return array->get();
+    if (auto* dictionary = std::get_if<Shared<ValueDictionary>>(&m_storage))
+        return dictionary->get();
+    return nullptr;
+}
+
 bool Value::operator==(const Value& other) const
 {
     if (kind() != other.kind())

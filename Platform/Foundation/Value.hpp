@@ -232,6 +232,9 @@ public:
     // `value` with its text, data, array or dictionary moved to storage that its copies share rather than
     // copy; a non-const accessor first gives the value a copy of its own. Other kinds are kept as they are.
     static Value sharing(Value value);
+    // The storage this value's copies share, or null when it holds its own: one object to a writer
+    // that can refer to an object again.
+    const void* sharedStorage() const;
 
     Kind kind() const
     {

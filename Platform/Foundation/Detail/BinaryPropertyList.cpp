@@ -671,13 +671,28 @@ namespace {
             return m_objects.size() - 1;
         }
 
+        // Numbers `value` and what it holds; m_height is then the height of the containers in it. A text,
+        // data or container that several values share is written once and referred to again, as a list
+        // read from another program often shares them.
         std::uint64_t number(const Value& value, int depth)
         {
+            const void* shared = value.sharedStorage();
+            if (shared) {
+                if (auto found = m_sharedObjects.find(shared); found != m_sharedObjects.end()) {
+                    // Its containers nest as deep below this reference as below the first one.
+                    if (static_cast<std::size_t>(depth) + found->second.height
+                        > static_cast<std::size_t>(PropertyListLimits::maximumDepth))
+                        throw propertyListWriteError("nesting too deep");
+                    m_height = found->second.height;
+                    return found->second.index;
+                }
+            }
             if (depth >= PropertyListLimits::maximumDepth && (value.isArray() || value.isDictionary()))
                 throw propertyListWriteError("nesting too deep");
             if (value.isNull())
                 throw propertyListWriteError("null values cannot be written");
             std::uint64_t index = m_objects.size();
+            std::size_t height = 0;
             m_objects.push_back({ &value, nullptr, 0, 0 });
             m_payloadEstimate += 17;
             // Slots taken before the members are numbered, as their own members follow them.
@@ -687,8 +702,11 @@ namespace {
                 m_objects[index].firstMember = first;
                 m_objects[index].memberCount = array->size();
                 std::size_t slot = first;
-                for (auto& item : *array)
+                for (auto& item : *array) {
                     m_members[slot++] = number(item, depth + 1);
+                    height = std::max(height, m_height + 1);
+                }
+                height = std::max<std::size_t>(height, 1);
             } else if (auto* dictionary = value.dictionaryValue()) {
                 const auto first = m_members.size();
                 m_members.resize(first + dictionary->size() * 2);
@@ -697,13 +715,19 @@ namespace {
                 std::size_t slot = first;
                 for (auto& [key, item] : *dictionary)
                     m_members[slot++] = numberKey(key);
-                for (auto& [key, item] : *dictionary)
+                for (auto& [key, item] : *dictionary) {
                     m_members[slot++] = number(item, depth + 1);
+                    height = std::max(height, m_height + 1);
+                }
+                height = std::max<std::size_t>(height, 1);
             } else if (auto* text = value.stringValue()) {
                 m_payloadEstimate += text->size() * 2;
             } else if (auto* data = value.dataValue()) {
                 m_payloadEstimate += data->size();
             }
+            m_height = height;
+            if (shared)
+                m_sharedObjects.emplace(shared, SharedObject { index, height });
             return index;
         }
 
@@ -804,6 +828,12 @@ namespace {
         // Ordered, not hashed: keys of a value read from another program, chosen to share one bucket,
         // would make each look-up walk them all.
         std::map<std::string_view, std::uint64_t> m_keyIndex;
+        struct SharedObject {
+            std::uint64_t index = 0;
+            std::size_t height = 0;
+        };
+        std::unordered_map<const void*, SharedObject> m_sharedObjects;
+        std::size_t m_height = 0;
         std::size_t m_payloadEstimate = 0;
         unsigned m_referenceSize = 1;
     };

@@ -374,6 +374,45 @@ TEST(PropertyListRange, AnObjectReferredToAgainIsSharedAndChargedAsACopy)
     }
 }
 
+// What a list shares is written once and referred to again, so a list read from a few hundred bytes is
+// not written out at each of its 64,000 references; read back, it is the same value. A shared container
+// still counts its nesting at every reference.
+TEST(PropertyListRange, WhatAValueSharesIsWrittenOnceAndReadBackTheSame)
+{
+    // Three levels of arrays, each referring 40 times to the next, down to one number.
+    constexpr std::size_t levels = 3, width = 40;
+    std::vector<Data> objects;
+    for (std::size_t level = 0; level < levels; ++level) {
+        objects.push_back({ 0xAF, 0x10, std::uint8_t(width) });
+        for (std::size_t i = 0; i < width; ++i)
+            test::appendReference(objects.back(), level + 1, 1);
+    }
+    objects.push_back({ 0x10, 7 });
+    const auto list = test::binaryPropertyList(objects, 1);
+    const auto value = PropertyList::read(list);
+    const auto written = PropertyList::write(value, Format::binary);
+    EXPECT_LT(written.size(), 4 * list.size());
+    EXPECT_EQ(PropertyList::read(written), value);
+
+    constexpr std::size_t limit = 512;
+    auto around = [](std::size_t arrays, Value inner) {
+        for (std::size_t i = 0; i < arrays; ++i)
+            inner = Value(ValueArray { inner });
+        return inner;
+    };
+    const auto shared = Value::sharing(around(3, Value(true)));
+    // The top array holds the shared one and a chain of arrays around it, its deepest array at
+    // depth chain + 3.
+    for (auto [chain, fits] : { std::pair { limit - 4, true }, { limit - 3, false } }) {
+        SCOPED_TRACE(chain);
+        const Value top(ValueArray { shared, around(chain, shared) });
+        if (fits)
+            EXPECT_EQ(PropertyList::read(PropertyList::write(top, Format::binary)), top);
+        else
+            EXPECT_THROW(PropertyList::write(top, Format::binary), Error);
+    }
+}
+
 // A shared container met again where its nesting would pass the depth limit is refused, as reading it
 // again would be: the limit falls at the same depth whether the container was met before or not.
 TEST(PropertyListRange, ASharedContainerIsRefusedWhereReadingItAgainWouldPassTheDepthLimit)
