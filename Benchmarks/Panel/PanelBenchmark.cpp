@@ -5,6 +5,7 @@
 //   beside four busy processes;
 // - the playhead request's round trip beside a raw socket ping-pong of the same messages;
 // - a 20 MB drop reaching the stand-in beside copying the same bytes through a socket;
+// - the timeline summary of 100,000 regions read back beside the same reply through a socket;
 // - drawing the whole panel with 10,000 regions at scale 2 beside one 60 Hz frame and a bare fill.
 #include "BusyProcesses.hpp"
 #include "PanelBenchmarkMain.hpp"
@@ -55,6 +56,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* playheadSelector = "muvRemotePlayheadTimeWithCompletionHandler:";
 constexpr const char* shareSelector = "muvRemoteShareDescriptionWithData:options:completionHandler:";
+constexpr const char* summarySelector = "muvRemoteRequestTimelineSummaryWithCompletionHandler:";
 
 double secondsSince(Clock::time_point start)
 {
@@ -471,6 +473,65 @@ void drop20MBDocument(benchmark::State& state)
     state.counters["kept_vs_raw_median"] = median(keeps) / rawSeconds;
 }
 BENCHMARK(drop20MBDocument)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The timeline summary of 100,000 regions (about a MB) asked for and answered over the link, the
+// stand-in in this process: the largest reply the panel reads. Its median, and the pages faulted in a
+// request, as for the drop.
+void timelineSummaryOf100000Regions(benchmark::State& state)
+{
+    StandInConfiguration configuration;
+    configuration.regionCount = 100'000;
+    ConnectedPanel session;
+    if (!connectOrSkip(state, session, configuration))
+        return;
+    quietLink(session);
+    auto& proxy = *session.panel->xpcHost()->remoteClientProxy();
+    Waiter waiter;
+    std::optional<Data> first;
+    proxy.muvRemoteRequestTimelineSummaryWithCompletionHandler([&](std::optional<Data> summary) {
+        first = std::move(summary);
+        waiter.signal();
+    });
+    waiter.wait();
+    if (!first || first->empty()) {
+        state.SkipWithError("the stand-in sent no summary");
+        return;
+    }
+    // The baseline: the request one way and a reply of the summary's bytes back, through a bare socket.
+    bench::RawSocketPingPong raw(bench::frameBytes({ XPCMessage::Type::call, summarySelector, 1, {} }),
+        bench::frameBytes({ XPCMessage::Type::reply, "", 1, { first } }));
+    std::vector<double> rawCopies;
+    for (int i = 0; i < 10; ++i)
+        rawCopies.push_back(raw.secondsPerExchange(1));
+    const double rawSeconds = median(rawCopies);
+
+    std::size_t bytes = 0;
+    std::vector<double> requests;
+    long faults = 0;
+    for (auto _ : state) {
+        const long faultsAtStart = minorFaults();
+        const auto start = Clock::now();
+        proxy.muvRemoteRequestTimelineSummaryWithCompletionHandler([&](std::optional<Data> summary) {
+            bytes = summary ? summary->size() : 0;
+            waiter.signal();
+        });
+        waiter.wait();
+        const double seconds = secondsSince(start);
+        faults += minorFaults() - faultsAtStart;
+        state.SetIterationTime(seconds);
+        requests.push_back(seconds);
+    }
+    if (bytes == 0) {
+        state.SkipWithError("the stand-in sent no summary");
+        return;
+    }
+    state.counters["MB"] = double(bytes) / (1024 * 1024);
+    state.counters["raw_ms"] = rawSeconds * 1e3;
+    state.counters["median_ms"] = median(requests) * 1e3;
+    state.counters["vs_raw_median"] = median(requests) / rawSeconds;
+    state.counters["faults_per_request"] = double(faults) / double(requests.size());
+}
+BENCHMARK(timelineSummaryOf100000Regions)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void drawConnectedPanelWith10000RegionsAtScale2(benchmark::State& state)
 {
