@@ -205,12 +205,14 @@ TEST(BaseSlider, TextAtTheRightAndTheInnerSliderBesideIt)
     slider->setDisplayText(true);
     ASSERT_TRUE(slider->textLayer());
     EXPECT_EQ(slider->textLayer()->frame(), Rect(75, 5, 25, 10));
-    // The text's width and a gap clear of the focus ring (its outset, then two points) are the slider's.
-    EXPECT_EQ(slider->internalSlider()->frame().size, Size(100 - 25 - platform::focusRingOutset - 2, 20));
+    EXPECT_EQ(slider->internalSlider()->frame().size, Size(73, 20));
+    // While the inner slider has the keyboard the ring goes round the whole control, so that it
+    // passes round the value beside the slider and not through it.
+    EXPECT_EQ(slider->internalSlider()->focusRingTarget().get(), slider.get());
     EXPECT_EQ(slider->stringValue(), "50%");
     slider->setDisplayText(false);
     EXPECT_TRUE(slider->textLayer()) << "once made the text stays";
-    EXPECT_EQ(slider->internalSlider()->frame().size, Size(100 - 25 - platform::focusRingOutset - 2, 20));
+    EXPECT_EQ(slider->internalSlider()->frame().size, Size(73, 20));
 
     for (Size size : { Size(20, 100), Size(40, 40) }) {
         auto upright = BaseSlider::make({ { 0, 0 }, size });
@@ -360,19 +362,16 @@ TEST_F(RangeSliderTest, LaysOutBarTextsAndActivePart)
     EXPECT_TRUE(slider->lowerTextLayer()->isHidden());
     slider->setValueLabel(" s");
     slider->setShowText(true);
-    // The texts within the control, each clear of the ring round an end at the bar's end: its half
-    // width (4), the ring's outset and two points.
-    const double gap = 4 + focusRingOutset + 2;
-    EXPECT_EQ(slider->lowerTextLayer()->frame().minX(), 0);
-    EXPECT_EQ(slider->lowerTextLayer()->frame().maxX(), 40);
-    EXPECT_EQ(slider->backgroundLayer()->frame().minX(), 40 + gap);
-    EXPECT_EQ(slider->backgroundLayer()->frame().maxX(), 160 - gap);
-    EXPECT_EQ(slider->upperTextLayer()->frame().minX(), 160);
-    EXPECT_EQ(slider->upperTextLayer()->frame().maxX(), 200);
+    EXPECT_EQ(slider->backgroundLayer()->frame().minX(), 40);
+    EXPECT_EQ(slider->backgroundLayer()->frame().maxX(), 160);
+    EXPECT_EQ(slider->lowerTextLayer()->frame().minX(), -2);
+    EXPECT_EQ(slider->lowerTextLayer()->frame().maxX(), 38);
+    EXPECT_EQ(slider->upperTextLayer()->frame().minX(), 162);
+    EXPECT_EQ(slider->upperTextLayer()->frame().maxX(), 202);
     EXPECT_EQ(text(slider->lowerTextLayer()), "0.0 s");
     EXPECT_EQ(text(slider->upperTextLayer()), "1.0 s");
     EXPECT_EQ(slider->backgroundLayer()->frame().height(), 8);
-    EXPECT_EQ(slider->activeLayer()->frame(), Rect(0, 0, 120 - 2 * gap, 8));
+    EXPECT_EQ(slider->activeLayer()->frame(), Rect(0, 0, 120, 8));
     slider->setDecimalPlaces(0);
     slider->setShowText(true);
     EXPECT_EQ(text(slider->lowerTextLayer()), "0 s");
@@ -402,6 +401,75 @@ TEST_F(RangeSliderTest, APressMovesTheNearerEnd)
     EXPECT_EQ(slider->value().upperBound, 1) << "beyond the bar the end stops at 1";
     press(-0.5);
     EXPECT_EQ(slider->value().lowerBound, 0);
+}
+
+// With its texts beside the bar, a click's place counts from the bar's own ends, not the control's.
+TEST_F(RangeSliderTest, WithTextsAClickPlacesTheNearerEndAlongTheBar)
+{
+    slider->setShowText(true);
+    slider->setTaperedValue({ std::pow(0.2, 1.5), std::pow(0.8, 1.5) });
+    struct Case {
+        double x; // in the control
+        RangeSlider::Side moved;
+        double lower, upper;
+    };
+    const Case cases[] = {
+        { 52, RangeSlider::Side::lower, 0.1, 0.8 },
+        { 148, RangeSlider::Side::upper, 0.1, 0.9 },
+        { 70, RangeSlider::Side::lower, 0.25, 0.9 },
+        { 20, RangeSlider::Side::lower, 0, 0.9 },
+        { 190, RangeSlider::Side::upper, 0, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        slider->mouseDown(*mouse(EventType::leftMouseDown, { c.x, 10 }));
+        EXPECT_EQ(slider->adjust(), c.moved);
+        EXPECT_NEAR(slider->value().lowerBound, c.lower, 1e-12);
+        EXPECT_NEAR(slider->value().upperBound, c.upper, 1e-12);
+    }
+}
+
+// The texts take the text colour of the colour set, at set-up and at every write of a set; the
+// default set's follows the window's look, so that they read on a light window as on a dark one.
+TEST_F(RangeSliderTest, TheTextsTakeTheTextColourOfEachColourSetWritten)
+{
+    using Key = QRVKUI::ComponentColor::Key;
+    const auto texts = { slider->lowerTextLayer(), slider->upperTextLayer() };
+    EXPECT_TRUE(slider->colors()->get(Key::text).unselected.isDynamic());
+    for (const auto& layer : texts)
+        EXPECT_EQ(layer->foregroundColor(), slider->colors()->get(Key::text).unselected);
+    auto colors = std::make_shared<QRVKUI::ComponentColor>();
+    for (const Color written : { Color::sRGB(1, 0, 0), Color::sRGB(0, 1, 0) }) {
+        // The same set changed in place and written again recolours them too.
+        colors->set(Key::text, { MUVColor::secondaryColor(), written });
+        slider->setColors(colors);
+        for (const auto& layer : texts)
+            EXPECT_EQ(layer->foregroundColor(), written);
+    }
+}
+
+// The ring round the keyed end keeps within the bar's span, so that at either end of the bar it stays
+// off the text beside it; elsewhere it is centred on the end.
+TEST_F(RangeSliderTest, TheRingRoundTheKeyedEndStaysOverTheBar)
+{
+    slider->setShowText(true);
+    const Rect bar = slider->backgroundLayer()->frame();
+    struct Case {
+        double pressed; // the fraction of the bar pressed, which moves the nearer end there
+        RangeSlider::Side keyed;
+    };
+    for (const Case c : { Case { 0, RangeSlider::Side::lower }, Case { 1, RangeSlider::Side::upper },
+             Case { 0.5, RangeSlider::Side::upper }, Case { 0.01, RangeSlider::Side::lower } }) {
+        SCOPED_TRACE(c.pressed);
+        press(c.pressed);
+        ASSERT_EQ(slider->adjust(), c.keyed);
+        const Rect ring = slider->focusRingMaskBounds().insetBy(-focusRingOutset, -focusRingOutset);
+        EXPECT_GE(ring.minX(), bar.minX());
+        EXPECT_LE(ring.maxX(), bar.maxX());
+        EXPECT_GT(ring.width(), 2 * focusRingOutset) << "something to go round";
+        if (c.pressed == 0.5)
+            EXPECT_EQ(ring.midX(), bar.midX());
+    }
 }
 
 TEST_F(RangeSliderTest, DragsNeverPassTheOtherEndAndAReleaseCollapsesCloseEnds)

@@ -170,11 +170,10 @@ TEST(ValueControlsGallery, ContactSheetOfTheControlsInTheirStates)
         << std::hex << at(8 + 28 - 15.8, 44 + 28 - 15.8);
     // The range slider's active part in the selected stroke colour, the bar beside it in the button
     // colour.
-    const Rect bar = range->backgroundLayer()->frame();
-    const double activeMidX = 260 + bar.minX() + range->activeLayer()->frame().midX();
-    EXPECT_TRUE(near(at(activeMidX, 82), clampedHex(MUVColor::secondaryColor()), 16)) << std::hex << at(activeMidX, 82);
-    EXPECT_TRUE(near(at(260 + bar.maxX() - 5, 82), clampedHex(MUVColor::buttonColor()), 16))
-        << std::hex << at(260 + bar.maxX() - 5, 82);
+    const Rect activeBar = range->activeLayer()->frame();
+    EXPECT_TRUE(near(at(260 + 40 + activeBar.midX(), 82), clampedHex(MUVColor::secondaryColor()), 16))
+        << std::hex << at(260 + 40 + activeBar.midX(), 82);
+    EXPECT_TRUE(near(at(260 + 40 + 215, 82), clampedHex(MUVColor::buttonColor()), 16)) << std::hex << at(515, 82);
 }
 
 TEST(ValueControlsGallery, ControlsComeFromInterfaceFiles)

@@ -2,7 +2,6 @@
 
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/TextField.hpp"
-#include "Platform/AppKit/Window.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
 
@@ -17,6 +16,18 @@ namespace Log = QRVKUtils::Log;
 
 namespace {
     constexpr const char* internalSliderAction = "handleInternalSlider:";
+
+    // While the inner slider has the keyboard the window's ring goes round the whole control: round
+    // the value beside the slider, where a ring round the slider alone would cross it.
+    class InnerSlider final : public MUVSlider {
+    public:
+        using MUVSlider::MUVSlider;
+        std::shared_ptr<View> focusRingTarget() const override
+        {
+            auto control = superview();
+            return control ? control : MUVSlider::focusRingTarget();
+        }
+    };
 } // namespace
 
 std::shared_ptr<BaseSlider> BaseSlider::make(const Rect& frame)
@@ -33,14 +44,14 @@ BaseSlider::BaseSlider()
 
 BaseSlider::BaseSlider(const Rect& frame)
     : LayerControl(frame)
-    , m_internalSlider(std::make_shared<MUVSlider>())
+    , m_internalSlider(std::make_shared<InnerSlider>())
 {
     initialize();
 }
 
 BaseSlider::BaseSlider(const Coder& coder)
     : LayerControl(coder)
-    , m_internalSlider(std::make_shared<MUVSlider>())
+    , m_internalSlider(std::make_shared<InnerSlider>())
 {
     initialize();
     if (auto value = coder.decodeDouble("minValue"))
@@ -230,8 +241,7 @@ void BaseSlider::relayout()
         textWidth = m_textLayer->frame().width();
         QRVKUtils::centerVerticalInSuperlayer(*m_textLayer);
         QRVKUtils::setFrameOrigin(*m_textLayer, { frame().width() - textWidth, m_textLayer->frame().minY() });
-        // Clear of the ring round the slider while it has the keyboard.
-        gap = platform::focusRingOutset + 2;
+        gap = 2;
     }
     const Size size = frame().size;
     m_internalSlider->setVertical(size.height >= size.width);

@@ -27,18 +27,24 @@ namespace {
     // One arrow key's move of an end, and one page key's, as fractions of the track.
     constexpr double keyboardStep = 0.05;
     constexpr double keyboardPage = 0.1;
+
     // Half the width of what the focus ring goes round at the keyed end.
     constexpr double keyedEndHalfWidth = 4;
-    // Each text's width, and its gap from the bar: an end at the bar's own end keeps its ring
-    // (reaching the outset past what it goes round) two points clear of the text.
-    constexpr double textWidth = 40;
-    constexpr double textGap = keyedEndHalfWidth + focusRingOutset + 2;
+
+    // The library's colour set, with a text colour that follows the window's look: the palette's
+    // light text would vanish on a light window.
+    std::shared_ptr<QRVKUI::ComponentColor> defaultColors()
+    {
+        auto colors = std::make_shared<MUVComponentColor>();
+        colors->set(Key::text, { colors->get(Key::text).selected, Color::controlTextColor() });
+        return colors;
+    }
 
     std::shared_ptr<QRVKUI::ActionCATextLayer> makeTextLayer()
     {
-        // A fixed light grey vanished on a light window: the texts follow the window's look.
-        return QRVKUI::ActionCATextLayer::basicTextLayer("", QRVKUtils::smallSystemFont(), Color::controlTextColor(),
-            TextLayerAlignmentMode::left, ContentsGravity::bottomLeft, TextLayerTruncationMode::end);
+        return QRVKUI::ActionCATextLayer::basicTextLayer("", QRVKUtils::smallSystemFont(),
+            Color::sRGB(0.83137256, 0.83137256, 0.85882354, 1), TextLayerAlignmentMode::left,
+            ContentsGravity::bottomLeft, TextLayerTruncationMode::end);
     }
 
     // The shortest text that reads back as the same number, with a fractional part on whole numbers.
@@ -65,7 +71,7 @@ RangeSlider::RangeSlider(const Rect& frame)
     : LayerControl(frame)
     , m_lowerTextLayer(makeTextLayer())
     , m_upperTextLayer(makeTextLayer())
-    , m_colors(std::make_shared<MUVComponentColor>())
+    , m_colors(defaultColors())
 {
     setUp();
 }
@@ -74,7 +80,7 @@ RangeSlider::RangeSlider(const Coder& coder)
     : LayerControl(coder)
     , m_lowerTextLayer(makeTextLayer())
     , m_upperTextLayer(makeTextLayer())
-    , m_colors(std::make_shared<MUVComponentColor>())
+    , m_colors(defaultColors())
 {
     setUp();
     if (auto places = coder.decodeInteger("decimalPlaces")) {
@@ -95,6 +101,8 @@ RangeSlider::RangeSlider(const Coder& coder)
 void RangeSlider::setUp()
 {
     setWantsLayer(true);
+    // The texts reach two points beyond the control's edges.
+    layer()->setMasksToBounds(false);
     LayerControl::setEnabled(true);
     setContinuous(false);
     for (auto& bar : { m_backgroundLayer, m_activeLayer }) {
@@ -115,6 +123,8 @@ void RangeSlider::updateColors()
 {
     m_backgroundLayer->setBackgroundColor(m_colors->get(Key::background).unselected);
     m_activeLayer->setBackgroundColor(m_colors->get(Key::stroke).selected);
+    m_lowerTextLayer->setForegroundColor(m_colors->get(Key::text).unselected);
+    m_upperTextLayer->setForegroundColor(m_colors->get(Key::text).unselected);
 }
 
 void RangeSlider::setColors(std::shared_ptr<QRVKUI::ComponentColor> colors)
@@ -230,16 +240,15 @@ void RangeSlider::layout()
 {
     const double W = frame().width();
     if (m_showText) {
-        QRVKUtils::setFrameSize(*m_backgroundLayer, { W - 2 * (textWidth + textGap), m_barheight });
+        QRVKUtils::setFrameSize(*m_backgroundLayer, { W - 80, m_barheight });
         QRVKUtils::centerHorizontalInSuperlayer(*m_backgroundLayer, false);
         const auto& font = m_lowerTextLayer->font();
         const double textHeight = font ? font->boundingRectForFont().height() : 14;
         const Rect bar = m_backgroundLayer->frame();
-        QRVKUtils::setFrameSize(*m_lowerTextLayer, { textWidth, textHeight });
-        QRVKUtils::setFrameSize(*m_upperTextLayer, { textWidth, textHeight });
-        QRVKUtils::setFrameOrigin(
-            *m_lowerTextLayer, { bar.minX() - textWidth - textGap, m_lowerTextLayer->frame().minY() });
-        QRVKUtils::setFrameOrigin(*m_upperTextLayer, { bar.maxX() + textGap, m_upperTextLayer->frame().minY() });
+        QRVKUtils::setFrameSize(*m_lowerTextLayer, { 40, textHeight });
+        QRVKUtils::setFrameSize(*m_upperTextLayer, { 40, textHeight });
+        QRVKUtils::setFrameOrigin(*m_lowerTextLayer, { bar.minX() - 40 - 2, m_lowerTextLayer->frame().minY() });
+        QRVKUtils::setFrameOrigin(*m_upperTextLayer, { bar.maxX() + 2, m_upperTextLayer->frame().minY() });
         QRVKUtils::centerVerticalInSuperlayer(*m_lowerTextLayer);
         QRVKUtils::centerVerticalInSuperlayer(*m_upperTextLayer);
         m_lowerTextLayer->setHidden(false);
@@ -354,7 +363,12 @@ Rect RangeSlider::focusRingMaskBounds() const
 {
     const Rect bar = m_backgroundLayer->frame();
     const double x = bar.minX() + (m_adjust == Side::upper ? m_value.upperBound : m_value.lowerBound) * bar.width();
-    return { x - keyedEndHalfWidth, bounds().minY(), 2 * keyedEndHalfWidth, bounds().height() };
+    // The ring, reaching its outset past what it goes round, stays over the bar's span: at either end
+    // of the bar it goes round the last few points of the bar and keeps off the text beside it.
+    const double from = bar.minX() + focusRingOutset;
+    const double to = std::max(from, bar.maxX() - focusRingOutset);
+    const double width = std::min(2 * keyedEndHalfWidth, to - from);
+    return { std::clamp(x - width / 2, from, to - width), bounds().minY(), width, bounds().height() };
 }
 
 void RangeSlider::keyDown(const platform::Event& event)

@@ -45,7 +45,8 @@ public:
     virtual void setTaperedValue(Range range);
     const std::string& valueLabel() const { return m_valueLabel; }
     virtual void setValueLabel(std::string label) { m_valueLabel = std::move(label); }
-    // The bar's colours; the texts take the control text colour of the window's look.
+    // The bar's colours and the texts' (the text entry's unselected colour); every write recolours.
+    // The default set's text colour follows the window's look.
     const std::shared_ptr<QRVKUI::ComponentColor>& colors() const { return m_colors; }
     virtual void setColors(std::shared_ptr<QRVKUI::ComponentColor> colors);
     // Moves one end to a value of the output range, kept between the range's bound and the other
@@ -72,6 +73,7 @@ public:
     // lower end (Shift-Tab to the upper), Tab again goes on to the upper end (Shift-Tab back to the
     // lower) before it leaves the slider, and a click picks the end it moves.
     bool becomeFirstResponder() override;
+    // Round the keyed end, within the bar's span (the ring's outset included).
     platform::Rect focusRingMaskBounds() const override;
     void keyDown(const platform::Event& event) override;
     // Either arrow pair moves the keyed end a twentieth of the track (Left and Down towards the
