@@ -1,6 +1,5 @@
-// The gallery's sliders under a window manager (openbox), which focuses and raises a window on a click
-// before it hands the click on: after Tab has brought the keyboard to the range slider, whose ring goes
-// round the knob its keys move, a click on another control that takes the keyboard takes it.
+// The gallery's keyboard under a window manager (openbox), which focuses and raises a window on a click
+// before it hands the click on, and gives the keyboard to a window of its choosing when one closes.
 #include "GalleryWindowTest.hpp"
 
 #include "VURIV/Controls/Sliders/RangeSlider.hpp"
@@ -21,8 +20,10 @@
 using namespace platform;
 namespace real = platform::test::real;
 
-// Each click in the dark look and in the light one; who holds the keyboard is seen by what the next key
-// does and what the gallery reports of it, and the range slider's ring is read from the screen.
+// After Tab has brought the keyboard to the range slider, whose ring goes round the knob its keys move,
+// a click on another control that takes the keyboard takes it. Each click in the dark look and in the
+// light one; who holds the keyboard is seen by what the next key does and what the gallery reports of
+// it, and the range slider's ring is read from the screen.
 TEST_F(GalleryWindowTest, UnderAWindowManagerAClickTakesTheKeyboardFromTheTabbedRangeSlider)
 {
     std::optional<real::RunningWindowManager> manager;
@@ -85,4 +86,44 @@ TEST_F(GalleryWindowTest, UnderAWindowManagerAClickTakesTheKeyboardFromTheTabbed
             ASSERT_TRUE(real::settle());
         }
     }
+}
+
+// The portable panel detached and docked back by its button from the keyboard: the keyboard stays on
+// the button, back in the gallery's window with the panel and ringed there, so that Space detaches the
+// panel again rather than the walk starting over.
+TEST_F(GalleryWindowTest, UnderAWindowManagerAPanelDockedByKeysKeepsTheKeyboard)
+{
+    std::optional<real::RunningWindowManager> manager;
+    MUV_START_WINDOW_MANAGER(manager);
+    ASSERT_NO_FATAL_FAILURE(show("panels"));
+    auto window = gallery->window();
+    auto panel = gallery->widget("dockedPanel");
+    auto button = gallery->widget("panelDetach");
+    ASSERT_TRUE(panel && button);
+    // Tab round `in` until the button has the keyboard.
+    const auto tabToTheButton = [&](Window& in) {
+        for (std::size_t step = 0; step <= in.keyViewLoop().size() && in.firstResponder() != button; ++step) {
+            real::key("Tab");
+            ASSERT_TRUE(real::settle());
+        }
+        ASSERT_TRUE(in.firstResponder() == button) << "Tab never reached the panel's button";
+    };
+    ASSERT_NO_FATAL_FAILURE(tabToTheButton(*window));
+    real::key("space");
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->window() && panel->window() != window; }));
+    auto own = panel->window();
+    ASSERT_TRUE(real::waitForWindow(*own));
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*own) && own->isKeyWindow(); }, 5));
+    ASSERT_NO_FATAL_FAILURE(tabToTheButton(*own));
+
+    real::key("space");
+    ASSERT_TRUE(test::spinMainLoopUntil([&] { return panel->window() == window; }));
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*window); }, 5));
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(window->firstResponder() == button) << "the keyboard left the panel's button";
+    EXPECT_EQ(real::focusRingGaps(*button), "") << "no ring round the panel's button";
+    real::key("space");
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return panel->window() && panel->window() != window; }, 5))
+        << "Space in the gallery's window did not detach the panel again";
+    EXPECT_EQ(std::count(gallery->log().lines().begin(), gallery->log().lines().end(), "panel detached"), 2);
 }

@@ -12,6 +12,7 @@
 #include "VURIV/Buttons/PanelButton.hpp"
 #include "VURIV/Controls/PopUpButton/ActionViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
+#include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpController.hpp"
 #include "VURIV/Controls/PopUpButton/PopoverPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/ViewPopUpViewController.hpp"
@@ -680,8 +681,10 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
                 // The report reads as the slider's own text does.
                 { "baseSlider", { 0.25, 0.5 }, nullptr, "baseSlider " },
                 { "rangeSlider", { 0.8, 0.5 }, nullptr, "rangeSlider 0.1-" },
+                { "baseSliderTicks", { 0.75, 0.5 }, nullptr, "baseSliderTicks " },
                 // A click on a knob is one use, reported once.
                 { "knob", { 0.5, 0.5 }, nullptr, "knob 0.7" },
+                { "knobPan", { 0.5, 0.5 }, nullptr, "knobPan -0.5" },
             } },
     };
     for (const auto& c : cases) {
@@ -751,9 +754,9 @@ TEST_F(GalleryRealInputTest, EveryControlReportsWhatItsUseDid)
         VURIV::RangeSlider::valueText(tapered.upperBound, range->decimalPlaces()));
 }
 
-// The popovers' check boxes and the multiple-select rows report each click; Escape closes each
-// popover, the action view's too, whose owner closes it otherwise, and gives the keyboard back to the
-// window; a popover that Escape leaves open goes at its button's next click.
+// The popovers' check boxes, the multiple-select rows and the buttons under a list report each click; Escape closes
+// each popover, the action view's too, whose owner closes it otherwise, and gives the keyboard back to the window; a
+// popover that Escape leaves open goes at its button's next click.
 TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviourSays)
 {
     struct Case {
@@ -765,6 +768,9 @@ TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviour
     const Case cases[] = {
         { "popoverPopUp", "Loop", "popoverPopUp Loop 1", true },
         { "multipleSelect", "Bass", "multipleSelect Bass", true },
+        { "multipleSelectOptions", "Snare", "multipleSelectOptions Snare", true },
+        { "multipleSelectOptions", "Select All", "multipleSelectOptions Kick, Snare", true },
+        { "multipleSelectOptions", "Clear", "multipleSelectOptions none", true },
         { "viewPopUp", "Mute", "viewPopUp Mute 1", true },
         { "actionView", "Metronome", "actionView Metronome 1", true },
     };
@@ -781,10 +787,15 @@ TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviour
             controller = view->viewController();
         else if (auto action = std::dynamic_pointer_cast<VURIV::ActionViewPopUpButton>(button))
             controller = action->viewController();
-        if (auto multiple = std::dynamic_pointer_cast<VURIV::MultipleSelectViewPopUpButton>(button))
+        if (auto multiple = std::dynamic_pointer_cast<VURIV::MultipleSelectViewPopUpButton>(button)) {
             for (const auto& row : multiple->buttons())
                 if (row->title() == c.item)
                     item = row;
+            for (const auto& under :
+                { multiple->controller()->clearButton(), multiple->controller()->selectAllButton() })
+                if (under && under->title() == c.item)
+                    item = under;
+        }
         ASSERT_TRUE(controller && item);
 
         real::click(real::screenPoint(*button));
@@ -807,6 +818,38 @@ TEST_F(GalleryRealInputTest, ThePopoversReportTheirItemsAndCloseAsTheirBehaviour
         EXPECT_TRUE(controller->isShown());
         real::click(real::screenPoint(*button));
         EXPECT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
+    }
+}
+
+// The image menu reports each choice, by a click on its item or by Return on the choice it opens on, as
+// every other control does: Reload chosen twice, which reloads twice, is reported twice.
+TEST_F(GalleryRealInputTest, TheImageMenuReportsEachChoice)
+{
+    show("popups");
+    auto button = gallery->widget("imageMenu");
+    ASSERT_TRUE(button);
+    const auto reloads = [&] {
+        const auto& lines = gallery->log().lines();
+        return std::count(lines.begin(), lines.end(), "imageMenu Reload");
+    };
+    for (const bool byKey : { false, true }) {
+        SCOPED_TRACE(byKey ? "Return" : "a click");
+        const auto before = reloads();
+        real::WhenAMenuOpens choose([&](const std::vector<real::OpenMenuItem>& items) {
+            if (byKey) {
+                real::key("Return");
+                return;
+            }
+            const auto reload
+                = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.title == "Reload"; });
+            ASSERT_NE(reload, items.end());
+            real::click(reload->centre());
+        });
+        real::click(real::screenPoint(*button));
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return choose.openedCount() == 1; }));
+        ASSERT_TRUE(real::settle());
+        EXPECT_TRUE(test::spinMainLoopUntil([&] { return reloads() == before + 1; }))
+            << ::testing::PrintToString(gallery->log().lines());
     }
 }
 

@@ -110,8 +110,9 @@ namespace {
                 = (found == m_names.end() ? control->className() : found->second) + " " + valueText(*control);
             // A value control may send its action more than once for one use (a knob on press, on a
             // drag step that moved nothing and on release; a combo box on choosing and on ending the
-            // edit): the same value again says nothing new. A button's every click is news.
-            if (!isButton(*control)) {
+            // edit): the same value again says nothing new. A button's every click is news, and so is
+            // a menu's every choice (the image menu's Reload chosen twice reloads twice).
+            if (!isButton(*control) && !dynamic_cast<const VURIV::PopUpMenuButton*>(control.get())) {
                 auto& last = m_lastValue[control.get()];
                 if (last == line)
                     return true;

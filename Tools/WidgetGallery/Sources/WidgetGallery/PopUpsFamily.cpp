@@ -47,6 +47,35 @@ namespace {
         return controller;
     }
 
+    // Reports the list's choice after each change, as "<name> <titles>" or "<name> none"; the clear and
+    // select-all buttons under it, where it shows them, change it too.
+    void reportChoices(
+        Sheet& sheet, const std::string& name, const std::shared_ptr<MultipleSelectViewPopUpButton>& list)
+    {
+        std::weak_ptr<MultipleSelectViewPopUpButton> weakList = list;
+        auto report = [weakList, name, &log = sheet.log()] {
+            auto button = weakList.lock();
+            if (!button)
+                return;
+            std::string chosen;
+            for (const auto& title : button->selectedTitles())
+                chosen += (chosen.empty() ? "" : ", ") + title;
+            log.note(name + " " + (chosen.empty() ? std::string("none") : chosen));
+        };
+        list->setSendsActionOnItemSelection(true);
+        sheet.onAction(list, report);
+        list->controller()->setEventHandler([weakList, report](MultipleSelectViewPopUpController::Event event) {
+            auto button = weakList.lock();
+            if (!button)
+                return;
+            if (event == MultipleSelectViewPopUpController::Event::selectAll)
+                button->selectAll();
+            else
+                button->selectNone();
+            report();
+        });
+    }
+
 } // namespace
 
 void buildPopUps(Sheet& sheet)
@@ -76,6 +105,7 @@ void buildPopUps(Sheet& sheet)
         std::make_shared<ImageMenuButton>(MUVUtils::ButtonImageState(MUVIcon::Zuvavu::reload())), "image menu");
     image->setFrameSize({ 40, 26 });
     image->addItems({ "Reload", "Clear" });
+    sheet.record("imageMenu", image);
     auto action = sheet.add("actionView", ActionViewPopUpButton::make({ 0, 0, 36, 26 }), "action view pop-up");
     action->setViewController(optionsPopover(sheet, "actionView", { "Count in", "Metronome", "Pre-roll" }));
     action->setEventHandler([&log = sheet.log()](const ActionViewPopUpButton::Event& event) {
@@ -87,23 +117,14 @@ void buildPopUps(Sheet& sheet)
         = sheet.add("multipleSelect", MultipleSelectViewPopUpButton::make(Rect(0, 0, 150, 26)), "multiple select");
     multiple->setTitle("Instruments");
     multiple->addItems({ "Drums", "Bass", "Keys" });
-    multiple->setSendsActionOnItemSelection(true);
-    std::weak_ptr<MultipleSelectViewPopUpButton> weakMultiple = multiple;
-    sheet.onAction(multiple, [weakMultiple, &log = sheet.log()] {
-        auto button = weakMultiple.lock();
-        if (!button)
-            return;
-        std::string chosen;
-        for (const auto& title : button->selectedTitles())
-            chosen += (chosen.empty() ? "" : ", ") + title;
-        log.note("multipleSelect " + (chosen.empty() ? std::string("none") : chosen));
-    });
+    reportChoices(sheet, "multipleSelect", multiple);
     // The same list with its clear and select-all buttons under it.
     auto withOptions = sheet.add(
         "multipleSelectOptions", MultipleSelectViewPopUpButton::make(Rect(0, 0, 150, 26)), "with options");
     withOptions->setTitle("Sounds");
     withOptions->addItems({ "Kick", "Snare" });
     withOptions->controller()->setShowOptions(true);
+    reportChoices(sheet, "multipleSelectOptions", withOptions);
     auto viewPopUp = sheet.add("viewPopUp", std::make_shared<ViewPopUpButton>(Rect(0, 0, 40, 26)), "view pop-up");
     viewPopUp->setImageState(MUVUtils::ButtonImageState(MUVIcon::Zuvavu::lock()));
     viewPopUp->setViewController(optionsPopover(sheet, "viewPopUp", { "Solo", "Mute" }));

@@ -93,10 +93,11 @@ namespace {
 void buildTables(Sheet& sheet)
 {
     sheet.newRow("Kit tables");
-    auto emphasized = sheet.add("kitTable", kitTable(sheet, "kitTable"), "selection emphasized (has the keyboard)");
+    // The captions say the rule both tables follow, which stays true wherever Tab takes the keyboard.
+    auto emphasized = sheet.add("kitTable", kitTable(sheet, "kitTable"), "selection emphasized with the keyboard");
     auto unemphasized
-        = sheet.add("kitTableUnemphasized", kitTable(sheet, "kitTableUnemphasized"), "selection unemphasized");
-    // The first table has the keyboard; the second shows the other look.
+        = sheet.add("kitTableUnemphasized", kitTable(sheet, "kitTableUnemphasized"), "and unemphasized without it");
+    // The first table has the keyboard as the window shows; the second shows the other look.
     sheet.setFirstResponder(emphasized->tableView());
     (void)unemphasized;
 

@@ -162,6 +162,7 @@ void buildSliders(Sheet& sheet)
     auto ticked = sheet.add("baseSliderTicks", BaseSlider::make({ 0, 0, 170, 20 }), "ticks");
     ticked->setNumberOfTickMarks(5);
     ticked->setValue(0.25);
+    sheet.record("baseSliderTicks", ticked);
     auto baseOff = sheet.add("baseSliderDisabled", BaseSlider::make({ 0, 0, 170, 20 }), "disabled");
     baseOff->setValue(0.5);
     baseOff->setEnabled(false);
@@ -191,6 +192,7 @@ void buildSliders(Sheet& sheet)
     pan->setMinimumValue(-1);
     pan->setTickCount(11);
     pan->setValue(-0.5f);
+    sheet.record("knobPan", pan);
     auto knobOff = sheet.add("knobDisabled", std::make_shared<Knob>(Rect(0, 0, 56, 56)), "disabled");
     knobOff->setValue(0.4f);
     knobOff->setEnabled(false);

@@ -111,8 +111,25 @@ void PortablePanelManager::setWindowMode(DockableWindowMode mode)
     dockItem()->setTitle(menuTitle(mode));
     dockItem()->setState(mode != DockableWindowMode::docked ? ControlStateValue::on : ControlStateValue::off);
     detachButton()->setImage(mode != DockableWindowMode::docked ? m_dockIcon : m_detachIcon);
+    // The view of the panel that has the keyboard in the panel's own window, where it is docked from
+    // there: the keyboard goes back with it, as a docked widget keeps the focus.
+    auto shown = m_shownView.lock();
+    auto from = shown && mode == DockableWindowMode::docked ? shown->window() : nullptr;
+    auto keyed = from && from->isKeyWindow() ? std::dynamic_pointer_cast<View>(from->firstResponder()) : nullptr;
+    if (keyed && !keyed->isDescendantOf(shown.get()))
+        keyed = nullptr;
+    const bool ringed = keyed && from->focusRingView() == keyed;
     if (m_eventHandler)
         m_eventHandler(Event { mode });
+    // The owner has put the panel back in its host.
+    if (auto to = keyed ? keyed->window() : nullptr; to && to != from) {
+        if (ringed)
+            to->selectKeyViewByKeyboard(keyed);
+        else
+            to->makeFirstResponder(keyed);
+        if (!to->isKeyWindow())
+            to->makeKeyWindow();
+    }
 }
 
 void PortablePanelManager::setDetached(bool detached)
