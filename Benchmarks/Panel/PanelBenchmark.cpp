@@ -474,7 +474,7 @@ void drop20MBDocument(benchmark::State& state)
 }
 BENCHMARK(drop20MBDocument)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// The timeline summary of 100,000 regions (about a MB) asked for and answered over the link, the
+// The timeline summary of 100,000 regions (some 10 MB) asked for and answered over the link, the
 // stand-in in this process: the largest reply the panel reads. Its median, and the pages faulted in a
 // request, as for the drop.
 void timelineSummaryOf100000Regions(benchmark::State& state)
@@ -485,14 +485,17 @@ void timelineSummaryOf100000Regions(benchmark::State& state)
     if (!connectOrSkip(state, session, configuration))
         return;
     quietLink(session);
-    auto& proxy = *session.panel->xpcHost()->remoteClientProxy();
-    Waiter waiter;
-    std::optional<Data> first;
-    proxy.muvRemoteRequestTimelineSummaryWithCompletionHandler([&](std::optional<Data> summary) {
-        first = std::move(summary);
-        waiter.signal();
-    });
-    waiter.wait();
+    auto request = [&proxy = *session.panel->xpcHost()->remoteClientProxy()] {
+        Waiter waiter;
+        std::optional<Data> answer;
+        proxy.muvRemoteRequestTimelineSummaryWithCompletionHandler([&](std::optional<Data> summary) {
+            answer = std::move(summary);
+            waiter.signal();
+        });
+        waiter.wait();
+        return answer;
+    };
+    const auto first = request();
     if (!first || first->empty()) {
         state.SkipWithError("the stand-in sent no summary");
         return;
@@ -505,27 +508,21 @@ void timelineSummaryOf100000Regions(benchmark::State& state)
         rawCopies.push_back(raw.secondsPerExchange(1));
     const double rawSeconds = median(rawCopies);
 
-    std::size_t bytes = 0;
     std::vector<double> requests;
     long faults = 0;
     for (auto _ : state) {
         const long faultsAtStart = minorFaults();
         const auto start = Clock::now();
-        proxy.muvRemoteRequestTimelineSummaryWithCompletionHandler([&](std::optional<Data> summary) {
-            bytes = summary ? summary->size() : 0;
-            waiter.signal();
-        });
-        waiter.wait();
+        if (request() != first) {
+            state.SkipWithError("the stand-in sent another summary");
+            return;
+        }
         const double seconds = secondsSince(start);
         faults += minorFaults() - faultsAtStart;
         state.SetIterationTime(seconds);
         requests.push_back(seconds);
     }
-    if (bytes == 0) {
-        state.SkipWithError("the stand-in sent no summary");
-        return;
-    }
-    state.counters["MB"] = double(bytes) / (1024 * 1024);
+    state.counters["MB"] = double(first->size()) / (1024 * 1024);
     state.counters["raw_ms"] = rawSeconds * 1e3;
     state.counters["median_ms"] = median(requests) * 1e3;
     state.counters["vs_raw_median"] = median(requests) / rawSeconds;
