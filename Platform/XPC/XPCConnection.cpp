@@ -4,6 +4,7 @@
 #include "Platform/XPC/XPCConnection.hpp"
 
 #include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 
@@ -91,8 +92,10 @@ void XPCConnection::flushDropLog()
     // A shared log is not: a peer that ends connection after connection would have each end write.
     if (m_dropLogShared)
         return;
+    // A line that cannot be made for want of memory is left: the end that flushes goes on to tell the
+    // owner.
     for (auto& log : *m_dropLog)
-        log.flush();
+        ranWithinMemory([&] { log.flush(); });
 }
 
 bool XPCConnection::openChannelLocked()

@@ -67,10 +67,12 @@ public:
     XPCConnection& connection() const { return *m_connection; }
 
     // Sends a call without waiting. `reply` runs once, on the connection's queue, when the answer comes.
-    // When the call is the oldest of more than XPCConnection::maximumPendingReplies waiting, the link
-    // gives it up: `givenUp` runs once on that queue instead. Neither runs when the connection ends
-    // first or the sender forgets the call; both are then destroyed. A call that does not match the
-    // interface is dropped with a log line.
+    // A reply that will not run while the connection lives is given up: `givenUp` runs once on that
+    // queue instead, when the call is the oldest of more than XPCConnection::maximumPendingReplies
+    // waiting, or its answer's values do not match the interface (dropped with a log line). Neither
+    // runs when the connection ends first (memory running out as the answer is read ends it) or the
+    // sender forgets the call; both are then destroyed. A call that does not match the interface is
+    // dropped with a log line.
     XPCPendingCall send(const std::string& selector, std::vector<XPCArgumentValue> arguments,
         std::function<void(std::vector<XPCArgumentValue>)> reply = nullptr,
         std::function<void()> givenUp = nullptr) const;
@@ -257,6 +259,7 @@ private:
     };
     void logDropped(Dropped kind, std::string line);
     // Writes the drops held back: at the end of the peer's stream, when the log is the connection's own.
+    // Throws nothing for want of memory: a line it cannot make is left.
     void flushDropLog();
 
     std::shared_ptr<DispatchQueue> m_queue;

@@ -384,14 +384,14 @@ void XPCConnection::handleReply(XPCRawMessage& message)
         m_pendingReplies.erase(it);
         tellChannelOfRepliesAwaitedLocked();
     }
-    std::optional<std::vector<XPCArgumentValue>> arguments;
+    // Memory that runs out reading the values goes on to handleMessage, as the callback's would: the
+    // connection ends, dropping this reply with the rest, and its owner is told.
     std::string refusal;
-    if (!ranWithinMemory([&] { arguments = XPCMessageCoder::decodeArguments(message, pending.declared, refusal); })) {
-        logDropped(Dropped::replyWithWrongArguments,
-            "XPC: dropped a reply on " + m_label + ": not enough memory to read its values");
-        return;
-    }
+    auto arguments = XPCMessageCoder::decodeArguments(message, pending.declared, refusal);
     if (!arguments) {
+        // The reply will not run: its sender hears, as of a call the link gives up, whatever the line costs.
+        if (pending.givenUp)
+            pending.givenUp();
         logDropped(Dropped::replyWithWrongArguments, "XPC: dropped a reply on " + m_label + ": " + refusal);
         return;
     }

@@ -922,6 +922,58 @@ TEST(XPCConnectionFailure, AReplyHandlerThatRunsOutOfMemoryEndsItsConnectionWher
         }
 }
 
+// The owner is told of the connection's end whatever the line of the drops held back costs: when
+// memory is too short to make it (the log's writer throws), the line is left, never the owner. So when
+// a reply handler that ran out of memory ends the connection, and when the peer ends it.
+TEST(XPCConnectionFailure, TheOwnerIsToldOfTheEndThoughTheDropsHeldBackCannotBeWritten)
+{
+    // The clock stands still: the first undecodable frame's line is written, the second's held back.
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    for (bool byHandler : { true, false }) {
+        const std::string name = byHandler ? "a reply handler out of memory" : "the peer's end";
+        LogCapture log;
+        struct HeldBackLineCannotBeMade {
+            std::atomic<int> lines { 0 };
+            int token = addLogObserver([this](const LogEntry& entry) {
+                if (entry.message.find("dropped an undecodable message") != std::string::npos && ++lines == 2)
+                    throw std::bad_alloc();
+            });
+            ~HeldBackLineCannotBeMade() { removeLogObserver(token); }
+        };
+        std::optional<HeldBackLineCannotBeMade> shortOfMemory;
+        shortOfMemory.emplace();
+        RawListener listener;
+        auto connection = XPCConnection::make(listener.endpoint);
+        connection->setRemoteObjectInterface(testInterface());
+        auto invalidated = std::make_shared<std::atomic<int>>(0);
+        connection->setInvalidationHandler([invalidated] { ++*invalidated; });
+        connection->resume();
+        auto peer = listener.accept();
+        ASSERT_TRUE(peer.isValid());
+
+        std::uint64_t id = 0;
+        if (byHandler) {
+            connection->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } },
+                [](std::vector<XPCArgumentValue>) { throw std::length_error("a reply handler's fault"); });
+            id = RawListener::readCallId(peer.get());
+            ASSERT_NE(id, 0u);
+        }
+        const Data undecodable { 0xde, 0xad, 0xbe };
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(test::writeFrame(peer.get(), undecodable));
+        if (byHandler)
+            ASSERT_TRUE(test::writeFrame(
+                peer.get(), TestEnvelope {}.byte(TestEnvelope::reply).u64(id).arguments({ 2 }).u32(0).payload()));
+        else
+            shutdown(peer.get(), SHUT_WR);
+        EXPECT_TRUE(spinMainLoopUntil([&] { return invalidated->load() == 1; }, 5)) << name;
+        EXPECT_EQ(shortOfMemory->lines.load(), 2) << name;
+        shortOfMemory.reset();
+        connection->invalidate();
+        EXPECT_EQ(invalidated->load(), 1) << name;
+    }
+}
+
 // A call whose encoding runs out of memory ends its connection, the owner told on the queue, rather
 // than throwing out of the send with its reply still registered for the life of the connection: the
 // reply is destroyed unrun, as the connection's end drops replies, and a thread that waits for it

@@ -1,7 +1,11 @@
 #include "MainApplicationStandIn/CallRecord.hpp"
 
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
+
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 
 namespace MainApplicationStandIn {
@@ -18,10 +22,18 @@ std::string RecordedCall::description() const
 
 std::string RecordedCall::jsonLine() const
 {
-    nlohmann::json object { { "index", index }, { "selector", selector }, { "arguments", arguments } };
-    object["refusal"] = refusal ? nlohmann::json(*refusal) : nlohmann::json(nullptr);
+    // Made of JSON texts alone, the object's keys in order: a JSON array or object takes memory to
+    // destroy, in a destructor that may not throw, so that memory running out would end the process.
     // Text from the peer need not be UTF-8; replace what is not rather than fail.
-    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    auto text = [](const std::string& value) {
+        return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    std::string line = "{\"arguments\":[";
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        line += (i ? "," : "") + text(arguments[i]);
+    line += "],\"index\":" + std::to_string(index) + ",\"refusal\":" + (refusal ? text(*refusal) : "null")
+        + ",\"selector\":" + text(selector) + "}";
+    return line;
 }
 
 RecordedCall CallRecord::append(
@@ -102,6 +114,32 @@ void CallRecord::removeObserver(int token)
 {
     std::lock_guard lock(m_mutex);
     m_observers.erase(token);
+}
+
+CallRecordFile::CallRecordFile(const std::filesystem::path& path, Say say)
+    : m_stream(path, std::ios::app)
+    , m_say(std::move(say))
+{
+    if (!m_stream)
+        throw platform::Error::posix(errno ? errno : EIO, path.string());
+}
+
+void CallRecordFile::write(const RecordedCall& call) noexcept
+{
+    std::string line;
+    const bool made = platform::ranWithinMemory([&] { line = call.jsonLine() + '\n'; });
+    std::lock_guard lock(m_mutex);
+    if (made) {
+        m_stream << line << std::flush;
+    } else if (m_givenUp == GivenUp::none) {
+        m_givenUp = GivenUp::unsaid;
+        m_firstGivenUp = call.index;
+    }
+    if (m_givenUp == GivenUp::unsaid && platform::ranWithinMemory([&] {
+            m_say("Call record: not enough memory to make the line of call " + std::to_string(m_firstGivenUp)
+                + "; left it out, and any more such lines without a word");
+        }))
+        m_givenUp = GivenUp::said;
 }
 
 } // namespace MainApplicationStandIn

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -61,6 +63,24 @@ private:
     std::size_t m_letGo = 0; // calls no longer kept, all before m_calls
     std::map<int, Observer> m_observers;
     int m_nextToken = 1;
+};
+
+// The record's file (--record): one JSON line a call, appended. A line that cannot be made for want of
+// memory is left out, and said once (as soon as memory allows the saying); the calls go on.
+// Thread-safe.
+class CallRecordFile {
+public:
+    using Say = std::function<void(const std::string&)>;
+    // Throws platform::Error when the file cannot be opened.
+    CallRecordFile(const std::filesystem::path& path, Say say);
+    void write(const RecordedCall& call) noexcept;
+
+private:
+    std::mutex m_mutex;
+    std::ofstream m_stream;
+    Say m_say;
+    enum class GivenUp { none, unsaid, said } m_givenUp = GivenUp::none;
+    std::size_t m_firstGivenUp = 0;
 };
 
 } // namespace MainApplicationStandIn

@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <utility>
 
 namespace MainApplicationStandIn {
@@ -53,13 +52,9 @@ StandInApplication::StandInApplication(const StandInOptions& options, double ret
     , m_retrySeconds(retrySeconds)
 {
     if (options.recordFile) {
-        m_recordStream.open(*options.recordFile, std::ios::app);
-        if (!m_recordStream)
-            throw platform::Error::posix(errno ? errno : EIO, options.recordFile->string());
-        m_recordToken = m_model->record().addObserver([this](const RecordedCall& call) {
-            std::lock_guard lock(m_recordMutex);
-            m_recordStream << call.jsonLine() << '\n' << std::flush;
-        });
+        m_recordFile = std::make_unique<CallRecordFile>(*options.recordFile, writingInto(m_model->log()));
+        m_recordToken = m_model->record().addObserver(
+            [file = m_recordFile.get()](const RecordedCall& call) { file->write(call); });
     }
 }
 
@@ -171,7 +166,8 @@ void StandInApplication::stop()
     m_client->setUnplacedHandler(nullptr);
     m_client->invalidate();
     m_model->removeTemporaryFiles();
-    for (auto* paced : { &m_registeredLog, &m_linkEndedLog, &m_replacedLog, &m_unplacedLog, &m_tookBackLog, &m_hostWentLog })
+    for (auto* paced :
+        { &m_registeredLog, &m_linkEndedLog, &m_replacedLog, &m_unplacedLog, &m_tookBackLog, &m_hostWentLog })
         paced->flush();
     // The link may hold the model after the program ends: what it logged goes out now.
     m_model->log().flush();

@@ -10,9 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <tuple>
 
@@ -90,8 +88,7 @@ private:
     bool m_waitingForHost = false;
     // The host's socket when the link was taken from this one, until it comes back or the wait ends.
     std::optional<SocketIdentity> m_replacedOnHost;
-    std::mutex m_recordMutex;
-    std::ofstream m_recordStream;
+    std::unique_ptr<CallRecordFile> m_recordFile;
     int m_recordToken = 0;
 };
 

@@ -1,0 +1,106 @@
+#include "MainApplicationStandIn/CallRecord.hpp"
+
+#include "Platform/Testing/TestFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace MainApplicationStandIn;
+
+namespace {
+
+// The allocations this thread may still make through operator new before memory runs out; none
+// fails while negative.
+thread_local long t_allocationsLeft = -1;
+
+bool allocationFails()
+{
+    if (t_allocationsLeft == 0)
+        return true;
+    if (t_allocationsLeft > 0)
+        --t_allocationsLeft;
+    return false;
+}
+
+} // namespace
+
+// ThreadSanitizer's runtime keeps operator new to itself; there memory cannot be made to run out here.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define STANDIN_TESTS_KEEP_OPERATOR_NEW
+#endif
+#endif
+
+#ifndef STANDIN_TESTS_KEEP_OPERATOR_NEW
+void* operator new(std::size_t size)
+{
+    if (!allocationFails()) {
+        if (void* block = std::malloc(size ? size : 1))
+            return block;
+    }
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocationFails() ? nullptr : std::malloc(size ? size : 1);
+}
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+#endif
+
+// Memory that runs out while a call's line is made leaves that line out, said once as soon as the
+// saying can be made, and the record goes on; before, the line's JSON array took memory to destroy in a
+// destructor that may not throw, and the stand-in ended.
+TEST(CallRecordFile, ALineThatCannotBeMadeIsLeftOutAndSaidOnce)
+{
+#ifdef STANDIN_TESTS_KEEP_OPERATOR_NEW
+    GTEST_SKIP() << "allocations cannot be made to fail under ThreadSanitizer";
+#endif
+    platform::test::TestFolder folder;
+    const auto path = folder.path() / "calls.jsonl";
+    std::vector<std::string> said;
+    CallRecordFile file(path, [&](const std::string& line) { said.push_back(line); });
+    CallRecord record;
+    std::vector<RecordedCall> calls;
+    for (int i = 0; i < 5; ++i)
+        calls.push_back(record.append("muvRemoteMovePlayheadTo:", { std::to_string(i) + ".5" }));
+    for (const auto& call : calls) {
+        if (call.index % 2 == 0) {
+            file.write(call);
+            continue;
+        }
+        // Memory runs out at each allocation the line takes in turn.
+        t_allocationsLeft = 1'000'000;
+        (void)call.jsonLine();
+        const long needed = 1'000'000 - t_allocationsLeft;
+        ASSERT_GT(needed, 0);
+        for (long left = 0; left < needed; ++left) {
+            t_allocationsLeft = left;
+            file.write(call);
+            t_allocationsLeft = -1;
+        }
+    }
+    // Said with the next line that could be made, never again.
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("not enough memory to make the line of call 1"), std::string::npos) << said[0];
+    std::ifstream lines(path);
+    std::vector<std::string> written;
+    for (std::string line; std::getline(lines, line);)
+        written.push_back(line);
+    EXPECT_EQ(written, (std::vector<std::string> { calls[0].jsonLine(), calls[2].jsonLine(), calls[4].jsonLine() }));
+}
