@@ -4,6 +4,7 @@
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Dispatch/HostClock.hpp"
+#include "Platform/Dispatch/ThreadStart.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -96,7 +97,11 @@ CVReturn CVDisplayLink::start()
         previous.join();
     std::lock_guard lock(m_mutex);
     m_running = true;
-    m_thread = std::thread([this] { run(); });
+    // A process short of memory may have no room for the thread: the link stays stopped.
+    if (!startThread(m_thread, "a display link", [this] { run(); })) {
+        m_running = false;
+        return kCVReturnError;
+    }
     return kCVReturnSuccess;
 }
 

@@ -1,17 +1,19 @@
 #include "Platform/Dispatch/DispatchSourceRead.hpp"
 
 #include "Platform/Dispatch/Detail/DispatchSourceState.hpp"
+#include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Log/OSLog.hpp"
 
 #include <sys/epoll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace platform {
@@ -49,7 +51,8 @@ namespace {
     // handler ran, so the thread never spins on data a handler has yet to read.
     class ReadReactor {
     public:
-        // Nothing when no epoll instance can be made (the descriptor limit); tried again next time.
+        // Nothing when no epoll instance, or no thread to wait on it, can be made (the descriptor limit,
+        // want of memory); tried again next time.
         static ReadReactor* shared()
         {
             static std::mutex creating;
@@ -63,7 +66,13 @@ namespace {
                         std::string("Descriptors cannot be watched: no epoll instance (") + std::strerror(errno) + ")");
                     return nullptr;
                 }
-                reactor = new ReadReactor(epoll);
+                // A process short of memory may have no room for the thread that waits on it.
+                auto made = std::unique_ptr<ReadReactor>(new ReadReactor(epoll));
+                if (!startDetachedThread("the watch of descriptors", [made = made.get()] { made->run(); })) {
+                    ::close(epoll);
+                    return nullptr;
+                }
+                reactor = made.release();
             }
             return reactor;
         }
@@ -99,7 +108,6 @@ namespace {
         explicit ReadReactor(int epoll)
             : m_epoll(epoll)
         {
-            std::thread([this] { run(); }).detach();
         }
 
         void run()

@@ -1,6 +1,7 @@
 #include "Platform/Dispatch/WorkerPool.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Log/NeverDestroyed.hpp"
 
 #include <sys/prctl.h>
@@ -19,8 +20,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace platform::detail {
 
@@ -79,15 +78,15 @@ namespace {
             // the backlog, so new work never waits behind a block that is itself waiting.
             if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads) {
                 ++m_threads;
+                lock.unlock();
                 // A process short of memory may have no room for another thread's stack: the work then
                 // waits for the workers there are, rather than ending the process on the submitting
-                // thread (often a worker itself).
-                try {
-                    std::thread([this] { loop(); }).detach();
+                // thread (often a worker itself). Started and told outside the lock, which the line's
+                // pacing may take.
+                if (startDetachedThread("a worker of the dispatch queues", [this] { loop(); }))
                     return;
-                } catch (const std::system_error&) {
-                    --m_threads;
-                }
+                lock.lock();
+                --m_threads;
             }
             // Woken after the unlock, a worker does not block again at once on the mutex held here.
             lock.unlock();
@@ -211,14 +210,11 @@ namespace {
                 std::perror("dispatch: cannot make the deadline threads' timer");
                 std::abort();
             }
-            std::lock_guard lock(m_mutex);
-            startThreadLocked(); // the leader
-            startThreadLocked(); // the standby
         }
 
         std::uint64_t schedule(DispatchTime deadline, std::function<void()> work, const std::string* label)
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             auto id = ++m_nextId;
             m_byDeadline.emplace(std::make_pair(deadline.uptime, id), Timed { std::move(work), label });
             m_deadlines.emplace(id, deadline.uptime);
@@ -226,6 +222,9 @@ namespace {
                 armStandbyLocked();
             else
                 m_leaderCondition.notify_one();
+            // The leader and the standby start with the first deadline, and again with a later one
+            // where the process had no room for them then.
+            while (m_threads < 2 && startThread(lock)) { }
             return id;
         }
 
@@ -264,10 +263,18 @@ namespace {
             const std::string* label;
         };
 
-        void startThreadLocked()
+        // Starts another deadline thread, letting go of the lock meanwhile (the line told where it cannot
+        // start may take it: its pacing sets a deadline). A process short of memory may have no room for
+        // it: the threads there are go on, and the next lead asks again.
+        bool startThread(std::unique_lock<std::mutex>& lock)
         {
             ++m_threads;
-            std::thread([this] { loop(); }).detach();
+            lock.unlock();
+            const bool started = startDetachedThread("a thread of the dispatch timers", [this] { loop(); });
+            lock.lock();
+            if (!started)
+                --m_threads;
+            return started;
         }
 
         void loop()
@@ -288,7 +295,7 @@ namespace {
                     if (m_idle > 0)
                         m_idleCondition.notify_one();
                     else if (m_threads < kMaxThreads)
-                        startThreadLocked();
+                        startThread(lock);
                 } else {
                     ++m_idle;
                     m_idleCondition.wait(lock);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,6 +86,9 @@ void Process::run()
         } catch (const std::system_error& error) {
             posix_spawn_file_actions_destroy(&actions);
             throw Error::posix(error.code().value(), path);
+        } catch (const std::bad_alloc&) {
+            posix_spawn_file_actions_destroy(&actions);
+            throw Error::posix(ENOMEM, path);
         }
     } else {
         spawn();

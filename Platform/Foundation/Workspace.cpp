@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Workspace.hpp"
 
 #include "Platform/Dispatch/PacedLog.hpp"
+#include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Log/NeverDestroyed.hpp"
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-#include <thread>
 
 extern char** environ;
 
@@ -335,11 +335,12 @@ int Workspace::openApplication(const Url& desktopEntry, const OpenConfiguration&
     int result = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
     if (result != 0)
         throw Error::posix(result, (*arguments)[0]);
-    // Reap the child when it ends so that it leaves no zombie behind.
-    std::thread([pid] {
+    // Reap the child when it ends so that it leaves no zombie behind. A process short of memory may
+    // have no room for the thread: the child runs all the same, left unreaped.
+    startDetachedThread("the wait for a started application", [pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    }).detach();
+    });
     return static_cast<int>(pid);
 }
 
@@ -358,13 +359,15 @@ bool Workspace::open(const Url& url, std::function<void(bool opened)> finished)
     pid_t pid = 0;
     if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
         return false;
-    std::thread([pid, finished = std::move(finished)] {
+    // A process short of memory may have no room for the thread that waits for the handler: it runs
+    // all the same, left unreaped, and `finished` is not told.
+    startDetachedThread("the wait for a URL's handler", [pid, finished = std::move(finished)] {
         int status = 0;
         pid_t waited = 0;
         while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) { }
         if (finished)
             finished(waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }).detach();
+    });
     return true;
 }
 

@@ -51,6 +51,7 @@ public:
     static bool open(const Url& url);
     // The same; once a handler that started has ended, `finished` (on a thread of its own) is told
     // whether it opened the URL: false where it failed, as where no program opens such an address.
+    // Never where the process had no room for the thread that waits (a line says so).
     static bool open(const Url& url, std::function<void(bool opened)> finished);
 
     // A desktop entry is any program's or person's to write, so its reader holds at most these, in one

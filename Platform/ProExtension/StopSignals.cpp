@@ -1,6 +1,7 @@
 #include "Platform/ProExtension/StopSignals.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/ThreadStart.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -49,7 +49,8 @@ void stopOnTerminationSignals(std::function<void()> stop)
     static bool installed = [] {
         if (pipe2(g_pipe, O_CLOEXEC) != 0)
             return false;
-        std::thread([] {
+        // Without the thread the signals keep their default: they end the process at once.
+        const bool started = startDetachedThread("the stop signals", [] {
             for (;;) {
                 unsigned char number = 0;
                 auto received = read(g_pipe[0], &number, 1);
@@ -67,7 +68,9 @@ void stopOnTerminationSignals(std::function<void()> stop)
                         block();
                 });
             }
-        }).detach();
+        });
+        if (!started)
+            return false;
         struct sigaction action { };
         action.sa_handler = handleSignal;
         sigemptyset(&action.sa_mask);

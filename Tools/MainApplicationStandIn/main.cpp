@@ -4,6 +4,7 @@
 
 #include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/HeapPolicy.hpp"
 
@@ -11,7 +12,6 @@
 #include <signal.h>
 
 #include <iostream>
-#include <thread>
 
 using namespace MainApplicationStandIn;
 
@@ -38,11 +38,13 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::thread([stopSignals] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        platform::RunLoop::main().perform([] { platform::RunLoop::main().stop(); });
-    }).detach();
+    // Without it the stand-in could not be stopped: it ends here instead, the line logged saying why.
+    if (!platform::startDetachedThread("the stop signals", [stopSignals] {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            platform::RunLoop::main().perform([] { platform::RunLoop::main().stop(); });
+        }))
+        return 1;
 
     std::shared_ptr<StandInApplication> application;
     try {

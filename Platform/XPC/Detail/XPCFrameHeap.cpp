@@ -1,5 +1,6 @@
 #include "Platform/XPC/Detail/XPCFrameHeap.hpp"
 
+#include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Log/NeverDestroyed.hpp"
 
 #include <sys/mman.h>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,6 +60,15 @@ namespace {
         void reserve(Data& buffer, std::size_t capacity)
         {
             std::unique_lock lock(m_mutex);
+            // Started on first use, and asked again where the process had no room for it: the frame is
+            // allocated here meanwhile, in this thread's heap.
+            if (!m_started)
+                m_started = startDetachedThread("the link's large frames", [this] { run(); });
+            if (!m_started) {
+                lock.unlock();
+                buffer.reserve(capacity);
+                return;
+            }
             // One request at a time: a second reader waits for the slot.
             m_idle.wait(lock, [&] { return m_request == nullptr; });
             m_request = &buffer;
@@ -76,10 +85,7 @@ namespace {
 
     private:
         friend class NeverDestroyed<Allocator>;
-        Allocator()
-        {
-            std::thread([this] { run(); }).detach();
-        }
+        Allocator() = default;
 
         void run()
         {
@@ -123,6 +129,7 @@ namespace {
         static constexpr std::size_t kLargestHeapFrame = 32u * 1024 * 1024;
         static constexpr std::size_t kRememberedRanges = 16;
         std::mutex m_mutex;
+        bool m_started = false;
         std::condition_variable m_wake;
         std::condition_variable m_finished;
         std::condition_variable m_idle;

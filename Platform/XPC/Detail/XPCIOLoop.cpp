@@ -1,5 +1,6 @@
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 
+#include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 
@@ -15,7 +16,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -96,10 +96,8 @@ struct XPCIOLoop::State {
             ++threads;
         }
         // A process short of memory may have no room for another thread's stack: the loop goes on with
-        // the threads it has (this one is a spare).
-        try {
-            std::thread([this] { run(); }).detach();
-        } catch (const std::system_error&) {
+        // the threads it has (this one is a spare), and the next registration asks again where it has none.
+        if (!startDetachedThread("a thread of the link's loop", [this] { run(); })) {
             std::lock_guard lock(mutex);
             --threads;
         }
@@ -156,8 +154,8 @@ struct XPCIOLoop::State {
         } catch (const std::system_error&) {
         }
         if (!ran)
-            xpcLogPacedIfMemoryAllows(
-                XPCPeerLine::outOfMemory, [] { return "XPC: not enough memory to serve a socket of the link; left it"; });
+            xpcLogPacedIfMemoryAllows(XPCPeerLine::outOfMemory,
+                [] { return "XPC: not enough memory to serve a socket of the link; left it"; });
     }
 
     // Posted blocks run one at a time, in order, whichever thread the wake-up reached.
@@ -204,11 +202,15 @@ std::uint64_t XPCIOLoop::add(int fd, std::uint32_t events, Handler handler)
     if (!m_state->open())
         return 0;
     std::uint64_t id;
+    bool threadless;
     {
         std::lock_guard lock(m_state->mutex);
         id = m_state->nextId++;
         m_state->handlers.emplace(id, std::make_shared<Handler>(std::move(handler)));
+        threadless = m_state->threads == 0;
     }
+    if (threadless)
+        m_state->addThread();
     epoll_event event {};
     event.events = events;
     event.data.u64 = registrationData(id, events);
@@ -270,15 +272,10 @@ void XPCIOLoop::wakeForPosted() noexcept
     // No loop to wake (it could not open): a thread of its own runs the blocks, so that a channel
     // whose registration failed still ends and its connection hears of it. Without the memory for
     // one, the blocks wait for the next post or the loop's opening.
-    try {
-        std::thread([state = m_state] {
-            t_isLoopThread = true;
-            state->runPosted();
-        }).detach();
-    } catch (const std::system_error& error) {
-        ranWithinMemory([&] { xpcLogError(std::string("XPC: cannot run a posted block: ") + error.what()); });
-    } catch (const std::bad_alloc&) {
-    }
+    startDetachedThread("the link's posted blocks", [state = m_state] {
+        t_isLoopThread = true;
+        state->runPosted();
+    });
 }
 
 XPCIOLoop::Prepared::Prepared(std::function<void()> block)

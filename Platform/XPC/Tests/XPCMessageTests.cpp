@@ -3,12 +3,16 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/Testing/BinaryPropertyLists.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/NoNewThreads.hpp"
 #include "Platform/XPC/Detail/XPCFrameHeap.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <set>
 #include <thread>
 
@@ -224,6 +228,37 @@ TEST(XPCMessage, LargeFramesReadOnSeveralThreadsComeOutWhole)
     for (auto& reader : readers)
         reader.join();
     EXPECT_EQ(whole, 8);
+}
+
+namespace {
+
+// Run in a process of its own whose large frames have had no thread yet: gives 0 when a large frame
+// read while no thread can be started comes out whole and the want is told once.
+int readALargeFrameWithoutAThreadToSpare()
+{
+    test::LogCapture log;
+    if (!test::refuseNewThreads())
+        return 1;
+    Data payload(detail::XPCFrameHeap::largeFrameSize + 1000, 0x5a);
+    payload.back() = 0xee;
+    auto bytes = lengthPrefixed(payload);
+    XPCFrameReader reader;
+    if (!reader.append(bytes.data(), 4))
+        return 2;
+    std::copy_n(bytes.begin() + 4, reader.remainingInFrame(), reader.directSpace(reader.remainingInFrame()));
+    reader.commitDirect(payload.size());
+    auto frame = reader.nextFrame();
+    if (!frame || *frame != payload)
+        return 3;
+    return log.count("Could not start a thread for the link's large frames") == 1 ? 0 : 4;
+}
+
+} // namespace
+
+TEST(XPCMessage, ALargeFrameReadWhereNoThreadCanStartComesOutWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(readALargeFrameWithoutAThreadToSpare()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(XPCMessage, ArchivesAreCheckedBeforeAnythingIsBuilt)

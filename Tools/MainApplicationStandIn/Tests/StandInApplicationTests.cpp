@@ -10,11 +10,13 @@
 #include "Platform/Foundation/Base64.hpp"
 #include "Platform/Foundation/Bookmark.hpp"
 #include "Platform/Foundation/XMLDocumentModel.hpp"
+#include "Platform/Log/OSLog.hpp"
 #include "Platform/Testing/CaseObjects.hpp"
 #include "Platform/Testing/ChildProcess.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/NoNewThreads.hpp"
 #include "Platform/Testing/OtherBuildRegistration.hpp"
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
@@ -24,8 +26,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +38,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -195,6 +201,35 @@ TEST_F(StandInApplicationTest, WaitsQuietlyOnTheSocketOfAPanelThatDied)
     EXPECT_TRUE(spinMainLoopUntil([&] { return counters->connected == 1; }, 10));
     application->stop();
     host->dispose();
+}
+
+// Started where it can start no thread, the stand-in could not be stopped by its signals (they are
+// taken by a thread of its own): it ends at once, with status 1 and the reason.
+TEST_F(StandInProgramTest, EndsWithItsReasonWhereItCannotStartTheThreadThatTakesItsStopSignals)
+{
+    platform::test::TestFolder folder;
+    const std::string outputPath = (folder.path() / "output.txt").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (output < 0 || ::dup2(output, STDERR_FILENO) < 0 || !platform::test::refuseNewThreads())
+            ::_exit(100);
+        ::execl(MUV_STANDIN_EXECUTABLE, "MainApplicationStandIn", "--host", "com.muvola.test.NoThreads", nullptr);
+        ::_exit(101);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = spinMainLoopUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    std::ifstream file(outputPath);
+    const std::string output((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(ended) << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << output;
+    if (!platform::journalAvailable())
+        EXPECT_NE(output.find("Could not start a thread for the stop signals"), std::string::npos) << output;
 }
 
 TEST_F(StandInProgramTest, AnswersTheHostOverTheLinkRecordsTheCallsAndStopsCleanlyOnSIGTERM)

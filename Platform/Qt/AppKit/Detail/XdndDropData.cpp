@@ -1,6 +1,7 @@
 #include "Platform/Qt/AppKit/Detail/XdndDropData.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Qt/AppKit/Detail/Xcb.hpp"
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 #include <X11/Xlib.h>
 
@@ -129,6 +131,7 @@ struct XdndDropData::Read {
     std::thread thread;
     std::optional<Bytes> bytes;
     std::optional<ReadFailure> failure;
+    ReadCompletion completion;
     // Kept until the result is handed over: the drop is finished towards its source only then.
     std::shared_ptr<const XdndDropData> drop;
 
@@ -226,22 +229,29 @@ std::function<void()> XdndDropData::load(
     read->reader = std::make_unique<XdndDataReader>(
         m_watcher.displayName(), m_drop, XdndDataReader::defaultStallLimit, maximumBytes);
     read->drop = shared_from_this();
+    read->completion = std::move(completion);
     std::weak_ptr<Read> weak = read;
-    read->thread = std::thread([read, target = *target, completion = std::move(completion)]() mutable {
-        read->bytes = read->reader->read(target);
-        read->failure = read->reader->lastFailure();
-        DispatchQueue::main()->async([read, completion = std::move(completion)] {
-            read->thread.join();
-            // The source is told the drop is finished once the handler has heard how the read ended.
-            auto drop = std::move(read->drop);
-            drop->readEnded(read->bytes.has_value());
-            if (read->bytes)
-                completion(std::move(read->bytes), std::nullopt);
-            else
-                completion(std::nullopt, read->failure.value_or(ReadFailure::unreadable));
-        });
-        read.reset();
-    });
+    if (!startThread(read->thread, "the read of a dropped type", [read, target = *target]() mutable {
+            read->bytes = read->reader->read(target);
+            read->failure = read->reader->lastFailure();
+            DispatchQueue::main()->async([read] {
+                read->thread.join();
+                // The source is told the drop is finished once the handler has heard how the read ended.
+                auto drop = std::move(read->drop);
+                drop->readEnded(read->bytes.has_value());
+                auto completion = std::move(read->completion);
+                if (read->bytes)
+                    completion(std::move(read->bytes), std::nullopt);
+                else
+                    completion(std::nullopt, read->failure.value_or(ReadFailure::unreadable));
+            });
+            read.reset();
+        })) {
+        // A process short of memory may have no room for the thread: the read fails here and now.
+        readEnded(false);
+        std::exchange(read->completion, nullptr)(std::nullopt, ReadFailure::unreadable);
+        return [] {};
+    }
     return [weak] {
         if (auto read = weak.lock())
             read->reader->cancel();

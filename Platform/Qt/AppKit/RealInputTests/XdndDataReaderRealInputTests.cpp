@@ -9,6 +9,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/NoNewThreads.hpp"
 #include "Platform/Testing/RealInput.hpp"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <ostream>
 #include <string>
@@ -375,6 +377,62 @@ TEST(XdndDropDataRealInputTest, ReadsOffTheMainThreadAndFinishesTheDropWhenTheRe
         }
         xcb_disconnect(connection);
     }
+}
+
+namespace {
+
+    // Run in a process of its own that can start no thread once the drop is made: gives 0 when its read
+    // fails at once as unreadable, says why, and the source hears the drop finished as not taken.
+    int loadWhereNoThreadCanStart()
+    {
+        test::LogCapture log;
+        const QByteArray document = documentOf(qsizetype(piece));
+        Source source({ piece, 1, 0ms }, document, 60s);
+        if (source.window() == xcb_window_t(XCB_WINDOW_NONE))
+            return 1;
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection))
+            return 2;
+        int status = 0;
+        {
+            qt::XdndDropWatcher watcher(connection, "");
+            QMimeData offered;
+            offered.setData(QString::fromLatin1(format), QByteArray());
+            auto drop = std::make_shared<qt::XdndDropData>(offered, watcher,
+                qt::XdndDrop { source.window(), XCB_CURRENT_TIME, {}, true, makeHiddenWindow(connection) });
+            drop->setAnswer(watcher.copyAction());
+            if (!test::refuseNewThreads())
+                return 3;
+            std::optional<Failure> failure;
+            bool ended = false;
+            drop->load(qt::identifierForMimeType(format), 1u << 20,
+                [&](std::optional<qt::Bytes> read, std::optional<Failure> why) {
+                    ended = !read;
+                    failure = why;
+                });
+            drop->endToolkitReads();
+            drop.reset();
+            if (!ended || failure != Failure::unreadable)
+                status = 4;
+            else if (!test::spinMainLoopUntil([&] { return source.finishedMessages() == 1; }, 10.0)
+                || source.finishedAction() != xcb_atom_t(XCB_ATOM_NONE))
+                status = 5;
+            else if (log.count("Could not start a thread for the read of a dropped type") != 1)
+                status = 6;
+        }
+        xcb_disconnect(connection);
+        return status;
+    }
+
+} // namespace
+
+// A read that needs a thread of its own fails, where the process can start none, as one that could not
+// ask for the data: at once, with its reason told, the drop finished towards its source.
+TEST(XdndDropDataRealInputTest, AReadWhereNoThreadCanStartFailsAtOnceAndFinishesTheDrop)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(loadWhereNoThreadCanStart()), ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, XdndDataReaderRealInputTest, ::testing::ValuesIn(cases),

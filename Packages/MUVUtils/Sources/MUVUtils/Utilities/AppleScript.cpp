@@ -6,13 +6,13 @@
 #include "QRVKUtils/Logging/Log.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Foundation/Process.hpp"
 #include "Platform/Foundation/TextOperations.hpp"
 
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 namespace MUVUtils {
 
@@ -149,8 +149,9 @@ namespace {
         } catch (const platform::Error& error) {
             return ScriptError { -10814, error.localizedDescription() };
         }
-        // The application lives on by itself; a waiter reaps it when it ends.
-        std::thread([process] { process->waitUntilExit(); }).detach();
+        // The application lives on by itself; a waiter reaps it when it ends, where the process has
+        // room for one.
+        platform::startDetachedThread("the wait for an opened application", [process] { process->waitUntilExit(); });
         return std::nullopt;
     }
 

@@ -1,0 +1,134 @@
+#include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/DispatchSourceRead.hpp"
+#include "Platform/Dispatch/DispatchTime.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/NoNewThreads.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+// A process with no room for another thread (its limit of threads, or no memory for a stack) goes on
+// with the threads it has, and says so once. Each case runs in a child that can start no thread from
+// its middle on, as the refusal cannot be undone.
+namespace {
+
+constexpr auto patience = 20s;
+
+class Flag {
+public:
+    void set()
+    {
+        std::lock_guard lock(m_mutex);
+        m_set = true;
+        m_condition.notify_all();
+    }
+    bool wait()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_condition.wait_for(lock, patience, [this] { return m_set; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_set = false;
+};
+
+DispatchTime soon(std::chrono::milliseconds delay)
+{
+    return DispatchTime::now() + std::chrono::duration_cast<DispatchClock::duration>(delay);
+}
+
+// The leader of the deadline threads is held by its work when the next deadline falls due: the standby
+// takes the lead and asks for a standby of its own.
+bool deadlineWhileTheLeaderWorks()
+{
+    auto first = std::make_shared<Flag>();
+    auto second = std::make_shared<Flag>();
+    auto later = std::make_shared<Flag>();
+    DispatchQueue::make("test.held")->asyncAfter(soon(1ms), [second] { second->wait(); });
+    DispatchQueue::make("test.next")->asyncAfter(soon(20ms), [second] { second->set(); });
+    if (!second->wait())
+        return false;
+    DispatchQueue::make("test.later")->asyncAfter(soon(1ms), [later] { later->set(); });
+    return later->wait();
+}
+
+// Every worker busy, a block wants another.
+bool blockWhileEveryWorkerWorks()
+{
+    auto running = std::make_shared<Flag>();
+    auto release = std::make_shared<Flag>();
+    auto ran = std::make_shared<Flag>();
+    auto queue = DispatchQueue::global();
+    queue->async([running, release] {
+        running->set();
+        release->wait();
+    });
+    if (!running->wait())
+        return false;
+    queue->async([ran] { ran->set(); });
+    release->set();
+    return ran->wait();
+}
+
+// The first watch of a descriptor needs the thread that waits on every watched descriptor.
+bool firstReadSource()
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    return DispatchSourceRead::make(fds[0], DispatchQueue::make("test.read")) == nullptr;
+}
+
+struct Case {
+    const char* name;
+    const char* thread; // as the line names it
+    bool (*goesOn)();
+};
+
+const Case cases[] = {
+    { "deadline while the leader works", "a thread of the dispatch timers", deadlineWhileTheLeaderWorks },
+    { "block while every worker works", "a worker of the dispatch queues", blockWhileEveryWorkerWorks },
+    { "first read source", "the watch of descriptors", firstReadSource },
+};
+
+int goOnWithoutNewThreads(const Case& test)
+{
+    test::LogCapture log;
+    // The threads a running program has: the deadline threads and a worker.
+    auto warm = std::make_shared<Flag>();
+    DispatchQueue::make("test.warm")->asyncAfter(soon(1ms), [warm] {
+        DispatchQueue::global()->async([warm] { warm->set(); });
+    });
+    if (!warm->wait() || !test::refuseNewThreads())
+        return 2;
+    const bool wentOn = test.goesOn();
+    const auto lines = log.count(std::string("Could not start a thread for ") + test.thread);
+    std::fprintf(stderr, "went on: %d, lines: %zu\n", wentOn, lines);
+    return wentOn && lines == 1 ? 0 : 1;
+}
+
+} // namespace
+
+TEST(ThreadStartDeathTest, AProcessThatCannotStartAThreadGoesOnWithThoseItHasAndSaysSoOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EXIT(std::_Exit(goOnWithoutNewThreads(test)), ::testing::ExitedWithCode(0), "went on: 1, lines: 1");
+    }
+}
