@@ -95,6 +95,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         { "a zip64 packed size short of the data",
             archiveOf({ { .name = "a", .contents = "hello", .packedSize = 3 } },
                 { .zip64Sizes = true, .packedInZip64 = true, .localZip64Blocks = false }) },
+        { "sizes and offsets in zip64 blocks",
+            archiveOf(
+                { { "a", "1" }, { "b", "2" } }, { .zip64Sizes = true, .packedInZip64 = true, .offsetInZip64 = true }) },
+        { "local zip64 blocks of both sizes, the packed one a placeholder",
+            archiveOf({ { "a", "hello" } },
+                { .zip64Sizes = true, .packedInZip64 = true, .localUnpackedPlaceholder = false }) },
+        { "a named pipe's entry", archiveOf({ { .name = "-", .contents = "piped", .mode = 010600 } }, {}) },
     });
     const char* temporary = std::getenv("TMPDIR");
     g_folder = std::filesystem::path(temporary && *temporary ? temporary : "/tmp")

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,7 +58,12 @@ namespace {
         bool stored = false;
         // The table gives the packed size as zip64's placeholder; `packed` is then its zip64 block's.
         bool packedPlaceholder = false;
+        // The table gives the unpacked size, or the local header's offset, as the placeholder.
+        bool unpackedPlaceholder = false;
+        bool offsetPlaceholder = false;
         std::uint64_t packed = 0;
+        // Where its local header is in the file.
+        std::uint64_t local = 0;
         // Where its record is in the table of contents, as minizip counts.
         std::uint64_t at = 0;
     };
@@ -75,10 +81,11 @@ namespace {
         return value;
     }
 
-    // Sizes a header gives as 0xFFFFFFFF are in the entry's zip64 block (identifier 1) of its extra field:
-    // the unpacked size, then the packed one, each there only where the header holds the placeholder.
-    // False where the block is too short for them; sizes without a block stay the placeholder.
-    bool readZip64Sizes(const unsigned char* field, std::size_t size, ZPOS64_T& unpacked, ZPOS64_T& packed)
+    // Values a header gives as 0xFFFFFFFF are in the entry's zip64 block (identifier 1) of its extra field:
+    // the unpacked size, the packed one and the local header's offset, in that order, each there only where
+    // the header holds the placeholder. False where the block is too short for them; values without a block
+    // stay the placeholder.
+    bool readZip64(const unsigned char* field, std::size_t size, std::initializer_list<ZPOS64_T*> values)
     {
         for (std::size_t at = 0; at + 4 <= size;) {
             const auto length = static_cast<std::size_t>(littleEndian(field + at + 2, 2));
@@ -88,7 +95,7 @@ namespace {
             }
             const auto end = std::min(size, at + 4 + length);
             at += 4;
-            for (auto* value : { &unpacked, &packed }) {
+            for (auto* value : values) {
                 if (*value != zip64Placeholder)
                     continue;
                 if (end - at < 8)
@@ -135,9 +142,8 @@ namespace {
         packedPlaceholder = info.compressed_size == zip64Placeholder;
         // minizip 1.1 compares the placeholder with (unsigned long)-1, which on 64-bit systems never
         // matches, and so leaves it (Info-ZIP's `zip -fz` writes every entry so). The local header's
-        // offset, next in the block, only minizip reads: an entry that starts 4 GiB or more into the
-        // archive fails as one that cannot be read.
-        if (!readZip64Sizes(field, info.size_file_extra, info.uncompressed_size, info.compressed_size))
+        // offset, next in the block, is read where the local header is checked.
+        if (!readZip64(field, info.size_file_extra, { &info.uncompressed_size, &info.compressed_size }))
             fail(ZipArchive::ErrorCode::damaged,
                 "The entry \"" + entry + "\" has a zip64 block too short for the sizes its header leaves to it");
         return entry;
@@ -146,9 +152,10 @@ namespace {
     // An entry's local header, before its data, must name it as its record in the table of contents does
     // and give the same sizes, where it gives them (not behind a data descriptor, flag 8, nor as a
     // placeholder without a zip64 block): zipfile refuses a name that differs, Info-ZIP's unzip warns, and
-    // a reader that trusts the local header would make another item of it. `info` holds the table's sizes.
+    // a reader that trusts the local header would make another item of it. `info` holds the table's sizes;
+    // `entry` receives where the local header is and which of the record's fields are placeholders.
     void checkLocalHeader(const detail::ZipArchiveReading& reading, std::uint64_t at, const std::string& name,
-        const unz_file_info64& info, std::vector<char>& buffer)
+        const unz_file_info64& info, std::vector<char>& buffer, Entry& entry)
     {
         auto refuse = [&](const std::string& reason) {
             fail(ZipArchive::ErrorCode::damaged, "The entry \"" + name + "\" " + reason);
@@ -158,8 +165,25 @@ namespace {
         unsigned char header[localHeaderSize];
         if (!detail::readArchiveAt(reading, start + at, record, sizeof record))
             fail(ZipArchive::ErrorCode::damaged, "The archive's table of contents is damaged");
-        const auto offset = littleEndian(record + 42, 4);
-        if (!detail::readArchiveAt(reading, start + offset, header, sizeof header)
+        ZPOS64_T offset = littleEndian(record + 42, 4);
+        entry.unpackedPlaceholder = littleEndian(record + 24, 4) == zip64Placeholder;
+        entry.offsetPlaceholder = offset == zip64Placeholder;
+        auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+        if (entry.offsetPlaceholder) {
+            // After the sizes the record leaves to its zip64 block; its extra field costs no more to read
+            // than the table did.
+            ZPOS64_T unpacked = littleEndian(record + 24, 4);
+            ZPOS64_T packed = littleEndian(record + 20, 4);
+            const auto nameLength = static_cast<std::size_t>(littleEndian(record + 28, 2));
+            const auto extraLength = static_cast<std::size_t>(littleEndian(record + 30, 2));
+            buffer.resize(std::max(buffer.size(), extraLength));
+            bytes = reinterpret_cast<unsigned char*>(buffer.data());
+            if (!detail::readArchiveAt(reading, start + at + tableRecordSize + nameLength, bytes, extraLength)
+                || !readZip64(bytes, extraLength, { &unpacked, &packed, &offset }))
+                refuse("has a zip64 block too short for the offset its header leaves to it");
+        }
+        entry.local = start + offset;
+        if (offset > ~std::uint64_t { 0 } - start || !detail::readArchiveAt(reading, entry.local, header, sizeof header)
             || littleEndian(header, 4) != 0x04034b50)
             refuse("has no local header where the table of contents says");
         // What is read of it costs no more than its record in the table: the name, of the table's length
@@ -168,8 +192,8 @@ namespace {
         const auto nameLength = static_cast<std::size_t>(littleEndian(header + 26, 2));
         const auto extraLength = static_cast<std::size_t>(littleEndian(header + 28, 2));
         buffer.resize(std::max(buffer.size(), nameLength));
-        auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
-        const auto field = start + offset + localHeaderSize + nameLength;
+        bytes = reinterpret_cast<unsigned char*>(buffer.data());
+        const auto field = entry.local + localHeaderSize + nameLength;
         if (!detail::readArchiveAt(reading, field - nameLength, bytes, nameLength))
             refuse("has a local header cut short");
         const std::string_view localName(buffer.data(), nameLength);
@@ -191,7 +215,11 @@ namespace {
             if (littleEndian(block, 2) == 1) {
                 if (!detail::readArchiveAt(reading, field + at, block, length))
                     refuse("has a local header cut short");
-                readZip64Sizes(block, length, unpacked, packed);
+                // A local header's block holds both sizes, as the format asks, whichever of its fields
+                // is the placeholder (zipfile and unzip read such archives); one of 8 bytes the one.
+                if (littleEndian(block + 2, 2) >= 16 && (unpacked == zip64Placeholder || packed == zip64Placeholder))
+                    unpacked = packed = zip64Placeholder;
+                readZip64(block, length, { &unpacked, &packed });
                 break;
             }
             at += 4 + static_cast<std::size_t>(littleEndian(block + 2, 2));
@@ -290,7 +318,9 @@ namespace {
             auto type = mode & S_IFMT;
             if (S_ISLNK(mode))
                 refuse("is a symbolic link");
-            if (type != 0 && !S_ISREG(mode) && !S_ISDIR(mode))
+            // A named pipe's entry is what `zip` records of what it read from a pipe: its bytes, a file
+            // to unzip and zipfile.
+            if (type != 0 && !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISFIFO(mode))
                 refuse("is not a regular file or folder");
             if (S_ISDIR(mode))
                 entry.isDirectory = true;
@@ -537,6 +567,20 @@ namespace {
                 fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(EEXIST, path).localizedDescription());
         }
 
+        struct Shown {
+            detail::ZipArchiveReading& reading;
+            ~Shown()
+            {
+                reading.packedEnd.reset();
+                reading.localHeader.reset();
+            }
+        } shown { reading };
+        reading.localHeader = detail::ZipArchiveReading::LocalHeader {
+            entry.offsetPlaceholder ? reading.table.start + zip64Placeholder : entry.local,
+            entry.local,
+            entry.packedPlaceholder,
+            entry.unpackedPlaceholder,
+        };
         int opened = password ? unzOpenCurrentFilePassword(file, password->c_str()) : unzOpenCurrentFile(file);
         if (opened != UNZ_OK)
             fail(ZipArchive::ErrorCode::damaged, "The entry \"" + name + "\" cannot be read");
@@ -550,10 +594,6 @@ namespace {
             fail(ZipArchive::ErrorCode::cannotWrite, Error::posix(error, path).localizedDescription());
         }
 
-        struct PackedEnd {
-            detail::ZipArchiveReading& reading;
-            ~PackedEnd() { reading.packedEnd.reset(); }
-        } packedEnd { reading };
         // minizip knows the packed size only from the table's own field: where that is the placeholder,
         // the entry's data is read as far as its zip64 block says. With a password minizip has read the
         // 12 bytes of the encryption header, which the packed size counts.
@@ -715,12 +755,17 @@ void ZipArchive::unzipFile(const Url& archive, const Url& destination, bool over
         if (next > end)
             fail(ErrorCode::damaged, "The archive's table of contents runs past its end");
         auto entry = checkedEntry(name, info, packedPlaceholder, limits);
+        // minizip 1.1 takes the table's placeholder, 4 GiB less a byte, as the entry's sizes and reads no more.
+        if (!entry.isDirectory && std::max(entry.size, entry.packed) > zip64Placeholder)
+            fail(ErrorCode::tooLarge,
+                "The entry \"" + name + "\" is larger than " + std::to_string(zip64Placeholder)
+                    + " bytes, which the system's zip reader does not unpack");
         if ((info.flag & 1) && !password)
             fail(ErrorCode::passwordRequired, "The entry \"" + name + "\" needs a password");
         if (entry.size > limits.maximumUnpackedSize - total)
             fail(ErrorCode::tooLarge,
                 "The archive unpacks to more than " + std::to_string(limits.maximumUnpackedSize) + " bytes");
-        checkLocalHeader(reading, at, name, info, buffer);
+        checkLocalHeader(reading, at, name, info, buffer, entry);
         total += entry.size;
         entry.at = at;
         entries.push_back(std::move(entry));

@@ -14,9 +14,11 @@ namespace platform {
 // past the table's end, refuses the archive as damaged, and so does an end record whose count is not the
 // entries read, unless it is their count modulo 65,536 without zip64's end records (as old writers
 // wrapped it) or 0xFFFF (a count that does not fit) for 65,535 entries or more. Every entry is checked before anything
-// is written: an absolute name, a ".." component, a symbolic link or other special file, a name nested too deep, an
+// is written: an absolute name, a ".." component, a symbolic link, device or socket (a named pipe's entry, which `zip`
+// writes for what it read from a pipe, is a file of its bytes), a name nested too deep, an
 // extra field of more than `maximumExtraBlocks` blocks, a compression method other than stored and deflated, too many
-// entries or folders, or a declared unpacked size above the limit refuses the whole archive, and so does a local header
+// entries or folders, a declared unpacked size above the limit, or an entry larger than 4 GiB less a byte, packed or
+// unpacked (minizip 1.1 reads no more of one), refuses the whole archive, and so does a local header
 // (before an entry's data) naming it otherwise than the table or giving other sizes. What a run holds is in proportion
 // to the archive's table of contents: each entry's name once, and a small record for each item made. While writing,
 // each entry must unpack to exactly the size and checksum its header declares, within its packed size, so an entry that

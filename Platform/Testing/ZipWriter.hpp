@@ -46,8 +46,15 @@ struct ZipLayout {
     bool packedInZip64 = false;
     // Bytes cut from the end of each zip64 block of the table.
     std::size_t zip64Shortfall = 0;
-    // With `zip64Sizes`, the local headers' placeholders have their zip64 block; without, they stand alone.
+    // With `zip64Sizes`, the local headers' placeholders have their zip64 block (holding both sizes);
+    // without, they stand alone.
     bool localZip64Blocks = true;
+    // With `zip64Sizes`, which of the local headers' sizes are the placeholder, the others the real size.
+    bool localUnpackedPlaceholder = true;
+    bool localPackedPlaceholder = true;
+    // The table gives each local header's offset as zip64's placeholder, the offset in the zip64 block
+    // after the sizes it holds.
+    bool offsetInZip64 = false;
     // The length of the archive comment, of 'c's.
     std::size_t comment = 0;
     // The counts in zip64's end records, the end record holding 0xFFFF (as Python's zipfile writes
@@ -77,17 +84,21 @@ public:
         const auto data = entry.method == 8 ? deflated(entry.contents) : entry.contents;
         const auto packed = entry.packedSize.value_or(data.size());
         std::string localExtra, extra;
-        if (m_layout.zip64Sizes) {
-            if (m_layout.localZip64Blocks) {
+        const auto offset = std::uint32_t(m_out.size());
+        if (m_layout.zip64Sizes || m_layout.offsetInZip64) {
+            if (m_layout.zip64Sizes && m_layout.localZip64Blocks) {
                 appendLittleEndian(localExtra, 1, 2);
                 appendLittleEndian(localExtra, 16, 2);
                 appendLittleEndian(localExtra, entry.contents.size(), 8);
                 appendLittleEndian(localExtra, data.size(), 8);
             }
             std::string sizes;
-            appendLittleEndian(sizes, entry.contents.size(), 8);
+            if (m_layout.zip64Sizes)
+                appendLittleEndian(sizes, entry.contents.size(), 8);
             if (m_layout.packedInZip64)
                 appendLittleEndian(sizes, packed, 8);
+            if (m_layout.offsetInZip64)
+                appendLittleEndian(sizes, offset, 8);
             sizes.resize(sizes.size() - m_layout.zip64Shortfall);
             appendLittleEndian(extra, 1, 2);
             appendLittleEndian(extra, sizes.size(), 2);
@@ -95,19 +106,20 @@ public:
         }
         localExtra += entry.localExtra;
         extra += entry.extra;
-        const std::uint16_t version = m_layout.zip64Sizes ? 45 : 20;
-        const auto offset = std::uint32_t(m_out.size());
+        const std::uint16_t version = m_layout.zip64Sizes || m_layout.offsetInZip64 ? 45 : 20;
         const auto localName = entry.localName.value_or(entry.name);
         // The fields the local header and the table's record share, in the same order.
         const auto sharedFields = [&](std::string& out, bool local) {
-            const bool packedInZip64 = local ? m_layout.zip64Sizes : m_layout.packedInZip64;
+            const bool packedInZip64
+                = local ? m_layout.zip64Sizes && m_layout.localPackedPlaceholder : m_layout.packedInZip64;
+            const bool unpackedInZip64 = m_layout.zip64Sizes && (!local || m_layout.localUnpackedPlaceholder);
             appendLittleEndian(out, version, 2);
             appendLittleEndian(out, 0, 2); // flags
             appendLittleEndian(out, entry.method, 2);
             appendLittleEndian(out, 0, 4); // time and date
             appendLittleEndian(out, crc, 4);
             appendLittleEndian(out, packedInZip64 ? placeholder : local ? data.size() : packed, 4);
-            appendLittleEndian(out, m_layout.zip64Sizes ? placeholder : entry.contents.size(), 4);
+            appendLittleEndian(out, unpackedInZip64 ? placeholder : entry.contents.size(), 4);
             appendLittleEndian(out, (local ? localName : entry.name).size(), 2);
         };
         appendLittleEndian(m_out, 0x04034b50, 4);
@@ -121,7 +133,7 @@ public:
         appendLittleEndian(m_directory, 0, 2); // comment
         appendLittleEndian(m_directory, 0, 4); // disk, internal attributes
         appendLittleEndian(m_directory, std::uint64_t(entry.mode) << 16, 4);
-        appendLittleEndian(m_directory, offset, 4);
+        appendLittleEndian(m_directory, m_layout.offsetInZip64 ? placeholder : offset, 4);
         m_directory += entry.name + extra;
         ++m_count;
     }

@@ -216,11 +216,28 @@ namespace {
     uLong ZCALLBACK readArchive(voidpf opaque, voidpf stream, void* destination, uLong length)
     {
         auto& file = *static_cast<ArchiveFile*>(stream);
-        const auto& packedEnd = static_cast<const ZipArchiveReading*>(opaque)->packedEnd;
+        const auto& reading = *static_cast<const ZipArchiveReading*>(opaque);
+        const auto& packedEnd = reading.packedEnd;
+        const auto* local = reading.localHeader ? &*reading.localHeader : nullptr;
         auto* into = static_cast<unsigned char*>(destination);
-        const auto end = packedEnd ? std::min(file.size, *packedEnd) : file.size;
-        uLong done = copyAt(file, file.position, into, length, end);
-        if (done < length && file.position >= end && !file.failed && packedEnd) {
+        // Where minizip reads, in the file; `packedEnd` is where it ends as minizip counts.
+        const auto shown = file.position;
+        const auto from = local && shown >= local->shown ? shown - local->shown + local->at : shown;
+        auto end = file.size;
+        if (packedEnd) {
+            const auto left = shown < *packedEnd ? *packedEnd - shown : 0;
+            if (from < end && end - from > left)
+                end = from + left;
+        }
+        auto position = from;
+        uLong done = copyAt(file, position, into, length, end);
+        file.position = shown + done;
+        if (local)
+            for (auto at = local->at + 18; at < local->at + 26; ++at)
+                if (at >= from && at - from < done
+                    && (at < local->at + 22 ? local->packedPlaceholder : local->unpackedPlaceholder))
+                    into[at - from] = 0xFF;
+        if (done < length && position >= end && !file.failed && packedEnd) {
             std::memset(into + done, 0, length - done);
             done = length;
         }

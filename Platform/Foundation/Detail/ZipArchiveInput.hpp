@@ -54,6 +54,19 @@ struct ZipArchiveReading {
     // near the end do not fail. The unpacker takes no more than the entry's bytes and checks their
     // size and checksum.
     std::optional<std::uint64_t> packedEnd;
+    // Set while minizip opens and reads an entry. minizip 1.1 reads nothing of the table's zip64 blocks on
+    // 64-bit systems (it compares their placeholder with (unsigned long)-1): it looks for the local header
+    // at the record's own offset, `shown`, the placeholder where the offset is in the block, and refuses a
+    // local header whose size is not the table's placeholder. It is shown the header at `at`, where the
+    // block says (the positions from `shown` on are read from `at` on), with the sizes the table leaves
+    // to the block as the placeholder: the unpacker has compared the header's with the block's.
+    struct LocalHeader {
+        std::uint64_t shown = 0;
+        std::uint64_t at = 0;
+        bool packedPlaceholder = false;
+        bool unpackedPlaceholder = false;
+    };
+    std::optional<LocalHeader> localHeader;
     // Filled when the archive is opened.
     ZipTable table;
     ArchiveFile* file = nullptr;

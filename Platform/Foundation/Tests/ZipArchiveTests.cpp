@@ -1,5 +1,5 @@
 // Archives as common tools write them, made byte by byte (test::ZipWriter) so that each layout is exactly
-// the one meant: zip64 blocks in place of the table's sizes, the longest archive comment, 65,535 entries,
+// the one meant: zip64 blocks in place of the table's sizes and offsets, the longest archive comment, 65,535 entries,
 // counts that wrap, local headers that disagree with the table, and compression methods that are not read.
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Url.hpp"
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,20 @@ TEST(ZipArchiveLayouts, ArchivesThatCommonToolsWriteUnpack)
     const Case cases[] = {
         { "unpacked sizes in zip64 blocks", mixed, { .zip64Sizes = true } },
         { "both sizes in zip64 blocks", mixed, { .zip64Sizes = true, .packedInZip64 = true } },
+        { "the local headers' offsets in zip64 blocks", mixed, { .offsetInZip64 = true } },
+        { "the unpacked sizes and offsets in zip64 blocks", mixed, { .zip64Sizes = true, .offsetInZip64 = true } },
+        { "sizes and offsets in zip64 blocks", mixed,
+            { .zip64Sizes = true, .packedInZip64 = true, .offsetInZip64 = true } },
+        { "local zip64 blocks of both sizes, only the packed size a placeholder", mixed,
+            { .zip64Sizes = true, .packedInZip64 = true, .localUnpackedPlaceholder = false } },
+        { "local zip64 blocks of both sizes, only the unpacked size a placeholder", mixed,
+            { .zip64Sizes = true, .packedInZip64 = true, .localPackedPlaceholder = false } },
+        { "zip64 sizes in the table, the real ones in local headers without a block", mixed,
+            { .zip64Sizes = true,
+                .packedInZip64 = true,
+                .localZip64Blocks = false,
+                .localUnpackedPlaceholder = false,
+                .localPackedPlaceholder = false } },
         { "a comment of 65,514 bytes", mixed, { .comment = 65'514 } },
         { "a comment of 65,535 bytes", mixed, { .comment = 65'535 } },
         { "65,535 entries", sameFolder(65'535), {} },
@@ -115,7 +130,8 @@ TEST(ZipArchiveLayouts, ArchivesThatCommonToolsWriteUnpack)
 }
 
 // A method minizip does not read would be written as it is stored: each is refused, naming it, before
-// anything is written; so is a zip64 block too short for the sizes the table leaves to it.
+// anything is written; so are a zip64 block too short for the values the table leaves to it and an entry
+// larger than the 4 GiB less a byte that minizip reads of one.
 TEST(ZipArchiveLayouts, WhatIsNotReadIsRefusedBeforeAnythingIsWritten)
 {
     struct Case {
@@ -124,6 +140,8 @@ TEST(ZipArchiveLayouts, WhatIsNotReadIsRefusedBeforeAnythingIsWritten)
         ZipLayout layout;
         ZipArchive::ErrorCode code;
         const char* reason;
+        // The packed size the table's zip64 block gives a.txt, where it is not its data's.
+        std::optional<std::uint64_t> packedSize = {};
     };
     const Case cases[] = {
         { "bzip2", 12, {}, ZipArchive::ErrorCode::unsupportedMethod, "compressed with bzip2 (method 12)" },
@@ -133,18 +151,63 @@ TEST(ZipArchiveLayouts, WhatIsNotReadIsRefusedBeforeAnythingIsWritten)
             "compressed with method 77, which is not supported" },
         { "a zip64 block cut short", 0, { .zip64Sizes = true, .zip64Shortfall = 1 }, ZipArchive::ErrorCode::damaged,
             "zip64 block too short" },
+        { "a zip64 block cut short of the offset", 0, { .zip64Shortfall = 1, .offsetInZip64 = true },
+            ZipArchive::ErrorCode::damaged, "has a zip64 block too short for the offset its header leaves to it" },
+        { "an entry of 4 GiB packed", 0, { .zip64Sizes = true, .packedInZip64 = true }, ZipArchive::ErrorCode::tooLarge,
+            "The entry \"a.txt\" is larger than 4294967295 bytes, which the system's zip reader does not unpack",
+            std::uint64_t { 1 } << 32 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TestFolder folder;
         try {
-            unzip(folder, archiveBytes({ { "first.txt", text, 8 }, { "a.txt", text, c.method } }, c.layout));
+            unzip(folder,
+                archiveBytes(
+                    { { "first.txt", text, 8 },
+                        { .name = "a.txt", .contents = text, .method = c.method, .packedSize = c.packedSize } },
+                    c.layout));
             ADD_FAILURE() << "unpacked";
         } catch (const Error& error) {
             EXPECT_EQ(error.code(), std::int64_t(c.code)) << error.localizedDescription();
             EXPECT_NE(error.localizedDescription().find(c.reason), std::string::npos) << error.localizedDescription();
         }
         EXPECT_EQ(tree(folder.path() / "out"), std::vector<std::string> {});
+    }
+}
+
+// The file type in an entry's Unix mode: `zip` records what it read from a pipe as a named pipe, which
+// unzip and zipfile unpack as a file of its bytes; links, devices and sockets are refused by name.
+TEST(ZipArchiveLayouts, ANamedPipesEntryIsAFileAndOtherSpecialFilesAreRefused)
+{
+    struct Case {
+        const char* label;
+        std::uint32_t mode;
+        // Empty where the entry unpacks.
+        const char* refusal;
+    };
+    const Case cases[] = {
+        { "a named pipe", 010600, "" },
+        { "a symbolic link", 0120777, "is a symbolic link" },
+        { "a character device", 020644, "is not a regular file or folder" },
+        { "a block device", 060644, "is not a regular file or folder" },
+        { "a socket", 0140644, "is not a regular file or folder" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        try {
+            unzip(folder,
+                archiveBytes(
+                    { { "first.txt", "first" }, { .name = "-", .contents = text, .method = 8, .mode = c.mode } }));
+            EXPECT_EQ(*c.refusal, '\0') << "unpacked";
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.path() / "out/-")));
+            EXPECT_EQ(read(folder.path() / "out/-"), text);
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), std::int64_t(ZipArchive::ErrorCode::unsafeEntry)) << error.localizedDescription();
+            EXPECT_NE(*c.refusal, '\0') << error.localizedDescription();
+            EXPECT_NE(error.localizedDescription().find(c.refusal), std::string::npos) << error.localizedDescription();
+            EXPECT_EQ(tree(folder.path() / "out"), std::vector<std::string> {});
+        }
     }
 }
 

@@ -58,9 +58,12 @@ inline constexpr std::size_t maximumURLItems = 10'000;
 // twice the list, and a MiB besides. A URL keeps its line's bytes, but a byte that a URL may not hold as
 // it is (a blank, a byte over 0x7F) is written as three (%XX), so a list of lines of such bytes (another
 // program's to write, up to the bytes a drop may carry) would hold three times its size; a file
-// manager's list, written as URLs already, holds its own. The MiB keeps a person's files named in any
-// script accepted from a program that writes them unencoded. A list that needs more makes no items, and
-// the refusal is logged with both sizes.
+// manager's list, written as URLs already, holds its own. So a list is refused only where the bytes it
+// writes as %XX are more than half of it and 512 KiB besides: a list that names files in a script other
+// than Latin (CJK, Cyrillic, Greek, Arabic and the like: every byte of their letters in UTF-8 is over
+// 0x7F) in raw UTF-8 rather than as URLs, as a program that writes IRIs may, is refused from about 1.3 to
+// 1.5 MB of such names (4,000 to 5,400 paths of some 300 bytes). A list that needs more makes no items,
+// and the refusal is logged with both sizes.
 constexpr std::size_t maximumURLBytes(std::size_t listBytes)
 {
     return 2 * listBytes + (std::size_t(1) << 20);
