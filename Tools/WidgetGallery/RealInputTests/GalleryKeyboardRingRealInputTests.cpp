@@ -1,5 +1,6 @@
 // Where the keyboard goes shows at once on the screen, as the keys move it: the first stop of a list
-// popover opened by a key ringed whole, the ring following its view when the list lays itself out again.
+// popover or a sheet opened by a key ringed whole, the ring following its view when the list lays itself
+// out again.
 #include "GalleryKeyboardTest.hpp"
 
 #include "VURIV/Buttons/GradientButton/StringValueButton.hpp"
@@ -59,5 +60,51 @@ TEST_F(GalleryKeyboardTest, AListPopoverOpenedByAKeyShowsItsRowsWholeAndItsRingF
         real::key("Escape");
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return !controller->isShown(); }));
         ASSERT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*gallery->window()); }, 5));
+    }
+}
+
+// A sheet opened by a click rings nothing; opened by a key it rings where its keys go, as the popovers
+// do, whole and at once: the button that Return answers, so that Return still gives the sheet's
+// default answer, and Tab goes on from there.
+TEST_F(GalleryKeyboardTest, ASheetOpenedByAKeyRingsWhereItsKeysGo)
+{
+    struct Case {
+        const char* opener;
+        const char* onReturn; // the line the default answer brings
+    };
+    for (const auto& c : { Case { "showResponseOptions", "responseOptions 1" }, Case { "showError", "error 1" },
+             Case { "showAlert", "alert 1000" } }) {
+        SCOPED_TRACE(c.opener);
+        ASSERT_NO_FATAL_FAILURE(show("dialogs"));
+        auto window = gallery->window();
+        ASSERT_TRUE(openTheSheetOf(*gallery->widget(c.opener)));
+        ASSERT_TRUE(real::settle());
+        EXPECT_FALSE(window->attachedSheet()->focusRingView()) << "a clicked sheet rang a stop";
+        ASSERT_TRUE(answerTheSheet("Escape"));
+
+        for (const char* answer : { "Return", "Escape" }) {
+            SCOPED_TRACE(answer);
+            ASSERT_TRUE(tabTo(c.opener));
+            real::key("space");
+            ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->attachedSheet() != nullptr; }));
+            auto sheet = window->attachedSheet();
+            ASSERT_TRUE(real::waitForWindow(*sheet));
+            ASSERT_TRUE(real::settle());
+            ASSERT_GE(sheet->keyViewLoop().size(), 2u);
+            const auto ringed = sheet->focusRingView();
+            ASSERT_TRUE(ringed) << "the sheet opened with nothing ringed";
+            EXPECT_EQ(sheet->firstResponder(), ringed);
+            EXPECT_EQ(real::focusRingGaps(*ringed), "");
+            const auto before = gallery->log().lines().size();
+            if (std::string(answer) == "Escape") {
+                real::key("Tab");
+                ASSERT_TRUE(real::settle());
+                EXPECT_NE(sheet->focusRingView(), ringed) << "Tab did not go on from the ringed stop";
+            }
+            real::key(answer);
+            ASSERT_TRUE(test::spinMainLoopUntil([&] { return window->attachedSheet() == nullptr; }));
+            if (std::string(answer) == "Return")
+                EXPECT_TRUE(reportedSince(before, c.onReturn)) << ::testing::PrintToString(gallery->log().lines());
+        }
     }
 }
