@@ -201,6 +201,8 @@ qt::Bitmap WindowSurfaceBridge::surfaceRender(double scale)
 std::optional<std::vector<Rect>> WindowSurfaceBridge::refresh(double scale)
 {
     m_window.layoutIfNeeded();
+    // The ring follows its view wherever a layout or a move took it since the last picture.
+    m_window.placeFocusRing();
     // A native editor over a view follows the view's place as drawn now (an ancestor scrolled).
     if (auto view = std::dynamic_pointer_cast<View>(m_window.firstResponder()))
         view->placeHostedEditor();

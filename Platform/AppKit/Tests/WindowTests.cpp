@@ -132,8 +132,15 @@ public:
     }
 };
 
+// The same, taking the keyboard.
+class KeyedSwatchView : public SwatchView {
+public:
+    using SwatchView::SwatchView;
+    bool acceptsFirstResponder() const override { return true; }
+};
+
 // The shown window redraws only what layers and views damaged into the picture it keeps; what it
-// paints must be what a full drawing of the window gives.
+// paints must be what a full drawing of the window gives, the focus ring round a moved view included.
 TEST_F(WindowTest, ThePaintedPictureMatchesAFullDrawingAfterLayerAndViewChanges)
 {
     auto window = Window::make(Rect(0, 0, 160, 90), { StyleMask::titled });
@@ -152,11 +159,14 @@ TEST_F(WindowTest, ThePaintedPictureMatchesAFullDrawingAfterLayerAndViewChanges)
     card->setShadowOpacity(0.7f);
     card->setShadowRadius(3);
     auto swatch = std::make_shared<SwatchView>(Rect(100, 50, 20, 10));
+    auto keyed = std::make_shared<KeyedSwatchView>(Rect(100, 20, 20, 10));
     window->contentView()->addSubview(strip);
     window->contentView()->addSubview(swatch);
+    window->contentView()->addSubview(keyed);
     window->contentView()->layer()->addSublayer(card);
     window->makeKeyAndOrderFront();
     ASSERT_NE(window->surface(), nullptr);
+    ASSERT_TRUE(window->selectKeyViewByKeyboard(keyed));
     test::spinMainLoop(0.05);
 
     struct Change {
@@ -186,6 +196,11 @@ TEST_F(WindowTest, ThePaintedPictureMatchesAFullDrawingAfterLayerAndViewChanges)
                 swatch->setFrameOrigin({ 120, 60 });
             } },
         { "layer hidden", [&] { card->setHidden(true); } },
+        // As a list lays its rows out again.
+        { "ringed view moved",
+            [&] {
+                keyed->setFrameOrigin({ 70, 22 });
+            } },
     };
     // Changes apply at once, so that both pictures show the same moment.
     ActionsOff actionsOff;

@@ -1,7 +1,7 @@
 // The gallery's controls used without the mouse, as a person on this desktop uses them: Tab reaches
 // each control, Space clicks it and the arrow keys step it, with real key events through the X server,
 // and its focus ring shows whole.
-#include "GalleryWindowTest.hpp"
+#include "GalleryKeyboardTest.hpp"
 
 #include "WidgetGallery/Gallery.hpp"
 
@@ -42,47 +42,6 @@
 
 using namespace platform;
 namespace real = platform::test::real;
-
-namespace {
-
-class GalleryKeyboardTest : public GalleryWindowTest {
-protected:
-    // The view that Tab stops at for a widget: the widget, or the control inside it that takes the
-    // keyboard (a number field's text field, a close button inside its view).
-    bool isStopOf(const std::shared_ptr<Responder>& responder, const View& widget) const
-    {
-        auto view = std::dynamic_pointer_cast<View>(responder);
-        return view && (view.get() == &widget || view->isDescendantOf(&widget));
-    }
-    // Presses Tab, as a person does, until the widget has the keyboard; at most once round the loop.
-    ::testing::AssertionResult tabTo(const std::string& name)
-    {
-        auto widget = gallery->widget(name);
-        if (!widget)
-            return ::testing::AssertionFailure() << "no widget " << name;
-        auto window = gallery->window();
-        const std::size_t stops = window->keyViewLoop().size();
-        for (std::size_t i = 0; i <= stops; ++i) {
-            if (isStopOf(window->firstResponder(), *widget))
-                return ::testing::AssertionSuccess();
-            real::key("Tab");
-            if (!real::settle())
-                return ::testing::AssertionFailure() << "the display did not settle";
-        }
-        return ::testing::AssertionFailure() << "Tab never reached " << name << " in " << stops << " stops";
-    }
-    // Whether a line starting with `start` came after the first `before` lines, within the wait.
-    bool reportedSince(std::size_t before, const std::string& start)
-    {
-        return test::spinMainLoopUntil([&] {
-            const auto& lines = gallery->log().lines();
-            return std::any_of(lines.begin() + std::ptrdiff_t(std::min(before, lines.size())), lines.end(),
-                [&](const std::string& line) { return line.rfind(start, 0) == 0; });
-        });
-    }
-};
-
-} // namespace
 
 // Each family's controls by keyboard alone: reached by Tab, then Space or an arrow key does what a
 // click on it does, and the gallery reports it.

@@ -355,6 +355,14 @@ void MultipleSelectViewPopUpButton::update()
     setShowResetButton(hasSelection());
 }
 
+void MultipleSelectViewPopUpButton::show(const Rect& rect, const std::shared_ptr<View>& view, RectEdge preferredEdge)
+{
+    // The list takes its size before it shows: the row that takes the keyboard as it opens is scrolled
+    // into a list of the height it keeps (its options may have been switched on since it last laid out).
+    relayout();
+    PopoverPopUpButton::show(rect, view, preferredEdge);
+}
+
 bool MultipleSelectViewPopUpButton::respondsToAction(const std::string& selector) const
 {
     return selector == "handleButton:" || PopoverPopUpButton::respondsToAction(selector);

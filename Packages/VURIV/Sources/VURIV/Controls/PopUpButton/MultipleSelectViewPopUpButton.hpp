@@ -105,6 +105,10 @@ public:
     // Selection cache, layout and reset button; the button's own state is left as it is.
     void update() override;
     void updateTitle();
+    // Laid out for the rows and options it holds now, then shown.
+    void show(const platform::Rect& rect, const std::shared_ptr<platform::View>& view,
+        platform::RectEdge preferredEdge) override;
+    using PopoverPopUpButton::show;
 
     void awakeFromNib() override;
     bool respondsToAction(const std::string& selector) const override;
