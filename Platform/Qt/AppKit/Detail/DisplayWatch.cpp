@@ -7,7 +7,10 @@
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
+#include <QAbstractEventDispatcher>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QObject>
 #include <QString>
 
 #include <glib.h>
@@ -93,6 +96,27 @@ namespace {
         }
     };
 
+    // Looked at before each event is handed on: within one turn the toolkit's X source hands on the
+    // events it read before the break, and a drag's own filter asks the broken connection where the
+    // pointer is and uses the reply it does not get. Once the connection broke, what the display sent
+    // is dropped and the loss found as by the watch; the loops are then left as from between turns.
+    class EventWatch final : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (!event->spontaneous())
+                return false;
+            const int error = xcb_connection_has_error(state().connection);
+            if (!error)
+                return false;
+            foundLost(error);
+            return true;
+        }
+    };
+
     void stayAfterBrokenDisplay(Display*, void*) { }
 
     // Found inside code that cannot go on from here. Another thread wakes the main thread, which ends
@@ -167,6 +191,16 @@ void DisplayWatch::watchConnection(std::function<void()> leaveLoops)
     g_source_attach(&watch->source, g_main_context_default());
     // The context holds it from here; destroying it there frees it.
     g_source_unref(&watch->source);
+    // The application's filters run the last installed first, and a drag installs its own as it
+    // starts: the event watch is put in front again before each turn of any loop, nested ones too. A
+    // child of the application object, it goes before the connection it reads.
+    auto* events = new EventWatch(qGuiApp);
+    const auto putFirst = [events] { qGuiApp->installEventFilter(events); };
+    putFirst();
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, events, putFirst);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, events, putFirst);
+    }
     // Gone before the application object, whose connection it reads; left when the display went
     // away, since a turn of the toolkit's loop would then end the process.
     onFinishBackgroundWork([watch] {
