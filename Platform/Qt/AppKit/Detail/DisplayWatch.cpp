@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <dlfcn.h>
 #include <glib.h>
 #include <xcb/xcb.h>
 // Last: Xlib's macros would rename the toolkit's names.
@@ -161,7 +162,34 @@ namespace {
             s.toolkitMessageHandler(type, where, message);
     }
 
+    // The toolkit's drag asks where the pointer is at each move and uses the answer unlooked at: when
+    // the display goes while the question is on its way, after every look above, the drag would go on
+    // with none. The first to find the break there does not go on: the program ends there, as from
+    // Xlib's handler. Found after the watch, the call fails as it would have.
+    void noteUnansweredPointer(xcb_connection_t* connection)
+    {
+        if (connection == state().connection && xcb_connection_has_error(connection)
+            && (!isMainThread() || !state().said))
+            foundInside();
+    }
+
 } // namespace
+
+} // namespace platform::qt
+
+// In place of libxcb's, for the toolkit's calls too: the executables export it (CMakeLists.txt).
+extern "C" xcb_query_pointer_reply_t* xcb_query_pointer_reply(
+    xcb_connection_t* connection, xcb_query_pointer_cookie_t cookie, xcb_generic_error_t** error)
+{
+    using Reply = xcb_query_pointer_reply_t* (*)(xcb_connection_t*, xcb_query_pointer_cookie_t, xcb_generic_error_t**);
+    static const auto reply = reinterpret_cast<Reply>(dlsym(RTLD_NEXT, "xcb_query_pointer_reply"));
+    auto* answer = reply(connection, cookie, error);
+    if (!answer)
+        platform::qt::noteUnansweredPointer(connection);
+    return answer;
+}
+
+namespace platform::qt {
 
 void DisplayWatch::watchToolkitMessages()
 {

@@ -2,6 +2,7 @@
 // of it in one line and ends through its own end, never through the toolkit's exit. Each case runs in
 // a process of its own, whose display is stopped for good.
 #include "Platform/Qt/AppKit/QtApplication.hpp"
+#include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 using namespace platform;
@@ -47,6 +49,9 @@ enum class Finder {
     // The server goes as the toolkit hands on a pointer move it read in a drag's loop, in the same
     // turn: the drag's filter would ask the broken connection about it.
     pointerMoveInADrag,
+    // The same, once the program has looked at the move with the server still there: the drag asks
+    // where the pointer is and gets no answer.
+    pointerMoveInADragOnceLookedAt,
 };
 
 constexpr int endStatus = 5;
@@ -54,7 +59,8 @@ constexpr int returnedStatus = 4;
 
 // Stops the server when the toolkit hands on the first pointer move once armed, and returns once the
 // toolkit's connection has found it gone. Before each turn of a loop it goes in front of the
-// application's other filters, a drag's among them, but after the program's own have been put there.
+// application's other filters, a drag's among them: in front of the program's own where made after
+// them, behind them where made before.
 class StopOnPointerMove final : public QObject {
 public:
     StopOnPointerMove()
@@ -86,9 +92,8 @@ protected:
 
 // A drag of the window's runs its loop; a pointer move is sent from inside it, and the server stops
 // once the toolkit has read that move and flushed its connection, as it hands the move on.
-void stopTheServerUnderADrag(QWindow& window)
+void stopTheServerUnderADrag(QWindow& window, StopOnPointerMove& stop)
 {
-    StopOnPointerMove stop;
     // Held down on the window, as a drag starts.
     const QPoint centre = window.geometry().center();
     test::real::moveTo({ centre.x(), centre.y() });
@@ -120,14 +125,19 @@ void stopTheServerUnderADrag(QWindow& window)
         std::fprintf(stderr, "the end ran, the loss %s\n", said());
         std::_Exit(endStatus);
     });
+    std::unique_ptr<StopOnPointerMove> stop;
+    if (finder == Finder::pointerMoveInADragOnceLookedAt && qt::ensureGuiApplication())
+        stop = std::make_unique<StopOnPointerMove>();
     if (!qt::ensureApplication())
         std::_Exit(1);
+    if (finder == Finder::pointerMoveInADrag)
+        stop = std::make_unique<StopOnPointerMove>();
     QWindow window;
     window.resize(100, 100);
     window.show();
     test::spinMainLoopUntil([&] { return window.isExposed(); }, 20);
-    if (finder == Finder::pointerMoveInADrag)
-        stopTheServerUnderADrag(window);
+    if (stop)
+        stopTheServerUnderADrag(window, *stop);
     else
         test::RealDisplay::stop();
     const auto callXlib = [] {
@@ -180,6 +190,9 @@ TEST(DisplayLostRealInputTest, EachWayOfFindingTheLossEndsTheProgramItself)
         { Finder::pointerMoveInADrag, returnedStatus,
             "the server stopped under a pointer move\n(.|\n)*the drag returned, the server stopped\n(.|\n)*returned, "
             "the loss seen said" },
+        // The drag cannot go on without the answer: the program ends there.
+        { Finder::pointerMoveInADragOnceLookedAt, endStatus,
+            "the server stopped under a pointer move\n(.|\n)*the end ran, the loss said" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.finder));
