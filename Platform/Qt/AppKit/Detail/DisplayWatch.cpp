@@ -7,9 +7,13 @@
 #include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/Graphics/Detail/GuiApplication.hpp"
 
+#include <QAbstractEventDispatcher>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QObject>
 #include <QString>
 
+#include <dlfcn.h>
 #include <glib.h>
 #include <xcb/xcb.h>
 // Last: Xlib's macros would rename the toolkit's names.
@@ -93,6 +97,27 @@ namespace {
         }
     };
 
+    // Looked at before each event is handed on: within one turn the toolkit's X source hands on the
+    // events it read before the break, and a drag's own filter asks the broken connection where the
+    // pointer is and uses the reply it does not get. Once the connection broke, what the display sent
+    // is dropped and the loss found as by the watch; the loops are then left as from between turns.
+    class EventWatch final : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (!event->spontaneous())
+                return false;
+            const int error = xcb_connection_has_error(state().connection);
+            if (!error)
+                return false;
+            foundLost(error);
+            return true;
+        }
+    };
+
     void stayAfterBrokenDisplay(Display*, void*) { }
 
     // Found inside code that cannot go on from here. Another thread wakes the main thread, which ends
@@ -137,7 +162,34 @@ namespace {
             s.toolkitMessageHandler(type, where, message);
     }
 
+    // The toolkit's drag asks where the pointer is at each move and uses the answer unlooked at: when
+    // the display goes while the question is on its way, after every look above, the drag would go on
+    // with none. The first to find the break there does not go on: the program ends there, as from
+    // Xlib's handler. Found after the watch, the call fails as it would have.
+    void noteUnansweredPointer(xcb_connection_t* connection)
+    {
+        if (connection == state().connection && xcb_connection_has_error(connection)
+            && (!isMainThread() || !state().said))
+            foundInside();
+    }
+
 } // namespace
+
+} // namespace platform::qt
+
+// In place of libxcb's, for the toolkit's calls too: the executables export it (CMakeLists.txt).
+extern "C" xcb_query_pointer_reply_t* xcb_query_pointer_reply(
+    xcb_connection_t* connection, xcb_query_pointer_cookie_t cookie, xcb_generic_error_t** error)
+{
+    using Reply = xcb_query_pointer_reply_t* (*)(xcb_connection_t*, xcb_query_pointer_cookie_t, xcb_generic_error_t**);
+    static const auto reply = reinterpret_cast<Reply>(dlsym(RTLD_NEXT, "xcb_query_pointer_reply"));
+    auto* answer = reply(connection, cookie, error);
+    if (!answer)
+        platform::qt::noteUnansweredPointer(connection);
+    return answer;
+}
+
+namespace platform::qt {
 
 void DisplayWatch::watchToolkitMessages()
 {
@@ -167,6 +219,16 @@ void DisplayWatch::watchConnection(std::function<void()> leaveLoops)
     g_source_attach(&watch->source, g_main_context_default());
     // The context holds it from here; destroying it there frees it.
     g_source_unref(&watch->source);
+    // The application's filters run the last installed first, and a drag installs its own as it
+    // starts: the event watch is put in front again before each turn of any loop, nested ones too. A
+    // child of the application object, it goes before the connection it reads.
+    auto* events = new EventWatch(qGuiApp);
+    const auto putFirst = [events] { qGuiApp->installEventFilter(events); };
+    putFirst();
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, events, putFirst);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, events, putFirst);
+    }
     // Gone before the application object, whose connection it reads; left when the display went
     // away, since a turn of the toolkit's loop would then end the process.
     onFinishBackgroundWork([watch] {

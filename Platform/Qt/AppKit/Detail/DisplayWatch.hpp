@@ -12,6 +12,14 @@ namespace platform::qt {
 //  - the connection's watch, a GLib source looked at before the toolkit's own at each turn of the
 //    main thread's loop: a break found between two turns, the usual case. Once it is ready, the
 //    toolkit's X source is never dispatched again;
+//  - the events' watch, an application event filter put in front of the others before each turn of
+//    any loop: a break found as the toolkit hands on, within one turn, the events it read before it
+//    (a drag's filter would ask the broken connection about a pointer move). What the display sent
+//    is dropped from then on, and the loops are left as above;
+//  - the answer to where the pointer is (libxcb's xcb_query_pointer_reply, replaced for the toolkit
+//    too), not given since the display went while the question was on its way: a drag asks it at
+//    each move, after every look above, and would go on without it. The finding call does not go on,
+//    as below;
 //  - Xlib's I/O error handler, with an exit handler that returns: an Xlib call, on any thread, that
 //    finds the connection broken first. Xlib would end the process; returning from it, the call and
 //    those after it fail, some by crashing on the request Xlib then refuses (a window made while the
