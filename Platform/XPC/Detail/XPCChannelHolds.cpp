@@ -2,14 +2,18 @@
 // answers that wait unwritten.
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 
+#include "Platform/Dispatch/LogPacing.hpp"
 #include "Platform/Foundation/OutOfMemory.hpp"
 
 namespace platform::detail {
 
-XPCChannel::HandedOn::HandedOn(std::shared_ptr<XPCChannel> channel)
+XPCChannel::HandedOn::HandedOn(std::shared_ptr<XPCChannel> channel, bool answers)
     : m_channel(std::move(channel))
+    , m_answers(answers)
 {
     m_channel->m_framesHandedOn.fetch_add(1, std::memory_order_acq_rel);
+    if (m_answers)
+        m_channel->m_answersHandedOn.fetch_add(1, std::memory_order_seq_cst);
 }
 
 XPCChannel::HandedOn& XPCChannel::HandedOn::operator=(HandedOn&& other) noexcept
@@ -17,6 +21,7 @@ XPCChannel::HandedOn& XPCChannel::HandedOn::operator=(HandedOn&& other) noexcept
     if (this != &other) {
         release();
         m_channel = std::move(other.m_channel);
+        m_answers = other.m_answers;
     }
     return *this;
 }
@@ -26,6 +31,10 @@ void XPCChannel::HandedOn::release()
     auto channel = std::move(m_channel);
     if (!channel || channel->isEnding())
         return;
+    // Its answer, if any, is queued now: the channel held for it reads on if the answers unwritten
+    // allow.
+    if (m_answers && channel->m_answersHandedOn.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        channel->takeAnswersHold();
     // A channel held for them reads again once half are let go, not at the first: a turn then reads
     // many frames, rather than one for each let go, each a turn of the loop. Nothing here allocates: a
     // frame is let go where memory may have run out, from a destructor, and its resume was made ready
@@ -85,7 +94,51 @@ bool XPCChannel::answersPastBound() const
 {
     const auto bound = m_awaitsReplies.load(std::memory_order_seq_cst) ? maximumUnreadAnswerBytesAwaitingReplies
                                                                        : maximumUnreadAnswerBytes;
-    return m_answerBytes.load(std::memory_order_seq_cst) >= bound;
+    return m_answersHandedOn.load(std::memory_order_seq_cst) > 0
+        || m_answerBytes.load(std::memory_order_seq_cst) >= bound;
+}
+
+bool XPCChannel::heldBothWays() const
+{
+    return m_awaitsReplies.load(std::memory_order_seq_cst)
+        && m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytesAwaitingReplies;
+}
+
+void XPCChannel::watchAnswersHold(std::uint64_t hold)
+{
+    if (m_answersHoldWatched.exchange(true, std::memory_order_seq_cst))
+        return;
+    try {
+        LogPacing::current()->after(heldBothWaysTellAfter, [weak = weak_from_this(), hold] {
+            if (auto channel = weak.lock())
+                channel->lookAtAnswersHold(hold);
+        });
+    } catch (...) {
+        m_answersHoldWatched.store(false, std::memory_order_seq_cst);
+        throw;
+    }
+}
+
+void XPCChannel::lookAtAnswersHold(std::uint64_t seen)
+{
+    // One look is due at a time, and only while holds come: a hold set after this, that finds none
+    // due, asks for its own.
+    m_answersHoldWatched.store(false, std::memory_order_seq_cst);
+    if (isEnding() || !m_answersResume.load(std::memory_order_seq_cst))
+        return;
+    const auto hold = m_answersHolds.load(std::memory_order_seq_cst);
+    if (hold != seen || !heldBothWays()) {
+        // A later hold, or one not both ways yet: looked at a bound on, as a hold set now.
+        ranWithinMemory([&] { watchAnswersHold(hold); });
+        return;
+    }
+    // Told once: a look comes again only with another hold.
+    ranWithinMemory([&] {
+        xpcLogPaced(XPCPeerLine::heldBothWays,
+            "XPC: " + m_label + " and its peer (process " + std::to_string(peerProcessID(m_fd.get()))
+                + ") have read none of each other's answers for " + std::to_string(heldBothWaysTellAfter.count())
+                + " s: each waits for the other, and calls awaiting replies on it wait until it ends");
+    });
 }
 
 bool XPCChannel::answersWaitUnread()
@@ -98,6 +151,7 @@ bool XPCChannel::answersWaitUnread()
         if (!m_spareAnswersResume)
             m_spareAnswersResume = makeResume();
         m_answersResume.store(m_spareAnswersResume.release(), std::memory_order_seq_cst);
+        watchAnswersHold(m_answersHolds.fetch_add(1, std::memory_order_seq_cst) + 1);
     }
     // A write that drained them, or a call of this end, may have looked before the hold was set:
     // look again.
