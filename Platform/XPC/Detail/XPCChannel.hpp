@@ -221,8 +221,9 @@ private:
     // for the answers once they are below the bound, allocating nothing.
     void takeAnswersHold();
     std::unique_ptr<XPCIOLoop::Prepared> makeResume();
-    // Whether the answers unwritten are past the bound that holds now, or a frame handed on is still
-    // to be answered.
+    // Whether the answers unwritten are past the bound that holds now, or, for answersPastBound, a
+    // frame handed on is still to be answered.
+    bool answerBytesPastBound() const;
     bool answersPastBound() const;
     // Whether the answers unwritten alone are past the bound while this end awaits replies.
     bool heldBothWays() const;

@@ -90,12 +90,16 @@ bool XPCChannel::tooManyFramesHandedOn()
     return false;
 }
 
-bool XPCChannel::answersPastBound() const
+bool XPCChannel::answerBytesPastBound() const
 {
     const auto bound = m_awaitsReplies.load(std::memory_order_seq_cst) ? maximumUnreadAnswerBytesAwaitingReplies
                                                                        : maximumUnreadAnswerBytes;
-    return m_answersHandedOn.load(std::memory_order_seq_cst) > 0
-        || m_answerBytes.load(std::memory_order_seq_cst) >= bound;
+    return m_answerBytes.load(std::memory_order_seq_cst) >= bound;
+}
+
+bool XPCChannel::answersPastBound() const
+{
+    return m_answersHandedOn.load(std::memory_order_seq_cst) > 0 || answerBytesPastBound();
 }
 
 bool XPCChannel::heldBothWays() const
@@ -143,7 +147,9 @@ void XPCChannel::lookAtAnswersHold(std::uint64_t seen)
 
 bool XPCChannel::answersWaitUnread()
 {
-    if (!answersPastBound())
+    // An answer still to be made holds back only the next frame to hand on: without one, the channel
+    // reads on (at most a read beyond the frame), and a call answered at once costs no hold.
+    if (!answersPastBound() || (!answerBytesPastBound() && !m_reader.hasFrame()))
         return false;
     // A hold still set (one a thread that served before left) keeps its resume. The one set here is
     // made now, before the hold: the write or call that takes it, on another thread, may not allocate.
