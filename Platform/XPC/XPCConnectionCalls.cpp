@@ -220,7 +220,10 @@ void XPCConnection::handleFrame(Data payload, std::uint64_t generation, const XP
         XPCRawMessage message;
         XPCChannel::HandedOn handedOn;
     };
-    auto queued = std::make_shared<Queued>(Queued { std::move(*decoded), serving.channel->handOn() });
+    // A call that is answered holds the channel's reading until its answer is queued: the answer's
+    // size counts against what may wait unwritten only once it is made.
+    const bool answers = decoded->type == XPCMessage::Type::call && decoded->replyId != 0;
+    auto queued = std::make_shared<Queued>(Queued { std::move(*decoded), serving.channel->handOn(answers) });
     m_queue->async([self = shared_from_this(), generation, queued = std::move(queued)] {
         if (self->servesGeneration(generation))
             self->handleMessage(queued->message, generation);

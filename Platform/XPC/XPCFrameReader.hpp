@@ -58,6 +58,8 @@ public:
     // Length announced by the prefix that broke the stream.
     std::uint64_t refusedLength() const { return m_refusedLength; }
     std::size_t maximumPayloadSize() const { return m_maximumPayloadSize; }
+    // Whether a complete payload waits for nextFrame.
+    bool hasFrame() const { return m_readyHead < m_ready.size(); }
     // Bytes held for frames not yet taken: the one being filled and those complete but not read.
     std::size_t bufferedBytes() const { return m_envelopeBytes.size() + m_current.size() + m_readyBytes; }
 

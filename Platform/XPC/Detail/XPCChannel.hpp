@@ -43,11 +43,12 @@ public:
     // with it. While a turn's worth of a channel's frames are held, the channel reads no more: a peer
     // whose frames come faster than they are handled waits on its own socket, and the process holds no
     // more of them than that. Once half of those held are let go, the channel reads again. Letting go
-    // allocates nothing: it may happen where memory ran out.
+    // allocates nothing: it may happen where memory ran out. A frame that `answers` (a call whose
+    // answer is written before it is let go) holds the channel until then (maximumUnreadAnswerBytes).
     class HandedOn {
     public:
         HandedOn() = default;
-        explicit HandedOn(std::shared_ptr<XPCChannel> channel);
+        HandedOn(std::shared_ptr<XPCChannel> channel, bool answers);
         HandedOn(HandedOn&&) = default;
         HandedOn& operator=(HandedOn&& other) noexcept;
         ~HandedOn() { release(); }
@@ -55,6 +56,7 @@ public:
     private:
         void release();
         std::shared_ptr<XPCChannel> m_channel;
+        bool m_answers = false;
     };
     // Frames handed on and not let go, past which the channel reads no more of its peer, whichever thread
     // serves it: a thread that waits for a reply (serveClaimedWhile) holds there too, or a peer that
@@ -92,8 +94,11 @@ public:
     // Answers to the peer (enqueue's `answer`), each counted as it is held, that may wait unwritten
     // before the channel reads no more of the peer until they drain: a peer that sends calls and never
     // reads their replies waits on its own socket, and this end holds no more of its answers than these
-    // and those of the frames already read. The channel's own calls do not count: two ends that send
-    // each other large calls at once would otherwise each wait for the other to read.
+    // and one more: while a frame handed on is to be answered, the channel reads on no further, as
+    // that answer's size is not known before it is made (a peer that asks for large answers would
+    // otherwise make this end hold one for each frame handed on). The channel's own calls do not
+    // count: two ends that send each other large calls at once would otherwise each wait for the
+    // other to read.
     static constexpr std::size_t maximumUnreadAnswerBytes = 4u * 1024 * 1024;
     // The same while this end awaits replies of its own (awaitReplies), a waiting thread's too: two ends
     // that answer each other's calls each find their replies behind the other's calls, and held at the
@@ -102,6 +107,10 @@ public:
     // that never reads); a peer that never reads, whatever it leaves unanswered, holds no more of this
     // end than it.
     static constexpr std::size_t maximumUnreadAnswerBytesAwaitingReplies = 32u * 1024 * 1024;
+    // How long a channel held for its answers while it awaits replies (both ways: neither end reads
+    // the other) goes before it says so, once, naming the peer: far past what a busy peer takes to
+    // read what the hold lets wait, so that only two ends that wait for each other for good are told.
+    static constexpr std::chrono::seconds heldBothWaysTellAfter { 10 };
 
     // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
     // socket that never drains then shares the threads rather than keeping one. The frames bound the
@@ -170,8 +179,9 @@ public:
     // what settles its wait elsewhere. Any thread; nothing when no thread sleeps on the channel.
     void wakeWaitingThread();
 
-    // For the frame handler: holds the frame it hands on another thread until the hold is let go.
-    HandedOn handOn() { return HandedOn(shared_from_this()); }
+    // For the frame handler: holds the frame it hands on another thread until the hold is let go;
+    // `answers`: the frame is a call that is answered before then.
+    HandedOn handOn(bool answers = false) { return HandedOn(shared_from_this(), answers); }
 
     const std::string& label() const { return m_label; }
     int fd() const { return m_fd.get(); }
@@ -211,8 +221,17 @@ private:
     // for the answers once they are below the bound, allocating nothing.
     void takeAnswersHold();
     std::unique_ptr<XPCIOLoop::Prepared> makeResume();
-    // Whether the answers unwritten are past the bound that holds now.
+    // Whether the answers unwritten are past the bound that holds now, or, for answersPastBound, a
+    // frame handed on is still to be answered.
+    bool answerBytesPastBound() const;
     bool answersPastBound() const;
+    // Whether the answers unwritten alone are past the bound while this end awaits replies.
+    bool heldBothWays() const;
+    // At a new hold for the answers (the `hold`th): looks at it heldBothWaysTellAfter later, unless a
+    // look is due already. A hold still the same then and held both ways is told; another is looked
+    // at again. Allocates; throws std::bad_alloc where memory is short.
+    void watchAnswersHold(std::uint64_t hold);
+    void lookAtAnswersHold(std::uint64_t seen);
 
     // Epoll reports neither bit: they mark the channel as served, and a requested end.
     static constexpr std::uint32_t kServing = 1u << 31;
@@ -275,6 +294,11 @@ private:
     // it. The serving thread's resume for the next hold.
     std::atomic<XPCIOLoop::Prepared*> m_answersResume { nullptr };
     std::unique_ptr<XPCIOLoop::Prepared> m_spareAnswersResume;
+    // Frames handed on that are still to be answered (HandedOn::m_answers).
+    std::atomic<int> m_answersHandedOn { 0 };
+    // Holds for the answers set so far, and whether a look at the one set now is due.
+    std::atomic<std::uint64_t> m_answersHolds { 0 };
+    std::atomic<bool> m_answersHoldWatched { false };
     // The end's block, posted by the first request for the end (requestEndLocked).
     XPCIOLoop::Prepared m_endRequest;
     std::atomic<bool> m_awaitsReplies { false };

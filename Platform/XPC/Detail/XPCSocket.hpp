@@ -31,6 +31,7 @@ enum class XPCPeerLine {
     cannotMakeSocket,
     couldNotTellPeer,
     outputQueueFull,
+    heldBothWays,
     count_
 };
 void xpcLogPaced(XPCPeerLine kind, std::string line);

@@ -1,7 +1,10 @@
 #include "XPCTestSupport.hpp"
 
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RawPeer.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/XPCListener.hpp"
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <latch>
 #include <thread>
+#include <tuple>
 
 using namespace platform;
 using namespace xpctest;
@@ -265,29 +269,35 @@ TEST(XPCConnectionSharing, AThreadOfTheLinkRunsOneHandlerATurnAtMost)
 
 // A peer that sends calls and reads none of their replies is read no further once a few MiB of them
 // wait unwritten: it waits on its own socket, and this end holds no more of its replies than that and
-// those of the calls already read. So too when it leaves a call of this end unanswered, only at a
+// one more, however large they are. So too when it leaves a call of this end unanswered, only at a
 // higher bound. Once it reads them, the connection reads on and answers every call.
 TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
 {
     Settings::registerClass();
-    // Calls echoed with their 64 KiB: several times the replies that may wait.
-    constexpr std::size_t dataSize = 64 * 1024;
-    // What may be answered before the peer reads: the replies the bound lets wait, those of the calls
-    // handed on or running when it was reached, and what the sockets hold.
+    // What may be answered before the peer reads: the replies the bound lets wait and one more, and
+    // what the sockets hold (one more again for the one a division leaves out).
     constexpr std::size_t socketsHold = 4 * 1024 * 1024;
-    constexpr auto mostAnswered = [](std::size_t bound) {
-        return (bound + socketsHold) / dataSize + detail::XPCChannel::maximumFramesHandedOn + 1;
-    };
+    constexpr auto mostAnswered
+        = [](std::size_t bound, std::size_t dataSize) { return (bound + socketsHold) / dataSize + 2; };
+    constexpr std::size_t bound = detail::XPCChannel::maximumUnreadAnswerBytes;
+    constexpr std::size_t boundAwaiting = detail::XPCChannel::maximumUnreadAnswerBytesAwaitingReplies;
+    // Calls echoed with their 64 KiB, many times the replies that may wait; and small calls answered
+    // with 1 MiB, read far faster than they are answered, a few of which pass it.
+    constexpr std::size_t small = 64 * 1024;
+    constexpr std::size_t large = 1024 * 1024;
     struct Case {
         const char* name;
         bool callOfOursPending;
+        std::size_t callData;
+        std::size_t dataSize;
         std::size_t mostAnswered;
         std::uint64_t calls;
     };
     constexpr Case cases[] = {
-        { "nothing of ours pending", false, mostAnswered(detail::XPCChannel::maximumUnreadAnswerBytes), 768 },
-        { "a call of ours pending", true,
-            mostAnswered(detail::XPCChannel::maximumUnreadAnswerBytesAwaitingReplies), 1536 },
+        { "nothing of ours pending", false, small, small, mostAnswered(bound, small), 768 },
+        { "a call of ours pending", true, small, small, mostAnswered(boundAwaiting, small), 1536 },
+        { "1 MiB answers, nothing of ours pending", false, 16, large, mostAnswered(bound, large), 96 },
+        { "1 MiB answers, a call of ours pending", true, 16, large, mostAnswered(boundAwaiting, large), 128 },
     };
     for (const auto& item : cases) {
         ASSERT_LT(item.mostAnswered, item.calls / 2) << item.name;
@@ -298,9 +308,14 @@ TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
         // A stall fails the test instead of hanging it.
         timeval patience { 60, 0 };
         setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->connection(0) != nullptr; }));
+        if (item.dataSize != item.callData) {
+            auto recorder = delegate->recorder(0);
+            std::lock_guard lock(recorder->mutex);
+            recorder->echoAnswer = std::make_shared<const Data>(item.dataSize, 'x');
+        }
         if (item.callOfOursPending) {
             // Read, and never answered.
-            ASSERT_TRUE(spinMainLoopUntil([&] { return delegate->connection(0) != nullptr; }));
             auto accepted = delegate->connection(0);
             accepted->setRemoteObjectInterface(testInterface());
             accepted->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [](auto) {});
@@ -308,7 +323,7 @@ TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
         }
         auto settings = std::make_shared<Settings>();
         XPCMessage call { XPCMessage::Type::call, "echo:", 0,
-            { 0.5, std::int64_t { 1 }, true, std::optional<Data>(Data(dataSize, 'x')), std::string("x"),
+            { 0.5, std::int64_t { 1 }, true, std::optional<Data>(Data(item.callData, 'x')), std::string("x"),
                 CMTime { 1, 1, 1, 0 }, settings } };
         std::atomic<std::uint64_t> written { 0 };
         std::thread writer([&] {
@@ -321,10 +336,12 @@ TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
         });
 
         auto answered = [&] { return delegate->recorder(0) ? delegate->recorder(0)->callCount() : 0; };
-        waitUntilStill([&] { return std::make_pair(answered(), written.load()); },
-            [&] { return answered() > item.mostAnswered; });
+        waitUntilStill(
+            [&] { return std::make_pair(answered(), written.load()); }, [&] { return answered() > item.mostAnswered; });
         EXPECT_LE(answered(), item.mostAnswered) << item.name << ": calls answered to a peer that read none";
-        EXPECT_LT(written.load(), item.calls) << item.name;
+        // Small calls fit the sockets whole.
+        if (item.callData == item.dataSize)
+            EXPECT_LT(written.load(), item.calls) << item.name;
 
         std::uint64_t replies = 0;
         Data payload;
@@ -383,13 +400,49 @@ TEST(XPCConnectionSharing, APeerWhoseCallsComeFasterThanTheyRunWaitsOnItsOwnSock
     close(peer);
 }
 
-// Two ends that export objects and answer each other's calls with replies far past what may wait
-// unread both read on: an end with calls of its own waiting for the peer's replies is held for its
-// answers only at the higher bound, which these stay under, so the peer's answers to it drain, and so
-// do its own. Every reply arrives, each way.
-TEST(XPCConnectionSharing, TwoEndsThatAnswerEachOthersLargeCallsBothReadOn)
-{
-    Settings::registerClass();
+namespace {
+
+// Two connected ends of this process that export objects, answer each other's calls and call each
+// other; ended with the object.
+struct TwoAnsweringEnds {
+    TwoAnsweringEnds()
+    {
+        Settings::registerClass();
+        listener->setDelegate(delegate);
+        listener->resume();
+        client->setRemoteObjectInterface(testInterface());
+        client->setExportedInterface(testInterface());
+        client->setExportedObject(clientRecorder);
+        client->resume();
+        std::atomic<bool> pinged { false };
+        client->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [&](auto) { pinged = true; });
+        EXPECT_TRUE(spinMainLoopUntil([&] { return pinged.load(); }));
+        accepted = delegate->connection(0);
+    }
+    ~TwoAnsweringEnds()
+    {
+        client->invalidate();
+        if (accepted)
+            accepted->invalidate();
+        listener->invalidate();
+    }
+    // Each end calls the other `callsAThread` times with `data` from each of two threads at once.
+    void callEachOther(int callsAThread, const std::shared_ptr<const Data>& data)
+    {
+        auto callFrom = [&](const std::shared_ptr<XPCConnection>& end,
+                            const std::shared_ptr<std::atomic<int>>& replies) {
+            auto proxy = end->remoteObjectProxy();
+            for (int i = 0; i < callsAThread; ++i)
+                proxy->send("echo:",
+                    { 0.5, std::int64_t { i }, true, data, std::string(), CMTime {}, std::make_shared<Settings>() },
+                    [replies](auto) { ++*replies; });
+        };
+        std::array<std::jthread, 4> callers { std::jthread([&] { callFrom(client, clientReplies); }),
+            std::jthread([&] { callFrom(client, clientReplies); }),
+            std::jthread([&] { callFrom(accepted, acceptedReplies); }),
+            std::jthread([&] { callFrom(accepted, acceptedReplies); }) };
+    }
+
     struct CallingBack : AcceptingDelegate {
         bool shouldAcceptNewConnection(XPCListener& listener, std::shared_ptr<XPCConnection> connection) override
         {
@@ -397,44 +450,69 @@ TEST(XPCConnectionSharing, TwoEndsThatAnswerEachOthersLargeCallsBothReadOn)
             return AcceptingDelegate::shouldAcceptNewConnection(listener, std::move(connection));
         }
     };
-    auto delegate = std::make_shared<CallingBack>();
-    auto listener = XPCListener::anonymousListener();
-    listener->setDelegate(delegate);
-    listener->resume();
-    auto client = XPCConnection::make(listener->endpoint());
-    client->setRemoteObjectInterface(testInterface());
-    client->setExportedInterface(testInterface());
-    client->setExportedObject(std::make_shared<Recorder>());
-    client->resume();
-    std::atomic<bool> pinged { false };
-    client->remoteObjectProxy()->send("ping:", { std::int64_t { 1 } }, [&](auto) { pinged = true; });
-    ASSERT_TRUE(spinMainLoopUntil([&] { return pinged.load(); }));
-    auto accepted = delegate->connection(0);
-    ASSERT_TRUE(accepted);
+    std::shared_ptr<CallingBack> delegate = std::make_shared<CallingBack>();
+    std::shared_ptr<XPCListener> listener = XPCListener::anonymousListener();
+    std::shared_ptr<XPCConnection> client = XPCConnection::make(listener->endpoint());
+    std::shared_ptr<XPCConnection> accepted;
+    std::shared_ptr<Recorder> clientRecorder = std::make_shared<Recorder>();
+    // Counted by replies that may still come once a test gives up: kept by them.
+    std::shared_ptr<std::atomic<int>> clientReplies = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> acceptedReplies = std::make_shared<std::atomic<int>>(0);
+};
 
+} // namespace
+
+// Two ends that export objects and answer each other's calls with replies far past what may wait
+// unread both read on: an end with calls of its own waiting for the peer's replies is held for its
+// answers only at the higher bound, which these stay under, so the peer's answers to it drain, and so
+// do its own. Every reply arrives, each way.
+TEST(XPCConnectionSharing, TwoEndsThatAnswerEachOthersLargeCallsBothReadOn)
+{
+    TwoAnsweringEnds ends;
+    ASSERT_TRUE(ends.accepted);
     // 16 MiB of replies each way, from two threads an end.
     constexpr int callsAThread = 8;
-    const auto data = std::make_shared<const Data>(Data(1024 * 1024, 'x'));
-    // Counted by replies that may still come once the test gives up: kept by them.
-    auto clientReplies = std::make_shared<std::atomic<int>>(0);
-    auto acceptedReplies = std::make_shared<std::atomic<int>>(0);
-    auto callFrom = [&](const std::shared_ptr<XPCConnection>& end, const std::shared_ptr<std::atomic<int>>& replies) {
-        auto proxy = end->remoteObjectProxy();
-        for (int i = 0; i < callsAThread; ++i)
-            proxy->send("echo:",
-                { 0.5, std::int64_t { i }, true, data, std::string(), CMTime {}, std::make_shared<Settings>() },
-                [replies](auto) { ++*replies; });
-    };
-    {
-        std::array<std::jthread, 4> callers { std::jthread([&] { callFrom(client, clientReplies); }),
-            std::jthread([&] { callFrom(client, clientReplies); }),
-            std::jthread([&] { callFrom(accepted, acceptedReplies); }),
-            std::jthread([&] { callFrom(accepted, acceptedReplies); }) };
-    }
+    ends.callEachOther(callsAThread, std::make_shared<const Data>(Data(1024 * 1024, 'x')));
     constexpr int calls = 2 * callsAThread;
-    EXPECT_TRUE(spinMainLoopUntil([&] { return *clientReplies == calls && *acceptedReplies == calls; }, 60))
-        << clientReplies->load() << " and " << acceptedReplies->load() << " of " << calls << " replies";
-    client->invalidate();
-    accepted->invalidate();
-    listener->invalidate();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return *ends.clientReplies == calls && *ends.acceptedReplies == calls; }, 60))
+        << ends.clientReplies->load() << " and " << ends.acceptedReplies->load() << " of " << calls << " replies";
+}
+
+// Two ends that each leave more of the other's answers unread than the higher bound wait for each
+// other for good: each says so once the same hold has lasted from one look to the next, a bound
+// apart, naming its peer, and says it once.
+TEST(XPCConnectionSharing, TwoEndsThatLeaveEachOthersAnswersUnreadSaySoOnce)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    LogCapture log;
+    TwoAnsweringEnds ends;
+    ASSERT_TRUE(ends.accepted);
+    // 64 MiB of replies each way, twice the higher bound.
+    constexpr int callsAThread = 32;
+    ends.callEachOther(callsAThread, std::make_shared<const Data>(Data(1024 * 1024, 'x')));
+    auto replies = [&] { return std::make_pair(ends.clientReplies->load(), ends.acceptedReplies->load()); };
+    const auto all = std::make_pair(2 * callsAThread, 2 * callsAThread);
+    // Still once neither end reads: no call is handled, no reply arrives.
+    auto progress = [&] {
+        return std::make_tuple(replies(), ends.clientRecorder->callCount(), ends.delegate->recorder(0)->callCount());
+    };
+    waitUntilStill(progress, [&] { return replies() == all; });
+    ASSERT_NE(replies(), all) << "the two ends did not stall";
+    const std::string told = "have read none of each other's answers";
+    EXPECT_EQ(log.count(told), 0u);
+    auto delays = pacing->takeDelays();
+    EXPECT_NE(std::find(delays.begin(), delays.end(), detail::XPCChannel::heldBothWaysTellAfter), delays.end());
+
+    // The first look may find a later hold than the one it was asked for; the next finds the same.
+    pacing->fire();
+    pacing->fire();
+    const auto lines = log.count(told);
+    EXPECT_GE(lines, 1u);
+    const auto peer = "(process " + std::to_string(getpid()) + ")";
+    for (const auto& message : log.messages())
+        if (message.find(told) != std::string::npos)
+            EXPECT_NE(message.find(peer), std::string::npos) << message;
+    for (int i = 0; i < 4; ++i)
+        pacing->fire();
+    EXPECT_LE(log.count(told), 2u) << "an end told it more than once";
 }

@@ -102,7 +102,8 @@ inline std::shared_ptr<const XPCInterface> testInterface()
 }
 
 // Records calls; answers ping with n + 1 and echo with its arguments; never answers "never". With a
-// gate, each "note:" waits for the gate to open before it returns.
+// gate, each "note:" waits for the gate to open before it returns. With an echo answer, echo answers
+// with that data in place of the call's: a small call that asks for a large answer.
 struct Recorder : XPCExportedObject {
     std::mutex mutex;
     std::vector<std::string> calls;
@@ -114,6 +115,7 @@ struct Recorder : XPCExportedObject {
     std::shared_ptr<DispatchQueue> expectedQueue;
     std::shared_ptr<std::latch> gate;
     std::atomic<bool> holding { false };
+    XPCSharedData echoAnswer; // under the mutex
 
     void handleCall(const XPCMethod& method, std::vector<XPCArgumentValue> arguments, XPCReply reply) override
     {
@@ -131,6 +133,8 @@ struct Recorder : XPCExportedObject {
                 numbers.push_back(std::get<std::int64_t>(arguments[0]));
             if (reply && !answers)
                 unanswered.push_back(std::move(reply));
+            if (method.selector == "echo:" && echoAnswer)
+                arguments[3] = echoAnswer;
         }
         if (method.selector == "note:" && gate) {
             holding = true;

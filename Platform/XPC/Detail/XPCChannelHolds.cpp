@@ -1,0 +1,182 @@
+// Where a channel stops reading its peer, and what lets it read again: the frames it handed on, and the
+// answers that wait unwritten.
+#include "Platform/XPC/Detail/XPCChannel.hpp"
+
+#include "Platform/Dispatch/LogPacing.hpp"
+#include "Platform/Foundation/OutOfMemory.hpp"
+
+namespace platform::detail {
+
+XPCChannel::HandedOn::HandedOn(std::shared_ptr<XPCChannel> channel, bool answers)
+    : m_channel(std::move(channel))
+    , m_answers(answers)
+{
+    m_channel->m_framesHandedOn.fetch_add(1, std::memory_order_acq_rel);
+    if (m_answers)
+        m_channel->m_answersHandedOn.fetch_add(1, std::memory_order_seq_cst);
+}
+
+XPCChannel::HandedOn& XPCChannel::HandedOn::operator=(HandedOn&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_channel = std::move(other.m_channel);
+        m_answers = other.m_answers;
+    }
+    return *this;
+}
+
+void XPCChannel::HandedOn::release()
+{
+    auto channel = std::move(m_channel);
+    if (!channel || channel->isEnding())
+        return;
+    // Its answer, if any, is queued now: the channel held for it reads on if the answers unwritten
+    // allow.
+    if (m_answers && channel->m_answersHandedOn.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        channel->takeAnswersHold();
+    // A channel held for them reads again once half are let go, not at the first: a turn then reads
+    // many frames, rather than one for each let go, each a turn of the loop. Nothing here allocates: a
+    // frame is let go where memory may have run out, from a destructor, and its resume was made ready
+    // when the hold was set.
+    if (channel->m_framesHandedOn.fetch_sub(1, std::memory_order_seq_cst) - 1 > framesHandedOnToResume
+        || !channel->m_framesResume.load(std::memory_order_seq_cst))
+        return;
+    if (std::unique_ptr<XPCIOLoop::Prepared> resume {
+            channel->m_framesResume.exchange(nullptr, std::memory_order_seq_cst) })
+        XPCIOLoop::shared().post(*resume);
+}
+
+void XPCChannel::takeAnswersHold()
+{
+    if (answersPastBound() || !m_answersResume.load(std::memory_order_seq_cst))
+        return;
+    if (std::unique_ptr<XPCIOLoop::Prepared> resume { m_answersResume.exchange(nullptr, std::memory_order_seq_cst) })
+        XPCIOLoop::shared().post(*resume);
+}
+
+std::unique_ptr<XPCIOLoop::Prepared> XPCChannel::makeResume()
+{
+    // The loop keeps a channel that is not ended alive; one ended needs no resume.
+    return std::make_unique<XPCIOLoop::Prepared>([weak = weak_from_this()] {
+        if (auto channel = weak.lock())
+            channel->serve(kResume | XPCIOLoop::kOneShotDelivery);
+    });
+}
+
+bool XPCChannel::prepareFramesResume()
+{
+    if (m_spareFramesResume || m_framesHandedOn.load(std::memory_order_seq_cst) < maximumFramesHandedOn)
+        return true;
+    return ranWithinMemory([&] { m_spareFramesResume = makeResume(); });
+}
+
+bool XPCChannel::tooManyFramesHandedOn()
+{
+    if (m_framesHandedOn.load(std::memory_order_seq_cst) < maximumFramesHandedOn)
+        return false;
+    // A hold still set (this turn's, or one a thread that served before left) keeps its resume.
+    if (!m_framesResume.load(std::memory_order_seq_cst))
+        m_framesResume.store(m_spareFramesResume.release(), std::memory_order_seq_cst);
+    // Enough may have been let go meanwhile, before the hold was set: look again.
+    if (m_framesHandedOn.load(std::memory_order_seq_cst) > framesHandedOnToResume)
+        return true;
+    // Taken back: read on. Else a frame let go took it, and its resume brings this channel back.
+    std::unique_ptr<XPCIOLoop::Prepared> taken { m_framesResume.exchange(nullptr, std::memory_order_seq_cst) };
+    if (!taken)
+        return true;
+    if (!m_spareFramesResume)
+        m_spareFramesResume = std::move(taken);
+    return false;
+}
+
+bool XPCChannel::answerBytesPastBound() const
+{
+    const auto bound = m_awaitsReplies.load(std::memory_order_seq_cst) ? maximumUnreadAnswerBytesAwaitingReplies
+                                                                       : maximumUnreadAnswerBytes;
+    return m_answerBytes.load(std::memory_order_seq_cst) >= bound;
+}
+
+bool XPCChannel::answersPastBound() const
+{
+    return m_answersHandedOn.load(std::memory_order_seq_cst) > 0 || answerBytesPastBound();
+}
+
+bool XPCChannel::heldBothWays() const
+{
+    return m_awaitsReplies.load(std::memory_order_seq_cst)
+        && m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytesAwaitingReplies;
+}
+
+void XPCChannel::watchAnswersHold(std::uint64_t hold)
+{
+    if (m_answersHoldWatched.exchange(true, std::memory_order_seq_cst))
+        return;
+    try {
+        LogPacing::current()->after(heldBothWaysTellAfter, [weak = weak_from_this(), hold] {
+            if (auto channel = weak.lock())
+                channel->lookAtAnswersHold(hold);
+        });
+    } catch (...) {
+        m_answersHoldWatched.store(false, std::memory_order_seq_cst);
+        throw;
+    }
+}
+
+void XPCChannel::lookAtAnswersHold(std::uint64_t seen)
+{
+    // One look is due at a time, and only while holds come: a hold set after this, that finds none
+    // due, asks for its own.
+    m_answersHoldWatched.store(false, std::memory_order_seq_cst);
+    if (isEnding() || !m_answersResume.load(std::memory_order_seq_cst))
+        return;
+    const auto hold = m_answersHolds.load(std::memory_order_seq_cst);
+    if (hold != seen || !heldBothWays()) {
+        // A later hold, or one not both ways yet: looked at a bound on, as a hold set now.
+        ranWithinMemory([&] { watchAnswersHold(hold); });
+        return;
+    }
+    // Told once: a look comes again only with another hold.
+    ranWithinMemory([&] {
+        xpcLogPaced(XPCPeerLine::heldBothWays,
+            "XPC: " + m_label + " and its peer (process " + std::to_string(peerProcessID(m_fd.get()))
+                + ") have read none of each other's answers for " + std::to_string(heldBothWaysTellAfter.count())
+                + " s: each waits for the other, and calls awaiting replies on it wait until it ends");
+    });
+}
+
+bool XPCChannel::answersWaitUnread()
+{
+    // An answer still to be made holds back only the next frame to hand on: without one, the channel
+    // reads on (at most a read beyond the frame), and a call answered at once costs no hold.
+    if (!answersPastBound() || (!answerBytesPastBound() && !m_reader.hasFrame()))
+        return false;
+    // A hold still set (one a thread that served before left) keeps its resume. The one set here is
+    // made now, before the hold: the write or call that takes it, on another thread, may not allocate.
+    if (!m_answersResume.load(std::memory_order_seq_cst)) {
+        if (!m_spareAnswersResume)
+            m_spareAnswersResume = makeResume();
+        m_answersResume.store(m_spareAnswersResume.release(), std::memory_order_seq_cst);
+        watchAnswersHold(m_answersHolds.fetch_add(1, std::memory_order_seq_cst) + 1);
+    }
+    // A write that drained them, or a call of this end, may have looked before the hold was set:
+    // look again.
+    if (answersPastBound())
+        return true;
+    // Taken back: read on. Else a write or a call took it, and its resume brings this channel back.
+    std::unique_ptr<XPCIOLoop::Prepared> taken { m_answersResume.exchange(nullptr, std::memory_order_seq_cst) };
+    if (!taken)
+        return true;
+    m_spareAnswersResume = std::move(taken);
+    return false;
+}
+
+void XPCChannel::awaitReplies(bool awaits)
+{
+    if (m_awaitsReplies.exchange(awaits, std::memory_order_seq_cst) == awaits || !awaits)
+        return;
+    // Held for its answers below the higher bound: reads again, for the replies.
+    takeAnswersHold();
+}
+
+} // namespace platform::detail
