@@ -154,7 +154,12 @@ void MachXPCService::registerListener(std::shared_ptr<XPCListener> listener, con
 {
     DispatchQueue::global()->async(
         [listener = std::move(listener), identifier, hostName, completionHandler = std::move(completionHandler)] {
-            const Result result = registerOnce(listener, identifier, hostName);
+            // Memory that runs out making the registration or reading its answer fails it, for the
+            // client to try again, rather than ending the process from the pool's thread. The failure
+            // without its reason allocates nothing.
+            Result result;
+            if (!ranWithinMemory([&] { result = registerOnce(listener, identifier, hostName); }))
+                ranWithinMemory([&] { result.reason = "there is not enough memory to register"; });
             if (completionHandler)
                 completionHandler(result);
         });
