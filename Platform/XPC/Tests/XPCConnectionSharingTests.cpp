@@ -23,6 +23,7 @@
 
 using namespace platform;
 using namespace xpctest;
+using platform::test::LogCapture;
 using platform::test::spinMainLoopUntil;
 
 namespace {
