@@ -29,14 +29,8 @@ bool allocationFails()
 
 } // namespace
 
-// ThreadSanitizer's runtime keeps operator new to itself; there memory cannot be made to run out here.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define STANDIN_TESTS_KEEP_OPERATOR_NEW
-#endif
-#endif
-
-#ifndef STANDIN_TESTS_KEEP_OPERATOR_NEW
+// This program's own operator new, which can be made to fail: the program holds only tests that need it,
+// so that the others keep the sanitizer's own (and its check of each delete against its new).
 void* operator new(std::size_t size)
 {
     if (!allocationFails()) {
@@ -61,16 +55,12 @@ void operator delete(void* block, const std::nothrow_t&) noexcept
 {
     std::free(block);
 }
-#endif
 
 // Memory that runs out while a call's line is made leaves that line out, said once as soon as the
 // saying can be made, and the record goes on; before, the line's JSON array took memory to destroy in a
 // destructor that may not throw, and the stand-in ended.
 TEST(CallRecordFile, ALineThatCannotBeMadeIsLeftOutAndSaidOnce)
 {
-#ifdef STANDIN_TESTS_KEEP_OPERATOR_NEW
-    GTEST_SKIP() << "allocations cannot be made to fail under ThreadSanitizer";
-#endif
     platform::test::TestFolder folder;
     const auto path = folder.path() / "calls.jsonl";
     std::vector<std::string> said;
