@@ -1,6 +1,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/DispatchSourceRead.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
+#include "Platform/Testing/Flag.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/NoNewThreads.hpp"
 
@@ -9,43 +10,20 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 using namespace platform;
+using platform::test::Flag;
 using namespace std::chrono_literals;
 
 // A process with no room for another thread (its limit of threads, or no memory for a stack) goes on
 // with the threads it has, and says so once. Each case runs in a child that can start no thread from
 // its middle on, as the refusal cannot be undone.
 namespace {
-
-constexpr auto patience = 20s;
-
-class Flag {
-public:
-    void set()
-    {
-        std::lock_guard lock(m_mutex);
-        m_set = true;
-        m_condition.notify_all();
-    }
-    bool wait()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_condition.wait_for(lock, patience, [this] { return m_set; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_condition;
-    bool m_set = false;
-};
 
 DispatchTime soon(std::chrono::milliseconds delay)
 {

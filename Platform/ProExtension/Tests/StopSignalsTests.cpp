@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/BackgroundWork.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/RunLoop.hpp"
+#include "Platform/Testing/Flag.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/NoNewThreads.hpp"
 
@@ -11,35 +12,14 @@
 #include <signal.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 using namespace platform;
+using platform::test::Flag;
 
 namespace {
-
-class Flag {
-public:
-    void set()
-    {
-        std::lock_guard lock(m_mutex);
-        m_set = true;
-        m_condition.notify_all();
-    }
-    bool wait()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_condition.wait_for(lock, std::chrono::seconds(20), [this] { return m_set; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_condition;
-    bool m_set = false;
-};
 
 DispatchTime soon(std::chrono::milliseconds delay)
 {
