@@ -599,11 +599,8 @@ TEST_F(GalleryKeyboardTest, TheMultipleSelectListOpensOnARowAndTakesTheArrows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(tabTo("multipleSelect"));
-        real::key("space");
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
-        auto popoverWindow = controller->popoverWindow();
-        ASSERT_TRUE(popoverWindow && real::waitForWindow(*popoverWindow));
-        ASSERT_TRUE(real::settle());
+        std::shared_ptr<Window> popoverWindow;
+        ASSERT_TRUE(openBySpace(*controller, popoverWindow));
         EXPECT_EQ(popoverWindow->firstResponder(), rows[c.opensOn]);
         EXPECT_EQ(real::focusRingGaps(*rows[c.opensOn]), "") << "no ring round the row with the keyboard";
         for (const auto& step : c.steps) {
@@ -931,10 +928,8 @@ TEST_F(GalleryKeyboardTest, OnlyTheWindowWithTheKeyboardShowsItsRing)
     auto controller = viewPopUp->viewController();
     ASSERT_TRUE(tabTo("viewPopUp"));
     EXPECT_EQ(real::focusRingGaps(*viewPopUp), "");
-    real::key("space");
-    ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
-    auto popoverWindow = controller->popoverWindow();
-    ASSERT_TRUE(popoverWindow && real::waitForWindow(*popoverWindow));
+    std::shared_ptr<Window> popoverWindow;
+    ASSERT_TRUE(openBySpace(*controller, popoverWindow));
     real::key("Tab");
     ASSERT_TRUE(real::settle());
     ringed = popoverWindow->focusRingView();

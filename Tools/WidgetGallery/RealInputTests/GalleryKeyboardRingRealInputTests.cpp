@@ -33,11 +33,8 @@ TEST_F(GalleryKeyboardTest, AListPopoverOpenedByAKeyShowsItsRowsWholeAndItsRingF
         const auto rows = list->buttons();
         ASSERT_EQ(rows.size(), 2u);
         ASSERT_TRUE(tabTo("multipleSelectOptions"));
-        real::key("space");
-        ASSERT_TRUE(test::spinMainLoopUntil([&] { return controller->isShown(); }));
-        auto popoverWindow = controller->popoverWindow();
-        ASSERT_TRUE(popoverWindow && real::waitForWindow(*popoverWindow));
-        ASSERT_TRUE(real::settle());
+        std::shared_ptr<Window> popoverWindow;
+        ASSERT_TRUE(openBySpace(*controller, popoverWindow));
 
         for (const auto& row : rows) {
             SCOPED_TRACE(row->title());

@@ -8,6 +8,7 @@
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
+#include "VURIV/Views/Popover/PopoverViewController.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,21 @@ protected:
                 return ::testing::AssertionFailure() << "the display did not settle";
         }
         return ::testing::AssertionFailure() << "Tab never reached " << name << " in " << stops << " stops";
+    }
+    // Presses Space on the popover button that has the keyboard, as a person does, and waits until its
+    // popover's window is shown and drawn.
+    ::testing::AssertionResult openBySpace(
+        const VURIV::PopoverViewController& controller, std::shared_ptr<platform::Window>& popoverWindow)
+    {
+        platform::test::real::key("space");
+        if (!platform::test::spinMainLoopUntil([&] { return controller.isShown(); }))
+            return ::testing::AssertionFailure() << "Space did not open the popover";
+        popoverWindow = controller.popoverWindow();
+        if (!popoverWindow || !platform::test::real::waitForWindow(*popoverWindow))
+            return ::testing::AssertionFailure() << "the popover's window did not show";
+        if (!platform::test::real::settle())
+            return ::testing::AssertionFailure() << "the display did not settle";
+        return ::testing::AssertionSuccess();
     }
     // Whether a line starting with `start` came after the first `before` lines, within the wait.
     bool reportedSince(std::size_t before, const std::string& start)
