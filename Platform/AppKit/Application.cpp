@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace platform {
 
@@ -227,7 +228,13 @@ bool Application::eventAllowedDuringModal(const Event& event) const
 void Application::sendEvent(const std::shared_ptr<Event>& incoming)
 {
     auto event = incoming;
-    m_currentEvent = event;
+    // Current while it is handled and no longer, so that what a block or a timer does later is not
+    // taken for its answer; a send inside it (a tracking loop's) gives it back as it returns.
+    struct Current {
+        std::shared_ptr<Event>& slot;
+        std::shared_ptr<Event> outer;
+        ~Current() { slot = std::move(outer); }
+    } current { m_currentEvent, std::exchange(m_currentEvent, event) };
     noteInputState(*event);
     for (auto& monitor : std::vector(m_monitors)) {
         if (!monitor->mask.contains(event->type()) || !monitor->handler)

@@ -60,6 +60,8 @@ public:
     // Drops queued events matching `mask` (all of them when `before` is null, else those older).
     void discardEvents(EventMask mask, const Event* before = nullptr);
     std::size_t queuedEventCount() const { return m_queue.size(); }
+    // The event being handled (by sendEvent, or taken by a tracking loop's nextEvent); nothing
+    // between events.
     std::shared_ptr<Event> currentEvent() const { return m_currentEvent; }
 
     // Local monitors see matching events before their windows; a monitor that returns nullptr

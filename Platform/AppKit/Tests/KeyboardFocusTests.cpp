@@ -1,10 +1,12 @@
 // The window as the one owner of keyboard focus: which of the toolkit's focus changes move its first
 // responder, editors of views placed before the window is shown, the key-view loop, and labels.
 #include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/FieldEditor.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/TextView.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/ShownWindowTest.hpp"
 
@@ -215,5 +217,50 @@ TEST_F(KeyboardFocusTest, CtrlTabWalksTheLoopAndOtherChordsDoNot)
             EventType::keyDown, {}, c.flags, Event::uptime(), window->windowNumber(), "\t", "\t", false, 0x30) });
         EXPECT_EQ(window->firstResponder(), c.moves ? second : first);
         EXPECT_EQ(window->focusRingView(), c.moves ? second : nullptr);
+    }
+}
+
+// A sheet shown while a key is being handled shows where its keys go: the button that Return answers,
+// ringed. One that a block shows after the key was handled (an error from work in the background)
+// rings nothing, so that the next Space or Return the person types does not answer it.
+TEST_F(KeyboardFocusTest, OnlyAWindowShownWhileAKeyIsHandledRingsWhereItsKeysGo)
+{
+    struct Case {
+        const char* name;
+        bool whileTheKeyIsHandled; // else by a block queued after it
+    };
+    const Case cases[] = {
+        { "a sheet while the key is handled", true },
+        { "a sheet after it", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shown = Window::make({ 0, 0, 220, 60 }, { StyleMask::titled });
+        auto cancel = std::make_shared<Button>(Rect { 10, 16, 90, 28 });
+        cancel->setKeyEquivalent("\x1b");
+        auto answer = std::make_shared<Button>(Rect { 120, 16, 90, 28 });
+        answer->setKeyEquivalent("\r");
+        shown->contentView()->addSubview(cancel);
+        shown->contentView()->addSubview(answer);
+        auto show = [&] { window->beginSheet(shown); };
+        auto monitor = app->addLocalMonitorForEvents(EventMask::of(EventType::keyDown), [&](const auto& event) {
+            if (c.whileTheKeyIsHandled)
+                show();
+            return event;
+        });
+        deliver({ Event::keyEvent(
+                      EventType::keyDown, {}, {}, Event::uptime(), window->windowNumber(), "a", "a", false, 0x00),
+            Event::keyEvent(
+                EventType::keyUp, {}, {}, Event::uptime(), window->windowNumber(), "a", "a", false, 0x00) });
+        app->removeMonitor(monitor);
+        if (!c.whileTheKeyIsHandled) {
+            DispatchQueue::main()->async(show);
+            ASSERT_TRUE(test::spinMainLoopUntil([&] { return shown->isVisible(); }));
+        }
+        ASSERT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->focusRingView().get(), c.whileTheKeyIsHandled ? answer.get() : nullptr);
+        EXPECT_EQ(shown->firstResponder() == answer, c.whileTheKeyIsHandled);
+        window->endSheet(shown, ModalResponse::cancel);
+        shown->close();
     }
 }
