@@ -350,6 +350,7 @@ std::shared_ptr<ModalSession> Application::beginModalSession(const std::shared_p
         // It belongs to the window the person works in, as a dialog of the desktop does.
         window->setModalPanel(true, keyWindow());
         window->makeKeyAndOrderFront();
+        window->showWhereKeysGoWhenOpenedByAKey();
     }
     return session;
 }

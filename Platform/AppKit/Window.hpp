@@ -481,6 +481,8 @@ private:
     void viewNeedsLayout(View& view);
     // Shows the first of the sheets waiting on this window.
     void presentSheet();
+    // A sheet or modal window just shown while a key is being handled rings where its keys go.
+    void showWhereKeysGoWhenOpenedByAKey();
     // The window's frame follows the title bar it gains or loses as a sheet; the content stays.
     void setSheetParent(const std::shared_ptr<Window>& parent);
     // The window's effective appearance may be another now (its own, its sheet parent's, the

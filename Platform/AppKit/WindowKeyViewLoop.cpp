@@ -1,8 +1,11 @@
 #include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Window.hpp"
 
+#include "Platform/AppKit/Application.hpp"
+#include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/ClipView.hpp"
 #include "Platform/AppKit/Detail/WindowSurfaceBridge.hpp"
+#include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/ScrollView.hpp"
 #include "Platform/AppKit/Toolbar.hpp"
 #include "Platform/AppKit/View.hpp"
@@ -127,6 +130,31 @@ bool Window::selectKeyViewByKeyboard(const std::shared_ptr<View>& view)
     // The keyboard came by Tab: the view shows that it has it.
     showFocusRing(view);
     return true;
+}
+
+void Window::showWhereKeysGoWhenOpenedByAKey()
+{
+    // Shown while a key is handled, the window shows at once where its keys go, as a popover does:
+    // its first responder ringed, or else the button that Return answers (a ringed button takes
+    // Return, so ringing another would change the answer), as a dialog on this desktop gives its
+    // default button the focus, or else the stop that Tab reaches first. A window a block or a timer
+    // shows later, after the key was handled, rings nothing: the next Space would answer it.
+    const auto event = Application::shared()->currentEvent();
+    if (!event || (event->type() != EventType::keyDown && event->type() != EventType::keyUp))
+        return;
+    if (auto holder = std::dynamic_pointer_cast<View>(firstResponder()); holder && holder->window().get() == this) {
+        selectKeyViewByKeyboard(holder);
+        return;
+    }
+    const auto loop = keyViewLoop();
+    const auto answersReturn = std::find_if(loop.begin(), loop.end(), [](const std::shared_ptr<View>& view) {
+        auto* button = dynamic_cast<const Button*>(view.get());
+        return button && button->keyEquivalent() == "\r" && button->keyEquivalentModifierMask().isEmpty();
+    });
+    if (answersReturn != loop.end())
+        selectKeyViewByKeyboard(*answersReturn);
+    else
+        selectKeyView(true);
 }
 
 void Window::viewWillHide(View& view)

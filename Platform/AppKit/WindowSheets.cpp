@@ -1,8 +1,5 @@
 #include "Platform/AppKit/Window.hpp"
 
-#include "Platform/AppKit/Application.hpp"
-#include "Platform/AppKit/Button.hpp"
-#include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/Screen.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/Graphics/Animation.hpp"
@@ -80,28 +77,8 @@ void Window::presentSheet()
     sheet->setFrame(frame, true);
     if (auto d = delegate())
         d->windowWillBeginSheet(*this);
-    const auto event = Application::shared()->currentEvent();
-    const bool byKey = event && (event->type() == EventType::keyDown || event->type() == EventType::keyUp);
     sheet->makeKeyAndOrderFront();
-    // Opened by a key, it shows at once where the keys go, as a popover does: its first responder
-    // ringed, or else the button that Return answers (a ringed button takes Return, so ringing another
-    // would change the sheet's answer), as a dialog on this desktop gives its default button the
-    // focus, or else the stop that Tab reaches first.
-    if (!byKey)
-        return;
-    if (auto holder = std::dynamic_pointer_cast<View>(sheet->firstResponder()); holder && holder->window() == sheet) {
-        sheet->selectKeyViewByKeyboard(holder);
-        return;
-    }
-    const auto loop = sheet->keyViewLoop();
-    const auto answersReturn = std::find_if(loop.begin(), loop.end(), [](const std::shared_ptr<View>& view) {
-        auto* button = dynamic_cast<const Button*>(view.get());
-        return button && button->keyEquivalent() == "\r" && button->keyEquivalentModifierMask().isEmpty();
-    });
-    if (answersReturn != loop.end())
-        sheet->selectKeyViewByKeyboard(*answersReturn);
-    else
-        sheet->selectKeyView(true);
+    sheet->showWhereKeysGoWhenOpenedByAKey();
 }
 
 void Window::setSheetParent(const std::shared_ptr<Window>& parent)

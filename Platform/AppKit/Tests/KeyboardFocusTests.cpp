@@ -220,18 +220,22 @@ TEST_F(KeyboardFocusTest, CtrlTabWalksTheLoopAndOtherChordsDoNot)
     }
 }
 
-// A sheet shown while a key is being handled shows where its keys go: the button that Return answers,
-// ringed. One that a block shows after the key was handled (an error from work in the background)
-// rings nothing, so that the next Space or Return the person types does not answer it.
+// A sheet or a modal window shown while a key is being handled shows where its keys go: the button
+// that Return answers, ringed. One that a block shows after the key was handled (an error from work
+// in the background) rings nothing, so that the next Space or Return the person types does not answer
+// it.
 TEST_F(KeyboardFocusTest, OnlyAWindowShownWhileAKeyIsHandledRingsWhereItsKeysGo)
 {
     struct Case {
         const char* name;
+        bool modal; // else a sheet of the window
         bool whileTheKeyIsHandled; // else by a block queued after it
     };
     const Case cases[] = {
-        { "a sheet while the key is handled", true },
-        { "a sheet after it", false },
+        { "a sheet while the key is handled", false, true },
+        { "a sheet after it", false, false },
+        { "a modal window while the key is handled", true, true },
+        { "a modal window after it", true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +246,13 @@ TEST_F(KeyboardFocusTest, OnlyAWindowShownWhileAKeyIsHandledRingsWhereItsKeysGo)
         answer->setKeyEquivalent("\r");
         shown->contentView()->addSubview(cancel);
         shown->contentView()->addSubview(answer);
-        auto show = [&] { window->beginSheet(shown); };
+        std::shared_ptr<ModalSession> session;
+        auto show = [&] {
+            if (c.modal)
+                session = app->beginModalSession(shown);
+            else
+                window->beginSheet(shown);
+        };
         auto monitor = app->addLocalMonitorForEvents(EventMask::of(EventType::keyDown), [&](const auto& event) {
             if (c.whileTheKeyIsHandled)
                 show();
@@ -260,7 +270,10 @@ TEST_F(KeyboardFocusTest, OnlyAWindowShownWhileAKeyIsHandledRingsWhereItsKeysGo)
         ASSERT_TRUE(shown->isVisible());
         EXPECT_EQ(shown->focusRingView().get(), c.whileTheKeyIsHandled ? answer.get() : nullptr);
         EXPECT_EQ(shown->firstResponder() == answer, c.whileTheKeyIsHandled);
-        window->endSheet(shown, ModalResponse::cancel);
+        if (session)
+            app->endModalSession(session);
+        else
+            window->endSheet(shown, ModalResponse::cancel);
         shown->close();
     }
 }

@@ -1,5 +1,5 @@
 // Where the keyboard goes shows at once on the screen, as the keys move it: the first stop of a list
-// popover or a sheet opened by a key ringed whole, the ring following its view when the list lays itself
+// popover, a sheet or a dialog opened by a key ringed whole, the ring following its view when the list lays itself
 // out again.
 #include "GalleryKeyboardTest.hpp"
 
@@ -7,6 +7,7 @@
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpButton.hpp"
 #include "VURIV/Controls/PopUpButton/MultipleSelectViewPopUpController.hpp"
 
+#include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/Window.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
@@ -103,5 +104,54 @@ TEST_F(GalleryKeyboardTest, ASheetOpenedByAKeyRingsWhereItsKeysGo)
             if (std::string(answer) == "Return")
                 EXPECT_TRUE(reportedSince(before, c.onReturn)) << ::testing::PrintToString(gallery->log().lines());
         }
+    }
+}
+
+// The confirmation, modal for the application, opened by a click rings nothing; opened by a key it
+// rings where its keys go, as a sheet does: the button that Return answers, whole and at once, so
+// that Return still gives its answer.
+TEST_F(GalleryKeyboardTest, AModalDialogOpenedByAKeyRingsWhereItsKeysGo)
+{
+    ASSERT_NO_FATAL_FAILURE(show("dialogs"));
+    auto opener = gallery->widget("showConfirm");
+    ASSERT_TRUE(opener);
+    struct Case {
+        bool byKey; // else by a click
+        const char* answer;
+        const char* reported;
+    };
+    for (const auto& c : { Case { false, "Escape", "confirm 0" }, Case { true, "Return", "confirm 1" } }) {
+        SCOPED_TRACE(c.byKey ? "Space" : "a click");
+        // Read inside the dialog's loop, which the click or key that opened it runs.
+        std::shared_ptr<View> ringed;
+        std::string ringGaps;
+        bool ringedHasTheKeyboard = false;
+        whenTheModalWindowShows([&](Window& modal) {
+            if (!real::settle())
+                return;
+            ringed = modal.focusRingView();
+            if (ringed) {
+                ringGaps = real::focusRingGaps(*ringed);
+                ringedHasTheKeyboard = modal.firstResponder() == ringed;
+            }
+            real::key(c.answer);
+        });
+        const auto before = gallery->log().lines().size();
+        if (c.byKey) {
+            ASSERT_TRUE(tabTo("showConfirm"));
+            real::key("space");
+        } else {
+            real::click(real::screenPoint(*opener));
+        }
+        ASSERT_TRUE(reportedSince(before, c.reported)) << ::testing::PrintToString(gallery->log().lines());
+        if (!c.byKey) {
+            EXPECT_FALSE(ringed) << "a clicked dialog rang a stop";
+            continue;
+        }
+        ASSERT_TRUE(ringed) << "the dialog opened with nothing ringed";
+        auto button = std::dynamic_pointer_cast<Button>(ringed);
+        EXPECT_EQ(button ? button->title() : "", "Yes");
+        EXPECT_TRUE(ringedHasTheKeyboard);
+        EXPECT_EQ(ringGaps, "");
     }
 }

@@ -32,7 +32,6 @@
 #include "Platform/AppKit/SplitView.hpp"
 #include "Platform/AppKit/TextField.hpp"
 #include "Platform/AppKit/TextView.hpp"
-#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 #include "Platform/Testing/RealInput.hpp"
 #include "Platform/Testing/ShownPopups.hpp"
@@ -76,24 +75,6 @@ std::size_t goldPixels(const std::vector<unsigned>& pixels)
         const int red = int(p >> 16 & 0xff), blue = int(p & 0xff);
         return red - blue > 60;
     }));
-}
-
-// Answers the application-modal window with Escape once it shows, from inside its modal loop.
-void escapeTheModalWindowWhenItShows(int triesLeft = 500)
-{
-    DispatchQueue::main()->asyncAfter(DispatchTime::now() + 0.01, [triesLeft] {
-        auto modal = Application::shared()->modalWindow();
-        if (!modal) {
-            if (triesLeft > 0)
-                escapeTheModalWindowWhenItShows(triesLeft - 1);
-            return;
-        }
-        if (!real::waitForWindow(*modal))
-            return;
-        real::focusWindow(*modal);
-        if (real::settle())
-            real::key("Escape");
-    });
 }
 
 } // namespace
@@ -280,7 +261,11 @@ TEST_F(GalleryRealInputTest, AButtonThatOpensADialogOnMouseDownIsNotLitOnceItClo
             ASSERT_TRUE(openTheSheetOf(*opener));
             ASSERT_TRUE(answerTheSheet("Escape"));
         } else {
-            escapeTheModalWindowWhenItShows();
+            whenTheModalWindowShows([](Window& modal) {
+                real::focusWindow(modal);
+                if (real::settle())
+                    real::key("Escape");
+            });
             real::click(real::screenPoint(*opener));
             ASSERT_TRUE(logged("confirm 0"));
         }

@@ -8,6 +8,7 @@
 
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Graphics/Color.hpp"
 #include "Platform/Testing/MainLoop.hpp"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +84,23 @@ protected:
         if (!platform::test::spinMainLoopUntil([&] { return window->attachedSheet() == nullptr; }))
             return ::testing::AssertionFailure() << "the sheet stayed after " << key;
         return ::testing::AssertionSuccess();
+    }
+
+    // Once the application-modal window shows, acts on it from inside its modal loop, which the
+    // click or key that opened it runs; looks every 10 ms, for 5 s at most.
+    static void whenTheModalWindowShows(std::function<void(platform::Window&)> act, int triesLeft = 500)
+    {
+        platform::DispatchQueue::main()->asyncAfter(
+            platform::DispatchTime::now() + 0.01, [act = std::move(act), triesLeft]() mutable {
+                auto modal = platform::Application::shared()->modalWindow();
+                if (!modal) {
+                    if (triesLeft > 0)
+                        whenTheModalWindowShows(std::move(act), triesLeft - 1);
+                    return;
+                }
+                if (platform::test::real::waitForWindow(*modal))
+                    act(*modal);
+            });
     }
 
     std::unique_ptr<WidgetGallery::GalleryWindow> gallery;
