@@ -9,6 +9,7 @@
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/MainLoop.hpp"
 
@@ -429,15 +430,31 @@ TEST_F(RangeSliderTest, WithTextsAClickPlacesTheNearerEndAlongTheBar)
     }
 }
 
-// The texts take the text colour of the colour set, at set-up and at every write of a set; the
-// default set's follows the window's look, so that they read on a light window as on a dark one.
+// The texts take the text colour of the colour set, at set-up and at every write of a set. The default
+// set's is the palette's text colour, exactly, in the dark look; on a light window a dark text stands
+// in for it, so that they read there as on a dark one.
 TEST_F(RangeSliderTest, TheTextsTakeTheTextColourOfEachColourSetWritten)
 {
     using Key = QRVKUI::ComponentColor::Key;
     const auto texts = { slider->lowerTextLayer(), slider->upperTextLayer() };
-    EXPECT_TRUE(slider->colors()->get(Key::text).unselected.isDynamic());
-    for (const auto& layer : texts)
-        EXPECT_EQ(layer->foregroundColor(), slider->colors()->get(Key::text).unselected);
+    EXPECT_EQ(slider->colors()->get(Key::text).unselected, MUVColor::textColor());
+    for (const char* name : { Appearance::darkAquaName, Appearance::aquaName }) {
+        SCOPED_TRACE(name);
+        const auto look = Appearance::named(name);
+        slider->setAppearance(look);
+        // As drawn in that look.
+        Appearance::Scope drawn(look);
+        for (const auto& layer : texts) {
+            const Color text = layer->foregroundColor().concrete();
+            if (look->isDark()) {
+                EXPECT_EQ(text, MUVColor::textColor()) << text;
+            } else {
+                EXPECT_LT(text.whiteComponent(), 0.2) << text;
+                EXPECT_GT(text.alphaComponent(), 0.8) << text;
+            }
+        }
+    }
+    slider->setAppearance(nullptr);
     auto colors = std::make_shared<QRVKUI::ComponentColor>();
     for (const Color written : { Color::sRGB(1, 0, 0), Color::sRGB(0, 1, 0) }) {
         // The same set changed in place and written again recolours them too.

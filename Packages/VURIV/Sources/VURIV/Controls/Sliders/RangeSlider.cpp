@@ -2,11 +2,13 @@
 
 #include "VURIV/Appearance/MUVComponentColor.hpp"
 
+#include "MUVUtils/Skin/MUVColor.hpp"
 #include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Coder.hpp"
 #include "Platform/AppKit/Event.hpp"
 #include "Platform/AppKit/KeyCode.hpp"
 #include "Platform/AppKit/Window.hpp"
+#include "Platform/Graphics/Appearance.hpp"
 #include "QRVKUtils/Extensions/AppKit/FontExtensions.hpp"
 #include "QRVKUtils/Extensions/QuartzCore/LayerExtensions.hpp"
 #include "QRVKUtils/Logging/Log.hpp"
@@ -21,6 +23,7 @@ namespace VURIV {
 using namespace platform;
 using Key = QRVKUI::ComponentColor::Key;
 namespace Log = QRVKUtils::Log;
+using MUVUtils::MUVColor;
 
 namespace {
 
@@ -30,15 +33,6 @@ namespace {
 
     // Half the width of what the focus ring goes round at the keyed end.
     constexpr double keyedEndHalfWidth = 4;
-
-    // The library's colour set, with a text colour that follows the window's look: the palette's
-    // light text would vanish on a light window.
-    std::shared_ptr<QRVKUI::ComponentColor> defaultColors()
-    {
-        auto colors = std::make_shared<MUVComponentColor>();
-        colors->set(Key::text, { colors->get(Key::text).selected, Color::controlTextColor() });
-        return colors;
-    }
 
     std::shared_ptr<QRVKUI::ActionCATextLayer> makeTextLayer()
     {
@@ -71,7 +65,7 @@ RangeSlider::RangeSlider(const Rect& frame)
     : LayerControl(frame)
     , m_lowerTextLayer(makeTextLayer())
     , m_upperTextLayer(makeTextLayer())
-    , m_colors(defaultColors())
+    , m_colors(std::make_shared<MUVComponentColor>())
 {
     setUp();
 }
@@ -80,7 +74,7 @@ RangeSlider::RangeSlider(const Coder& coder)
     : LayerControl(coder)
     , m_lowerTextLayer(makeTextLayer())
     , m_upperTextLayer(makeTextLayer())
-    , m_colors(defaultColors())
+    , m_colors(std::make_shared<MUVComponentColor>())
 {
     setUp();
     if (auto places = coder.decodeInteger("decimalPlaces")) {
@@ -123,8 +117,19 @@ void RangeSlider::updateColors()
 {
     m_backgroundLayer->setBackgroundColor(m_colors->get(Key::background).unselected);
     m_activeLayer->setBackgroundColor(m_colors->get(Key::stroke).selected);
-    m_lowerTextLayer->setForegroundColor(m_colors->get(Key::text).unselected);
-    m_upperTextLayer->setForegroundColor(m_colors->get(Key::text).unselected);
+    // The palette's text colour is light, for the dark look: on a light window, where it would
+    // vanish, the control text colour (dark there) stands in for it.
+    auto text = m_colors->get(Key::text).unselected;
+    const auto look = effectiveAppearance();
+    if (look && !look->isDark() && text == MUVColor::textColor())
+        text = Color::controlTextColor();
+    m_lowerTextLayer->setForegroundColor(text);
+    m_upperTextLayer->setForegroundColor(text);
+}
+
+void RangeSlider::viewDidChangeEffectiveAppearance()
+{
+    updateColors();
 }
 
 void RangeSlider::setColors(std::shared_ptr<QRVKUI::ComponentColor> colors)

@@ -46,7 +46,8 @@ public:
     const std::string& valueLabel() const { return m_valueLabel; }
     virtual void setValueLabel(std::string label) { m_valueLabel = std::move(label); }
     // The bar's colours and the texts' (the text entry's unselected colour); every write recolours.
-    // The default set's text colour follows the window's look.
+    // A fresh slider has the library's default set; on a light window the control text colour stands
+    // in for the palette's light text colour, which would vanish there.
     const std::shared_ptr<QRVKUI::ComponentColor>& colors() const { return m_colors; }
     virtual void setColors(std::shared_ptr<QRVKUI::ComponentColor> colors);
     // Moves one end to a value of the output range, kept between the range's bound and the other
@@ -89,6 +90,7 @@ public:
 private:
     void setUp();
     void updateColors();
+    void viewDidChangeEffectiveAppearance() override;
     void layout() override;
     void updateTexts();
     double fraction(const platform::Event& event) const;
