@@ -9,6 +9,7 @@
 #include "Platform/Testing/BinaryPropertyLists.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,10 @@ void writeSeeds(const std::filesystem::path& folder)
         { "list", Value(ValueArray { Value(1), Value(ValueDictionary {}) }) } });
     write("every-binary", PropertyList::write(every, PropertyList::Format::binary));
     write("every-xml", PropertyList::write(every, PropertyList::Format::xml));
+    // Not a number, which both readers accept: read back, it is the same value.
+    Value notANumber(ValueArray { Value(std::nan("")), Value(-std::nan("")) });
+    write("nan-binary", PropertyList::write(notANumber, PropertyList::Format::binary));
+    write("nan-xml", PropertyList::write(notANumber, PropertyList::Format::xml));
     for (const auto& [name, text] : fuzz::hostileXML("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                                                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"",
              "<plist version=\"1.0\"><true/></plist>"))
@@ -163,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         // Binary refers again to what the reader shared, so it is written in proportion to the input.
         auto binary = PropertyList::write(value, PropertyList::Format::binary);
         if (!(PropertyList::read(binary) == value))
-            std::abort(); // what was read does not survive a round trip
+            std::abort(); // what was read does not survive a round trip (any NaN equals any NaN)
         // XML cannot refer to an object again: a value that shares much is written out at every
         // reference, so only values in proportion to the input take that way.
         const std::size_t xmlValues = 1024 + 16 * size;

@@ -203,6 +203,12 @@ bool Value::operator==(const Value& other) const
         return *arrayValue() == *other.arrayValue();
     case Kind::dictionary:
         return *dictionaryValue() == *other.dictionaryValue();
+    case Kind::real: {
+        // A stored NaN is the same value as another NaN, whatever its payload: otherwise a value
+        // holding one would never equal itself, and every check of whether it changed would say yes.
+        const double a = *realValue(), b = *other.realValue();
+        return a == b || (std::isnan(a) && std::isnan(b));
+    }
     default:
         return m_storage == other.m_storage;
     }

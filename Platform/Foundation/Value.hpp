@@ -280,7 +280,8 @@ public:
     // Description in the platform's style, for logs.
     std::string description() const;
 
-    // Equal kinds and contents, whether shared or not.
+    // Equal kinds and contents, whether shared or not. Any NaN equals any NaN (and 0.0 equals -0.0):
+    // this says whether two stored values are the same, not how numbers compare.
     bool operator==(const Value& other) const;
 
 private:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,24 @@ TEST_F(TextFieldTest, TabAndShiftTabEndTheSessionAndMoveAlongTheKeyViewLoop)
     controller->view()->addSubview(label);
     EXPECT_FALSE(window->makeFirstResponder(label));
     EXPECT_EQ(label->currentEditor(), nullptr);
+}
+
+// A field that sends its action when an edit ends sends none for an edit that left its value as it
+// was, whatever the value holds (a number that is not one included).
+TEST_F(TextFieldTest, AnEditThatChangesNothingSendsNoActionAtItsEnd)
+{
+    field->textFieldCell().setSendsActionOnEndEditing(true);
+    for (const auto& value : { Value("rain"), Value(42), Value(std::nan("")) }) {
+        field->setObjectValue(value);
+        field->selectText();
+        window->makeFirstResponder(nullptr);
+        EXPECT_EQ(controller->searches, std::vector<std::string> {}) << value.description();
+        controller->searches.clear();
+    }
+    field->selectText();
+    field->currentEditor()->typeText("snow");
+    window->makeFirstResponder(nullptr);
+    EXPECT_EQ(controller->searches, (std::vector<std::string> { "snow" }));
 }
 
 TEST_F(TextFieldTest, FormatterRefusalKeepsTheValueFromBeforeTheSession)

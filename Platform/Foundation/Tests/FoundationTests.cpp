@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 using namespace platform;
@@ -24,6 +25,7 @@ Value sampleValue()
         { "bytes", Value(Data { 0, 1, 2, 255 }) },
         { "when", Value(Date { 123456 }) }, // XML dates keep whole seconds
         { "list", Value(ValueArray { Value(1), Value("two"), Value(ValueDictionary {}) }) },
+        { "notANumber", Value(std::nan("")) },
     });
 }
 
@@ -56,6 +58,29 @@ TEST(ValueDictionary, KeepsItsMembersInKeyOrderEachKeyOnce)
     // Of members gathered in any order, the last of a repeated key.
     auto gathered = ValueDictionary::fromMembers({ { "z", 1 }, { "x", 2 }, { "z", 3 }, { "y", 4 }, { "x", 5 } });
     EXPECT_EQ(keysAndValues(gathered), "x=5 y=4 z=3 ");
+}
+
+// Equal is the same stored value: kinds apart, contents compared, any NaN the same as another.
+TEST(Value, EqualsTheSameKindAndContentsWithEveryNaNTheSame)
+{
+    const double nan = std::nan("");
+    struct Case {
+        Value a, b;
+        bool equal;
+    } cases[] = {
+        { Value(nan), Value(nan), true },
+        { Value(nan), Value(-std::nan("1")), true },
+        { Value(ValueArray { Value(nan) }), Value::sharing(Value(ValueArray { Value(nan) })), true },
+        { Value(ValueDictionary { { "x", Value(nan) } }), Value(ValueDictionary { { "x", Value(nan) } }), true },
+        { Value(0.0), Value(-0.0), true },
+        { Value(nan), Value(1.0), false },
+        { Value(nan), Value(), false },
+        { Value(1), Value(1.0), false },
+    };
+    for (const auto& [a, b, equal] : cases) {
+        EXPECT_EQ(a == b, equal) << a.description() << " vs " << b.description();
+        EXPECT_EQ(b == a, equal) << b.description() << " vs " << a.description();
+    }
 }
 
 TEST(PropertyList, RoundTripsEveryKindInBothFormatsAndDetectsTheFormat)
