@@ -524,7 +524,8 @@ private:
     // A press or a typed key puts the tooltip away, shown or still waiting: it stays away until the
     // pointer has left the view it explains, as on this desktop. `location` is where a press came.
     void dismissToolTip(std::optional<Point> location);
-    // The pointer left the window: the next view it rests on shows its tooltip afresh.
+    // The pointer left the window: the next view it rests on shows its tooltip afresh, and no tooltip
+    // shows here until it moves in again.
     void forgetToolTipView();
     // Shows the tooltip of the view under the pointer at the pointer's last place.
     void showToolTipNow(const View& view);
@@ -583,7 +584,8 @@ private:
     bool m_cursorRectsEnabled = true;
     bool m_cursorRectsValid = false;
     std::weak_ptr<View> m_toolTipView;
-    // Where the pointer last moved in the window, and whether the tooltip of m_toolTipView shows.
+    // Where the pointer last moved in the window (none once it left), and whether the tooltip of
+    // m_toolTipView shows.
     std::optional<Point> m_toolTipLocation;
     bool m_toolTipShown = false;
     // A press or a key put m_toolTipView's tooltip away (dismissToolTip).

@@ -418,6 +418,8 @@ void Window::forgetToolTipView()
         if (auto* shown = surface())
             shown->showToolTip({}, 0, 0);
     m_toolTipView.reset();
+    // A tooltip that changes later is not the one the pointer rests on: it shows nothing.
+    m_toolTipLocation.reset();
     m_toolTipShown = false;
     m_toolTipDismissed = false;
 }

@@ -109,6 +109,53 @@ bool pastToolTipDelay()
 
 } // namespace
 
+// Once the pointer has left the window, a tooltip that changes there shows nothing (the status logo's
+// tip changes as the main application goes and comes): not over the view the pointer left, whether it
+// went out of every window or into another window of the program.
+TEST(ToolTipRealInput, AToolTipThatChangesAfterThePointerLeftItsWindowStaysHidden)
+{
+    MUV_REQUIRE_REAL_DISPLAY();
+    Application::shared();
+    std::shared_ptr<View> target;
+    auto window = windowWithToolTip(200, "Connected", target);
+    ASSERT_TRUE(window);
+    auto other = Window::make(Rect(700, 300, 300, 200), { StyleMask::titled });
+    other->setContentView(std::make_shared<View>(Rect(0, 0, 300, 200)));
+    other->orderFront();
+    ASSERT_TRUE(real::waitForWindow(*other));
+
+    const struct {
+        const char* name;
+        real::ScreenPoint away;
+    } cases[] = {
+        { "out of every window", { 5, 5 } },
+        { "into another window", real::screenPoint(*other->contentView()) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back in from outside, each move handled before the next: the toolkit reports no move that
+        // comes on at once after the pointer's entry.
+        real::moveTo(real::screenPoint(*target, { 30, 30 }));
+        ASSERT_TRUE(real::settle());
+        real::moveTo(real::screenPoint(*target));
+        ASSERT_TRUE(real::settle());
+        const std::string shown = target->toolTip();
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return real::shownToolTip() == shown; }, 10)) << real::shownToolTip();
+        real::moveTo(c.away);
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(test::spinMainLoopUntil([&] { return real::shownToolTip().empty(); }, 10)) << "the tooltip stayed";
+
+        target->setToolTip(shown == "Connected" ? "Disconnected" : "Connected");
+        ASSERT_TRUE(real::settle());
+        ASSERT_TRUE(pastToolTipDelay());
+        EXPECT_EQ(real::shownToolTip(), "") << "a tooltip showed with the pointer away from its view";
+    }
+    real::moveTo({ 5, 5 });
+    other->close();
+    window->close();
+    test::spinMainLoopUntilQueuedWorkRan();
+}
+
 // A tooltip put away by a press or a typed key stays away while the pointer stays on its view, under
 // a window manager too (whose grab on a click brings crossing and motion events after it), also when
 // the pointer moves within the view and when the press came before the tooltip showed. Typing into a

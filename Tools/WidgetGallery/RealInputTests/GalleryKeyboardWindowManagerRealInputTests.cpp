@@ -89,9 +89,9 @@ TEST_F(GalleryWindowTest, UnderAWindowManagerAClickTakesTheKeyboardFromTheTabbed
 }
 
 // The portable panel detached and docked back by its button from the keyboard: the keyboard stays on
-// the button, back in the gallery's window with the panel and ringed there, so that Space detaches the
-// panel again rather than the walk starting over.
-TEST_F(GalleryWindowTest, UnderAWindowManagerAPanelDockedByKeysKeepsTheKeyboard)
+// the button each way, in the panel's own window and back in the gallery's with the panel, ringed
+// there, so that Space docks the panel or detaches it again rather than the walk starting over.
+TEST_F(GalleryWindowTest, UnderAWindowManagerAPanelDetachedAndDockedByKeysKeepsTheKeyboard)
 {
     std::optional<real::RunningWindowManager> manager;
     MUV_START_WINDOW_MANAGER(manager);
@@ -114,6 +114,10 @@ TEST_F(GalleryWindowTest, UnderAWindowManagerAPanelDockedByKeysKeepsTheKeyboard)
     auto own = panel->window();
     ASSERT_TRUE(real::waitForWindow(*own));
     ASSERT_TRUE(test::spinMainLoopUntil([&] { return real::hasInputFocus(*own) && own->isKeyWindow(); }, 5));
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(own->firstResponder() == button) << "the keyboard did not go with the panel's button";
+    EXPECT_EQ(real::focusRingGaps(*button), "") << "no ring round the panel's button in its own window";
+    // Where it did not, Tab brings it, so that docking by keys is still tried.
     ASSERT_NO_FATAL_FAILURE(tabToTheButton(*own));
 
     real::key("space");

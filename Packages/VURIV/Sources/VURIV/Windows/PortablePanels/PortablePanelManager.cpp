@@ -6,6 +6,7 @@
 
 #include "MUVIcon/Menu.hpp"
 
+#include "Platform/AppKit/Application.hpp"
 #include "Platform/AppKit/Button.hpp"
 #include "Platform/AppKit/View.hpp"
 #include "Platform/AppKit/Window.hpp"
@@ -111,17 +112,14 @@ void PortablePanelManager::setWindowMode(DockableWindowMode mode)
     dockItem()->setTitle(menuTitle(mode));
     dockItem()->setState(mode != DockableWindowMode::docked ? ControlStateValue::on : ControlStateValue::off);
     detachButton()->setImage(mode != DockableWindowMode::docked ? m_dockIcon : m_detachIcon);
-    // The view of the panel that has the keyboard in the panel's own window, where it is docked from
-    // there: the keyboard goes back with it, as a docked widget keeps the focus.
-    auto shown = m_shownView.lock();
-    auto from = shown && mode == DockableWindowMode::docked ? shown->window() : nullptr;
-    auto keyed = from && from->isKeyWindow() ? std::dynamic_pointer_cast<View>(from->firstResponder()) : nullptr;
-    if (keyed && !keyed->isDescendantOf(shown.get()))
-        keyed = nullptr;
+    // The view of the panel that has the keyboard in the window the panel leaves, while that window
+    // is key: the keyboard goes with it, as a docked or floated widget keeps the focus.
+    auto from = Application::shared()->keyWindow();
+    auto keyed = from ? std::dynamic_pointer_cast<View>(from->firstResponder()) : nullptr;
     const bool ringed = keyed && from->focusRingView() == keyed;
     if (m_eventHandler)
         m_eventHandler(Event { mode });
-    // The owner has put the panel back in its host.
+    // The owner has moved the panel, and the view with it, to its own window or back to its host.
     if (auto to = keyed ? keyed->window() : nullptr; to && to != from) {
         if (ringed)
             to->selectKeyViewByKeyboard(keyed);

@@ -59,8 +59,8 @@ public:
 
     virtual DockableWindowMode windowMode() const { return m_windowMode; }
     // Updates the dock item and the detach button and reports the change, when there is one. Docked
-    // from its own window while that window has the keyboard, the panel keeps it: the view that had
-    // it has it in the host window the owner put the panel back in, ringed where Tab had brought it.
+    // or detached from a window that has the keyboard, the panel keeps it: the view that had it has
+    // it in the window the owner moved the panel to, ringed where Tab had brought it.
     virtual void setWindowMode(DockableWindowMode mode);
     virtual bool isDetached() const { return m_windowMode == DockableWindowMode::undocked; }
     virtual void setDetached(bool detached);
