@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <latch>
 #include <limits>
@@ -131,22 +130,28 @@ TEST_F(XPCConnectionWaitTest, TheWaitingThreadReadsItsReplyAndRunsItsHandlerOnTh
 }
 
 // A thread whose peer has just answered at once looks for the next answer before it sleeps, but only
-// briefly: an answer that does not come soon is slept on, costing the waiting thread no processor.
+// briefly: an answer that does not come soon is slept on, in poll. A thread that looked on would be
+// running, never asleep, whatever else the wait costs it (the allocator's housekeeping, a busy machine).
 TEST_F(XPCConnectionWaitTest, AThreadWaitingForAnAnswerThatTakesLongSleepsAfterAQuickOne)
 {
-    auto threadSeconds = [] {
-        timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-    };
-    for (std::int64_t i = 0; i < 200; ++i)
-        ASSERT_TRUE(proxy->sendAndWait("ping:", { i }, nullptr, nullptr, 10).settled());
-    const double before = threadSeconds();
-    const auto call = proxy->sendAndWait("never", {}, nullptr, nullptr, 0.5);
-    const double spent = threadSeconds() - before;
-    EXPECT_FALSE(call.settled());
-    call.forget();
-    EXPECT_LT(spent, 0.05) << "the waiting thread spent " << spent << " s of a 0.5 s wait on a processor";
+    auto recorder = peer();
+    constexpr std::int64_t quickOnes = 200;
+    std::atomic<pid_t> waiting { 0 };
+    std::thread waiter([&] {
+        for (std::int64_t i = 0; i < quickOnes; ++i)
+            EXPECT_TRUE(proxy->sendAndWait("ping:", { i }, nullptr, nullptr, 10).settled()) << i;
+        waiting = static_cast<pid_t>(::gettid());
+        // An hour's wait, which the connection's end below cuts short.
+        proxy->sendAndWait("never", {}, nullptr, nullptr, 60 * 60).forget();
+        waiting = -1;
+    });
+    EXPECT_TRUE(spinMainLoopUntil([&] {
+        const pid_t thread = waiting;
+        return recorder->callCount() == quickOnes + 1 && thread > 0 && sleepsInPoll(thread);
+    }));
+    connection->invalidate();
+    EXPECT_TRUE(spinMainLoopUntil([&] { return waiting == -1; }, 60));
+    waiter.join();
 }
 
 // A wait that runs out leaves the socket to the link's threads again: the late reply, and every
