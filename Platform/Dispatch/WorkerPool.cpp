@@ -1,8 +1,10 @@
 #include "Platform/Dispatch/WorkerPool.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Log/NeverDestroyed.hpp"
+#include "Platform/Log/OSLog.hpp"
 
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -51,6 +54,25 @@ namespace {
             label[length] = '\0';
         }
     };
+
+    // A deadline's work, or handing a block on to its queue, that runs out of memory here is dropped
+    // and said (paced, as memory allows), rather than ending the process: nothing on a deadline thread
+    // is there to handle it. A queue whose block threw lets go of it (SerialQueue::runClaimed).
+    void runTimedWork(const std::function<void()>& work, const WorkerRecord& record) noexcept
+    {
+        try {
+            work();
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+        try {
+            static NeverDestroyed<PacedLog> log([](const std::string& line) {
+                osLog({ "com.muvola.platform", "Dispatch" }, LogType::error, line);
+            });
+            log->write("Not enough memory for a timed block of " + std::string(record.label.data()) + "; dropped it");
+        } catch (const std::bad_alloc&) {
+        }
+    }
 
     class Pool {
     public:
@@ -210,6 +232,9 @@ namespace {
                 std::perror("dispatch: cannot make the deadline threads' timer");
                 std::abort();
             }
+            // A thread's first step records it: room for every one beforehand, as one may start short
+            // of memory, with nothing on it to handle the want.
+            m_records.reserve(kMaxThreads);
         }
 
         std::uint64_t schedule(DispatchTime deadline, std::function<void()> work, const std::string* label)
@@ -317,7 +342,7 @@ namespace {
                 ++m_running;
                 record.start(timed.label);
                 lock.unlock();
-                timed.work();
+                runTimedWork(timed.work, record);
                 timed.work = nullptr;
                 lock.lock();
                 record.running = false;
