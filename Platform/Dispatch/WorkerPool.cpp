@@ -98,7 +98,7 @@ namespace {
             m_work.push_back({ std::move(work), &label, shutdown });
             // Workers woken for earlier work still count as idle until they take it: compare with
             // the backlog, so new work never waits behind a block that is itself waiting.
-            if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads) {
+            if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads && !startPausedLocked()) {
                 ++m_threads;
                 lock.unlock();
                 // A process short of memory may have no room for another thread's stack: the work then
@@ -109,6 +109,7 @@ namespace {
                     return;
                 lock.lock();
                 --m_threads;
+                m_lastStartFailure = DispatchClock::now();
             }
             // Woken after the unlock, a worker does not block again at once on the mutex held here.
             lock.unlock();
@@ -203,9 +204,16 @@ namespace {
 
         bool atRestLocked() const { return m_work.empty() && m_running == 0 && m_inPlace.empty(); }
 
+        // Whether a start failed within workerStartRetryPause.
+        bool startPausedLocked() const
+        {
+            return m_lastStartFailure && DispatchClock::now() - *m_lastStartFailure < workerStartRetryPause;
+        }
+
         std::mutex m_mutex;
         std::condition_variable m_condition;
         std::condition_variable m_restCondition;
+        std::optional<DispatchClock::time_point> m_lastStartFailure;
         std::deque<Task> m_work;
         std::vector<const WorkerRecord*> m_records;
         // Blocks running in place on threads of their callers, nested ones too.
