@@ -120,6 +120,14 @@ struct HeldClockPacing : test::HeldPacing {
         for (auto& block : taken)
             LogPacing::after(1ms, std::move(block));
     }
+    // Waits until what the real timer was given has run, or was dropped: a block given after it runs
+    // after it. The next wake-up then finds the timer's queue idle and runs on the deadline thread.
+    bool settle()
+    {
+        auto done = std::make_shared<test::Flag>();
+        LogPacing::after(1ms, [done] { done->set(); });
+        return done->wait();
+    }
 };
 
 // Sets `flag` when a log line holds `text`.
@@ -167,6 +175,7 @@ TEST(TimedBlockOutOfMemory, APacedLogsWakeUpShortOfMemoryKeepsItsCount)
             const bool wokeOrFailed = settled.back()->wait();
             failed = g_allocationsBeforeFailure.exchange(-1) < 0 && allocation >= 0;
             EXPECT_TRUE(wokeOrFailed);
+            EXPECT_TRUE(pacing->settle());
         }
         g_failed = nullptr;
         EXPECT_EQ(takeWritten(), std::vector<std::string>({ "a", "b (2 like it since the last such line)" }));
@@ -185,7 +194,8 @@ TEST(TimedBlockOutOfMemory, APacedLogsWakeUpShortOfMemoryKeepsItsCount)
 }
 
 // A timed block that runs out of memory on a deadline thread is dropped, said, and the deadlines go on:
-// the same queue's next block runs, a repeating timer ticks again. Before, the process ended.
+// the same queue's next block runs, also one left waiting where no worker could be asked for it, and a
+// repeating timer ticks again. Before, the process ended, or the queue kept its blocks for good.
 TEST(TimedBlockOutOfMemory, ABlockShortOfMemoryIsDroppedAndTheDeadlinesGoOn)
 {
     t_spared = true;
@@ -207,6 +217,18 @@ TEST(TimedBlockOutOfMemory, ABlockShortOfMemoryIsDroppedAndTheDeadlinesGoOn)
                 auto queue = DispatchQueue::make("test.timed");
                 queue->asyncAfter(DispatchTime::now() + 0.001, runOutOfMemory);
                 queue->asyncAfter(DispatchTime::now() + 0.05, [later] { later->set(); });
+                return queue;
+            } },
+        { "a queue whose waiting block's worker cannot be asked for", "of test.claimed;",
+            [&](std::shared_ptr<test::Flag> later) -> std::shared_ptr<void> {
+                auto queue = DispatchQueue::make("test.claimed");
+                queue->asyncAfter(DispatchTime::now() + 0.001, [weak = std::weak_ptr(queue), later] {
+                    // Waits behind this block; asking a worker for it then runs out of memory.
+                    weak.lock()->async([later] { later->set(); });
+                    failNextAllocation();
+                });
+                // Takes the queue again, and the block left waiting with it.
+                queue->asyncAfter(DispatchTime::now() + 0.05, [] {});
                 return queue;
             } },
         { "a repeating timer", "of a timer source;",
