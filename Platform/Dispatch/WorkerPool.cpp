@@ -204,10 +204,12 @@ namespace {
 
         bool atRestLocked() const { return m_work.empty() && m_running == 0 && m_inPlace.empty(); }
 
-        // Whether a start failed within workerStartRetryPause.
+        // Whether a start failed within workerStartRetryPause. Never without a worker: none would come
+        // free, and the work would wait for the next block submitted.
         bool startPausedLocked() const
         {
-            return m_lastStartFailure && DispatchClock::now() - *m_lastStartFailure < workerStartRetryPause;
+            return m_threads > 0 && m_lastStartFailure
+                && DispatchClock::now() - *m_lastStartFailure < workerStartRetryPause;
         }
 
         std::mutex m_mutex;
