@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -115,8 +116,16 @@ namespace {
                     return;
                 }
             }
-            // Blocks submitted meanwhile go to a worker: the caller has its own work to return to.
-            scheduleDrain();
+            // Blocks submitted meanwhile go to a worker: the caller has its own work to return to. Where no
+            // memory is left to ask for one, the queue is let go all the same: its blocks then run with the
+            // next one submitted, rather than never.
+            try {
+                scheduleDrain();
+            } catch (const std::bad_alloc&) {
+                std::lock_guard lock(m_mutex);
+                m_draining = false;
+                throw;
+            }
         }
 
         void scheduleDrain()

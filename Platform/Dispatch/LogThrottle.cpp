@@ -36,12 +36,13 @@ std::optional<std::string> LogThrottle::takeHeldBack(TimePoint now)
 {
     if (m_heldBack == 0)
         return std::nullopt;
-    m_lastLine = now;
-    auto line = std::exchange(m_firstHeldBack, {});
-    if (m_heldBack > 1)
-        line += " (" + std::to_string(m_heldBack)
+    // Made before anything changes: where memory runs out making it, the count stays held back.
+    auto line = m_heldBack == 1 ? m_firstHeldBack
+                                : m_firstHeldBack + " (" + std::to_string(m_heldBack)
             + (m_heldBackDiffer ? " of its kind since the last such line, not all for the same reason)"
                                 : " like it since the last such line)");
+    m_lastLine = now;
+    m_firstHeldBack.clear();
     m_heldBack = 0;
     m_heldBackDiffer = false;
     return line;

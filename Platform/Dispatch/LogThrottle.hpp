@@ -25,7 +25,7 @@ public:
     std::optional<std::string> admit(std::string line, TimePoint now);
 
     // The line for the occurrences held back since the last line, if any, written at `now` whatever
-    // the time: for the end of what causes them.
+    // the time: for the end of what causes them. Where it throws (short of memory), nothing changed.
     std::optional<std::string> takeHeldBack(TimePoint now);
     // How long after `now` the held-back occurrences may be written (zero: now); nothing when none are.
     std::optional<Duration> heldBackDueIn(TimePoint now) const;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 
 namespace platform {
@@ -124,28 +125,39 @@ void PacedLog::flush()
 
 void PacedLog::wakeLater(const std::shared_ptr<State>& state, LogThrottle::Duration delay)
 {
-    LogPacing::current()->after(delay, [weak = std::weak_ptr<State>(state)] {
-        auto state = weak.lock();
-        if (!state)
-            return;
-        std::optional<std::string> line;
-        std::optional<LogThrottle::Duration> again;
-        const auto pacing = LogPacing::current();
-        {
-            std::lock_guard lock(state->mutex);
-            const auto time = pacing->now();
-            auto due = state->throttle.heldBackDueIn(time);
-            if (due && *due > LogThrottle::Duration::zero())
-                again = due; // a line written meanwhile took the held-back count, and more came since
-            else if (due)
-                line = state->throttle.takeHeldBack(time);
-            state->waking = again.has_value();
-        }
-        if (line)
-            state->writer(*line);
-        if (again)
-            wakeLater(state, *again);
-    });
+    // The wake-up runs on a deadline thread, with no caller to tell: the held-back line is made and
+    // written only as memory allows, as a first line is. Short of memory, the count stays held back (or,
+    // once its line was made, goes with it), and the next line held back asks for a wake-up again.
+    try {
+        LogPacing::current()->after(delay, [weak = std::weak_ptr<State>(state)] {
+            auto state = weak.lock();
+            if (!state)
+                return;
+            std::optional<LogThrottle::Duration> again;
+            try {
+                std::optional<std::string> line;
+                const auto pacing = LogPacing::current();
+                {
+                    std::lock_guard lock(state->mutex);
+                    const auto time = pacing->now();
+                    auto due = state->throttle.heldBackDueIn(time);
+                    if (due && *due > LogThrottle::Duration::zero())
+                        again = due; // a line written meanwhile took the held-back count, and more came since
+                    state->waking = again.has_value();
+                    if (due && !again)
+                        line = state->throttle.takeHeldBack(time);
+                }
+                if (line)
+                    state->writer(*line);
+            } catch (const std::bad_alloc&) {
+            }
+            if (again)
+                wakeLater(state, *again);
+        });
+    } catch (const std::bad_alloc&) {
+        std::lock_guard lock(state->mutex);
+        state->waking = false;
+    }
 }
 
 } // namespace platform

@@ -1,8 +1,10 @@
 #include "Platform/Dispatch/WorkerPool.hpp"
 
 #include "Platform/Dispatch/DispatchQueue.hpp"
+#include "Platform/Dispatch/PacedLog.hpp"
 #include "Platform/Dispatch/ThreadStart.hpp"
 #include "Platform/Log/NeverDestroyed.hpp"
+#include "Platform/Log/OSLog.hpp"
 
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -52,6 +55,25 @@ namespace {
         }
     };
 
+    // A deadline's work, or handing a block on to its queue, that runs out of memory here is dropped
+    // and said (paced, as memory allows), rather than ending the process: nothing on a deadline thread
+    // is there to handle it. A queue whose block threw lets go of it (SerialQueue::runClaimed).
+    void runTimedWork(const std::function<void()>& work, const WorkerRecord& record) noexcept
+    {
+        try {
+            work();
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+        try {
+            static NeverDestroyed<PacedLog> log([](const std::string& line) {
+                osLog({ "com.muvola.platform", "Dispatch" }, LogType::error, line);
+            });
+            log->write("Not enough memory for a timed block of " + std::string(record.label.data()) + "; dropped it");
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
     class Pool {
     public:
         void submit(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown)
@@ -76,7 +98,7 @@ namespace {
             m_work.push_back({ std::move(work), &label, shutdown });
             // Workers woken for earlier work still count as idle until they take it: compare with
             // the backlog, so new work never waits behind a block that is itself waiting.
-            if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads) {
+            if (m_work.size() > static_cast<std::size_t>(m_idle) && m_threads < kMaxThreads && !startPausedLocked()) {
                 ++m_threads;
                 lock.unlock();
                 // A process short of memory may have no room for another thread's stack: the work then
@@ -87,6 +109,7 @@ namespace {
                     return;
                 lock.lock();
                 --m_threads;
+                m_lastStartFailure = DispatchClock::now();
             }
             // Woken after the unlock, a worker does not block again at once on the mutex held here.
             lock.unlock();
@@ -181,9 +204,18 @@ namespace {
 
         bool atRestLocked() const { return m_work.empty() && m_running == 0 && m_inPlace.empty(); }
 
+        // Whether a start failed within workerStartRetryPause. Never without a worker: none would come
+        // free, and the work would wait for the next block submitted.
+        bool startPausedLocked() const
+        {
+            return m_threads > 0 && m_lastStartFailure
+                && DispatchClock::now() - *m_lastStartFailure < workerStartRetryPause;
+        }
+
         std::mutex m_mutex;
         std::condition_variable m_condition;
         std::condition_variable m_restCondition;
+        std::optional<DispatchClock::time_point> m_lastStartFailure;
         std::deque<Task> m_work;
         std::vector<const WorkerRecord*> m_records;
         // Blocks running in place on threads of their callers, nested ones too.
@@ -210,6 +242,9 @@ namespace {
                 std::perror("dispatch: cannot make the deadline threads' timer");
                 std::abort();
             }
+            // A thread's first step records it: room for every one beforehand, as one may start short
+            // of memory, with nothing on it to handle the want.
+            m_records.reserve(kMaxThreads);
         }
 
         std::uint64_t schedule(DispatchTime deadline, std::function<void()> work, const std::string* label)
@@ -317,7 +352,7 @@ namespace {
                 ++m_running;
                 record.start(timed.label);
                 lock.unlock();
-                timed.work();
+                runTimedWork(timed.work, record);
                 timed.work = nullptr;
                 lock.lock();
                 record.running = false;

@@ -4,6 +4,7 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,12 @@ namespace platform::detail {
 // report of work still running at the end; it must live as long as `work` does (the work holds its
 // queue).
 void submitToWorkerPool(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown);
+
+// How long the pool asks for no new worker after one could not start (no room for its stack, or the
+// process at its limit of threads): such a want lasts, and asking again at every block that finds no
+// free worker cost a failed start each, thousands a second in a flood. The work meanwhile waits for a
+// worker there is to come free; a pool with none asks at every block, as before.
+inline constexpr std::chrono::milliseconds workerStartRetryPause { 100 };
 
 // Fires deadlines for asyncAfter and timer sources: the work runs on the thread that waited for the
 // deadline, and may itself take long. `label`, when given, names it as above. Returns an id for

@@ -4,12 +4,15 @@
 #include "Platform/Dispatch/WorkerPool.hpp"
 #include "Platform/Testing/Flag.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/NoNewThreads.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -102,4 +105,55 @@ TEST(ThreadStartDeathTest, AProcessThatCannotStartAThreadGoesOnWithThoseItHasAnd
         SCOPED_TRACE(test.name);
         EXPECT_EXIT(std::_Exit(goOnWithoutNewThreads(test)), ::testing::ExitedWithCode(0), "went on: 1, lines: [1-9]");
     }
+}
+
+namespace {
+
+// Every worker busy and a flood of blocks, each finding none free, in a process that can start no
+// thread: gives 0 where the pool asked for a worker once, then at most once a pause.
+int floodWithoutNewThreads()
+{
+    test::LogCapture log;
+    // Each failed start says so: none held back.
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    auto warm = std::make_shared<Flag>();
+    detail::scheduleTimed(DispatchTime::now(), [warm] { DispatchQueue::global()->async([warm] { warm->set(); }); });
+    if (!warm->wait() || !test::refuseNewThreads())
+        return 2;
+    auto running = std::make_shared<Flag>();
+    auto release = std::make_shared<Flag>();
+    auto done = std::make_shared<Flag>();
+    auto queue = DispatchQueue::global();
+    queue->async([running, release] {
+        running->set();
+        release->wait();
+    });
+    if (!running->wait())
+        return 2;
+    constexpr int blocks = 200;
+    auto left = std::make_shared<std::atomic<int>>(blocks);
+    const auto start = DispatchClock::now();
+    for (int i = 0; i < blocks; ++i)
+        queue->async([left, done] {
+            if (--*left == 0)
+                done->set();
+        });
+    const auto allowed = 1 + (DispatchClock::now() - start) / detail::workerStartRetryPause;
+    release->set();
+    if (!done->wait())
+        return 2;
+    const auto failed = log.count("Could not start a thread for a worker of the dispatch queues");
+    std::fprintf(
+        stderr, "failed starts: %zu for %d blocks, at most %lld\n", failed, blocks, static_cast<long long>(allowed));
+    return failed >= 1 && static_cast<long long>(failed) <= allowed ? 0 : 1;
+}
+
+} // namespace
+
+// After a start failed, blocks that find no free worker wait for the workers there are: the pool asks
+// again only after a pause, not at every block (thousands of failed starts a second in a flood).
+TEST(ThreadStartDeathTest, AfterAFailedStartThePoolAsksAgainOnlyAfterAPause)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(floodWithoutNewThreads()), ::testing::ExitedWithCode(0), "failed starts: ");
 }
