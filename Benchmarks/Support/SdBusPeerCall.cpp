@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 namespace bench {
 
@@ -108,6 +109,38 @@ double SdBusPeerCall::secondsPerCall(int count)
 {
     std::uint64_t value = 0;
     return secondsPer(count, [&] { return call(++value); });
+}
+
+double SdBusPeerCall::secondsPerCallSentBackToBack(int count)
+{
+    if (!m_bus || count <= 0)
+        return 0;
+    std::vector<PendingReply> pending(static_cast<std::size_t>(count));
+    std::vector<sd_bus_slot*> slots(pending.size(), nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    bool sent = true;
+    for (std::size_t i = 0; i < pending.size() && sent; ++i) {
+        pending[i].expected = i + 2;
+        sent = sd_bus_call_method_async(
+                   m_bus, &slots[i], nullptr, path, interfaceName, "Ping", handleReply, &pending[i], "t", i + 1)
+            >= 0;
+    }
+    std::size_t handled = 0;
+    while (sent && handled < pending.size()) {
+        const int processed = sd_bus_process(m_bus, nullptr);
+        if (processed < 0 || (processed == 0 && sd_bus_wait(m_bus, UINT64_MAX) < 0))
+            break;
+        // Replies come in order: counted from the first not yet handled.
+        while (handled < pending.size() && pending[handled].handled)
+            ++handled;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bool answered = handled == pending.size();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        sd_bus_slot_unref(slots[i]);
+        answered = answered && pending[i].answered;
+    }
+    return answered ? seconds / count : 0;
 }
 
 double SdBusPeerCall::secondsToReplyHandler(std::uint64_t value)

@@ -18,6 +18,9 @@ public:
     bool call(std::uint64_t value);
     // The mean of `count` calls, in seconds; 0 when a call failed.
     double secondsPerCall(int count);
+    // `count` calls sent at once without blocking, then this thread's loop dispatches until every reply
+    // has come: the mean seconds a call; 0 when a call failed.
+    double secondsPerCallSentBackToBack(int count);
     // One call sent without blocking, then this thread's loop waits and dispatches until the reply's
     // handler runs, as a program whose event loop owns the bus does: the seconds from the send to the
     // start of the handler; a negative value when the call failed.

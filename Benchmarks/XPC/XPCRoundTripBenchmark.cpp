@@ -3,24 +3,32 @@
 // the floor: the link's goal is twice that. Also what a peer's frames that the link drops cost its threads, per frame:
 // frames too short to be a message and calls with an argument of another kind, beside calls of a selector that is not
 // exported; and what the link costs beside handlers slower than its reading, which it stops and starts again.
+// Across processes: answered calls sent back to back, then all their replies awaited, beside a lone round trip
+// and sd-bus's calls sent back to back, in the same run.
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/XPC/XPCConnection.hpp"
+#include "Platform/XPC/XPCEndpoint.hpp"
 #include "Platform/XPC/XPCListener.hpp"
 #include "Platform/XPC/XPCMessage.hpp"
 
 #include "LocalLink.hpp"
 #include "ProcessCPUTime.hpp"
 #include "RawSocketPingPong.hpp"
+#include "SdBusPeerCall.hpp"
 #include "SocketIO.hpp"
 #include "Waiter.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 using namespace platform;
@@ -78,6 +86,148 @@ struct Link : bench::LocalLink {
     {
     }
 };
+
+// This program, started again as the peer of the rows across processes: it connects to the endpoint it
+// is given as descriptor 3 and answers there until the connection ends. Started rather than forked: the
+// link's threads of this process would not be in a forked child.
+constexpr const char* kAnswerOnDescriptor3 = "--answer-on-descriptor-3";
+
+int answerOnDescriptor3()
+{
+    auto endpoint = XPCEndpoint::fromDescriptor(UniqueFd(3));
+    if (!endpoint)
+        return 1;
+    auto connection = XPCConnection::make(endpoint);
+    Waiter ended;
+    connection->setExportedInterface(interface());
+    connection->setExportedObject(std::make_shared<Answerer>());
+    connection->setInvalidationHandler([&] { ended.signal(); });
+    connection->resume();
+    ended.wait();
+    return 0;
+}
+
+// A connection of this process's listener to a peer process that answers on it (answerOnDescriptor3);
+// the peer ends with the connection.
+class PeerProcessLink {
+public:
+    PeerProcessLink()
+    {
+        m_listener->setDelegate(m_acceptor);
+        m_listener->resume();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, m_listener->endpoint()->descriptor(), 3);
+        char program[] = "/proc/self/exe";
+        std::string argument = kAnswerOnDescriptor3;
+        char* arguments[] = { program, argument.data(), nullptr };
+        if (posix_spawn(&m_pid, program, &actions, nullptr, arguments, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (m_pid > 0)
+            proxy = m_acceptor->proxy(std::chrono::seconds(10));
+    }
+    ~PeerProcessLink()
+    {
+        if (auto connection = m_acceptor->connection())
+            connection->invalidate();
+        m_listener->invalidate();
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+    PeerProcessLink(const PeerProcessLink&) = delete;
+    PeerProcessLink& operator=(const PeerProcessLink&) = delete;
+
+    // None when the peer did not connect.
+    std::shared_ptr<XPCProxy> proxy;
+
+private:
+    struct Acceptor : XPCListenerDelegate {
+        bool shouldAcceptNewConnection(XPCListener&, std::shared_ptr<XPCConnection> accepted) override
+        {
+            std::lock_guard lock(mutex);
+            if (connectionMade)
+                return false;
+            accepted->setRemoteObjectInterface(interface());
+            accepted->resume();
+            connectionMade = std::move(accepted);
+            connected.notify_all();
+            return true;
+        }
+        std::shared_ptr<XPCProxy> proxy(std::chrono::seconds within)
+        {
+            std::unique_lock lock(mutex);
+            if (!connected.wait_for(lock, within, [&] { return connectionMade != nullptr; }))
+                return nullptr;
+            return connectionMade->remoteObjectProxy();
+        }
+        std::shared_ptr<XPCConnection> connection()
+        {
+            std::lock_guard lock(mutex);
+            return connectionMade;
+        }
+        std::mutex mutex;
+        std::condition_variable connected;
+        std::shared_ptr<XPCConnection> connectionMade;
+    };
+    std::shared_ptr<Acceptor> m_acceptor = std::make_shared<Acceptor>();
+    std::shared_ptr<XPCListener> m_listener = XPCListener::anonymousListener();
+    pid_t m_pid = -1;
+};
+
+// 200 answered calls sent back to back through the proxy to a peer process, then all their replies
+// awaited; the time a call. Beside it, in alternating blocks so that load coming and going weighs on each
+// alike, a lone round trip to the same peer and sd-bus's calls sent back to back to a child of its own.
+// The goal: a call of the pipeline at most 0.6 times a lone round trip.
+void pipelinedCallsAcrossProcesses(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int calls = 200;
+    PeerProcessLink link;
+    if (!link.proxy)
+        return state.SkipWithError("the peer process did not connect");
+    bench::SdBusPeerCall sdBus;
+    Waiter waiter;
+    std::atomic<int> replies { 0 };
+    auto pipeline = [&] {
+        replies = 0;
+        const auto start = Clock::now();
+        for (int i = 0; i < calls; ++i)
+            link.proxy->send("ping:", { 1.5 }, [&](std::vector<XPCArgumentValue>) {
+                if (++replies == calls)
+                    waiter.signal();
+            });
+        waiter.wait();
+        return std::chrono::duration<double>(Clock::now() - start).count() / calls;
+    };
+    auto roundTrips = [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < calls; ++i) {
+            link.proxy->send("ping:", { 1.5 }, [&](std::vector<XPCArgumentValue>) { waiter.signal(); });
+            waiter.wait();
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count() / calls;
+    };
+    // Warmed, each side, and the sd-bus peer known to answer.
+    pipeline();
+    roundTrips();
+    if (sdBus.secondsPerCallSentBackToBack(calls) <= 0)
+        return state.SkipWithError("the sd-bus peer did not answer");
+    double pipelined = 0, lone = 0, sdBusPipelined = 0;
+    for (auto _ : state) {
+        const double seconds = pipeline();
+        state.SetIterationTime(seconds);
+        pipelined += seconds;
+        lone += roundTrips();
+        sdBusPipelined += sdBus.secondsPerCallSentBackToBack(calls);
+    }
+    const double blocks = double(state.iterations());
+    state.counters["us_per_call"] = pipelined / blocks * 1e6;
+    state.counters["round_trip_us"] = lone / blocks * 1e6;
+    state.counters["vs_round_trip"] = pipelined / lone;
+    state.counters["sdbus_us_per_call"] = sdBusPipelined / blocks * 1e6;
+    state.counters["vs_sdbus"] = pipelined / sdBusPipelined;
+}
 
 void BM_LinkCallRoundTrip(benchmark::State& state)
 {
@@ -253,5 +403,16 @@ BENCHMARK(BM_LinkDropsCallsOfAnUnknownSelector)->UseRealTime()->Unit(benchmark::
 BENCHMARK(BM_LinkCallsSlowerThanTheirReading)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkDropsEmptyFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkDropsCallsWithAnArgumentOfAnotherKind)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(pipelinedCallsAcrossProcesses)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], kAnswerOnDescriptor3) == 0)
+        return answerOnDescriptor3();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
