@@ -44,7 +44,8 @@ public:
     // whose frames come faster than they are handled waits on its own socket, and the process holds no
     // more of them than that. Once half of those held are let go, the channel reads again. Letting go
     // allocates nothing: it may happen where memory ran out. A frame that `answers` (a call whose
-    // answer is written before it is let go) holds the channel until then (maximumUnreadAnswerBytes).
+    // answer is queued before it is let go) counts among the answers still to be made: past
+    // maximumAnswersHandedOn of them the channel hands on no further frame until they are let go.
     class HandedOn {
     public:
         HandedOn() = default;
@@ -93,13 +94,18 @@ public:
     static constexpr std::size_t maximumQueuedBytes = 512u * 1024 * 1024;
     // Answers to the peer (enqueue's `answer`), each counted as it is held, that may wait unwritten
     // before the channel reads no more of the peer until they drain: a peer that sends calls and never
-    // reads their replies waits on its own socket, and this end holds no more of its answers than these
-    // and one more: while a frame handed on is to be answered, the channel reads on no further, as
-    // that answer's size is not known before it is made (a peer that asks for large answers would
-    // otherwise make this end hold one for each frame handed on). The channel's own calls do not
-    // count: two ends that send each other large calls at once would otherwise each wait for the
+    // reads their replies waits on its own socket. An answer's size is not known before it is made, so
+    // the calls handed on still to be answered are bounded too (maximumAnswersHandedOn): a peer that
+    // never reads makes this end hold these bytes and that many answers more. The channel's own calls
+    // do not count: two ends that send each other large calls at once would otherwise each wait for the
     // other to read.
     static constexpr std::size_t maximumUnreadAnswerBytes = 4u * 1024 * 1024;
+    // Calls handed on and still to be answered at which the channel hands on no further frame until
+    // every one of them is answered. It reads on meanwhile up to the next whole frame (a read at most
+    // beyond it), so that a call answered at once costs no hold. More than one, so that calls a peer
+    // sends back to back run one after another rather than each waiting for the loop to read the next
+    // (one resume then serves as many); few, as each may be a large answer.
+    static constexpr int maximumAnswersHandedOn = 8;
     // The same while this end awaits replies of its own (awaitReplies), a waiting thread's too: two ends
     // that answer each other's calls each find their replies behind the other's calls, and held at the
     // bound above both would wait for the other to read its answers. They read on as far as this (two
@@ -221,8 +227,8 @@ private:
     // for the answers once they are below the bound, allocating nothing.
     void takeAnswersHold();
     std::unique_ptr<XPCIOLoop::Prepared> makeResume();
-    // Whether the answers unwritten are past the bound that holds now, or, for answersPastBound, a
-    // frame handed on is still to be answered.
+    // Whether the answers unwritten are past the bound that holds now, or, for answersPastBound,
+    // maximumAnswersHandedOn frames handed on are still to be answered.
     bool answerBytesPastBound() const;
     bool answersPastBound() const;
     // Whether the answers unwritten alone are past the bound while this end awaits replies.

@@ -31,8 +31,8 @@ void XPCChannel::HandedOn::release()
     auto channel = std::move(m_channel);
     if (!channel || channel->isEnding())
         return;
-    // Its answer, if any, is queued now: the channel held for it reads on if the answers unwritten
-    // allow.
+    // Its answer, if any, is queued now: once every answer handed on is, the channel held for them
+    // reads on if the answers unwritten allow (then reading the next calls together).
     if (m_answers && channel->m_answersHandedOn.fetch_sub(1, std::memory_order_seq_cst) == 1)
         channel->takeAnswersHold();
     // A channel held for them reads again once half are let go, not at the first: a turn then reads
@@ -99,7 +99,7 @@ bool XPCChannel::answerBytesPastBound() const
 
 bool XPCChannel::answersPastBound() const
 {
-    return m_answersHandedOn.load(std::memory_order_seq_cst) > 0 || answerBytesPastBound();
+    return m_answersHandedOn.load(std::memory_order_seq_cst) >= maximumAnswersHandedOn || answerBytesPastBound();
 }
 
 bool XPCChannel::heldBothWays() const
@@ -147,7 +147,7 @@ void XPCChannel::lookAtAnswersHold(std::uint64_t seen)
 
 bool XPCChannel::answersWaitUnread()
 {
-    // An answer still to be made holds back only the next frame to hand on: without one, the channel
+    // Answers still to be made hold back only the next frame to hand on: without one, the channel
     // reads on (at most a read beyond the frame), and a call answered at once costs no hold.
     if (!answersPastBound() || (!answerBytesPastBound() && !m_reader.hasFrame()))
         return false;

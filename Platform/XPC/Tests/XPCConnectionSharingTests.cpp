@@ -270,16 +270,17 @@ TEST(XPCConnectionSharing, AThreadOfTheLinkRunsOneHandlerATurnAtMost)
 
 // A peer that sends calls and reads none of their replies is read no further once a few MiB of them
 // wait unwritten: it waits on its own socket, and this end holds no more of its replies than that and
-// one more, however large they are. So too when it leaves a call of this end unanswered, only at a
+// the few answers it may have in hand, however large they are. So too when it leaves a call of this end unanswered, only at a
 // higher bound. Once it reads them, the connection reads on and answers every call.
 TEST(XPCConnectionSharing, APeerThatReadsNoRepliesIsReadNoFurtherUntilItDoes)
 {
     Settings::registerClass();
-    // What may be answered before the peer reads: the replies the bound lets wait and one more, and
-    // what the sockets hold (one more again for the one a division leaves out).
+    // What may be answered before the peer reads: the replies the bound lets wait and the calls handed
+    // on still to be answered, and what the sockets hold (one more for the one a division leaves out).
     constexpr std::size_t socketsHold = 4 * 1024 * 1024;
-    constexpr auto mostAnswered
-        = [](std::size_t bound, std::size_t dataSize) { return (bound + socketsHold) / dataSize + 2; };
+    constexpr auto mostAnswered = [](std::size_t bound, std::size_t dataSize) {
+        return (bound + socketsHold) / dataSize + detail::XPCChannel::maximumAnswersHandedOn + 1;
+    };
     constexpr std::size_t bound = detail::XPCChannel::maximumUnreadAnswerBytes;
     constexpr std::size_t boundAwaiting = detail::XPCChannel::maximumUnreadAnswerBytesAwaitingReplies;
     // Calls echoed with their 64 KiB, many times the replies that may wait; and small calls answered
