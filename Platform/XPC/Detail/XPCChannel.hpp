@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Dispatch/LogPacing.hpp"
 #include "Platform/Foundation/Value.hpp"
 #include "Platform/XPC/Detail/XPCChannelServing.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
@@ -114,8 +115,10 @@ public:
     // end than it.
     static constexpr std::size_t maximumUnreadAnswerBytesAwaitingReplies = 32u * 1024 * 1024;
     // How long a channel held for its answers while it awaits replies (both ways: neither end reads
-    // the other) goes before it says so, once, naming the peer: far past what a busy peer takes to
-    // read what the hold lets wait, so that only two ends that wait for each other for good are told.
+    // the other) goes before it says so, once, naming the peer where it can: far past what a busy peer
+    // takes to read what the hold lets wait, so that only two ends that wait for each other for good
+    // are told. Counted from when it became held both ways, however many holds led there; timed on the
+    // log's pacing clock and timer, as its only effect is a line.
     static constexpr std::chrono::seconds heldBothWaysTellAfter { 10 };
 
     // What one turn of a channel takes at most before it goes back behind the other ready sockets: a
@@ -233,11 +236,14 @@ private:
     bool answersPastBound() const;
     // Whether the answers unwritten alone are past the bound while this end awaits replies.
     bool heldBothWays() const;
-    // At a new hold for the answers (the `hold`th): looks at it heldBothWaysTellAfter later, unless a
-    // look is due already. A hold still the same then and held both ways is told; another is looked
-    // at again. Allocates; throws std::bad_alloc where memory is short.
-    void watchAnswersHold(std::uint64_t hold);
-    void lookAtAnswersHold(std::uint64_t seen);
+    // At a new hold for the answers: looks at the channel `after` then, unless a look is due already.
+    // A channel held both ways for heldBothWaysTellAfter then is told; one held is looked at again.
+    // Allocates; throws std::bad_alloc where memory is short.
+    void watchAnswersHold(LogPacing::Duration after);
+    void lookAtAnswersHold();
+    // The log's pacing clock's time, or unknownTime where it cannot be read (short of memory).
+    static std::int64_t pacingNow() noexcept;
+    static constexpr std::int64_t unknownTime = INT64_MAX;
 
     // Epoll reports neither bit: they mark the channel as served, and a requested end.
     static constexpr std::uint32_t kServing = 1u << 31;
@@ -302,9 +308,12 @@ private:
     std::unique_ptr<XPCIOLoop::Prepared> m_spareAnswersResume;
     // Frames handed on that are still to be answered (HandedOn::m_answers).
     std::atomic<int> m_answersHandedOn { 0 };
-    // Holds for the answers set so far, and whether a look at the one set now is due.
-    std::atomic<std::uint64_t> m_answersHolds { 0 };
+    // Whether a look at the hold for the answers is due; when (pacingNow) the hold set now was set,
+    // the answers last came to the higher bound, and this end last came to await replies.
     std::atomic<bool> m_answersHoldWatched { false };
+    std::atomic<std::int64_t> m_answersHeldAt { 0 };
+    std::atomic<std::int64_t> m_answerBytesPastAt { 0 };
+    std::atomic<std::int64_t> m_awaitsRepliesAt { 0 };
     // The end's block, posted by the first request for the end (requestEndLocked).
     XPCIOLoop::Prepared m_endRequest;
     std::atomic<bool> m_awaitsReplies { false };

@@ -5,6 +5,10 @@
 #include "Platform/Dispatch/LogPacing.hpp"
 #include "Platform/Foundation/OutOfMemory.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace platform::detail {
 
 XPCChannel::HandedOn::HandedOn(std::shared_ptr<XPCChannel> channel, bool answers)
@@ -108,14 +112,23 @@ bool XPCChannel::heldBothWays() const
         && m_answerBytes.load(std::memory_order_seq_cst) >= maximumUnreadAnswerBytesAwaitingReplies;
 }
 
-void XPCChannel::watchAnswersHold(std::uint64_t hold)
+std::int64_t XPCChannel::pacingNow() noexcept
+{
+    try {
+        return LogPacing::current()->now().time_since_epoch().count();
+    } catch (...) {
+        return unknownTime;
+    }
+}
+
+void XPCChannel::watchAnswersHold(LogPacing::Duration after)
 {
     if (m_answersHoldWatched.exchange(true, std::memory_order_seq_cst))
         return;
     try {
-        LogPacing::current()->after(heldBothWaysTellAfter, [weak = weak_from_this(), hold] {
+        LogPacing::current()->after(after, [weak = weak_from_this()] {
             if (auto channel = weak.lock())
-                channel->lookAtAnswersHold(hold);
+                channel->lookAtAnswersHold();
         });
     } catch (...) {
         m_answersHoldWatched.store(false, std::memory_order_seq_cst);
@@ -123,24 +136,45 @@ void XPCChannel::watchAnswersHold(std::uint64_t hold)
     }
 }
 
-void XPCChannel::lookAtAnswersHold(std::uint64_t seen)
+void XPCChannel::lookAtAnswersHold()
 {
     // One look is due at a time, and only while holds come: a hold set after this, that finds none
     // due, asks for its own.
     m_answersHoldWatched.store(false, std::memory_order_seq_cst);
     if (isEnding() || !m_answersResume.load(std::memory_order_seq_cst))
         return;
-    const auto hold = m_answersHolds.load(std::memory_order_seq_cst);
-    if (hold != seen || !heldBothWays()) {
-        // A later hold, or one not both ways yet: looked at a bound on, as a hold set now.
-        ranWithinMemory([&] { watchAnswersHold(hold); });
+    if (!heldBothWays()) {
+        // Held one way only: both ways, it is looked at again by then, however it gets there.
+        ranWithinMemory([&] { watchAnswersHold(heldBothWaysTellAfter); });
         return;
     }
-    // Told once: a look comes again only with another hold.
+    // Held both ways since the latest of: the hold, the answers at the higher bound, replies awaited. A
+    // time the clock could not give counts from now.
+    const auto now = pacingNow();
+    auto since = std::int64_t { 0 };
+    for (auto* at : { &m_answersHeldAt, &m_answerBytesPastAt, &m_awaitsRepliesAt }) {
+        auto time = at->load(std::memory_order_seq_cst);
+        if (time == unknownTime && now != unknownTime && at->compare_exchange_strong(time, now))
+            time = now;
+        since = std::max(since, time);
+    }
+    // Never less than nothing: a clock installed meanwhile may run from another start.
+    const auto held = std::max(LogPacing::Duration(now - since), LogPacing::Duration::zero());
+    if (now == unknownTime || since == unknownTime || held < heldBothWaysTellAfter) {
+        ranWithinMemory([&] {
+            watchAnswersHold(now == unknownTime || since == unknownTime ? heldBothWaysTellAfter
+                                                                        : heldBothWaysTellAfter - held);
+        });
+        return;
+    }
+    // Told once: a look comes again only with another hold. The end that connected made the socket
+    // pair itself, and the system names that maker at both ends: a process of our own is no peer.
     ranWithinMemory([&] {
+        const pid_t peer = peerProcessID(m_fd.get());
+        const std::string process = peer > 0 && peer != getpid() ? " (process " + std::to_string(peer) + ")" : "";
         xpcLogPaced(XPCPeerLine::heldBothWays,
-            "XPC: " + m_label + " and its peer (process " + std::to_string(peerProcessID(m_fd.get()))
-                + ") have read none of each other's answers for " + std::to_string(heldBothWaysTellAfter.count())
+            "XPC: " + m_label + " and its peer" + process + " have read none of each other's answers for "
+                + std::to_string(heldBothWaysTellAfter.count())
                 + " s: each waits for the other, and calls awaiting replies on it wait until it ends");
     });
 }
@@ -156,8 +190,9 @@ bool XPCChannel::answersWaitUnread()
     if (!m_answersResume.load(std::memory_order_seq_cst)) {
         if (!m_spareAnswersResume)
             m_spareAnswersResume = makeResume();
+        m_answersHeldAt.store(pacingNow(), std::memory_order_seq_cst);
         m_answersResume.store(m_spareAnswersResume.release(), std::memory_order_seq_cst);
-        watchAnswersHold(m_answersHolds.fetch_add(1, std::memory_order_seq_cst) + 1);
+        watchAnswersHold(heldBothWaysTellAfter);
     }
     // A write that drained them, or a call of this end, may have looked before the hold was set:
     // look again.
@@ -173,6 +208,9 @@ bool XPCChannel::answersWaitUnread()
 
 void XPCChannel::awaitReplies(bool awaits)
 {
+    // Stamped before it holds, for the both-ways look: a stamp of an earlier wait would tell too soon.
+    if (awaits && !m_awaitsReplies.load(std::memory_order_seq_cst))
+        m_awaitsRepliesAt.store(pacingNow(), std::memory_order_seq_cst);
     if (m_awaitsReplies.exchange(awaits, std::memory_order_seq_cst) == awaits || !awaits)
         return;
     // Held for its answers below the higher bound: reads again, for the replies.

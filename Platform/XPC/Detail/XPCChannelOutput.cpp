@@ -87,8 +87,14 @@ bool XPCChannel::queue(
     // hold the channel for answers that no write ever drains.
     m_outgoing.push_back(std::move(outgoing));
     m_queuedBytes += held;
-    if (answer)
+    if (answer) {
+        // Stamped before the bytes count, for the both-ways look.
+        const auto before = m_answerBytes.load(std::memory_order_seq_cst);
+        if (before < maximumUnreadAnswerBytesAwaitingReplies
+            && before + held >= maximumUnreadAnswerBytesAwaitingReplies)
+            m_answerBytesPastAt.store(pacingNow(), std::memory_order_seq_cst);
         m_answerBytes.fetch_add(held, std::memory_order_seq_cst);
+    }
     // A frame queued behind others is written by whoever writes those (a flush to come, or the loop).
     if (!m_started || !wasEmpty || !writeNow)
         return true;

@@ -6,6 +6,7 @@
 #include "Platform/Testing/RawPeer.hpp"
 #include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
+#include "Platform/XPC/XPCPeerCredentials.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 using namespace platform;
 using namespace xpctest;
@@ -383,5 +385,121 @@ TEST(XPCChannel, LettingGoOfAHoldForAnswersOrAskingForTheEndAllocatesNothing)
         EXPECT_EQ(allocationsOf([&] { channel->close(); }), 0u);
         EXPECT_TRUE(spinMainLoopUntil([&] { return ended.load(); }));
         close(fds[0]);
+    }
+}
+
+namespace {
+
+// Credentials that name a given process at the other end of every socket, of this user.
+struct PeerNamed : XPCPeerCredentialsReader {
+    explicit PeerNamed(pid_t process)
+        : process(process)
+    {
+    }
+    std::optional<XPCPeerCredentials> read(int) const override { return XPCPeerCredentials { geteuid(), process }; }
+    pid_t process;
+};
+
+} // namespace
+
+// A channel held both ways (it awaits replies, and its peer reads none of its answers) says so once it
+// has been for heldBothWaysTellAfter, however many holds led there: here one for the calls handed on
+// still to be answered, let go, then one for an answer past the higher bound; not before then. The line
+// names the peer's process where the socket says one other than this: the end that connected made the
+// pair itself, and the system names that maker at both ends.
+TEST(XPCChannel, AChannelHeldBothWaysSaysSoABoundIntoItHoweverItBuiltNamingNoProcessButAnother)
+{
+    using detail::XPCChannel;
+    auto pacing = std::make_shared<test::HeldPacing>();
+    test::ScopedBackend pacingInstalled(pacing);
+    LogCapture log;
+    const std::string told = "have read none of each other's answers";
+    struct Case {
+        const char* name;
+        pid_t peer;
+        // Whether a look comes a second before the bound too.
+        bool lookedAtBefore;
+    };
+    const Case cases[] = {
+        { "another process", getppid(), false },
+        { "this process, the pair's maker", getpid(), true },
+        { "no process said", 0, false },
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        test::ScopedBackend credentials(std::make_shared<PeerNamed>(item.peer));
+        const auto linesBefore = log.count(told);
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        auto channel = XPCChannel::make(UniqueFd(fds[1]), "a test channel");
+        channel->awaitReplies(true);
+        std::mutex mutex;
+        std::vector<XPCChannel::HandedOn> unanswered;
+        std::atomic<int> frames { 0 };
+        // The first calls are handed on and left unanswered, as many as may be; the next is answered at
+        // once, past the higher bound; the one after is held back.
+        channel->start({ [&](Data, std::vector<UniqueFd>, const XPCChannel::Serving& serving) {
+                            const int frame = frames++;
+                            if (frame < XPCChannel::maximumAnswersHandedOn) {
+                                std::lock_guard lock(mutex);
+                                unanswered.push_back(serving.channel->handOn(true));
+                            } else if (frame == XPCChannel::maximumAnswersHandedOn) {
+                                std::vector<XPCBytes> answer;
+                                answer.emplace_back(Data(XPCChannel::maximumUnreadAnswerBytesAwaitingReplies));
+                                serving.channel->enqueue(std::move(answer), true);
+                                serving.channel->flush();
+                            }
+                        },
+            [](XPCChannel::EndReason) {} });
+        Data calls;
+        for (int i = 0; i < XPCChannel::maximumAnswersHandedOn + 2; ++i) {
+            auto header = XPCFrame::header(3);
+            calls.insert(calls.end(), header.begin(), header.end());
+            calls.insert(calls.end(), { 1, 2, 3 });
+        }
+        ASSERT_EQ(write(fds[0], calls.data(), calls.size()), static_cast<ssize_t>(calls.size()));
+        // Held, once a loop thread let go of it: served here once, it hands on nothing more.
+        auto heldAt = [&](int handed) {
+            EXPECT_TRUE(spinMainLoopUntil([&] { return frames == handed && channel->claimForWaiting(); }));
+            struct : XPCChannel::Wait {
+            } wait;
+            channel->serveClaimedWhile([] { return false; }, std::chrono::steady_clock::now(), wait);
+            EXPECT_EQ(frames, handed);
+        };
+        heldAt(XPCChannel::maximumAnswersHandedOn);
+        {
+            std::lock_guard lock(mutex);
+            unanswered.clear();
+        }
+        heldAt(XPCChannel::maximumAnswersHandedOn + 1);
+        EXPECT_EQ(log.count(told), linesBefore) << "told before a look";
+
+        if (item.lookedAtBefore) {
+            pacing->advance(XPCChannel::heldBothWaysTellAfter - std::chrono::seconds(1));
+            pacing->fire();
+            EXPECT_EQ(log.count(told), linesBefore) << "told before the bound";
+            pacing->advance(std::chrono::seconds(1));
+        } else {
+            pacing->advance(XPCChannel::heldBothWaysTellAfter);
+        }
+        pacing->fire();
+        ASSERT_EQ(log.count(told), linesBefore + 1) << "not told at the bound";
+        for (int i = 0; i < 3; ++i) {
+            pacing->advance(XPCChannel::heldBothWaysTellAfter);
+            pacing->fire();
+        }
+        EXPECT_EQ(log.count(told), linesBefore + 1) << "told more than once";
+        std::string line;
+        for (const auto& message : log.messages())
+            if (message.find(told) != std::string::npos)
+                line = message;
+        const bool named = line.find("(process ") != std::string::npos;
+        if (item.peer > 0 && item.peer != getpid())
+            EXPECT_NE(line.find("(process " + std::to_string(item.peer) + ")"), std::string::npos) << line;
+        else
+            EXPECT_FALSE(named) << line;
+        channel->close();
+        close(fds[0]);
+        pacing->advance(XPCChannel::heldBothWaysTellAfter);
     }
 }

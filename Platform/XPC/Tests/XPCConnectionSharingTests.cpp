@@ -481,11 +481,12 @@ TEST(XPCConnectionSharing, TwoEndsThatAnswerEachOthersLargeCallsBothReadOn)
 }
 
 // Two ends that each leave more of the other's answers unread than the higher bound wait for each
-// other for good: each says so once the same hold has lasted from one look to the next, a bound
-// apart, naming its peer, and says it once.
+// other for good: each says so once it has been held both ways for heldBothWaysTellAfter, and says it
+// once. Both ends are this process, which neither names as its peer.
 TEST(XPCConnectionSharing, TwoEndsThatLeaveEachOthersAnswersUnreadSaySoOnce)
 {
-    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    auto pacing = std::make_shared<test::HeldPacing>();
+    test::ScopedBackend pacingInstalled(pacing);
     LogCapture log;
     TwoAnsweringEnds ends;
     ASSERT_TRUE(ends.accepted);
@@ -494,27 +495,28 @@ TEST(XPCConnectionSharing, TwoEndsThatLeaveEachOthersAnswersUnreadSaySoOnce)
     ends.callEachOther(callsAThread, std::make_shared<const Data>(Data(1024 * 1024, 'x')));
     auto replies = [&] { return std::make_pair(ends.clientReplies->load(), ends.acceptedReplies->load()); };
     const auto all = std::make_pair(2 * callsAThread, 2 * callsAThread);
-    // Still once neither end reads: no call is handled, no reply arrives.
-    auto progress = [&] {
-        return std::make_tuple(replies(), ends.clientRecorder->callCount(), ends.delegate->recorder(0)->callCount());
-    };
-    waitUntilStill(progress, [&] { return replies() == all; });
-    ASSERT_NE(replies(), all) << "the two ends did not stall";
     const std::string told = "have read none of each other's answers";
-    EXPECT_EQ(log.count(told), 0u);
+    // The stall is what the line says: the pacing clock goes on a second at a time, each a fifth of a
+    // second or more, until an end says it (or every reply came). An end held both ways only while the
+    // other is slow to read is read again long before that clock has run the bound (two seconds).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (log.count(told) == 0 && replies() != all && std::chrono::steady_clock::now() < giveUp) {
+        pacing->advance(std::chrono::seconds(1));
+        pacing->fire();
+        spinMainLoopUntil([&] { return log.count(told) > 0 || replies() == all; }, 0.2);
+    }
+    ASSERT_NE(replies(), all) << "the two ends did not stall";
+    ASSERT_GE(log.count(told), 1u) << "no end said so";
     auto delays = pacing->takeDelays();
     EXPECT_NE(std::find(delays.begin(), delays.end(), detail::XPCChannel::heldBothWaysTellAfter), delays.end());
 
-    // The first look may find a later hold than the one it was asked for; the next finds the same.
-    pacing->fire();
-    pacing->fire();
-    const auto lines = log.count(told);
-    EXPECT_GE(lines, 1u);
-    const auto peer = "(process " + std::to_string(getpid()) + ")";
+    // The other end's line, held back by the pacing of such lines, and no further one at later looks.
+    for (int i = 0; i < 4; ++i) {
+        pacing->advance(detail::XPCChannel::heldBothWaysTellAfter);
+        pacing->fire();
+    }
+    EXPECT_LE(log.count(told), 2u) << "an end told it more than once";
     for (const auto& message : log.messages())
         if (message.find(told) != std::string::npos)
-            EXPECT_NE(message.find(peer), std::string::npos) << message;
-    for (int i = 0; i < 4; ++i)
-        pacing->fire();
-    EXPECT_LE(log.count(told), 2u) << "an end told it more than once";
+            EXPECT_EQ(message.find("(process "), std::string::npos) << message;
 }
