@@ -46,7 +46,7 @@ namespace {
     {
         MachXPCHost::removePublishedSockets();
         static constexpr char line[] = "A stop signal's finish did not end the process in time (its main thread "
-                                       "held inside a library): it ends without it, the sockets of its named "
+                                       "did not come back to it): it ends without it, the sockets of its named "
                                        "hosts removed\n";
         [[maybe_unused]] auto written = write(STDERR_FILENO, line, sizeof line - 1);
         _exit(g_status.load());
