@@ -168,8 +168,8 @@ int ProExtensionMain(int argc, char** argv)
     });
     auto application = Application::shared();
     // Stopped by a signal, the extension ends as when its window closes: the loop stops (once it runs)
-    // and the teardown below runs.
-    stopOnTerminationSignals([application] { application->stop(); });
+    // and the teardown below runs, with status 0.
+    stopOnTerminationSignals([application] { application->stop(); }, 0);
     auto controller = makePrincipalViewController(*Bundle::main());
     if (!controller)
         return 1;

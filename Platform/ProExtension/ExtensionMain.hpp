@@ -45,9 +45,11 @@ bool writeScreenshot(HostWindow& window, const std::string& path);
 // The extension process's entry point: makes the application, the principal view controller of the
 // main bundle and its host window, then runs the application until its panel window closes or the
 // process receives SIGTERM or SIGINT; either way the host window is closed (the panel tears down) and
-// the status is 0. When the display server goes away, from the making of the application object on,
-// the same teardown follows and the status is displayLostExitStatus. Answers the process's exit
-// status (1 when there is no principal view controller).
+// the status is 0. Where the main thread cannot come back to that end within stopSignalPatience of the
+// signal, the process ends without it, status 0, its named hosts' sockets removed. When the display
+// server goes away, from the making of the application object on, the same teardown follows and the
+// status is displayLostExitStatus. Answers the process's exit status (1 when there is no principal view
+// controller).
 int ProExtensionMain(int argc, char** argv);
 
 // The extension's exit status when its display server went away.

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Log/NeverDestroyed.hpp"
 #include "Platform/XPC/Detail/XPCChannel.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 #include "Platform/XPC/Detail/XPCRegistrationWire.hpp"
@@ -33,6 +34,41 @@ using detail::readRegistrationMessage;
 using detail::registrationAnswer;
 using detail::XPCChannel;
 using detail::xpcLogError;
+
+namespace {
+
+    // The sockets this process publishes, for an end that cannot wait for their hosts. A path is listed
+    // only while its host holds the name's lock, so no other host's socket can be there.
+    struct PublishedSockets {
+        std::mutex mutex;
+        std::vector<std::string> paths;
+    };
+
+    PublishedSockets& publishedSockets()
+    {
+        // That end may come while static objects are destroyed.
+        static NeverDestroyed<PublishedSockets> sockets;
+        return *sockets;
+    }
+
+    // Unlisted and removed at once: the end above then either finds it listed and still ours, or not.
+    void removePublished(const std::filesystem::path& path)
+    {
+        auto& published = publishedSockets();
+        std::lock_guard lock(published.mutex);
+        std::erase(published.paths, path.native());
+        unlink(path.c_str());
+    }
+
+} // namespace
+
+void MachXPCHost::removePublishedSockets()
+{
+    auto& published = publishedSockets();
+    std::lock_guard lock(published.mutex);
+    for (const auto& path : published.paths)
+        unlink(path.c_str());
+}
 
 bool MachXPCHost::isValidName(const std::string& name)
 {
@@ -116,6 +152,12 @@ std::shared_ptr<MachXPCHost> MachXPCHost::initWithName(
           });
     if (host->m_loopId == 0)
         throw withdraw(errno ? errno : EIO); // the loop said why
+    {
+        // Listed before it is published; a host that fails from here is unlisted by its disposal.
+        auto& published = publishedSockets();
+        std::lock_guard listed(published.mutex);
+        published.paths.push_back(host->m_path.native());
+    }
     if (rename(unpublished.c_str(), host->m_path.c_str()) != 0) {
         const int code = errno;
         detail::XPCIOLoop::shared().remove(std::exchange(host->m_loopId, 0), host->m_socket.get());
@@ -469,7 +511,7 @@ void MachXPCHost::dispose()
             detail::XPCIOLoop::shared().remove(m_loopId, m_socket.get());
         m_loopId = 0;
         if (m_socket.isValid())
-            unlink(m_path.c_str());
+            removePublished(m_path);
         m_socket.reset();
         m_lock.reset();
         m_pending.clear();

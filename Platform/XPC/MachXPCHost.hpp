@@ -120,6 +120,11 @@ public:
     const std::string& name() const { return m_name; }
     std::string debugDescription() const;
 
+    // Removes the socket of every host of this process still published, for an end that cannot wait for
+    // their disposal (the process ends at once after it): no client finds a name that nobody serves.
+    // Never another process's socket of the name. Thread-safe; allocates nothing.
+    static void removePublishedSockets();
+
     // Path of the socket a host of `name` listens on. Throws platform::Error without a runtime folder.
     static std::filesystem::path socketPath(const std::string& name);
     static bool isValidName(const std::string& name);

@@ -108,7 +108,13 @@ void QtRunLoopDriver::wake()
     // One queued call at a time is enough: it drains everything that arrived before it runs.
     if (m_impl->pending.exchange(true))
         return;
-    QCoreApplication::postEvent(&m_impl->context, new QEvent(Impl::WakeReceiver::wakeType()));
+    try {
+        QCoreApplication::postEvent(&m_impl->context, new QEvent(Impl::WakeReceiver::wakeType()));
+    } catch (...) {
+        // Not posted (memory ran out): the next wake posts again, else no wake ever would.
+        m_impl->pending = false;
+        throw;
+    }
 }
 
 void QtRunLoopDriver::runFor(double seconds, const std::function<bool()>& stopRequested)

@@ -1,5 +1,8 @@
 #include "Platform/Qt/AppKit/Detail/KeyMapping.hpp"
+#include "Platform/Qt/AppKit/QtApplication.hpp"
 #include "Platform/Qt/AppKit/WindowSurface.hpp"
+#include "Platform/Qt/Graphics/Painter.hpp"
+#include "Platform/Testing/NoNewThreads.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,6 +10,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace platform::qt;
@@ -29,6 +36,54 @@ public:
     void surfaceCloseRequested() override { }
     void surfaceActivationChanged(bool) override { }
 };
+
+// A window as large as a screen, whose content is half transparent.
+class LargeClient : public FakeClient {
+public:
+    static constexpr int width = 1600, height = 1200;
+    Bitmap surfaceRender(double) override
+    {
+        ++renders;
+        Bitmap bitmap(width, height);
+        bitmap.fill({ 0.2, 0.4, 0.6, 0.5 });
+        return bitmap;
+    }
+};
+
+// The child's part: the application is made and a large window shown, not yet painted; then the process
+// can start no thread (at its limit of threads, or short of address space for a stack) and paints.
+[[noreturn]] void paintWhereNoThreadCanStart(bool (*paint)(LargeClient&))
+{
+    if (!ensureApplication())
+        std::_Exit(2);
+    LargeClient client;
+    auto surface = WindowSurface::make(client, {});
+    surface->setGeometry(0, 0, LargeClient::width, LargeClient::height);
+    surface->show();
+    if (!platform::test::refuseNewThreads())
+        std::_Exit(2);
+    // What would wait for good ends the child instead of the test.
+    alarm(20);
+    std::fprintf(stderr, paint(client) ? "painted\n" : "no paint came\n");
+    std::_Exit(0);
+}
+
+// Its first paint, as the window system shows it.
+bool paintTheWindow(LargeClient& client)
+{
+    QCoreApplication::processEvents();
+    return client.renders > 0;
+}
+
+bool compositeAGroup(LargeClient&)
+{
+    Bitmap target(LargeClient::width, LargeClient::height);
+    Painter painter(target);
+    painter.beginGroup({ 0, 0, LargeClient::width, LargeClient::height });
+    painter.fillRect({ 0, 0, LargeClient::width, LargeClient::height }, { 0.2, 0.4, 0.6, 0.5 });
+    painter.endGroup({ .opacity = 0.5 });
+    return true;
+}
 
 TEST(WindowSurface, TurnsQtInputIntoPlatformEvents)
 {
@@ -66,6 +121,22 @@ TEST(WindowSurface, TurnsQtInputIntoPlatformEvents)
     EXPECT_EQ(grabbed.pixelColor(2, 2), QColor(Qt::red));
     EXPECT_GE(client.renders, 1);
     surface->hide();
+}
+
+// The toolkit splits a large paint over threads of its own: a process that can start no more still
+// paints its window, through the surface's blit and a group's compositing alike.
+TEST(WindowSurfaceDeathTest, PaintsWhereNoThreadCanStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* name;
+        bool (*paint)(LargeClient&);
+    } cases[] = {
+        { "the window's paint", paintTheWindow },
+        { "a group's compositing", compositeAGroup },
+    };
+    for (const auto& paint : cases)
+        EXPECT_EXIT(paintWhereNoThreadCanStart(paint.paint), ::testing::ExitedWithCode(0), "painted\n") << paint.name;
 }
 
 TEST(WindowSurface, ReportsAtLeastOneScreen)

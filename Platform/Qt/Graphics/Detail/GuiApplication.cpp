@@ -4,9 +4,11 @@
 #include "Platform/Dispatch/DispatchQueue.hpp"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstdlib>
+#include <future>
 
 namespace platform::qt {
 
@@ -15,6 +17,22 @@ namespace {
     // Set once the program has finished and its application object is gone; none is made again.
     bool applicationFinished = false;
     bool applicationKept = false;
+
+    // The toolkit splits a large fill or image conversion over its global pool and waits for every part,
+    // also for one whose thread could not start (short of threads or address space): it would wait for
+    // good, inside an ordinary paint. It runs the parts in line only on a pool thread, so the pool's
+    // threads are started here, each held until all are, and kept: no later paint needs a new one.
+    void keepToolkitPoolThreads()
+    {
+        auto* pool = QThreadPool::globalInstance();
+        pool->setExpiryTimeout(-1);
+        std::promise<void> allStarted;
+        auto started = allStarted.get_future().share();
+        // Each part held until every start has returned, so that each takes a thread of its own.
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([started] { started.wait(); });
+        allStarted.set_value();
+    }
 
 } // namespace
 
@@ -38,6 +56,7 @@ bool ensureGuiApplication()
     auto* application = new QApplication(argc, argv);
     // Windows come and go under the host's control; closing the last one must not end the loop.
     QApplication::setQuitOnLastWindowClosed(false);
+    keepToolkitPoolThreads();
     // Deleted when the program finishes, before static objects are destroyed: only then does the
     // toolkit end the threads it started itself (the browser engine's).
     onFinishBackgroundWork([application] {
