@@ -280,3 +280,45 @@ TEST(TimedBlockOutOfMemoryDeathTest, ADeadlineThreadThatStartsShortOfMemoryGoesO
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(startADeadlineThreadShortOfMemory()), ::testing::ExitedWithCode(0), "ran: 1");
 }
+
+namespace {
+
+// The first worker of a process starts with memory run out at its allocation `allocation` (counted
+// from 0), to run a block of `queue`; the block runs all the same.
+int startAWorkerShortOfMemory(const std::shared_ptr<DispatchQueue>& queue, long allocation)
+{
+    t_spared = true;
+    auto ran = std::make_shared<test::Flag>();
+    g_allocationsBeforeFailure = allocation;
+    queue->async([ran] { ran->set(); });
+    const bool wentOn = ran->wait();
+    std::fprintf(stderr, "ran: %d\n", wentOn);
+    return wentOn ? 0 : 1;
+}
+
+} // namespace
+
+// What a worker does before its first block (recording itself, marking the block's queue as its
+// current one) takes no memory: a worker started short of it runs its block. Before, a failure there
+// ended the process from the worker.
+TEST(WorkerOutOfMemoryDeathTest, AWorkerThatStartsShortOfMemoryRunsItsBlock)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        bool serial;
+        long allocation;
+    };
+    const Case cases[] = {
+        { "a global queue's block, the worker's first allocation failing", false, 0 },
+        { "a global queue's block, its second", false, 1 },
+        { "a serial queue's drain, its first", true, 0 },
+        { "a serial queue's drain, its second", true, 1 },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EXIT(std::_Exit(startAWorkerShortOfMemory(
+                        each.serial ? DispatchQueue::make("test.serial") : DispatchQueue::global(), each.allocation)),
+            ::testing::ExitedWithCode(0), "ran: 1");
+    }
+}

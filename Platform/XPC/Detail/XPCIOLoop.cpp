@@ -18,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -159,17 +158,12 @@ struct XPCIOLoop::State {
 
     // What a peer sent may be more than this process can hold: the handler or block is left, this
     // thread and the process go on (and with them the posted blocks behind it). A channel ends before
-    // it lets such a failure go; this is for the rest too (an accept, say).
-    // Likewise a thread that could not be started for it (a worker to run a block on), for want of room
-    // for its stack.
+    // it lets such a failure go; this is for the rest too (an accept, say). Only a want of memory is
+    // caught, as the line says: a thread that cannot start for the work (a worker) throws nothing, the
+    // work waiting for one there is.
     template <class Block> static void runOrLeave(Block&& block)
     {
-        bool ran = false;
-        try {
-            ran = ranWithinMemory(std::forward<Block>(block));
-        } catch (const std::system_error&) {
-        }
-        if (!ran)
+        if (!ranWithinMemory(std::forward<Block>(block)))
             xpcLogPacedIfMemoryAllows(XPCPeerLine::outOfMemory,
                 [] { return "XPC: not enough memory to serve a socket of the link; left it"; });
     }
