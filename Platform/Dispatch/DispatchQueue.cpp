@@ -23,13 +23,25 @@ namespace {
     // Static initialisation runs on the main thread, before any thread of ours exists.
     const std::thread::id g_mainThreadId = std::this_thread::get_id();
 
-    // The queues whose blocks the calling thread is running, innermost last.
-    thread_local std::vector<const DispatchQueue*> t_currentQueues;
-
+    // The queues whose blocks the calling thread is running, linked from the innermost through the
+    // scopes on its stack: marking one takes no memory, as a worker that starts short of it has
+    // nothing above it to handle the want.
     struct CurrentQueueScope {
-        explicit CurrentQueueScope(const DispatchQueue* queue) { t_currentQueues.push_back(queue); }
-        ~CurrentQueueScope() { t_currentQueues.pop_back(); }
+        explicit CurrentQueueScope(const DispatchQueue* queue)
+            : queue(queue)
+            , outer(innermost)
+        {
+            innermost = this;
+        }
+        ~CurrentQueueScope() { innermost = outer; }
+        CurrentQueueScope(const CurrentQueueScope&) = delete;
+        CurrentQueueScope& operator=(const CurrentQueueScope&) = delete;
+
+        const DispatchQueue* const queue;
+        CurrentQueueScope* const outer;
+        static thread_local CurrentQueueScope* innermost;
     };
+    thread_local CurrentQueueScope* CurrentQueueScope::innermost = nullptr;
 
     // Runs blocks one at a time, in order. Its drains run on the target queue or the worker pool.
     class SerialQueue final : public DispatchQueue {
@@ -346,7 +358,10 @@ bool DispatchQueue::isCurrent() const
 {
     if (this == main().get() && isMainThread())
         return true;
-    return std::find(t_currentQueues.begin(), t_currentQueues.end(), this) != t_currentQueues.end();
+    for (auto* scope = CurrentQueueScope::innermost; scope; scope = scope->outer)
+        if (scope->queue == this)
+            return true;
+    return false;
 }
 
 } // namespace platform

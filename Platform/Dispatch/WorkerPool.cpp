@@ -76,6 +76,10 @@ namespace {
 
     class Pool {
     public:
+        // A worker's first step records it: room for every one beforehand, as one may start short of
+        // memory, with nothing on it to handle the want.
+        Pool() { m_records.reserve(kMaxThreads); }
+
         void submit(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown)
         {
             std::unique_lock lock(m_mutex);
