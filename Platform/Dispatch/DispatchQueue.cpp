@@ -153,31 +153,46 @@ namespace {
         void drain()
         {
             CurrentQueueScope scope(this);
-            for (int i = 0; i < kBatch; ++i) {
-                std::function<void()> block;
+            for (;;) {
+                for (int i = 0; i < kBatch; ++i) {
+                    std::function<void()> block;
+                    {
+                        std::lock_guard lock(m_mutex);
+                        if (m_blocks.empty()) {
+                            m_draining = false;
+                            return;
+                        }
+                        // Blocks not started are dropped once the program finishes; the queue keeps them
+                        // (as draining, it starts nothing more), as their closures may hold anything.
+                        if (m_shutdown == ShutdownBehavior::skipOnShutdown && detail::finishingWorkers())
+                            return;
+                        block = std::move(m_blocks.front());
+                        m_blocks.pop_front();
+                    }
+                    // A block that throws (the worker drops one short of memory) must not leave the queue
+                    // taking blocks it never runs.
+                    try {
+                        block();
+                    } catch (...) {
+                        block = nullptr;
+                        letGoOfClaim();
+                        throw;
+                    }
+                }
                 {
                     std::lock_guard lock(m_mutex);
                     if (m_blocks.empty()) {
                         m_draining = false;
                         return;
                     }
-                    // Blocks not started are dropped once the program finishes; the queue keeps them
-                    // (as draining, it starts nothing more), as their closures may hold anything.
-                    if (m_shutdown == ShutdownBehavior::skipOnShutdown && detail::finishingWorkers())
-                        return;
-                    block = std::move(m_blocks.front());
-                    m_blocks.pop_front();
                 }
-                block();
-            }
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_blocks.empty()) {
-                    m_draining = false;
+                // Where no memory is left to ask for another drain, this one goes on.
+                try {
+                    scheduleDrain();
                     return;
+                } catch (const std::bad_alloc&) {
                 }
             }
-            scheduleDrain();
         }
 
         std::mutex m_mutex;

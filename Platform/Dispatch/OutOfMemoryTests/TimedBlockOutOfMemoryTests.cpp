@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -320,5 +321,82 @@ TEST(WorkerOutOfMemoryDeathTest, AWorkerThatStartsShortOfMemoryRunsItsBlock)
         EXPECT_EXIT(std::_Exit(startAWorkerShortOfMemory(
                         each.serial ? DispatchQueue::make("test.serial") : DispatchQueue::global(), each.allocation)),
             ::testing::ExitedWithCode(0), "ran: 1");
+    }
+}
+
+namespace {
+
+struct QueuedCase {
+    const char* name;
+    const char* named; // the line's name for what was dropped, if anything is
+    // Queues blocks, the first to run out of memory on a worker, and one after it that sets `later`.
+    std::function<std::shared_ptr<void>(std::shared_ptr<test::Flag> later)> start;
+};
+
+// In a child: says whether the line came and the block after ran.
+int runShortOfMemoryOnAWorker(const QueuedCase& each)
+{
+    t_spared = true;
+    auto said = std::make_shared<test::Flag>();
+    auto later = std::make_shared<test::Flag>();
+    std::optional<LineWatch> watch;
+    if (each.named)
+        watch.emplace(std::string("Not enough memory for a block ") + each.named + " dropped it", said);
+    auto kept = each.start(later);
+    const bool wasSaid = !each.named || said->wait();
+    const bool ran = later->wait();
+    std::fprintf(stderr, "said: %d, ran: %d\n", wasSaid, ran);
+    return wasSaid && ran ? 0 : 1;
+}
+
+void runOutOfMemory()
+{
+    failNextAllocation();
+    ::operator delete(::operator new(64));
+}
+
+} // namespace
+
+// A block that runs out of memory on a worker is dropped and said, and its queue goes on; so does a
+// serial queue that, after a batch, has no memory to ask for its next drain. Before, the process ended
+// from the worker (a link's invalidation handler, posting to the main queue short of memory, so ended
+// the stand-in).
+TEST(WorkerOutOfMemoryDeathTest, ABlockShortOfMemoryIsDroppedAndTheQueueGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QueuedCase cases[] = {
+        { "a global queue's block", "of com.apple.root.default-qos;",
+            [](std::shared_ptr<test::Flag> later) -> std::shared_ptr<void> {
+                DispatchQueue::global()->async(runOutOfMemory);
+                DispatchQueue::global()->async([later] { later->set(); });
+                return nullptr;
+            } },
+        { "a serial queue's block, another waiting behind it", "of test.queued;",
+            [](std::shared_ptr<test::Flag> later) -> std::shared_ptr<void> {
+                auto queue = DispatchQueue::make("test.queued");
+                auto gate = std::make_shared<test::Flag>();
+                queue->async([gate] { gate->wait(); });
+                queue->async(runOutOfMemory);
+                queue->async([later] { later->set(); });
+                gate->set();
+                return queue;
+            } },
+        { "a serial queue's drain that cannot ask for the next after a batch", nullptr,
+            [](std::shared_ptr<test::Flag> later) -> std::shared_ptr<void> {
+                auto queue = DispatchQueue::make("test.batch");
+                auto gate = std::make_shared<test::Flag>();
+                // A drain's batch is 16 blocks: the last of it leaves no memory for the next drain.
+                queue->async([gate] { gate->wait(); });
+                for (int i = 0; i < 14; ++i)
+                    queue->async([] {});
+                queue->async(failNextAllocation);
+                queue->async([later] { later->set(); });
+                gate->set();
+                return queue;
+            } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EXIT(std::_Exit(runShortOfMemoryOnAWorker(each)), ::testing::ExitedWithCode(0), "said: 1, ran: 1");
     }
 }
