@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -320,7 +321,13 @@ void DispatchQueue::async(DispatchGroup& group, std::function<void()> block)
 {
     group.enter();
     async([&group, block = std::move(block)] {
-        block();
+        // Left whatever the block does: one dropped short of memory must not keep the group's waiters.
+        try {
+            block();
+        } catch (...) {
+            group.leave();
+            throw;
+        }
         group.leave();
     });
 }
@@ -339,14 +346,23 @@ void DispatchQueue::sync(const std::function<void()>& block)
     std::mutex mutex;
     std::condition_variable condition;
     bool done = false;
+    // What the block throws (a want of memory, which its thread would drop) goes to the caller, which
+    // must not wait for good.
+    std::exception_ptr thrown;
     async([&] {
-        block();
+        try {
+            block();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         std::lock_guard lock(mutex);
         done = true;
         condition.notify_one();
     });
     std::unique_lock lock(mutex);
     condition.wait(lock, [&] { return done; });
+    if (thrown)
+        std::rethrow_exception(thrown);
 }
 
 void DispatchQueue::asyncAfter(DispatchTime deadline, std::function<void()> block)

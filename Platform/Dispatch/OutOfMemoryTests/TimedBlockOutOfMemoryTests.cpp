@@ -1,3 +1,4 @@
+#include "Platform/Dispatch/DispatchGroup.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/DispatchSource.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
@@ -19,6 +20,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -398,5 +400,49 @@ TEST(WorkerOutOfMemoryDeathTest, ABlockShortOfMemoryIsDroppedAndTheQueueGoesOn)
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         EXPECT_EXIT(std::_Exit(runShortOfMemoryOnAWorker(each)), ::testing::ExitedWithCode(0), "said: 1, ran: 1");
+    }
+}
+
+// Whoever waits for a block that runs out of memory on a worker is not left waiting for good: sync's
+// caller gets the want, a group is left. Before, both waited for good (and, before blocks were dropped,
+// the process ended).
+TEST(WorkerOutOfMemory, AWaiterOfABlockShortOfMemoryIsNotLeftWaiting)
+{
+    t_spared = true;
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    struct Case {
+        const char* name;
+        // Whether the waiter came back as it should.
+        std::function<bool()> waitedOut;
+    };
+    const Case cases[] = {
+        { "sync",
+            [] {
+                auto queue = DispatchQueue::make("test.sync");
+                auto back = std::make_shared<test::Flag>();
+                auto threw = std::make_shared<std::atomic<bool>>(false);
+                // A thread of its own, left behind where it never comes back.
+                std::thread([queue, back, threw] {
+                    t_spared = true;
+                    try {
+                        queue->sync(runOutOfMemory);
+                    } catch (const std::bad_alloc&) {
+                        *threw = true;
+                    }
+                    back->set();
+                }).detach();
+                return back->wait() && *threw;
+            } },
+        { "a group",
+            [] {
+                auto queue = DispatchQueue::make("test.group");
+                DispatchGroup group;
+                queue->async(group, runOutOfMemory);
+                return group.wait(DispatchTime::now() + 20.0);
+            } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_TRUE(each.waitedOut());
     }
 }
