@@ -235,7 +235,7 @@ namespace {
         {
             RunLoop::main().perform([this, block = std::move(block)] {
                 CurrentQueueScope scope(this);
-                block();
+                detail::runMainQueueBlock(block, label());
             });
         }
     };

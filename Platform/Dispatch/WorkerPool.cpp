@@ -58,11 +58,11 @@ namespace {
 
     enum class WorkKind { timed, queued };
 
-    // A deadline's work, a worker's block, or handing a block on to its queue, that runs out of memory
-    // here is dropped and said (paced, as memory allows), rather than ending the process: nothing on a
-    // deadline thread or a worker is there to handle it. A queue whose block threw lets go of it
+    // A deadline's work, a worker's or the main queue's block, or handing a block on to its queue, that
+    // runs out of memory here is dropped and said (paced, as memory allows), rather than ending the
+    // process: nothing on these threads is there to handle it. A queue whose block threw lets go of it
     // (SerialQueue::runClaimed, SerialQueue::drain).
-    void runWork(const std::function<void()>& work, const WorkerRecord& record, WorkKind kind) noexcept
+    void runWork(const std::function<void()>& work, const char* label, WorkKind kind) noexcept
     {
         try {
             work();
@@ -74,8 +74,7 @@ namespace {
                 osLog({ "com.muvola.platform", "Dispatch" }, LogType::error, line);
             }));
             (*logs)[static_cast<std::size_t>(kind)].write(std::string("Not enough memory for ")
-                + (kind == WorkKind::timed ? "a timed block" : "a block") + " of " + record.label.data()
-                + "; dropped it");
+                + (kind == WorkKind::timed ? "a timed block" : "a block") + " of " + label + "; dropped it");
         } catch (const std::bad_alloc&) {
         }
     }
@@ -202,7 +201,7 @@ namespace {
                 ++m_running;
                 record.start(task.label);
                 lock.unlock();
-                runWork(task.work, record, WorkKind::queued);
+                runWork(task.work, record.label.data(), WorkKind::queued);
                 task.work = nullptr;
                 lock.lock();
                 record.running = false;
@@ -362,7 +361,7 @@ namespace {
                 ++m_running;
                 record.start(timed.label);
                 lock.unlock();
-                runWork(timed.work, record, WorkKind::timed);
+                runWork(timed.work, record.label.data(), WorkKind::timed);
                 timed.work = nullptr;
                 lock.lock();
                 record.running = false;
@@ -485,6 +484,11 @@ namespace {
 void submitToWorkerPool(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown)
 {
     pool().submit(std::move(work), label, shutdown);
+}
+
+void runMainQueueBlock(const std::function<void()>& block, const std::string& label) noexcept
+{
+    runWork(block, label.c_str(), WorkKind::queued);
 }
 
 std::uint64_t scheduleTimed(DispatchTime deadline, std::function<void()> work, const std::string* label)

@@ -19,6 +19,10 @@ namespace platform::detail {
 // nothing on a worker is there to handle the want.
 void submitToWorkerPool(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown);
 
+// Runs a block of the main queue (labelled `label`) on the main thread's loop, which has nothing above
+// it to handle a want of memory either: one that runs out of it is dropped and said, as a worker's is.
+void runMainQueueBlock(const std::function<void()>& block, const std::string& label) noexcept;
+
 // How long the pool asks for no new worker after one could not start (no room for its stack, or the
 // process at its limit of threads): such a want lasts, and asking again at every block that finds no
 // free worker cost a failed start each, thousands a second in a flood. The work meanwhile waits for a

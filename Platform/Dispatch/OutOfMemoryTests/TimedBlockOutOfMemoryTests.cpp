@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/DispatchSource.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Dispatch/WorkerPool.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Testing/Flag.hpp"
@@ -445,4 +446,28 @@ TEST(WorkerOutOfMemory, AWaiterOfABlockShortOfMemoryIsNotLeftWaiting)
         SCOPED_TRACE(each.name);
         EXPECT_TRUE(each.waitedOut());
     }
+}
+
+// A block of the main queue that runs out of memory is dropped and said, and the loop goes on with the
+// next. Before, the want came out of the loop's drain to whatever ran it (main, or the toolkit's loop).
+TEST(MainQueueOutOfMemory, ABlockShortOfMemoryIsDroppedAndTheLoopGoesOn)
+{
+    t_spared = true;
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    auto said = std::make_shared<test::Flag>();
+    LineWatch watch("Not enough memory for a block of com.apple.main-thread; dropped it", said);
+    DispatchQueue::main()->async([] {
+        // This thread's allocations fail here only.
+        struct Spared {
+            ~Spared() { t_spared = true; }
+        } spared;
+        t_spared = false;
+        runOutOfMemory();
+    });
+    bool later = false;
+    DispatchQueue::main()->async([&] { later = true; });
+    bool ran = false;
+    EXPECT_NO_THROW(ran = RunLoop::main().runUntil([&] { return later; }, 20));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(said->wait());
 }
