@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -23,13 +24,25 @@ namespace {
     // Static initialisation runs on the main thread, before any thread of ours exists.
     const std::thread::id g_mainThreadId = std::this_thread::get_id();
 
-    // The queues whose blocks the calling thread is running, innermost last.
-    thread_local std::vector<const DispatchQueue*> t_currentQueues;
-
+    // The queues whose blocks the calling thread is running, linked from the innermost through the
+    // scopes on its stack: marking one takes no memory, as a worker that starts short of it has
+    // nothing above it to handle the want.
     struct CurrentQueueScope {
-        explicit CurrentQueueScope(const DispatchQueue* queue) { t_currentQueues.push_back(queue); }
-        ~CurrentQueueScope() { t_currentQueues.pop_back(); }
+        explicit CurrentQueueScope(const DispatchQueue* queue)
+            : queue(queue)
+            , outer(innermost)
+        {
+            innermost = this;
+        }
+        ~CurrentQueueScope() { innermost = outer; }
+        CurrentQueueScope(const CurrentQueueScope&) = delete;
+        CurrentQueueScope& operator=(const CurrentQueueScope&) = delete;
+
+        const DispatchQueue* const queue;
+        CurrentQueueScope* const outer;
+        static thread_local CurrentQueueScope* innermost;
     };
+    thread_local CurrentQueueScope* CurrentQueueScope::innermost = nullptr;
 
     // Runs blocks one at a time, in order. Its drains run on the target queue or the worker pool.
     class SerialQueue final : public DispatchQueue {
@@ -141,31 +154,46 @@ namespace {
         void drain()
         {
             CurrentQueueScope scope(this);
-            for (int i = 0; i < kBatch; ++i) {
-                std::function<void()> block;
+            for (;;) {
+                for (int i = 0; i < kBatch; ++i) {
+                    std::function<void()> block;
+                    {
+                        std::lock_guard lock(m_mutex);
+                        if (m_blocks.empty()) {
+                            m_draining = false;
+                            return;
+                        }
+                        // Blocks not started are dropped once the program finishes; the queue keeps them
+                        // (as draining, it starts nothing more), as their closures may hold anything.
+                        if (m_shutdown == ShutdownBehavior::skipOnShutdown && detail::finishingWorkers())
+                            return;
+                        block = std::move(m_blocks.front());
+                        m_blocks.pop_front();
+                    }
+                    // A block that throws (the worker drops one short of memory) must not leave the queue
+                    // taking blocks it never runs.
+                    try {
+                        block();
+                    } catch (...) {
+                        block = nullptr;
+                        letGoOfClaim();
+                        throw;
+                    }
+                }
                 {
                     std::lock_guard lock(m_mutex);
                     if (m_blocks.empty()) {
                         m_draining = false;
                         return;
                     }
-                    // Blocks not started are dropped once the program finishes; the queue keeps them
-                    // (as draining, it starts nothing more), as their closures may hold anything.
-                    if (m_shutdown == ShutdownBehavior::skipOnShutdown && detail::finishingWorkers())
-                        return;
-                    block = std::move(m_blocks.front());
-                    m_blocks.pop_front();
                 }
-                block();
-            }
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_blocks.empty()) {
-                    m_draining = false;
+                // Where no memory is left to ask for another drain, this one goes on.
+                try {
+                    scheduleDrain();
                     return;
+                } catch (const std::bad_alloc&) {
                 }
             }
-            scheduleDrain();
         }
 
         std::mutex m_mutex;
@@ -207,7 +235,7 @@ namespace {
         {
             RunLoop::main().perform([this, block = std::move(block)] {
                 CurrentQueueScope scope(this);
-                block();
+                detail::runMainQueueBlock(block, label());
             });
         }
     };
@@ -293,7 +321,13 @@ void DispatchQueue::async(DispatchGroup& group, std::function<void()> block)
 {
     group.enter();
     async([&group, block = std::move(block)] {
-        block();
+        // Left whatever the block does: one dropped short of memory must not keep the group's waiters.
+        try {
+            block();
+        } catch (...) {
+            group.leave();
+            throw;
+        }
         group.leave();
     });
 }
@@ -312,14 +346,23 @@ void DispatchQueue::sync(const std::function<void()>& block)
     std::mutex mutex;
     std::condition_variable condition;
     bool done = false;
+    // What the block throws (a want of memory, which its thread would drop) goes to the caller, which
+    // must not wait for good.
+    std::exception_ptr thrown;
     async([&] {
-        block();
+        try {
+            block();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         std::lock_guard lock(mutex);
         done = true;
         condition.notify_one();
     });
     std::unique_lock lock(mutex);
     condition.wait(lock, [&] { return done; });
+    if (thrown)
+        std::rethrow_exception(thrown);
 }
 
 void DispatchQueue::asyncAfter(DispatchTime deadline, std::function<void()> block)
@@ -346,7 +389,10 @@ bool DispatchQueue::isCurrent() const
 {
     if (this == main().get() && isMainThread())
         return true;
-    return std::find(t_currentQueues.begin(), t_currentQueues.end(), this) != t_currentQueues.end();
+    for (auto* scope = CurrentQueueScope::innermost; scope; scope = scope->outer)
+        if (scope->queue == this)
+            return true;
+    return false;
 }
 
 } // namespace platform

@@ -88,7 +88,17 @@ void PacedLog::writeHeldBack(State& state)
         line = state.throttle.takeHeldBack(pacing->now());
     }
     if (line)
-        state.writer(*line);
+        writeAsMemoryAllows(state, *line);
+}
+
+void PacedLog::writeAsMemoryAllows(State& state, const std::string& line) noexcept
+{
+    // A line is not worth its caller's work, nor a flush at an end that may not throw: short of memory
+    // to write it (the log's formatting, the journal's fields), it is left out.
+    try {
+        state.writer(line);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void PacedLog::write(std::string line)
@@ -113,7 +123,7 @@ void PacedLog::write(std::string line)
         waiting.logs.emplace(m_state.get(), m_state);
     }
     if (now)
-        m_state->writer(*now);
+        writeAsMemoryAllows(*m_state, *now);
     if (wake)
         wakeLater(m_state, *wake);
 }
@@ -148,7 +158,7 @@ void PacedLog::wakeLater(const std::shared_ptr<State>& state, LogThrottle::Durat
                         line = state->throttle.takeHeldBack(time);
                 }
                 if (line)
-                    state->writer(*line);
+                    writeAsMemoryAllows(*state, *line);
             } catch (const std::bad_alloc&) {
             }
             if (again)

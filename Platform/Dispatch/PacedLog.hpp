@@ -28,6 +28,7 @@ public:
     // `count` logs of one writer, for the kinds of line of one owner.
     static std::vector<PacedLog> several(std::size_t count, Writer writer);
 
+    // A line whose writer runs out of memory is left out rather than its want thrown to the caller.
     void write(std::string line);
     // Writes what is held back now.
     void flush();
@@ -38,6 +39,7 @@ private:
     // The logs whose timer waits, for the finish to write what they hold back: its queue skips then.
     static Waiting& waiting();
     static void writeHeldBack(State& state);
+    static void writeAsMemoryAllows(State& state, const std::string& line) noexcept;
     static void wakeLater(const std::shared_ptr<State>& state, LogThrottle::Duration delay);
     std::shared_ptr<State> m_state;
 };

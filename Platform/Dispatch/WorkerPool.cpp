@@ -23,6 +23,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace platform::detail {
 
@@ -55,10 +56,13 @@ namespace {
         }
     };
 
-    // A deadline's work, or handing a block on to its queue, that runs out of memory here is dropped
-    // and said (paced, as memory allows), rather than ending the process: nothing on a deadline thread
-    // is there to handle it. A queue whose block threw lets go of it (SerialQueue::runClaimed).
-    void runTimedWork(const std::function<void()>& work, const WorkerRecord& record) noexcept
+    enum class WorkKind { timed, queued };
+
+    // A deadline's work, a worker's or the main queue's block, or handing a block on to its queue, that
+    // runs out of memory here is dropped and said (paced, as memory allows), rather than ending the
+    // process: nothing on these threads is there to handle it. A queue whose block threw lets go of it
+    // (SerialQueue::runClaimed, SerialQueue::drain).
+    void runWork(const std::function<void()>& work, const char* label, WorkKind kind) noexcept
     {
         try {
             work();
@@ -66,16 +70,21 @@ namespace {
         } catch (const std::bad_alloc&) {
         }
         try {
-            static NeverDestroyed<PacedLog> log([](const std::string& line) {
+            static NeverDestroyed<std::vector<PacedLog>> logs(PacedLog::several(2, [](const std::string& line) {
                 osLog({ "com.muvola.platform", "Dispatch" }, LogType::error, line);
-            });
-            log->write("Not enough memory for a timed block of " + std::string(record.label.data()) + "; dropped it");
+            }));
+            (*logs)[static_cast<std::size_t>(kind)].write(std::string("Not enough memory for ")
+                + (kind == WorkKind::timed ? "a timed block" : "a block") + " of " + label + "; dropped it");
         } catch (const std::bad_alloc&) {
         }
     }
 
     class Pool {
     public:
+        // A worker's first step records it: room for every one beforehand, as one may start short of
+        // memory, with nothing on it to handle the want.
+        Pool() { m_records.reserve(kMaxThreads); }
+
         void submit(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown)
         {
             std::unique_lock lock(m_mutex);
@@ -192,7 +201,7 @@ namespace {
                 ++m_running;
                 record.start(task.label);
                 lock.unlock();
-                task.work();
+                runWork(task.work, record.label.data(), WorkKind::queued);
                 task.work = nullptr;
                 lock.lock();
                 record.running = false;
@@ -352,7 +361,7 @@ namespace {
                 ++m_running;
                 record.start(timed.label);
                 lock.unlock();
-                runTimedWork(timed.work, record);
+                runWork(timed.work, record.label.data(), WorkKind::timed);
                 timed.work = nullptr;
                 lock.lock();
                 record.running = false;
@@ -475,6 +484,11 @@ namespace {
 void submitToWorkerPool(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown)
 {
     pool().submit(std::move(work), label, shutdown);
+}
+
+void runMainQueueBlock(const std::function<void()>& block, const std::string& label) noexcept
+{
+    runWork(block, label.c_str(), WorkKind::queued);
 }
 
 std::uint64_t scheduleTimed(DispatchTime deadline, std::function<void()> work, const std::string* label)

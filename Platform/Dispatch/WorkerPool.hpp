@@ -15,8 +15,13 @@ namespace platform::detail {
 // The shared threads behind the global queues. Grows when every worker is busy (blocked work must
 // not starve the rest), up to a cap. `label` names the work (its queue's label) while it runs, for the
 // report of work still running at the end; it must live as long as `work` does (the work holds its
-// queue).
+// queue). Work that runs out of memory is dropped and said, paced, as on the deadline threads:
+// nothing on a worker is there to handle the want.
 void submitToWorkerPool(std::function<void()> work, const std::string& label, ShutdownBehavior shutdown);
+
+// Runs a block of the main queue (labelled `label`) on the main thread's loop, which has nothing above
+// it to handle a want of memory either: one that runs out of it is dropped and said, as a worker's is.
+void runMainQueueBlock(const std::function<void()>& block, const std::string& label) noexcept;
 
 // How long the pool asks for no new worker after one could not start (no room for its stack, or the
 // process at its limit of threads): such a want lasts, and asking again at every block that finds no

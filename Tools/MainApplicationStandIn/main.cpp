@@ -1,5 +1,6 @@
 // The main application's stand-in: registers with the panel's named host and answers every remote
 // call from a simulated timeline until SIGINT or SIGTERM.
+#include "MainApplicationStandIn/MainLoopStop.hpp"
 #include "MainApplicationStandIn/StandInApplication.hpp"
 
 #include "Platform/Dispatch/BackgroundWork.hpp"
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     if (!platform::startDetachedThread("the stop signals", [stopSignals] {
             int signal = 0;
             sigwait(&stopSignals, &signal);
-            platform::RunLoop::main().perform([] { platform::RunLoop::main().stop(); });
+            stopMainRunLoop();
         }))
         return 1;
 

@@ -1,7 +1,9 @@
+#include "Platform/Dispatch/DispatchGroup.hpp"
 #include "Platform/Dispatch/DispatchQueue.hpp"
 #include "Platform/Dispatch/DispatchSource.hpp"
 #include "Platform/Dispatch/DispatchTime.hpp"
 #include "Platform/Dispatch/PacedLog.hpp"
+#include "Platform/Dispatch/RunLoop.hpp"
 #include "Platform/Dispatch/WorkerPool.hpp"
 #include "Platform/Log/OSLog.hpp"
 #include "Platform/Testing/Flag.hpp"
@@ -17,7 +19,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -279,4 +283,191 @@ TEST(TimedBlockOutOfMemoryDeathTest, ADeadlineThreadThatStartsShortOfMemoryGoesO
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(startADeadlineThreadShortOfMemory()), ::testing::ExitedWithCode(0), "ran: 1");
+}
+
+namespace {
+
+// The first worker of a process starts with memory run out at its allocation `allocation` (counted
+// from 0), to run a block of `queue`; the block runs all the same.
+int startAWorkerShortOfMemory(const std::shared_ptr<DispatchQueue>& queue, long allocation)
+{
+    t_spared = true;
+    auto ran = std::make_shared<test::Flag>();
+    g_allocationsBeforeFailure = allocation;
+    queue->async([ran] { ran->set(); });
+    const bool wentOn = ran->wait();
+    std::fprintf(stderr, "ran: %d\n", wentOn);
+    return wentOn ? 0 : 1;
+}
+
+} // namespace
+
+// What a worker does before its first block (recording itself, marking the block's queue as its
+// current one) takes no memory: a worker started short of it runs its block. Before, a failure there
+// ended the process from the worker.
+TEST(WorkerOutOfMemoryDeathTest, AWorkerThatStartsShortOfMemoryRunsItsBlock)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        bool serial;
+        long allocation;
+    };
+    const Case cases[] = {
+        { "a global queue's block, the worker's first allocation failing", false, 0 },
+        { "a global queue's block, its second", false, 1 },
+        { "a serial queue's drain, its first", true, 0 },
+        { "a serial queue's drain, its second", true, 1 },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EXIT(std::_Exit(startAWorkerShortOfMemory(
+                        each.serial ? DispatchQueue::make("test.serial") : DispatchQueue::global(), each.allocation)),
+            ::testing::ExitedWithCode(0), "ran: 1");
+    }
+}
+
+namespace {
+
+struct QueuedCase {
+    const char* name;
+    const char* named; // the line's name for what was dropped, if anything is
+    // Queues blocks, the first to run out of memory on a worker, and one after it that sets `later`.
+    std::function<std::shared_ptr<void>(std::shared_ptr<test::Flag> later)> start;
+};
+
+// In a child: says whether the line came and the block after ran.
+int runShortOfMemoryOnAWorker(const QueuedCase& each)
+{
+    t_spared = true;
+    auto said = std::make_shared<test::Flag>();
+    auto later = std::make_shared<test::Flag>();
+    std::optional<LineWatch> watch;
+    if (each.named)
+        watch.emplace(std::string("Not enough memory for a block ") + each.named + " dropped it", said);
+    auto kept = each.start(later);
+    const bool wasSaid = !each.named || said->wait();
+    const bool ran = later->wait();
+    std::fprintf(stderr, "said: %d, ran: %d\n", wasSaid, ran);
+    return wasSaid && ran ? 0 : 1;
+}
+
+void runOutOfMemory()
+{
+    failNextAllocation();
+    ::operator delete(::operator new(64));
+}
+
+} // namespace
+
+// A block that runs out of memory on a worker is dropped and said, and its queue goes on; so does a
+// serial queue that, after a batch, has no memory to ask for its next drain. Before, the process ended
+// from the worker (a link's invalidation handler, posting to the main queue short of memory, so ended
+// the stand-in).
+TEST(WorkerOutOfMemoryDeathTest, ABlockShortOfMemoryIsDroppedAndTheQueueGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QueuedCase cases[] = {
+        { "a global queue's block", "of com.apple.root.default-qos;",
+            [](std::shared_ptr<test::Flag> later) -> std::shared_ptr<void> {
+                DispatchQueue::global()->async(runOutOfMemory);
+                DispatchQueue::global()->async([later] { later->set(); });
+                return nullptr;
+            } },
+        { "a serial queue's block, another waiting behind it", "of test.queued;",
+            [](std::shared_ptr<test::Flag> later) -> std::shared_ptr<void> {
+                auto queue = DispatchQueue::make("test.queued");
+                auto gate = std::make_shared<test::Flag>();
+                queue->async([gate] { gate->wait(); });
+                queue->async(runOutOfMemory);
+                queue->async([later] { later->set(); });
+                gate->set();
+                return queue;
+            } },
+        { "a serial queue's drain that cannot ask for the next after a batch", nullptr,
+            [](std::shared_ptr<test::Flag> later) -> std::shared_ptr<void> {
+                auto queue = DispatchQueue::make("test.batch");
+                auto gate = std::make_shared<test::Flag>();
+                // A drain's batch is 16 blocks: the last of it leaves no memory for the next drain.
+                queue->async([gate] { gate->wait(); });
+                for (int i = 0; i < 14; ++i)
+                    queue->async([] {});
+                queue->async(failNextAllocation);
+                queue->async([later] { later->set(); });
+                gate->set();
+                return queue;
+            } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EXIT(std::_Exit(runShortOfMemoryOnAWorker(each)), ::testing::ExitedWithCode(0), "said: 1, ran: 1");
+    }
+}
+
+// Whoever waits for a block that runs out of memory on a worker is not left waiting for good: sync's
+// caller gets the want, a group is left. Before, both waited for good (and, before blocks were dropped,
+// the process ended).
+TEST(WorkerOutOfMemory, AWaiterOfABlockShortOfMemoryIsNotLeftWaiting)
+{
+    t_spared = true;
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    struct Case {
+        const char* name;
+        // Whether the waiter came back as it should.
+        std::function<bool()> waitedOut;
+    };
+    const Case cases[] = {
+        { "sync",
+            [] {
+                auto queue = DispatchQueue::make("test.sync");
+                auto back = std::make_shared<test::Flag>();
+                auto threw = std::make_shared<std::atomic<bool>>(false);
+                // A thread of its own, left behind where it never comes back.
+                std::thread([queue, back, threw] {
+                    t_spared = true;
+                    try {
+                        queue->sync(runOutOfMemory);
+                    } catch (const std::bad_alloc&) {
+                        *threw = true;
+                    }
+                    back->set();
+                }).detach();
+                return back->wait() && *threw;
+            } },
+        { "a group",
+            [] {
+                auto queue = DispatchQueue::make("test.group");
+                DispatchGroup group;
+                queue->async(group, runOutOfMemory);
+                return group.wait(DispatchTime::now() + 20.0);
+            } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_TRUE(each.waitedOut());
+    }
+}
+
+// A block of the main queue that runs out of memory is dropped and said, and the loop goes on with the
+// next. Before, the want came out of the loop's drain to whatever ran it (main, or the toolkit's loop).
+TEST(MainQueueOutOfMemory, ABlockShortOfMemoryIsDroppedAndTheLoopGoesOn)
+{
+    t_spared = true;
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    auto said = std::make_shared<test::Flag>();
+    LineWatch watch("Not enough memory for a block of com.apple.main-thread; dropped it", said);
+    DispatchQueue::main()->async([] {
+        // This thread's allocations fail here only.
+        struct Spared {
+            ~Spared() { t_spared = true; }
+        } spared;
+        t_spared = false;
+        runOutOfMemory();
+    });
+    bool later = false;
+    DispatchQueue::main()->async([&] { later = true; });
+    bool ran = false;
+    EXPECT_NO_THROW(ran = RunLoop::main().runUntil([&] { return later; }, 20));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(said->wait());
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,28 @@ TEST(PacedLog, WhatIsHeldBackIsWrittenWhenTheIntervalPassesOrAtTheEnd)
         }
         EXPECT_EQ(takeWritten(), each.expected);
     }
+}
+
+// A line whose writer runs out of memory is left out: the caller goes on, and so does a flush at an end
+// (a destructor's, which may not throw), and the next line is written. Before, the want went to the
+// caller: a link's registration answer, which logs first, was dropped with it.
+TEST(PacedLog, ALineWhoseWriterRunsOutOfMemoryIsLeftOut)
+{
+    test::ScopedBackend pacing(std::make_shared<test::HeldPacing>());
+    bool failing = true;
+    std::vector<std::string> written;
+    PacedLog log([&](const std::string& line) {
+        if (failing)
+            throw std::bad_alloc();
+        written.push_back(line);
+    });
+    EXPECT_NO_THROW(log.write("a")); // written at once
+    EXPECT_NO_THROW(log.write("b")); // held back
+    EXPECT_NO_THROW(log.flush());
+    failing = false;
+    pacing->advance(1s);
+    log.write("c");
+    EXPECT_EQ(written, std::vector<std::string>({ "c" }));
 }
 
 // The timer is asked for the time left of the interval, and once only while it waits.

@@ -1,6 +1,8 @@
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 
+#include "Platform/Dispatch/DispatchTime.hpp"
 #include "Platform/Dispatch/ThreadStart.hpp"
+#include "Platform/Dispatch/WorkerPool.hpp"
 #include "Platform/Foundation/OutOfMemory.hpp"
 #include "Platform/XPC/Detail/XPCSocket.hpp"
 
@@ -14,8 +16,8 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -33,7 +35,8 @@ namespace {
 
 // Several threads wait on one epoll set; the kernel wakes one of them for each event. A handler may
 // run a connection's block and so take long: whenever the last waiting thread takes an event, another
-// is started (up to a cap), so one slow block never holds back the other sockets.
+// is started (up to a cap, and not for a pause after one could not start), so one slow block never
+// holds back the other sockets.
 struct XPCIOLoop::State {
     // Both -1 until the loop opens: it is opened on first use, and again at the next registration
     // when the process had no descriptor to spare. `openMutex` orders the openings.
@@ -47,6 +50,8 @@ struct XPCIOLoop::State {
     bool runningPosted = false;
     std::uint64_t nextId = 1;
     int threads = 0;
+    // When a spare thread last could not start.
+    std::optional<DispatchClock::time_point> lastStartFailure;
     std::atomic<int> waiting { 0 };
 
     // Whether the loop runs; opens it when it does not, logging why it cannot.
@@ -91,16 +96,26 @@ struct XPCIOLoop::State {
     {
         {
             std::lock_guard lock(mutex);
-            if (threads >= XPCIOLoop::maximumThreads)
+            if (threads >= XPCIOLoop::maximumThreads || startPausedLocked())
                 return;
             ++threads;
         }
         // A process short of memory may have no room for another thread's stack: the loop goes on with
-        // the threads it has (this one is a spare), and the next registration asks again where it has none.
+        // the threads it has (this one is a spare) and asks again after a pause, or at the next
+        // registration where it has none.
         if (!startDetachedThread("a thread of the link's loop", [this] { run(); })) {
             std::lock_guard lock(mutex);
             --threads;
+            lastStartFailure = DispatchClock::now();
         }
+    }
+
+    // Whether a start failed within the worker pool's pause, for the same reason: such a want lasts, and
+    // every event the last waiting thread takes would ask again. Never without a thread: the loop would
+    // then serve nothing until the next registration.
+    bool startPausedLocked() const
+    {
+        return threads > 0 && lastStartFailure && DispatchClock::now() - *lastStartFailure < workerStartRetryPause;
     }
 
     void run()
@@ -143,17 +158,12 @@ struct XPCIOLoop::State {
 
     // What a peer sent may be more than this process can hold: the handler or block is left, this
     // thread and the process go on (and with them the posted blocks behind it). A channel ends before
-    // it lets such a failure go; this is for the rest too (an accept, say).
-    // Likewise a thread that could not be started for it (a worker to run a block on), for want of room
-    // for its stack.
+    // it lets such a failure go; this is for the rest too (an accept, say). Only a want of memory is
+    // caught, as the line says: a thread that cannot start for the work (a worker) throws nothing, the
+    // work waiting for one there is.
     template <class Block> static void runOrLeave(Block&& block)
     {
-        bool ran = false;
-        try {
-            ran = ranWithinMemory(std::forward<Block>(block));
-        } catch (const std::system_error&) {
-        }
-        if (!ran)
+        if (!ranWithinMemory(std::forward<Block>(block)))
             xpcLogPacedIfMemoryAllows(XPCPeerLine::outOfMemory,
                 [] { return "XPC: not enough memory to serve a socket of the link; left it"; });
     }

@@ -17,7 +17,8 @@ public:
     // Added to the events of a delivery from a one-shot registration, which its handler must arm again.
     static constexpr std::uint32_t kOneShotDelivery = 1u << 29;
     // Threads the loop starts at most: handlers that all take long hold back the other sockets past
-    // these, and no peer can make the process start threads without end.
+    // these, and no peer can make the process start threads without end. After one could not start,
+    // the loop asks for none for the worker pool's workerStartRetryPause, unless it has none.
     static constexpr int maximumThreads = 16;
 
     static XPCIOLoop& shared();

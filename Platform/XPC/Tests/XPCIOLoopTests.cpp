@@ -1,7 +1,12 @@
 #include "XPCTestSupport.hpp"
 
+#include "Platform/Dispatch/DispatchTime.hpp"
+#include "Platform/Dispatch/WorkerPool.hpp"
 #include "Platform/Testing/LogCapture.hpp"
+#include "Platform/Testing/LogPacing.hpp"
 #include "Platform/Testing/MainLoop.hpp"
+#include "Platform/Testing/NoNewThreads.hpp"
+#include "Platform/Testing/ScopedBackend.hpp"
 #include "Platform/XPC/Detail/XPCIOLoop.hpp"
 
 #include <gtest/gtest.h>
@@ -11,7 +16,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 using namespace platform;
 using namespace xpctest;
@@ -73,4 +81,81 @@ TEST(XPCIOLoop, ARegistrationWithoutADescriptorToSpareIsRefusedAndALaterOneServe
     // The loop starts once per process: this one must find it not started.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(registerWithoutADescriptorToSpare()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Run in a process of its own, where the link's loop has not started yet. In a process that can start
+// no thread, every thread of the loop but one is held in a handler, then events on another socket are
+// each taken by the one left waiting: gives 0 where the loop asked for a spare thread once, then at most
+// once a pause.
+int floodALoopThatCannotStartAThread()
+{
+    LogCapture log;
+    // Each failed start says so: none held back.
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    // Shared with the handlers: held threads outlive this function.
+    struct State {
+        int holding[2];
+        int flooded[2];
+        std::uint64_t holdingId = 0;
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool oneLeft = false;
+        int handled = 0;
+    };
+    auto state = std::make_shared<State>();
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, state->holding) != 0
+        || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, state->flooded) != 0)
+        return 2;
+    auto& loop = detail::XPCIOLoop::shared();
+    // One-shot, armed again by each thread it holds, so that the next waiting thread takes it; the one
+    // that finds no other waiting goes back to wait.
+    state->holdingId = loop.add(state->holding[0], EPOLLIN | EPOLLONESHOT, [state, &loop](std::uint32_t) {
+        std::unique_lock lock(state->mutex);
+        if (!loop.hasWaitingThread()) {
+            state->oneLeft = true;
+            state->condition.notify_all();
+            return;
+        }
+        loop.modify(state->holdingId, state->holding[0], EPOLLIN | EPOLLONESHOT);
+        state->condition.wait(lock, [] { return false; });
+    });
+    auto floodedId = loop.add(state->flooded[0], EPOLLIN, [state](std::uint32_t) {
+        char byte;
+        while (::read(state->flooded[0], &byte, 1) == 1) { }
+        std::lock_guard lock(state->mutex);
+        ++state->handled;
+        state->condition.notify_all();
+    });
+    if (state->holdingId == 0 || floodedId == 0 || !spinMainLoopUntil([&] { return loop.hasWaitingThread(); }))
+        return 2;
+    const auto start = DispatchClock::now();
+    char byte = 'x';
+    if (!test::refuseNewThreads() || ::write(state->holding[1], &byte, 1) != 1)
+        return 2;
+    std::unique_lock lock(state->mutex);
+    if (!state->condition.wait_for(lock, std::chrono::seconds(20), [&] { return state->oneLeft; }))
+        return 2;
+    constexpr int events = 200;
+    for (int sent = 1; sent <= events; ++sent) {
+        if (::write(state->flooded[1], &byte, 1) != 1
+            || !state->condition.wait_for(lock, std::chrono::seconds(20), [&] { return state->handled >= sent; }))
+            return 2;
+    }
+    const auto allowed = 1 + (DispatchClock::now() - start) / detail::workerStartRetryPause;
+    const auto failed = log.count("Could not start a thread for a thread of the link's loop");
+    std::fprintf(
+        stderr, "failed starts: %zu for %d events, at most %lld\n", failed, events, static_cast<long long>(allowed));
+    return failed >= 1 && static_cast<long long>(failed) <= allowed ? 0 : 1;
+}
+
+} // namespace
+
+// After a spare thread could not start, the loop asks again only after a pause, not at every event its
+// last waiting thread takes (tens of thousands of failed starts in a flood).
+TEST(XPCIOLoop, AfterAFailedStartTheLoopAsksAgainOnlyAfterAPause)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(floodALoopThatCannotStartAThread()), ::testing::ExitedWithCode(0), "failed starts: ");
 }

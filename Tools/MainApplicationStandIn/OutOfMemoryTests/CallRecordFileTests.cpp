@@ -1,60 +1,16 @@
 #include "MainApplicationStandIn/CallRecord.hpp"
 
+#include "AllocationFailure.hpp"
+
 #include "Platform/Testing/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
 using namespace MainApplicationStandIn;
-
-namespace {
-
-// The allocations this thread may still make through operator new before memory runs out; none
-// fails while negative.
-thread_local long t_allocationsLeft = -1;
-
-bool allocationFails()
-{
-    if (t_allocationsLeft == 0)
-        return true;
-    if (t_allocationsLeft > 0)
-        --t_allocationsLeft;
-    return false;
-}
-
-} // namespace
-
-// This program's own operator new, which can be made to fail: the program holds only tests that need it,
-// so that the others keep the sanitizer's own (and its check of each delete against its new).
-void* operator new(std::size_t size)
-{
-    if (!allocationFails()) {
-        if (void* block = std::malloc(size ? size : 1))
-            return block;
-    }
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocationFails() ? nullptr : std::malloc(size ? size : 1);
-}
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
 
 // Memory that runs out while a call's line is made leaves that line out, said once as soon as the
 // saying can be made, and the record goes on; before, the line's JSON array took memory to destroy in a
@@ -75,14 +31,14 @@ TEST(CallRecordFile, ALineThatCannotBeMadeIsLeftOutAndSaidOnce)
             continue;
         }
         // Memory runs out at each allocation the line takes in turn.
-        t_allocationsLeft = 1'000'000;
+        allocationsLeft() = 1'000'000;
         (void)call.jsonLine();
-        const long needed = 1'000'000 - t_allocationsLeft;
+        const long needed = 1'000'000 - allocationsLeft();
         ASSERT_GT(needed, 0);
         for (long left = 0; left < needed; ++left) {
-            t_allocationsLeft = left;
+            allocationsLeft() = left;
             file.write(call);
-            t_allocationsLeft = -1;
+            allocationsLeft() = -1;
         }
     }
     // Said with the next line that could be made, never again.
