@@ -62,7 +62,15 @@ namespace {
                     return;
                 m_draining = true;
             }
-            scheduleDrain();
+            // Where no memory is left to ask for a drain, the queue is let go, as letGoOfClaim does: its
+            // blocks then run with the next one submitted, rather than never.
+            try {
+                scheduleDrain();
+            } catch (const std::bad_alloc&) {
+                std::lock_guard lock(m_mutex);
+                m_draining = false;
+                throw;
+            }
         }
 
         void asyncRunningHereIfIdle(std::function<void()> block) override

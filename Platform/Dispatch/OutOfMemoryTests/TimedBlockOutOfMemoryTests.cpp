@@ -471,3 +471,28 @@ TEST(MainQueueOutOfMemory, ABlockShortOfMemoryIsDroppedAndTheLoopGoesOn)
     EXPECT_TRUE(ran);
     EXPECT_TRUE(said->wait());
 }
+
+// A serial queue whose drain cannot be asked for, short of memory, is let go: the next block submitted
+// runs, with the one before. Before, the queue stayed marked as draining and ran nothing more.
+TEST(SerialQueueOutOfMemory, AQueueWhoseDrainCouldNotBeAskedForRunsTheNextBlock)
+{
+    t_spared = true;
+    test::ScopedBackend pacing(std::make_shared<test::HastyPacing>());
+    // Its drains go to the main queue, whose submission allocates on the submitting thread alone.
+    for (long allocation = 0; allocation < 8; ++allocation) {
+        SCOPED_TRACE(allocation);
+        auto queue = DispatchQueue::make("test.serial", DispatchQoS::unspecified(), DispatchQueue::Attributes::serial,
+            DispatchQueue::main());
+        g_allocationsBeforeFailure = allocation;
+        t_spared = false;
+        try {
+            queue->async([] {});
+        } catch (const std::bad_alloc&) {
+        }
+        t_spared = true;
+        g_allocationsBeforeFailure = -1;
+        bool later = false;
+        queue->async([&] { later = true; });
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return later; }, 20));
+    }
+}
