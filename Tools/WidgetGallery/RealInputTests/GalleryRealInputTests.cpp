@@ -94,6 +94,36 @@ TEST_F(GalleryRealInputTest, DraggingASliderKnobReportsTheNewValue)
     EXPECT_EQ(lastLineStartingWith("slider "), "slider 1");
 }
 
+// The range slider's texts show on the screen in the palette's text colour, a grey with a touch of
+// blue, in the gallery's dark look, and follow a drag of its lower knob: not the control text colour,
+// a plain white that reads the same on the dark ground but is not the palette's.
+TEST_F(GalleryRealInputTest, TheRangeSlidersTextsShowInThePalettesTextColour)
+{
+    show("sliders");
+    auto range = gallery->widgetAs<VURIV::RangeSlider>("rangeSlider");
+    ASSERT_TRUE(range);
+    const Rect bounds = range->bounds();
+    // Light pixels of the text colour's hue (0.831, 0.831, 0.859: blue 7 steps over red and green, as
+    // its antialiased edges keep); the plain white's are grey, the track's gold warm.
+    auto textPixels = [&] {
+        const auto pixels = real::screenPixels(*range, bounds);
+        return std::count_if(pixels.begin(), pixels.end(), [](unsigned p) {
+            const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
+            return r >= 120 && std::abs(r - g) <= 1 && b - r >= 4 && b - r <= 8;
+        });
+    };
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return textPixels() > 20; }, 3)) << textPixels();
+    const auto before = lastLineStartingWith("rangeSlider ");
+    // The lower knob, a tenth along, dragged to the middle: the texts change and keep their colour.
+    const double lower = range->taperedValue().lowerBound;
+    const Point knob { bounds.minX() + 8 + (bounds.width() - 16) * lower, bounds.midY() };
+    real::drag(real::screenPoint(*range, knob), real::screenPoint(*range, { bounds.midX() - 20, bounds.midY() }), 12);
+    ASSERT_TRUE(real::settle());
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return lastLineStartingWith("rangeSlider ") != before; }))
+        << before;
+    EXPECT_TRUE(test::spinMainLoopUntil([&] { return textPixels() > 20; }, 3)) << textPixels();
+}
+
 TEST_F(GalleryRealInputTest, ClickingASegmentSelectsItAndReportsIt)
 {
     show("segmented");
