@@ -62,15 +62,7 @@ namespace {
                     return;
                 m_draining = true;
             }
-            // Where no memory is left to ask for a drain, the queue is let go, as letGoOfClaim does: its
-            // blocks then run with the next one submitted, rather than never.
-            try {
-                scheduleDrain();
-            } catch (const std::bad_alloc&) {
-                std::lock_guard lock(m_mutex);
-                m_draining = false;
-                throw;
-            }
+            scheduleDrainOrLetGo();
         }
 
         void asyncRunningHereIfIdle(std::function<void()> block) override
@@ -137,9 +129,15 @@ namespace {
                     return;
                 }
             }
-            // Blocks submitted meanwhile go to a worker: the caller has its own work to return to. Where no
-            // memory is left to ask for one, the queue is let go all the same: its blocks then run with the
-            // next one submitted, rather than never.
+            // Blocks submitted meanwhile go to a worker: the caller has its own work to return to.
+            scheduleDrainOrLetGo();
+        }
+
+        // Asks for a drain of a queue marked as draining. Where no memory is left to ask for one, the queue
+        // is let go all the same and the want goes to the caller: its blocks then run with the next one
+        // submitted, rather than never.
+        void scheduleDrainOrLetGo()
+        {
             try {
                 scheduleDrain();
             } catch (const std::bad_alloc&) {
